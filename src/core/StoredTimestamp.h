@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The text form of timestamps in TEXT columns: UTC, three fractional digits, "Z",
+// always 24 characters ("2025-03-01T08:15:30.123Z"), so that comparing texts compares
+// moments. The parser accepts only that form.
+namespace StoredTimestamp {
+
+QString format(const QDateTime& moment);
+std::optional<QDateTime> parse(const QString& text);
+
+// Drops anything finer than a millisecond, so a moment survives a round trip.
+QDateTime truncatedToMilliseconds(const QDateTime& moment);
+
+} // namespace StoredTimestamp

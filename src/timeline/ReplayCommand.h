@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+// The developer replay of the block generator on a stored day ("--dogfood-replay").
+// Answers whether it handled the arguments; until the replay is built it claims none.
+namespace ReplayCommand {
+
+// `arguments` excludes the program name. Returns the process exit code when handled.
+std::optional<int> runIfRequested(const QStringList& arguments);
+
+} // namespace ReplayCommand

@@ -1,0 +1,18 @@
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#ifdef PALLAMO_TESTS_NEED_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+// Test mode keeps QStandardPaths away from the developer's real data and settings.
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
