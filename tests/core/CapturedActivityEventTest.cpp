@@ -77,10 +77,8 @@ TEST(CapturedActivityEvent, EqualityCoversMetadata)
 
 TEST(CapturedActivityEventType, FiveTypesStoredByCaseName)
 {
-    QStringList names;
-    for (CapturedActivityEventType type : Json::allCases<CapturedActivityEventType>())
-        names << Json::enumName(type);
-    EXPECT_EQ(names, (QStringList { "appActive", "urlActive", "idle", "sleep", "lockScreen" }));
+    EXPECT_EQ(RecordTest::storedNames<CapturedActivityEventType>(),
+        (QStringList { "appActive", "urlActive", "idle", "sleep", "lockScreen" }));
 }
 
 TEST(ActivityCaptureStatus, DisplayTextTakesTheFirstRuleThatApplies)
@@ -111,10 +109,7 @@ TEST(ActivityCaptureStatus, StartsStoppedWithUnknownAccessAndComparesAllFields)
     ActivityCaptureStatus captured = initial;
     captured.lastCapturedAt = utc(2025, 3, 5, 9, 0, 0);
     EXPECT_NE(captured, initial);
-    QStringList names;
-    for (ActivityCaptureAccess access : Json::allCases<ActivityCaptureAccess>())
-        names << Json::enumName(access);
-    EXPECT_EQ(names, (QStringList { "unknown", "available", "limited" }));
+    EXPECT_EQ(RecordTest::storedNames<ActivityCaptureAccess>(), (QStringList { "unknown", "available", "limited" }));
 }
 
 } // namespace

@@ -56,10 +56,7 @@ TEST(Evidence, DurationTakesPartInEquality)
 
 TEST(EvidenceKind, ElevenKindsStoredByCaseName)
 {
-    QStringList names;
-    for (EvidenceKind kind : Json::allCases<EvidenceKind>())
-        names << Json::enumName(kind);
-    EXPECT_EQ(names,
+    EXPECT_EQ(RecordTest::storedNames<EvidenceKind>(),
         (QStringList { "app", "visualIdentity", "visualTopic", "windowTitle", "url", "browserTitle", "idle",
             "switchFrequency", "userCorrection", "declaredFocusContext", "systemSuggestion" }));
 }

@@ -33,6 +33,16 @@ inline QStringList sorted(QStringList keys)
     return keys;
 }
 
+// Stored values of every case, in case order.
+template <Json::NamedEnum E>
+QStringList storedNames()
+{
+    QStringList names;
+    for (E value : Json::allCases<E>())
+        names << Json::enumName(value);
+    return names;
+}
+
 // Through text and back, as storage does.
 template <typename T>
 T throughText(const T& value)

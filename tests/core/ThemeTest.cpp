@@ -15,10 +15,7 @@ const Theme sampleTheme { uuid("3C9D2A10-5B6E-4F70-8A91-B2C3D4E5F601"), QStringL
 
 TEST(ThemeColorToken, NineTokensStoredByCaseName)
 {
-    QStringList names;
-    for (ThemeColorToken token : Json::allCases<ThemeColorToken>())
-        names << Json::enumName(token);
-    EXPECT_EQ(names,
+    EXPECT_EQ(RecordTest::storedNames<ThemeColorToken>(),
         (QStringList { "focus", "research", "communication", "rest", "deviate", "orange", "plum", "lime",
             "unconfirmed" }));
     EXPECT_EQ(Json::enumFromName<ThemeColorToken>(QStringLiteral("unconfirmed")), ThemeColorToken::unconfirmed);

@@ -93,19 +93,13 @@ TEST(TimeBlockState, StoredByCaseNameInOrder)
 {
     const QStringList expected { "confirmed", "needsConfirmation", "idle", "recording", "mergeSuggested", "skipped",
         "deviated" };
-    QStringList names;
-    for (TimeBlockState state : Json::allCases<TimeBlockState>())
-        names << Json::enumName(state);
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(RecordTest::storedNames<TimeBlockState>(), expected);
     EXPECT_FALSE(Json::enumFromName<TimeBlockState>(QStringLiteral("Confirmed")).has_value());
 }
 
 TEST(ConfidenceLevel, StoredByCaseNameInOrder)
 {
-    QStringList names;
-    for (ConfidenceLevel level : Json::allCases<ConfidenceLevel>())
-        names << Json::enumName(level);
-    EXPECT_EQ(names, (QStringList { "high", "medium", "low" }));
+    EXPECT_EQ(RecordTest::storedNames<ConfidenceLevel>(), (QStringList { "high", "medium", "low" }));
 }
 
 } // namespace

@@ -118,6 +118,14 @@ TEST(TimeBlockSuggestion, EffectiveStatusTurnsAutoAcceptedAtExpiry)
     }
 }
 
+TEST(TimeBlockSuggestion, EnumerationsStoredByCaseName)
+{
+    EXPECT_EQ(storedNames<TimeBlockSuggestionStatus>(),
+        (QStringList { "pending", "accepted", "rejected", "autoAccepted" }));
+    EXPECT_EQ(storedNames<TimeBlockSuggestionSource>(), (QStringList { "localRule", "onlineAI" }));
+    EXPECT_EQ(storedNames<ProjectRecommendationConfidence>(), (QStringList { "low", "medium", "high" }));
+}
+
 TEST(TimeBlockSuggestion, ExpiryBeforeCreationIsAutoAcceptedFromTheStart)
 {
     TimeBlockSuggestion s = onlineSuggestion();
