@@ -250,17 +250,17 @@ TEST_F(RuntimeDiagnosticsTest, ClockSetBackIsNotCoalescedAndPrunesFutureEntries)
 
 TEST_F(RuntimeDiagnosticsTest, KeepsAtMost1024EntriesOldestLeaving)
 {
+    std::vector<std::pair<Event, double>> stored;
+    for (int i = 0; i < RuntimeDiagnostics::maximumEntries - 1; ++i)
+        stored.emplace_back(i == 0 ? Event::systemSleep : Event::systemWake, 3000 - i);
+    stored.emplace_back(Event::appTerminated, 1);
+    writeStoredFile(storedHistory(stored));
     auto log = makeLog();
-    log->beginSession();
-    for (int i = 0; i < RuntimeDiagnostics::maximumEntries; ++i) {
-        clock.advance(0.001);
-        log->record(i % 2 ? Event::systemSleep : Event::systemWake);
-        if (i % 64 == 0)
-            log->snapshot(); // stay below the pending bound
-    }
+    log->beginSession(); // the 1,025th entry pushes out the oldest
     const auto snapshot = log->snapshot();
     ASSERT_EQ(snapshot.entries.size(), 1024u);
-    EXPECT_EQ(snapshot.entries.front().event, Event::systemWake); // appStarted left
+    EXPECT_EQ(snapshot.entries.front().event, Event::systemWake);
+    EXPECT_EQ(snapshot.entries.back().event, Event::appStarted);
     EXPECT_EQ(fileEntries().size(), 1024u);
     EXPECT_LE(QFileInfo(filePath()).size(), RuntimeDiagnostics::maximumFileBytes);
 }
