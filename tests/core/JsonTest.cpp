@@ -72,6 +72,11 @@ struct Failure {
     const char* path;
 };
 
+void PrintTo(const Failure& f, std::ostream* os)
+{
+    *os << f.json;
+}
+
 class JsonFailures : public ::testing::TestWithParam<Failure> { };
 
 TEST_P(JsonFailures, FailWithTypedErrorNamingTheKey)
