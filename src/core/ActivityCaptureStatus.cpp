@@ -1,0 +1,18 @@
+#include "core/ActivityCaptureStatus.h"
+
+QString ActivityCaptureStatus::displayText() const
+{
+    if (lastError && !lastError->isEmpty())
+        return *lastError;
+    if (!isRunning)
+        return QStringLiteral("活动采集已暂停");
+    switch (access) {
+    case ActivityCaptureAccess::unknown:
+        return QStringLiteral("正在检查活动采集");
+    case ActivityCaptureAccess::available:
+        return QStringLiteral("活动采集已开启");
+    case ActivityCaptureAccess::limited:
+        return QStringLiteral("权限不完整");
+    }
+    return {};
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Whether the last sample could read everything it tried to; stored by case name.
+enum class ActivityCaptureAccess { unknown, available, limited };
+
+template <>
+struct Json::EnumNames<ActivityCaptureAccess> {
+    static constexpr std::array entries {
+        std::pair { ActivityCaptureAccess::unknown, "unknown" },
+        std::pair { ActivityCaptureAccess::available, "available" },
+        std::pair { ActivityCaptureAccess::limited, "limited" },
+    };
+};
+
+// How capture is doing, as reported after every sample. No JSON form: it is never stored.
+struct ActivityCaptureStatus {
+    bool isRunning = false;
+    ActivityCaptureAccess access = ActivityCaptureAccess::unknown;
+    std::optional<QDateTime> lastCapturedAt; // never moves backwards
+    std::optional<QString> lastError; // absent while storing events succeeds
+
+    friend bool operator==(const ActivityCaptureStatus&, const ActivityCaptureStatus&) = default;
+
+    // The one-line state of the records screen: a storage error wins over everything.
+    QString displayText() const;
+};
