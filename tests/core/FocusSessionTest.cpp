@@ -144,6 +144,7 @@ TEST(FocusSessionClock, ClockTexts)
         { 3725, "1:02:05" },
         { 36000, "10:00:00" },
         { 90000, "25:00:00" },
+        { std::numeric_limits<double>::quiet_NaN(), "00:00" },
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(FocusSessionClock::clock(seconds), QString::fromUtf8(text)) << seconds;
