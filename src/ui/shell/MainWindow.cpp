@@ -1,5 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
+#include "ui/style/AppColor.h"
+
 #include <QPalette>
 
 MainWindow::MainWindow(QWidget* parent)
@@ -9,7 +11,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Pallamo"));
     resize(defaultWidth, defaultHeight);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0x0B, 0x0F, 0x12)); // canvas
+    palette.setColor(QPalette::Window, AppColor::canvas());
     setPalette(palette);
     setAutoFillBackground(true);
 }

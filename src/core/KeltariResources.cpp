@@ -1,0 +1,70 @@
+#include "core/KeltariResources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace KeltariResources {
+
+namespace {
+
+QString appending(const QString& folder, const QString& components)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + components : folder + QLatin1Char('/') + components;
+}
+
+// The absolute path with "." and ".." resolved; ".." at the root stays at the root.
+QString standardized(const QString& path)
+{
+    QString result = QDir::cleanPath(QDir(path).absolutePath());
+    while (result == QLatin1String("/..") || result.startsWith(QLatin1String("/../")))
+        result = result.size() == 3 ? QStringLiteral("/") : result.mid(3);
+    return result;
+}
+
+bool isBundle(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir() || !info.isReadable())
+        return false;
+    return !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+QStringList candidates(const QString& executableDir)
+{
+    const QString name = QString::fromLatin1(bundleFolderName);
+    const QStringList all {
+        appending(executableDir, QStringLiteral("../share/pallamo/") + name),
+        appending(executableDir, name),
+        appending(executableDir, QStringLiteral("../") + name),
+    };
+    QStringList result;
+    QStringList seen;
+    for (const QString& candidate : all) {
+        const QString place = standardized(candidate);
+        if (seen.contains(place))
+            continue;
+        seen.append(place);
+        result.append(candidate);
+    }
+    return result;
+}
+
+std::optional<QString> resolveBundle(const QString& executableDir)
+{
+    for (const QString& candidate : candidates(executableDir)) {
+        if (isBundle(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+const std::optional<QString>& bundle()
+{
+    static const std::optional<QString> found = resolveBundle(QCoreApplication::applicationDirPath());
+    return found;
+}
+
+} // namespace KeltariResources

@@ -1,0 +1,108 @@
+#include "ui/controls/AppSwitch.h"
+
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int focusRingWidth = 2;
+
+} // namespace
+
+AppSwitch::AppSwitch(const QString& title, AppControlSize controlSize, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_controlSize(controlSize)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setText(title);
+    setFont(AppControlSizes::labelFont(controlSize));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize AppSwitch::trackSize(AppControlSize size)
+{
+    switch (size) {
+    case AppControlSize::mini:
+        return { 26, 15 };
+    case AppControlSize::small:
+        return { 32, 18 };
+    case AppControlSize::regular:
+        return { 38, 22 };
+    case AppControlSize::large:
+        return { 46, 26 };
+    case AppControlSize::extraLarge:
+        return { 52, 30 };
+    }
+    return { 38, 22 };
+}
+
+void AppSwitch::setControlSize(AppControlSize size)
+{
+    if (size == m_controlSize)
+        return;
+    m_controlSize = size;
+    setFont(AppControlSizes::labelFont(size));
+    updateGeometry();
+    update();
+}
+
+QSize AppSwitch::sizeHint() const
+{
+    const QSize track = trackSize(m_controlSize);
+    const QFontMetrics metrics(font());
+    int width = track.width() + 2 * focusRingWidth;
+    if (!text().isEmpty())
+        width += metrics.horizontalAdvance(text()) + AppSpacing::x2;
+    const int height = std::max(track.height() + 2 * focusRingWidth, metrics.height());
+    return { width, height };
+}
+
+QRect AppSwitch::trackRect() const
+{
+    const QSize track = trackSize(m_controlSize);
+    return { width() - focusRingWidth - track.width(), (height() - track.height()) / 2, track.width(),
+        track.height() };
+}
+
+void AppSwitch::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.4);
+
+    const QRect track = trackRect();
+    if (!text().isEmpty()) {
+        painter.setPen(AppColor::textPrimary());
+        const QRect label(0, 0, track.left() - AppSpacing::x2, height());
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
+    }
+
+    if (hasFocus()) {
+        painter.setPen(QPen(AppColor::controlFocus(), focusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF ring = QRectF(track).adjusted(-1, -1, 1, 1);
+        painter.drawRoundedRect(ring, AppRadius::pill, AppRadius::pill);
+    }
+
+    QPainterPath trackPath;
+    trackPath.addRoundedRect(QRectF(track), AppRadius::pill, AppRadius::pill);
+    painter.fillPath(trackPath, isChecked() ? AppColor::controlToggleOn() : AppColor::controlEmphasized());
+
+    const qreal inset = 2;
+    const qreal knob = track.height() - 2 * inset;
+    const qreal knobX = isChecked() ? track.right() + 1 - inset - knob : track.left() + inset;
+    const QRectF knobRect(knobX, track.top() + inset, knob, knob);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isDown() ? AppColor::textSecondary() : AppColor::textPrimary());
+    painter.drawEllipse(knobRect);
+}
