@@ -1,0 +1,45 @@
+#include "core/planning/ActionTodo.h"
+
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/PlanningText.h"
+
+std::optional<QString> ActionTodo::normalizedNote(const std::optional<QString>& note)
+{
+    return PlanningText::trimmedOrNil(note);
+}
+
+bool ActionTodo::isStorable() const
+{
+    return !PlanningText::isBlank(title) && ActionFeedbackCalendar::isWellFormedKey(address.key);
+}
+
+QJsonObject ActionTodo::toJson() const
+{
+    return Json::Writer()
+        .set("id", id)
+        .set("title", title)
+        .set("note", note)
+        .set("projectID", projectID)
+        .set("address", address)
+        .set("state", state)
+        .set("createdAt", createdAt)
+        .set("updatedAt", updatedAt)
+        .set("stateChangedAt", stateChangedAt)
+        .set("recurrence", recurrence);
+}
+
+ActionTodo ActionTodo::fromJson(const Json::Reader& r)
+{
+    return {
+        r.required<QUuid>("id"),
+        r.required<QString>("title"),
+        r.optional<QString>("note"),
+        r.optional<QUuid>("projectID"),
+        r.required<ActionTodoAddress>("address"),
+        r.required<ActionTodoState>("state"),
+        r.required<QDateTime>("createdAt"),
+        r.required<QDateTime>("updatedAt"),
+        r.required<QDateTime>("stateChangedAt"),
+        r.optional<ActionTodoRecurrenceSnapshot>("recurrence"),
+    };
+}
