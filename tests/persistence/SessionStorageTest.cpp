@@ -70,7 +70,7 @@ TEST_F(SessionStorageTest, RowsReadWithTheirFallbacks)
     repository->saveFocusSession(manual(4, from.addSecs(40), std::nullopt));
     db->execute("UPDATE focus_sessions SET metadata_json = '{}', sound_mode = 'loud' WHERE id = ?",
         { Json::uuidText(uuid(1)) });
-    db->execute("UPDATE focus_sessions SET metadata_json = '{}', source = NULL WHERE id = ?", { Json::uuidText(uuid(2)) });
+    db->execute("UPDATE focus_sessions SET metadata_json = '{}', source = 'automatic' WHERE id = ?", { Json::uuidText(uuid(2)) });
     db->execute("UPDATE focus_sessions SET source = 'Inferred' WHERE id = ?", { Json::uuidText(uuid(3)) });
     db->execute("UPDATE focus_sessions SET source = 'inferred' WHERE id = ?", { Json::uuidText(uuid(4)) });
 
