@@ -113,15 +113,23 @@ X11WindowSystem::Connection* X11WindowSystem::connection()
     const QByteArray display = m_environment.display.toLocal8Bit();
     opened->xcb = xcb_connect(display.constData(), &opened->screen);
     if (opened->isBroken()) {
-        qCWarning(lcX11Capture, "connect failed display=%s", display.constData());
+        // Asked again at every tick: say it once per outage.
+        if (!m_connectFailed)
+            qCWarning(lcX11Capture, "connect failed display=%s", display.constData());
+        m_connectFailed = true;
         return nullptr;
     }
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(opened->xcb, &opened->ewmh);
     opened->hasEwmh = xcb_ewmh_init_atoms_replies(&opened->ewmh, cookies, nullptr) != 0;
     if (!opened->hasEwmh || opened->screen < 0 || opened->screen >= opened->ewmh.nb_screens) {
-        qCWarning(lcX11Capture, "connect failed display=%s reason=atoms", display.constData());
+        if (!m_connectFailed)
+            qCWarning(lcX11Capture, "connect failed display=%s reason=atoms", display.constData());
+        m_connectFailed = true;
         return nullptr;
     }
+    if (m_connectFailed)
+        qCInfo(lcX11Capture, "connected display=%s", display.constData());
+    m_connectFailed = false;
     opened->root = opened->ewmh.screens[opened->screen]->root;
     const xcb_query_extension_reply_t* screenSaver = xcb_get_extension_data(opened->xcb, &xcb_screensaver_id);
     opened->hasScreenSaver = screenSaver && screenSaver->present;
