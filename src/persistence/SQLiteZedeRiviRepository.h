@@ -3,6 +3,9 @@
 #include "core/Calendar.h"
 #include "core/Json.h"
 #include "core/repositories/ActivityEventRepository.h"
+#include "core/repositories/BreakSessionRepository.h"
+#include "core/repositories/FocusSessionRepository.h"
+#include "core/repositories/FocusTimelineRepository.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
 
@@ -23,7 +26,10 @@ class RuntimeDiagnostics;
 // refreshes the profile row; a failed write rolls back whole and its error reaches the
 // caller unchanged. Reads skip rows with missing or unknown values but fail as a whole on
 // unreadable JSON or timestamps.
-class SQLiteZedeRiviRepository final : public ActivityEventRepository {
+class SQLiteZedeRiviRepository final : public ActivityEventRepository,
+                                       public FocusSessionRepository,
+                                       public FocusTimelineRepository,
+                                       public BreakSessionRepository {
 public:
     // Where the repository takes the time, the calendar and the event log from; tests
     // give fixed ones. Empty members mean the system's.
@@ -59,6 +65,18 @@ public:
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to) override;
     std::vector<CapturedActivityEvent> loadActivityEventsOverlapping(const QDateTime& from, const QDateTime& to) override;
     void deleteActivityEvents(const QDateTime& from, const QDateTime& to) override;
+
+    // --- focus and break sessions ---
+    void saveFocusSession(const FocusSession& session) override;
+    std::vector<FocusTimelineSession> loadFocusSessions(const QDateTime& from, const QDateTime& to) override;
+    void replaceInferredFocusSessions(
+        const std::vector<InferredFocusSession>& sessions, const QDateTime& from, const QDateTime& to) override;
+    FocusInferenceConfiguration loadFocusInferenceConfiguration(
+        const FocusInferenceConfiguration& defaultValue) override;
+    std::vector<BreakSession> loadBreakSessions(const QDateTime& from, const QDateTime& to) override;
+    void saveBreakSessions(const std::vector<BreakSession>& sessions) override;
+    AutomaticBreakDetectionConfiguration loadAutomaticBreakDetectionConfiguration(
+        const AutomaticBreakDetectionConfiguration& defaultValue) override;
 
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
@@ -99,6 +117,10 @@ private:
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to,
         bool includeOverlapping);
     static std::map<QString, QString> decodeStringDictionary(const QByteArray& bytes);
+
+    // Focus and break sessions (SQLiteZedeRiviRepositorySessions.cpp).
+    template <typename T>
+    T loadSetting(const QString& key, const T& defaultValue);
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     bool m_isReadOnly = false;
