@@ -11,14 +11,6 @@ BacklogItem item(int n, BacklogBucket bucket, const QDateTime& created, BacklogI
     return { id(n), QStringLiteral("条目%1").arg(n), std::nullopt, std::nullopt, bucket, created, created, state };
 }
 
-std::vector<QUuid> ids(const std::vector<BacklogItem>& items)
-{
-    std::vector<QUuid> result;
-    for (const auto& i : items)
-        result.push_back(i.id);
-    return result;
-}
-
 TEST(BacklogProjection, OpenEntriesOldestFirstByBucket)
 {
     EXPECT_EQ(BacklogProjection::make({}), BacklogProjection {});

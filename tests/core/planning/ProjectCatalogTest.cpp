@@ -35,11 +35,8 @@ TEST(ProjectCatalogOrdering, SortIndexThenNameIgnoringCase)
                                                            entry(3, "Alpha", 2), entry(4, "alpha", 2), entry(5, "Omega", 1),
                                                            entry(6, "apple", std::nullopt) },
         QStringLiteral("en_US"));
-    std::vector<QUuid> order;
-    for (const auto& record : sorted)
-        order.push_back(record.id);
     // Equal index and names equal but for case keep the order they were read in.
-    EXPECT_EQ(order, (std::vector { id(5), id(3), id(4), id(2), id(6), id(1) }));
+    EXPECT_EQ(ids(sorted), (std::vector { id(5), id(3), id(4), id(2), id(6), id(1) }));
 }
 
 ProjectDetailProjection::BlockRow row(int n, QDateTime start, QDateTime end, std::optional<QUuid> project,
@@ -131,10 +128,7 @@ TEST(ProjectDetailProjection, RecentBlocksNewestFirstTiesByIdentifier)
         blocks.push_back(row(n, utc(2025, 3, 10 + n, 9), utc(2025, 3, 10 + n, 10), P));
     blocks.push_back(row(9, utc(2025, 3, 14, 9), utc(2025, 3, 14, 10), P)); // same start as block 4
     const auto s = ProjectDetailProjection::make(P, blocks, now, berlin, std::nullopt);
-    std::vector<QUuid> order;
-    for (const auto& b : s.recentBlocks)
-        order.push_back(b.id);
-    EXPECT_EQ(order, (std::vector { id(104), id(109), id(103) }));
+    EXPECT_EQ(ids(s.recentBlocks), (std::vector { id(104), id(109), id(103) }));
 }
 
 TEST(ProjectDetailProjection, WeeklyContextComesBackNormalized)
