@@ -1,0 +1,234 @@
+#include "persistence/LocalSQLiteDatabase.h"
+
+#include "core/diagnostics/RuntimeDiagnostics.h"
+#include "persistence/PersistenceError.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString closedMessage = QStringLiteral("SQLite database is closed.");
+
+// Finalizes on every path out of a call.
+struct StatementGuard {
+    sqlite3_stmt* statement;
+    ~StatementGuard() { sqlite3_finalize(statement); }
+};
+
+} // namespace
+
+LocalSQLiteDatabase::LocalSQLiteDatabase(
+    const QString& filePath, SQLiteOpenMode mode, std::shared_ptr<RuntimeDiagnostics> diagnostics)
+    : m_diagnostics(std::move(diagnostics))
+{
+    const int flags = mode == SQLiteOpenMode::readWrite
+        ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
+        : SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+    sqlite3* handle = nullptr;
+    const int result = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &handle, flags, nullptr);
+    if (result != SQLITE_OK || !handle) {
+        if (m_diagnostics)
+            m_diagnostics->record(RuntimeDiagnosticEvent::sqliteOpenFailed, result);
+        const QString text
+            = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("Unable to open SQLite database.");
+        sqlite3_close(handle);
+        throw PersistenceError::sqlite(text);
+    }
+    m_handle = handle;
+    sqlite3_busy_timeout(m_handle, busyTimeoutMilliseconds);
+    try {
+        if (mode == SQLiteOpenMode::readOnly)
+            executeBatch(QStringLiteral("PRAGMA query_only = ON;"));
+        executeBatch(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    } catch (...) {
+        sqlite3_close(m_handle);
+        m_handle = nullptr;
+        throw;
+    }
+}
+
+LocalSQLiteDatabase::~LocalSQLiteDatabase()
+{
+    if (m_handle)
+        sqlite3_close(m_handle);
+}
+
+QString LocalSQLiteDatabase::message() const
+{
+    return m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : closedMessage;
+}
+
+void LocalSQLiteDatabase::recordStatementFailure(int resultCode)
+{
+    if (m_diagnostics)
+        m_diagnostics->record(RuntimeDiagnosticEvent::sqliteStatementFailed, resultCode);
+}
+
+void LocalSQLiteDatabase::fail(int resultCode)
+{
+    recordStatementFailure(resultCode);
+    throw PersistenceError::sqlite(message());
+}
+
+void LocalSQLiteDatabase::executeBatch(const QString& sql)
+{
+    char* error = nullptr;
+    const int result = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (result == SQLITE_OK)
+        return;
+    recordStatementFailure(result);
+    const QString text = error ? QString::fromUtf8(error) : message();
+    sqlite3_free(error);
+    throw PersistenceError::sqlite(text);
+}
+
+sqlite3_stmt* LocalSQLiteDatabase::prepare(const QString& sql, const Bindings& bindings)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int result = sqlite3_prepare_v2(m_handle, utf8.constData(), -1, &statement, nullptr);
+    if (result != SQLITE_OK || !statement) {
+        sqlite3_finalize(statement);
+        fail(result);
+    }
+    try {
+        bind(statement, bindings);
+    } catch (...) {
+        sqlite3_finalize(statement);
+        throw;
+    }
+    return statement;
+}
+
+void LocalSQLiteDatabase::bind(sqlite3_stmt* statement, const Bindings& bindings)
+{
+    int index = 1;
+    for (const SQLiteBinding& binding : bindings) {
+        int result = SQLITE_OK;
+        const auto& value = binding.value();
+        if (const auto* text = std::get_if<QString>(&value)) {
+            const QByteArray utf8 = text->toUtf8();
+            result = sqlite3_bind_text64(statement, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            result = sqlite3_bind_int64(statement, index, *integer);
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            result = sqlite3_bind_double(statement, index, *real);
+        } else {
+            result = sqlite3_bind_null(statement, index);
+        }
+        // A bind failure is the caller's mistake, not an operational event: not recorded.
+        if (result != SQLITE_OK)
+            throw PersistenceError::sqlite(message());
+        ++index;
+    }
+}
+
+void LocalSQLiteDatabase::execute(const QString& sql, const Bindings& bindings)
+{
+    StatementGuard guard { prepare(sql, bindings) };
+    const int result = sqlite3_step(guard.statement);
+    if (result != SQLITE_DONE)
+        fail(result);
+}
+
+void LocalSQLiteDatabase::query(const QString& sql, const Bindings& bindings, const RowVisitor& row)
+{
+    StatementGuard guard { prepare(sql, bindings) };
+    const SQLiteRow current(guard.statement);
+    int result = sqlite3_step(guard.statement);
+    while (result == SQLITE_ROW) {
+        row(current);
+        result = sqlite3_step(guard.statement);
+    }
+    if (result != SQLITE_DONE)
+        fail(result);
+}
+
+std::int64_t LocalSQLiteDatabase::scalarInt(const QString& sql, const Bindings& bindings)
+{
+    StatementGuard guard { prepare(sql, bindings) };
+    std::int64_t value = 0;
+    int result = sqlite3_step(guard.statement);
+    while (result == SQLITE_ROW) {
+        value = sqlite3_column_int64(guard.statement, 0);
+        result = sqlite3_step(guard.statement);
+    }
+    if (result != SQLITE_DONE)
+        fail(result);
+    return value;
+}
+
+void LocalSQLiteDatabase::transaction(const std::function<void()>& body)
+{
+    Q_ASSERT_X(m_transactionDepth == 0, "LocalSQLiteDatabase::transaction", "transactions do not nest");
+    // Without assertions a nested call still fails here, at SQLite's BEGIN.
+    execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+    ++m_transactionDepth;
+    std::exception_ptr failure;
+    try {
+        body();
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    --m_transactionDepth;
+    if (!failure)
+        return;
+    // Roll back; an error of the rollback itself never replaces the one that caused it.
+    sqlite3_stmt* rollback = nullptr;
+    if (sqlite3_prepare_v2(m_handle, "ROLLBACK", -1, &rollback, nullptr) == SQLITE_OK && rollback) {
+        const int result = sqlite3_step(rollback);
+        if (result != SQLITE_DONE)
+            recordStatementFailure(result);
+    } else {
+        recordStatementFailure(sqlite3_errcode(m_handle));
+    }
+    sqlite3_finalize(rollback);
+    std::rethrow_exception(failure);
+}
+
+std::int64_t LocalSQLiteDatabase::changes() const
+{
+    return m_handle ? sqlite3_changes64(m_handle) : 0;
+}
+
+void LocalSQLiteDatabase::backup(const QString& destinationPath)
+{
+    sqlite3* destination = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(destinationPath).constData(), &destination,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const auto destinationMessage = [&] {
+        return destination ? QString::fromUtf8(sqlite3_errmsg(destination)) : QStringLiteral("cannot create snapshot");
+    };
+    if (opened != SQLITE_OK || !destination) {
+        if (m_diagnostics)
+            m_diagnostics->record(RuntimeDiagnosticEvent::sqliteOpenFailed, opened);
+        const QString text = destinationMessage();
+        sqlite3_close(destination);
+        throw PersistenceError::sqlite(text);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", m_handle, "main");
+    if (!backup) {
+        const int code = sqlite3_errcode(destination);
+        const QString text = destinationMessage();
+        sqlite3_close(destination);
+        recordStatementFailure(code);
+        throw PersistenceError::sqlite(text);
+    }
+    int stepped = sqlite3_backup_step(backup, -1);
+    for (int retry = 0; retry < 60 && (stepped == SQLITE_BUSY || stepped == SQLITE_LOCKED); ++retry) {
+        sqlite3_sleep(50);
+        stepped = sqlite3_backup_step(backup, -1);
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        const QString text = destinationMessage();
+        sqlite3_close(destination);
+        recordStatementFailure(stepped != SQLITE_DONE ? stepped : finished);
+        throw PersistenceError::sqlite(text);
+    }
+    sqlite3_close(destination);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "persistence/SQLiteBinding.h"
+#include "persistence/SQLiteRow.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class RuntimeDiagnostics;
+
+enum class SQLiteOpenMode { readWrite, readOnly };
+
+// The only code that talks to SQLite: one connection to one file, opened in serialized
+// mode with a 3-second busy time-out and foreign keys on. Every failure throws
+// PersistenceError::sqlite with SQLite's own message and records a content-free event with
+// the result code in the runtime event log. Statements are prepared and finalized inside
+// each call; nothing is cached between calls.
+class LocalSQLiteDatabase final {
+public:
+    using Bindings = std::vector<SQLiteBinding>;
+    using RowVisitor = std::function<void(const SQLiteRow&)>;
+
+    static constexpr int busyTimeoutMilliseconds = 3000;
+
+    LocalSQLiteDatabase(const QString& filePath, SQLiteOpenMode mode, std::shared_ptr<RuntimeDiagnostics> diagnostics);
+    ~LocalSQLiteDatabase();
+    LocalSQLiteDatabase(const LocalSQLiteDatabase&) = delete;
+    LocalSQLiteDatabase& operator=(const LocalSQLiteDatabase&) = delete;
+
+    // Runs every statement of the text in order (pragmas, schema scripts).
+    void executeBatch(const QString& sql);
+    // One statement that yields no row; a returned row is a failure.
+    void execute(const QString& sql, const Bindings& bindings = {});
+    // Calls the visitor for each result row in SQLite's order. An exception from the
+    // visitor ends the query and reaches the caller unchanged.
+    void query(const QString& sql, const Bindings& bindings, const RowVisitor& row);
+    // Column 0 of the last row, or 0 when there is none.
+    std::int64_t scalarInt(const QString& sql, const Bindings& bindings = {});
+    // Runs the body inside BEGIN IMMEDIATE ... COMMIT and rolls back when anything fails;
+    // the body's (or the COMMIT's) error is what reaches the caller. Transactions do not
+    // nest: starting one inside another is a programming error.
+    void transaction(const std::function<void()>& body);
+    bool isInTransaction() const { return m_transactionDepth > 0; }
+
+    // Copies the whole database through SQLite's online backup into a new file at
+    // `destinationPath`, waiting out a busy or locked source in 50 ms steps, 60 at most.
+    void backup(const QString& destinationPath);
+
+    // Rows changed by the last completed statement.
+    std::int64_t changes() const;
+
+private:
+    sqlite3_stmt* prepare(const QString& sql, const Bindings& bindings);
+    void bind(sqlite3_stmt* statement, const Bindings& bindings);
+    [[noreturn]] void fail(int resultCode);
+    QString message() const;
+    void recordStatementFailure(int resultCode);
+
+    sqlite3* m_handle = nullptr;
+    std::shared_ptr<RuntimeDiagnostics> m_diagnostics;
+    int m_transactionDepth = 0;
+};

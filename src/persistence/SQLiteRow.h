@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct sqlite3_stmt;
+
+// The current result row of a query, read by zero-based column index. Valid only inside
+// the row visitor it is handed to.
+class SQLiteRow {
+public:
+    explicit SQLiteRow(sqlite3_stmt* statement) : m_statement(statement) { }
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    // Absent when the column is NULL.
+    std::optional<QString> text(int column) const;
+    // The stored bytes as they are (JSON columns are checked for UTF-8 by their reader).
+    std::optional<QByteArray> bytes(int column) const;
+    std::optional<std::int64_t> integer(int column) const;
+    std::optional<double> real(int column) const;
+    // The value as SQLite converts it (0 for NULL).
+    std::int64_t int64(int column) const;
+
+private:
+    sqlite3_stmt* m_statement;
+};

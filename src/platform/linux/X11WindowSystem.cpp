@@ -1,0 +1,367 @@
+#include "platform/linux/X11WindowSystem.h"
+
+#include "platform/linux/ProcessName.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcX11Capture, "com.rostelm.keltari.capture.x11")
+
+namespace {
+
+// Frees an error a reply handed back; unread errors would pile up in the connection.
+void discard(xcb_generic_error_t* error)
+{
+    std::free(error);
+}
+
+std::optional<QString> nonEmpty(QString text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+struct X11WindowSystem::Connection {
+    xcb_connection_t* xcb = nullptr;
+    xcb_ewmh_connection_t ewmh {};
+    bool hasEwmh = false;
+    int screen = 0;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    bool hasScreenSaver = false;
+
+    ~Connection()
+    {
+        if (hasEwmh)
+            xcb_ewmh_connection_wipe(&ewmh);
+        if (xcb)
+            xcb_disconnect(xcb);
+    }
+
+    bool isBroken() const { return xcb_connection_has_error(xcb) != 0; }
+
+    // Errors of requests without replies arrive as events; nothing else is selected.
+    void drainEvents() const
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(xcb))
+            std::free(event);
+    }
+
+    std::optional<xcb_window_t> activeWindow()
+    {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        xcb_generic_error_t* error = nullptr;
+        const bool ok = xcb_ewmh_get_active_window_reply(
+                            &ewmh, xcb_ewmh_get_active_window(&ewmh, screen), &window, &error)
+            != 0;
+        discard(error);
+        if (!ok || window == XCB_WINDOW_NONE)
+            return std::nullopt;
+        return window;
+    }
+
+    bool windowsProperty(xcb_get_property_cookie_t cookie, std::vector<xcb_window_t>& out)
+    {
+        xcb_ewmh_get_windows_reply_t reply {};
+        xcb_generic_error_t* error = nullptr;
+        const bool ok = xcb_ewmh_get_windows_reply(&ewmh, cookie, &reply, &error) != 0;
+        discard(error);
+        if (!ok)
+            return false;
+        out.assign(reply.windows, reply.windows + reply.windows_len);
+        xcb_ewmh_get_windows_reply_wipe(&reply);
+        return true;
+    }
+};
+
+X11WindowSystem::Environment X11WindowSystem::Environment::current()
+{
+    Environment environment;
+    environment.display = qEnvironmentVariable("DISPLAY");
+    environment.isWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        || qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    return environment;
+}
+
+X11WindowSystem::X11WindowSystem(Environment environment)
+    : m_environment(std::move(environment))
+{
+}
+
+X11WindowSystem::~X11WindowSystem() = default;
+
+X11WindowSystem::Connection* X11WindowSystem::connection()
+{
+    if (m_environment.display.isEmpty())
+        return nullptr;
+    if (m_connection && !m_connection->isBroken())
+        return m_connection.get();
+    m_connection.reset();
+
+    auto opened = std::make_unique<Connection>();
+    const QByteArray display = m_environment.display.toLocal8Bit();
+    opened->xcb = xcb_connect(display.constData(), &opened->screen);
+    if (opened->isBroken()) {
+        // Asked again at every tick: say it once per outage.
+        if (!m_connectFailed)
+            qCWarning(lcX11Capture, "connect failed display=%s", display.constData());
+        m_connectFailed = true;
+        return nullptr;
+    }
+    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(opened->xcb, &opened->ewmh);
+    opened->hasEwmh = xcb_ewmh_init_atoms_replies(&opened->ewmh, cookies, nullptr) != 0;
+    if (!opened->hasEwmh || opened->screen < 0 || opened->screen >= opened->ewmh.nb_screens) {
+        if (!m_connectFailed)
+            qCWarning(lcX11Capture, "connect failed display=%s reason=atoms", display.constData());
+        m_connectFailed = true;
+        return nullptr;
+    }
+    if (m_connectFailed)
+        qCInfo(lcX11Capture, "connected display=%s", display.constData());
+    m_connectFailed = false;
+    opened->root = opened->ewmh.screens[opened->screen]->root;
+    const xcb_query_extension_reply_t* screenSaver = xcb_get_extension_data(opened->xcb, &xcb_screensaver_id);
+    opened->hasScreenSaver = screenSaver && screenSaver->present;
+    m_connection = std::move(opened);
+    return m_connection.get();
+}
+
+std::optional<CaptureSessionProblem> X11WindowSystem::sessionProblem()
+{
+    if (m_environment.display.isEmpty()) {
+        return m_environment.isWayland ? CaptureSessionProblem::waylandWindowUnreadable
+                                       : CaptureSessionProblem::noDisplay;
+    }
+    Connection* x = connection();
+    if (!x) {
+        return m_environment.isWayland ? CaptureSessionProblem::waylandWindowUnreadable
+                                       : CaptureSessionProblem::displayUnreachable;
+    }
+    x->drainEvents();
+    // Under Wayland the X server only knows its own clients; without an active X window
+    // the front application is out of sight, not absent.
+    if (m_environment.isWayland && !x->activeWindow())
+        return CaptureSessionProblem::waylandWindowUnreadable;
+    return std::nullopt;
+}
+
+double X11WindowSystem::secondsSinceLastInput()
+{
+    Connection* x = connection();
+    if (!x || !x->hasScreenSaver)
+        return 0;
+    xcb_generic_error_t* error = nullptr;
+    xcb_screensaver_query_info_reply_t* reply
+        = xcb_screensaver_query_info_reply(x->xcb, xcb_screensaver_query_info(x->xcb, x->root), &error);
+    discard(error);
+    if (!reply)
+        return 0;
+    const double seconds = reply->ms_since_user_input / 1000.0;
+    std::free(reply);
+    return seconds;
+}
+
+std::optional<FrontApplication> X11WindowSystem::frontApplication()
+{
+    Connection* x = connection();
+    if (!x)
+        return std::nullopt;
+    const std::optional<xcb_window_t> active = x->activeWindow();
+    if (!active)
+        return std::nullopt;
+
+    const xcb_get_property_cookie_t pidCookie = xcb_ewmh_get_wm_pid(&x->ewmh, *active);
+    const xcb_get_property_cookie_t classCookie = xcb_icccm_get_wm_class(x->xcb, *active);
+
+    FrontApplication application;
+    application.focusedWindow = *active;
+
+    uint32_t pid = 0;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_ewmh_get_wm_pid_reply(&x->ewmh, pidCookie, &pid, &error) && pid > 0
+        && pid <= static_cast<uint32_t>(std::numeric_limits<qint32>::max()))
+        application.processIdentifier = static_cast<qint32>(pid);
+    discard(error);
+
+    xcb_icccm_get_wm_class_reply_t wmClass {};
+    error = nullptr;
+    if (xcb_icccm_get_wm_class_reply(x->xcb, classCookie, &wmClass, &error)) {
+        const QString className = QString::fromLocal8Bit(wmClass.class_name ? wmClass.class_name : "");
+        const QString instanceName = QString::fromLocal8Bit(wmClass.instance_name ? wmClass.instance_name : "");
+        application.bundleIdentifier = nonEmpty(className.isEmpty() ? instanceName : className);
+        xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+    }
+    discard(error);
+
+    if (application.processIdentifier)
+        application.localizedName = ProcessName::of(*application.processIdentifier);
+    return application;
+}
+
+std::optional<std::vector<WindowListEntry>> X11WindowSystem::windowList(std::optional<qint32> owner)
+{
+    Connection* x = connection();
+    if (!x)
+        return std::nullopt;
+
+    // The stacking list runs bottom to top; the plain list, when it is all there is, has
+    // no order to speak of.
+    std::vector<xcb_window_t> windows;
+    if (x->windowsProperty(xcb_ewmh_get_client_list_stacking(&x->ewmh, x->screen), windows))
+        std::reverse(windows.begin(), windows.end());
+    else if (!x->windowsProperty(xcb_ewmh_get_client_list(&x->ewmh, x->screen), windows))
+        return std::nullopt;
+
+    std::vector<xcb_get_property_cookie_t> pidCookies;
+    pidCookies.reserve(windows.size());
+    for (xcb_window_t window : windows)
+        pidCookies.push_back(xcb_ewmh_get_wm_pid(&x->ewmh, window));
+
+    struct Pending {
+        xcb_window_t window;
+        std::optional<qint64> pid;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_get_property_cookie_t type;
+        xcb_get_property_cookie_t state;
+    };
+    std::vector<Pending> pending;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        uint32_t pid = 0;
+        xcb_generic_error_t* error = nullptr;
+        std::optional<qint64> ownerPID;
+        if (xcb_ewmh_get_wm_pid_reply(&x->ewmh, pidCookies[i], &pid, &error))
+            ownerPID = pid;
+        discard(error);
+        if (owner && ownerPID != *owner)
+            continue;
+        const xcb_window_t window = windows[i];
+        pending.push_back(Pending { window, ownerPID, xcb_get_window_attributes(x->xcb, window),
+            xcb_get_geometry(x->xcb, window), xcb_ewmh_get_wm_window_type(&x->ewmh, window),
+            xcb_ewmh_get_wm_state(&x->ewmh, window) });
+    }
+
+    std::vector<WindowListEntry> entries;
+    entries.reserve(pending.size());
+    for (const Pending& p : pending) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_window_attributes_reply_t* attributes
+            = xcb_get_window_attributes_reply(x->xcb, p.attributes, &error);
+        discard(error);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+
+        error = nullptr;
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x->xcb, p.geometry, &error);
+        discard(error);
+
+        bool desktopElement = false;
+        bool ordinary = true; // no type at all counts as an ordinary window
+        xcb_ewmh_get_atoms_reply_t types {};
+        error = nullptr;
+        if (xcb_ewmh_get_wm_window_type_reply(&x->ewmh, p.type, &types, &error)) {
+            if (types.atoms_len > 0) {
+                const xcb_atom_t type = types.atoms[0];
+                desktopElement = type == x->ewmh._NET_WM_WINDOW_TYPE_DESKTOP
+                    || type == x->ewmh._NET_WM_WINDOW_TYPE_DOCK;
+                ordinary = type == x->ewmh._NET_WM_WINDOW_TYPE_NORMAL;
+            }
+            xcb_ewmh_get_atoms_reply_wipe(&types);
+        }
+        discard(error);
+
+        bool hidden = false;
+        xcb_ewmh_get_atoms_reply_t states {};
+        error = nullptr;
+        if (xcb_ewmh_get_wm_state_reply(&x->ewmh, p.state, &states, &error)) {
+            for (uint32_t i = 0; i < states.atoms_len; ++i)
+                hidden = hidden || states.atoms[i] == x->ewmh._NET_WM_STATE_HIDDEN;
+            xcb_ewmh_get_atoms_reply_wipe(&states);
+        }
+        discard(error);
+
+        if (!viewable || hidden || desktopElement) {
+            std::free(geometry);
+            continue;
+        }
+        WindowListEntry entry;
+        entry.windowID = p.window;
+        entry.ownerPID = p.pid;
+        entry.layer = ordinary ? 0 : 1;
+        if (geometry) {
+            entry.width = geometry->width;
+            entry.height = geometry->height;
+        }
+        std::free(geometry);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::optional<QString> X11WindowSystem::windowName(quint32 windowID)
+{
+    Connection* x = connection();
+    if (!x)
+        return std::nullopt;
+    const xcb_get_property_cookie_t netName = xcb_ewmh_get_wm_name(&x->ewmh, windowID);
+    const xcb_get_property_cookie_t legacyName = xcb_icccm_get_wm_name(x->xcb, windowID);
+
+    std::optional<QString> name;
+    xcb_ewmh_get_utf8_strings_reply_t utf8 {};
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_ewmh_get_wm_name_reply(&x->ewmh, netName, &utf8, &error)) {
+        name = nonEmpty(QString::fromUtf8(utf8.strings, static_cast<qsizetype>(utf8.strings_len)));
+        xcb_ewmh_get_utf8_strings_reply_wipe(&utf8);
+    }
+    discard(error);
+
+    xcb_icccm_get_text_property_reply_t text {};
+    error = nullptr;
+    if (xcb_icccm_get_wm_name_reply(x->xcb, legacyName, &text, &error)) {
+        if (!name) {
+            const auto length = static_cast<qsizetype>(text.name_len);
+            name = nonEmpty(text.encoding == x->ewmh.UTF8_STRING ? QString::fromUtf8(text.name, length)
+                                                                 : QString::fromLatin1(text.name, length));
+        }
+        xcb_icccm_get_text_property_reply_wipe(&text);
+    }
+    discard(error);
+    return name;
+}
+
+std::optional<QString> X11WindowSystem::accessibilityWindowTitle(
+    const FrontApplication& application, std::optional<quint32> mainWindow)
+{
+    for (const std::optional<quint32>& window : { application.focusedWindow, mainWindow }) {
+        if (!window)
+            continue;
+        if (std::optional<QString> name = windowName(*window)) {
+            const QString trimmed = name->trimmed();
+            if (!trimmed.isEmpty())
+                return trimmed;
+        }
+    }
+    return std::nullopt;
+}
+
+// X11 lets every client read other clients' windows; there is nothing to grant.
+bool X11WindowSystem::isScreenCapturePermitted()
+{
+    return true;
+}
+
+bool X11WindowSystem::isAccessibilityTrusted()
+{
+    return true;
+}

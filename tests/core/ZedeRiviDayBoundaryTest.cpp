@@ -1,0 +1,130 @@
+#include "core/ZedeRiviDayBoundary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+const Calendar& shanghai()
+{
+    static const Calendar calendar(QStringLiteral("Asia/Shanghai"));
+    return calendar;
+}
+
+QDateTime local(const Calendar& calendar, int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return *calendar.date(y, mo, d, h, mi, s);
+}
+
+struct IdentifierCase {
+    int hour, minute, second;
+    int expectedDay; // day of March 2025 that names the time-flow day
+};
+
+TEST(ZedeRiviDayBoundary, IdentifierSwitchesExactlyAtThree)
+{
+    const Calendar& calendar = shanghai();
+    const IdentifierCase cases[] = {
+        { 0, 0, 0, 4 },
+        { 1, 30, 0, 4 },
+        { 2, 59, 59, 4 },
+        { 3, 0, 0, 5 },
+        { 23, 59, 59, 5 },
+    };
+    for (const auto& c : cases) {
+        const QDateTime moment = local(calendar, 2025, 3, 5, c.hour, c.minute, c.second);
+        EXPECT_EQ(
+            ZedeRiviDayBoundary::identifier(moment, calendar), local(calendar, 2025, 3, c.expectedDay, 0, 0))
+            << c.hour << ":" << c.minute << ":" << c.second;
+    }
+}
+
+TEST(ZedeRiviDayBoundary, RangeWorksOnTheCalendarDateOfItsArgument)
+{
+    const Calendar& calendar = shanghai();
+    const QDateTime early = local(calendar, 2025, 3, 5, 1, 30);
+    const ZedeRiviDayRange direct = ZedeRiviDayBoundary::range(early, calendar);
+    EXPECT_EQ(direct.start, local(calendar, 2025, 3, 5, 3, 0));
+    EXPECT_EQ(direct.end, local(calendar, 2025, 3, 6, 3, 0));
+
+    const ZedeRiviDayRange containing = ZedeRiviDayBoundary::rangeContaining(early, calendar);
+    EXPECT_EQ(containing.start, local(calendar, 2025, 3, 4, 3, 0));
+    EXPECT_EQ(containing.end, local(calendar, 2025, 3, 5, 3, 0));
+    EXPECT_TRUE(containing.contains(early));
+    EXPECT_FALSE(containing.contains(containing.end));
+}
+
+struct DayLengthCase {
+    const char* zone;
+    int month, day;
+    qint64 hours;
+};
+
+TEST(ZedeRiviDayBoundary, DaysLast23Or25HoursWhenClocksChange)
+{
+    const DayLengthCase cases[] = {
+        // The day that begins on the 29th holds the night of the 30th, when 02:00 jumps to 03:00.
+        { "Europe/Berlin", 3, 29, 23 },
+        { "Europe/Berlin", 3, 30, 24 },
+        { "Europe/Berlin", 10, 25, 25 },
+        { "America/New_York", 3, 8, 23 },
+        { "America/New_York", 11, 1, 25 },
+        { "Asia/Shanghai", 3, 29, 24 },
+    };
+    for (const auto& c : cases) {
+        const Calendar calendar(QString::fromUtf8(c.zone));
+        const ZedeRiviDayRange range
+            = ZedeRiviDayBoundary::range(local(calendar, 2025, c.month, c.day, 12, 0), calendar);
+        EXPECT_EQ(range.start.secsTo(range.end), c.hours * 3600) << c.zone << " " << c.month << "/" << c.day;
+        EXPECT_EQ(calendar.fields(range.start).hour, 3) << c.zone;
+    }
+}
+
+TEST(ZedeRiviDayBoundary, SkippedThreeOClockMovesToTheNextExistingTimeAndDaysStillTile)
+{
+    // Helsinki, 30 March 2025: 03:00 local jumps to 04:00 (01:00 UTC).
+    const Calendar helsinki(QStringLiteral("Europe/Helsinki"));
+    const ZedeRiviDayRange saturday
+        = ZedeRiviDayBoundary::range(local(helsinki, 2025, 3, 29, 12, 0), helsinki);
+    const ZedeRiviDayRange sunday = ZedeRiviDayBoundary::range(local(helsinki, 2025, 3, 30, 12, 0), helsinki);
+    const ZedeRiviDayRange monday = ZedeRiviDayBoundary::range(local(helsinki, 2025, 3, 31, 12, 0), helsinki);
+
+    EXPECT_EQ(sunday.start, utc(2025, 3, 30, 1, 0));
+    EXPECT_EQ(helsinki.fields(sunday.start).hour, 4);
+    EXPECT_EQ(saturday.end, sunday.start);
+    EXPECT_EQ(sunday.end, monday.start);
+    EXPECT_EQ(monday.start, utc(2025, 3, 31, 0, 0)); // 03:00 EEST
+    EXPECT_EQ(sunday.start.secsTo(sunday.end), 23 * 3600);
+
+    // 03:30 on Monday belongs to Monday only.
+    const QDateTime mondayMorning = local(helsinki, 2025, 3, 31, 3, 30);
+    EXPECT_FALSE(sunday.contains(mondayMorning));
+    EXPECT_TRUE(monday.contains(mondayMorning));
+    // 03:59 does not exist on Sunday; the instant just before the jump belongs to Saturday.
+    EXPECT_EQ(ZedeRiviDayBoundary::identifier(utc(2025, 3, 30, 0, 59, 59), helsinki),
+        local(helsinki, 2025, 3, 29, 0, 0));
+    EXPECT_EQ(ZedeRiviDayBoundary::identifier(utc(2025, 3, 30, 1, 0), helsinki),
+        local(helsinki, 2025, 3, 30, 0, 0));
+}
+
+TEST(ZedeRiviDayBoundary, TheRangeOfAnyMomentsIdentifierContainsIt)
+{
+    const char* zones[] = { "Asia/Shanghai", "Europe/Berlin", "Europe/Helsinki", "America/New_York" };
+    for (const char* zone : zones) {
+        const Calendar calendar(QString::fromUtf8(zone));
+        // Every half hour through the spring and autumn changes of the year.
+        for (QDateTime moment = utc(2025, 3, 8, 0, 0); moment < utc(2025, 4, 1, 0, 0);
+             moment = moment.addSecs(1800))
+            ASSERT_TRUE(ZedeRiviDayBoundary::rangeContaining(moment, calendar).contains(moment))
+                << zone << " " << moment.toString(Qt::ISODate).toStdString();
+        for (QDateTime moment = utc(2025, 10, 25, 0, 0); moment < utc(2025, 11, 4, 0, 0);
+             moment = moment.addSecs(1800))
+            ASSERT_TRUE(ZedeRiviDayBoundary::rangeContaining(moment, calendar).contains(moment)) << zone;
+    }
+}
+
+} // namespace

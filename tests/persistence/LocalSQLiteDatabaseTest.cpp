@@ -1,0 +1,289 @@
+#include "core/diagnostics/RuntimeDiagnostics.h"
+#include "persistence/LocalSQLiteDatabase.h"
+#include "persistence/PersistenceError.h"
+
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+namespace {
+
+using ::testing::HasSubstr;
+using Event = RuntimeDiagnosticEvent;
+
+struct RecordedEvent {
+    Event event;
+    std::optional<std::int32_t> code;
+    friend bool operator==(const RecordedEvent&, const RecordedEvent&) = default;
+};
+
+class LocalSQLiteDatabaseTest : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    std::shared_ptr<RuntimeDiagnostics> diagnostics;
+
+    void SetUp() override
+    {
+        diagnostics = std::make_shared<RuntimeDiagnostics>(temp.filePath("diagnostics"));
+        diagnostics->beginSession();
+    }
+
+    QString path(const char* name = "store.sqlite") const { return temp.filePath(name); }
+
+    std::unique_ptr<LocalSQLiteDatabase> open(SQLiteOpenMode mode = SQLiteOpenMode::readWrite)
+    {
+        return std::make_unique<LocalSQLiteDatabase>(path(), mode, diagnostics);
+    }
+
+    std::unique_ptr<LocalSQLiteDatabase> openWithTable()
+    {
+        auto db = open();
+        db->executeBatch("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, score REAL);"
+                         "INSERT INTO items (id, name) VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+        return db;
+    }
+
+    // Events recorded since the session began (appStarted left out).
+    std::vector<RecordedEvent> events()
+    {
+        std::vector<RecordedEvent> result;
+        for (const auto& entry : diagnostics->snapshot().entries) {
+            if (entry.event != Event::appStarted)
+                result.push_back({ entry.event, entry.sqliteCode });
+        }
+        return result;
+    }
+
+    template <typename F>
+    PersistenceError expectPersistenceError(F&& call)
+    {
+        try {
+            call();
+        } catch (const PersistenceError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "no PersistenceError thrown";
+        return PersistenceError::sqlite({});
+    }
+
+    std::int64_t count(LocalSQLiteDatabase& db) { return db.scalarInt("SELECT COUNT(*) FROM items"); }
+};
+
+TEST(PersistenceErrorTest, DescriptionsAddNothingButTheirPrefix)
+{
+    EXPECT_EQ(PersistenceError::sqlite("disk I/O error").errorDescription(), "disk I/O error");
+    EXPECT_EQ(PersistenceError::invalidDate("2025-03-01T08:15:30Z").errorDescription(),
+        "Invalid stored date: 2025-03-01T08:15:30Z");
+    EXPECT_EQ(PersistenceError::invalidMetadata("Metadata is not UTF-8.").errorDescription(),
+        "Invalid block metadata: Metadata is not UTF-8.");
+    EXPECT_STREQ(PersistenceError::invalidDate("x").what(), "Invalid stored date: x");
+}
+
+TEST_F(LocalSQLiteDatabaseTest, OpeningInAMissingFolderFailsAndRecordsTheOpenCode)
+{
+    const auto error = expectPersistenceError(
+        [&] { LocalSQLiteDatabase(temp.filePath("missing/store.sqlite"), SQLiteOpenMode::readWrite, diagnostics); });
+    EXPECT_EQ(error.kind(), PersistenceError::Kind::sqlite);
+    EXPECT_EQ(error.errorDescription(), "unable to open database file");
+    EXPECT_EQ(events(), (std::vector<RecordedEvent> { { Event::sqliteOpenFailed, SQLITE_CANTOPEN } }));
+}
+
+TEST_F(LocalSQLiteDatabaseTest, ConnectionHasForeignKeysOn)
+{
+    auto db = open();
+    EXPECT_EQ(db->scalarInt("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(db->scalarInt("PRAGMA query_only"), 0);
+}
+
+TEST_F(LocalSQLiteDatabaseTest, ReadOnlyConnectionRefusesEveryWrite)
+{
+    openWithTable();
+    auto db = open(SQLiteOpenMode::readOnly);
+    EXPECT_EQ(db->scalarInt("PRAGMA query_only"), 1);
+    EXPECT_EQ(db->scalarInt("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(count(*db), 3);
+    const auto write = expectPersistenceError([&] { db->execute("DELETE FROM items"); });
+    EXPECT_THAT(write.errorDescription().toStdString(), HasSubstr("readonly"));
+    bool bodyRan = false;
+    const auto transaction = expectPersistenceError([&] { db->transaction([&] { bodyRan = true; }); });
+    EXPECT_THAT(transaction.errorDescription().toStdString(), HasSubstr("readonly"));
+    EXPECT_FALSE(bodyRan);
+    EXPECT_EQ(count(*db), 3);
+}
+
+TEST_F(LocalSQLiteDatabaseTest, BindingsRoundTripEveryKind)
+{
+    auto db = openWithTable();
+    const QString text = QString::fromUtf8("专注 \"quoted\" ' emoji 🙂");
+    db->execute("INSERT INTO items (id, name, score) VALUES (?, ?, ?)",
+        { std::numeric_limits<std::int64_t>::max(), text, -0.125 });
+    db->execute("INSERT INTO items (id, name, score) VALUES (?, ?, ?)", { 10, SQLiteBinding::null(), 2.5 });
+    std::vector<std::tuple<std::int64_t, std::optional<QString>, std::optional<double>>> rows;
+    db->query("SELECT id, name, score FROM items WHERE id >= ? ORDER BY id", { 10 },
+        [&](const SQLiteRow& row) { rows.emplace_back(row.int64(0), row.text(1), row.real(2)); });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::make_tuple(std::int64_t(10), std::optional<QString>(), std::optional<double>(2.5)));
+    EXPECT_EQ(std::get<0>(rows[1]), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(std::get<1>(rows[1]), text);
+    EXPECT_EQ(std::get<2>(rows[1]), -0.125);
+}
+
+TEST_F(LocalSQLiteDatabaseTest, QueryWithoutRowsNeverCallsTheVisitor)
+{
+    auto db = openWithTable();
+    int calls = 0;
+    db->query("SELECT id FROM items WHERE id > 100", {}, [&](const SQLiteRow&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(LocalSQLiteDatabaseTest, ScalarIsZeroWithoutRowsAndTheLastRowsValueOtherwise)
+{
+    auto db = openWithTable();
+    EXPECT_EQ(db->scalarInt("SELECT id FROM items WHERE id > 100"), 0);
+    EXPECT_EQ(db->scalarInt("SELECT id FROM items ORDER BY id"), 3);
+    EXPECT_EQ(db->scalarInt("SELECT id FROM items ORDER BY id DESC"), 1);
+}
+
+TEST_F(LocalSQLiteDatabaseTest, ExecuteOfAStatementThatReturnsARowFails)
+{
+    auto db = openWithTable();
+    const auto error = expectPersistenceError([&] { db->execute("SELECT id FROM items"); });
+    EXPECT_EQ(error.kind(), PersistenceError::Kind::sqlite);
+    EXPECT_EQ(events(), (std::vector<RecordedEvent> { { Event::sqliteStatementFailed, SQLITE_ROW } }));
+}
+
+TEST_F(LocalSQLiteDatabaseTest, PrepareAndBatchFailuresCarrySQLitesMessageAndCode)
+{
+    auto db = openWithTable();
+    const auto prepare = expectPersistenceError([&] { db->execute("SELEC nonsense"); });
+    EXPECT_EQ(prepare.errorDescription(), "near \"SELEC\": syntax error");
+    const auto batch = expectPersistenceError([&] { db->executeBatch("INSERT INTO items (id) VALUES (1);"); });
+    EXPECT_EQ(batch.errorDescription(), "UNIQUE constraint failed: items.id");
+    const auto empty = expectPersistenceError([&] { db->execute("  "); });
+    EXPECT_EQ(empty.kind(), PersistenceError::Kind::sqlite);
+    const auto recorded = events();
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_EQ(recorded[0], (RecordedEvent { Event::sqliteStatementFailed, SQLITE_ERROR }));
+    EXPECT_EQ(recorded[1], (RecordedEvent { Event::sqliteStatementFailed, SQLITE_CONSTRAINT }));
+    // The connection stays usable.
+    EXPECT_EQ(count(*db), 3);
+}
+
+TEST_F(LocalSQLiteDatabaseTest, VisitorErrorEndsTheQueryUnchangedWithoutAnEvent)
+{
+    auto db = openWithTable();
+    int calls = 0;
+    struct VisitorError { };
+    EXPECT_THROW(db->query("SELECT id FROM items ORDER BY id", {},
+                     [&](const SQLiteRow&) {
+                         if (++calls == 2)
+                             throw VisitorError {};
+                     }),
+        VisitorError);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(LocalSQLiteDatabaseTest, BindingListLongerThanTheParametersFailsWithoutAnEvent)
+{
+    auto db = openWithTable();
+    const auto error
+        = expectPersistenceError([&] { db->execute("UPDATE items SET name = ? WHERE id = ?", { "x", 1, 2 }); });
+    EXPECT_EQ(error.errorDescription(), "column index out of range");
+    EXPECT_TRUE(events().empty());
+    // A shorter list leaves the rest NULL.
+    db->execute("UPDATE items SET name = 'z' WHERE id = 1 OR ? IS NULL", {});
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM items WHERE name = 'z'"), 3);
+}
+
+TEST_F(LocalSQLiteDatabaseTest, FailingBodyLeavesNoTraceAndItsErrorReachesTheCaller)
+{
+    auto db = openWithTable();
+    struct BodyError { };
+    EXPECT_THROW(db->transaction([&] {
+        db->execute("DELETE FROM items WHERE id = 1");
+        db->execute("INSERT INTO items (id, name) VALUES (9, 'new')");
+        throw BodyError {};
+    }),
+        BodyError);
+    EXPECT_EQ(count(*db), 3);
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM items WHERE id = 1"), 1);
+    EXPECT_FALSE(db->isInTransaction());
+    // The connection is not left inside a transaction.
+    db->transaction([&] { db->execute("DELETE FROM items WHERE id = 3"); });
+    EXPECT_EQ(count(*db), 2);
+}
+
+TEST_F(LocalSQLiteDatabaseTest, FailingCommitRollsBackAndThrowsTheCommitsError)
+{
+    auto db = open();
+    db->executeBatch("CREATE TABLE parents (id INTEGER PRIMARY KEY);"
+                     "CREATE TABLE children (id INTEGER PRIMARY KEY,"
+                     " parent_id INTEGER REFERENCES parents(id) DEFERRABLE INITIALLY DEFERRED);");
+    const auto error = expectPersistenceError([&] {
+        db->transaction([&] { db->execute("INSERT INTO children (id, parent_id) VALUES (1, 42)"); });
+    });
+    EXPECT_EQ(error.errorDescription(), "FOREIGN KEY constraint failed");
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM children"), 0);
+    EXPECT_EQ(events(), (std::vector<RecordedEvent> { { Event::sqliteStatementFailed, SQLITE_CONSTRAINT } }));
+    db->transaction([&] { db->execute("INSERT INTO parents (id) VALUES (42)"); });
+}
+
+#ifdef QT_NO_DEBUG
+TEST_F(LocalSQLiteDatabaseTest, NestedTransactionFailsAtBeginAndTheOuterRollsBack)
+{
+    auto db = openWithTable();
+    bool innerRan = false;
+    const auto error = expectPersistenceError([&] {
+        db->transaction([&] {
+            db->execute("DELETE FROM items");
+            db->transaction([&] { innerRan = true; });
+        });
+    });
+    EXPECT_EQ(error.errorDescription(), "cannot start a transaction within a transaction");
+    EXPECT_FALSE(innerRan);
+    EXPECT_EQ(count(*db), 3);
+}
+#else
+TEST_F(LocalSQLiteDatabaseTest, NestedTransactionIsAProgrammingError)
+{
+    auto db = openWithTable();
+    EXPECT_DEATH(db->transaction([&] { db->transaction([] { }); }), "transactions do not nest");
+}
+#endif
+
+TEST_F(LocalSQLiteDatabaseTest, TransactionWaitsForAnotherConnectionsWriteLock)
+{
+    auto first = openWithTable();
+    auto second = open();
+    std::atomic<bool> holding { false };
+    std::thread holder([&] {
+        first->transaction([&] {
+            first->execute("INSERT INTO items (id, name) VALUES (4, 'd')");
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        });
+    });
+    while (!holding)
+        std::this_thread::yield();
+    second->transaction([&] { second->execute("INSERT INTO items (id, name) VALUES (5, 'e')"); });
+    holder.join();
+    EXPECT_EQ(count(*second), 5);
+}
+
+TEST_F(LocalSQLiteDatabaseTest, BackupCopiesTheWholeDatabase)
+{
+    auto db = openWithTable();
+    db->backup(path("copy.sqlite"));
+    LocalSQLiteDatabase copy(path("copy.sqlite"), SQLiteOpenMode::readOnly, diagnostics);
+    EXPECT_EQ(count(copy), 3);
+    const auto error = expectPersistenceError([&] { db->backup(temp.filePath("missing/copy.sqlite")); });
+    EXPECT_EQ(error.errorDescription(), "unable to open database file");
+}
+
+} // namespace
