@@ -3,8 +3,7 @@
 #include "capture/ActivityCaptureService.h"
 #include "capture/ActivitySampler.h"
 #include "core/repositories/ActivityEventRepository.h"
-#include "platform/linux/LinuxBrowserTabReader.h"
-#include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/LinuxActivitySampler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,9 +51,7 @@ void BM_X11SampleTick(benchmark::State& state)
     }
     openWindows(desktop, static_cast<int>(state.range(0)));
 
-    X11WindowSystem windowSystem(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
-    LinuxBrowserTabReader reader;
-    ActivitySampler sampler(windowSystem, reader);
+    LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
         ActivitySample sample = sampler.capture(now, 1e9, false);
@@ -77,9 +74,7 @@ void BM_X11CaptureServiceTick(benchmark::State& state)
         return;
     }
     openWindows(desktop, 40);
-    X11WindowSystem windowSystem(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
-    LinuxBrowserTabReader reader;
-    ActivitySampler sampler(windowSystem, reader);
+    LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
     ActivityCaptureService::Options options;
     options.idleThreshold = 1e9;
     options.recordDiagnostic = [](RuntimeDiagnosticEvent) { };
