@@ -24,9 +24,14 @@ public:
     void deleteActivityEvents(const QDateTime&, const QDateTime&) override { }
 };
 
-// `count` client windows, the last three (the front one among them) this process's own.
-void openWindows(X11TestDesktop& desktop, int count)
+// `count` client windows, the last three (the front one among them) this process's own;
+// false, with the benchmark skipped, without an X server.
+bool openWindows(benchmark::State& state, X11TestDesktop& desktop, int count)
 {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !desktop.isConnected()) {
+        state.SkipWithError("needs an X server (run under xvfb-run)");
+        return false;
+    }
     xcb_window_t active = 0;
     for (int i = 0; i < count; ++i) {
         const bool own = i >= count - 3;
@@ -34,22 +39,16 @@ void openWindows(X11TestDesktop& desktop, int count)
             static_cast<uint16_t>(200 + i), 300, own ? static_cast<uint32_t>(getpid()) : 1);
     }
     desktop.activate(active);
+    return true;
 }
 
 // One capture tick's sample against a real X server with `windows` client windows, three
 // of them this process's own.
 void BM_X11SampleTick(benchmark::State& state)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("needs an X server (run under xvfb-run)");
-        return;
-    }
     X11TestDesktop desktop;
-    if (!desktop.isConnected()) {
-        state.SkipWithError("X server not reachable");
+    if (!openWindows(state, desktop, static_cast<int>(state.range(0))))
         return;
-    }
-    openWindows(desktop, static_cast<int>(state.range(0)));
 
     LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -64,16 +63,9 @@ BENCHMARK(BM_X11SampleTick)->Arg(4)->Arg(40)->Unit(benchmark::kMicrosecond)->Mea
 // hand over the event, report the status.
 void BM_X11CaptureServiceTick(benchmark::State& state)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("needs an X server (run under xvfb-run)");
-        return;
-    }
     X11TestDesktop desktop;
-    if (!desktop.isConnected()) {
-        state.SkipWithError("X server not reachable");
+    if (!openWindows(state, desktop, 40))
         return;
-    }
-    openWindows(desktop, 40);
     LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
     ActivityCaptureService::Options options;
     options.idleThreshold = 1e9;
