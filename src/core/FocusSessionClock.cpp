@@ -1,5 +1,6 @@
 #include "core/FocusSessionClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -15,7 +16,8 @@ double elapsed(const FocusSession& session, const QDateTime& now)
 
 QString clock(double seconds)
 {
-    const double rounded = std::round(seconds);
+    // NaN and negatives show 00:00; the cap only keeps the conversion defined.
+    const double rounded = std::min(std::round(seconds), 9.0e18);
     const std::int64_t total = rounded > 0 ? static_cast<std::int64_t>(rounded) : 0;
     const auto minutes = static_cast<long long>((total / 60) % 60);
     const auto secs = static_cast<long long>(total % 60);

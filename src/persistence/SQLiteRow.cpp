@@ -21,6 +21,15 @@ std::optional<QString> SQLiteRow::text(int column) const
     return QString::fromUtf8(bytes, length);
 }
 
+std::optional<QByteArray> SQLiteRow::bytes(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const int length = sqlite3_column_bytes(m_statement, column);
+    return QByteArray(data, length);
+}
+
 std::optional<std::int64_t> SQLiteRow::integer(int column) const
 {
     if (isNull(column))

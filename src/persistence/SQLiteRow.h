@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -17,6 +18,8 @@ public:
     bool isNull(int column) const;
     // Absent when the column is NULL.
     std::optional<QString> text(int column) const;
+    // The stored bytes as they are (JSON columns are checked for UTF-8 by their reader).
+    std::optional<QByteArray> bytes(int column) const;
     std::optional<std::int64_t> integer(int column) const;
     std::optional<double> real(int column) const;
     // The value as SQLite converts it (0 for NULL).

@@ -2,13 +2,12 @@
 #include "core/BreakSession.h"
 #include "core/BreakSessionClock.h"
 
-#include "core/JsonTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "RecordTestSupport.h"
 
 namespace {
 
-using namespace JsonTestSupport;
+using namespace RecordTest;
+using K = Json::DecodingErrorKind;
 
 const QUuid breakID = QUuid::fromString(QStringLiteral("0E4C3B2A-1D0F-4E9D-8C7B-6A5F4E3D2C1B"));
 const QUuid labelID = QUuid::fromString(QStringLiteral("DA000000-0000-0000-0000-000000000001"));
@@ -21,7 +20,7 @@ BreakSession manualBreak(const QDateTime& start, int seconds = 300)
 
 TEST(BreakSessionClock, RemainingTimeRoundsUpToTheSecond)
 {
-    const QDateTime start = utc(2025, 3, 5, 10, 0);
+    const QDateTime start = utc(2025, 3, 5, 10, 0, 0);
     const BreakSession fiveMinutes = manualBreak(start);
     const QDateTime end = fiveMinutes.endedAt;
     struct Case {
@@ -47,18 +46,18 @@ TEST(BreakSessionClock, RemainingTimeRoundsUpToTheSecond)
 
 TEST(BreakSession, JsonRoundTripsAndOmitsAbsentIdentifiers)
 {
-    const BreakSession manual = manualBreak(utc(2025, 3, 5, 10, 0));
+    const BreakSession manual = manualBreak(utc(2025, 3, 5, 10, 0, 0));
     const QJsonObject json = manual.toJson();
     EXPECT_FALSE(json.contains("governingLabelID"));
     EXPECT_FALSE(json.contains("idleEventID"));
     EXPECT_EQ(json.value("source").toString(), QStringLiteral("manual"));
-    expectRoundTrip(manual);
+    EXPECT_EQ(throughText(manual), manual);
 
-    const BreakSession automatic { breakID, utc(2025, 3, 5, 10, 0), utc(2025, 3, 5, 10, 5),
+    const BreakSession automatic { breakID, utc(2025, 3, 5, 10, 0, 0), utc(2025, 3, 5, 10, 5, 0),
         BreakSessionSource::automatic, labelID, eventID };
     EXPECT_EQ(automatic.toJson().value("governingLabelID").toString(),
         QStringLiteral("DA000000-0000-0000-0000-000000000001"));
-    expectRoundTrip(automatic);
+    EXPECT_EQ(throughText(automatic), automatic);
 
     BreakSession otherEvent = automatic;
     otherEvent.idleEventID = breakID;
@@ -67,20 +66,17 @@ TEST(BreakSession, JsonRoundTripsAndOmitsAbsentIdentifiers)
 
 TEST(BreakSession, DecodingFailures)
 {
-    const QJsonObject base = manualBreak(utc(2025, 3, 5, 10, 0)).toJson();
-    const std::vector<DecodingFailure> failures {
-        { "missing end", withKey(base, "endedAt", {}), Json::DecodingErrorKind::keyNotFound, "endedAt" },
-        { "null start", withKey(base, "startedAt", QJsonValue::Null), Json::DecodingErrorKind::keyNotFound,
-            "startedAt" },
-        { "unknown source", withKey(base, "source", "Manual"), Json::DecodingErrorKind::unknownValue, "source" },
-        { "source as bool", withKey(base, "source", true), Json::DecodingErrorKind::typeMismatch, "source" },
-        { "label as number", withKey(base, "governingLabelID", 1), Json::DecodingErrorKind::typeMismatch,
-            "governingLabelID" },
-        { "fractional date", withKey(base, "endedAt", "2025-03-05T10:05:00.000Z"),
-            Json::DecodingErrorKind::dataCorrupted, "endedAt" },
-    };
-    for (const auto& failure : failures)
-        expectDecodingFailure<BreakSession>(failure);
+    expectFailures<BreakSession>(manualBreak(utc(2025, 3, 5, 10, 0, 0)).toJson(),
+        {
+            { "endedAt", missing, K::keyNotFound },
+            { "startedAt", QJsonValue::Null, K::keyNotFound },
+            { "id", missing, K::keyNotFound },
+            { "source", missing, K::keyNotFound },
+            { "source", "Manual", K::unknownValue },
+            { "source", true, K::typeMismatch },
+            { "governingLabelID", 1, K::typeMismatch },
+            { "endedAt", "2025-03-05T10:05:00.000Z", K::dataCorrupted },
+        });
 }
 
 TEST(AutomaticBreakDetectionConfiguration, DefaultsOnButTheKeyIsRequiredInJson)
@@ -88,11 +84,10 @@ TEST(AutomaticBreakDetectionConfiguration, DefaultsOnButTheKeyIsRequiredInJson)
     EXPECT_TRUE(AutomaticBreakDetectionConfiguration {}.isEnabled);
     EXPECT_FALSE(Json::decodeText<AutomaticBreakDetectionConfiguration>(QStringLiteral(R"({"isEnabled":false})"))
                      .isEnabled);
-    expectRoundTrip(AutomaticBreakDetectionConfiguration { false });
-    expectDecodingFailure<AutomaticBreakDetectionConfiguration>(
-        { "empty object", QStringLiteral("{}"), Json::DecodingErrorKind::keyNotFound, "isEnabled" });
-    expectDecodingFailure<AutomaticBreakDetectionConfiguration>(
-        { "number", QStringLiteral(R"({"isEnabled":1})"), Json::DecodingErrorKind::typeMismatch, "isEnabled" });
+    const AutomaticBreakDetectionConfiguration disabled { false };
+    EXPECT_EQ(throughText(disabled), disabled);
+    expectFailures<AutomaticBreakDetectionConfiguration>(
+        disabled.toJson(), { { "isEnabled", missing, K::keyNotFound }, { "isEnabled", 1, K::typeMismatch } });
 }
 
 } // namespace

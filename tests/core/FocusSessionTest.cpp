@@ -4,16 +4,15 @@
 #include "core/MockFocusData.h"
 #include "core/MockTodayData.h"
 
-#include "core/JsonTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "RecordTestSupport.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-using namespace JsonTestSupport;
+using namespace RecordTest;
+using K = Json::DecodingErrorKind;
 
 const QUuid sessionID = QUuid::fromString(QStringLiteral("3F2504E0-4F89-41D3-9A0C-0305E82C3301"));
 const QUuid projectID = QUuid::fromString(QStringLiteral("9B0C8E1A-2D3F-4A5B-8C7D-6E5F4A3B2C1D"));
@@ -28,7 +27,7 @@ FocusSession session(QDateTime start, std::optional<QDateTime> end = std::nullop
 
 TEST(FocusSession, ConstructorNormalisesPauseSecondsAndIntention)
 {
-    const QDateTime start = utc(2025, 3, 5, 2, 0);
+    const QDateTime start = utc(2025, 3, 5, 2, 0, 0);
     EXPECT_EQ(session(start, {}, {}, -5).accumulatedPausedDuration, 0);
     EXPECT_EQ(session(start, {}, {}, std::numeric_limits<double>::quiet_NaN()).accumulatedPausedDuration, 0);
     EXPECT_EQ(session(start, {}, {}, 12.5).accumulatedPausedDuration, 12.5);
@@ -68,7 +67,7 @@ TEST(FocusSession, DecodingFillsDefaultsForOptionalKeys)
 
 TEST(FocusSession, RoundTripsAndLeavesAbsentKeysOut)
 {
-    const FocusSession open = session(utc(2025, 3, 5, 2, 0));
+    const FocusSession open = session(utc(2025, 3, 5, 2, 0, 0));
     const QJsonObject json = open.toJson();
     for (const char* key : { "endedAt", "pausedAt", "intention", "projectID" })
         EXPECT_FALSE(json.contains(key)) << key;
@@ -76,47 +75,40 @@ TEST(FocusSession, RoundTripsAndLeavesAbsentKeysOut)
         EXPECT_TRUE(json.contains(key)) << key;
     EXPECT_EQ(json.value("scene").toString(), QStringLiteral("写作"));
     EXPECT_EQ(json.value("plannedDuration").toString(), QStringLiteral("45m"));
-    expectRoundTrip(open);
+    EXPECT_EQ(throughText(open), open);
 
-    const FocusSession full(sessionID, utc(2025, 3, 5, 2, 0), utc(2025, 3, 5, 3, 0), FocusScene::rest,
-        SoundMode::silent, FocusDuration::open, utc(2025, 3, 5, 2, 30), 90, true, QStringLiteral("读论文"),
+    const FocusSession full(sessionID, utc(2025, 3, 5, 2, 0, 0), utc(2025, 3, 5, 3, 0, 0), FocusScene::rest,
+        SoundMode::silent, FocusDuration::open, utc(2025, 3, 5, 2, 30, 0), 90, true, QStringLiteral("读论文"),
         projectID);
-    expectRoundTrip(full);
+    EXPECT_EQ(throughText(full), full);
 }
 
 TEST(FocusSession, DecodingFailuresNameTheKey)
 {
-    const QJsonObject base = minimalSessionJson();
-    const std::vector<DecodingFailure> failures {
-        { "missing id", withKey(base, "id", {}), Json::DecodingErrorKind::keyNotFound, "id" },
-        { "missing start", withKey(base, "startedAt", {}), Json::DecodingErrorKind::keyNotFound, "startedAt" },
-        { "null scene", withKey(base, "scene", QJsonValue::Null), Json::DecodingErrorKind::keyNotFound, "scene" },
-        { "missing duration", withKey(base, "plannedDuration", {}), Json::DecodingErrorKind::keyNotFound,
-            "plannedDuration" },
-        { "unknown scene", withKey(base, "scene", "develop"), Json::DecodingErrorKind::unknownValue, "scene" },
-        { "capitalised sound", withKey(base, "sound", "Focus"), Json::DecodingErrorKind::unknownValue, "sound" },
-        { "duration without m", withKey(base, "plannedDuration", "25"), Json::DecodingErrorKind::unknownValue,
-            "plannedDuration" },
-        { "numeric sound", withKey(base, "sound", 1), Json::DecodingErrorKind::typeMismatch, "sound" },
-        { "muted as text", withKey(base, "isMuted", "yes"), Json::DecodingErrorKind::typeMismatch, "isMuted" },
-        { "pause as text", withKey(base, "accumulatedPausedDuration", "5"), Json::DecodingErrorKind::typeMismatch,
-            "accumulatedPausedDuration" },
-        { "intention as number", withKey(base, "intention", 3), Json::DecodingErrorKind::typeMismatch,
-            "intention" },
-        { "bad end date", withKey(base, "endedAt", "yesterday"), Json::DecodingErrorKind::dataCorrupted,
-            "endedAt" },
-        { "bad project", withKey(base, "projectID", "not-a-uuid"), Json::DecodingErrorKind::dataCorrupted,
-            "projectID" },
-    };
-    for (const auto& failure : failures)
-        expectDecodingFailure<FocusSession>(failure);
+    expectFailures<FocusSession>(minimalSessionJson(),
+        {
+            { "id", missing, K::keyNotFound },
+            { "startedAt", missing, K::keyNotFound },
+            { "scene", QJsonValue::Null, K::keyNotFound },
+            { "sound", missing, K::keyNotFound },
+            { "plannedDuration", missing, K::keyNotFound },
+            { "scene", "develop", K::unknownValue },
+            { "sound", "Focus", K::unknownValue },
+            { "plannedDuration", "25", K::unknownValue },
+            { "sound", 1, K::typeMismatch },
+            { "isMuted", "yes", K::typeMismatch },
+            { "accumulatedPausedDuration", "5", K::typeMismatch },
+            { "intention", 3, K::typeMismatch },
+            { "endedAt", "yesterday", K::dataCorrupted },
+            { "projectID", "not-a-uuid", K::dataCorrupted },
+        });
 }
 
 TEST(FocusSessionClock, ElapsedStopsAtPauseAndEnd)
 {
-    const QDateTime ten = utc(2025, 3, 5, 10, 0);
-    const QDateTime tenThirty = utc(2025, 3, 5, 10, 30);
-    const QDateTime eleven = utc(2025, 3, 5, 11, 0);
+    const QDateTime ten = utc(2025, 3, 5, 10, 0, 0);
+    const QDateTime tenThirty = utc(2025, 3, 5, 10, 30, 0);
+    const QDateTime eleven = utc(2025, 3, 5, 11, 0, 0);
     struct Case {
         const char* name;
         FocusSession session;
@@ -127,10 +119,10 @@ TEST(FocusSessionClock, ElapsedStopsAtPauseAndEnd)
         { "paused", session(ten, {}, tenThirty, 300), eleven, 1500 },
         { "running", session(ten, {}, {}, 300), eleven, 3300 },
         { "running, milliseconds count", session(ten), ten.addMSecs(1500), 1.5 },
-        { "ended, measured later", session(ten, tenThirty, {}, 0), utc(2025, 3, 6, 9, 0), 1800 },
-        { "ended and paused: end wins", session(ten, eleven, tenThirty, 0), utc(2025, 3, 6, 9, 0), 3600 },
+        { "ended, measured later", session(ten, tenThirty, {}, 0), utc(2025, 3, 6, 9, 0, 0), 1800 },
+        { "ended and paused: end wins", session(ten, eleven, tenThirty, 0), utc(2025, 3, 6, 9, 0, 0), 3600 },
         { "pauses exceed length", session(ten, {}, {}, 7200), eleven, 0 },
-        { "now before start", session(ten), utc(2025, 3, 5, 9, 0), 0 },
+        { "now before start", session(ten), utc(2025, 3, 5, 9, 0, 0), 0 },
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(FocusSessionClock::elapsed(c.session, c.now), c.expected) << c.name;
@@ -152,6 +144,7 @@ TEST(FocusSessionClock, ClockTexts)
         { 3725, "1:02:05" },
         { 36000, "10:00:00" },
         { 90000, "25:00:00" },
+        { std::numeric_limits<double>::quiet_NaN(), "00:00" },
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(FocusSessionClock::clock(seconds), QString::fromUtf8(text)) << seconds;
@@ -159,10 +152,10 @@ TEST(FocusSessionClock, ClockTexts)
 
 TEST(FocusViewState, PhaseFollowsActiveThenLastEnded)
 {
-    const FocusSession running = session(utc(2025, 3, 5, 10, 0));
-    const FocusSession paused = session(utc(2025, 3, 5, 10, 0), {}, utc(2025, 3, 5, 10, 5));
+    const FocusSession running = session(utc(2025, 3, 5, 10, 0, 0));
+    const FocusSession paused = session(utc(2025, 3, 5, 10, 0, 0), {}, utc(2025, 3, 5, 10, 5, 0));
     // An active session that somehow carries an end still counts as active.
-    const FocusSession endedButActive = session(utc(2025, 3, 5, 10, 0), utc(2025, 3, 5, 11, 0));
+    const FocusSession endedButActive = session(utc(2025, 3, 5, 10, 0, 0), utc(2025, 3, 5, 11, 0, 0));
     struct Case {
         std::optional<FocusSession> active;
         std::optional<FocusSession> lastEnded;
@@ -202,39 +195,25 @@ TEST(FocusViewState, RoundTripsWithAndWithoutSessions)
     const QJsonObject json = state.toJson();
     EXPECT_FALSE(json.contains("activeSession"));
     EXPECT_FALSE(json.contains("lastEndedSession"));
-    expectRoundTrip(state);
+    EXPECT_EQ(throughText(state), state);
 
-    state.activeSession = session(utc(2025, 3, 5, 10, 0), {}, utc(2025, 3, 5, 10, 5), 30);
+    state.activeSession = session(utc(2025, 3, 5, 10, 0, 0), {}, utc(2025, 3, 5, 10, 5, 0), 30);
     state.lastEndedSession = state.recentSessions.front();
-    expectRoundTrip(state);
+    EXPECT_EQ(throughText(state), state);
 }
 
 TEST(FocusViewState, DecodingFailuresNamePathsInsideLists)
 {
-    const QJsonObject base = sampleState().toJson();
-    QJsonArray apps = base.value("blockedApps").toArray();
-    QJsonObject firstApp = apps.at(0).toObject();
-    firstApp.remove("isBlocked");
-    apps.replace(0, firstApp);
-    QJsonArray sessions = base.value("recentSessions").toArray();
-    QJsonObject thirdSession = sessions.at(2).toObject();
-    thirdSession.insert("plannedDuration", "30m");
-    sessions.replace(2, thirdSession);
-    const std::vector<DecodingFailure> failures {
-        { "missing rhythm", withKey(base, "rhythm", {}), Json::DecodingErrorKind::keyNotFound, "rhythm" },
-        { "missing switch", withKey(base, "doNotDisturb", {}), Json::DecodingErrorKind::keyNotFound,
-            "doNotDisturb" },
-        { "blocked app without flag", withKey(base, "blockedApps", apps), Json::DecodingErrorKind::keyNotFound,
-            "blockedApps[0].isBlocked" },
-        { "unknown duration in a recent session", withKey(base, "recentSessions", sessions),
-            Json::DecodingErrorKind::unknownValue, "recentSessions[2].plannedDuration" },
-        { "active session of the wrong type", withKey(base, "activeSession", "x"),
-            Json::DecodingErrorKind::typeMismatch, "activeSession" },
-        { "unknown scene", withKey(base, "selectedScene", "coding"), Json::DecodingErrorKind::unknownValue,
-            "selectedScene" },
-    };
-    for (const auto& failure : failures)
-        expectDecodingFailure<FocusViewState>(failure);
+    expectFailures<FocusViewState>(sampleState().toJson(),
+        {
+            { "rhythm", missing, K::keyNotFound },
+            { "doNotDisturb", missing, K::keyNotFound },
+            { "blockedApps[0].isBlocked", missing, K::keyNotFound },
+            { "rhythm[1].leftPercent", "0.42", K::typeMismatch },
+            { "recentSessions[2].plannedDuration", "30m", K::unknownValue },
+            { "activeSession", "x", K::typeMismatch },
+            { "selectedScene", "coding", K::unknownValue },
+        });
 }
 
 TEST(FocusVocabulary, StoredValuesAndTexts)
@@ -306,19 +285,19 @@ TEST(FocusVocabulary, StoredValuesAndTexts)
 TEST(MockFocusData, SampleDayIsInShanghaiWhateverTheMachineZone)
 {
     // 2026-07-07 14:10 in Shanghai (UTC+8, no daylight saving).
-    EXPECT_EQ(MockTodayData::date(14, 10), utc(2026, 7, 7, 6, 10));
-    EXPECT_EQ(MockTodayData::timeString(utc(2026, 7, 7, 6, 10)), QStringLiteral("14:10"));
-    EXPECT_EQ(MockTodayData::timeString(utc(2026, 7, 6, 16, 5)), QStringLiteral("00:05"));
-    EXPECT_EQ(MockFocusData::dateOffset(-1, 20, 10), utc(2026, 7, 6, 12, 10));
+    EXPECT_EQ(MockTodayData::date(14, 10), utc(2026, 7, 7, 6, 10, 0));
+    EXPECT_EQ(MockTodayData::timeString(utc(2026, 7, 7, 6, 10, 0)), QStringLiteral("14:10"));
+    EXPECT_EQ(MockTodayData::timeString(utc(2026, 7, 6, 16, 5, 0)), QStringLiteral("00:05"));
+    EXPECT_EQ(MockFocusData::dateOffset(-1, 20, 10), utc(2026, 7, 6, 12, 10, 0));
 
     const auto recent = MockFocusData::makeRecentSessions();
     ASSERT_EQ(recent.size(), 3u);
     EXPECT_EQ(Json::uuidText(recent[0].id), QStringLiteral("FA000000-0000-0000-0000-000000000001"));
-    EXPECT_EQ(recent[0].startedAt, utc(2026, 7, 7, 6, 10));
-    EXPECT_EQ(recent[0].endedAt, utc(2026, 7, 7, 7, 31));
+    EXPECT_EQ(recent[0].startedAt, utc(2026, 7, 7, 6, 10, 0));
+    EXPECT_EQ(recent[0].endedAt, utc(2026, 7, 7, 7, 31, 0));
     EXPECT_EQ(recent[1].sound, SoundMode::deep);
-    EXPECT_EQ(recent[2].startedAt, utc(2026, 7, 6, 12, 10));
-    EXPECT_EQ(recent[2].endedAt, utc(2026, 7, 6, 12, 58));
+    EXPECT_EQ(recent[2].startedAt, utc(2026, 7, 6, 12, 10, 0));
+    EXPECT_EQ(recent[2].endedAt, utc(2026, 7, 6, 12, 58, 0));
     EXPECT_EQ(recent[2].scene, FocusScene::writing);
     EXPECT_EQ(recent[2].plannedDuration, FocusDuration::m45);
     for (const auto& s : recent) {

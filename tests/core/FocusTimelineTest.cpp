@@ -4,13 +4,12 @@
 #include "core/InferredFocusSession.h"
 #include "core/ProjectedFocusSession.h"
 
-#include "core/JsonTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "RecordTestSupport.h"
 
 namespace {
 
-using namespace JsonTestSupport;
+using namespace RecordTest;
+using K = Json::DecodingErrorKind;
 
 const QUuid sharedID = QUuid::fromString(QStringLiteral("5A4B3C2D-1E0F-4A9B-8C7D-6E5F4A3B2C1D"));
 const QUuid codingLabel = QUuid::fromString(QStringLiteral("DA000000-0000-0000-0000-000000000001"));
@@ -24,12 +23,12 @@ FocusInferenceEvidenceSnapshot sampleEvidence()
 
 InferredFocusSession inferredSession(std::optional<FocusInferenceEvidenceSnapshot> evidence = sampleEvidence())
 {
-    return { sharedID, utc(2025, 3, 5, 2, 0), utc(2025, 3, 5, 2, 30), std::move(evidence) };
+    return { sharedID, utc(2025, 3, 5, 2, 0, 0), utc(2025, 3, 5, 2, 30, 0), std::move(evidence) };
 }
 
 FocusSession manualSession()
 {
-    return FocusSession(sharedID, utc(2025, 3, 5, 2, 0), utc(2025, 3, 5, 2, 30), FocusScene::develop,
+    return FocusSession(sharedID, utc(2025, 3, 5, 2, 0, 0), utc(2025, 3, 5, 2, 30, 0), FocusScene::develop,
         SoundMode::deep, FocusDuration::open, std::nullopt, 0, false, std::nullopt, std::nullopt);
 }
 
@@ -42,12 +41,13 @@ TEST(FocusInferenceConfiguration, DefaultIsFifteenMinutesAndThreeQuarters)
     const auto stored = Json::decodeText<FocusInferenceConfiguration>(
         QStringLiteral(R"({"minimumObservationMinutes":0,"minimumEligibleShare":1.5})"));
     EXPECT_EQ(stored, (FocusInferenceConfiguration { 0, 1.5 }));
-    expectRoundTrip(FocusInferenceConfiguration { 20, 0.6 });
+    const FocusInferenceConfiguration tuned { 20, 0.6 };
+    EXPECT_EQ(throughText(tuned), tuned);
 }
 
 TEST(FocusInferenceEvidenceSnapshot, RoundTripsAndKeepsListOrder)
 {
-    expectRoundTrip(sampleEvidence());
+    EXPECT_EQ(throughText(sampleEvidence()), sampleEvidence());
     const auto empty = Json::decodeText<FocusInferenceEvidenceSnapshot>(QStringLiteral(
         R"({"inferenceVersion":1,"configuration":{"minimumObservationMinutes":0,"minimumEligibleShare":0.75},)"
         R"("observationDuration":0,"eligibleShare":0,"switchCount":0,"labelDistribution":[],"apps":[],"domains":[]})"));
@@ -61,44 +61,35 @@ TEST(FocusInferenceEvidenceSnapshot, RoundTripsAndKeepsListOrder)
 
 TEST(FocusInferenceEvidenceSnapshot, EveryKeyIsRequired)
 {
-    const QJsonObject base = sampleEvidence().toJson();
-    std::vector<DecodingFailure> failures;
+    std::vector<Breakage> breakages;
     for (const char* key : { "inferenceVersion", "configuration", "observationDuration", "eligibleShare",
              "switchCount", "labelDistribution", "apps", "domains" })
-        failures.push_back({ key, withKey(base, key, {}), Json::DecodingErrorKind::keyNotFound, key });
-    QJsonArray labels = base.value("labelDistribution").toArray();
-    QJsonObject label = labels.at(0).toObject();
-    label.insert("labelID", 7);
-    labels.replace(0, label);
-    failures.push_back({ "label id as number", withKey(base, "labelDistribution", labels),
-        Json::DecodingErrorKind::typeMismatch, "labelDistribution[0].labelID" });
-    QJsonObject configuration = base.value("configuration").toObject();
-    configuration.insert("minimumObservationMinutes", 1.5);
-    failures.push_back({ "fractional minutes", withKey(base, "configuration", configuration),
-        Json::DecodingErrorKind::dataCorrupted, "configuration.minimumObservationMinutes" });
-    configuration.remove("minimumObservationMinutes");
-    failures.push_back({ "configuration without minutes", withKey(base, "configuration", configuration),
-        Json::DecodingErrorKind::keyNotFound, "configuration.minimumObservationMinutes" });
-    failures.push_back({ "switch count as text", withKey(base, "switchCount", "3"),
-        Json::DecodingErrorKind::typeMismatch, "switchCount" });
-    for (const auto& failure : failures)
-        expectDecodingFailure<FocusInferenceEvidenceSnapshot>(failure);
+        breakages.push_back({ key, missing, K::keyNotFound });
+    breakages.push_back({ "labelDistribution[0].labelID", 7, K::typeMismatch });
+    breakages.push_back({ "labelDistribution[0].share", missing, K::keyNotFound });
+    breakages.push_back({ "apps[1].name", missing, K::keyNotFound });
+    breakages.push_back({ "configuration.minimumObservationMinutes", 1.5, K::dataCorrupted });
+    breakages.push_back({ "configuration.minimumEligibleShare", missing, K::keyNotFound });
+    breakages.push_back({ "switchCount", "3", K::typeMismatch });
+    expectFailures<FocusInferenceEvidenceSnapshot>(sampleEvidence().toJson(), breakages);
 }
 
 TEST(InferredFocusSession, EvidenceIsOptional)
 {
     const InferredFocusSession bare = inferredSession(std::nullopt);
     EXPECT_FALSE(bare.toJson().contains("evidence"));
-    expectRoundTrip(bare);
-    expectRoundTrip(inferredSession());
+    EXPECT_EQ(throughText(bare), bare);
+    EXPECT_EQ(throughText(inferredSession()), inferredSession());
     const QJsonObject base = inferredSession().toJson();
-    EXPECT_FALSE(Json::decodeText<InferredFocusSession>(withKey(base, "evidence", QJsonValue::Null)).evidence);
-    expectDecodingFailure<InferredFocusSession>(
-        { "missing end", withKey(base, "endedAt", {}), Json::DecodingErrorKind::keyNotFound, "endedAt" });
-    QJsonObject evidence = base.value("evidence").toObject();
-    evidence.remove("domains");
-    expectDecodingFailure<InferredFocusSession>({ "evidence without domains", withKey(base, "evidence", evidence),
-        Json::DecodingErrorKind::keyNotFound, "evidence.domains" });
+    EXPECT_FALSE(InferredFocusSession::fromJson(Json::Reader(withValueAt(base, "evidence", QJsonValue::Null)))
+                     .evidence.has_value());
+    expectFailures<InferredFocusSession>(base,
+        {
+            { "endedAt", missing, K::keyNotFound },
+            { "id", missing, K::keyNotFound },
+            { "evidence.domains", missing, K::keyNotFound },
+            { "evidence", "none", K::typeMismatch },
+        });
 }
 
 TEST(FocusTimelineSession, KindIsPartOfEquality)
@@ -111,7 +102,7 @@ TEST(FocusTimelineSession, KindIsPartOfEquality)
     EXPECT_EQ(inferred.source(), FocusSessionSource::inferred);
     ASSERT_NE(inferred.inferredSession(), nullptr);
     EXPECT_EQ(inferred.manualSession(), nullptr);
-    EXPECT_EQ(inferred.endedAt(), utc(2025, 3, 5, 2, 30));
+    EXPECT_EQ(inferred.endedAt(), utc(2025, 3, 5, 2, 30, 0));
 
     FocusSession open = manualSession();
     open.endedAt.reset();

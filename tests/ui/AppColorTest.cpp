@@ -52,4 +52,22 @@ TEST(AppColor, SharedValuesUnderSeparateNames)
     EXPECT_EQ(AppColor::selectionStrong(), AppColor::ringTrack());
 }
 
+TEST(AppColor, ProjectColourOfEachToken)
+{
+    const std::pair<ThemeColorToken, QRgb> table[] = {
+        { ThemeColorToken::focus, 0xFF49B5C0 },
+        { ThemeColorToken::research, 0xFF6F93DF },
+        { ThemeColorToken::communication, 0xFFD163A2 },
+        { ThemeColorToken::rest, 0xFF63AD76 },
+        { ThemeColorToken::deviate, 0xFFD2A33E },
+        { ThemeColorToken::orange, 0xFFDE804E },
+        { ThemeColorToken::plum, 0xFF9874B8 },
+        { ThemeColorToken::lime, 0xFFA8C85C },
+        { ThemeColorToken::unconfirmed, 0xFF737A80 },
+    };
+    for (const auto& [token, rgba] : table)
+        EXPECT_EQ(AppColor::projectColor(token).rgba(), rgba) << Json::enumName(token).toStdString();
+    EXPECT_EQ(AppKitColor::projectColor(ThemeColorToken::unconfirmed), AppColor::loadingIndicator());
+}
+
 } // namespace

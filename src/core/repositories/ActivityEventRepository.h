@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/CapturedActivityEvent.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
 
 #include <map>
 #include <vector>
-
-struct CapturedActivityEvent;
 
 // Storage of captured activity events. Events are identified by `id` alone: appending an
 // event whose id is stored replaces the stored values. Ranges are [from, to).

@@ -86,4 +86,29 @@ PALLAMO_COLOR_TOKEN(shadowStrong, "#00000073")
 
 #undef PALLAMO_COLOR_TOKEN
 
+const QColor& projectColor(ThemeColorToken token)
+{
+    switch (token) {
+    case ThemeColorToken::focus:
+        return projectTeal();
+    case ThemeColorToken::research:
+        return projectBlue();
+    case ThemeColorToken::communication:
+        return projectRose();
+    case ThemeColorToken::rest:
+        return projectGreen();
+    case ThemeColorToken::deviate:
+        return projectAmber();
+    case ThemeColorToken::orange:
+        return projectOrange();
+    case ThemeColorToken::plum:
+        return projectPlum();
+    case ThemeColorToken::lime:
+        return projectLime();
+    case ThemeColorToken::unconfirmed:
+        return projectNeutral();
+    }
+    return projectNeutral();
+}
+
 } // namespace AppColor

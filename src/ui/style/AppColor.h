@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Theme.h"
+
 #include <QColor>
 
 // The one dark palette. Each token is an exact sRGB value (eight-digit texts carry their
@@ -78,5 +80,8 @@ const QColor& selectionStrong(); // #FFFFFF14
 const QColor& selectionBorder(); // #FFFFFF28
 const QColor& shadow(); // #00000052
 const QColor& shadowStrong(); // #00000073
+
+// The project colour a project's token stands for; `unconfirmed` is the neutral grey.
+const QColor& projectColor(ThemeColorToken token);
 
 } // namespace AppColor

@@ -34,4 +34,6 @@ using AppColor::selection;
 using AppColor::selectionBorder;
 using AppColor::shadowStrong;
 
+using AppColor::projectColor;
+
 } // namespace AppKitColor

@@ -1,0 +1,62 @@
+#include "core/DefaultTodayData.h"
+
+#include <algorithm>
+#include <array>
+
+namespace DefaultTodayData {
+
+TodayZedeRiviViewState emptyToday(const QDateTime& now, const Calendar& calendar, const std::vector<Theme>& themes)
+{
+    const QDateTime dayStart = calendar.startOfDay(now);
+    // A skipped local time moves to the next one that exists, a repeated one takes its
+    // first occurrence.
+    const QDateTime nine = calendar.dateBySettingTime(9, 0, 0, now).value_or(dayStart);
+    const QDateTime eighteen = calendar.dateBySettingTime(18, 0, 0, now).value_or(dayStart.addSecs(18 * 3600));
+    const QDateTime rangeEnd = std::max(now, eighteen);
+
+    TodayZedeRiviViewState day;
+    day.date = now;
+    day.now = now;
+    day.timeRange = { nine, rangeEnd };
+    day.themes = themes;
+    day.summary = { dateTitle(now, calendar, now), QStringLiteral("等待记录 · 0m"), 0, QStringLiteral("0m"),
+        QStringLiteral("等待第一条本机记录") };
+    return day;
+}
+
+QString dateTitle(const QDateTime& moment, const Calendar& calendar, const QDateTime& now)
+{
+    static const std::array<QString, 7> weekdays { QStringLiteral("周日"), QStringLiteral("周一"),
+        QStringLiteral("周二"), QStringLiteral("周三"), QStringLiteral("周四"), QStringLiteral("周五"),
+        QStringLiteral("周六") };
+    // The weekday number counts from Sunday whatever day the week starts on.
+    const int index = std::clamp(calendar.weekday(moment) - 1, 0, 6);
+    const QString date = calendar.format(moment, QStringLiteral("M月d日"));
+    const QString separator = QStringLiteral(" · ");
+    const QString body = date + separator + weekdays[static_cast<size_t>(index)];
+    if (calendar.isToday(moment, now))
+        return QStringLiteral("今天") + separator + body;
+    if (calendar.isYesterday(moment, now))
+        return QStringLiteral("昨天") + separator + body;
+    return body;
+}
+
+QString durationString(const QDateTime& from, const QDateTime& to)
+{
+    // Integer division cuts toward zero, as the minutes must.
+    const qint64 minutes = std::max<qint64>(0, from.msecsTo(to) / 60000);
+    if (minutes < 60)
+        return QStringLiteral("%1m").arg(minutes);
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (rest == 0)
+        return QStringLiteral("%1h").arg(hours);
+    return QStringLiteral("%1h %2m").arg(hours).arg(rest);
+}
+
+QString timeString(const QDateTime& moment, const Calendar& calendar)
+{
+    return calendar.format(moment, QStringLiteral("HH:mm"));
+}
+
+} // namespace DefaultTodayData

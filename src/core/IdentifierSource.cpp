@@ -1,0 +1,3 @@
+#include "core/IdentifierSource.h"
+
+QUuid randomIdentifier() { return QUuid::createUuid(); }

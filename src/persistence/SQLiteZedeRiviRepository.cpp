@@ -1,0 +1,127 @@
+#include "persistence/SQLiteZedeRiviRepository.h"
+
+#include "core/PrivateFiles.h"
+#include "core/StoredTimestamp.h"
+#include "core/diagnostics/RuntimeDiagnostics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+SQLiteZedeRiviRepository::Environment completed(SQLiteZedeRiviRepository::Environment environment)
+{
+    if (!environment.clock)
+        environment.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!environment.calendar)
+        environment.calendar = [] { return Calendar::current(); };
+    if (!environment.diagnostics)
+        environment.diagnostics = RuntimeDiagnostics::shared();
+    return environment;
+}
+
+// A new database file is owner-only from its first byte; SQLite gives its journal files the
+// same permissions.
+void createPrivateFileIfMissing(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        file.close();
+}
+
+} // namespace
+
+QString SQLiteZedeRiviRepository::defaultDatabasePath()
+{
+    const QString folder = PrivateFiles::applicationDataDirectory();
+    if (folder.isEmpty())
+        throw PersistenceError::sqlite(QStringLiteral("Unable to locate the user data folder."));
+    return QDir(folder).filePath(QStringLiteral("pallamo.sqlite"));
+}
+
+SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePath, Environment environment)
+    : m_environment(completed(std::move(environment)))
+{
+    m_filePath = filePath ? *filePath : defaultDatabasePath();
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!PrivateFiles::ensureDirectory(folder))
+        throw PersistenceError::sqlite(QStringLiteral("Unable to create the database folder: ") + folder);
+    createPrivateFileIfMissing(m_filePath);
+    m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readWrite, m_environment.diagnostics);
+    m_isReadOnly = false;
+    applySchema();
+}
+
+SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Environment environment)
+    : m_environment(completed(std::move(environment)))
+{
+    m_filePath = readOnly.filePath;
+    if (!QFileInfo::exists(m_filePath))
+        throw PersistenceError::sqlite(QStringLiteral("Database does not exist: ") + m_filePath);
+    m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readOnly, m_environment.diagnostics);
+    m_isReadOnly = true;
+}
+
+SQLiteZedeRiviRepository::~SQLiteZedeRiviRepository() = default;
+
+void SQLiteZedeRiviRepository::upsertProfile()
+{
+    const QString moment = nowText();
+    m_database->execute(QStringLiteral("INSERT INTO profiles (id, display_name, timezone, created_at, updated_at)"
+                                       " VALUES (?, ?, ?, ?, ?)"
+                                       " ON CONFLICT(id) DO UPDATE SET timezone = excluded.timezone,"
+                                       " updated_at = excluded.updated_at"),
+        { profileId, QStringLiteral("Local Profile"), calendar().timeZoneId(), moment, moment });
+}
+
+void SQLiteZedeRiviRepository::refuseIfReadOnly(const QString& message) const
+{
+    if (m_isReadOnly)
+        throw PersistenceError::sqlite(message);
+}
+
+QDateTime SQLiteZedeRiviRepository::now() const
+{
+    return StoredTimestamp::truncatedToMilliseconds(m_environment.clock().toUTC());
+}
+
+Calendar SQLiteZedeRiviRepository::calendar() const
+{
+    return m_environment.calendar();
+}
+
+QString SQLiteZedeRiviRepository::stored(const QDateTime& moment)
+{
+    return StoredTimestamp::format(moment);
+}
+
+std::optional<QString> SQLiteZedeRiviRepository::stored(const std::optional<QDateTime>& moment)
+{
+    if (!moment)
+        return std::nullopt;
+    return StoredTimestamp::format(*moment);
+}
+
+QDateTime SQLiteZedeRiviRepository::date(const QString& text)
+{
+    if (auto moment = StoredTimestamp::parse(text))
+        return *moment;
+    throw PersistenceError::invalidDate(text);
+}
+
+std::optional<QDateTime> SQLiteZedeRiviRepository::optionalDate(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return date(*text);
+}
+
+QJsonValue SQLiteZedeRiviRepository::parseJSON(const QByteArray& bytes, const char* notUTF8Detail)
+{
+    if (!bytes.isValidUtf8())
+        throw PersistenceError::invalidMetadata(QString::fromUtf8(notUTF8Detail));
+    return Json::parse(bytes);
+}

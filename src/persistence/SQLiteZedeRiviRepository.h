@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/Calendar.h"
+#include "core/Json.h"
+#include "core/repositories/ActivityEventRepository.h"
+#include "persistence/LocalSQLiteDatabase.h"
+#include "persistence/PersistenceError.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class RuntimeDiagnostics;
+
+// The local store: one SQLite file of the single local profile, with one connection per
+// repository object. It implements every repository interface; each area of operations
+// lives in its own source file (SQLiteZedeRiviRepository<Area>.cpp).
+//
+// Every write that takes more than one statement is one immediate transaction that first
+// refreshes the profile row; a failed write rolls back whole and its error reaches the
+// caller unchanged. Reads skip rows with missing or unknown values but fail as a whole on
+// unreadable JSON or timestamps.
+class SQLiteZedeRiviRepository final : public ActivityEventRepository {
+public:
+    // Where the repository takes the time, the calendar and the event log from; tests
+    // give fixed ones. Empty members mean the system's.
+    struct Environment {
+        std::function<QDateTime()> clock;
+        std::function<Calendar()> calendar;
+        std::shared_ptr<RuntimeDiagnostics> diagnostics;
+    };
+    struct ReadOnly {
+        QString filePath;
+    };
+
+    static inline const QString profileId = QStringLiteral("local-profile");
+
+    // "<XDG data>/Pallamo/pallamo.sqlite".
+    static QString defaultDatabasePath();
+
+    // The writable repository: creates the file (owner-only, in an owner-only folder) and
+    // its schema when missing, and brings the schema to the current version. A file that
+    // is not a database, is damaged or carries a newer schema fails with PersistenceError
+    // and is left as it is.
+    explicit SQLiteZedeRiviRepository(std::optional<QString> filePath = std::nullopt, Environment environment = {});
+    // A read-only repository on an existing file; no schema step runs.
+    explicit SQLiteZedeRiviRepository(const ReadOnly& readOnly, Environment environment = {});
+    ~SQLiteZedeRiviRepository() override;
+
+    bool isReadOnly() const { return m_isReadOnly; }
+    const QString& filePath() const { return m_filePath; }
+
+    // --- activity events ---
+    void appendActivityEvent(const CapturedActivityEvent& event) override;
+    bool mergeActivityEventMetadata(const QUuid& eventID, const std::map<QString, QString>& metadata) override;
+    std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to) override;
+    std::vector<CapturedActivityEvent> loadActivityEventsOverlapping(const QDateTime& from, const QDateTime& to) override;
+    void deleteActivityEvents(const QDateTime& from, const QDateTime& to) override;
+
+private:
+    // Schema (SQLiteZedeRiviRepositorySchema.cpp).
+    void applySchema();
+    void refuseNewerSchema();
+    bool hasColumn(const QString& table, const QString& definition);
+    void addColumnIfMissing(const QString& table, const QString& definition);
+    void runVersionStep(int version, const std::function<void()>& body);
+    void migrateSundayWeekKeys();
+    void migrateRecurringTodos();
+
+    // Profile and converters (SQLiteZedeRiviRepository.cpp).
+    void upsertProfile();
+    void refuseIfReadOnly(const QString& message) const;
+    QDateTime now() const;
+    Calendar calendar() const;
+    QString nowText() const { return stored(now()); }
+    static QString stored(const QDateTime& moment);
+    static std::optional<QString> stored(const std::optional<QDateTime>& moment);
+    static QDateTime date(const QString& text);
+    static std::optional<QDateTime> optionalDate(const std::optional<QString>& text);
+
+    template <typename T>
+    static QString encodeJSON(const T& value)
+    {
+        return QString::fromUtf8(Json::write(Json::encode(value)));
+    }
+    // Bytes that are not UTF-8 fail with `notUTF8Detail`; decoding errors pass unchanged.
+    template <typename T>
+    static T decodeJSON(const QByteArray& bytes, const char* notUTF8Detail = "Metadata is not UTF-8.")
+    {
+        return Json::decode<T>(parseJSON(bytes, notUTF8Detail));
+    }
+    static QJsonValue parseJSON(const QByteArray& bytes, const char* notUTF8Detail);
+
+    // Activity events (SQLiteZedeRiviRepositoryEvents.cpp).
+    void insertActivityEvent(const CapturedActivityEvent& event);
+    std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to,
+        bool includeOverlapping);
+    static std::map<QString, QString> decodeStringDictionary(const QByteArray& bytes);
+
+    std::unique_ptr<LocalSQLiteDatabase> m_database;
+    bool m_isReadOnly = false;
+    QString m_filePath;
+    Environment m_environment;
+};

@@ -1,0 +1,11 @@
+#include "timeline/EventLabelRecognizing.h"
+
+std::vector<EventLabelRecognition> EventLabelRecognizing::recognizeAll(
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const
+{
+    std::vector<EventLabelRecognition> result;
+    result.reserve(events.size());
+    for (const CapturedActivityEvent* event : events)
+        result.push_back(recognize(*event, themes));
+    return result;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/CapturedActivityEvent.h"
+#include "core/Theme.h"
+#include "core/recognition/EventLabelRecognition.h"
+
+#include <vector>
+
+// Labels one captured event with a belief. The generator, the evidence projection and the
+// split planner all receive the recognizer through this interface.
+class EventLabelRecognizing {
+public:
+    virtual ~EventLabelRecognizing() = default;
+
+    virtual EventLabelRecognition recognize(
+        const CapturedActivityEvent& event, const std::vector<Theme>& themes) const = 0;
+
+    // The same as recognize() for each event in turn; implementations may share work
+    // between events that look alike.
+    virtual std::vector<EventLabelRecognition> recognizeAll(
+        const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const;
+};

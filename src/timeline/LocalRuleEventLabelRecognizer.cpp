@@ -1,0 +1,374 @@
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+
+#include "core/recognition/EventLabelAppCatalog.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+using Evidence = EventLabelRecognitionEvidenceKind;
+using Kind = EventLabelRecognitionRuleMatchKind;
+
+namespace {
+
+const QString fallbackThemeName = QStringLiteral("未归类");
+
+double kindWeight(Kind kind)
+{
+    switch (kind) {
+    case Kind::app:
+        return 1;
+    case Kind::bundle:
+        return 2;
+    case Kind::domain:
+        return 3;
+    case Kind::title:
+        break;
+    }
+    return 4;
+}
+
+double supportFactor(std::int64_t supportCount)
+{
+    const double bonus = 0.05 * std::log2(static_cast<double>(std::max<std::int64_t>(supportCount, 0)) + 1.0);
+    return bonus < 0.25 ? 1.0 + bonus : 1.25;
+}
+
+ThemeColorToken colorToken(TimeBlockLabel label)
+{
+    switch (label) {
+    case TimeBlockLabel::coding:
+        return ThemeColorToken::focus;
+    case TimeBlockLabel::design:
+    case TimeBlockLabel::research:
+    case TimeBlockLabel::writing:
+    case TimeBlockLabel::planning:
+    case TimeBlockLabel::marketing:
+        return ThemeColorToken::research;
+    case TimeBlockLabel::communication:
+    case TimeBlockLabel::meeting:
+    case TimeBlockLabel::admin:
+        return ThemeColorToken::communication;
+    case TimeBlockLabel::entertainment:
+        return ThemeColorToken::deviate;
+    case TimeBlockLabel::personal:
+    case TimeBlockLabel::breakTime:
+        return ThemeColorToken::rest;
+    case TimeBlockLabel::unclear:
+        break;
+    }
+    return ThemeColorToken::unconfirmed;
+}
+
+bool containsAny(const QString& text, const QStringList& patterns)
+{
+    if (text.isEmpty())
+        return false;
+    return std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) { return text.contains(p); });
+}
+
+QString withoutWww(const QString& host)
+{
+    return host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
+}
+
+EventLabelRecognitionRuleDiagnostic diagnostic(
+    const LocalRuleEventLabelRecognizer::RuleMatch& match, bool suppressed)
+{
+    const auto& rule = *match.rule;
+    return { rule.id,
+        suppressed ? EventLabelRecognitionRuleDecision::suppressed
+                   : EventLabelRecognitionRuleDecision::contributed,
+        suppressed ? std::optional(EventLabelRecognitionRuleSuppressionReason::broadContainerAppOrBundle)
+                   : std::nullopt,
+        match.matchedEvidence, rule.specificity(), rule.source, rule.supportCount, rule.catalogVersion };
+}
+
+// Everything of an event that recognition reads, as one key.
+QString signalKey(const CapturedActivityEvent& event)
+{
+    const auto part = [](const std::optional<QString>& text) {
+        return text ? QLatin1Char('+') + *text : QStringLiteral("-");
+    };
+    const QChar separator(0x1F);
+    return QString::number(static_cast<int>(event.eventType)) + separator + part(event.appName) + separator
+        + part(event.bundleId) + separator + part(event.windowTitle) + separator + part(event.browserTitle)
+        + separator + (event.url ? event.url->host() : QString());
+}
+
+} // namespace
+
+struct LocalRuleEventLabelRecognizer::Decision {
+    enum class Outcome { systemFact, ruled, selfObservation, unresolved };
+    Outcome outcome = Outcome::unresolved;
+    std::optional<EventLabelSystemFact> fact;
+    EventLabelBelief belief;
+    TimeBlockLabel label = TimeBlockLabel::unclear;
+    std::vector<EventLabelRecognitionRuleDiagnostic> diagnostics;
+};
+
+LocalRuleEventLabelRecognizer::ActivitySignal LocalRuleEventLabelRecognizer::ActivitySignal::of(
+    const CapturedActivityEvent& event)
+{
+    const auto identity
+        = [](const std::optional<QString>& text) { return text ? normalizedIdentityText(*text) : QString(); };
+    const auto lower = [](const std::optional<QString>& text) { return text ? text->toLower() : QString(); };
+    return { identity(event.appName), identity(event.bundleId), lower(event.windowTitle),
+        event.url ? event.url->host().toLower() : QString(), lower(event.browserTitle) };
+}
+
+LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
+    std::vector<EventLabelRecognitionRule> rules, IdentifierSource newIdentifier)
+    : m_newIdentifier(std::move(newIdentifier))
+{
+    for (auto& rule : rules) {
+        if (!rule.id.isEmpty() && rule.isEnabled && !rule.distribution.probabilities.empty())
+            m_rules.push_back(std::move(rule));
+    }
+    std::stable_sort(
+        m_rules.begin(), m_rules.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+}
+
+std::optional<EventLabelSystemFact> LocalRuleEventLabelRecognizer::systemFact(
+    const CapturedActivityEvent& event)
+{
+    if (event.eventType == CapturedActivityEventType::sleep)
+        return EventLabelSystemFact::sleep;
+    if (event.eventType == CapturedActivityEventType::lockScreen)
+        return EventLabelSystemFact::lockScreen;
+    if (isLoginSessionSurface(event))
+        return EventLabelSystemFact::loginWindow;
+    if (event.eventType == CapturedActivityEventType::idle)
+        return EventLabelSystemFact::idle;
+    return std::nullopt;
+}
+
+bool LocalRuleEventLabelRecognizer::isLoginSessionSurface(const CapturedActivityEvent& event)
+{
+    if (event.bundleId
+        && event.bundleId->compare(QLatin1String("com.apple.loginwindow"), Qt::CaseInsensitive) == 0)
+        return true;
+    return event.appName && event.appName->compare(QLatin1String("loginwindow"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecognizer::match(
+    const EventLabelRecognitionRule& rule, const ActivitySignal& signal)
+{
+    const QStringList& patterns = rule.matcher.patterns;
+    std::vector<Evidence> evidence;
+    switch (rule.matcher.kind) {
+    case Kind::app:
+        if (!signal.application.isEmpty() && patterns.contains(signal.application))
+            evidence.push_back(Evidence::app);
+        break;
+    case Kind::bundle:
+        if (!signal.bundle.isEmpty() && patterns.contains(signal.bundle))
+            evidence.push_back(Evidence::bundle);
+        break;
+    case Kind::domain:
+        if (matchesDomain(signal.domain, patterns))
+            evidence.push_back(Evidence::domain);
+        break;
+    case Kind::title:
+        if (containsAny(signal.windowTitle, patterns))
+            evidence.push_back(Evidence::windowTitle);
+        if (containsAny(signal.browserTitle, patterns))
+            evidence.push_back(Evidence::browserTitle);
+        break;
+    }
+    if (evidence.empty())
+        return std::nullopt;
+    const bool byApplication = rule.matcher.kind == Kind::app || rule.matcher.kind == Kind::bundle;
+    const bool suppressed
+        = byApplication && EventLabelAppCatalog::isContextClassified(signal.application, signal.bundle);
+    return RuleMatch { &rule, std::move(evidence), suppressed };
+}
+
+bool LocalRuleEventLabelRecognizer::matchesDomain(const QString& domain, const QStringList& patterns)
+{
+    if (domain.isEmpty())
+        return false;
+    const QString host = withoutWww(domain);
+    for (const QString& raw : patterns) {
+        const QString pattern = withoutWww(raw);
+        if (host == pattern
+            || (host.size() > pattern.size() && host.endsWith(pattern)
+                && host.at(host.size() - pattern.size() - 1) == QLatin1Char('.')))
+            return true;
+    }
+    return false;
+}
+
+std::optional<LocalRuleEventLabelRecognizer::RuleMatch>
+LocalRuleEventLabelRecognizer::preferredPersonalOverride(const std::vector<RuleMatch>& matches)
+{
+    std::optional<RuleMatch> choice;
+    for (const RuleMatch& m : matches) {
+        const auto kind = m.rule->matcher.kind;
+        if (m.rule->source != EventLabelRecognitionRuleSource::personalMemory
+            || (kind != Kind::app && kind != Kind::bundle))
+            continue;
+        if (!choice || (kind == Kind::bundle && choice->rule->matcher.kind == Kind::app)
+            || (kind == choice->rule->matcher.kind && m.rule->id < choice->rule->id))
+            choice = m;
+    }
+    return choice;
+}
+
+EventLabelBelief LocalRuleEventLabelRecognizer::combinedBelief(const std::vector<RuleMatch>& matches)
+{
+    LabelProbabilities masses;
+    for (const RuleMatch& m : matches) {
+        const auto& rule = *m.rule;
+        const double weight
+            = rule.confidence * kindWeight(rule.matcher.kind) * supportFactor(rule.supportCount);
+        for (const auto& [label, p] : rule.distribution.probabilities)
+            masses[label] += weight * p;
+    }
+    std::vector<const RuleMatch*> ordered;
+    for (const RuleMatch& m : matches)
+        ordered.push_back(&m);
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](const auto* a, const auto* b) { return a->rule->id < b->rule->id; });
+    std::vector<EventLabelRecognitionProvenance> provenance;
+    for (const RuleMatch* m : ordered)
+        provenance.push_back(
+            EventLabelRecognitionProvenance::make(EventLabelRecognitionSource::localRule, m->rule->id,
+                m->matchedEvidence, m->rule->source, m->rule->supportCount, m->rule->catalogVersion));
+    return EventLabelBelief::make(masses, 0, std::move(provenance));
+}
+
+TimeBlockLabel LocalRuleEventLabelRecognizer::chosenLabel(const EventLabelBelief& belief)
+{
+    std::optional<TimeBlockLabel> chosen;
+    double best = 0;
+    for (TimeBlockLabel label : selectableTimeBlockLabels) {
+        const double p = belief.probability(label);
+        if (p > 0 && (!chosen || p > best)) {
+            chosen = label;
+            best = p;
+        }
+    }
+    return chosen.value_or(TimeBlockLabel::unclear);
+}
+
+EventLabelRecognitionCompatibility LocalRuleEventLabelRecognizer::compatibility(TimeBlockLabel label) const
+{
+    const QUuid id = stableDirectionLabelID(label).value_or(m_newIdentifier());
+    return { Theme { id, directionDisplayName(label), colorToken(label), false }, directionDisplayName(label),
+        label, ConfidenceLevel::medium, false };
+}
+
+Theme LocalRuleEventLabelRecognizer::fallbackTheme(const std::vector<Theme>& themes) const
+{
+    const auto it = std::find_if(
+        themes.begin(), themes.end(), [](const Theme& t) { return t.name == fallbackThemeName; });
+    if (it != themes.end())
+        return *it;
+    return Theme { m_newIdentifier(), fallbackThemeName, ThemeColorToken::unconfirmed, false };
+}
+
+LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
+    const ActivitySignal& signal, const CapturedActivityEvent& event) const
+{
+    Decision decision;
+    if (auto fact = systemFact(event)) {
+        decision.outcome = Decision::Outcome::systemFact;
+        decision.fact = fact;
+        return decision;
+    }
+    std::vector<RuleMatch> matches;
+    for (const auto& rule : m_rules) {
+        if (auto m = match(rule, signal))
+            matches.push_back(std::move(*m));
+    }
+    if (auto personal = preferredPersonalOverride(matches)) {
+        personal->isSuppressed = false;
+        decision.outcome = Decision::Outcome::ruled;
+        decision.belief = combinedBelief({ *personal });
+        decision.label = chosenLabel(decision.belief);
+        decision.diagnostics = { diagnostic(*personal, false) };
+        return decision;
+    }
+    if (EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId)) {
+        decision.outcome = Decision::Outcome::selfObservation;
+        return decision;
+    }
+    std::vector<RuleMatch> contributing;
+    for (const RuleMatch& m : matches) {
+        decision.diagnostics.push_back(diagnostic(m, m.isSuppressed));
+        if (!m.isSuppressed)
+            contributing.push_back(m);
+    }
+    if (contributing.empty())
+        return decision;
+    decision.outcome = Decision::Outcome::ruled;
+    decision.belief = combinedBelief(contributing);
+    decision.label = chosenLabel(decision.belief);
+    return decision;
+}
+
+EventLabelRecognition LocalRuleEventLabelRecognizer::finish(
+    const Decision& decision, const CapturedActivityEvent& event, const std::vector<Theme>& themes) const
+{
+    using Outcome = Decision::Outcome;
+    using Source = EventLabelRecognitionSource;
+    if (decision.outcome == Outcome::ruled)
+        return { decision.belief, compatibility(decision.label), std::nullopt, decision.diagnostics };
+
+    const auto fixed = [&](const QString& title, bool isIdle) {
+        return EventLabelRecognitionCompatibility { fallbackTheme(themes), title, TimeBlockLabel::unclear,
+            ConfidenceLevel::low, isIdle };
+    };
+    switch (decision.outcome) {
+    case Outcome::systemFact: {
+        const auto provenance = EventLabelRecognitionProvenance::make(Source::systemFact,
+            Json::enumName(*decision.fact), { Evidence::systemFact }, std::nullopt, 0, std::nullopt);
+        return { EventLabelBelief::make({}, 1, { provenance }), fixed(QStringLiteral("离开电脑"), true),
+            decision.fact, {} };
+    }
+    case Outcome::selfObservation: {
+        std::vector<Evidence> evidence;
+        if (event.appName)
+            evidence.push_back(Evidence::app);
+        if (event.bundleId)
+            evidence.push_back(Evidence::bundle);
+        const auto provenance = EventLabelRecognitionProvenance::make(Source::selfObservation,
+            QStringLiteral("self-observation-surface"), std::move(evidence), std::nullopt, 0, std::nullopt);
+        return { EventLabelBelief::make({}, 1, { provenance }), fixed(QStringLiteral("待确认"), false),
+            std::nullopt, {} };
+    }
+    case Outcome::unresolved:
+    case Outcome::ruled:
+        break;
+    }
+    const auto provenance = EventLabelRecognitionProvenance::make(
+        Source::unresolved, std::nullopt, {}, std::nullopt, 0, std::nullopt);
+    return { EventLabelBelief::make({}, 1, { provenance }), fixed(QStringLiteral("待确认"), false),
+        std::nullopt, decision.diagnostics };
+}
+
+EventLabelRecognition LocalRuleEventLabelRecognizer::recognize(
+    const CapturedActivityEvent& event, const std::vector<Theme>& themes) const
+{
+    return finish(decide(ActivitySignal::of(event), event), event, themes);
+}
+
+std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const
+{
+    // A day repeats the same few signals thousands of times; the decision is a function of
+    // the signal alone, so each one is matched once. Projects are still attached per event.
+    QHash<QString, Decision> decisions;
+    std::vector<EventLabelRecognition> result;
+    result.reserve(events.size());
+    for (const CapturedActivityEvent* event : events) {
+        const QString key = signalKey(*event);
+        auto it = decisions.find(key);
+        if (it == decisions.end())
+            it = decisions.insert(key, decide(ActivitySignal::of(*event), *event));
+        result.push_back(finish(*it, *event, themes));
+    }
+    return result;
+}

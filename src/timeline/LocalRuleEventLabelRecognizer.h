@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/IdentifierSource.h"
+#include "core/recognition/EventLabelRecognitionRule.h"
+#include "timeline/EventLabelRecognizing.h"
+
+#include <optional>
+#include <vector>
+
+// Recognition by rules: every rule that matches the event adds its distribution, weighted
+// by confidence, by how specific its kind of evidence is and by its support. Decided
+// before any combination: a system state explains the event outright, a personal app or
+// bundle rule overrides everything, an event in a time tracker stays unresolved, and app
+// or bundle rules of broad containers (browsers, terminals) are reported but do not count.
+//
+// Immutable after construction; a change of rules builds a new recognizer. The identifier
+// source only names the fallback project and label projects that have no fixed identifier.
+class LocalRuleEventLabelRecognizer final : public EventLabelRecognizing {
+public:
+    // The normalised texts of one event that rules are matched against; empty when absent.
+    struct ActivitySignal {
+        QString application; // trimmed, lower case
+        QString bundle; // trimmed, lower case
+        QString windowTitle; // lower case only
+        QString domain; // host of the URL, lower case
+        QString browserTitle; // lower case only
+
+        static ActivitySignal of(const CapturedActivityEvent& event);
+        friend bool operator==(const ActivitySignal&, const ActivitySignal&) = default;
+    };
+
+    struct RuleMatch {
+        const EventLabelRecognitionRule* rule = nullptr; // owned by the recognizer
+        std::vector<EventLabelRecognitionEvidenceKind> matchedEvidence;
+        bool isSuppressed = false;
+    };
+
+    // Keeps enabled rules with an id and a distribution, sorted by id (stable).
+    explicit LocalRuleEventLabelRecognizer(
+        std::vector<EventLabelRecognitionRule> rules, IdentifierSource newIdentifier = randomIdentifier);
+
+    const std::vector<EventLabelRecognitionRule>& rules() const { return m_rules; }
+
+    EventLabelRecognition recognize(
+        const CapturedActivityEvent& event, const std::vector<Theme>& themes) const override;
+    // Matches each distinct signal once.
+    std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
+        const std::vector<Theme>& themes) const override;
+
+    static std::optional<EventLabelSystemFact> systemFact(const CapturedActivityEvent& event);
+    static bool isLoginSessionSurface(const CapturedActivityEvent& event);
+    static std::optional<RuleMatch> match(
+        const EventLabelRecognitionRule& rule, const ActivitySignal& signal);
+    static bool matchesDomain(const QString& domain, const QStringList& patterns);
+    static std::optional<RuleMatch> preferredPersonalOverride(const std::vector<RuleMatch>& matches);
+    static EventLabelBelief combinedBelief(const std::vector<RuleMatch>& matches);
+    // The first selectable label with the highest probability; unclear when none is positive.
+    static TimeBlockLabel chosenLabel(const EventLabelBelief& belief);
+    EventLabelRecognitionCompatibility compatibility(TimeBlockLabel label) const;
+
+private:
+    struct Decision; // what the rules say about one signal, before any project is attached
+    Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event) const;
+    EventLabelRecognition finish(
+        const Decision& decision, const CapturedActivityEvent& event, const std::vector<Theme>& themes) const;
+    Theme fallbackTheme(const std::vector<Theme>& themes) const;
+
+    std::vector<EventLabelRecognitionRule> m_rules;
+    IdentifierSource m_newIdentifier;
+};
