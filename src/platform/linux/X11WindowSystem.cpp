@@ -1,5 +1,6 @@
 #include "platform/linux/X11WindowSystem.h"
 
+#include "core/planning/PlanningText.h"
 #include "platform/linux/ProcessName.h"
 
 #include <QByteArray>
@@ -346,11 +347,8 @@ std::optional<QString> X11WindowSystem::accessibilityWindowTitle(
     for (const std::optional<quint32>& window : { application.focusedWindow, mainWindow }) {
         if (!window)
             continue;
-        if (std::optional<QString> name = windowName(*window)) {
-            const QString trimmed = name->trimmed();
-            if (!trimmed.isEmpty())
-                return trimmed;
-        }
+        if (std::optional<QString> name = PlanningText::trimmedOrNil(windowName(*window)))
+            return name;
     }
     return std::nullopt;
 }
