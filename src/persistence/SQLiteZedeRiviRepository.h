@@ -4,8 +4,10 @@
 #include "core/Json.h"
 #include "core/repositories/ActivityEventRepository.h"
 #include "core/repositories/BreakSessionRepository.h"
+#include "core/repositories/DirectionRepository.h"
 #include "core/repositories/FocusSessionRepository.h"
 #include "core/repositories/FocusTimelineRepository.h"
+#include "core/repositories/ZedeRiviRepository.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
 
@@ -17,6 +19,8 @@
 #include <optional>
 
 class RuntimeDiagnostics;
+struct DirectionProjectMetadata;
+struct PersistedBlockMetadata;
 
 // The local store: one SQLite file of the single local profile, with one connection per
 // repository object. It implements every repository interface; each area of operations
@@ -29,7 +33,9 @@ class RuntimeDiagnostics;
 class SQLiteZedeRiviRepository final : public ActivityEventRepository,
                                        public FocusSessionRepository,
                                        public FocusTimelineRepository,
-                                       public BreakSessionRepository {
+                                       public BreakSessionRepository,
+                                       public ZedeRiviRepository,
+                                       public DirectionRepository {
 public:
     // Where the repository takes the time, the calendar and the event log from; tests
     // give fixed ones. Empty members mean the system's.
@@ -78,6 +84,23 @@ public:
     AutomaticBreakDetectionConfiguration loadAutomaticBreakDetectionConfiguration(
         const AutomaticBreakDetectionConfiguration& defaultValue) override;
 
+    // --- time blocks ---
+    TodayZedeRiviViewState loadTodayFlow(const TodayZedeRiviViewState& defaultState) override;
+    std::vector<TimeBlock> loadTimeBlocks(const QDateTime& from, const QDateTime& to) override;
+    void save(const TodayZedeRiviViewState& state) override;
+    void saveGeneratedDraft(const TodayZedeRiviViewState& state) override;
+    void updateTimeBlock(const TimeBlock& block) override;
+    // Newest first, at most `limit`, blocks whose user note is not blank.
+    std::vector<TimeBlock> loadTimeBlocksWithUserNotes(std::int64_t limit);
+    std::optional<TimeBlock> loadTimeBlock(const QUuid& id);
+    // For the replay command's repair: deletes the unedited rows of `replacing` and inserts
+    // `blocks` (none of which may be user-edited).
+    void replaceGeneratedBlocks(const std::vector<QUuid>& replacing, const std::vector<TimeBlock>& blocks);
+
+    // --- directions ---
+    DirectionViewState loadDirectionState(const DirectionViewState& defaultState) override;
+    void saveDirectionState(const DirectionViewState& state) override;
+
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
     void applySchema();
@@ -117,6 +140,35 @@ private:
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to,
         bool includeOverlapping);
     static std::map<QString, QString> decodeStringDictionary(const QByteArray& bytes);
+
+    // Time blocks (SQLiteZedeRiviRepositoryBlocks.cpp).
+    enum class BlockRange { startingIn, overlapping, overlappingOrStartingIn };
+    void ensureProfileAndDefaults(const TodayZedeRiviViewState& state);
+    void removeLegacyMockSeedBlocks();
+    std::map<QUuid, Theme> loadProjects();
+    std::map<QUuid, DirectionLabel> loadDirectionLabelsByID();
+    std::vector<TimeBlock> loadBlocks(const std::map<QUuid, Theme>& projects,
+        const std::map<QUuid, DirectionLabel>& labelsByID, const QString& condition,
+        const LocalSQLiteDatabase::Bindings& bindings);
+    std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
+    void insertBlock(const TimeBlock& block);
+    bool updateUserEditedBlockBoundaryAndState(const TimeBlock& block);
+    void upsertProjects(const std::vector<Theme>& projects);
+    void upsertSystemLabels();
+    static PersistedBlockMetadata decodeMetadata(const QByteArray& bytes);
+
+    // Directions (SQLiteZedeRiviRepositoryDirections.cpp).
+    std::vector<DirectionLabel> loadDirectionLabels(bool includeLegacy);
+    void upsertDirectionLabels(const std::vector<DirectionLabel>& labels);
+    void upsertDirections(const std::vector<Direction>& directions);
+    void upsertDirectionExpectation(const Direction& direction);
+    std::map<QUuid, DirectionExpectation> loadDirectionExpectations();
+    std::vector<Direction> loadDirections();
+    void ensureDirectionDefaults(const DirectionViewState& state);
+    void migrateFixedDirectionLabels(const std::vector<DirectionLabel>& labels);
+    static DirectionProjectMetadata decodeDirectionProjectMetadata(const QByteArray& bytes);
+    static bool defaultFocusEligibility(const QUuid& labelID);
+    static bool defaultBreakDetectionEligibility(const QUuid& labelID);
 
     // Focus and break sessions (SQLiteZedeRiviRepositorySessions.cpp).
     template <typename T>

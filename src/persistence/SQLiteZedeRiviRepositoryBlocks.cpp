@@ -1,0 +1,422 @@
+#include "core/StoredTimestamp.h"
+#include "core/ZedeRiviDayBoundary.h"
+#include "persistence/PersistedBlockMetadata.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(persistenceLog, "com.rostelm.keltari.persistence")
+
+namespace {
+
+const QString selectBlocks = QStringLiteral(
+    "SELECT id, project_id, start_at, end_at, title, label, secondary_label, status, confidence, is_user_edited,"
+    " metadata_json FROM time_blocks WHERE profile_id = ?");
+
+QString blockType(TimeBlockState state)
+{
+    switch (state) {
+    case TimeBlockState::recording:
+        return QStringLiteral("recording");
+    case TimeBlockState::idle:
+        return QStringLiteral("idle_gap");
+    default:
+        return QStringLiteral("time_block");
+    }
+}
+
+std::vector<QString> evidenceTitles(const TimeBlock& block)
+{
+    std::vector<QString> titles;
+    titles.reserve(block.evidence.size());
+    for (const auto& evidence : block.evidence)
+        titles.push_back(evidence.title);
+    return titles;
+}
+
+} // namespace
+
+PersistedBlockMetadata SQLiteZedeRiviRepository::decodeMetadata(const QByteArray& bytes)
+{
+    return decodeJSON<PersistedBlockMetadata>(bytes);
+}
+
+// --- reading --------------------------------------------------------------------------
+
+std::map<QUuid, Theme> SQLiteZedeRiviRepository::loadProjects()
+{
+    std::map<QUuid, Theme> projects;
+    m_database->query(QStringLiteral("SELECT id, name, color_token, is_archived FROM projects WHERE profile_id = ?"),
+        { profileId }, [&](const SQLiteRow& row) {
+            const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
+            const auto name = row.text(1);
+            const auto color = row.text(2);
+            if (!id || !name || !color)
+                return;
+            projects[*id] = Theme { *id, *name,
+                Json::enumFromName<ThemeColorToken>(*color).value_or(ThemeColorToken::unconfirmed),
+                row.integer(3) == 1 };
+        });
+    return projects;
+}
+
+std::map<QUuid, DirectionLabel> SQLiteZedeRiviRepository::loadDirectionLabelsByID()
+{
+    std::map<QUuid, DirectionLabel> byID;
+    for (auto& label : loadDirectionLabels(true))
+        byID.emplace(label.id, std::move(label));
+    return byID;
+}
+
+std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const std::map<QUuid, Theme>& projects,
+    const std::map<QUuid, DirectionLabel>& labelsByID, const QString& condition,
+    const LocalSQLiteDatabase::Bindings& bindings)
+{
+    std::vector<TimeBlock> blocks;
+    m_database->query(selectBlocks + condition + QStringLiteral(" ORDER BY start_at ASC"), bindings,
+        [&](const SQLiteRow& row) {
+            const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
+            const auto startText = row.text(2);
+            const auto title = row.text(4);
+            const auto labelText = row.text(5);
+            const auto statusText = row.text(7);
+            const auto confidenceText = row.text(8);
+            const auto metadataBytes = row.bytes(10);
+            if (!id || !startText || !title || !labelText || !statusText || !confidenceText || !metadataBytes)
+                return;
+            PersistedBlockMetadata metadata = decodeMetadata(*metadataBytes);
+            const auto projectID = Json::parseUuidText(row.text(1).value_or(QString()));
+
+            TimeBlock block;
+            block.id = *id;
+            if (metadata.secondaryProjectID && metadata.secondaryProjectFraction) {
+                if (const auto found = projects.find(*metadata.secondaryProjectID); found != projects.end())
+                    block.secondaryProjectAllocation = TimeBlockProjectAllocation { found->second,
+                        *metadata.secondaryProjectFraction };
+            }
+            block.startAt = date(*startText);
+            block.endAt = optionalDate(row.text(3));
+            if (metadata.customLabelID) {
+                QString name = QString::fromUtf8("未命名 Label");
+                if (const auto found = labelsByID.find(*metadata.customLabelID); found != labelsByID.end())
+                    name = found->second.name;
+                else if (metadata.customLabelName)
+                    name = *metadata.customLabelName;
+                block.customLabel = TimeBlockCustomLabel { *metadata.customLabelID, name };
+            }
+            if (projectID) {
+                if (const auto found = projects.find(*projectID); found != projects.end())
+                    block.theme = found->second;
+            }
+            block.label = Json::enumFromName<TimeBlockLabel>(*labelText).value_or(TimeBlockLabel::unclear);
+            if (const auto secondary = row.text(6))
+                block.secondaryLabel = Json::enumFromName<TimeBlockLabel>(*secondary);
+            block.state = Json::enumFromName<TimeBlockState>(*statusText).value_or(TimeBlockState::needsConfirmation);
+            block.confidence = Json::enumFromName<ConfidenceLevel>(*confidenceText).value_or(ConfidenceLevel::low);
+            block.isUserEdited = row.integer(9) == 1;
+            block.title = *title;
+            block.evidence = std::move(metadata.evidence);
+            block.note = std::move(metadata.note);
+            block.statusText = std::move(metadata.statusText);
+            block.confirmationOptions = std::move(metadata.confirmationOptions);
+            block.confirmationResult = std::move(metadata.confirmationResult);
+            block.suggestion = std::move(metadata.suggestion);
+            block.recoverableMergeBlocks = std::move(metadata.recoverableMergeBlocks);
+            block.userNote = std::move(metadata.userNote);
+            blocks.push_back(std::move(block));
+        });
+    return blocks;
+}
+
+// Range rules over the stored texts:
+//   startingIn   from <= start < to
+//   overlapping  start < to and (end > from, or open and start >= from)
+// The third rule adds closed blocks of zero length that start in the range, which the
+// overlap rule cannot see.
+std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range)
+{
+    const auto projects = loadProjects();
+    const auto labelsByID = loadDirectionLabelsByID();
+    switch (range) {
+    case BlockRange::startingIn:
+        return loadBlocks(projects, labelsByID, QStringLiteral(" AND start_at >= ? AND start_at < ?"),
+            { profileId, stored(from), stored(to) });
+    case BlockRange::overlapping:
+        return loadBlocks(projects, labelsByID,
+            QStringLiteral(" AND start_at < ? AND (end_at > ? OR (end_at IS NULL AND start_at >= ?))"),
+            { profileId, stored(to), stored(from), stored(from) });
+    case BlockRange::overlappingOrStartingIn:
+        return loadBlocks(projects, labelsByID, QStringLiteral(" AND start_at < ? AND (end_at > ? OR start_at >= ?)"),
+            { profileId, stored(to), stored(from), stored(from) });
+    }
+    return {};
+}
+
+TodayZedeRiviViewState SQLiteZedeRiviRepository::loadTodayFlow(const TodayZedeRiviViewState& defaultState)
+{
+    m_database->transaction([&] { ensureProfileAndDefaults(defaultState); });
+    const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(defaultState.date, calendar());
+    const auto blocks = loadBlocks(day.start, day.end, BlockRange::startingIn);
+    if (blocks.empty())
+        return defaultState;
+    TodayZedeRiviViewState state = defaultState;
+    state.blocks = blocks;
+    if (state.selectedBlockId
+        && std::none_of(blocks.begin(), blocks.end(), [&](const TimeBlock& b) { return b.id == *state.selectedBlockId; }))
+        state.selectedBlockId.reset();
+    return state;
+}
+
+std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime& from, const QDateTime& to)
+{
+    return loadBlocks(from, to, BlockRange::overlapping);
+}
+
+// Found by identifier, so a block of zero length is found too.
+std::optional<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlock(const QUuid& id)
+{
+    std::optional<QString> startText;
+    m_database->query(QStringLiteral("SELECT start_at FROM time_blocks WHERE profile_id = ? AND id = ? LIMIT 1"),
+        { profileId, Json::uuidText(id) }, [&](const SQLiteRow& row) { startText = row.text(0); });
+    if (!startText || !StoredTimestamp::parse(*startText))
+        return std::nullopt;
+    const auto blocks = loadBlocks(loadProjects(), loadDirectionLabelsByID(), QStringLiteral(" AND id = ?"),
+        { profileId, Json::uuidText(id) });
+    if (blocks.empty())
+        return std::nullopt;
+    return blocks.front();
+}
+
+std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocksWithUserNotes(std::int64_t limit)
+{
+    const std::int64_t n = std::max<std::int64_t>(0, limit);
+    std::optional<QDateTime> earliest;
+    std::optional<QDateTime> latest;
+    // Blank notes are left out here already, so they do not take places of the limit.
+    m_database->query(QStringLiteral("SELECT start_at FROM time_blocks WHERE profile_id = ?"
+                                     " AND json_extract(metadata_json, '$.userNote') IS NOT NULL"
+                                     " AND trim(json_extract(metadata_json, '$.userNote'), ?) <> ''"
+                                     " ORDER BY start_at DESC LIMIT ?"),
+        { profileId, QStringLiteral(" \t\n\r\f\v"), n }, [&](const SQLiteRow& row) {
+            const auto start = StoredTimestamp::parse(row.text(0).value_or(QString()));
+            if (!start)
+                return;
+            if (!earliest || *start < *earliest)
+                earliest = start;
+            if (!latest || *start > *latest)
+                latest = start;
+        });
+    if (!earliest)
+        return {};
+    auto blocks = loadBlocks(*earliest, latest->addSecs(1), BlockRange::overlappingOrStartingIn);
+    std::erase_if(blocks, [](const TimeBlock& b) { return !b.userNote || b.userNote->trimmed().isEmpty(); });
+    std::stable_sort(blocks.begin(), blocks.end(), [](const TimeBlock& a, const TimeBlock& b) { return a.startAt > b.startAt; });
+    if (blocks.size() > static_cast<size_t>(n))
+        blocks.resize(static_cast<size_t>(n));
+    return blocks;
+}
+
+// --- writing --------------------------------------------------------------------------
+
+void SQLiteZedeRiviRepository::ensureProfileAndDefaults(const TodayZedeRiviViewState& state)
+{
+    upsertProfile();
+    upsertProjects(state.themes);
+    upsertSystemLabels();
+    removeLegacyMockSeedBlocks();
+}
+
+void SQLiteZedeRiviRepository::removeLegacyMockSeedBlocks()
+{
+    m_database->execute(
+        QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND source = 'mock' AND is_user_edited = 0"),
+        { profileId });
+}
+
+void SQLiteZedeRiviRepository::upsertProjects(const std::vector<Theme>& projects)
+{
+    if (projects.empty())
+        return;
+    const QString moment = nowText();
+    for (const Theme& project : projects) {
+        m_database->execute(
+            QStringLiteral("INSERT INTO projects (id, profile_id, name, color_token, is_archived, created_at, updated_at)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET name = excluded.name,"
+                           " color_token = excluded.color_token, is_archived = excluded.is_archived,"
+                           " updated_at = excluded.updated_at"),
+            { Json::uuidText(project.id), profileId, project.name, Json::enumName(project.colorToken),
+                project.isArchived, moment, moment });
+    }
+}
+
+void SQLiteZedeRiviRepository::upsertSystemLabels()
+{
+    const QString moment = nowText();
+    for (const TimeBlockLabel label : selectableTimeBlockLabels) {
+        const QString storedValue = Json::enumName(label);
+        m_database->execute(
+            QStringLiteral("INSERT INTO labels (id, profile_id, name, system_key, is_archived, created_at, updated_at)"
+                           " VALUES (?, ?, ?, ?, 0, ?, ?) ON CONFLICT(id) DO UPDATE SET name = excluded.name,"
+                           " system_key = excluded.system_key, updated_at = excluded.updated_at"),
+            { QStringLiteral("system-") + storedValue, profileId, storedValue, storedValue, moment, moment });
+    }
+}
+
+void SQLiteZedeRiviRepository::insertBlock(const TimeBlock& block)
+{
+    const QString metadata = encodeJSON(PersistedBlockMetadata::of(block));
+    const QString evidenceSummary = encodeJSON(evidenceTitles(block));
+    const QString moment = nowText();
+    m_database->execute(
+        QStringLiteral("INSERT INTO time_blocks (id, profile_id, project_id, start_at, end_at, title, label,"
+                       " secondary_label, block_type, status, confidence, source, is_user_edited,"
+                       " evidence_summary_json, metadata_json, created_at, updated_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        { Json::uuidText(block.id), profileId,
+            block.theme ? SQLiteBinding(Json::uuidText(block.theme->id)) : SQLiteBinding(), stored(block.startAt),
+            stored(block.endAt), block.title, Json::enumName(block.label),
+            block.secondaryLabel ? SQLiteBinding(Json::enumName(*block.secondaryLabel)) : SQLiteBinding(),
+            blockType(block.state), Json::enumName(block.state), Json::enumName(block.confidence),
+            block.isUserEdited ? QStringLiteral("user_edited") : QStringLiteral("generated"), block.isUserEdited,
+            evidenceSummary, metadata, moment, moment });
+}
+
+bool SQLiteZedeRiviRepository::updateUserEditedBlockBoundaryAndState(const TimeBlock& block)
+{
+    const QString metadata = encodeJSON(PersistedBlockMetadata::of(block));
+    m_database->execute(
+        QStringLiteral("UPDATE time_blocks SET start_at = ?, end_at = ?, block_type = ?, status = ?, confidence = ?,"
+                       " metadata_json = ?, updated_at = ? WHERE profile_id = ? AND id = ? AND is_user_edited = 1"),
+        { stored(block.startAt), stored(block.endAt), blockType(block.state), Json::enumName(block.state),
+            Json::enumName(block.confidence), metadata, nowText(), profileId, Json::uuidText(block.id) });
+    return m_database->changes() > 0;
+}
+
+void SQLiteZedeRiviRepository::save(const TodayZedeRiviViewState& state)
+{
+    const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(state.date, calendar());
+    m_database->transaction([&] {
+        upsertProfile();
+        upsertProjects(state.themes);
+        upsertSystemLabels();
+        QSet<QUuid> seen;
+        for (const TimeBlock& block : state.blocks) {
+            if (seen.contains(block.id))
+                continue;
+            seen.insert(block.id);
+            m_database->execute(QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ?"),
+                { profileId, Json::uuidText(block.id) });
+        }
+        m_database->execute(
+            QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND start_at >= ? AND start_at < ?"),
+            { profileId, stored(day.start), stored(day.end) });
+        for (const TimeBlock& block : state.blocks)
+            insertBlock(block);
+    });
+}
+
+// A generated draft may name a block whose identifier is already stored elsewhere: an
+// edited row (which the generator did not know was edited) or a generated row of another
+// day. Failing on it would fail every later save of the day too, so an edited row keeps
+// the identifier and the draft's block is left out, and a generated row elsewhere is
+// replaced, as a reviewed save would move it.
+void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& state)
+{
+    const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(state.date, calendar());
+    m_database->transaction([&] {
+        upsertProfile();
+        upsertProjects(state.themes);
+        upsertSystemLabels();
+        m_database->execute(QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND start_at >= ?"
+                                           " AND start_at < ? AND is_user_edited = 0"),
+            { profileId, stored(day.start), stored(day.end) });
+
+        QSet<QUuid> inserted;
+        for (const TimeBlock& block : state.blocks) {
+            if (block.isUserEdited)
+                continue;
+            const QString id = Json::uuidText(block.id);
+            if (inserted.contains(block.id)) {
+                qCInfo(persistenceLog).noquote() << "generated_save=skipped reason=duplicate_in_draft block=" + id;
+                continue;
+            }
+            const bool editedRowExists = m_database->scalarInt(
+                QStringLiteral("SELECT COUNT(*) FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 1"),
+                { profileId, id });
+            if (editedRowExists) {
+                qCInfo(persistenceLog).noquote() << "generated_save=skipped reason=edited_row_has_id block=" + id;
+                continue;
+            }
+            m_database->execute(
+                QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
+                { profileId, id });
+            if (m_database->changes() > 0)
+                qCInfo(persistenceLog).noquote() << "generated_save=replaced reason=row_of_another_day block=" + id;
+            insertBlock(block);
+            inserted.insert(block.id);
+        }
+        for (const TimeBlock& block : state.blocks) {
+            if (block.isUserEdited && !updateUserEditedBlockBoundaryAndState(block))
+                qCInfo(persistenceLog).noquote()
+                    << "generated_save=unchanged reason=no_edited_row block=" + Json::uuidText(block.id);
+        }
+    });
+}
+
+void SQLiteZedeRiviRepository::updateTimeBlock(const TimeBlock& block)
+{
+    const QString metadata = encodeJSON(PersistedBlockMetadata::of(block));
+    const QString evidenceSummary = encodeJSON(evidenceTitles(block));
+    bool changed = false;
+    m_database->transaction([&] {
+        upsertProfile();
+        if (block.theme)
+            upsertProjects({ *block.theme });
+        if (const auto secondary = block.normalizedSecondaryProjectAllocation())
+            upsertProjects({ secondary->theme });
+        upsertSystemLabels();
+        m_database->execute(
+            QStringLiteral("UPDATE time_blocks SET project_id = ?, start_at = ?, end_at = ?, title = ?, label = ?,"
+                           " secondary_label = ?, block_type = ?, status = ?, confidence = ?, source = ?,"
+                           " is_user_edited = ?, evidence_summary_json = ?, metadata_json = ?, updated_at = ?"
+                           " WHERE profile_id = ? AND id = ?"),
+            { block.theme ? SQLiteBinding(Json::uuidText(block.theme->id)) : SQLiteBinding(), stored(block.startAt),
+                stored(block.endAt), block.title, Json::enumName(block.label),
+                block.secondaryLabel ? SQLiteBinding(Json::enumName(*block.secondaryLabel)) : SQLiteBinding(),
+                blockType(block.state), Json::enumName(block.state), Json::enumName(block.confidence),
+                block.isUserEdited ? QStringLiteral("user_edited") : QStringLiteral("generated"), block.isUserEdited,
+                evidenceSummary, metadata, nowText(), profileId, Json::uuidText(block.id) });
+        changed = m_database->changes() > 0;
+    });
+    if (!changed)
+        qCInfo(persistenceLog).noquote() << "block_update=unchanged reason=no_row block=" + Json::uuidText(block.id);
+}
+
+void SQLiteZedeRiviRepository::replaceGeneratedBlocks(
+    const std::vector<QUuid>& replacing, const std::vector<TimeBlock>& blocks)
+{
+    m_database->transaction([&] {
+        upsertProfile();
+        std::vector<Theme> projects;
+        for (const TimeBlock& block : blocks) {
+            if (block.theme)
+                projects.push_back(*block.theme);
+        }
+        upsertProjects(projects);
+        upsertSystemLabels();
+        QSet<QUuid> seen;
+        for (const QUuid& id : replacing) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            m_database->execute(
+                QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
+                { profileId, Json::uuidText(id) });
+        }
+        for (const TimeBlock& block : blocks)
+            insertBlock(block);
+    });
+}
