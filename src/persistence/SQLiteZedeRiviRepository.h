@@ -2,6 +2,7 @@
 
 #include "core/Calendar.h"
 #include "core/Json.h"
+#include "core/ivra/IvraSessionRepository.h"
 #include "core/repositories/ActivityEventRepository.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
@@ -23,7 +24,8 @@ class RuntimeDiagnostics;
 // refreshes the profile row; a failed write rolls back whole and its error reaches the
 // caller unchanged. Reads skip rows with missing or unknown values but fail as a whole on
 // unreadable JSON or timestamps.
-class SQLiteZedeRiviRepository final : public ActivityEventRepository {
+class SQLiteZedeRiviRepository final : public ActivityEventRepository,
+                                       public IvraSessionRepository {
 public:
     // Where the repository takes the time, the calendar and the event log from; tests
     // give fixed ones. Empty members mean the system's.
@@ -59,6 +61,25 @@ public:
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to) override;
     std::vector<CapturedActivityEvent> loadActivityEventsOverlapping(const QDateTime& from, const QDateTime& to) override;
     void deleteActivityEvents(const QDateTime& from, const QDateTime& to) override;
+
+    // --- Ivra sessions (SQLiteZedeRiviRepositoryIvra.cpp) ---
+    // These tables have no profile column: every operation covers the whole file.
+    std::vector<IvraConversation> loadIvraConversations() override;
+    std::vector<IvraInvitationReceipt> loadIvraInvitationReceipts() override;
+    std::vector<IvraMessage> loadIvraMessages(const QUuid& conversationID) override;
+    void createIvraConversation(const IvraConversation& conversation, const IvraMessage& firstMessage) override;
+    // Appending the very message already stored is a no-op; a different message on a
+    // taken ordinal or turn fails instead of being dropped.
+    void appendIvraUserMessage(const IvraMessage& message) override;
+    void recoverInterruptedIvraTurns() override;
+    void markIvraTurnPending(const QUuid& conversationID, const QUuid& turnID) override;
+    void completeIvraTurn(const QUuid& conversationID, const QUuid& turnID, const IvraMessage& assistantMessage) override;
+    void markIvraTurnUnavailable(const QUuid& conversationID, const QUuid& turnID, IvraTurnErrorCategory category) override;
+    void renameIvraConversation(const QUuid& id, const QString& title, const QDateTime& updatedAt) override;
+    void deleteIvraConversation(const QUuid& id) override;
+    void clearIvraConversations() override;
+    void saveIvraInvitationReceipt(const IvraInvitationReceipt& receipt) override;
+    void clearAllIvraData() override;
 
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
@@ -99,6 +120,16 @@ private:
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to,
         bool includeOverlapping);
     static std::map<QString, QString> decodeStringDictionary(const QByteArray& bytes);
+
+    // Ivra sessions (SQLiteZedeRiviRepositoryIvra.cpp).
+    void insertIvraConversationIfNeeded(const IvraConversation& conversation);
+    // False when a stored row took the message's identity, ordinal or turn and role.
+    bool insertIvraMessageIfNeeded(const IvraMessage& message);
+    bool isStoredIvraMessage(const IvraMessage& message);
+    void touchIvraConversation(const QUuid& id, const QDateTime& at);
+    std::optional<QString> existingIvraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
+    QString ivraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
+    std::vector<IvraMessageSource> loadIvraMessageSources(const QUuid& messageID);
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     bool m_isReadOnly = false;
