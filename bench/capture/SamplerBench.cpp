@@ -1,8 +1,9 @@
 #include "../../tests/capture/X11TestDesktop.h"
 
+#include "capture/ActivityCaptureService.h"
 #include "capture/ActivitySampler.h"
-#include "platform/linux/LinuxBrowserTabReader.h"
-#include "platform/linux/X11WindowSystem.h"
+#include "core/repositories/ActivityEventRepository.h"
+#include "platform/linux/LinuxActivitySampler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,31 +11,46 @@
 
 namespace {
 
-// One capture tick's sample against a real X server with `windows` client windows, three
-// of them this process's own.
-void BM_X11SampleTick(benchmark::State& state)
+// Storage that costs nothing, so the tick's own work is what is measured.
+class DiscardingRepository final : public ActivityEventRepository {
+public:
+    void appendActivityEvent(const CapturedActivityEvent& event) override { benchmark::DoNotOptimize(event); }
+    bool mergeActivityEventMetadata(const QUuid&, const std::map<QString, QString>&) override { return false; }
+    std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime&, const QDateTime&) override { return {}; }
+    std::vector<CapturedActivityEvent> loadActivityEventsOverlapping(const QDateTime&, const QDateTime&) override
+    {
+        return {};
+    }
+    void deleteActivityEvents(const QDateTime&, const QDateTime&) override { }
+};
+
+// `count` client windows, the last three (the front one among them) this process's own;
+// false, with the benchmark skipped, without an X server.
+bool openWindows(benchmark::State& state, X11TestDesktop& desktop, int count)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !desktop.isConnected()) {
         state.SkipWithError("needs an X server (run under xvfb-run)");
-        return;
+        return false;
     }
-    X11TestDesktop desktop;
-    if (!desktop.isConnected()) {
-        state.SkipWithError("X server not reachable");
-        return;
-    }
-    const auto windows = static_cast<int>(state.range(0));
     xcb_window_t active = 0;
-    for (int i = 0; i < windows; ++i) {
-        const bool own = i >= windows - 3;
+    for (int i = 0; i < count; ++i) {
+        const bool own = i >= count - 3;
         active = desktop.openWindow(QStringLiteral("Window %1").arg(i), "bench", "Bench",
             static_cast<uint16_t>(200 + i), 300, own ? static_cast<uint32_t>(getpid()) : 1);
     }
     desktop.activate(active);
+    return true;
+}
 
-    X11WindowSystem windowSystem(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
-    LinuxBrowserTabReader reader;
-    ActivitySampler sampler(windowSystem, reader);
+// One capture tick's sample against a real X server with `windows` client windows, three
+// of them this process's own.
+void BM_X11SampleTick(benchmark::State& state)
+{
+    X11TestDesktop desktop;
+    if (!openWindows(state, desktop, static_cast<int>(state.range(0))))
+        return;
+
+    LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
         ActivitySample sample = sampler.capture(now, 1e9, false);
@@ -42,5 +58,26 @@ void BM_X11SampleTick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_X11SampleTick)->Arg(4)->Arg(40)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A whole capture tick of the service over the X11 sampler: sample, compare, build and
+// hand over the event, report the status.
+void BM_X11CaptureServiceTick(benchmark::State& state)
+{
+    X11TestDesktop desktop;
+    if (!openWindows(state, desktop, 40))
+        return;
+    LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
+    ActivityCaptureService::Options options;
+    options.idleThreshold = 1e9;
+    options.recordDiagnostic = [](RuntimeDiagnosticEvent) { };
+    ActivityCaptureService service(std::make_shared<DiscardingRepository>(),
+        [&sampler](const QDateTime& now, double threshold, bool visual) {
+            return sampler.capture(now, threshold, visual);
+        },
+        options);
+    for (auto _ : state)
+        service.captureNow();
+}
+BENCHMARK(BM_X11CaptureServiceTick)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

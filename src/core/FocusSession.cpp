@@ -1,5 +1,7 @@
 #include "core/FocusSession.h"
 
+#include "core/planning/PlanningText.h"
+
 namespace {
 
 // NaN fails the comparison too.
@@ -29,12 +31,7 @@ FocusSession::FocusSession(QUuid id, QDateTime startedAt, std::optional<QDateTim
 
 std::optional<QString> FocusSession::normalizedIntention(const std::optional<QString>& text)
 {
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
+    return PlanningText::trimmedOrNil(text);
 }
 
 QJsonObject FocusSession::toJson() const

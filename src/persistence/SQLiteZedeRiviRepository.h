@@ -4,6 +4,9 @@
 #include "core/Json.h"
 #include "core/ivra/IvraSessionRepository.h"
 #include "core/repositories/ActivityEventRepository.h"
+#include "core/repositories/BreakSessionRepository.h"
+#include "core/repositories/FocusSessionRepository.h"
+#include "core/repositories/FocusTimelineRepository.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
 
@@ -25,6 +28,9 @@ class RuntimeDiagnostics;
 // caller unchanged. Reads skip rows with missing or unknown values but fail as a whole on
 // unreadable JSON or timestamps.
 class SQLiteZedeRiviRepository final : public ActivityEventRepository,
+                                       public FocusSessionRepository,
+                                       public FocusTimelineRepository,
+                                       public BreakSessionRepository,
                                        public IvraSessionRepository {
 public:
     // Where the repository takes the time, the calendar and the event log from; tests
@@ -61,6 +67,18 @@ public:
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to) override;
     std::vector<CapturedActivityEvent> loadActivityEventsOverlapping(const QDateTime& from, const QDateTime& to) override;
     void deleteActivityEvents(const QDateTime& from, const QDateTime& to) override;
+
+    // --- focus and break sessions ---
+    void saveFocusSession(const FocusSession& session) override;
+    std::vector<FocusTimelineSession> loadFocusSessions(const QDateTime& from, const QDateTime& to) override;
+    void replaceInferredFocusSessions(
+        const std::vector<InferredFocusSession>& sessions, const QDateTime& from, const QDateTime& to) override;
+    FocusInferenceConfiguration loadFocusInferenceConfiguration(
+        const FocusInferenceConfiguration& defaultValue) override;
+    std::vector<BreakSession> loadBreakSessions(const QDateTime& from, const QDateTime& to) override;
+    void saveBreakSessions(const std::vector<BreakSession>& sessions) override;
+    AutomaticBreakDetectionConfiguration loadAutomaticBreakDetectionConfiguration(
+        const AutomaticBreakDetectionConfiguration& defaultValue) override;
 
     // --- Ivra sessions (SQLiteZedeRiviRepositoryIvra.cpp) ---
     // These tables have no profile column: every operation covers the whole file.
@@ -120,6 +138,10 @@ private:
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to,
         bool includeOverlapping);
     static std::map<QString, QString> decodeStringDictionary(const QByteArray& bytes);
+
+    // Focus and break sessions (SQLiteZedeRiviRepositorySessions.cpp).
+    template <typename T>
+    T loadSetting(const QString& key, const T& defaultValue);
 
     // Ivra sessions (SQLiteZedeRiviRepositoryIvra.cpp).
     void insertIvraConversationIfNeeded(const IvraConversation& conversation);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <xcb/xcb.h>
 
@@ -17,10 +18,19 @@ class X11TestDesktop {
 public:
     X11TestDesktop()
     {
-        m_connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return;
-        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        // Xvfb resets itself when its last client leaves and refuses connections meanwhile.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            m_connection = xcb_connect(nullptr, nullptr);
+            if (!xcb_connection_has_error(m_connection)) {
+                m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+                return;
+            }
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
+            if (qEnvironmentVariableIsEmpty("DISPLAY"))
+                return;
+            usleep(20'000);
+        }
     }
 
     ~X11TestDesktop()
@@ -32,7 +42,8 @@ public:
                 xcb_destroy_window(m_connection, window);
             sync();
         }
-        xcb_disconnect(m_connection);
+        if (m_connection)
+            xcb_disconnect(m_connection);
     }
 
     X11TestDesktop(const X11TestDesktop&) = delete;

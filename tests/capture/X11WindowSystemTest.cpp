@@ -1,7 +1,6 @@
 #include "X11TestDesktop.h"
 
-#include "capture/ActivitySampler.h"
-#include "platform/linux/LinuxBrowserTabReader.h"
+#include "platform/linux/LinuxActivitySampler.h"
 #include "platform/linux/ProcessName.h"
 #include "platform/linux/X11WindowSystem.h"
 
@@ -28,9 +27,8 @@ TEST(X11WindowSystemTest, SessionsWithoutX11AreNamedNotSampled)
             CaptureSessionProblem::displayUnreachable },
     };
     for (const SessionCase& c : cases) {
-        X11WindowSystem windowSystem(c.environment);
-        LinuxBrowserTabReader reader;
-        ActivitySampler sampler(windowSystem, reader);
+        LinuxActivitySampler sampler(c.environment);
+        X11WindowSystem& windowSystem = sampler.windowSystem();
         const ActivitySample sample = sampler.capture(QDateTime::currentDateTimeUtc(), 120, false);
         ASSERT_TRUE(std::holds_alternative<CaptureSessionProblem>(sample)) << c.name;
         EXPECT_EQ(std::get<CaptureSessionProblem>(sample), c.expected) << c.name;
@@ -50,9 +48,8 @@ TEST(X11WindowSystemTest, ReportsTheActiveWindowOfARealServer)
     const xcb_window_t window = desktop.openWindow(QStringLiteral("账单 – Pallamo Test"), "pallamo-test", "PallamoTest");
     desktop.activate(window);
 
-    X11WindowSystem windowSystem(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
-    LinuxBrowserTabReader reader;
-    ActivitySampler sampler(windowSystem, reader);
+    LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false });
+    X11WindowSystem& windowSystem = sampler.windowSystem();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // A threshold no test run reaches, so the server's idle time cannot turn this into an idle sample.
     const ActivitySample first = sampler.capture(now, 1e9, true);

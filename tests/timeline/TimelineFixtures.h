@@ -7,6 +7,9 @@
 #include <QUrl>
 
 #include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // Small builders for captured events; every identifier derives from a name so fixtures are
 // readable and stable.

@@ -18,6 +18,12 @@ struct Json::EnumNames<WeeklyTimeReferenceKind> {
         std::pair { WeeklyTimeReferenceKind::maximum, "maximum" } };
 };
 
+// The goal composer's label: "希望投入" or "最多投入" ("无" stands for no kind).
+inline QString composerLabel(WeeklyTimeReferenceKind kind)
+{
+    return kind == WeeklyTimeReferenceKind::desired ? QStringLiteral("希望投入") : QStringLiteral("最多投入");
+}
+
 // One project's plan for one week; a week holds at most one per project.
 struct ProjectWeeklyContext {
     QString localWeekStartKey;

@@ -2,6 +2,32 @@
 
 #include "core/planning/PlanningText.h"
 
+QString editorTitle(WeeklyFeedbackField field)
+{
+    switch (field) {
+    case WeeklyFeedbackField::keptJudgment:
+        return QStringLiteral("这周值得留下");
+    case WeeklyFeedbackField::nextAdjustment:
+        return QStringLiteral("下周想调整");
+    case WeeklyFeedbackField::explicitNonAction:
+        break;
+    }
+    return QStringLiteral("下周暂时不做");
+}
+
+QString previousWeekLabel(WeeklyFeedbackField field)
+{
+    switch (field) {
+    case WeeklyFeedbackField::keptJudgment:
+        return QStringLiteral("上周留下的判断");
+    case WeeklyFeedbackField::nextAdjustment:
+        return QStringLiteral("这周因此调整");
+    case WeeklyFeedbackField::explicitNonAction:
+        break;
+    }
+    return QStringLiteral("明确不做");
+}
+
 std::optional<QString> WeeklyFeedbackJudgment::trimmedOrNil(const std::optional<QString>& text)
 {
     return PlanningText::trimmedOrNil(text);

@@ -10,6 +10,11 @@
 // One of the three texts of a weekly judgment; names the text being edited. Never stored.
 enum class WeeklyFeedbackField { keptJudgment, nextAdjustment, explicitNonAction };
 
+// The judgment editor's title of a text: "这周值得留下", "下周想调整", "下周暂时不做".
+QString editorTitle(WeeklyFeedbackField field);
+// Its label where the week page shows last week's judgment: "上周留下的判断", "这周因此调整", "明确不做".
+QString previousWeekLabel(WeeklyFeedbackField field);
+
 // What the user decides when looking back on a week; one per week key.
 struct WeeklyFeedbackJudgment {
     QString localWeekStartKey;

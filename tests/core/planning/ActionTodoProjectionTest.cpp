@@ -9,14 +9,6 @@ namespace {
 
 const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
 
-std::vector<QUuid> ids(const std::vector<ActionTodo>& todos)
-{
-    std::vector<QUuid> result;
-    for (const auto& t : todos)
-        result.push_back(t.id);
-    return result;
-}
-
 ActionTodo processed(int n, ActionTodoAddress address, ActionTodoState state, const QDateTime& changedAt)
 {
     ActionTodo t = todo(id(n), std::move(address), state);

@@ -96,14 +96,6 @@ DailyReview yesterday(DailyTomorrowDecision tomorrow, std::vector<QUuid> additio
         DailyProgressDecision::notProvided(), std::nullopt, tomorrow, std::move(additional), {}, utc(2025, 3, 4, 21) };
 }
 
-std::vector<QUuid> ids(const std::vector<ActionTodo>& todos)
-{
-    std::vector<QUuid> result;
-    for (const auto& t : todos)
-        result.push_back(t.id);
-    return result;
-}
-
 TEST(DayPlanHandoffProjection, PrimaryAndDistinctFurtherCandidates)
 {
     const auto p = DayPlanHandoffProjection::make(

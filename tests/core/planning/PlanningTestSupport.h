@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace planning_test {
 
@@ -54,6 +55,16 @@ inline ActionTodo todo(const QUuid& todoID, ActionTodoAddress address, ActionTod
     t.updatedAt = createdAt;
     t.stateChangedAt = createdAt;
     return t;
+}
+
+// The identifiers of records, in order.
+template <typename T>
+std::vector<QUuid> ids(const std::vector<T>& records)
+{
+    std::vector<QUuid> result;
+    for (const auto& record : records)
+        result.push_back(record.id);
+    return result;
 }
 
 inline QJsonObject object(const char* json)

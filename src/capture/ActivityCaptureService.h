@@ -1,0 +1,114 @@
+#pragma once
+
+#include "capture/ActivityCaptureUpdate.h"
+#include "capture/ActivitySample.h"
+#include "core/ActivityCaptureStatus.h"
+#include "core/CapturedActivityEvent.h"
+#include "core/diagnostics/RuntimeDiagnosticEvent.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ActivityEventRepository;
+
+// Turns the 5-second samples of the user's activity into captured activity events.
+//
+// One draft is open at a time: a sample of the same activity extends it, a sample of
+// another closes it where the new activity began and opens the next. The open draft is
+// rewritten as one row at every tick, so stored events trail the present by one tick at
+// most and a crash loses no more than that. A failed closing write waits in a bounded
+// queue that is retried, oldest first, at the start of every tick; while the queue is
+// full no samples are taken.
+//
+//   tick:      t0        t1        t2 (switch)        t3
+//   draft A:   [t0, t0]  [t0, t1]  [t0, t2] closed
+//   draft B:                       [t2, t2]           [t2, t3]
+//
+// Main thread only. Status and update signals are emitted synchronously inside the step
+// that reports them; their receivers must not call back into the service.
+class ActivityCaptureService : public QObject {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+    using SampleFunction
+        = std::function<ActivitySample(const QDateTime& now, double idleThreshold, bool visualContextEnabled)>;
+
+    struct Options {
+        double sampleInterval = 5.0; // seconds
+        double idleThreshold = 120.0; // seconds
+        int pendingClosureCapacity = 32; // values below 1 act as 1
+        std::function<bool()> isPaused; // asked at every tick; absent: never paused
+        std::function<bool()> isVisualContextEnabled; // absent: disabled
+        Clock clock; // absent: the system clock
+        std::function<QUuid()> makeIdentifier; // absent: random identifiers
+        // Where state changes are logged; absent: the process-wide runtime event log.
+        std::function<void(RuntimeDiagnosticEvent)> recordDiagnostic;
+    };
+
+    ActivityCaptureService(std::shared_ptr<ActivityEventRepository> repository, SampleFunction sample,
+        Options options, QObject* parent = nullptr);
+    ~ActivityCaptureService() override;
+
+    // Starts the repeating timer and takes the first sample at once; later calls do nothing.
+    void start();
+    // One capture tick.
+    void captureNow();
+    // Closes the open draft at the given time (tracking paused).
+    void stopCurrentEvent(const QDateTime& at);
+    // Deletes the stored events that start in [from, to) and forgets what the service still
+    // holds of them. Throws the repository's error, leaving queue and draft untouched.
+    void clearCapturedEvents(const QDateTime& from, const QDateTime& to);
+
+    const ActivityCaptureStatus& status() const { return m_status; }
+    bool isStarted() const { return m_timer.isActive(); }
+    const std::vector<CapturedActivityEvent>& pendingClosures() const { return m_pendingClosures; }
+    std::optional<QUuid> currentDraftID() const;
+    // Raised by every clearing, so results about samples taken before it can be dropped.
+    quint64 visualGeneration() const { return m_visualGeneration; }
+
+Q_SIGNALS:
+    void statusChanged(const ActivityCaptureStatus& status);
+    void eventSaved(const ActivityCaptureUpdate& update);
+
+private:
+    struct Draft {
+        QUuid id;
+        ActivityIdentity identity;
+        QDateTime startedAt;
+        std::optional<ActivitySnapshot> lastSnapshot;
+        bool needsFullRefresh = true;
+    };
+
+    // A closing write passes no snapshot; a write that announces nothing passes no reason.
+    bool save(const Draft& draft, const QDateTime& endAt, const ActivitySnapshot* snapshot,
+        std::optional<ActivityCaptureRefreshReason> reason);
+    void retryPendingClosures(const QDateTime& now);
+    void updateStatus(bool isRunning, ActivityCaptureAccess access, const std::optional<QDateTime>& capturedAt);
+    void reportUnchanged(); // the stored flag, access and last capture, with the current error
+    void clearResolvedError();
+    bool isQueueFull() const;
+
+    std::shared_ptr<ActivityEventRepository> m_repository;
+    SampleFunction m_sample;
+    Options m_options;
+
+    QTimer m_timer;
+    std::optional<Draft> m_currentDraft;
+    std::optional<QDateTime> m_captureStartFloor;
+    std::vector<CapturedActivityEvent> m_pendingClosures;
+    bool m_isBackpressured = false;
+    std::optional<QString> m_persistenceError;
+    std::optional<QUuid> m_failedActiveDraftID;
+    std::optional<CaptureSessionProblem> m_sessionProblem;
+    quint64 m_visualGeneration = 0;
+    bool m_reportedWriteFailure = false; // the stored status shows a storage failure
+    ActivityCaptureStatus m_status;
+};

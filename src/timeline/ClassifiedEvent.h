@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/CapturedActivityEvent.h"
+#include "core/ConfidenceLevel.h"
+#include "core/Theme.h"
+#include "core/TimeBlockLabel.h"
+#include "core/recognition/AppToolType.h"
+#include "core/recognition/EventLabelRecognition.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+// The working records the stages of the block draft generator hand to each other. They
+// live for one draft and are never stored.
+
+// Project, title, label, confidence and idle flag of one event or one group of events.
+struct ActivityClassification {
+    Theme theme;
+    QString title;
+    TimeBlockLabel label = TimeBlockLabel::unclear;
+    ConfidenceLevel confidence = ConfidenceLevel::low;
+    bool isIdle = false;
+
+    friend bool operator==(const ActivityClassification&, const ActivityClassification&) = default;
+};
+
+// A captured event kept for the draft, with the interval it counts for: clipped to the
+// evidence range and after the previous kept event, at least one second long.
+struct RecognizedEvent {
+    CapturedActivityEvent event;
+    QDateTime startAt;
+    QDateTime endAt;
+    EventLabelRecognition recognition;
+};
+
+// What every later stage works on. Stages use startAt/endAt, never the captured times.
+struct ClassifiedEvent {
+    CapturedActivityEvent event;
+    QDateTime startAt;
+    QDateTime endAt;
+    ActivityClassification classification;
+    EventLabelBelief belief;
+    std::optional<EventLabelSystemFact> systemFact;
+    std::optional<QString> contextAnchor;
+    std::optional<AppToolType> objectiveToolType;
+    // Set for time trackers: their events are no evidence of what the user worked on.
+    bool excludesFromSemanticEvidence = false;
+    // Whether the captured event shows a meeting; a function of `event`, worked out once.
+    bool isMeetingEvidence = false;
+};
+
+namespace TimeBlockDraftGenerator {
+
+// Seconds from one moment to another, at millisecond precision.
+inline double secondsBetween(const QDateTime& from, const QDateTime& to)
+{
+    return static_cast<double>(from.msecsTo(to)) / 1000.0;
+}
+
+// How much an event counts wherever time is summed: its length, at least one second.
+inline double eventWeight(const ClassifiedEvent& event)
+{
+    const double length = secondsBetween(event.startAt, event.endAt);
+    return length > 1.0 ? length : 1.0;
+}
+
+} // namespace TimeBlockDraftGenerator

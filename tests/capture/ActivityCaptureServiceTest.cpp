@@ -1,0 +1,516 @@
+#include "CapturePrinters.h"
+#include "FakeActivityEventRepository.h"
+
+#include "capture/ActivityCaptureService.h"
+#include "capture/ActivitySampler.h"
+#include "capture/CapturedEventMetadata.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Reason = ActivityCaptureRefreshReason;
+using Diagnostic = RuntimeDiagnosticEvent;
+
+const QDateTime t0 = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+const QString closedKey = QStringLiteral("closed_by_transition");
+
+QDateTime tick(int n)
+{
+    return t0.addSecs(5 * n);
+}
+
+class ActivityCaptureServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { make(32); }
+
+    void make(int capacity)
+    {
+        ActivityCaptureService::Options options;
+        options.pendingClosureCapacity = capacity;
+        options.isPaused = [this] { return paused; };
+        options.isVisualContextEnabled = [] { return false; };
+        options.clock = [this] { return now; };
+        options.makeIdentifier = [this] {
+            return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(++identifiers, 12, 10, QLatin1Char('0')));
+        };
+        options.recordDiagnostic = [this](Diagnostic event) { diagnostics.push_back(event); };
+        service = std::make_unique<ActivityCaptureService>(
+            repository,
+            [this](const QDateTime& at, double threshold, bool) {
+                ++samples;
+                lastThreshold = threshold;
+                if (problem)
+                    return ActivitySample(*problem);
+                ActivitySnapshot snapshot = current;
+                if (!snapshot.suggestedStartAt.isValid())
+                    snapshot.suggestedStartAt = at;
+                return ActivitySample(snapshot);
+            },
+            options);
+        QObject::connect(service.get(), &ActivityCaptureService::eventSaved,
+            [this](const ActivityCaptureUpdate& update) { updates.push_back(update); });
+        QObject::connect(service.get(), &ActivityCaptureService::statusChanged,
+            [this](const ActivityCaptureStatus& status) { statuses.push_back(status); });
+    }
+
+    static ActivitySnapshot app(const QString& name, const QString& title = QStringLiteral("Window"))
+    {
+        ActivitySnapshot snapshot;
+        snapshot.identity = ActivityIdentity { CapturedActivityEventType::appActive, name, name + QStringLiteral(".id"),
+            title, std::nullopt, std::nullopt };
+        snapshot.appName = name;
+        snapshot.bundleId = name + QStringLiteral(".id");
+        snapshot.windowTitle = title;
+        snapshot.browserTitle = title;
+        snapshot.access = ActivityCaptureAccess::available;
+        snapshot.metadata = CapturedEventMetadata::activeSample(7, QStringLiteral("core_graphics"), true, true);
+        return snapshot;
+    }
+
+    // An idle sample as the sampler gives it at `at` after `seconds` without input.
+    static ActivitySnapshot idleFor(const QDateTime& at, double seconds)
+    {
+        ActivitySnapshot snapshot;
+        snapshot.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+        snapshot.suggestedStartAt = at.addMSecs(static_cast<qint64>(-seconds * 1000));
+        snapshot.appName = ActivitySampler::idleAppName;
+        snapshot.idleSeconds = seconds;
+        snapshot.access = ActivityCaptureAccess::available;
+        snapshot.metadata = CapturedEventMetadata::idleSample(120);
+        return snapshot;
+    }
+
+    void tickAt(const QDateTime& at)
+    {
+        now = at;
+        service->captureNow();
+    }
+
+    std::vector<Reason> reasons() const
+    {
+        std::vector<Reason> result;
+        for (const ActivityCaptureUpdate& update : updates)
+            result.push_back(update.reason);
+        return result;
+    }
+
+    const CapturedActivityEvent& row(int identifier) const
+    {
+        return repository->rows.at(
+            QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(identifier, 12, 10, QLatin1Char('0'))));
+    }
+
+    std::shared_ptr<FakeActivityEventRepository> repository = std::make_shared<FakeActivityEventRepository>();
+    std::unique_ptr<ActivityCaptureService> service;
+    QDateTime now = t0;
+    ActivitySnapshot current = app(QStringLiteral("Editor"));
+    std::optional<CaptureSessionProblem> problem;
+    bool paused = false;
+    int identifiers = 0;
+    int samples = 0;
+    double lastThreshold = 0;
+    std::vector<ActivityCaptureUpdate> updates;
+    std::vector<ActivityCaptureStatus> statuses;
+    std::vector<Diagnostic> diagnostics;
+};
+
+TEST_F(ActivityCaptureServiceTest, StartSamplesAtOnceAndOnlyOnce)
+{
+    service->start();
+    service->start();
+    EXPECT_TRUE(service->isStarted());
+    EXPECT_EQ(samples, 1);
+    EXPECT_EQ(lastThreshold, 120);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].reason, Reason::activityChanged);
+    EXPECT_EQ(updates[0].capturedAt, t0);
+    EXPECT_EQ(updates[0].event.startedAt, t0);
+    EXPECT_EQ(updates[0].event, row(1));
+    EXPECT_EQ(service->status(), (ActivityCaptureStatus { true, ActivityCaptureAccess::available, t0, std::nullopt }));
+    EXPECT_EQ(diagnostics, std::vector<Diagnostic> { Diagnostic::captureStarted });
+}
+
+TEST_F(ActivityCaptureServiceTest, SameActivityExtendsOneEventAcrossMidnight)
+{
+    const QDateTime lateEvening = QDateTime(QDate(2025, 3, 1), QTime(23, 59, 55), Qt::UTC);
+    for (int i = 0; i < 3; ++i)
+        tickAt(lateEvening.addSecs(5 * i));
+    ASSERT_EQ(repository->rows.size(), 1u);
+    EXPECT_EQ(row(1).startedAt, lateEvening);
+    EXPECT_EQ(row(1).endedAt, lateEvening.addSecs(10));
+    EXPECT_EQ(reasons(), (std::vector { Reason::activityChanged, Reason::sampleUpdated, Reason::sampleUpdated }));
+    EXPECT_EQ(updates.back().capturedAt, lateEvening.addSecs(10));
+}
+
+TEST_F(ActivityCaptureServiceTest, SwitchClosesTheDraftWhereTheNextBegins)
+{
+    tickAt(tick(0));
+    tickAt(tick(1));
+    current = app(QStringLiteral("Browser"));
+    tickAt(tick(2));
+
+    EXPECT_EQ(row(1).endedAt, tick(2));
+    EXPECT_EQ(row(1).metadata.at(closedKey), QStringLiteral("true"));
+    EXPECT_EQ(row(2).startedAt, tick(2));
+    EXPECT_EQ(row(2).endedAt, tick(2));
+    EXPECT_FALSE(row(2).metadata.contains(closedKey));
+    // The closing write announces nothing: the new activity's first write does.
+    EXPECT_EQ(reasons(), (std::vector { Reason::activityChanged, Reason::sampleUpdated, Reason::activityChanged }));
+    EXPECT_EQ(updates.back().event.id, row(2).id);
+
+    // Returning to the first activity opens a new event.
+    current = app(QStringLiteral("Editor"));
+    tickAt(tick(3));
+    EXPECT_EQ(repository->rows.size(), 3u);
+}
+
+TEST_F(ActivityCaptureServiceTest, IdlenessMovesThePreviousEndBackToTheLastInput)
+{
+    for (int i = 0; i <= 30; ++i)
+        tickAt(tick(i)); // Editor from t0 to t0 + 150 s
+    const QDateTime idleTick = tick(31);
+    current = idleFor(idleTick, 122);
+    tickAt(idleTick);
+
+    EXPECT_EQ(row(1).endedAt, idleTick.addSecs(-122));
+    EXPECT_EQ(row(1).metadata.at(closedKey), QStringLiteral("true"));
+    const CapturedActivityEvent& idle = row(2);
+    EXPECT_EQ(idle.eventType, CapturedActivityEventType::idle);
+    EXPECT_EQ(idle.startedAt, idleTick.addSecs(-122));
+    EXPECT_EQ(idle.endedAt, idleTick);
+
+    current = idleFor(tick(32), 127);
+    tickAt(tick(32));
+    current = app(QStringLiteral("Editor"));
+    tickAt(tick(33));
+    EXPECT_EQ(row(2).endedAt, tick(33));
+    EXPECT_EQ(row(2).metadata,
+        (std::map<QString, QString> { { QStringLiteral("capture_source"), QStringLiteral("quartz_event_source") },
+            { QStringLiteral("idle_threshold_seconds"), QStringLiteral("120") },
+            { QStringLiteral("privacy"), QStringLiteral("no_keystrokes_or_mouse_path") },
+            { closedKey, QStringLiteral("true") } }));
+    EXPECT_EQ(row(3).startedAt, tick(33));
+}
+
+TEST_F(ActivityCaptureServiceTest, IdlenessBeganBeforeTheDraftLeavesItsRowAsWritten)
+{
+    tickAt(tick(0));
+    current = app(QStringLiteral("Terminal"));
+    tickAt(tick(1)); // Terminal from t0 + 5 s
+    current = idleFor(tick(2), 122);
+    tickAt(tick(2));
+
+    EXPECT_EQ(row(2).endedAt, tick(1));
+    EXPECT_FALSE(row(2).metadata.contains(closedKey));
+    EXPECT_EQ(row(3).startedAt, tick(2).addSecs(-122));
+}
+
+TEST_F(ActivityCaptureServiceTest, PauseClosesTheDraftOnceAndStillRetries)
+{
+    tickAt(tick(0));
+    tickAt(tick(1));
+    paused = true;
+    tickAt(tick(2));
+    tickAt(tick(3));
+
+    EXPECT_EQ(samples, 2);
+    EXPECT_EQ(row(1).endedAt, tick(2));
+    EXPECT_EQ(row(1).metadata.at(closedKey), QStringLiteral("true"));
+    EXPECT_EQ(reasons(), (std::vector { Reason::activityChanged, Reason::sampleUpdated, Reason::activityEnded }));
+    EXPECT_EQ(updates.back().capturedAt, tick(2));
+    EXPECT_FALSE(service->status().isRunning);
+    EXPECT_EQ(diagnostics, (std::vector { Diagnostic::captureStarted, Diagnostic::captureStopped }));
+}
+
+TEST_F(ActivityCaptureServiceTest, PausedTicksStillRetryTheQueue)
+{
+    tickAt(tick(0));
+    repository->failing = true;
+    current = app(QStringLiteral("Browser"));
+    tickAt(tick(1)); // Editor's closing write is queued
+    ASSERT_EQ(service->pendingClosures().size(), 1u);
+    repository->failing = false;
+    paused = true;
+    tickAt(tick(2));
+    EXPECT_TRUE(service->pendingClosures().empty());
+    EXPECT_EQ(row(1).endedAt, tick(1));
+}
+
+TEST_F(ActivityCaptureServiceTest, StopAtOrBeforeTheStartWritesNothing)
+{
+    tickAt(tick(1));
+    const int writes = static_cast<int>(repository->writes.size());
+    service->stopCurrentEvent(tick(1));
+    EXPECT_EQ(static_cast<int>(repository->writes.size()), writes);
+    EXPECT_FALSE(service->currentDraftID());
+    service->stopCurrentEvent(tick(2)); // no draft left
+    EXPECT_EQ(static_cast<int>(repository->writes.size()), writes);
+}
+
+TEST_F(ActivityCaptureServiceTest, FailedFirstWriteIsRepeatedWithTheSameIdentifier)
+{
+    repository->failuresLeft = 1;
+    tickAt(tick(0));
+    EXPECT_TRUE(repository->rows.empty());
+    EXPECT_TRUE(updates.empty());
+    EXPECT_TRUE(service->pendingClosures().empty()) << "the open draft is never queued";
+    EXPECT_EQ(service->status(),
+        (ActivityCaptureStatus { true, ActivityCaptureAccess::available, std::nullopt, FakeActivityEventRepository::failure }));
+
+    tickAt(tick(1));
+    ASSERT_EQ(repository->rows.size(), 1u);
+    EXPECT_EQ(row(1).startedAt, tick(0));
+    EXPECT_EQ(row(1).endedAt, tick(1));
+    EXPECT_EQ(reasons(), std::vector { Reason::activityChanged });
+    EXPECT_EQ(service->status().lastError, std::nullopt);
+    EXPECT_EQ(diagnostics,
+        (std::vector { Diagnostic::captureWriteFailed, Diagnostic::captureStarted, Diagnostic::captureWriteRecovered }));
+}
+
+TEST_F(ActivityCaptureServiceTest, EveryEventArrivesOnceInOrderAfterAnOutage)
+{
+    const std::vector<QString> apps { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+        QStringLiteral("E") };
+    current = app(apps[0]);
+    tickAt(tick(0));
+    repository->failing = true;
+    for (int i = 1; i < 5; ++i) {
+        current = app(apps[static_cast<size_t>(i)]);
+        tickAt(tick(i)); // each switch's closing write fails
+    }
+    EXPECT_EQ(service->pendingClosures().size(), 4u);
+    EXPECT_EQ(service->status().lastError, FakeActivityEventRepository::failure);
+    repository->failing = false;
+    repository->writes.clear();
+    updates.clear();
+    tickAt(tick(5));
+
+    // The four queued closes in order, then the open draft of E.
+    std::vector<QString> written;
+    for (const CapturedActivityEvent& event : repository->writes)
+        written.push_back(*event.appName);
+    EXPECT_EQ(written, (std::vector<QString> { apps[0], apps[1], apps[2], apps[3], apps[4] }));
+    for (int i = 1; i <= 4; ++i) {
+        const CapturedActivityEvent& event = row(i);
+        EXPECT_EQ(event.appName, apps[static_cast<size_t>(i - 1)]);
+        EXPECT_EQ(event.startedAt, tick(i - 1));
+        EXPECT_EQ(event.endedAt, tick(i));
+        EXPECT_EQ(event.metadata.at(closedKey), QStringLiteral("true"));
+    }
+    EXPECT_EQ(reasons(),
+        (std::vector { Reason::persistenceRecovered, Reason::persistenceRecovered, Reason::persistenceRecovered,
+            Reason::persistenceRecovered, Reason::activityChanged }));
+    EXPECT_EQ(updates.front().capturedAt, tick(5));
+    EXPECT_EQ(row(5).startedAt, tick(4)) << "the open draft keeps its own start";
+    EXPECT_TRUE(service->pendingClosures().empty());
+    EXPECT_EQ(service->status().lastError, std::nullopt);
+
+    // Nothing is written twice once it has arrived.
+    repository->writes.clear();
+    tickAt(tick(6));
+    ASSERT_EQ(repository->writes.size(), 1u);
+    EXPECT_EQ(repository->writes[0].appName, apps[4]);
+}
+
+TEST_F(ActivityCaptureServiceTest, RetryStopsAtTheFirstFailureKeepingOrder)
+{
+    tickAt(tick(0));
+    repository->failing = true;
+    for (int i = 1; i <= 3; ++i) {
+        current = app(QString::number(i));
+        tickAt(tick(i));
+    }
+    ASSERT_EQ(service->pendingClosures().size(), 3u); // Editor, 1, 2; 3 is open
+    repository->failing = false;
+    repository->allowedWrites = 1;
+    tickAt(tick(4));
+    ASSERT_EQ(service->pendingClosures().size(), 2u);
+    EXPECT_EQ(service->pendingClosures()[0].appName, QStringLiteral("1"));
+    EXPECT_EQ(service->pendingClosures()[1].appName, QStringLiteral("2"));
+    EXPECT_EQ(service->status().lastError, FakeActivityEventRepository::failure);
+
+    repository->allowedWrites.reset();
+    repository->writes.clear();
+    tickAt(tick(5));
+    std::vector<QString> order;
+    for (const CapturedActivityEvent& event : repository->writes)
+        order.push_back(*event.appName);
+    EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
+    EXPECT_EQ(service->status().lastError, std::nullopt);
+}
+
+// Fills the queue with `count` failed closing writes, one switch per tick from tick 1 on.
+class FullQueueTest : public ActivityCaptureServiceTest {
+protected:
+    int fill(int count)
+    {
+        tickAt(tick(0));
+        repository->failing = true;
+        int n = 1;
+        for (; static_cast<int>(service->pendingClosures().size()) < count; ++n) {
+            current = app(QStringLiteral("App %1").arg(n));
+            tickAt(tick(n));
+        }
+        return n;
+    }
+};
+
+TEST_F(FullQueueTest, FullQueueStopsSamplingUntilRetriesMakeRoom)
+{
+    int n = fill(32);
+    // The switch that filled the queue opened no draft.
+    EXPECT_FALSE(service->currentDraftID());
+    EXPECT_FALSE(service->status().isRunning);
+    const int samplesWhenFull = samples;
+
+    tickAt(tick(n++));
+    EXPECT_EQ(samples, samplesWhenFull) << "no sample while the queue is full";
+    EXPECT_EQ(service->pendingClosures().size(), 32u) << "nothing is dropped";
+    EXPECT_FALSE(service->status().isRunning);
+
+    repository->failing = false;
+    current = app(QStringLiteral("Back"));
+    const QDateTime resumed = tick(n);
+    current.suggestedStartAt = resumed.addSecs(-60); // a start inside the gap does not count
+    tickAt(resumed);
+    EXPECT_EQ(samples, samplesWhenFull + 1);
+    EXPECT_TRUE(service->pendingClosures().empty());
+    EXPECT_TRUE(service->status().isRunning);
+    ASSERT_TRUE(service->currentDraftID());
+    EXPECT_EQ(repository->rows.at(*service->currentDraftID()).startedAt, resumed);
+    EXPECT_EQ(repository->rows.size(), 33u);
+}
+
+TEST_F(FullQueueTest, CapacityBelowOneActsAsOne)
+{
+    make(0);
+    fill(1);
+    EXPECT_EQ(service->pendingClosures().size(), 1u);
+    EXPECT_FALSE(service->currentDraftID());
+    const int before = samples;
+    tickAt(tick(40));
+    EXPECT_EQ(samples, before);
+}
+
+TEST_F(ActivityCaptureServiceTest, ClearingDropsWhatStartedInTheRange)
+{
+    tickAt(tick(0));
+    repository->failing = true;
+    current = app(QStringLiteral("Queued"));
+    tickAt(tick(1)); // Editor's close is queued, Queued's first write fails
+    repository->failing = false;
+    ASSERT_EQ(service->pendingClosures().size(), 1u);
+
+    const quint64 generation = service->visualGeneration();
+    now = tick(2);
+    service->clearCapturedEvents(t0, t0.addDays(1));
+    EXPECT_TRUE(service->pendingClosures().empty());
+    EXPECT_FALSE(service->currentDraftID());
+    EXPECT_EQ(service->visualGeneration(), generation + 1);
+    EXPECT_EQ(service->status().lastError, std::nullopt);
+
+    current = app(QStringLiteral("Queued"));
+    current.suggestedStartAt = t0; // an older start is moved up to the clearing time
+    tickAt(tick(3));
+    ASSERT_TRUE(service->currentDraftID());
+    EXPECT_EQ(repository->rows.at(*service->currentDraftID()).startedAt, tick(2));
+    EXPECT_EQ(repository->rows.size(), 1u);
+}
+
+TEST_F(ActivityCaptureServiceTest, ClearingKeepsADraftThatStartedBefore)
+{
+    tickAt(tick(0));
+    service->clearCapturedEvents(tick(1), tick(10));
+    EXPECT_TRUE(service->currentDraftID());
+    tickAt(tick(2));
+    EXPECT_EQ(row(1).startedAt, tick(0));
+    EXPECT_EQ(row(1).endedAt, tick(2));
+}
+
+TEST_F(ActivityCaptureServiceTest, FailedClearingChangesNothingButTheError)
+{
+    tickAt(tick(0));
+    repository->deleteFails = true;
+    EXPECT_THROW(service->clearCapturedEvents(t0, t0.addDays(1)), PersistenceError);
+    EXPECT_TRUE(service->currentDraftID());
+    EXPECT_EQ(service->status().lastError, QStringLiteral("SQLite database is closed."));
+    tickAt(tick(1));
+    EXPECT_EQ(row(1).endedAt, tick(1));
+    EXPECT_EQ(row(1).startedAt, t0) << "no start floor after a failed clearing";
+}
+
+struct SessionCase {
+    CaptureSessionProblem problem;
+    const char* text;
+};
+
+TEST_F(ActivityCaptureServiceTest, SessionWithoutX11SaysSoAndRecordsNothing)
+{
+    const std::vector<SessionCase> cases {
+        { CaptureSessionProblem::noDisplay, "没有可用的图形显示，无法采集活动" },
+        { CaptureSessionProblem::displayUnreachable, "无法连接 X11 显示，暂时无法采集活动" },
+        { CaptureSessionProblem::waylandWindowUnreadable, "Wayland 会话中无法读取前台窗口，活动采集仅支持 X11" },
+    };
+    for (const SessionCase& c : cases) {
+        problem = c.problem;
+        tickAt(tick(0));
+        EXPECT_TRUE(repository->rows.empty());
+        EXPECT_TRUE(updates.empty());
+        EXPECT_EQ(service->status(),
+            (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt, QString::fromUtf8(c.text) }));
+        EXPECT_EQ(service->status().displayText(), QString::fromUtf8(c.text));
+    }
+    EXPECT_TRUE(std::find(diagnostics.begin(), diagnostics.end(), Diagnostic::captureWriteFailed) == diagnostics.end())
+        << "an unreadable session is no failed write";
+}
+
+TEST_F(ActivityCaptureServiceTest, LosingTheSessionEndsTheOpenActivity)
+{
+    tickAt(tick(0));
+    tickAt(tick(1));
+    problem = CaptureSessionProblem::waylandWindowUnreadable;
+    tickAt(tick(2));
+    tickAt(tick(3));
+    EXPECT_EQ(row(1).endedAt, tick(2));
+    EXPECT_EQ(row(1).metadata.at(closedKey), QStringLiteral("true"));
+    EXPECT_EQ(repository->rows.size(), 1u);
+
+    problem.reset();
+    tickAt(tick(4));
+    EXPECT_EQ(repository->rows.size(), 2u);
+    EXPECT_EQ(service->status(), (ActivityCaptureStatus { true, ActivityCaptureAccess::available, tick(4), std::nullopt }));
+}
+
+TEST_F(ActivityCaptureServiceTest, AStorageFailureOutranksTheSessionText)
+{
+    tickAt(tick(0));
+    repository->failing = true;
+    current = app(QStringLiteral("Other"));
+    tickAt(tick(1)); // queued close
+    problem = CaptureSessionProblem::noDisplay;
+    tickAt(tick(2));
+    EXPECT_EQ(service->status().lastError, FakeActivityEventRepository::failure);
+    repository->failing = false;
+    tickAt(tick(3));
+    EXPECT_EQ(service->status().lastError, QStringLiteral("没有可用的图形显示，无法采集活动"));
+}
+
+TEST_F(ActivityCaptureServiceTest, StatusIsReportedOnlyWhenItChanges)
+{
+    tickAt(tick(0));
+    tickAt(tick(1));
+    tickAt(tick(2));
+    // The first write reports the capture time before the tick reports running; later
+    // ticks only move the last capture.
+    ASSERT_EQ(statuses.size(), 4u);
+    EXPECT_EQ(statuses[0], (ActivityCaptureStatus { false, ActivityCaptureAccess::unknown, tick(0), std::nullopt }));
+    EXPECT_EQ(statuses.back().lastCapturedAt, tick(2));
+    repository->failing = true;
+    tickAt(tick(3));
+    tickAt(tick(4));
+    EXPECT_EQ(statuses.size(), 5u) << "an unchanged failure is reported once";
+    EXPECT_EQ(statuses.back().lastCapturedAt, tick(2)) << "a failed write does not move the last capture";
+}
+
+} // namespace
