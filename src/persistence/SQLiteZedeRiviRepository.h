@@ -2,6 +2,7 @@
 
 #include "core/Calendar.h"
 #include "core/Json.h"
+#include "core/ivra/IvraSessionRepository.h"
 #include "core/repositories/ActivityEventRepository.h"
 #include "core/repositories/BreakSessionRepository.h"
 #include "core/repositories/DirectionRepository.h"
@@ -35,7 +36,8 @@ class SQLiteZedeRiviRepository final : public ActivityEventRepository,
                                        public FocusTimelineRepository,
                                        public BreakSessionRepository,
                                        public ZedeRiviRepository,
-                                       public DirectionRepository {
+                                       public DirectionRepository,
+                                       public IvraSessionRepository {
 public:
     // Where the repository takes the time, the calendar and the event log from; tests
     // give fixed ones. Empty members mean the system's.
@@ -100,6 +102,25 @@ public:
     // --- directions ---
     DirectionViewState loadDirectionState(const DirectionViewState& defaultState) override;
     void saveDirectionState(const DirectionViewState& state) override;
+
+    // --- Ivra sessions (SQLiteZedeRiviRepositoryIvra.cpp) ---
+    // These tables have no profile column: every operation covers the whole file.
+    std::vector<IvraConversation> loadIvraConversations() override;
+    std::vector<IvraInvitationReceipt> loadIvraInvitationReceipts() override;
+    std::vector<IvraMessage> loadIvraMessages(const QUuid& conversationID) override;
+    void createIvraConversation(const IvraConversation& conversation, const IvraMessage& firstMessage) override;
+    // Appending the very message already stored is a no-op; a different message on a
+    // taken ordinal or turn fails instead of being dropped.
+    void appendIvraUserMessage(const IvraMessage& message) override;
+    void recoverInterruptedIvraTurns() override;
+    void markIvraTurnPending(const QUuid& conversationID, const QUuid& turnID) override;
+    void completeIvraTurn(const QUuid& conversationID, const QUuid& turnID, const IvraMessage& assistantMessage) override;
+    void markIvraTurnUnavailable(const QUuid& conversationID, const QUuid& turnID, IvraTurnErrorCategory category) override;
+    void renameIvraConversation(const QUuid& id, const QString& title, const QDateTime& updatedAt) override;
+    void deleteIvraConversation(const QUuid& id) override;
+    void clearIvraConversations() override;
+    void saveIvraInvitationReceipt(const IvraInvitationReceipt& receipt) override;
+    void clearAllIvraData() override;
 
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
@@ -173,6 +194,16 @@ private:
     // Focus and break sessions (SQLiteZedeRiviRepositorySessions.cpp).
     template <typename T>
     T loadSetting(const QString& key, const T& defaultValue);
+
+    // Ivra sessions (SQLiteZedeRiviRepositoryIvra.cpp).
+    void insertIvraConversationIfNeeded(const IvraConversation& conversation);
+    // False when a stored row took the message's identity, ordinal or turn and role.
+    bool insertIvraMessageIfNeeded(const IvraMessage& message);
+    bool isStoredIvraMessage(const IvraMessage& message);
+    void touchIvraConversation(const QUuid& id, const QDateTime& at);
+    std::optional<QString> existingIvraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
+    QString ivraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
+    std::vector<IvraMessageSource> loadIvraMessageSources(const QUuid& messageID);
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     bool m_isReadOnly = false;
