@@ -1,4 +1,5 @@
 #include "app/AgentHookCommand.h"
+#include "app/CaptureRuntime.h"
 #include "timeline/ReplayCommand.h"
 #include "ui/shell/MainWindow.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
+    CaptureRuntime capture;
+    capture.start();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &capture, &CaptureRuntime::stop);
+
     MainWindow window;
     window.show();
     return app.exec();

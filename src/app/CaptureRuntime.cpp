@@ -1,0 +1,50 @@
+#include "app/CaptureRuntime.h"
+
+#include "capture/ActivityCaptureService.h"
+#include "persistence/PersistenceError.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "platform/linux/LinuxActivitySampler.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCaptureRuntime, "com.rostelm.keltari.capture.runtime")
+
+CaptureRuntime::CaptureRuntime(QObject* parent)
+    : QObject(parent)
+{
+}
+
+CaptureRuntime::~CaptureRuntime()
+{
+    stop();
+}
+
+bool CaptureRuntime::start()
+{
+    if (m_service)
+        return true;
+    try {
+        m_repository = std::make_shared<SQLiteZedeRiviRepository>();
+    } catch (const PersistenceError& error) {
+        m_unavailableReason = error.errorDescription();
+        qCWarning(lcCaptureRuntime, "capture not started reason=database_unavailable");
+        return false;
+    }
+    m_sampler = std::make_unique<LinuxActivitySampler>();
+    auto* sampler = m_sampler.get();
+    m_service = std::make_unique<ActivityCaptureService>(
+        m_repository,
+        [sampler](const QDateTime& now, double idleThreshold, bool visualContextEnabled) {
+            return sampler->capture(now, idleThreshold, visualContextEnabled);
+        },
+        ActivityCaptureService::Options {});
+    m_service->start();
+    return true;
+}
+
+void CaptureRuntime::stop()
+{
+    if (m_service)
+        m_service->stopCurrentEvent(QDateTime::currentDateTimeUtc());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ActivityCaptureService;
+class LinuxActivitySampler;
+class SQLiteZedeRiviRepository;
+
+// Runs activity capture for the life of the window application: opens the local database
+// and samples this desktop every 5 seconds. The central store takes this over once it
+// exists; until then the application owns one of these.
+class CaptureRuntime : public QObject {
+    Q_OBJECT
+public:
+    explicit CaptureRuntime(QObject* parent = nullptr);
+    ~CaptureRuntime() override;
+
+    // Opens the database at its default place and starts sampling. Returns false, with
+    // the reason in `unavailableReason()`, when the database cannot be opened; nothing is
+    // sampled then, so nothing is lost silently.
+    bool start();
+    // Closes the open draft so the last activity is written before the process ends.
+    void stop();
+
+    ActivityCaptureService* service() const { return m_service.get(); }
+    const std::optional<QString>& unavailableReason() const { return m_unavailableReason; }
+
+private:
+    std::shared_ptr<SQLiteZedeRiviRepository> m_repository;
+    std::unique_ptr<LinuxActivitySampler> m_sampler;
+    std::unique_ptr<ActivityCaptureService> m_service;
+    std::optional<QString> m_unavailableReason;
+};
