@@ -12,39 +12,47 @@ namespace TimeBlockDraftGenerator {
 
 namespace {
 
-// Local dates only move across midnight by the clock changes, never by more than a few
-// hours; events this close to a midnight ask the calendar, the others need not.
-constexpr qint64 midnightMarginMs = 6LL * 3600 * 1000;
+// Local dates are monotonic in time except where the clocks go back across midnight. Near
+// an edge of the day whose offset changes, ask the calendar; elsewhere the day's interval
+// answers the same.
+constexpr qint64 edgeMarginMs = 6LL * 3600 * 1000;
 
-// Whether a moment falls on the calendar day of `now`, asking the calendar only near the
-// day's edges.
+// Whether a moment falls on the calendar day of `now`.
 class CalendarDayTest {
 public:
     CalendarDayTest(const QDateTime& now, const Calendar& calendar)
         : m_now(now)
         , m_calendar(calendar)
-        , m_start(calendar.startOfDay(now))
-        , m_end(calendar.startOfDay(calendar.addingDays(1, now)))
+        , m_start(calendar.startOfDay(now).toMSecsSinceEpoch())
+        , m_end(calendar.startOfDay(calendar.addingDays(1, now)).toMSecsSinceEpoch())
+        , m_startIsPlain(offsetHolds(m_start))
+        , m_endIsPlain(offsetHolds(m_end))
     {
     }
 
     bool contains(const QDateTime& moment) const
     {
         const qint64 ms = moment.toMSecsSinceEpoch();
-        const qint64 start = m_start.toMSecsSinceEpoch();
-        const qint64 end = m_end.toMSecsSinceEpoch();
-        if (ms >= start + midnightMarginMs && ms < end - midnightMarginMs)
-            return true;
-        if (ms < start - midnightMarginMs || ms >= end + midnightMarginMs)
-            return false;
-        return m_calendar.isSameDay(moment, m_now);
+        const bool nearStart = ms >= m_start - edgeMarginMs && ms < m_start + edgeMarginMs;
+        const bool nearEnd = ms >= m_end - edgeMarginMs && ms < m_end + edgeMarginMs;
+        if ((nearStart && !m_startIsPlain) || (nearEnd && !m_endIsPlain))
+            return m_calendar.isSameDay(moment, m_now);
+        return ms >= m_start && ms < m_end;
     }
 
 private:
+    bool offsetHolds(qint64 edge) const
+    {
+        return m_calendar.secondsFromUTC(QDateTime::fromMSecsSinceEpoch(edge - edgeMarginMs, Qt::UTC))
+            == m_calendar.secondsFromUTC(QDateTime::fromMSecsSinceEpoch(edge + edgeMarginMs, Qt::UTC));
+    }
+
     QDateTime m_now;
     const Calendar& m_calendar;
-    QDateTime m_start;
-    QDateTime m_end;
+    qint64 m_start;
+    qint64 m_end;
+    bool m_startIsPlain;
+    bool m_endIsPlain;
 };
 
 bool isVisible(const CapturedActivityEvent& event)
@@ -152,30 +160,60 @@ ApplicationFacts applicationFacts(const CapturedActivityEvent& event)
     return { EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId), objectiveToolType(event) };
 }
 
-// The texts of an event that its anchor and meeting evidence depend on. A separator that
-// no captured text holds keeps "a" + "bc" apart from "ab" + "c"; absent and empty differ.
-QString part(const std::optional<QString>& text)
+// The fields of an event that the catalog facts, its anchor and its meeting evidence
+// depend on; the same for most neighbouring events.
+struct ApplicationKey {
+    std::optional<QString> appName;
+    std::optional<QString> bundleId;
+
+    explicit ApplicationKey(const CapturedActivityEvent& e)
+        : appName(e.appName)
+        , bundleId(e.bundleId)
+    {
+    }
+    friend bool operator==(const ApplicationKey&, const ApplicationKey&) = default;
+};
+
+struct TextKey {
+    ApplicationKey application;
+    std::optional<QString> windowTitle;
+    std::optional<QString> browserTitle;
+    std::optional<QUrl> url;
+
+    explicit TextKey(const CapturedActivityEvent& e)
+        : application(e)
+        , windowTitle(e.windowTitle)
+        , browserTitle(e.browserTitle)
+        , url(e.url)
+    {
+    }
+    friend bool operator==(const TextKey&, const TextKey&) = default;
+};
+
+size_t hashText(const std::optional<QString>& text, size_t seed)
 {
-    return text ? QLatin1Char('+') + *text : QStringLiteral("-");
+    return text ? qHash(*text, seed) : ~seed;
 }
 
-QString applicationKey(const CapturedActivityEvent& event)
+size_t qHash(const ApplicationKey& key, size_t seed)
 {
-    return part(event.appName) + QChar(0x1F) + part(event.bundleId);
+    return qHashMulti(seed, hashText(key.appName, seed), hashText(key.bundleId, seed));
 }
 
-QString textKey(const CapturedActivityEvent& event)
+size_t qHash(const TextKey& key, size_t seed)
 {
-    return applicationKey(event) + QChar(0x1F) + part(event.windowTitle) + QChar(0x1F) + part(event.browserTitle)
-        + QChar(0x1F) + (event.url ? QLatin1Char('+') + event.url->toString() : QStringLiteral("-"));
+    return qHashMulti(seed, qHash(key.application, seed), hashText(key.windowTitle, seed),
+        hashText(key.browserTitle, seed), key.url ? qHash(*key.url, seed) : ~seed);
 }
 
-ClassifiedEvent classify(const RecognizedEvent& event, const DisplayCorrectionProjection& corrections,
+// Takes the event's parts by move when `event` is an rvalue reference's target.
+template <typename Recognized>
+ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& corrections,
     const ApplicationFacts& facts, std::optional<QString> anchor, bool meeting)
 {
     const EventLabelRecognitionCompatibility& view = event.recognition.compatibility;
     ClassifiedEvent classified;
-    classified.event = event.event;
+    classified.event = std::forward<Recognized>(event).event;
     classified.startAt = event.startAt;
     classified.endAt = event.endAt;
     classified.classification
@@ -184,7 +222,7 @@ ClassifiedEvent classify(const RecognizedEvent& event, const DisplayCorrectionPr
         classified.belief = EventLabelBelief::unresolved(event.recognition.belief.provenance);
         classified.excludesFromSemanticEvidence = true;
     } else {
-        classified.belief = event.recognition.belief;
+        classified.belief = std::forward<Recognized>(event).recognition.belief;
     }
     classified.systemFact = event.recognition.systemFact;
     classified.contextAnchor = std::move(anchor);
@@ -202,29 +240,49 @@ ClassifiedEvent classifiedEvent(
         isMeetingEvidence(event.event));
 }
 
-std::vector<ClassifiedEvent> classifiedEvents(const std::vector<RecognizedEvent>& events,
-    const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
+namespace {
+
+template <typename Events>
+std::vector<ClassifiedEvent> classifyAll(
+    Events&& events, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
 {
     struct TextFacts {
         std::optional<QString> anchor;
         bool meeting = false;
     };
-    QHash<QString, ApplicationFacts> applications;
-    QHash<QString, TextFacts> texts;
+    QHash<ApplicationKey, ApplicationFacts> applications;
+    QHash<TextKey, TextFacts> texts;
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
-    for (const RecognizedEvent& event : events) {
-        const QString appKey = applicationKey(event.event);
-        auto app = applications.find(appKey);
-        if (app == applications.end())
+    for (auto& event : events) {
+        const ApplicationKey appKey(event.event);
+        auto app = applications.constFind(appKey);
+        if (app == applications.constEnd())
             app = applications.insert(appKey, applicationFacts(event.event));
-        const QString key = textKey(event.event);
-        auto text = texts.find(key);
-        if (text == texts.end())
-            text = texts.insert(key, { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) });
-        result.push_back(classify(event, corrections, *app, text->anchor, text->meeting));
+        const TextKey textKey(event.event);
+        auto text = texts.constFind(textKey);
+        if (text == texts.constEnd())
+            text = texts.insert(textKey, { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) });
+        if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
+            result.push_back(classify(event, corrections, *app, text->anchor, text->meeting));
+        else
+            result.push_back(classify(std::move(event), corrections, *app, text->anchor, text->meeting));
     }
     return result;
+}
+
+} // namespace
+
+std::vector<ClassifiedEvent> classifiedEvents(const std::vector<RecognizedEvent>& events,
+    const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
+{
+    return classifyAll(events, corrections, themes);
+}
+
+std::vector<ClassifiedEvent> classifiedEvents(std::vector<RecognizedEvent>&& events,
+    const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
+{
+    return classifyAll(events, corrections, themes);
 }
 
 } // namespace TimeBlockDraftGenerator

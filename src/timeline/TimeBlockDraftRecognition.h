@@ -35,6 +35,9 @@ ClassifiedEvent classifiedEvent(
 // an event is worked out once per distinct value.
 std::vector<ClassifiedEvent> classifiedEvents(const std::vector<RecognizedEvent>& events,
     const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
+// The same, taking the events' parts over instead of copying them.
+std::vector<ClassifiedEvent> classifiedEvents(std::vector<RecognizedEvent>&& events,
+    const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
 
 // The kind of tool the application is, where that says something about the work: none for
 // time trackers, system surfaces, file browsers and unknown applications.

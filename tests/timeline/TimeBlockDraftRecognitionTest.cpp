@@ -113,6 +113,28 @@ TEST_F(Recognition, CalendarDayOnAClockChange)
     EXPECT_EQ(ids(kept), (std::vector { Fixture::id("first"), Fixture::id("last") }));
 }
 
+TEST_F(Recognition, CalendarDayWhenTheClocksGoBackAtMidnight)
+{
+    // Santiago leaves summer time at midnight on 6 April 2025: 5 April runs 25 hours,
+    // from 03:00 UTC on 5 April to 04:00 UTC on 6 April, its last hour twice.
+    const Calendar santiago(QStringLiteral("America/Santiago"));
+    const auto utcAt = [](int day, int hour, int minute) {
+        return QDateTime(QDate(2025, 4, day), QTime(hour, minute), Qt::UTC);
+    };
+    const std::vector<CapturedActivityEvent> events {
+        Event("before", utcAt(5, 2, 59), utcAt(5, 3, 5)),
+        Event("first", utcAt(5, 3, 0), utcAt(5, 3, 5)),
+        Event("repeated-hour", utcAt(6, 3, 30), utcAt(6, 3, 35)),
+        Event("next", utcAt(6, 4, 0), utcAt(6, 4, 5)),
+    };
+    const auto kept = recognizeEvents(events, themes, recognizer, std::nullopt, utcAt(5, 15, 0), santiago);
+    EXPECT_EQ(ids(kept), (std::vector { Fixture::id("first"), Fixture::id("repeated-hour") }));
+    const auto keptIds = ids(kept);
+    for (const auto& e : events)
+        EXPECT_EQ(santiago.isSameDay(e.startedAt, utcAt(5, 15, 0)),
+            std::find(keptIds.begin(), keptIds.end(), e.id) != keptIds.end());
+}
+
 TEST_F(Recognition, VisibilityAndOverlaps)
 {
     const QDateTime now = at(12, 0);
