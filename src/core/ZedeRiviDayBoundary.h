@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Calendar.h"
+#include "core/ClosedDateRange.h"
 
 #include <QDateTime>
 
@@ -16,6 +17,10 @@ struct ZedeRiviDayRange {
     QDateTime end;
 
     bool contains(const QDateTime& moment) const { return start <= moment && moment < end; }
+
+    // Both ends included, as a day's timeline span. A start after the end is a programming
+    // error and stops the process; ranges made by ZedeRiviDayBoundary::range never have one.
+    ClosedDateRange closed() const;
 
     friend bool operator==(const ZedeRiviDayRange&, const ZedeRiviDayRange&) = default;
 };

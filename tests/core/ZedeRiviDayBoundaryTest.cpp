@@ -56,6 +56,9 @@ TEST(ZedeRiviDayBoundary, RangeWorksOnTheCalendarDateOfItsArgument)
     EXPECT_EQ(containing.end, local(calendar, 2025, 3, 5, 3, 0));
     EXPECT_TRUE(containing.contains(early));
     EXPECT_FALSE(containing.contains(containing.end));
+    // As a timeline span the end is included.
+    EXPECT_EQ(containing.closed(), (ClosedDateRange { containing.start, containing.end }));
+    EXPECT_TRUE(containing.closed().contains(containing.end));
 }
 
 struct DayLengthCase {
