@@ -6,7 +6,7 @@ ClosedDateRange ZedeRiviDayRange::closed() const
 {
     if (start > end)
         qFatal("ZedeRiviDayRange: start lies after end");
-    return { start, end };
+    return ClosedDateRange { start, end };
 }
 
 namespace ZedeRiviDayBoundary {

@@ -17,9 +17,8 @@ struct ZedeRiviDayRange {
     QDateTime end;
 
     bool contains(const QDateTime& moment) const { return start <= moment && moment < end; }
-
-    // Both ends included, as a day's timeline span. A start after the end is a programming
-    // error and stops the process; ranges made by ZedeRiviDayBoundary::range never have one.
+    // Both 03:00 ends included, as a day's timeline spans them. A range whose start lies
+    // after its end is a programming error and stops the process.
     ClosedDateRange closed() const;
 
     friend bool operator==(const ZedeRiviDayRange&, const ZedeRiviDayRange&) = default;

@@ -56,9 +56,6 @@ TEST(ZedeRiviDayBoundary, RangeWorksOnTheCalendarDateOfItsArgument)
     EXPECT_EQ(containing.end, local(calendar, 2025, 3, 5, 3, 0));
     EXPECT_TRUE(containing.contains(early));
     EXPECT_FALSE(containing.contains(containing.end));
-    // As a timeline span the end is included.
-    EXPECT_EQ(containing.closed(), (ClosedDateRange { containing.start, containing.end }));
-    EXPECT_TRUE(containing.closed().contains(containing.end));
 }
 
 struct DayLengthCase {
@@ -128,6 +125,28 @@ TEST(ZedeRiviDayBoundary, TheRangeOfAnyMomentsIdentifierContainsIt)
              moment = moment.addSecs(1800))
             ASSERT_TRUE(ZedeRiviDayBoundary::rangeContaining(moment, calendar).contains(moment)) << zone;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZedeRiviDayBoundary, ClosedRangeIncludesBothThreeOClockEnds)
+{
+    const Calendar& calendar = shanghai();
+    const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(local(calendar, 2025, 3, 5, 12, 0), calendar);
+    const ClosedDateRange closed = day.closed();
+    EXPECT_EQ(closed.lowerBound, day.start);
+    EXPECT_EQ(closed.upperBound, day.end);
+    EXPECT_TRUE(closed.contains(day.start));
+    EXPECT_TRUE(closed.contains(day.end));
+    EXPECT_FALSE(closed.contains(day.end.addMSecs(1)));
+}
+
+TEST(ZedeRiviDayBoundaryDeathTest, ClosedRangeOfAnInvertedRangeStops)
+{
+    const ZedeRiviDayRange inverted { utc(2025, 3, 6, 0, 0), utc(2025, 3, 5, 0, 0) };
+    EXPECT_DEATH((void)inverted.closed(), "start lies after end");
 }
 
 } // namespace
