@@ -269,3 +269,18 @@ TEST_F(DirectionStorageTest, FailedSaveKeepsThePreviousState)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DirectionStorageTest, ReadOnlyRepositoryRefusesBothOperationsWithSQLitesError)
+{
+    saved({ direction(1, "P") });
+    auto readOnly = openReadOnly();
+    EXPECT_EQ(expectPersistenceError([&] { readOnly->saveDirectionState(loadDefault()); }).errorDescription(),
+        "attempt to write a readonly database");
+    // Loading writes the defaults first, so it is refused too.
+    EXPECT_EQ(expectPersistenceError([&] { readOnly->loadDirectionState(loadDefault()); }).errorDescription(),
+        "attempt to write a readonly database");
+}
+
+} // namespace
