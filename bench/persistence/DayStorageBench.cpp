@@ -129,7 +129,7 @@ static void BM_AppendHeavyDayOfEvents(benchmark::State& state)
     }
     reportRows(state, heavyDayEvents);
 }
-BENCHMARK(BM_AppendHeavyDayOfEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendHeavyDayOfEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A full refresh replaces the day's generated blocks in one transaction.
 static void BM_SaveGeneratedHeavyDay(benchmark::State& state)
@@ -141,7 +141,7 @@ static void BM_SaveGeneratedHeavyDay(benchmark::State& state)
         store.repository->saveGeneratedDraft(day);
     reportRows(state, heavyDayBlocks);
 }
-BENCHMARK(BM_SaveGeneratedHeavyDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGeneratedHeavyDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_SaveReviewedHeavyDay(benchmark::State& state)
 {
@@ -151,7 +151,7 @@ static void BM_SaveReviewedHeavyDay(benchmark::State& state)
         store.repository->save(day);
     reportRows(state, heavyDayBlocks);
 }
-BENCHMARK(BM_SaveReviewedHeavyDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveReviewedHeavyDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What a full refresh reads: the day's events and the day's blocks.
 static void BM_LoadHeavyDay(benchmark::State& state)
@@ -173,7 +173,7 @@ static void BM_LoadHeavyDay(benchmark::State& state)
         state.SkipWithError("the heavy day did not load whole");
     reportRows(state, rows);
 }
-BENCHMARK(BM_LoadHeavyDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHeavyDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_LoadHeavyDayBlocks(benchmark::State& state)
 {
@@ -185,7 +185,7 @@ static void BM_LoadHeavyDayBlocks(benchmark::State& state)
         benchmark::DoNotOptimize(store.repository->loadTimeBlocks(from, from.addDays(1)).size());
     reportRows(state, heavyDayBlocks);
 }
-BENCHMARK(BM_LoadHeavyDayBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHeavyDayBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Insights read a year of events by range: about 100,000 rows.
 static void BM_LoadYearOfEvents(benchmark::State& state)
@@ -221,4 +221,4 @@ static void BM_LoadYearOfEvents(benchmark::State& state)
         state.SkipWithError("the year did not load whole");
     reportRows(state, rows);
 }
-BENCHMARK(BM_LoadYearOfEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadYearOfEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
