@@ -38,6 +38,7 @@ public:
         if (m_screen) {
             xcb_delete_property(m_connection, m_screen->root, atom("_NET_ACTIVE_WINDOW"));
             xcb_delete_property(m_connection, m_screen->root, atom("_NET_CLIENT_LIST"));
+            xcb_delete_property(m_connection, m_screen->root, atom("_NET_CLIENT_LIST_STACKING"));
             for (xcb_window_t window : m_windows)
                 xcb_destroy_window(m_connection, window);
             sync();
@@ -51,8 +52,9 @@ public:
 
     bool isConnected() const { return m_screen != nullptr; }
 
+    // A pid of 0 leaves the window without _NET_WM_PID.
     xcb_window_t openWindow(const QString& title, const QByteArray& instance, const QByteArray& className,
-        uint16_t width = 640, uint16_t height = 480, uint32_t pid = static_cast<uint32_t>(getpid()))
+        uint16_t width = 640, uint16_t height = 480, uint32_t pid = static_cast<uint32_t>(getpid()), bool mapped = true)
     {
         const xcb_window_t window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, 0, 0, width, height, 0,
@@ -63,9 +65,11 @@ public:
         const QByteArray wmClass = instance + '\0' + className + '\0';
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
             static_cast<uint32_t>(wmClass.size()), wmClass.constData());
-        xcb_change_property(
-            m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-        xcb_map_window(m_connection, window);
+        if (pid != 0)
+            xcb_change_property(
+                m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        if (mapped)
+            xcb_map_window(m_connection, window);
         m_windows.push_back(window);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_CLIENT_LIST"),
             XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(m_windows.size()), m_windows.data());
@@ -77,6 +81,46 @@ public:
     {
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_ACTIVE_WINDOW"),
             XCB_ATOM_WINDOW, 32, 1, &window);
+        sync();
+    }
+
+    // Sets a text property such as WM_NAME or WM_CLIENT_MACHINE (type STRING) or
+    // _NET_WM_NAME (type UTF8_STRING).
+    void setText(xcb_window_t window, const char* property, const char* type, const QByteArray& bytes)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type), 8,
+            static_cast<uint32_t>(bytes.size()), bytes.constData());
+        sync();
+    }
+
+    void remove(xcb_window_t window, const char* property)
+    {
+        xcb_delete_property(m_connection, window, atom(property));
+        sync();
+    }
+
+    // An atom list property such as _NET_WM_WINDOW_TYPE or _NET_WM_STATE.
+    void setAtoms(xcb_window_t window, const char* property, const std::vector<const char*>& names)
+    {
+        std::vector<xcb_atom_t> atoms;
+        for (const char* name : names)
+            atoms.push_back(atom(name));
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_ATOM, 32,
+            static_cast<uint32_t>(atoms.size()), atoms.data());
+        sync();
+    }
+
+    // The window manager's stacking order, bottom to top.
+    void stack(const std::vector<xcb_window_t>& bottomToTop)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_CLIENT_LIST_STACKING"),
+            XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(bottomToTop.size()), bottomToTop.data());
+        sync();
+    }
+
+    void clearActive()
+    {
+        xcb_delete_property(m_connection, m_screen->root, atom("_NET_ACTIVE_WINDOW"));
         sync();
     }
 
