@@ -27,6 +27,7 @@
 
 class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
+struct ProjectColorCandidate;
 struct PersistedBlockMetadata;
 
 // The local store: one SQLite file of the single local profile, with one connection per
@@ -173,6 +174,8 @@ private:
     bool hasColumn(const QString& table, const QString& definition);
     void addColumnIfMissing(const QString& table, const QString& definition);
     void runVersionStep(int version, const std::function<void()>& body);
+    std::vector<ProjectColorCandidate> catalogColorCandidates();
+    void migrateStableProjectColors();
     void migrateSundayWeekKeys();
     void migrateRecurringTodos();
 
