@@ -10,6 +10,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +20,12 @@ class X11TestDesktop {
 public:
     X11TestDesktop()
     {
+        // The root window's properties are shared by every client: tests that run in
+        // parallel on one display take turns.
+        const QByteArray lockPath = QByteArray("/tmp/pallamo-x11-test-") + qgetenv("DISPLAY").replace('/', '_') + ".lock";
+        m_lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lock >= 0)
+            ::flock(m_lock, LOCK_EX);
         // Xvfb resets itself when its last client leaves and refuses connections meanwhile.
         for (int attempt = 0; attempt < 50; ++attempt) {
             m_connection = xcb_connect(nullptr, nullptr);
@@ -45,6 +53,8 @@ public:
         }
         if (m_connection)
             xcb_disconnect(m_connection);
+        if (m_lock >= 0)
+            ::close(m_lock);
     }
 
     X11TestDesktop(const X11TestDesktop&) = delete;
@@ -137,6 +147,7 @@ private:
     // A round trip, so every request above has reached the server.
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
+    int m_lock = -1;
     xcb_connection_t* m_connection = nullptr;
     xcb_screen_t* m_screen = nullptr;
     std::vector<xcb_window_t> m_windows;
