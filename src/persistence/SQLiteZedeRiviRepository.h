@@ -3,6 +3,11 @@
 #include "core/Calendar.h"
 #include "core/Json.h"
 #include "core/ivra/IvraSessionRepository.h"
+#include "core/planning/ActionFeedbackRepository.h"
+#include "core/planning/BacklogRepository.h"
+#include "core/planning/DayPlanRepository.h"
+#include "core/planning/ThoughtsRepository.h"
+#include "core/planning/WeekPlanRepository.h"
 #include "core/repositories/ActivityEventRepository.h"
 #include "core/repositories/BreakSessionRepository.h"
 #include "core/repositories/DirectionRepository.h"
@@ -18,9 +23,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
+struct ProjectColorCandidate;
 struct PersistedBlockMetadata;
 
 // The local store: one SQLite file of the single local profile, with one connection per
@@ -37,7 +44,12 @@ class SQLiteZedeRiviRepository final : public ActivityEventRepository,
                                        public BreakSessionRepository,
                                        public ZedeRiviRepository,
                                        public DirectionRepository,
-                                       public IvraSessionRepository {
+                                       public IvraSessionRepository,
+                                       public ActionFeedbackRepository,
+                                       public BacklogRepository,
+                                       public DayPlanRepository,
+                                       public WeekPlanRepository,
+                                       public ThoughtsRepository {
 public:
     // Where the repository takes the time, the calendar and the event log from; tests
     // give fixed ones. Empty members mean the system's.
@@ -93,8 +105,8 @@ public:
     void saveGeneratedDraft(const TodayZedeRiviViewState& state) override;
     void updateTimeBlock(const TimeBlock& block) override;
     // Newest first, at most `limit`, blocks whose user note is not blank.
-    std::vector<TimeBlock> loadTimeBlocksWithUserNotes(std::int64_t limit);
-    std::optional<TimeBlock> loadTimeBlock(const QUuid& id);
+    std::vector<TimeBlock> loadTimeBlocksWithUserNotes(std::int64_t limit) override;
+    std::optional<TimeBlock> loadTimeBlock(const QUuid& id) override;
     // For the replay command's repair: deletes the unedited rows of `replacing` and inserts
     // `blocks` (none of which may be user-edited).
     void replaceGeneratedBlocks(const std::vector<QUuid>& replacing, const std::vector<TimeBlock>& blocks);
@@ -122,6 +134,39 @@ public:
     void saveIvraInvitationReceipt(const IvraInvitationReceipt& receipt) override;
     void clearAllIvraData() override;
 
+    // --- todos, recurrences and backlog (SQLiteZedeRiviRepositoryTodos.cpp) ---
+    // Loads are oldest first (creation time, then identifier text).
+    std::vector<ActionTodo> loadActionTodos() override;
+    void saveActionTodo(const ActionTodo& todo) override;
+    std::vector<ActionTodoRecurrenceDefinition> loadActionTodoRecurrences() override;
+    // A later save cannot move `startsOn`.
+    void saveActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition) override;
+    std::vector<BacklogItem> loadBacklogItems() override;
+    void saveBacklogItem(const BacklogItem& item) override;
+    void deleteBacklogItem(const QUuid& id) override;
+
+    // --- day plan and week plan (SQLiteZedeRiviRepositoryPlans.cpp) ---
+    std::optional<DayPlanSelection> loadDayPlanSelection(const QString& localDateKey) override;
+    DayPlanSelection saveDayPlanSelection(const DayPlanSelection& selection) override;
+    std::vector<ProjectWeeklyContext> loadProjectWeeklyContexts(const QString& localWeekStartKey) override;
+    ProjectWeeklyContext saveProjectWeeklyContext(const ProjectWeeklyContext& context) override;
+    void removeProjectWeeklyContext(const QString& localWeekStartKey, const QUuid& projectID) override;
+    std::optional<WeeklyFeedbackJudgment> loadWeeklyFeedbackJudgment(const QString& localWeekStartKey) override;
+    WeeklyFeedbackJudgment saveWeeklyFeedbackJudgment(const WeeklyFeedbackJudgment& judgment) override;
+
+    // --- daily review and daily close (SQLiteZedeRiviRepositoryDailyReview.cpp) ---
+    std::optional<DailyReview> loadDailyReview(const QString& localDateKey) override;
+    std::optional<PersistedDailyReviewDraft> loadDailyReviewDraft(const QString& localDateKey) override;
+    void saveDailyReviewDraft(const PersistedDailyReviewDraft& draft) override;
+    void saveDailyClose(
+        const std::vector<ActionTodo>& todoUpdates, const DailyReview& review, const QString& nextDayKey) override;
+
+    // --- morning thoughts (SQLiteZedeRiviRepositoryThoughts.cpp) ---
+    std::optional<MorningThought> loadMorningThought(const QString& localDateKey) override;
+    std::vector<MorningThought> loadMorningThoughts(int limit) override;
+    void saveMorningThought(const MorningThought& thought) override;
+    void deleteMorningThought(const QString& localDateKey) override;
+
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
     void applySchema();
@@ -129,6 +174,8 @@ private:
     bool hasColumn(const QString& table, const QString& definition);
     void addColumnIfMissing(const QString& table, const QString& definition);
     void runVersionStep(int version, const std::function<void()>& body);
+    std::vector<ProjectColorCandidate> catalogColorCandidates();
+    void migrateStableProjectColors();
     void migrateSundayWeekKeys();
     void migrateRecurringTodos();
 
@@ -204,6 +251,21 @@ private:
     std::optional<QString> existingIvraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
     QString ivraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
     std::vector<IvraMessageSource> loadIvraMessageSources(const QUuid& messageID);
+
+    // --- todos, recurrences and backlog (SQLiteZedeRiviRepositoryTodos.cpp) ---
+    // Writes one todo row inside the caller's transaction; the daily close uses it too.
+    void upsertActionTodoRecord(const ActionTodo& todo, const QString& trimmedTitle);
+    void upsertBacklogItemRecord(const BacklogItem& item, const QString& trimmedTitle);
+    static std::optional<ActionTodoRecurrenceSnapshot> recurrenceSnapshot(
+        const SQLiteRow& row, int idColumn, int scheduleColumn);
+
+    // --- day plan and week plan (SQLiteZedeRiviRepositoryPlans.cpp) ---
+    // The day's open and completed day todos: the only ones a day plan may name.
+    std::set<QUuid> validDayPlanTodoIDs(const QString& localDateKey);
+
+    // --- daily review and daily close (SQLiteZedeRiviRepositoryDailyReview.cpp) ---
+    bool isOpenDayTodo(const QUuid& todoID, const QString& dayKey);
+    void upsertDailyReviewRecord(const DailyReview& review);
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     bool m_isReadOnly = false;
