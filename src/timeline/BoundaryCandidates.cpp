@@ -147,10 +147,19 @@ struct RecordMeasures {
 // reaching its window.
 class LazyMeasures {
 public:
-    LazyMeasures(const RunMeasureIndex& run, const CandidateWindows& w)
+    explicit LazyMeasures(const RunMeasureIndex& run)
         : m_run(run)
-        , m_w(w)
     {
+    }
+
+    // Forgets the measures of the previous position; the storage stays for the next.
+    void moveTo(const CandidateWindows& w)
+    {
+        m_w = w;
+        for (Slot* slot : { &m_localBefore, &m_localAfter, &m_sustainedBefore, &m_sustainedAfter })
+            slot->filled = false;
+        m_objectiveBefore.reset();
+        m_objectiveAfter.reset();
     }
 
     double localContextCoverageBefore() { return localBefore().coverage; }
@@ -189,19 +198,26 @@ private:
     }
     const RunMeasureIndex::Contexts& sustainedAfter() { return cached(m_sustainedAfter, m_w.at, m_w.sustainedAfterEnd); }
 
-    const RunMeasureIndex::Contexts& cached(std::optional<RunMeasureIndex::Contexts>& slot, qint64 start, qint64 end)
+    struct Slot {
+        RunMeasureIndex::Contexts value;
+        bool filled = false;
+    };
+
+    const RunMeasureIndex::Contexts& cached(Slot& slot, qint64 start, qint64 end)
     {
-        if (!slot)
-            slot = m_run.rankedContexts(start, end);
-        return *slot;
+        if (!slot.filled) {
+            m_run.rankedContexts(start, end, slot.value);
+            slot.filled = true;
+        }
+        return slot.value;
     }
 
     double meeting(qint64 start, qint64 end) const { return m_run.meeting(start, end); }
     ObjectiveActivityDistribution objective(qint64 start, qint64 end) const { return m_run.objective(start, end); }
 
     const RunMeasureIndex& m_run;
-    const CandidateWindows& m_w;
-    std::optional<RunMeasureIndex::Contexts> m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
+    CandidateWindows m_w;
+    Slot m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
 };
 
@@ -239,9 +255,10 @@ std::vector<BoundaryCandidate> boundaryCandidates(
     if (events.size() < 2)
         return result;
     const RunMeasureIndex run(events);
+    LazyMeasures measures(run);
     for (size_t i = 1; i < events.size(); ++i) {
         const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), policy);
-        LazyMeasures measures(run, w);
+        measures.moveTo(w);
         const std::optional<BoundaryBasis> basis
             = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
                 objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);

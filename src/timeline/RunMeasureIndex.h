@@ -135,6 +135,14 @@ public:
     Contexts rankedContexts(qint64 start, qint64 end) const
     {
         Contexts result;
+        rankedContexts(start, end, result);
+        return result;
+    }
+
+    // The same into `result`, reusing its storage.
+    void rankedContexts(qint64 start, qint64 end, Contexts& result) const
+    {
+        result.shares.clear();
         double total = 0;
         const auto [first, last] = reaching(start, end);
         for (size_t i = first; i < last; ++i) {
@@ -160,7 +168,6 @@ public:
         }
         m_touched.clear();
         result.coverage = total;
-        return result;
     }
 
     // Same sums in the same order as distribution.
