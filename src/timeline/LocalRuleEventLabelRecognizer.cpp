@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 using Evidence = EventLabelRecognitionEvidenceKind;
 using Kind = EventLabelRecognitionRuleMatchKind;
@@ -85,17 +86,36 @@ EventLabelRecognitionRuleDiagnostic diagnostic(
         match.matchedEvidence, rule.specificity(), rule.source, rule.supportCount, rule.catalogVersion };
 }
 
-// Everything of an event that recognition reads, as one key.
-QString signalKey(const CapturedActivityEvent& event)
+// Two events look alike to the recognizer when every field it reads is equal: the type,
+// application, bundle and the texts as captured (the URL whole, so its host too).
+bool sameSignal(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
 {
-    const auto part = [](const std::optional<QString>& text) {
-        return text ? QLatin1Char('+') + *text : QStringLiteral("-");
-    };
-    const QChar separator(0x1F);
-    return QString::number(static_cast<int>(event.eventType)) + separator + part(event.appName) + separator
-        + part(event.bundleId) + separator + part(event.windowTitle) + separator + part(event.browserTitle)
-        + separator + (event.url ? event.url->host() : QString());
+    return a.eventType == b.eventType && a.appName == b.appName && a.bundleId == b.bundleId
+        && a.windowTitle == b.windowTitle && a.browserTitle == b.browserTitle && a.url == b.url;
 }
+
+size_t hashText(const std::optional<QString>& text, size_t seed)
+{
+    return text ? qHash(*text, seed) : ~seed;
+}
+
+size_t signalHash(const CapturedActivityEvent& e)
+{
+    const size_t seed = 0x9e3779b9;
+    return qHashMulti(seed, static_cast<int>(e.eventType), hashText(e.appName, seed), hashText(e.bundleId, seed),
+        hashText(e.windowTitle, seed), hashText(e.browserTitle, seed), e.url ? qHash(*e.url, seed) : ~seed);
+}
+
+struct SignalHash {
+    size_t operator()(const CapturedActivityEvent* e) const { return signalHash(*e); }
+};
+
+struct SameSignal {
+    bool operator()(const CapturedActivityEvent* a, const CapturedActivityEvent* b) const
+    {
+        return sameSignal(*a, *b);
+    }
+};
 
 } // namespace
 
@@ -255,18 +275,32 @@ TimeBlockLabel LocalRuleEventLabelRecognizer::chosenLabel(const EventLabelBelief
 
 EventLabelRecognitionCompatibility LocalRuleEventLabelRecognizer::compatibility(TimeBlockLabel label) const
 {
-    const QUuid id = stableDirectionLabelID(label).value_or(m_newIdentifier());
+    return compatibility(label, m_newIdentifier);
+}
+
+// The source is only asked when the label has no identifier of its own.
+EventLabelRecognitionCompatibility LocalRuleEventLabelRecognizer::compatibility(
+    TimeBlockLabel label, const IdentifierSource& newIdentifier)
+{
+    const std::optional<QUuid> stable = stableDirectionLabelID(label);
+    const QUuid id = stable ? *stable : newIdentifier();
     return { Theme { id, directionDisplayName(label), colorToken(label), false }, directionDisplayName(label),
         label, ConfidenceLevel::medium, false };
 }
 
-Theme LocalRuleEventLabelRecognizer::fallbackTheme(const std::vector<Theme>& themes) const
+std::optional<Theme> LocalRuleEventLabelRecognizer::givenFallbackTheme(const std::vector<Theme>& themes)
 {
     const auto it = std::find_if(
         themes.begin(), themes.end(), [](const Theme& t) { return t.name == fallbackThemeName; });
-    if (it != themes.end())
-        return *it;
-    return Theme { m_newIdentifier(), fallbackThemeName, ThemeColorToken::unconfirmed, false };
+    return it != themes.end() ? std::optional(*it) : std::nullopt;
+}
+
+Theme LocalRuleEventLabelRecognizer::fallbackTheme(
+    const std::optional<Theme>& given, const IdentifierSource& newIdentifier)
+{
+    if (given)
+        return *given;
+    return Theme { newIdentifier(), fallbackThemeName, ThemeColorToken::unconfirmed, false };
 }
 
 LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
@@ -309,16 +343,18 @@ LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
     return decision;
 }
 
-EventLabelRecognition LocalRuleEventLabelRecognizer::finish(
-    const Decision& decision, const CapturedActivityEvent& event, const std::vector<Theme>& themes) const
+EventLabelRecognition LocalRuleEventLabelRecognizer::finish(const Decision& decision,
+    const CapturedActivityEvent& event, const std::optional<Theme>& givenFallback,
+    const IdentifierSource& newIdentifier)
 {
     using Outcome = Decision::Outcome;
     using Source = EventLabelRecognitionSource;
     if (decision.outcome == Outcome::ruled)
-        return { decision.belief, compatibility(decision.label), std::nullopt, decision.diagnostics };
+        return { decision.belief, compatibility(decision.label, newIdentifier), std::nullopt, decision.diagnostics };
 
     const auto fixed = [&](const QString& title, bool isIdle) {
-        return EventLabelRecognitionCompatibility { fallbackTheme(themes), title, TimeBlockLabel::unclear,
+        return EventLabelRecognitionCompatibility { fallbackTheme(givenFallback, newIdentifier), title,
+            TimeBlockLabel::unclear,
             ConfidenceLevel::low, isIdle };
     };
     switch (decision.outcome) {
@@ -352,23 +388,41 @@ EventLabelRecognition LocalRuleEventLabelRecognizer::finish(
 EventLabelRecognition LocalRuleEventLabelRecognizer::recognize(
     const CapturedActivityEvent& event, const std::vector<Theme>& themes) const
 {
-    return finish(decide(ActivitySignal::of(event), event), event, themes);
+    return finish(decide(ActivitySignal::of(event), event), event, givenFallbackTheme(themes), m_newIdentifier);
 }
 
 std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
     const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const
 {
-    // A day repeats the same few signals thousands of times; the decision is a function of
-    // the signal alone, so each one is matched once. Projects are still attached per event.
-    QHash<QString, Decision> decisions;
+    // A day repeats the same few signals thousands of times, and everything recognize()
+    // returns is a function of the signal, the rules and the fallback theme, except a
+    // project identifier that is fresh for each call. So each distinct signal is recognized
+    // once into a finished result, with a note whether that result carries a fresh
+    // identifier; every event gets a copy, and a fresh identifier drawn in its turn when
+    // the note says so. Events see the same draws, in the same order, as with recognize().
+    struct Finished {
+        EventLabelRecognition recognition;
+        bool drawsIdentifier = false;
+    };
+    const std::optional<Theme> givenFallback = givenFallbackTheme(themes);
+    std::unordered_map<const CapturedActivityEvent*, Finished, SignalHash, SameSignal> finished;
     std::vector<EventLabelRecognition> result;
     result.reserve(events.size());
     for (const CapturedActivityEvent* event : events) {
-        const QString key = signalKey(*event);
-        auto it = decisions.find(key);
-        if (it == decisions.end())
-            it = decisions.insert(key, decide(ActivitySignal::of(*event), *event));
-        result.push_back(finish(*it, *event, themes));
+        auto it = finished.find(event);
+        if (it == finished.end()) {
+            bool draws = false;
+            const IdentifierSource placeholder = [&draws] {
+                draws = true;
+                return QUuid();
+            };
+            EventLabelRecognition recognition
+                = finish(decide(ActivitySignal::of(*event), *event), *event, givenFallback, placeholder);
+            it = finished.emplace(event, Finished { std::move(recognition), draws }).first;
+        }
+        result.push_back(it->second.recognition);
+        if (it->second.drawsIdentifier)
+            result.back().compatibility.theme.id = m_newIdentifier();
     }
     return result;
 }

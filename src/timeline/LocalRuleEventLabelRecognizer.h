@@ -43,7 +43,8 @@ public:
 
     EventLabelRecognition recognize(
         const CapturedActivityEvent& event, const std::vector<Theme>& themes) const override;
-    // Matches each distinct signal once.
+    // The same results as recognize() for each event in turn, the fresh identifiers drawn in
+    // the same order; each distinct signal is matched once.
     std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<Theme>& themes) const override;
 
@@ -61,9 +62,13 @@ public:
 private:
     struct Decision; // what the rules say about one signal, before any project is attached
     Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event) const;
-    EventLabelRecognition finish(
-        const Decision& decision, const CapturedActivityEvent& event, const std::vector<Theme>& themes) const;
-    Theme fallbackTheme(const std::vector<Theme>& themes) const;
+    // Asks `newIdentifier` at most once, for a project that has no identifier of its own.
+    static EventLabelRecognition finish(const Decision& decision, const CapturedActivityEvent& event,
+        const std::optional<Theme>& givenFallback, const IdentifierSource& newIdentifier);
+    static EventLabelRecognitionCompatibility compatibility(TimeBlockLabel label, const IdentifierSource& newIdentifier);
+    // The first theme named "未归类", if the themes hold one.
+    static std::optional<Theme> givenFallbackTheme(const std::vector<Theme>& themes);
+    static Theme fallbackTheme(const std::optional<Theme>& given, const IdentifierSource& newIdentifier);
 
     std::vector<EventLabelRecognitionRule> m_rules;
     IdentifierSource m_newIdentifier;
