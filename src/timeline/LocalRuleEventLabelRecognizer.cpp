@@ -1,6 +1,7 @@
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/EventTextKey.h"
 
 #include <QHash>
 
@@ -86,34 +87,19 @@ EventLabelRecognitionRuleDiagnostic diagnostic(
         match.matchedEvidence, rule.specificity(), rule.source, rule.supportCount, rule.catalogVersion };
 }
 
-// Two events look alike to the recognizer when every field it reads is equal: the type,
-// application, bundle and the texts as captured (the URL whole, so its host too).
-bool sameSignal(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
-{
-    return a.eventType == b.eventType && a.appName == b.appName && a.bundleId == b.bundleId
-        && a.windowTitle == b.windowTitle && a.browserTitle == b.browserTitle && a.url == b.url;
-}
-
-size_t hashText(const std::optional<QString>& text, size_t seed)
-{
-    return text ? qHash(*text, seed) : ~seed;
-}
-
-size_t signalHash(const CapturedActivityEvent& e)
-{
-    const size_t seed = 0x9e3779b9;
-    return qHashMulti(seed, static_cast<int>(e.eventType), hashText(e.appName, seed), hashText(e.bundleId, seed),
-        hashText(e.windowTitle, seed), hashText(e.browserTitle, seed), e.url ? qHash(*e.url, seed) : ~seed);
-}
-
+// Two events look alike to the recognizer when their type and texts are equal (the URL
+// whole, so its host too).
 struct SignalHash {
-    size_t operator()(const CapturedActivityEvent* e) const { return signalHash(*e); }
+    size_t operator()(const CapturedActivityEvent* e) const
+    {
+        return qHashMulti(EventTextKey::hash(*e), static_cast<int>(e->eventType));
+    }
 };
 
 struct SameSignal {
     bool operator()(const CapturedActivityEvent* a, const CapturedActivityEvent* b) const
     {
-        return sameSignal(*a, *b);
+        return a->eventType == b->eventType && EventTextKey::equal(*a, *b);
     }
 };
 

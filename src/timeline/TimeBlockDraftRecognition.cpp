@@ -1,12 +1,12 @@
 #include "timeline/TimeBlockDraftRecognition.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/EventTextKey.h"
 #include "timeline/LabelDistribution.h"
 #include "timeline/WorkContextAnchor.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <unordered_map>
 
 namespace TimeBlockDraftGenerator {
 
@@ -172,52 +172,6 @@ ApplicationFacts applicationFacts(const CapturedActivityEvent& event)
     return { EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId), objectiveToolType(event) };
 }
 
-// The fields of an event that the catalog facts, its anchor and its meeting evidence
-// depend on; the same for most neighbouring events.
-struct ApplicationKey {
-    std::optional<QString> appName;
-    std::optional<QString> bundleId;
-
-    explicit ApplicationKey(const CapturedActivityEvent& e)
-        : appName(e.appName)
-        , bundleId(e.bundleId)
-    {
-    }
-    friend bool operator==(const ApplicationKey&, const ApplicationKey&) = default;
-};
-
-struct TextKey {
-    ApplicationKey application;
-    std::optional<QString> windowTitle;
-    std::optional<QString> browserTitle;
-    std::optional<QUrl> url;
-
-    explicit TextKey(const CapturedActivityEvent& e)
-        : application(e)
-        , windowTitle(e.windowTitle)
-        , browserTitle(e.browserTitle)
-        , url(e.url)
-    {
-    }
-    friend bool operator==(const TextKey&, const TextKey&) = default;
-};
-
-size_t hashText(const std::optional<QString>& text, size_t seed)
-{
-    return text ? qHash(*text, seed) : ~seed;
-}
-
-size_t qHash(const ApplicationKey& key, size_t seed)
-{
-    return qHashMulti(seed, hashText(key.appName, seed), hashText(key.bundleId, seed));
-}
-
-size_t qHash(const TextKey& key, size_t seed)
-{
-    return qHashMulti(seed, qHash(key.application, seed), hashText(key.windowTitle, seed),
-        hashText(key.browserTitle, seed), key.url ? qHash(*key.url, seed) : ~seed);
-}
-
 // Takes the event's parts by move when `event` is an rvalue reference's target.
 template <typename Recognized>
 ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& corrections,
@@ -258,27 +212,31 @@ template <typename Events>
 std::vector<ClassifiedEvent> classifyAll(
     Events&& events, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
 {
-    struct TextFacts {
+    // The catalog facts, the anchor and the meeting evidence depend on the application and
+    // the texts only. The table is keyed by the events already classified: their copies in
+    // `result` stay in place (reserved) and whole, while the given events may be moved from.
+    struct Facts {
+        ApplicationFacts application;
         std::optional<QString> anchor;
         bool meeting = false;
     };
-    QHash<ApplicationKey, ApplicationFacts> applications;
-    QHash<TextKey, TextFacts> texts;
+    std::unordered_map<const CapturedActivityEvent*, Facts, EventTextKey::Hash, EventTextKey::Equal> known;
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
-        const ApplicationKey appKey(event.event);
-        auto app = applications.constFind(appKey);
-        if (app == applications.constEnd())
-            app = applications.insert(appKey, applicationFacts(event.event));
-        const TextKey textKey(event.event);
-        auto text = texts.constFind(textKey);
-        if (text == texts.constEnd())
-            text = texts.insert(textKey, { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) });
+        const auto found = known.find(&event.event);
+        const bool isNew = found == known.end();
+        Facts facts;
+        if (isNew)
+            facts = { applicationFacts(event.event), workContextAnchor(event.event, themes),
+                isMeetingEvidence(event.event) };
+        const Facts& f = isNew ? facts : found->second;
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, *app, text->anchor, text->meeting));
+            result.push_back(classify(event, corrections, f.application, f.anchor, f.meeting));
         else
-            result.push_back(classify(std::move(event), corrections, *app, text->anchor, text->meeting));
+            result.push_back(classify(std::move(event), corrections, f.application, f.anchor, f.meeting));
+        if (isNew)
+            known.emplace(&result.back().event, std::move(facts));
     }
     return result;
 }
