@@ -3,11 +3,15 @@
 #include "core/Calendar.h"
 #include "core/Json.h"
 #include "core/ivra/IvraSessionRepository.h"
+#include "core/planning/ProjectCatalogRepository.h"
 #include "core/repositories/ActivityEventRepository.h"
 #include "core/repositories/BreakSessionRepository.h"
 #include "core/repositories/DirectionRepository.h"
 #include "core/repositories/FocusSessionRepository.h"
 #include "core/repositories/FocusTimelineRepository.h"
+#include "core/repositories/ProjectAffinityRepository.h"
+#include "core/repositories/RecognitionRuleRepository.h"
+#include "core/repositories/TimeBlockCorrectionRepository.h"
 #include "core/repositories/ZedeRiviRepository.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
@@ -37,7 +41,11 @@ class SQLiteZedeRiviRepository final : public ActivityEventRepository,
                                        public BreakSessionRepository,
                                        public ZedeRiviRepository,
                                        public DirectionRepository,
-                                       public IvraSessionRepository {
+                                       public IvraSessionRepository,
+                                       public RecognitionRuleRepository,
+                                       public TimeBlockCorrectionRepository,
+                                       public ProjectAffinityRepository,
+                                       public ProjectCatalogRepository {
 public:
     // Where the repository takes the time, the calendar and the event log from; tests
     // give fixed ones. Empty members mean the system's.
@@ -122,6 +130,25 @@ public:
     void saveIvraInvitationReceipt(const IvraInvitationReceipt& receipt) override;
     void clearAllIvraData() override;
 
+    // --- recognition rules and correction signals (SQLiteZedeRiviRepositoryRecognition.cpp) ---
+    std::vector<EventLabelRecognitionRule> loadRecognitionRules() override;
+    void savePersonalAppCategory(const std::optional<TimeBlockLabel>& label, const AppCategoryIdentity& identity) override;
+    std::vector<TimeBlockCorrectionSignal> loadCorrectionSignals(const QDateTime& since, std::int64_t limit) override;
+
+    // --- project affinity (SQLiteZedeRiviRepositoryAffinity.cpp) ---
+    std::vector<ProjectAffinityObservation> loadProjectAffinityObservations(std::int64_t limit) override;
+    ProjectLearningConfiguration loadProjectLearningConfiguration() override;
+    void saveProjectAffinityObservation(const ProjectAffinityObservation& observation,
+        std::int64_t expectedGeneration) override;
+
+    // --- project catalog (SQLiteZedeRiviRepositoryProjects.cpp) ---
+    std::vector<ProjectCatalogRecord> loadProjectCatalog() override;
+    ProjectDetailSnapshot loadProjectDetail(const QUuid& projectID, const QDateTime& now, const Calendar& calendar) override;
+    void setProjectStatus(ProjectLifecycleStatus status, const QUuid& projectID) override;
+    void setProjectColor(ThemeColorToken colorToken, const QUuid& projectID) override;
+    void setProjectName(const QString& name, const QUuid& projectID) override;
+    void deleteProject(const QUuid& projectID) override;
+
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
     void applySchema();
@@ -204,6 +231,13 @@ private:
     std::optional<QString> existingIvraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
     QString ivraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
     std::vector<IvraMessageSource> loadIvraMessageSources(const QUuid& messageID);
+
+    // --- recognition rules and correction signals (SQLiteZedeRiviRepositoryRecognition.cpp) ---
+    void seedSystemRecognitionRules();
+
+    // --- project catalog (SQLiteZedeRiviRepositoryProjects.cpp) ---
+    void updateCatalogProject(const QString& assignment, const SQLiteBinding& value, const QUuid& projectID);
+    void detachBlocksFromProject(const QUuid& projectID, const QString& moment);
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     bool m_isReadOnly = false;
