@@ -33,7 +33,7 @@ protected:
     ProjectAffinityObservation observation(const QUuid& project, const QUuid& block, Source source)
     {
         ++next;
-        return { uuid('O', next), project, block, source, signature(),
+        return { uuid('E', next), project, block, source, signature(),
             QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC).addSecs(next * 60).addMSecs(5) };
     }
 
@@ -148,7 +148,7 @@ TEST_F(ProjectAffinityStorageTest, TheNewest500AreKeptByCreationTimeNotByInsertO
     save(observation(q, blockB, Source::manualSelection));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM project_affinity_observations"), 500);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM project_affinity_observations WHERE id = ?", { text(uuid('D', 499)) }), 0);
-    EXPECT_EQ(repository->loadProjectAffinityObservations(1).front().id, uuid('O', 1));
+    EXPECT_EQ(repository->loadProjectAffinityObservations(1).front().id, uuid('E', 1));
 }
 
 TEST_F(ProjectAffinityStorageTest, AnObservationOfAnUnstoredProjectFailsAndLeavesTheTableAlone)

@@ -19,9 +19,13 @@ protected:
     std::unique_ptr<SQLiteZedeRiviRepository> repository = open();
     std::unique_ptr<LocalSQLiteDatabase> db = raw();
 
+    // `prefix` is a hexadecimal digit.
     static QUuid uuid(char prefix, int n)
     {
-        return QUuid(QStringLiteral("%1%2-0000-0000-0000-000000000000").arg(QLatin1Char(prefix)).arg(n, 7, 10, QLatin1Char('0')));
+        const QUuid id(QStringLiteral("%1%2-0000-0000-0000-000000000000").arg(QLatin1Char(prefix)).arg(n, 7, 10, QLatin1Char('0')));
+        if (id.isNull())
+            ADD_FAILURE() << "not an identifier: " << prefix << n;
+        return id;
     }
     static QString text(const QUuid& id) { return Json::uuidText(id); }
     static QString at(const QDateTime& moment) { return StoredTimestamp::format(moment); }
