@@ -79,15 +79,14 @@ TimeBlock block(int day, int n, const QDateTime& start)
 
 struct YearOfData {
     QTemporaryDir folder;
+    SQLiteZedeRiviRepository::Environment environment;
     std::unique_ptr<SQLiteZedeRiviRepository> repository;
 
     YearOfData()
     {
-        SQLiteZedeRiviRepository::Environment environment { [] { return clockNow; },
-            [] { return Calendar(QStringLiteral("Asia/Shanghai")); },
+        environment = { [] { return clockNow; }, [] { return Calendar(QStringLiteral("Asia/Shanghai")); },
             std::make_shared<RuntimeDiagnostics>(folder.filePath(QStringLiteral("diagnostics"))) };
-        repository = std::make_unique<SQLiteZedeRiviRepository>(folder.filePath(QStringLiteral("pallamo.sqlite")),
-            environment);
+        repository = open();
         std::vector<Direction> directions;
         for (int p = 0; p < 8; ++p) {
             Direction direction;
@@ -115,6 +114,11 @@ struct YearOfData {
         clockNow = now;
     }
 
+    std::unique_ptr<SQLiteZedeRiviRepository> open()
+    {
+        return std::make_unique<SQLiteZedeRiviRepository>(folder.filePath(QStringLiteral("pallamo.sqlite")), environment);
+    }
+
     static YearOfData& shared()
     {
         static YearOfData data;
@@ -122,39 +126,62 @@ struct YearOfData {
     }
 };
 
-void BM_LoadProjectCatalog(benchmark::State& state)
+const Calendar& calendar()
 {
-    auto& repository = *YearOfData::shared().repository;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(repository.loadProjectCatalog());
+    static const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
+    return shanghai;
 }
-BENCHMARK(BM_LoadProjectCatalog)->Unit(benchmark::kMillisecond);
 
-void BM_LoadProjectDetail(benchmark::State& state)
+// Warm: the repository has read the blocks before, as the store's has after its first
+// load. Cold: a repository just opened, as at start.
+template <typename Load>
+void measure(benchmark::State& state, bool cold, Load load)
 {
-    auto& repository = *YearOfData::shared().repository;
-    const Calendar calendar(QStringLiteral("Asia/Shanghai"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(repository.loadProjectDetail(project(3).id, now, calendar));
+    auto& data = YearOfData::shared();
+    if (!cold) {
+        load(*data.repository);
+        for (auto _ : state)
+            load(*data.repository);
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto repository = data.open();
+        state.ResumeTiming();
+        load(*repository);
+    }
 }
-BENCHMARK(BM_LoadProjectDetail)->Unit(benchmark::kMillisecond);
 
+void catalog(SQLiteZedeRiviRepository& repository) { benchmark::DoNotOptimize(repository.loadProjectCatalog()); }
+void detail(SQLiteZedeRiviRepository& repository)
+{
+    benchmark::DoNotOptimize(repository.loadProjectDetail(project(3).id, now, calendar()));
+}
 // The store's own call: the last 14 days, at most 100.
-void BM_LoadCorrectionSignalsFortnight(benchmark::State& state)
+void fortnight(SQLiteZedeRiviRepository& repository)
 {
-    auto& repository = *YearOfData::shared().repository;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(repository.loadCorrectionSignals(now.addDays(-14), 100));
+    benchmark::DoNotOptimize(repository.loadCorrectionSignals(now.addDays(-14), 100));
 }
-BENCHMARK(BM_LoadCorrectionSignalsFortnight)->Unit(benchmark::kMillisecond);
-
 // Every edited block of the year.
-void BM_LoadCorrectionSignalsYear(benchmark::State& state)
+void year(SQLiteZedeRiviRepository& repository)
 {
-    auto& repository = *YearOfData::shared().repository;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(repository.loadCorrectionSignals(now.addDays(-days), 100));
+    benchmark::DoNotOptimize(repository.loadCorrectionSignals(now.addDays(-days), 100));
 }
-BENCHMARK(BM_LoadCorrectionSignalsYear)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectCatalog(benchmark::State& state) { measure(state, false, catalog); }
+void BM_ProjectCatalogCold(benchmark::State& state) { measure(state, true, catalog); }
+void BM_ProjectDetail(benchmark::State& state) { measure(state, false, detail); }
+void BM_ProjectDetailCold(benchmark::State& state) { measure(state, true, detail); }
+void BM_CorrectionSignalsFortnight(benchmark::State& state) { measure(state, false, fortnight); }
+void BM_CorrectionSignalsFortnightCold(benchmark::State& state) { measure(state, true, fortnight); }
+void BM_CorrectionSignalsYear(benchmark::State& state) { measure(state, false, year); }
+
+BENCHMARK(BM_ProjectCatalog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectCatalogCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProjectDetail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectDetailCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CorrectionSignalsFortnight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectionSignalsFortnightCold)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CorrectionSignalsYear)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class BlockMetadataDigests;
 class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
 struct PersistedBlockMetadata;
@@ -235,11 +236,16 @@ private:
     // --- recognition rules and correction signals (SQLiteZedeRiviRepositoryRecognition.cpp) ---
     void seedSystemRecognitionRules();
 
+    // The remembered digests of block metadata that the catalog, detail, delete and
+    // correction loads read (BlockMetadataDigests.h); made on first use.
+    BlockMetadataDigests& metadataDigests();
+
     // --- project catalog (SQLiteZedeRiviRepositoryProjects.cpp) ---
     void updateCatalogProject(const QString& assignment, const SQLiteBinding& value, const QUuid& projectID);
     void detachBlocksFromProject(const QUuid& projectID, const QString& moment);
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
+    std::shared_ptr<BlockMetadataDigests> m_metadataDigests; // recognition and catalog loads
     bool m_isReadOnly = false;
     QString m_filePath;
     Environment m_environment;

@@ -3,6 +3,7 @@
 #include "core/planning/ProjectDetailProjection.h"
 #include "core/planning/WeekPlanCalendar.h"
 #include "persistence/DirectionProjectMetadata.h"
+#include "persistence/BlockMetadataDigests.h"
 #include "persistence/PersistedBlockMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
@@ -32,21 +33,41 @@ std::optional<QDateTime> later(const std::optional<QDateTime>& a, const std::opt
 
 // --- loading --------------------------------------------------------------------------
 
+// One pass over the blocks gives both activities: the latest end (else update, else
+// start) of the blocks whose primary project it is, compared as SQL's MAX compares the
+// stored texts, and of the blocks that name it as secondary project.
 std::vector<ProjectCatalogRecord> SQLiteZedeRiviRepository::loadProjectCatalog()
 {
+    std::map<QString, QByteArray> primaryActivity; // project_id text -> latest activity text
+    struct SecondaryRow {
+        QByteArray activity;
+        size_t metadata;
+    };
+    std::vector<SecondaryRow> secondaryRows;
+    auto digests = metadataDigests().pass(true);
+    m_database->query(QStringLiteral("SELECT project_id, COALESCE(end_at, updated_at, start_at), metadata_json"
+                                     " FROM time_blocks WHERE profile_id = ? AND status <> ?"),
+        { profileId, skippedStatus }, [&](const SQLiteRow& row) {
+            const auto projectText = row.text(0);
+            const auto activity = row.bytes(1);
+            if (projectText && activity) {
+                auto [it, inserted] = primaryActivity.try_emplace(*projectText, *activity);
+                if (!inserted && *activity > it->second)
+                    it->second = *activity;
+            }
+            const auto metadataBytes = row.bytes(2);
+            if (activity && metadataBytes)
+                secondaryRows.push_back({ *activity, digests.add(*metadataBytes) });
+        });
+    digests.finish();
+
     std::vector<ProjectCatalogOrdering::Entry> entries;
-    m_database->query(
-        QStringLiteral("SELECT projects.id, projects.name, projects.color_token, projects.is_archived,"
-                       " projects.metadata_json,"
-                       " MAX(COALESCE(time_blocks.end_at, time_blocks.updated_at, time_blocks.start_at))"
-                       " FROM projects LEFT JOIN time_blocks ON time_blocks.profile_id = projects.profile_id"
-                       " AND time_blocks.project_id = projects.id AND time_blocks.status <> ?"
-                       " WHERE projects.profile_id = ? AND projects.")
-            + isDirectionProject
-            + QStringLiteral(" GROUP BY projects.id, projects.name, projects.color_token, projects.is_archived,"
-                             " projects.metadata_json"),
-        { skippedStatus, profileId }, [&](const SQLiteRow& row) {
-            const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
+    m_database->query(QStringLiteral("SELECT id, name, color_token, is_archived, metadata_json FROM projects"
+                                     " WHERE profile_id = ? AND ")
+            + isDirectionProject + QStringLiteral(" ORDER BY id"),
+        { profileId }, [&](const SQLiteRow& row) {
+            const auto idText = row.text(0);
+            const auto id = Json::parseUuidText(idText.value_or(QString()));
             const auto name = row.text(1);
             const auto color = row.text(2);
             const auto metadataBytes = row.bytes(4);
@@ -55,28 +76,25 @@ std::vector<ProjectCatalogRecord> SQLiteZedeRiviRepository::loadProjectCatalog()
             const DirectionProjectMetadata metadata = decodeDirectionProjectMetadata(*metadataBytes);
             if (metadata.directionKind == DirectionKind::pending)
                 return;
+            std::optional<QDateTime> lastActivity;
+            if (const auto found = primaryActivity.find(*idText); found != primaryActivity.end())
+                lastActivity = date(QString::fromUtf8(found->second));
             entries.push_back({ ProjectCatalogRecord { *id, *name, ProjectCatalogRecord::storedColorToken(*color),
-                                    projectLifecycleStatus(row.integer(3)), optionalDate(row.text(5)) },
+                                    projectLifecycleStatus(row.integer(3)), lastActivity },
                 metadata.sortIndex });
         });
 
     // Time as the secondary project of a block counts as activity too.
     std::map<QUuid, QDateTime> secondaryActivity;
-    m_database->query(QStringLiteral("SELECT COALESCE(end_at, updated_at, start_at), metadata_json FROM time_blocks"
-                                     " WHERE profile_id = ? AND status <> ?"),
-        { profileId, skippedStatus }, [&](const SQLiteRow& row) {
-            const auto activityText = row.text(0);
-            const auto metadataBytes = row.bytes(1);
-            if (!activityText || !metadataBytes)
-                return;
-            const PersistedBlockMetadata metadata = decodeMetadata(*metadataBytes);
-            if (!metadata.secondaryProjectID)
-                return;
-            const QDateTime activity = date(*activityText);
-            auto [it, inserted] = secondaryActivity.try_emplace(*metadata.secondaryProjectID, activity);
-            if (!inserted && activity > it->second)
-                it->second = activity;
-        });
+    for (const SecondaryRow& row : secondaryRows) {
+        const BlockMetadataDigest& metadata = digests[row.metadata];
+        if (!metadata.secondaryProjectID)
+            continue;
+        const QDateTime activity = date(QString::fromUtf8(row.activity));
+        auto [it, inserted] = secondaryActivity.try_emplace(*metadata.secondaryProjectID, activity);
+        if (!inserted && activity > it->second)
+            it->second = activity;
+    }
 
     auto records = ProjectCatalogOrdering::sorted(std::move(entries), QLocale().name());
     for (ProjectCatalogRecord& record : records) {
@@ -89,7 +107,16 @@ std::vector<ProjectCatalogRecord> SQLiteZedeRiviRepository::loadProjectCatalog()
 ProjectDetailSnapshot SQLiteZedeRiviRepository::loadProjectDetail(
     const QUuid& projectID, const QDateTime& now, const Calendar& calendar)
 {
-    std::vector<ProjectDetailProjection::BlockRow> blocks;
+    struct Row {
+        QUuid id;
+        std::optional<QString> projectText;
+        QString startText;
+        QString endText;
+        QString title;
+        size_t metadata;
+    };
+    std::vector<Row> rows;
+    auto digests = metadataDigests().pass(true);
     m_database->query(QStringLiteral("SELECT id, project_id, start_at, COALESCE(end_at, updated_at, start_at), title,"
                                      " metadata_json FROM time_blocks WHERE profile_id = ? AND status <> ?"
                                      " ORDER BY start_at ASC"),
@@ -101,16 +128,22 @@ ProjectDetailSnapshot SQLiteZedeRiviRepository::loadProjectDetail(
             const auto metadataBytes = row.bytes(5);
             if (!id || !startText || !endText || !title || !metadataBytes)
                 return;
-            const PersistedBlockMetadata metadata = decodeMetadata(*metadataBytes);
-            ProjectDetailProjection::BlockRow block { *id, Json::parseUuidText(row.text(1).value_or(QString())), {}, {},
-                *title, metadata.secondaryProjectID, metadata.secondaryProjectFraction };
-            // Only the blocks that count for the project need their times.
-            if (!ProjectDetailProjection::share(block, projectID))
-                return;
-            block.startAt = date(*startText);
-            block.endAt = date(*endText);
-            blocks.push_back(std::move(block));
+            rows.push_back({ *id, row.text(1), *startText, *endText, *title, digests.add(*metadataBytes) });
         });
+    digests.finish();
+
+    std::vector<ProjectDetailProjection::BlockRow> blocks;
+    for (const Row& row : rows) {
+        const BlockMetadataDigest& metadata = digests[row.metadata];
+        ProjectDetailProjection::BlockRow block { row.id, Json::parseUuidText(row.projectText.value_or(QString())), {},
+            {}, row.title, metadata.secondaryProjectID, metadata.secondaryProjectFraction };
+        // Only the blocks that count for the project need their times.
+        if (!ProjectDetailProjection::share(block, projectID))
+            continue;
+        block.startAt = date(row.startText);
+        block.endAt = date(row.endText);
+        blocks.push_back(std::move(block));
+    }
 
     const QString weekKey = ActionFeedbackCalendar::weekKey(now, calendar);
     if (!WeekPlanCalendar::interval(weekKey, calendar))
@@ -185,40 +218,50 @@ void SQLiteZedeRiviRepository::detachBlocksFromProject(const QUuid& projectID, c
                 storedProjects.insert(*id);
         });
 
-    struct Change {
+    struct Row {
         QString id;
-        SQLiteBinding primary;
-        PersistedBlockMetadata metadata;
+        std::optional<QString> primaryText;
+        size_t metadata;
     };
-    std::vector<Change> changes;
+    std::vector<Row> rows;
+    auto digests = metadataDigests().pass(true);
     m_database->query(QStringLiteral("SELECT id, project_id, metadata_json FROM time_blocks WHERE profile_id = ?"),
         { profileId }, [&](const SQLiteRow& row) {
             const auto idText = row.text(0);
             const auto metadataBytes = row.bytes(2);
             if (!idText || !Json::parseUuidText(*idText) || !metadataBytes)
                 return;
-            PersistedBlockMetadata metadata = decodeMetadata(*metadataBytes);
-            const auto primaryText = row.text(1);
-            const auto primary = Json::parseUuidText(primaryText.value_or(QString()));
-            const auto secondary = metadata.secondaryProjectID;
-            SQLiteBinding newPrimary;
-            if (primary == projectID) {
-                if (secondary && *secondary != projectID && storedProjects.contains(*secondary))
-                    newPrimary = Json::uuidText(*secondary);
-            } else if (secondary == projectID) {
-                newPrimary = primaryText;
-            } else {
-                return;
-            }
-            metadata.secondaryProjectID.reset();
-            metadata.secondaryProjectFraction.reset();
-            changes.push_back({ *idText, newPrimary, std::move(metadata) });
+            rows.push_back({ *idText, row.text(1), digests.add(*metadataBytes) });
         });
+    digests.finish();
+
+    struct Change {
+        QString id;
+        SQLiteBinding primary;
+    };
+    std::vector<Change> changes;
+    for (const Row& row : rows) {
+        const auto secondary = digests[row.metadata].secondaryProjectID;
+        if (Json::parseUuidText(row.primaryText.value_or(QString())) == projectID) {
+            SQLiteBinding promoted;
+            if (secondary && *secondary != projectID && storedProjects.contains(*secondary))
+                promoted = Json::uuidText(*secondary);
+            changes.push_back({ row.id, promoted });
+        } else if (secondary == projectID) {
+            changes.push_back({ row.id, row.primaryText });
+        }
+    }
 
     for (const Change& change : changes) {
+        std::optional<QByteArray> stored;
+        m_database->query(QStringLiteral("SELECT metadata_json FROM time_blocks WHERE profile_id = ? AND id = ?"),
+            { profileId, change.id }, [&](const SQLiteRow& row) { stored = row.bytes(0); });
+        PersistedBlockMetadata metadata = decodeMetadata(stored.value_or(QByteArray()));
+        metadata.secondaryProjectID.reset();
+        metadata.secondaryProjectFraction.reset();
         m_database->execute(QStringLiteral("UPDATE time_blocks SET project_id = ?, metadata_json = ?, updated_at = ?"
                                            " WHERE profile_id = ? AND id = ?"),
-            { change.primary, encodeJSON(change.metadata), moment, profileId, change.id });
+            { change.primary, encodeJSON(metadata), moment, profileId, change.id });
     }
     // Rows the pass above could not read still must not keep the project.
     m_database->execute(QStringLiteral("UPDATE time_blocks SET project_id = NULL, updated_at = ?"

@@ -1,5 +1,5 @@
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
-#include "persistence/PersistedBlockMetadata.h"
+#include "persistence/BlockMetadataDigests.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
 #include <algorithm>
@@ -136,10 +136,28 @@ void SQLiteZedeRiviRepository::savePersonalAppCategory(
 
 // --- correction signals ---------------------------------------------------------------
 
+BlockMetadataDigests& SQLiteZedeRiviRepository::metadataDigests()
+{
+    if (!m_metadataDigests)
+        m_metadataDigests = std::make_shared<BlockMetadataDigests>(&SQLiteZedeRiviRepository::decodeMetadata);
+    return *m_metadataDigests;
+}
+
 std::vector<TimeBlockCorrectionSignal> SQLiteZedeRiviRepository::loadCorrectionSignals(
     const QDateTime& since, std::int64_t limit)
 {
-    std::vector<TimeBlockCorrectionSignal> found;
+    struct Row {
+        QUuid id;
+        QString startText;
+        std::optional<QString> endText;
+        QString title;
+        QString labelText;
+        QString updatedText;
+        std::optional<QString> themeName;
+        size_t metadata;
+    };
+    std::vector<Row> rows;
+    auto digests = metadataDigests().pass(false);
     m_database->query(
         QStringLiteral("SELECT time_blocks.id, time_blocks.start_at, time_blocks.end_at, time_blocks.title,"
                        " time_blocks.label, time_blocks.metadata_json, time_blocks.updated_at, projects.name"
@@ -155,23 +173,27 @@ std::vector<TimeBlockCorrectionSignal> SQLiteZedeRiviRepository::loadCorrectionS
             const auto updatedText = row.text(6);
             if (!id || !startText || !title || !labelText || !metadataBytes || !updatedText)
                 return;
-            const PersistedBlockMetadata metadata = decodeMetadata(*metadataBytes);
-            const QDateTime startAt = date(*startText);
-            const std::optional<QDateTime> endAt = optionalDate(row.text(2));
-            const QDateTime happenedAt = date(*updatedText);
-            const auto themeName = row.text(7);
-            const auto label = Json::enumFromName<TimeBlockLabel>(*labelText);
-            for (const Evidence& evidence : metadata.evidence) {
-                if (evidence.kind != EvidenceKind::userCorrection)
-                    continue;
-                const auto kind = correctionKindFromTitle(evidence.title);
-                if (!kind)
-                    continue;
-                auto [before, after] = correctionValues(evidence.detail);
-                found.push_back({ evidence.id, happenedAt, *id, *kind, *title, std::move(before), std::move(after),
-                    themeName, label, startAt, endAt });
-            }
+            rows.push_back({ *id, *startText, row.text(2), *title, *labelText, *updatedText, row.text(7),
+                digests.add(*metadataBytes) });
         });
+    digests.finish();
+
+    std::vector<TimeBlockCorrectionSignal> found;
+    for (const Row& row : rows) {
+        const BlockMetadataDigest& metadata = digests[row.metadata];
+        const QDateTime startAt = date(row.startText);
+        const std::optional<QDateTime> endAt = optionalDate(row.endText);
+        const QDateTime happenedAt = date(row.updatedText);
+        const auto label = Json::enumFromName<TimeBlockLabel>(row.labelText);
+        for (const Evidence& evidence : metadata.corrections) {
+            const auto kind = correctionKindFromTitle(evidence.title);
+            if (!kind)
+                continue;
+            auto [before, after] = correctionValues(evidence.detail);
+            found.push_back({ evidence.id, happenedAt, row.id, *kind, row.title, std::move(before), std::move(after),
+                row.themeName, label, startAt, endAt });
+        }
+    }
     std::stable_sort(found.begin(), found.end(),
         [](const TimeBlockCorrectionSignal& a, const TimeBlockCorrectionSignal& b) { return a.happenedAt > b.happenedAt; });
     const auto n = static_cast<size_t>(std::max<std::int64_t>(0, limit));

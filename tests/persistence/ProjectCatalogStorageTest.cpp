@@ -403,3 +403,52 @@ TEST_F(ProjectCatalogStorageTest, FailedDeleteLeavesEverythingAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// The loads remember what each metadata text held; a text that changed, or that no longer
+// reads, must still be seen as it is now.
+TEST_F(ProjectCatalogStorageTest, RememberedMetadataNeverHidesWhatARowHoldsNow)
+{
+    const QDateTime t = hoursAfter(currentMonday, 1);
+    insertBlock({ .id = uuid('B', 1), .project = p, .start = t, .end = hoursAfter(t, 1), .secondary = q, .fraction = 0.25 });
+    EXPECT_DOUBLE_EQ(detail(q).totalDuration, 900);
+    EXPECT_EQ(lastActivity(q), hoursAfter(t, 1));
+
+    db->execute("UPDATE time_blocks SET metadata_json = ? WHERE id = ?",
+        { blockMetadata({ .id = uuid('B', 1), .secondary = r, .fraction = 0.5 }), text(uuid('B', 1)) });
+    EXPECT_DOUBLE_EQ(detail(q).totalDuration, 0);
+    EXPECT_DOUBLE_EQ(detail(r).totalDuration, 1800);
+    EXPECT_FALSE(lastActivity(q).has_value());
+
+    db->execute("UPDATE time_blocks SET metadata_json = '{\"evidence\":[]}' WHERE id = ?", { text(uuid('B', 1)) });
+    EXPECT_THROW(detail(r), Json::DecodingError);
+    EXPECT_THROW(repository->loadProjectCatalog(), Json::DecodingError);
+}
+
+// Enough blocks that the first load decodes them on several threads: the results are
+// those of one block at a time, and one unreadable block among them still fails the load.
+TEST_F(ProjectCatalogStorageTest, ManyBlocksReadAtOnceGiveTheSameResultAndTheSameFailure)
+{
+    double expected = 0;
+    db->transaction([&] {
+        for (int n = 0; n < 1500; ++n) {
+            const QDateTime start = hoursAfter(currentMonday, -24.0 * 30 + n * 0.5);
+            const bool shared = n % 3 == 0;
+            insertBlock({ .id = uuid('B', n), .project = shared ? q : p, .start = start, .end = hoursAfter(start, 0.25),
+                .secondary = shared ? std::optional(p) : std::nullopt, .fraction = shared ? std::optional(0.2) : std::nullopt,
+                .title = QStringLiteral("block %1").arg(n) });
+            expected += shared ? 900 * 0.2 : 900;
+        }
+    });
+    const auto first = detail(p);
+    EXPECT_NEAR(first.totalDuration, expected, 1e-6);
+    EXPECT_EQ(detail(p), first);
+
+    auto fresh = open();
+    db->execute("UPDATE time_blocks SET metadata_json = '[]' WHERE id = ?", { text(uuid('B', 777)) });
+    EXPECT_THROW(fresh->loadProjectDetail(p, now, Calendar(zone)), Json::DecodingError);
+    EXPECT_THROW(detail(p), Json::DecodingError);
+}
+
+} // namespace
