@@ -11,7 +11,13 @@
 Q_LOGGING_CATEGORY(lcCaptureRuntime, "com.rostelm.keltari.capture.runtime")
 
 CaptureRuntime::CaptureRuntime(QObject* parent)
+    : CaptureRuntime(Options {}, parent)
+{
+}
+
+CaptureRuntime::CaptureRuntime(Options options, QObject* parent)
     : QObject(parent)
+    , m_options(std::move(options))
 {
 }
 
@@ -25,13 +31,13 @@ bool CaptureRuntime::start()
     if (m_service)
         return true;
     try {
-        m_repository = std::make_shared<SQLiteZedeRiviRepository>();
+        m_repository = std::make_shared<SQLiteZedeRiviRepository>(m_options.databasePath);
     } catch (const PersistenceError& error) {
         m_unavailableReason = error.errorDescription();
         qCWarning(lcCaptureRuntime, "capture not started reason=database_unavailable");
         return false;
     }
-    m_sampler = std::make_unique<LinuxActivitySampler>();
+    m_sampler = std::make_unique<LinuxActivitySampler>(m_options.environment);
     auto* sampler = m_sampler.get();
     m_service = std::make_unique<ActivityCaptureService>(
         m_repository,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/X11WindowSystem.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,13 +12,22 @@ class ActivityCaptureService;
 class LinuxActivitySampler;
 class SQLiteZedeRiviRepository;
 
+
 // Runs activity capture for the life of the window application: opens the local database
 // and samples this desktop every 5 seconds. The central store takes this over once it
 // exists; until then the application owns one of these.
 class CaptureRuntime : public QObject {
     Q_OBJECT
 public:
+    // Where the database lives and which desktop is sampled; the defaults are this user's
+    // database file and this session's display.
+    struct Options {
+        std::optional<QString> databasePath;
+        X11WindowSystem::Environment environment = X11WindowSystem::Environment::current();
+    };
+
     explicit CaptureRuntime(QObject* parent = nullptr);
+    explicit CaptureRuntime(Options options, QObject* parent = nullptr);
     ~CaptureRuntime() override;
 
     // Opens the database at its default place and starts sampling. Returns false, with
@@ -34,4 +45,5 @@ private:
     std::unique_ptr<LinuxActivitySampler> m_sampler;
     std::unique_ptr<ActivityCaptureService> m_service;
     std::optional<QString> m_unavailableReason;
+    Options m_options;
 };

@@ -1,10 +1,21 @@
 #include "core/FocusViewState.h"
 
+#include "core/MockFocusData.h"
+
 FocusPhase FocusViewState::phase() const
 {
     if (activeSession)
         return activeSession->pausedAt ? FocusPhase::paused : FocusPhase::active;
     return lastEndedSession ? FocusPhase::ended : FocusPhase::ready;
+}
+
+FocusViewState FocusViewState::initial()
+{
+    FocusViewState state;
+    state.blockedApps = MockFocusData::makeBlockedApps();
+    state.recentSessions = MockFocusData::makeRecentSessions();
+    state.rhythm = MockFocusData::makeRhythm();
+    return state;
 }
 
 QJsonObject FocusViewState::toJson() const

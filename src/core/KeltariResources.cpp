@@ -32,14 +32,16 @@ bool isBundle(const QString& path)
 
 } // namespace
 
-QStringList candidates(const QString& executableDir)
+QStringList candidates(const QString& bundleDir, const std::optional<QString>& resourceDir)
 {
     const QString name = QString::fromLatin1(bundleFolderName);
-    const QStringList all {
-        appending(executableDir, QStringLiteral("../share/pallamo/") + name),
-        appending(executableDir, name),
-        appending(executableDir, QStringLiteral("../") + name),
-    };
+    QStringList all;
+    if (resourceDir)
+        all.append(appending(*resourceDir, name));
+    all.append(appending(bundleDir, QStringLiteral("Contents/Resources/") + name));
+    all.append(appending(bundleDir, name));
+    all.append(appending(bundleDir, QStringLiteral("../") + name));
+
     QStringList result;
     QStringList seen;
     for (const QString& candidate : all) {
@@ -52,18 +54,26 @@ QStringList candidates(const QString& executableDir)
     return result;
 }
 
-std::optional<QString> resolveBundle(const QString& executableDir)
+std::optional<QString> resolveBundle(const QString& bundleDir, const std::optional<QString>& resourceDir)
 {
-    for (const QString& candidate : candidates(executableDir)) {
+    for (const QString& candidate : candidates(bundleDir, resourceDir)) {
         if (isBundle(candidate))
             return candidate;
     }
     return std::nullopt;
 }
 
+QString installedResourceDir(const QString& executableDir)
+{
+    return appending(executableDir, QStringLiteral("../share/pallamo"));
+}
+
 const std::optional<QString>& bundle()
 {
-    static const std::optional<QString> found = resolveBundle(QCoreApplication::applicationDirPath());
+    static const std::optional<QString> found = [] {
+        const QString executableDir = QCoreApplication::applicationDirPath();
+        return resolveBundle(executableDir, installedResourceDir(executableDir));
+    }();
     return found;
 }
 

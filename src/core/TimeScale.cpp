@@ -1,5 +1,7 @@
 #include "core/TimeScale.h"
 
+#include "core/ZedeRiviDayBoundary.h"
+
 #include <algorithm>
 
 double TimeScale::clampedPixelsPerHour(double requested)
@@ -7,7 +9,8 @@ double TimeScale::clampedPixelsPerHour(double requested)
     return std::min(maximumDayPixelsPerHour, std::max(minimumDayPixelsPerHour, requested));
 }
 
-TimeScale TimeScale::forDay(const QDateTime& dayStart, const QDateTime& dayEnd, double requestedPixelsPerHour)
+TimeScale TimeScale::forDay(const QDateTime& shownDate, const Calendar& calendar, double requestedPixelsPerHour)
 {
-    return { dayStart, dayEnd, clampedPixelsPerHour(requestedPixelsPerHour), dayBottomPad };
+    const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(shownDate, calendar);
+    return { day.start, day.end, clampedPixelsPerHour(requestedPixelsPerHour), dayBottomPad };
 }

@@ -1,5 +1,14 @@
 #include "core/ZedeRiviDayBoundary.h"
 
+#include <QtGlobal>
+
+ClosedDateRange ZedeRiviDayRange::closed() const
+{
+    if (start > end)
+        qFatal("ZedeRiviDayRange: start lies after end");
+    return ClosedDateRange { start, end };
+}
+
 namespace ZedeRiviDayBoundary {
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Calendar.h"
+#include "core/ClosedDateRange.h"
 
 #include <QDateTime>
 
@@ -16,6 +17,9 @@ struct ZedeRiviDayRange {
     QDateTime end;
 
     bool contains(const QDateTime& moment) const { return start <= moment && moment < end; }
+    // Both 03:00 ends included, as a day's timeline spans them. A range whose start lies
+    // after its end is a programming error and stops the process.
+    ClosedDateRange closed() const;
 
     friend bool operator==(const ZedeRiviDayRange&, const ZedeRiviDayRange&) = default;
 };

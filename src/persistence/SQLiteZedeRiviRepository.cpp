@@ -63,6 +63,9 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Env
         throw PersistenceError::sqlite(QStringLiteral("Database does not exist: ") + m_filePath);
     m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readOnly, m_environment.diagnostics);
     m_isReadOnly = true;
+    // Nothing is upgraded here, but a file that is no database or comes from a later
+    // version fails now, with its own message, rather than at some later read.
+    refuseNewerSchema();
 }
 
 SQLiteZedeRiviRepository::~SQLiteZedeRiviRepository() = default;

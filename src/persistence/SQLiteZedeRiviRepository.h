@@ -3,7 +3,12 @@
 #include "core/Calendar.h"
 #include "core/Json.h"
 #include "core/ivra/IvraSessionRepository.h"
+#include "core/planning/ActionFeedbackRepository.h"
+#include "core/planning/BacklogRepository.h"
+#include "core/planning/DayPlanRepository.h"
 #include "core/planning/ProjectCatalogRepository.h"
+#include "core/planning/ThoughtsRepository.h"
+#include "core/planning/WeekPlanRepository.h"
 #include "core/repositories/ActivityEventRepository.h"
 #include "core/repositories/BreakSessionRepository.h"
 #include "core/repositories/DirectionRepository.h"
@@ -22,10 +27,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 class BlockMetadataDigests;
 class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
+struct ProjectColorCandidate;
 struct PersistedBlockMetadata;
 
 // The local store: one SQLite file of the single local profile, with one connection per
@@ -46,7 +53,12 @@ class SQLiteZedeRiviRepository final : public ActivityEventRepository,
                                        public RecognitionRuleRepository,
                                        public TimeBlockCorrectionRepository,
                                        public ProjectAffinityRepository,
-                                       public ProjectCatalogRepository {
+                                       public ProjectCatalogRepository,
+                                       public ActionFeedbackRepository,
+                                       public BacklogRepository,
+                                       public DayPlanRepository,
+                                       public WeekPlanRepository,
+                                       public ThoughtsRepository {
 public:
     // Where the repository takes the time, the calendar and the event log from; tests
     // give fixed ones. Empty members mean the system's.
@@ -102,8 +114,8 @@ public:
     void saveGeneratedDraft(const TodayZedeRiviViewState& state) override;
     void updateTimeBlock(const TimeBlock& block) override;
     // Newest first, at most `limit`, blocks whose user note is not blank.
-    std::vector<TimeBlock> loadTimeBlocksWithUserNotes(std::int64_t limit);
-    std::optional<TimeBlock> loadTimeBlock(const QUuid& id);
+    std::vector<TimeBlock> loadTimeBlocksWithUserNotes(std::int64_t limit) override;
+    std::optional<TimeBlock> loadTimeBlock(const QUuid& id) override;
     // For the replay command's repair: deletes the unedited rows of `replacing` and inserts
     // `blocks` (none of which may be user-edited).
     void replaceGeneratedBlocks(const std::vector<QUuid>& replacing, const std::vector<TimeBlock>& blocks);
@@ -150,6 +162,39 @@ public:
     void setProjectName(const QString& name, const QUuid& projectID) override;
     void deleteProject(const QUuid& projectID) override;
 
+    // --- todos, recurrences and backlog (SQLiteZedeRiviRepositoryTodos.cpp) ---
+    // Loads are oldest first (creation time, then identifier text).
+    std::vector<ActionTodo> loadActionTodos() override;
+    void saveActionTodo(const ActionTodo& todo) override;
+    std::vector<ActionTodoRecurrenceDefinition> loadActionTodoRecurrences() override;
+    // A later save cannot move `startsOn`.
+    void saveActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition) override;
+    std::vector<BacklogItem> loadBacklogItems() override;
+    void saveBacklogItem(const BacklogItem& item) override;
+    void deleteBacklogItem(const QUuid& id) override;
+
+    // --- day plan and week plan (SQLiteZedeRiviRepositoryPlans.cpp) ---
+    std::optional<DayPlanSelection> loadDayPlanSelection(const QString& localDateKey) override;
+    DayPlanSelection saveDayPlanSelection(const DayPlanSelection& selection) override;
+    std::vector<ProjectWeeklyContext> loadProjectWeeklyContexts(const QString& localWeekStartKey) override;
+    ProjectWeeklyContext saveProjectWeeklyContext(const ProjectWeeklyContext& context) override;
+    void removeProjectWeeklyContext(const QString& localWeekStartKey, const QUuid& projectID) override;
+    std::optional<WeeklyFeedbackJudgment> loadWeeklyFeedbackJudgment(const QString& localWeekStartKey) override;
+    WeeklyFeedbackJudgment saveWeeklyFeedbackJudgment(const WeeklyFeedbackJudgment& judgment) override;
+
+    // --- daily review and daily close (SQLiteZedeRiviRepositoryDailyReview.cpp) ---
+    std::optional<DailyReview> loadDailyReview(const QString& localDateKey) override;
+    std::optional<PersistedDailyReviewDraft> loadDailyReviewDraft(const QString& localDateKey) override;
+    void saveDailyReviewDraft(const PersistedDailyReviewDraft& draft) override;
+    void saveDailyClose(
+        const std::vector<ActionTodo>& todoUpdates, const DailyReview& review, const QString& nextDayKey) override;
+
+    // --- morning thoughts (SQLiteZedeRiviRepositoryThoughts.cpp) ---
+    std::optional<MorningThought> loadMorningThought(const QString& localDateKey) override;
+    std::vector<MorningThought> loadMorningThoughts(int limit) override;
+    void saveMorningThought(const MorningThought& thought) override;
+    void deleteMorningThought(const QString& localDateKey) override;
+
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
     void applySchema();
@@ -157,6 +202,8 @@ private:
     bool hasColumn(const QString& table, const QString& definition);
     void addColumnIfMissing(const QString& table, const QString& definition);
     void runVersionStep(int version, const std::function<void()>& body);
+    std::vector<ProjectColorCandidate> catalogColorCandidates();
+    void migrateStableProjectColors();
     void migrateSundayWeekKeys();
     void migrateRecurringTodos();
 
@@ -243,6 +290,21 @@ private:
     // --- project catalog (SQLiteZedeRiviRepositoryProjects.cpp) ---
     void updateCatalogProject(const QString& assignment, const SQLiteBinding& value, const QUuid& projectID);
     void detachBlocksFromProject(const QUuid& projectID, const QString& moment);
+
+    // --- todos, recurrences and backlog (SQLiteZedeRiviRepositoryTodos.cpp) ---
+    // Writes one todo row inside the caller's transaction; the daily close uses it too.
+    void upsertActionTodoRecord(const ActionTodo& todo, const QString& trimmedTitle);
+    void upsertBacklogItemRecord(const BacklogItem& item, const QString& trimmedTitle);
+    static std::optional<ActionTodoRecurrenceSnapshot> recurrenceSnapshot(
+        const SQLiteRow& row, int idColumn, int scheduleColumn);
+
+    // --- day plan and week plan (SQLiteZedeRiviRepositoryPlans.cpp) ---
+    // The day's open and completed day todos: the only ones a day plan may name.
+    std::set<QUuid> validDayPlanTodoIDs(const QString& localDateKey);
+
+    // --- daily review and daily close (SQLiteZedeRiviRepositoryDailyReview.cpp) ---
+    bool isOpenDayTodo(const QUuid& todoID, const QString& dayKey);
+    void upsertDailyReviewRecord(const DailyReview& review);
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     std::shared_ptr<BlockMetadataDigests> m_metadataDigests; // recognition and catalog loads

@@ -1,7 +1,13 @@
+#include "core/ProjectColorAllocation.h"
 #include "persistence/DatabaseSchema.h"
+#include "persistence/DirectionProjectMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
+#include <QCollator>
 #include <QSet>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -33,6 +39,7 @@ void SQLiteZedeRiviRepository::applySchema()
             m_database->transaction([&] { addColumnIfMissing(table, definition); });
     }
 
+    runVersionStep(11, [this] { migrateStableProjectColors(); });
     runVersionStep(12, [this] { migrateSundayWeekKeys(); });
     runVersionStep(13, [this] { migrateRecurringTodos(); });
     runVersionStep(14, [this] { m_database->executeBatch(DatabaseSchema::ivraScript()); });
@@ -89,6 +96,60 @@ void SQLiteZedeRiviRepository::runVersionStep(int version, const std::function<v
             QStringLiteral("INSERT INTO schema_migrations(version, applied_at) VALUES (%1, ?)").arg(version),
             { nowText() });
     });
+}
+
+// The projects of the catalog as the projects page lists them: direction projects other
+// than the pending one, by their saved position, then by name in the user's order.
+std::vector<ProjectColorCandidate> SQLiteZedeRiviRepository::catalogColorCandidates()
+{
+    struct Row {
+        ProjectColorCandidate candidate;
+        QString name;
+        std::int64_t sortIndex;
+    };
+    std::vector<Row> rows;
+    m_database->query(QStringLiteral("SELECT id, name, color_token, metadata_json FROM projects"
+                                     " WHERE profile_id = ? AND metadata_json LIKE '%directionKind%'"),
+        { profileId }, [&](const SQLiteRow& row) {
+            const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
+            const auto name = row.text(1);
+            const auto color = row.text(2);
+            const auto metadataBytes = row.bytes(3);
+            if (!id || !name || !color || !metadataBytes)
+                return;
+            const auto metadata = decodeDirectionProjectMetadata(*metadataBytes);
+            if (metadata.directionKind == DirectionKind::pending)
+                return;
+            rows.push_back({ { *id, Json::enumFromName<ThemeColorToken>(*color).value_or(ThemeColorToken::unconfirmed),
+                                 true },
+                *name, metadata.sortIndex.value_or(std::numeric_limits<std::int64_t>::max()) });
+        });
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        if (a.sortIndex != b.sortIndex)
+            return a.sortIndex < b.sortIndex;
+        return collator.compare(a.name, b.name) < 0;
+    });
+    std::vector<ProjectColorCandidate> candidates;
+    candidates.reserve(rows.size());
+    for (const Row& row : rows)
+        candidates.push_back(row.candidate);
+    return candidates;
+}
+
+// Projects that share a colour are told apart once: the first in catalog order keeps it.
+void SQLiteZedeRiviRepository::migrateStableProjectColors()
+{
+    const auto candidates = catalogColorCandidates();
+    const auto assignments = ProjectColorAllocation::stableAssignments(candidates);
+    for (const ProjectColorCandidate& candidate : candidates) {
+        const auto assigned = assignments.find(candidate.id);
+        if (assigned == assignments.end() || assigned->second == candidate.colorToken)
+            continue;
+        m_database->execute(QStringLiteral("UPDATE projects SET color_token = ? WHERE profile_id = ? AND id = ?"),
+            { Json::enumName(assigned->second), profileId, Json::uuidText(candidate.id) });
+    }
 }
 
 void SQLiteZedeRiviRepository::migrateSundayWeekKeys()

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -12,6 +15,11 @@ struct HexCase {
     const char* text;
     int red, green, blue, alpha;
 };
+
+void PrintTo(const HexCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.text)) << " -> " << c.red << ", " << c.green << ", " << c.blue << ", " << c.alpha;
+}
 
 class DesignTokenRGBAHex : public testing::TestWithParam<HexCase> { };
 
@@ -31,7 +39,16 @@ INSTANTIATE_TEST_SUITE_P(Texts, DesignTokenRGBAHex,
         HexCase { "  #EEF1F2 \n", 238, 241, 242, 255 }, HexCase { "#00000073", 0, 0, 0, 115 },
         HexCase { "#FFFFFF0B", 255, 255, 255, 11 }, HexCase { "#ffffff12", 255, 255, 255, 18 },
         HexCase { "##0B0F12;", 11, 15, 18, 255 }, HexCase { "#000000", 0, 0, 0, 255 },
-        HexCase { "FFFFFFFF", 255, 255, 255, 255 }));
+        HexCase { "FFFFFFFF", 255, 255, 255, 255 }),
+    [](const testing::TestParamInfo<HexCase>& info) {
+        // Test names allow letters and digits only.
+        std::string name;
+        for (const char* p = info.param.text; *p; ++p) {
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        }
+        return "hex" + std::to_string(info.index) + "_" + name;
+    });
 
 TEST(DesignTokenRGBA, RejectsOtherLengthsAndNonHexDigits)
 {

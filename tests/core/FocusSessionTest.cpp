@@ -202,6 +202,21 @@ TEST(FocusViewState, RoundTripsWithAndWithoutSessions)
     EXPECT_EQ(throughText(state), state);
 }
 
+TEST(FocusViewState, StoreStartsReadyWithTheBuiltInLists)
+{
+    const FocusViewState state = FocusViewState::initial();
+    EXPECT_EQ(state.selectedScene, FocusScene::develop);
+    EXPECT_EQ(state.selectedSound, SoundMode::focus);
+    EXPECT_EQ(state.selectedDuration, FocusDuration::m45);
+    EXPECT_FALSE(state.activeSession || state.lastEndedSession);
+    EXPECT_TRUE(state.quietDuringFocus);
+    EXPECT_TRUE(state.doNotDisturb);
+    EXPECT_EQ(state.blockedApps, MockFocusData::makeBlockedApps());
+    EXPECT_EQ(state.recentSessions, MockFocusData::makeRecentSessions());
+    EXPECT_EQ(state.rhythm, MockFocusData::makeRhythm());
+    EXPECT_EQ(state.phase(), FocusPhase::ready);
+}
+
 TEST(FocusViewState, DecodingFailuresNamePathsInsideLists)
 {
     expectFailures<FocusViewState>(sampleState().toJson(),

@@ -40,9 +40,28 @@ const QString bundleName = QStringLiteral("Keltari_Keltari.bundle");
 
 TEST_F(KeltariResourcesLookup, CandidatesInOrder)
 {
-    EXPECT_EQ(KeltariResources::candidates(bin()),
-        QStringList({ bin() + QStringLiteral("/../share/pallamo/") + bundleName, bin() + QLatin1Char('/') + bundleName,
+    const QString share = KeltariResources::installedResourceDir(bin());
+    EXPECT_EQ(KeltariResources::candidates(bin(), share),
+        QStringList({ bin() + QStringLiteral("/../share/pallamo/") + bundleName,
+            bin() + QStringLiteral("/Contents/Resources/") + bundleName, bin() + QLatin1Char('/') + bundleName,
             bin() + QStringLiteral("/../") + bundleName }));
+}
+
+TEST_F(KeltariResourcesLookup, WithoutAResourceFolderOnlyTheProgramsOwnPlaces)
+{
+    EXPECT_EQ(KeltariResources::candidates(bin(), std::nullopt),
+        QStringList({ bin() + QStringLiteral("/Contents/Resources/") + bundleName,
+            bin() + QLatin1Char('/') + bundleName, bin() + QStringLiteral("/../") + bundleName }));
+}
+
+TEST_F(KeltariResourcesLookup, ResourceFolderInsideTheProgramIsTriedOnce)
+{
+    const QString resources = bin() + QStringLiteral("/Contents/Resources");
+    EXPECT_EQ(KeltariResources::candidates(bin(), resources),
+        QStringList({ resources + QLatin1Char('/') + bundleName, bin() + QLatin1Char('/') + bundleName,
+            bin() + QStringLiteral("/../") + bundleName }));
+    // Spelled differently, the same place still counts once.
+    EXPECT_EQ(KeltariResources::candidates(bin(), bin() + QStringLiteral("/./Contents/x/../Resources/")).size(), 3);
 }
 
 TEST_F(KeltariResourcesLookup, InstalledShareFolderWinsOverBuildFolders)
@@ -50,20 +69,22 @@ TEST_F(KeltariResourcesLookup, InstalledShareFolderWinsOverBuildFolders)
     makeBundle(QStringLiteral("prefix/share/pallamo/") + bundleName);
     makeBundle(QStringLiteral("prefix/bin/") + bundleName);
     makeBundle(QStringLiteral("prefix/") + bundleName);
-    EXPECT_EQ(clean(KeltariResources::resolveBundle(bin())), path(QStringLiteral("prefix/share/pallamo/") + bundleName));
+    EXPECT_EQ(clean(KeltariResources::resolveBundle(bin(), KeltariResources::installedResourceDir(bin()))),
+        path(QStringLiteral("prefix/share/pallamo/") + bundleName));
 }
 
 TEST_F(KeltariResourcesLookup, BesideTheExecutableBeforeItsParent)
 {
     makeBundle(QStringLiteral("prefix/bin/") + bundleName);
     makeBundle(QStringLiteral("prefix/") + bundleName);
-    EXPECT_EQ(clean(KeltariResources::resolveBundle(bin())), path(QStringLiteral("prefix/bin/") + bundleName));
+    EXPECT_EQ(clean(KeltariResources::resolveBundle(bin(), KeltariResources::installedResourceDir(bin()))),
+        path(QStringLiteral("prefix/bin/") + bundleName));
 }
 
 TEST_F(KeltariResourcesLookup, OneFolderUp)
 {
     makeBundle(QStringLiteral("prefix/") + bundleName);
-    EXPECT_EQ(clean(KeltariResources::resolveBundle(bin())), path(QStringLiteral("prefix/") + bundleName));
+    EXPECT_EQ(clean(KeltariResources::resolveBundle(bin(), std::nullopt)), path(QStringLiteral("prefix/") + bundleName));
 }
 
 TEST_F(KeltariResourcesLookup, SkipsPlacesThatHoldNoBundle)
@@ -74,19 +95,20 @@ TEST_F(KeltariResourcesLookup, SkipsPlacesThatHoldNoBundle)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     makeBundle(QStringLiteral("prefix/") + bundleName);
-    EXPECT_EQ(clean(KeltariResources::resolveBundle(bin())), path(QStringLiteral("prefix/") + bundleName));
+    EXPECT_EQ(clean(KeltariResources::resolveBundle(bin(), KeltariResources::installedResourceDir(bin()))),
+        path(QStringLiteral("prefix/") + bundleName));
 }
 
 TEST_F(KeltariResourcesLookup, NothingFound)
 {
-    EXPECT_EQ(KeltariResources::resolveBundle(bin()), std::nullopt);
+    EXPECT_EQ(KeltariResources::resolveBundle(bin(), KeltariResources::installedResourceDir(bin())), std::nullopt);
 }
 
 TEST(KeltariResources, SamePlaceIsTriedOnce)
 {
     // At the root, the parent folder is the folder itself.
-    EXPECT_EQ(KeltariResources::candidates(QStringLiteral("/")),
-        QStringList({ QStringLiteral("/../share/pallamo/") + bundleName, QStringLiteral("/") + bundleName }));
+    EXPECT_EQ(KeltariResources::candidates(QStringLiteral("/"), std::nullopt),
+        QStringList({ QStringLiteral("/Contents/Resources/") + bundleName, QStringLiteral("/") + bundleName }));
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -154,6 +158,11 @@ struct StoredHistoryCase {
     size_t expectedKeptOld;
 };
 
+void PrintTo(const StoredHistoryCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.stored.size() << " stored, " << c.expectedKeptOld << " kept";
+}
+
 class RuntimeDiagnosticsHistoryTest : public RuntimeDiagnosticsTest,
                                       public ::testing::WithParamInterface<StoredHistoryCase> { };
 
@@ -209,6 +218,17 @@ struct CoalescingCase {
     size_t expectedEntries; // after appStarted
 };
 
+std::string codeText(std::optional<int> code)
+{
+    return code ? std::to_string(*code) : std::string("none");
+}
+
+void PrintTo(const CoalescingCase& c, std::ostream* os)
+{
+    *os << "codes " << codeText(c.firstCode) << " then " << codeText(c.secondCode) << " after " << c.gapSeconds
+        << "s" << (c.otherKindBetween ? ", another kind between" : "") << " -> " << c.expectedEntries;
+}
+
 class RuntimeDiagnosticsCoalescingTest : public RuntimeDiagnosticsTest,
                                          public ::testing::WithParamInterface<CoalescingCase> { };
 
@@ -232,7 +252,12 @@ TEST_P(RuntimeDiagnosticsCoalescingTest, RepeatsWithinAMinuteBecomeOneEntry)
 INSTANTIATE_TEST_SUITE_P(Cases, RuntimeDiagnosticsCoalescingTest,
     ::testing::Values(CoalescingCase { 5, 5, 59.9, false, 1 }, CoalescingCase { 5, 6, 10, false, 2 },
         CoalescingCase { 5, 5, 60, false, 2 }, CoalescingCase { 5, 5, 10, true, 2 },
-        CoalescingCase { std::nullopt, 5, 1, false, 2 }));
+        CoalescingCase { std::nullopt, 5, 1, false, 2 }),
+    [](const testing::TestParamInfo<CoalescingCase>& info) {
+        const CoalescingCase& c = info.param;
+        return "codes_" + codeText(c.firstCode) + "_" + codeText(c.secondCode) + "_after_"
+            + std::to_string(std::lround(c.gapSeconds * 10)) + "ds" + (c.otherKindBetween ? "_interrupted" : "");
+    });
 
 TEST_F(RuntimeDiagnosticsTest, ClockSetBackIsNotCoalescedAndPrunesFutureEntries)
 {

@@ -47,6 +47,28 @@ TEST(StableID, ChineseHashesUtf8AndNormalizationMatters)
     EXPECT_EQ(StableID::fnv1a64(QStringLiteral("写")), StableID::fnv1a64(QByteArray("\xE5\x86\x99")));
 }
 
+TEST(StableID, ReferenceIdentifiers)
+{
+    // Computed independently from the published FNV-1a 64 over UTF-8 bytes.
+    struct Case {
+        const char* ns;
+        QStringList parts;
+        const char* expected;
+    };
+    const Case cases[] {
+        { "title-evidence", { QStringLiteral("写作") }, "38200F49-88E9-51C4-9420-06082690AD42" },
+        { "personal-app-category", { QStringLiteral("app"), QStringLiteral("微信") },
+            "17BB6E70-4665-5392-8CEC-814EC49551F0" },
+        { "a", { QStringLiteral("b"), QString() }, "0E4DF783-F898-5DFE-B1C2-743D618BA43C" },
+        { "a", { QStringLiteral("b") }, "E726B119-0547-5F76-8BAF-551CFA56D4A8" },
+        { "ns", { QStringLiteral("é") }, "D9396D88-EAEF-5DFA-96B5-EF42CF68F33C" },
+        { "ns", { QStringLiteral("e\u0301") }, "942E00A4-1D41-5312-B763-8589640745CC" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(StableID::uuid(QString::fromUtf8(c.ns), c.parts)), QString::fromUtf8(c.expected))
+            << c.ns << "|" << c.parts.join(QLatin1Char('|')).toStdString();
+}
+
 TEST(StableID, VersionAndVariantAlwaysMarked)
 {
     for (int i = 0; i < 200; ++i) {

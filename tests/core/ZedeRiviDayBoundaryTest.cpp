@@ -128,3 +128,25 @@ TEST(ZedeRiviDayBoundary, TheRangeOfAnyMomentsIdentifierContainsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZedeRiviDayBoundary, ClosedRangeIncludesBothThreeOClockEnds)
+{
+    const Calendar& calendar = shanghai();
+    const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(local(calendar, 2025, 3, 5, 12, 0), calendar);
+    const ClosedDateRange closed = day.closed();
+    EXPECT_EQ(closed.lowerBound, day.start);
+    EXPECT_EQ(closed.upperBound, day.end);
+    EXPECT_TRUE(closed.contains(day.start));
+    EXPECT_TRUE(closed.contains(day.end));
+    EXPECT_FALSE(closed.contains(day.end.addMSecs(1)));
+}
+
+TEST(ZedeRiviDayBoundaryDeathTest, ClosedRangeOfAnInvertedRangeStops)
+{
+    const ZedeRiviDayRange inverted { utc(2025, 3, 6, 0, 0), utc(2025, 3, 5, 0, 0) };
+    EXPECT_DEATH((void)inverted.closed(), "start lies after end");
+}
+
+} // namespace

@@ -32,6 +32,22 @@ TimeBlock block(int n, QDateTime start, std::optional<QDateTime> end, bool edite
     return b;
 }
 
+// Collects what the store logs while it lives.
+class LogCapture {
+public:
+    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static inline QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (QString::fromUtf8(context.category ? context.category : "").startsWith("com.rostelm.keltari.persistence"))
+            lines << message;
+    }
+    QtMessageHandler previous = nullptr;
+};
+
 std::vector<QUuid> ids(const std::vector<TimeBlock>& blocks)
 {
     std::vector<QUuid> result;
@@ -223,6 +239,21 @@ TEST_F(BlockStorageTest, GeneratedSaveSurvivesIdentifiersThatAreStoredElsewhere)
     EXPECT_TRUE(loaded[0].isUserEdited);
     EXPECT_EQ(loaded[1].startAt, noon.addSecs(600)); // moved into this day, stored once
     EXPECT_EQ(loaded[2].endAt, noon.addSecs(1000));
+}
+
+TEST_F(BlockStorageTest, WritesThatMatchNoRowSucceedAndSayWhyInOneLine)
+{
+    repository->save(day({ block(1, noon, noon.addSecs(60), true), block(2, noon.addSecs(60), noon.addSecs(120)) }));
+    LogCapture capture;
+    LogCapture::lines.clear();
+    repository->updateTimeBlock(block(8, noon, noon.addSecs(10)));
+    repository->saveGeneratedDraft(day({ block(1, noon, noon.addSecs(90), true), block(9, noon, noon.addSecs(5), true),
+        block(2, noon.addSecs(60), noon.addSecs(120)), block(2, noon.addSecs(120), noon.addSecs(180)) }));
+    EXPECT_EQ(LogCapture::lines,
+        (QStringList { "block_update=unchanged reason=no_row block=B0000000-0000-0000-0000-000000000008",
+            "generated_save=skipped reason=duplicate_in_draft block=B0000000-0000-0000-0000-000000000002",
+            "generated_save=unchanged reason=no_edited_row block=B0000000-0000-0000-0000-000000000009" }));
+    EXPECT_EQ(ids(storedDay()), (std::vector { uuid(1), uuid(2) }));
 }
 
 TEST_F(BlockStorageTest, ReviewedSaveReplacesTheWholeDay)

@@ -1,5 +1,7 @@
 #include "RepositoryTestSupport.h"
 
+#include <functional>
+
 namespace {
 
 const QDateTime from = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
@@ -171,6 +173,27 @@ TEST_F(SessionStorageTest, SettingsRowsOverrideTheDefaults)
 
     db->execute("UPDATE settings SET value_json = '{\"minimumObservationMinutes\":20}' WHERE key = 'automatic_focus_inference'");
     EXPECT_THROW(repository->loadFocusInferenceConfiguration(defaults), Json::DecodingError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SessionStorageTest, ReadOnlyRepositoryRefusesWritesWithSQLitesErrorAndReads)
+{
+    repository->saveFocusSession(manual(1, from, from.addSecs(60)));
+    auto readOnly = openReadOnly();
+    const std::vector<std::function<void()>> writes {
+        [&] { readOnly->saveFocusSession(manual(2, from, std::nullopt)); },
+        [&] { readOnly->replaceInferredFocusSessions({}, from, to); },
+        [&] {
+            readOnly->saveBreakSessions(
+                { { uuid(3), from, from.addSecs(300), BreakSessionSource::manual, std::nullopt, std::nullopt } });
+        },
+    };
+    for (const auto& write : writes)
+        EXPECT_EQ(expectPersistenceError(write).errorDescription(), "attempt to write a readonly database");
+    EXPECT_EQ(readOnly->loadFocusSessions(from, to).size(), 1u);
 }
 
 } // namespace

@@ -131,7 +131,8 @@ void RuntimeDiagnostics::beginOnWorker()
             if (file.open(QIODevice::ReadOnly)) {
                 try {
                     m_entries = Json::decode<std::vector<RuntimeDiagnosticEntry>>(Json::parse(file.readAll()));
-                } catch (const Json::DecodingError&) {
+                } catch (...) {
+                    // Whatever the stored file holds, the log starts over; the worker never stops.
                     m_entries.clear();
                 }
             }

@@ -1,6 +1,8 @@
 #include "core/planning/DailyHandoffCueProjection.h"
 
+#include "core/DefaultTodayData.h"
 #include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/CalendarSteps.h"
 
 #include <QStringList>
 
@@ -210,10 +212,9 @@ std::optional<DailyHandoffCue> continuousStretchCue(const Clipped& clipped, cons
     const bool named = std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), label)
         != selectableTimeBlockLabels.end();
     const QString phrase = (named ? directionDisplayName(label) : QString()) + QStringLiteral("时间块");
-    const QString hhmm = QStringLiteral("HH:mm");
     return cue(DailyHandoffCueKind::continuousStretch,
         QStringLiteral("%1-%2 是一段持续 %3 的%4")
-            .arg(calendar.format(chosen->start, hhmm), calendar.format(chosen->end, hhmm),
+            .arg(DefaultTodayData::timeString(chosen->start, calendar), DefaultTodayData::timeString(chosen->end, calendar),
                 durationText(chosen->seconds()), phrase),
         { chosen });
 }
@@ -318,8 +319,13 @@ std::vector<DailyHandoffCue> make(
         return Json::uuidText(a->id) < Json::uuidText(b->id);
     });
 
-    const QDateTime dayStart = calendar.startOfDay(now);
-    const DateInterval day { dayStart, calendar.startOfDay(calendar.addingDays(1, dayStart)) };
+    // The calendar day of now, midnight to midnight; a calendar without an answer gives no cues.
+    const auto dayStart = CalendarSteps::startOfDay(calendar, now);
+    const auto nextDay = dayStart ? CalendarSteps::addingDays(calendar, 1, *dayStart) : std::nullopt;
+    const auto dayEnd = nextDay ? CalendarSteps::startOfDay(calendar, *nextDay) : std::nullopt;
+    if (!dayEnd)
+        return {};
+    const DateInterval day { *dayStart, *dayEnd };
     Clipped clipped;
     for (const TimeBlock* block : visible) {
         const QDateTime start = std::max(block->startAt, day.start);

@@ -2,6 +2,7 @@
 
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionTodoProjection.h"
+#include "core/planning/CalendarSteps.h"
 
 #include <algorithm>
 #include <map>
@@ -14,8 +15,10 @@ std::vector<DayPlanResidualTodo> make(
     if (dayCount < 1)
         return {};
     std::map<QString, int> distanceByKey;
-    for (int d = 1; d <= dayCount; ++d)
-        distanceByKey.emplace(ActionFeedbackCalendar::dayKey(calendar.addingDays(-d, now), calendar), d);
+    for (int d = 1; d <= dayCount; ++d) {
+        if (const auto date = CalendarSteps::addingDays(calendar, -d, now))
+            distanceByKey.emplace(ActionFeedbackCalendar::dayKey(*date, calendar), d);
+    }
 
     std::vector<DayPlanResidualTodo> result;
     for (const ActionTodo& todo : todos) {

@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/CalendarSteps.h"
 #include "core/planning/WeekPlanCalendar.h"
 
 #include <algorithm>
@@ -73,14 +74,16 @@ ProjectDetailSnapshot make(const QUuid& projectID, const std::vector<BlockRow>& 
     ProjectDetailSnapshot snapshot;
     snapshot.projectID = projectID;
     for (int offset = -5; offset <= 0; ++offset) {
-        const QString key = ActionFeedbackCalendar::weekKey(calendar.addingDays(7 * offset, currentWeek->start), calendar);
-        const auto start = WeekPlanCalendar::startDate(key, calendar);
-        if (!start)
+        const auto moved = CalendarSteps::addingDays(calendar, 7 * offset, currentWeek->start);
+        if (!moved)
             throw WeekError(localWeekMessage);
-        const QDateTime end = calendar.addingDays(7, *start);
+        const auto start = WeekPlanCalendar::startDate(ActionFeedbackCalendar::weekKey(*moved, calendar), calendar);
+        const auto end = start ? CalendarSteps::addingDays(calendar, 7, *start) : std::nullopt;
+        if (!end)
+            throw WeekError(localWeekMessage);
         double duration = 0;
         for (const Kept& block : kept)
-            duration += overlapSeconds(block.row->startAt, block.end, *start, end) * block.share;
+            duration += overlapSeconds(block.row->startAt, block.end, *start, *end) * block.share;
         snapshot.weeklyActuals.push_back({ *start, duration });
     }
 

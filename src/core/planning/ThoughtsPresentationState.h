@@ -14,5 +14,10 @@ struct ThoughtsPresentationState {
     std::optional<ThoughtSourceID> anchor; // the thought the expanded reading scrolls to
     bool isExpanded = false;
 
+    // The recent reading shows at most this many of the latest days that have thoughts,
+    // the expanded reading at most expandedDayLimit.
+    static constexpr int recentDayLimit = 14;
+    static constexpr int expandedDayLimit = 60;
+
     friend bool operator==(const ThoughtsPresentationState&, const ThoughtsPresentationState&) = default;
 };

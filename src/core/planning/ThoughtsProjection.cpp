@@ -1,5 +1,7 @@
 #include "core/planning/ThoughtsProjection.h"
 
+#include "core/DefaultTodayData.h"
+
 #include <algorithm>
 
 namespace ThoughtsProjection {
@@ -27,13 +29,12 @@ ThoughtDay day(const QString& localDateKey, const std::optional<MorningThought>&
             items.push_back({ ThoughtSourceID::morning(localDateKey), ThoughtSourceKind::morning, localDateKey,
                 std::nullopt, QStringLiteral("早上清空思绪"), text, std::nullopt });
     }
-    const QString hhmm = QStringLiteral("HH:mm");
     for (const TimeBlock& block : blocks) {
         const QString note = block.userNote.value_or(QString()).trimmed();
         if (note.isEmpty())
             continue;
-        const QString end = block.endAt ? calendar.format(*block.endAt, hhmm) : QStringLiteral("现在");
-        const QString title = calendar.format(block.startAt, hhmm) + QStringLiteral("–") + end + QStringLiteral(" · ")
+        const QString end = block.endAt ? DefaultTodayData::timeString(*block.endAt, calendar) : QStringLiteral("现在");
+        const QString title = DefaultTodayData::timeString(block.startAt, calendar) + QStringLiteral("–") + end + QStringLiteral(" · ")
             + block.title;
         items.push_back({ ThoughtSourceID::timeBlock(block.id), ThoughtSourceKind::timeBlock, localDateKey, block.startAt,
             title, note, std::nullopt });

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,6 @@ public:
     // Removing a thought that does not exist succeeds.
     virtual void deleteMorningThought(const QString& localDateKey) = 0;
     // At most `limit` blocks whose user note is not blank, latest start first.
-    virtual std::vector<TimeBlock> loadTimeBlocksWithUserNotes(int limit) = 0;
+    virtual std::vector<TimeBlock> loadTimeBlocksWithUserNotes(std::int64_t limit) = 0;
     virtual std::optional<TimeBlock> loadTimeBlock(const QUuid& id) = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/planning/WeekPlanCalendar.h"
 
 #include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/CalendarSteps.h"
 
 #include <QStringList>
 
@@ -53,7 +54,7 @@ std::optional<QDateTime> startDate(const QString& key, const Calendar& calendar)
         = calendar.date(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), static_cast<int>(numbers[2]));
     if (!moment)
         return std::nullopt;
-    return calendar.startOfDay(*moment);
+    return CalendarSteps::startOfDay(calendar, *moment);
 }
 
 std::optional<DateInterval> interval(const QString& key, const Calendar& calendar)
@@ -61,7 +62,10 @@ std::optional<DateInterval> interval(const QString& key, const Calendar& calenda
     const auto start = startDate(key, calendar);
     if (!start)
         return std::nullopt;
-    return DateInterval { *start, calendar.addingDays(7, *start) };
+    const auto end = CalendarSteps::addingDays(calendar, 7, *start);
+    if (!end)
+        return std::nullopt;
+    return DateInterval { *start, *end };
 }
 
 std::optional<QString> shifting(const QString& localWeekStartKey, int weeks, const Calendar& calendar)
@@ -69,7 +73,11 @@ std::optional<QString> shifting(const QString& localWeekStartKey, int weeks, con
     const auto start = startDate(localWeekStartKey, calendar);
     if (!start)
         return std::nullopt;
-    return ActionFeedbackCalendar::weekKey(calendar.addingDays(7 * weeks, *start), calendar);
+    // Seven calendar days per week of the year; a step the calendar cannot take gives none.
+    const auto shifted = CalendarSteps::addingDays(calendar, 7 * static_cast<std::int64_t>(weeks), *start);
+    if (!shifted)
+        return std::nullopt;
+    return ActionFeedbackCalendar::weekKey(*shifted, calendar);
 }
 
 } // namespace WeekPlanCalendar

@@ -1,3 +1,5 @@
+#include "core/planning/ActionFeedbackDrawerRootTab.h"
+#include "core/planning/ActionTodoBucket.h"
 #include "core/planning/ActionTodoProjection.h"
 #include "core/planning/DailyRecurringTodoProjection.h"
 
@@ -86,6 +88,21 @@ TEST(DailyRecurringTodoProjection, OccurrencesOfTheDayWithoutDropped)
     };
     EXPECT_EQ(p.items, expected);
     EXPECT_TRUE(DailyRecurringTodoProjection::make({}, QStringLiteral("2025-03-05")).items.empty());
+}
+
+TEST(ActionTodoVocabulary, BucketsAndDrawerTabs)
+{
+    EXPECT_EQ(Json::allCases<ActionTodoBucket>(), (std::array { ActionTodoBucket::today, ActionTodoBucket::thisWeek }));
+    EXPECT_EQ(Json::enumName(ActionTodoBucket::thisWeek), "thisWeek");
+    EXPECT_EQ(Json::enumFromName<ActionTodoBucket>(QStringLiteral("ThisWeek")), std::nullopt);
+    EXPECT_EQ(sectionTitle(ActionTodoBucket::today), "今天");
+    EXPECT_EQ(sectionTitle(ActionTodoBucket::thisWeek), "本周");
+
+    EXPECT_EQ(Json::allCases<ActionFeedbackDrawerRootTab>(),
+        (std::array { ActionFeedbackDrawerRootTab::summary, ActionFeedbackDrawerRootTab::todo }));
+    EXPECT_EQ(Json::enumName(ActionFeedbackDrawerRootTab::summary), "日概览");
+    EXPECT_EQ(Json::enumFromName<ActionFeedbackDrawerRootTab>(QStringLiteral("待办")), ActionFeedbackDrawerRootTab::todo);
+    EXPECT_EQ(Json::enumFromName<ActionFeedbackDrawerRootTab>(QStringLiteral("todo")), std::nullopt);
 }
 
 } // namespace

@@ -72,6 +72,24 @@ TEST(ActionTodoRecurrenceScheduled, WeekdaySetsSelectTheirDaysOnly)
         { { 2025, 3, 8, false }, { 2025, 3, 9, false } });
 }
 
+TEST(ActionTodoRecurrenceScheduled, ClockChangeDaysAreWholeDays)
+{
+    // Berlin moves its clocks on Sunday 30 March and Sunday 26 October 2025: both days
+    // still fall on Sundays from their first to their last instant.
+    const auto sundays = definition("2025-03-30", QStringLiteral("2025-10-26"), ActionTodoRecurrenceSchedule::onWeekdays({ 1 }));
+    for (const int month : { 3, 10 }) {
+        const int day = month == 3 ? 30 : 26;
+        const QDateTime start = berlin.startOfDay(local(berlin, 2025, month, day, 12));
+        const QDateTime next = berlin.startOfDay(berlin.addingDays(1, start));
+        EXPECT_TRUE(sundays.isScheduled(start, berlin)) << month;
+        EXPECT_TRUE(sundays.isScheduled(next.addMSecs(-1), berlin)) << month;
+        EXPECT_FALSE(sundays.isScheduled(next, berlin)) << month;
+        EXPECT_FALSE(sundays.isScheduled(start.addMSecs(-1), berlin)) << month;
+    }
+    EXPECT_FALSE(sundays.isScheduled(local(berlin, 2025, 3, 23, 12), berlin)); // before the first day
+    EXPECT_FALSE(sundays.isScheduled(local(berlin, 2025, 11, 2, 12), berlin)); // after the last
+}
+
 TEST(ActionTodoRecurrenceScheduled, DayAndWeekdayComeFromTheCalendarPassedIn)
 {
     // Sunday 21:00 in Berlin is Monday 04:00 in Shanghai.

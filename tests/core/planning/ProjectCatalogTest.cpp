@@ -167,6 +167,8 @@ TEST(ProjectDeletion, BlocksMoveToTheirOtherProject)
         { "primary alone", block(P, std::nullopt), true, std::nullopt },
         { "both the deleted project", block(P, P), true, std::nullopt },
         { "secondary only", block(other, P), true, other },
+        { "secondary of a block without project", block(std::nullopt, P), true, std::nullopt },
+        { "both another project", block(other, other), false, other },
         { "unrelated", block(other, Q), false, other },
     };
     for (const Case& c : cases) {

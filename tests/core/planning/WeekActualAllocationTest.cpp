@@ -128,6 +128,16 @@ TEST(WeekActualAllocation, WeekAcrossTheSpringClockChangeHas167Hours)
     expectAllocation(WeekActualAllocation::make({ whole }, short_, later, berlin), { { { 1, 167 * 3600 } }, 0, 0 });
 }
 
+TEST(WeekActualAllocation, WeekAcrossTheAutumnClockChangeHas169Hours)
+{
+    const DateInterval long_ = *WeekPlanCalendar::interval(QStringLiteral("2025-10-20"), berlin);
+    // Project 1 the whole week, with an unassigned block over its last night: the overlap
+    // is the unassigned block's length, which takes no time from the project.
+    const std::vector<TimeBlock> blocks { block(1, long_.start, long_.end, project(1)),
+        block(2, long_.end.addSecs(-7200), long_.end.addSecs(3600)) };
+    expectAllocation(WeekActualAllocation::make(blocks, long_, utc(2026, 1, 1), berlin), { { { 1, 169 * 3600 } }, 0, 7200 });
+}
+
 TEST(WeekActualAllocation, UnionOfCoveredTimeIsShared)
 {
     // Three pieces over one hour: project time and unassigned time add up to the covered hour.

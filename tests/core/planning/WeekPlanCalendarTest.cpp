@@ -2,6 +2,8 @@
 
 #include "PlanningTestSupport.h"
 
+#include <limits>
+
 using namespace planning_test;
 
 namespace {
@@ -69,6 +71,15 @@ TEST(WeekPlanCalendar, ShiftingLandsOnMondayKeys)
             EXPECT_EQ(WeekPlanCalendar::shifting(QString::fromLatin1(c.key), c.weeks, *calendar), QString::fromLatin1(c.shifted))
                 << c.key << " " << c.weeks;
     }
+}
+
+TEST(WeekPlanCalendar, StepsTheCalendarCannotTakeGiveNone)
+{
+    // Far more weeks than a calendar day count can hold: none, not an error.
+    const int weeks[] = { std::numeric_limits<int>::max(), std::numeric_limits<int>::min() };
+    for (const int n : weeks)
+        EXPECT_EQ(WeekPlanCalendar::shifting(QStringLiteral("2025-03-03"), n, berlin), std::nullopt) << n;
+    EXPECT_EQ(WeekPlanCalendar::shifting(QStringLiteral("2025-03-03"), 52, berlin), QStringLiteral("2026-03-02"));
 }
 
 } // namespace

@@ -99,4 +99,33 @@ TEST(AppCategoryCatalog, ContextClassifiedAppsNeedAPersonalRule)
     EXPECT_EQ(plain.assignment(QString("unknown"), std::nullopt), AppCategoryAssignment {});
 }
 
+TEST(AppCategoryCatalog, SourceRankComesBeforeConfidence)
+{
+    // A personal rule beats a built-in one of equal confidence and more support; a bounded
+    // AI rule beats a built-in one of higher confidence but is not personal.
+    const auto builtIn = rule("system.x", Kind::bundle, "x", { { L::coding, 1 } }, Source::systemDefault, 1.0, 9);
+    const auto personal = rule("personal.x", Kind::bundle, "x", { { L::writing, 1 } }, Source::personalMemory, 1.0, 1);
+    const auto bounded = rule("ai.x", Kind::bundle, "x", { { L::design, 1 } }, Source::boundedAI, 0.5, 1);
+    EXPECT_EQ(AppCategoryCatalog({ builtIn, personal }).assignment(std::nullopt, QString("x")),
+        (AppCategoryAssignment { L::writing, true, false }));
+    EXPECT_EQ(AppCategoryCatalog({ builtIn, bounded }).assignment(std::nullopt, QString("x")),
+        (AppCategoryAssignment { L::design, false, false }));
+    EXPECT_EQ(AppCategoryCatalog({ bounded, builtIn, personal }).assignment(std::nullopt, QString("x")).label,
+        L::writing);
+}
+
+TEST(AppCategoryCatalog, APersonalNameOutranksABuiltInBundle)
+{
+    const AppCategoryCatalog catalog({
+        rule("system.bundle", Kind::bundle, "com.example.tool", { { L::coding, 1 } }),
+        rule("personal.name", Kind::app, "Tool", { { L::personal, 1 } }, Source::personalMemory, 1.0),
+        rule("system.name", Kind::app, "Other", { { L::design, 1 } }),
+    });
+    EXPECT_EQ(catalog.assignment(QString("tool"), QString("com.example.tool")),
+        (AppCategoryAssignment { L::personal, true, false }));
+    // Without a personal rule the bundle comes before the name.
+    EXPECT_EQ(catalog.assignment(QString("Other"), QString("com.example.tool")).label, L::coding);
+    EXPECT_EQ(catalog.assignment(QString("Other"), QString(" ")).label, L::design);
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/recognition/AppCategoryCatalog.h"
 #include "core/recognition/EventLabelAppCatalog.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 
@@ -146,6 +147,42 @@ TEST(EventLabelRecognitionRuleCatalog, HoldsEightySevenSortedSystemRules)
     ASSERT_NE(code, rules.end());
     EXPECT_EQ(code->matcher.patterns.size(), 8);
     EXPECT_EQ(code->matcher.patterns.front(), ".xcodeproj");
+}
+
+// The class part of WM_CLASS as real X11 clients set it, in whatever case they wrote it,
+// with the process name beside it: what the Linux sampler reports.
+struct WindowClassCase {
+    const char* process;
+    const char* windowClass;
+    std::optional<TimeBlockLabel> label; // the built-in category, none for containers
+    bool contextClassified;
+};
+
+TEST(EventLabelAppCatalog, RealWindowClassesReachTheBuiltInCategories)
+{
+    using L = TimeBlockLabel;
+    const WindowClassCase cases[] = {
+        { "code", "Code", L::coding, false },
+        { "chrome", "Google-chrome", std::nullopt, true },
+        { "firefox", "firefox", std::nullopt, true },
+        { "gnome-terminal-", "Gnome-terminal", std::nullopt, true },
+        { "gnome-terminal-", "org.gnome.Terminal", std::nullopt, true },
+        { "java", "jetbrains-idea", L::coding, false },
+        { "slack", "Slack", L::communication, false },
+        { "soffice.bin", "libreoffice-writer", L::writing, false },
+        { "zoom", "zoom", L::meeting, false },
+    };
+    const AppCategoryCatalog builtIn(EventLabelRecognitionRuleCatalog::rules());
+    for (const auto& c : cases) {
+        const AppCategoryAssignment assignment
+            = builtIn.assignment(QString::fromUtf8(c.process), QString::fromUtf8(c.windowClass));
+        EXPECT_EQ(assignment.label, c.label) << c.windowClass;
+        EXPECT_EQ(assignment.isContextClassified, c.contextClassified) << c.windowClass;
+        EXPECT_FALSE(assignment.isPersonal) << c.windowClass;
+    }
+    // The Linux identities are patterns of the existing entries: the rule set is unchanged.
+    EXPECT_EQ(Catalog::rules(2).size(), 67u);
+    EXPECT_EQ(Catalog::entries().size(), 35u);
 }
 
 } // namespace

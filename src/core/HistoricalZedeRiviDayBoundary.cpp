@@ -1,0 +1,57 @@
+#include "core/HistoricalZedeRiviDayBoundary.h"
+
+#include "core/TimeBlockIdleGapPolicy.h"
+
+#include <algorithm>
+
+namespace HistoricalZedeRiviDayBoundary {
+
+namespace {
+
+constexpr double idleGapThreshold = 300;
+
+bool needsClosing(const TimeBlock& block, const std::optional<QDateTime>& idleBoundary, const QDateTime& dayEnd)
+{
+    if (block.state == TimeBlockState::recording && !block.endAt)
+        return true;
+    const bool heldOpenDraft = block.state == TimeBlockState::needsConfirmation && !block.isUserEdited
+        && block.endAt == dayEnd;
+    return heldOpenDraft && idleBoundary && *idleBoundary < dayEnd;
+}
+
+} // namespace
+
+std::vector<TimeBlock> resolvingOpenBlocks(
+    const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& events, const QDateTime& dayEnd)
+{
+    std::vector<TimeBlock> result;
+    result.reserve(blocks.size());
+    for (const TimeBlock& block : blocks) {
+        const auto idleBoundary
+            = TimeBlockIdleGapPolicy::firstBoundary(block.startAt, events, idleGapThreshold, dayEnd);
+        if (!needsClosing(block, idleBoundary, dayEnd)) {
+            result.push_back(block);
+            continue;
+        }
+        TimeBlock closed = block;
+        closed.endAt = std::max(std::min(idleBoundary.value_or(dayEnd), dayEnd), block.startAt);
+        closed.confirmationOptions.clear();
+        closed.confirmationResult.reset();
+        if (block.isUserEdited) {
+            closed.state = TimeBlockState::confirmed;
+            closed.confidence = ConfidenceLevel::high;
+            closed.statusText = QStringLiteral("已确认");
+        } else {
+            closed.state = TimeBlockState::needsConfirmation;
+            closed.statusText = QStringLiteral("待确认");
+            if (closed.confidence == ConfidenceLevel::high)
+                closed.confidence = ConfidenceLevel::medium;
+        }
+        if (!closed.note)
+            closed.note = QStringLiteral("该记录已在所选日期结束时收口。");
+        result.push_back(std::move(closed));
+    }
+    return result;
+}
+
+} // namespace HistoricalZedeRiviDayBoundary

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/CapturedActivityEvent.h"
+#include "core/TimeBlock.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+// A past day shown again must not look as if it were still recording. Blocks the day left
+// open at its end are closed where the user went away (the first idle gap of at least 300
+// seconds after the block's start), or at the day's end.
+namespace HistoricalZedeRiviDayBoundary {
+
+// The same blocks in the same order. Closed are: every open recording, and every generated
+// draft awaiting confirmation that was held open to exactly `dayEnd` when an idle gap comes
+// before `dayEnd`. A user-edited block closes as confirmed; any other awaits confirmation
+// again.
+std::vector<TimeBlock> resolvingOpenBlocks(
+    const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& events, const QDateTime& dayEnd);
+
+} // namespace HistoricalZedeRiviDayBoundary

@@ -1,0 +1,257 @@
+#include "timeline/BoundaryCandidates.h"
+
+#include "timeline/RunMeasureIndex.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace TimeBlockDraftGenerator;
+
+qint64 msecs(double seconds) { return std::llround(seconds * 1000.0); }
+qint64 msecs(const QDateTime& moment) { return moment.toMSecsSinceEpoch(); }
+QDateTime moment(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
+
+// The windows judged around one moment, in milliseconds since the epoch, half-open.
+struct CandidateWindows {
+    qint64 at = 0;
+    qint64 sustainedSpan = 0; // S
+    qint64 localBeforeStart = 0, localAfterEnd = 0;
+    qint64 sustainedBeforeStart = 0, sustainedAfterEnd = 0;
+    qint64 objectiveBeforeStart = 0, objectiveAfterEnd = 0;
+};
+
+CandidateWindows windowsAt(qint64 at, qint64 runStart, qint64 runEnd, const TimeBlockSegmentationPolicy& policy)
+{
+    CandidateWindows w;
+    w.at = at;
+    w.sustainedSpan = std::min({ at - runStart, runEnd - at, msecs(policy.beforeWindow + policy.afterWindow) });
+    w.localBeforeStart = at - msecs(policy.beforeWindow);
+    w.localAfterEnd = at + msecs(policy.afterWindow);
+    w.sustainedBeforeStart = at - w.sustainedSpan;
+    w.sustainedAfterEnd = at + w.sustainedSpan;
+    w.objectiveBeforeStart = at - msecs(policy.objectiveActivityWindow);
+    w.objectiveAfterEnd = at + msecs(policy.objectiveActivityWindow);
+    return w;
+}
+
+double seconds(qint64 ms) { return static_cast<double>(ms) / 1000.0; }
+
+// Steps 9 and 10: the run reaches far enough on both sides for the context to decide.
+bool contextReachHolds(const CandidateWindows& w, qint64 earliestStart, qint64 latestEnd,
+    const TimeBlockSegmentationPolicy& policy)
+{
+    return seconds(w.sustainedSpan) >= std::max(policy.beforeWindow, policy.afterWindow)
+        && earliestStart <= w.localBeforeStart && latestEnd >= w.localAfterEnd;
+}
+
+bool objectiveReachHolds(const CandidateWindows& w, qint64 earliestStart, qint64 latestEnd)
+{
+    return earliestStart <= w.objectiveBeforeStart && latestEnd >= w.objectiveAfterEnd;
+}
+
+// The decision of steps 11 to 13 from the measures it reads. `Measures` supplies them
+// lazily, so the fast scan computes only what the decision needs.
+template <typename Measures>
+std::optional<BoundaryBasis> decide(const CandidateWindows& w, bool contextReach, bool objectiveReach,
+    Measures& m, const TimeBlockSegmentationPolicy& policy)
+{
+    const double minimum = policy.minimumContextCoverage;
+    const double span = seconds(w.sustainedSpan);
+    const bool contextGate = contextReach && m.localContextCoverageBefore() >= minimum * policy.beforeWindow
+        && m.localContextCoverageAfter() >= minimum * policy.afterWindow
+        && m.sustainedContextCoverageBefore() >= minimum * span
+        && m.sustainedContextCoverageAfter() >= minimum * span;
+    const double threshold = policy.boundaryScoreThreshold;
+    if (contextGate) {
+        if (m.localContextScore() >= threshold && m.sustainedContextScore() >= threshold)
+            return BoundaryBasis::context;
+        if (m.localMeetingScore() >= threshold && m.sustainedMeetingScore() >= threshold)
+            return BoundaryBasis::synchronousInteraction;
+        return std::nullopt;
+    }
+    if (!objectiveReach)
+        return std::nullopt;
+    const double objectiveMinimum = policy.minimumObjectiveActivityCoverage * policy.objectiveActivityWindow;
+    const ObjectiveActivityDistribution& before = m.objectiveBefore();
+    const ObjectiveActivityDistribution& after = m.objectiveAfter();
+    if (before.coverage >= objectiveMinimum && after.coverage >= objectiveMinimum
+        && objectiveModesAreDistinctAndDominant(before, after, policy)
+        && before.distance(after) >= policy.objectiveActivityScoreThreshold)
+        return BoundaryBasis::objectiveActivity;
+    return std::nullopt;
+}
+
+// Every measure of a candidate, from a source of the four measures over a window given
+// in milliseconds: `labels`, `contexts`, `meeting` and `objective`.
+template <typename Source>
+BoundaryCandidate measuredCandidate(size_t index, const CandidateWindows& w, const Source& source)
+{
+    BoundaryCandidate c;
+    c.index = index;
+    c.at = moment(w.at);
+    c.localBefore = source.labels(w.localBeforeStart, w.at);
+    c.localAfter = source.labels(w.at, w.localAfterEnd);
+    c.localScore = c.localBefore.distance(c.localAfter);
+    c.sustainedBefore = source.labels(w.sustainedBeforeStart, w.at);
+    c.sustainedAfter = source.labels(w.at, w.sustainedAfterEnd);
+    c.sustainedScore = c.sustainedBefore.distance(c.sustainedAfter);
+    c.localContextBefore = source.contexts(w.localBeforeStart, w.at);
+    c.localContextAfter = source.contexts(w.at, w.localAfterEnd);
+    c.localContextScore = c.localContextBefore.distance(c.localContextAfter);
+    c.sustainedContextBefore = source.contexts(w.sustainedBeforeStart, w.at);
+    c.sustainedContextAfter = source.contexts(w.at, w.sustainedAfterEnd);
+    c.sustainedContextScore = c.sustainedContextBefore.distance(c.sustainedContextAfter);
+    c.localMeetingScore = std::abs(source.meeting(w.localBeforeStart, w.at) - source.meeting(w.at, w.localAfterEnd));
+    c.sustainedMeetingScore
+        = std::abs(source.meeting(w.sustainedBeforeStart, w.at) - source.meeting(w.at, w.sustainedAfterEnd));
+    c.objectiveActivityBefore = source.objective(w.objectiveBeforeStart, w.at);
+    c.objectiveActivityAfter = source.objective(w.at, w.objectiveAfterEnd);
+    c.objectiveActivityScore = c.objectiveActivityBefore.distance(c.objectiveActivityAfter);
+    return c;
+}
+
+// The measures as written: every one scans the whole run.
+struct WholeRunMeasures {
+    std::span<const ClassifiedEvent> events;
+    TimeWindow window(qint64 start, qint64 end) const { return { moment(start), moment(end) }; }
+    LabelDistribution labels(qint64 s, qint64 e) const { return distribution(window(s, e), events); }
+    WorkContextDistribution contexts(qint64 s, qint64 e) const { return contextDistribution(window(s, e), events); }
+    double meeting(qint64 s, qint64 e) const { return meetingShare(window(s, e), events); }
+    ObjectiveActivityDistribution objective(qint64 s, qint64 e) const
+    {
+        return objectiveActivityDistribution(window(s, e), events);
+    }
+};
+
+// Reads the decision's measures off a finished candidate.
+struct RecordMeasures {
+    const BoundaryCandidate& c;
+    double localContextCoverageBefore() const { return c.localContextBefore.coverage; }
+    double localContextCoverageAfter() const { return c.localContextAfter.coverage; }
+    double sustainedContextCoverageBefore() const { return c.sustainedContextBefore.coverage; }
+    double sustainedContextCoverageAfter() const { return c.sustainedContextAfter.coverage; }
+    double localContextScore() const { return c.localContextScore; }
+    double sustainedContextScore() const { return c.sustainedContextScore; }
+    double localMeetingScore() const { return c.localMeetingScore; }
+    double sustainedMeetingScore() const { return c.sustainedMeetingScore; }
+    const ObjectiveActivityDistribution& objectiveBefore() const { return c.objectiveActivityBefore; }
+    const ObjectiveActivityDistribution& objectiveAfter() const { return c.objectiveActivityAfter; }
+};
+
+
+// The decision's measures at one position, each computed on first use over the events
+// reaching its window.
+class LazyMeasures {
+public:
+    LazyMeasures(const RunMeasureIndex& run, const CandidateWindows& w)
+        : m_run(run)
+        , m_w(w)
+    {
+    }
+
+    double localContextCoverageBefore() { return localBefore().coverage; }
+    double localContextCoverageAfter() { return localAfter().coverage; }
+    double sustainedContextCoverageBefore() { return sustainedBefore().coverage; }
+    double sustainedContextCoverageAfter() { return sustainedAfter().coverage; }
+    double localContextScore() { return localBefore().distance(localAfter()); }
+    double sustainedContextScore() { return sustainedBefore().distance(sustainedAfter()); }
+    double localMeetingScore()
+    {
+        return std::abs(meeting(m_w.localBeforeStart, m_w.at) - meeting(m_w.at, m_w.localAfterEnd));
+    }
+    double sustainedMeetingScore()
+    {
+        return std::abs(meeting(m_w.sustainedBeforeStart, m_w.at) - meeting(m_w.at, m_w.sustainedAfterEnd));
+    }
+    const ObjectiveActivityDistribution& objectiveBefore()
+    {
+        if (!m_objectiveBefore)
+            m_objectiveBefore = objective(m_w.objectiveBeforeStart, m_w.at);
+        return *m_objectiveBefore;
+    }
+    const ObjectiveActivityDistribution& objectiveAfter()
+    {
+        if (!m_objectiveAfter)
+            m_objectiveAfter = objective(m_w.at, m_w.objectiveAfterEnd);
+        return *m_objectiveAfter;
+    }
+
+private:
+    const RunMeasureIndex::Contexts& localBefore() { return cached(m_localBefore, m_w.localBeforeStart, m_w.at); }
+    const RunMeasureIndex::Contexts& localAfter() { return cached(m_localAfter, m_w.at, m_w.localAfterEnd); }
+    const RunMeasureIndex::Contexts& sustainedBefore()
+    {
+        return cached(m_sustainedBefore, m_w.sustainedBeforeStart, m_w.at);
+    }
+    const RunMeasureIndex::Contexts& sustainedAfter() { return cached(m_sustainedAfter, m_w.at, m_w.sustainedAfterEnd); }
+
+    const RunMeasureIndex::Contexts& cached(std::optional<RunMeasureIndex::Contexts>& slot, qint64 start, qint64 end)
+    {
+        if (!slot)
+            slot = m_run.rankedContexts(start, end);
+        return *slot;
+    }
+
+    double meeting(qint64 start, qint64 end) const { return m_run.meeting(start, end); }
+    ObjectiveActivityDistribution objective(qint64 start, qint64 end) const { return m_run.objective(start, end); }
+
+    const RunMeasureIndex& m_run;
+    const CandidateWindows& m_w;
+    std::optional<RunMeasureIndex::Contexts> m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
+    std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
+};
+
+} // namespace
+
+namespace TimeBlockDraftGenerator {
+
+std::optional<BoundaryCandidate> boundaryCandidate(
+    size_t at, std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
+{
+    if (at >= events.size())
+        qFatal("boundaryCandidate: position %zu outside a run of %zu events", at, events.size());
+    qint64 earliestStart = msecs(events.front().startAt);
+    qint64 latestEnd = msecs(events.front().endAt);
+    for (const ClassifiedEvent& event : events) {
+        earliestStart = std::min(earliestStart, msecs(event.startAt));
+        latestEnd = std::max(latestEnd, msecs(event.endAt));
+    }
+    const CandidateWindows w
+        = windowsAt(msecs(events[at].startAt), msecs(events.front().startAt), msecs(events.back().endAt), policy);
+    BoundaryCandidate candidate = measuredCandidate(at, w, WholeRunMeasures { events });
+    RecordMeasures measures { candidate };
+    const std::optional<BoundaryBasis> basis = decide(w, contextReachHolds(w, earliestStart, latestEnd, policy),
+        objectiveReachHolds(w, earliestStart, latestEnd), measures, policy);
+    if (!basis)
+        return std::nullopt;
+    candidate.basis = *basis;
+    return candidate;
+}
+
+std::vector<BoundaryCandidate> boundaryCandidates(
+    std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
+{
+    std::vector<BoundaryCandidate> result;
+    if (events.size() < 2)
+        return result;
+    const RunMeasureIndex run(events);
+    for (size_t i = 1; i < events.size(); ++i) {
+        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), policy);
+        LazyMeasures measures(run, w);
+        const std::optional<BoundaryBasis> basis
+            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
+                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
+        if (!basis)
+            continue;
+        BoundaryCandidate candidate = measuredCandidate(i, w, run);
+        candidate.basis = *basis;
+        result.push_back(std::move(candidate));
+    }
+    return result;
+}
+
+} // namespace TimeBlockDraftGenerator

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "timeline/ClassifiedEvent.h"
+#include "timeline/LabelDistribution.h"
+#include "timeline/TimeBlockGranularityProfile.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+// Why a moment inside an active run is proposed as the start of a new block.
+enum class BoundaryBasis {
+    context, // the work context changed and stayed changed
+    objectiveActivity, // the kind of tool changed clearly where the context cannot be judged
+    synchronousInteraction, // same context, but a meeting started or stopped
+};
+
+// A proposed cut before event `index` of a run, with the evidence on both sides. Every
+// measure is filled whatever the basis; the label measures only travel to the replay.
+struct BoundaryCandidate {
+    size_t index = 0;
+    QDateTime at;
+    LabelDistribution localBefore;
+    LabelDistribution localAfter;
+    LabelDistribution sustainedBefore;
+    LabelDistribution sustainedAfter;
+    double localScore = 0;
+    double sustainedScore = 0;
+    WorkContextDistribution localContextBefore;
+    WorkContextDistribution localContextAfter;
+    WorkContextDistribution sustainedContextBefore;
+    WorkContextDistribution sustainedContextAfter;
+    double localContextScore = 0;
+    double sustainedContextScore = 0;
+    double localMeetingScore = 0;
+    double sustainedMeetingScore = 0;
+    ObjectiveActivityDistribution objectiveActivityBefore;
+    ObjectiveActivityDistribution objectiveActivityAfter;
+    double objectiveActivityScore = 0;
+    BoundaryBasis basis = BoundaryBasis::context;
+};
+
+namespace TimeBlockDraftGenerator {
+
+// The candidate at the start of event `at` of one run (time ordered, intervals not
+// overlapping), or none when the change there is not sustained and strong enough. Scans
+// the whole run for every measure; `boundaryCandidates` gives the same answers faster.
+std::optional<BoundaryCandidate> boundaryCandidate(
+    size_t at, std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy);
+
+// The candidates at positions 1 to n - 1 of a run, in position order, equal to asking
+// `boundaryCandidate` at each position. Each measure visits only the events that reach
+// its window, so a day-long run costs about n log n rather than n * n.
+std::vector<BoundaryCandidate> boundaryCandidates(
+    std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy);
+
+} // namespace TimeBlockDraftGenerator

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/ActivityEvent.h"
+#include "core/CapturedActivityEvent.h"
+#include "core/TimeBlock.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+// The activity lane beside the final blocks of a day: once the draft is reconciled and
+// merged with the user's blocks the lane follows those blocks, one entry per shown,
+// non-idle block, listing the applications used inside it.
+namespace FinalTimelineActivityProjection {
+
+// Blocks in start order, equal starts by identifier text; a block in which no application
+// was used, or whose end is not after its start, has no entry. An entry keeps its
+// identifier as long as its block does.
+std::vector<ActivityEvent> make(
+    const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now);
+
+// "1s" below one second, "59s", "59m", "1h", "1h 30m", from the duration rounded to whole
+// seconds.
+QString durationText(double seconds);
+
+// One application's time inside [blockStartAt, blockEndAt), the end cut at `now` (an
+// open block runs to `now`): keyed by the bundle identifier as stored, else the trimmed
+// name, longest first, then by name; equal ones stay in the order first met.
+struct ApplicationUsage {
+    QString name;
+    std::optional<QString> bundleId;
+    double duration = 0;
+    int sampleCount = 0;
+
+    friend bool operator==(const ApplicationUsage&, const ApplicationUsage&) = default;
+};
+std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
+    const std::optional<QDateTime>& blockEndAt, const std::vector<CapturedActivityEvent>& events,
+    const QDateTime& now);
+
+} // namespace FinalTimelineActivityProjection

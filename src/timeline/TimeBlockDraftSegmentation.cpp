@@ -1,0 +1,232 @@
+#include "timeline/TimeBlockDraftSegmentation.h"
+
+#include "timeline/BoundaryCandidates.h"
+#include "timeline/BoundaryPruning.h"
+#include "timeline/LabelDistribution.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace TimeBlockDraftGenerator;
+using Decision = EventLabelBoundaryReplayDecision;
+using Reason = EventLabelBoundaryReplayReason;
+
+// A context must dominate both sides of an idle gap by this share to bridge it, whatever
+// the profile.
+constexpr double bridgeContextShare = 0.7;
+
+bool isHardSystemGap(const std::optional<EventLabelSystemFact>& fact)
+{
+    return fact == EventLabelSystemFact::sleep || fact == EventLabelSystemFact::lockScreen
+        || fact == EventLabelSystemFact::loginWindow;
+}
+
+TimeWindow windowBefore(const QDateTime& moment, double seconds)
+{
+    return { moment.addMSecs(-std::llround(seconds * 1000.0)), moment };
+}
+
+TimeWindow windowAfter(const QDateTime& moment, double seconds)
+{
+    return { moment, moment.addMSecs(std::llround(seconds * 1000.0)) };
+}
+
+// The events of the current run (positions into `events`) that can reach a window ending at
+// `idleStart`: the bridge test over them equals the test over the whole run.
+std::vector<ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, const std::vector<size_t>& run,
+    const QDateTime& idleStart, const TimeBlockSegmentationPolicy& policy)
+{
+    const QDateTime reach = idleStart.addMSecs(
+        -std::llround(std::max(policy.beforeWindow, policy.objectiveActivityWindow) * 1000.0));
+    size_t first = run.size();
+    while (first > 0 && events[run[first - 1]].endAt > reach)
+        --first;
+    std::vector<ClassifiedEvent> tail;
+    tail.reserve(run.size() - first);
+    for (size_t k = first; k < run.size(); ++k)
+        tail.push_back(events[run[k]]);
+    return tail;
+}
+
+// Cuts the run at the given positions, handing each slice to `make` as [begin, end).
+template <typename Make>
+void cutAt(const std::vector<size_t>& positions, size_t n, Make make)
+{
+    size_t previous = 0;
+    for (size_t p : positions) {
+        if (p < previous || p > n)
+            qFatal("segmentActiveEvents: boundary %zu out of order or outside a run of %zu events", p, n);
+        if (previous < p)
+            make(previous, p);
+        previous = p;
+    }
+    if (previous < n)
+        make(previous, n);
+}
+
+} // namespace
+
+namespace TimeBlockDraftGenerator {
+
+ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEvent> events,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
+{
+    ActiveEventRunProjection result;
+    // Runs are kept as positions and copied once, at their final size: a day's events are
+    // large records.
+    std::vector<size_t> current;
+    std::optional<QDateTime> lastActiveEnd;
+
+    // The last active end is only ever set while the run holds an event.
+    auto closeRun = [&] {
+        if (current.empty())
+            return;
+        std::vector<ClassifiedEvent> run;
+        run.reserve(current.size());
+        for (size_t position : current)
+            run.push_back(events[position]);
+        result.runs.push_back(std::move(run));
+        current.clear();
+        lastActiveEnd.reset();
+    };
+    auto gapRow = [&](const QDateTime& start, const QDateTime& end, Decision decision, Reason reason) {
+        result.gapRows.push_back({ start, end, decision, reason });
+    };
+
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ClassifiedEvent& event = events[i];
+        if (event.classification.isIdle) {
+            if (isHardSystemGap(event.systemFact)) {
+                gapRow(event.startAt, event.endAt, Decision::selected, Reason::systemHardGap);
+                closeRun();
+                continue;
+            }
+            const double length = std::max(secondsBetween(event.startAt, event.endAt), 1.0);
+            if (length < idleGapThreshold) {
+                // The last active end stays, so this time still counts toward a missing-activity gap.
+                gapRow(event.startAt, event.endAt, Decision::suppressed, Reason::belowThresholdBridgedIdleGap);
+                continue;
+            }
+            const auto basis = supportedIdleBridgeBasis(
+                event, i, runTail(events, current, event.startAt, policy), events, policy, idleGapThreshold);
+            if (!basis) {
+                gapRow(event.startAt, event.endAt, Decision::selected, Reason::sustainedIdleGap);
+                closeRun();
+                continue;
+            }
+            gapRow(event.startAt, event.endAt, Decision::suppressed,
+                *basis == SupportedIdleBridgeBasis::context ? Reason::sameContextBridgedIdleGap
+                                                            : Reason::sameObjectiveActivityBridgedIdleGap);
+            lastActiveEnd = lastActiveEnd ? std::max(*lastActiveEnd, event.endAt) : event.endAt;
+            continue;
+        }
+        if (lastActiveEnd && secondsBetween(*lastActiveEnd, event.startAt) >= idleGapThreshold) {
+            gapRow(*lastActiveEnd, event.startAt, Decision::selected, Reason::missingActivityGap);
+            closeRun();
+        }
+        current.push_back(i);
+        lastActiveEnd = event.endAt;
+    }
+    closeRun();
+    return result;
+}
+
+std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const ClassifiedEvent& idleEvent,
+    size_t at, std::span<const ClassifiedEvent> activeEvents, std::span<const ClassifiedEvent> allEvents,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
+{
+    if (activeEvents.empty())
+        return std::nullopt;
+    if (!policy.maximumBridgeableIdleGap || !(*policy.maximumBridgeableIdleGap > idleGapThreshold))
+        return std::nullopt;
+    const double length = std::max(secondsBetween(idleEvent.startAt, idleEvent.endAt), 1.0);
+    if (length >= *policy.maximumBridgeableIdleGap)
+        return std::nullopt;
+
+    size_t followingEnd = std::min(at + 1, allEvents.size());
+    while (followingEnd < allEvents.size() && !allEvents[followingEnd].classification.isIdle)
+        ++followingEnd;
+    const std::span<const ClassifiedEvent> following
+        = allEvents.subspan(std::min(at + 1, allEvents.size()), followingEnd - std::min(at + 1, allEvents.size()));
+    if (following.empty())
+        return std::nullopt;
+
+    const double window = policy.beforeWindow;
+    const TimeWindow contextBefore = windowBefore(idleEvent.startAt, window);
+    const TimeWindow contextAfter = windowAfter(idleEvent.endAt, window);
+    const WorkContextDistribution before
+        = contextDistribution(contextBefore, eventsReaching(contextBefore, activeEvents));
+    const WorkContextDistribution after = contextDistribution(contextAfter, eventsReaching(contextAfter, following));
+    const double minimum = window * policy.minimumContextCoverage;
+    if (before.coverage >= minimum && after.coverage >= minimum) {
+        const auto b = before.dominant();
+        const auto a = after.dominant();
+        if (b && a && b->first == a->first && b->second >= bridgeContextShare && a->second >= bridgeContextShare)
+            return SupportedIdleBridgeBasis::context;
+        return std::nullopt;
+    }
+
+    const double objectiveWindow = policy.objectiveActivityWindow;
+    const TimeWindow objectiveBefore = windowBefore(idleEvent.startAt, objectiveWindow);
+    const TimeWindow objectiveAfter = windowAfter(idleEvent.endAt, objectiveWindow);
+    const ObjectiveActivityDistribution toolsBefore
+        = objectiveActivityDistribution(objectiveBefore, eventsReaching(objectiveBefore, activeEvents));
+    const ObjectiveActivityDistribution toolsAfter
+        = objectiveActivityDistribution(objectiveAfter, eventsReaching(objectiveAfter, following));
+    const double objectiveMinimum = objectiveWindow * policy.minimumObjectiveActivityCoverage;
+    if (toolsBefore.coverage < objectiveMinimum || toolsAfter.coverage < objectiveMinimum)
+        return std::nullopt;
+    const auto b = toolsBefore.dominant();
+    const auto a = toolsAfter.dominant();
+    if (!b || !a || b->first != a->first)
+        return std::nullopt;
+    if (b->second >= policy.objectiveActivityDominantShare && a->second >= policy.objectiveActivityDominantShare)
+        return SupportedIdleBridgeBasis::objectiveActivity;
+    return std::nullopt;
+}
+
+std::vector<size_t> segmentBoundaryIndexes(
+    std::span<const ClassifiedEvent> run, const TimeBlockSegmentationPolicy& policy)
+{
+    if (run.size() < 2)
+        return {};
+    const std::vector<BoundaryCandidate> candidates = boundaryCandidates(run, policy);
+    return prunedBoundaryIndexes(candidates, run, policy);
+}
+
+std::vector<ActivityGroup> segmentActiveEvents(std::span<const ClassifiedEvent> run,
+    const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy)
+{
+    std::vector<ActivityGroup> groups;
+    cutAt(segmentBoundaryIndexes(run, policy), run.size(), [&](size_t begin, size_t end) {
+        ActivityGroup group;
+        group.events.assign(run.begin() + static_cast<std::ptrdiff_t>(begin),
+            run.begin() + static_cast<std::ptrdiff_t>(end));
+        group.classification = classify(group.events);
+        groups.push_back(std::move(group));
+    });
+    return groups;
+}
+
+std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events, const GroupClassifier& classify,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
+{
+    std::vector<ActivityGroup> groups;
+    for (std::vector<ClassifiedEvent>& run : activeEventRunProjection(events, policy, idleGapThreshold).runs) {
+        // Same cut as segmentActiveEvents, moving the run's events into the groups.
+        cutAt(segmentBoundaryIndexes(run, policy), run.size(), [&](size_t begin, size_t end) {
+            ActivityGroup group;
+            group.events.assign(std::make_move_iterator(run.begin() + static_cast<std::ptrdiff_t>(begin)),
+                std::make_move_iterator(run.begin() + static_cast<std::ptrdiff_t>(end)));
+            group.classification = classify(group.events);
+            groups.push_back(std::move(group));
+        });
+    }
+    return groups;
+}
+
+} // namespace TimeBlockDraftGenerator

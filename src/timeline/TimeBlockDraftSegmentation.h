@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/recognition/EventLabelBoundaryReplayRow.h"
+#include "timeline/ActivityGroup.h"
+#include "timeline/ClassifiedEvent.h"
+#include "timeline/TimeBlockGranularityProfile.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+// The day's classified events cut into active runs, with every gap decision written down.
+struct ActiveEventRunProjection {
+    // In time order; each run is non-empty, holds no idle event and keeps the events' order.
+    std::vector<std::vector<ClassifiedEvent>> runs;
+    // One row per gap decision, in the order the gaps were met.
+    std::vector<EventLabelGapReplayRow> gapRows;
+};
+
+// Why a long idle gap may be bridged: the same work dominates both sides.
+enum class SupportedIdleBridgeBasis {
+    context,
+    objectiveActivity,
+};
+
+namespace TimeBlockDraftGenerator {
+
+// Classifies the events of one cut group. The generator passes the block composition's
+// compatibility classification bound to its projects (and to the identifier source of the
+// unclassified project); segmentation itself knows nothing of projects.
+using GroupClassifier = std::function<ActivityClassification(std::span<const ClassifiedEvent>)>;
+
+// The activity groups of the day, in time order: the active runs of
+// `activeEventRunProjection`, each cut by `segmentActiveEvents`. The gap rows are dropped.
+// `events` are the recognition stage's classified events: time ordered, not overlapping.
+std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events,
+    const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy,
+    double idleGapThreshold);
+
+// Cuts the events into runs at sleep, lock-screen and login-window periods, at idle
+// periods of at least `idleGapThreshold` seconds that may not be bridged, and at
+// stretches without any event of at least that long.
+ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEvent> events,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold);
+
+// Whether the idle event `idleEvent`, at position `at` of `allEvents`, sits between two
+// stretches of the same work: the current run `activeEvents` before it and the events
+// after it up to the next idle event.
+std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const ClassifiedEvent& idleEvent,
+    size_t at, std::span<const ClassifiedEvent> activeEvents,
+    std::span<const ClassifiedEvent> allEvents, const TimeBlockSegmentationPolicy& policy,
+    double idleGapThreshold);
+
+// One run cut at its pruned boundary positions into groups, each classified by `classify`.
+std::vector<ActivityGroup> segmentActiveEvents(std::span<const ClassifiedEvent> run,
+    const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy);
+
+// The positions where `segmentActiveEvents` cuts the run, ascending.
+std::vector<size_t> segmentBoundaryIndexes(
+    std::span<const ClassifiedEvent> run, const TimeBlockSegmentationPolicy& policy);
+
+} // namespace TimeBlockDraftGenerator

@@ -1,0 +1,128 @@
+#include "LiveDraftFixtures.h"
+
+#include "core/Json.h"
+#include "core/StableID.h"
+#include "timeline/FinalTimelineActivityProjection.h"
+
+namespace {
+
+using namespace LiveDraft;
+using Fixture::Event;
+using S = TimeBlockState;
+namespace Projection = FinalTimelineActivityProjection;
+
+const QDateTime now = at(12, 0);
+
+TEST(FinalTimelineActivityProjection, OneEntryPerShownBlockWithItsApplications)
+{
+    const TimeBlock block = Block("work", at(9, 0), at(10, 0), S::confirmed);
+    const std::vector<CapturedActivityEvent> events = {
+        Event("code1", at(8, 50), at(9, 20)).app(" Code ").bundle("code"),
+        Event("chrome", at(9, 20), at(9, 30)).type(CapturedActivityEventType::urlActive).app("Chrome").bundle(
+            "google-chrome"),
+        Event("code2", at(9, 30), at(9, 50)).app("Code").bundle("code"),
+        Event("idle", at(9, 50), at(10, 0)).type(CapturedActivityEventType::idle).app("离开"),
+        Event("after", at(10, 0), at(10, 30)).app("Slack").bundle("slack"),
+    };
+    const auto lane = Projection::make({ block }, events, now);
+    ASSERT_EQ(lane.size(), 1u);
+    const ActivityEvent& entry = lane[0];
+    EXPECT_EQ(entry.id, StableID::uuid(QStringLiteral("final-timeline-activity"), { Json::uuidText(block.id) }));
+    EXPECT_EQ(entry.appName, QStringLiteral("Code · Chrome"));
+    ASSERT_EQ(entry.apps.size(), 2u);
+    EXPECT_EQ(entry.apps[0], (ActivityEventApp { "Code", QString("code"), QString("40m"), 2400.0 }));
+    EXPECT_EQ(entry.apps[1], (ActivityEventApp { "Chrome", QString("google-chrome"), QString("10m"), 600.0 }));
+    EXPECT_EQ(entry.startAt, at(9, 0));
+    EXPECT_EQ(entry.endAt, at(10, 0));
+    EXPECT_EQ(entry.durationText, QStringLiteral("1h"));
+    EXPECT_FALSE(entry.isIdle);
+}
+
+TEST(FinalTimelineActivityProjection, BlocksWithoutAnEntry)
+{
+    const std::vector<CapturedActivityEvent> events = { Event("code", at(8, 0), at(12, 0)).app("Code") };
+    const std::vector<TimeBlock> blocks = {
+        Block("skipped", at(8, 0), at(8, 30), S::skipped),
+        Block("idle", at(8, 30), at(9, 0), S::idle),
+        Block("empty", at(9, 0), at(9, 0), S::confirmed),
+        Block("future", at(13, 0), std::nullopt, S::recording),
+    };
+    EXPECT_TRUE(Projection::make(blocks, events, now).empty());
+    // No application used in the span: only idleness, or events without a name.
+    const std::vector<CapturedActivityEvent> away = {
+        Event("idle", at(9, 0), at(10, 0)).type(CapturedActivityEventType::idle),
+        Event("nameless", at(9, 0), at(10, 0)).app("  "),
+    };
+    EXPECT_TRUE(Projection::make({ Block("b", at(9, 0), at(10, 0), S::confirmed) }, away, now).empty());
+}
+
+TEST(FinalTimelineActivityProjection, ARecordingBlockRunsToNow)
+{
+    const std::vector<CapturedActivityEvent> events = { Event("code", at(11, 0), std::nullopt).app("Code") };
+    const auto lane = Projection::make({ Block("rec", at(11, 0), std::nullopt, S::recording) }, events, at(11, 25));
+    ASSERT_EQ(lane.size(), 1u);
+    EXPECT_EQ(lane[0].endAt, at(11, 25));
+    EXPECT_EQ(lane[0].durationText, QStringLiteral("25m"));
+    EXPECT_EQ(lane[0].apps[0].duration, 1500.0);
+}
+
+TEST(FinalTimelineActivityProjection, ListsAtMostTwelveApplications)
+{
+    std::vector<CapturedActivityEvent> events;
+    QStringList expected;
+    for (int i = 0; i < 15; ++i) {
+        // Longer first: app 0 has 15 minutes, app 14 one minute.
+        const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+        events.push_back(Event(name, at(9, 0), at(9, 15 - i)).app(name));
+        if (i < 12)
+            expected << name;
+    }
+    const auto lane = Projection::make({ Block("b", at(9, 0), at(10, 0), S::confirmed) }, events, now);
+    ASSERT_EQ(lane.size(), 1u);
+    EXPECT_EQ(lane[0].apps.size(), 12u);
+    EXPECT_EQ(lane[0].appName, expected.join(QStringLiteral(" · ")));
+}
+
+TEST(FinalTimelineActivityProjection, EqualStartsOrderByIdentifierText)
+{
+    const std::vector<CapturedActivityEvent> events = { Event("code", at(9, 0), at(10, 0)).app("Code") };
+    const TimeBlock a = Block("a", at(9, 0), at(9, 30), S::confirmed);
+    const TimeBlock b = Block("b", at(9, 0), at(9, 40), S::confirmed);
+    const auto forward = Projection::make({ a, b }, events, now);
+    const auto backward = Projection::make({ b, a }, events, now);
+    ASSERT_EQ(forward.size(), 2u);
+    EXPECT_EQ(forward, backward);
+    const bool aFirst = Json::uuidText(a.id) < Json::uuidText(b.id);
+    EXPECT_EQ(forward[0].startAt.secsTo(forward[0].endAt), aFirst ? 1800 : 2400);
+}
+
+TEST(FinalTimelineActivityProjection, SameApplicationWithAndWithoutBundleAreTwoEntries)
+{
+    const std::vector<CapturedActivityEvent> events = {
+        Event("with", at(9, 0), at(9, 20)).app("Code").bundle("code"),
+        Event("without", at(9, 20), at(9, 30)).app("Code"),
+        Event("empty-bundle", at(9, 30), at(9, 35)).app("Code").bundle(""),
+    };
+    const auto usages = Projection::applicationUsages(at(9, 0), at(10, 0), events, now);
+    ASSERT_EQ(usages.size(), 3u);
+    EXPECT_EQ(usages[0].bundleId, QString("code"));
+    EXPECT_FALSE(usages[1].bundleId);
+    EXPECT_EQ(usages[2].bundleId, QString(""));
+}
+
+struct DurationCase {
+    double seconds;
+    const char* text;
+};
+
+TEST(FinalTimelineActivityProjection, DurationText)
+{
+    const DurationCase cases[] = {
+        { 0, "1s" }, { 0.4, "1s" }, { 1, "1s" }, { 59.4, "59s" }, { 59.6, "1m" }, { 3599, "59m" },
+        { 3600, "1h" }, { 5430, "1h 30m" }, { 7200, "2h" }, { 90061, "25h 1m" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Projection::durationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+} // namespace
