@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -67,12 +68,21 @@ void BlockMetadataDigests::Pass::finish()
     if (threads <= 1) {
         decodeRange(0, m_unknown.size());
     } else {
-        std::vector<std::thread> workers;
         const size_t chunk = (m_unknown.size() + threads - 1) / threads;
-        for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(decodeRange, std::min(m_unknown.size(), t * chunk),
-                std::min(m_unknown.size(), (t + 1) * chunk));
-        decodeRange(0, std::min(m_unknown.size(), chunk));
+        const auto range = [&](unsigned t) {
+            decodeRange(std::min(m_unknown.size(), t * chunk), std::min(m_unknown.size(), (t + 1) * chunk));
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(threads - 1);
+        try {
+            for (unsigned t = 1; t < threads; ++t)
+                workers.emplace_back(range, t);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the chunks without one are decoded here.
+        }
+        range(0);
+        for (auto t = static_cast<unsigned>(workers.size()) + 1; t < threads; ++t)
+            range(t);
         for (std::thread& worker : workers)
             worker.join();
     }
