@@ -2,8 +2,8 @@
 #include "core/planning/ProjectCatalogOrdering.h"
 #include "core/planning/ProjectDetailProjection.h"
 #include "core/planning/WeekPlanCalendar.h"
-#include "persistence/DirectionProjectMetadata.h"
 #include "persistence/BlockMetadataDigests.h"
+#include "persistence/DirectionProjectMetadata.h"
 #include "persistence/PersistedBlockMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
