@@ -1,5 +1,6 @@
 #include "timeline/BoundaryCandidates.h"
 
+#include <QHash>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -83,52 +84,47 @@ std::optional<BoundaryBasis> decide(const CandidateWindows& w, bool contextReach
     return std::nullopt;
 }
 
-// Every measure of a candidate. `over` gives the events to measure a window with: the
-// whole run, or just the events reaching the window (the same result, faster).
-template <typename Over>
-BoundaryCandidate measuredCandidate(size_t index, const CandidateWindows& w, Over over)
+// Every measure of a candidate, from a source of the four measures over a window given
+// in milliseconds: `labels`, `contexts`, `meeting` and `objective`.
+template <typename Source>
+BoundaryCandidate measuredCandidate(size_t index, const CandidateWindows& w, const Source& source)
 {
-    auto measure = [&](auto&& function, qint64 start, qint64 end) {
-        const TimeWindow window { moment(start), moment(end) };
-        return function(window, over(start, end));
-    };
-    auto labels = [](const TimeWindow& window, std::span<const ClassifiedEvent> events) {
-        return distribution(window, events);
-    };
-    auto contexts = [](const TimeWindow& window, std::span<const ClassifiedEvent> events) {
-        return contextDistribution(window, events);
-    };
-    auto objective = [](const TimeWindow& window, std::span<const ClassifiedEvent> events) {
-        return objectiveActivityDistribution(window, events);
-    };
-    auto meetings = [](const TimeWindow& window, std::span<const ClassifiedEvent> events) {
-        return meetingShare(window, events);
-    };
-
     BoundaryCandidate c;
     c.index = index;
     c.at = moment(w.at);
-    c.localBefore = measure(labels, w.localBeforeStart, w.at);
-    c.localAfter = measure(labels, w.at, w.localAfterEnd);
+    c.localBefore = source.labels(w.localBeforeStart, w.at);
+    c.localAfter = source.labels(w.at, w.localAfterEnd);
     c.localScore = c.localBefore.distance(c.localAfter);
-    c.sustainedBefore = measure(labels, w.sustainedBeforeStart, w.at);
-    c.sustainedAfter = measure(labels, w.at, w.sustainedAfterEnd);
+    c.sustainedBefore = source.labels(w.sustainedBeforeStart, w.at);
+    c.sustainedAfter = source.labels(w.at, w.sustainedAfterEnd);
     c.sustainedScore = c.sustainedBefore.distance(c.sustainedAfter);
-    c.localContextBefore = measure(contexts, w.localBeforeStart, w.at);
-    c.localContextAfter = measure(contexts, w.at, w.localAfterEnd);
+    c.localContextBefore = source.contexts(w.localBeforeStart, w.at);
+    c.localContextAfter = source.contexts(w.at, w.localAfterEnd);
     c.localContextScore = c.localContextBefore.distance(c.localContextAfter);
-    c.sustainedContextBefore = measure(contexts, w.sustainedBeforeStart, w.at);
-    c.sustainedContextAfter = measure(contexts, w.at, w.sustainedAfterEnd);
+    c.sustainedContextBefore = source.contexts(w.sustainedBeforeStart, w.at);
+    c.sustainedContextAfter = source.contexts(w.at, w.sustainedAfterEnd);
     c.sustainedContextScore = c.sustainedContextBefore.distance(c.sustainedContextAfter);
-    c.localMeetingScore
-        = std::abs(measure(meetings, w.localBeforeStart, w.at) - measure(meetings, w.at, w.localAfterEnd));
-    c.sustainedMeetingScore = std::abs(
-        measure(meetings, w.sustainedBeforeStart, w.at) - measure(meetings, w.at, w.sustainedAfterEnd));
-    c.objectiveActivityBefore = measure(objective, w.objectiveBeforeStart, w.at);
-    c.objectiveActivityAfter = measure(objective, w.at, w.objectiveAfterEnd);
+    c.localMeetingScore = std::abs(source.meeting(w.localBeforeStart, w.at) - source.meeting(w.at, w.localAfterEnd));
+    c.sustainedMeetingScore
+        = std::abs(source.meeting(w.sustainedBeforeStart, w.at) - source.meeting(w.at, w.sustainedAfterEnd));
+    c.objectiveActivityBefore = source.objective(w.objectiveBeforeStart, w.at);
+    c.objectiveActivityAfter = source.objective(w.at, w.objectiveAfterEnd);
     c.objectiveActivityScore = c.objectiveActivityBefore.distance(c.objectiveActivityAfter);
     return c;
 }
+
+// The measures as written: every one scans the whole run.
+struct WholeRunMeasures {
+    std::span<const ClassifiedEvent> events;
+    TimeWindow window(qint64 start, qint64 end) const { return { moment(start), moment(end) }; }
+    LabelDistribution labels(qint64 s, qint64 e) const { return distribution(window(s, e), events); }
+    WorkContextDistribution contexts(qint64 s, qint64 e) const { return contextDistribution(window(s, e), events); }
+    double meeting(qint64 s, qint64 e) const { return meetingShare(window(s, e), events); }
+    ObjectiveActivityDistribution objective(qint64 s, qint64 e) const
+    {
+        return objectiveActivityDistribution(window(s, e), events);
+    }
+};
 
 // Reads the decision's measures off a finished candidate.
 struct RecordMeasures {
@@ -157,23 +153,52 @@ public:
         m_start.resize(n);
         m_end.resize(n);
         m_anchor.assign(n, -1);
-        std::vector<QString> anchors;
+        m_tool.assign(n, -1);
+        m_semantic.assign(n, 0);
+        m_meeting.assign(n, 0);
+        m_labelBegin.assign(n, 0);
+        m_labelEnd.assign(n, 0);
+        std::vector<QString> anchors; // distinct
+        // Ranks in text order, found through a hash: runs hold few distinct anchors.
+        QHash<QString, int> rank;
         for (size_t i = 0; i < n; ++i) {
-            m_start[i] = msecs(events[i].startAt);
-            m_end[i] = msecs(events[i].endAt);
-            if (events[i].contextAnchor)
-                anchors.push_back(*events[i].contextAnchor);
+            const ClassifiedEvent& e = events[i];
+            m_start[i] = msecs(e.startAt);
+            m_end[i] = msecs(e.endAt);
+            if (e.contextAnchor && !rank.contains(*e.contextAnchor)) {
+                rank.insert(*e.contextAnchor, 0);
+                anchors.push_back(*e.contextAnchor);
+            }
+            m_semantic[i] = !e.excludesFromSemanticEvidence;
+            m_meeting[i] = e.isMeetingEvidence;
+            if (!e.excludesFromSemanticEvidence) {
+                m_labelBegin[i] = static_cast<unsigned>(m_labelTerms.size());
+                for (const auto& [label, probability] : e.belief.probabilities) {
+                    if (probability > 0) {
+                        const auto at = std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), label);
+                        if (at != selectableTimeBlockLabels.end())
+                            m_labelTerms.push_back({ static_cast<int>(at - selectableTimeBlockLabels.begin()), probability });
+                    }
+                }
+                if (e.belief.unresolvedProbability > 0)
+                    m_labelTerms.push_back(
+                        { static_cast<int>(LabelDistribution::ambiguousIndex), e.belief.unresolvedProbability });
+            }
+            m_labelEnd[i] = static_cast<unsigned>(m_labelTerms.size());
+            // The events the objective distribution counts.
+            if (!e.excludesFromSemanticEvidence && !e.classification.isIdle && e.objectiveToolType)
+                m_tool[i] = static_cast<int>(*e.objectiveToolType);
         }
         std::sort(anchors.begin(), anchors.end());
-        anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
+        for (size_t k = 0; k < anchors.size(); ++k)
+            rank[anchors[k]] = static_cast<int>(k);
         for (size_t i = 0; i < n; ++i) {
-            if (events[i].contextAnchor) {
-                m_anchor[i] = static_cast<int>(
-                    std::lower_bound(anchors.begin(), anchors.end(), *events[i].contextAnchor) - anchors.begin());
-            }
+            if (events[i].contextAnchor)
+                m_anchor[i] = rank.value(*events[i].contextAnchor);
         }
-        m_seconds.assign(anchors.size(), 0.0);
-        m_seen.assign(anchors.size(), 0);
+        m_anchors = std::move(anchors);
+        m_seconds.assign(m_anchors.size(), 0.0);
+        m_seen.assign(m_anchors.size(), 0);
         if (n > 0) {
             m_earliestStart = *std::min_element(m_start.begin(), m_start.end());
             m_latestEnd = *std::max_element(m_end.begin(), m_end.end());
@@ -197,12 +222,6 @@ public:
                 [&](qint64 s) { return s < end; })
             - m_start.begin());
         return { first, last };
-    }
-
-    std::span<const ClassifiedEvent> reachingEvents(qint64 start, qint64 end) const
-    {
-        const auto [first, last] = reaching(start, end);
-        return m_events.subspan(first, last - first);
     }
 
     // Same arithmetic as the overlap of the distributions.
@@ -240,7 +259,7 @@ public:
         }
     };
 
-    Contexts contexts(qint64 start, qint64 end) const
+    Contexts rankedContexts(qint64 start, qint64 end) const
     {
         Contexts result;
         double total = 0;
@@ -271,11 +290,101 @@ public:
         return result;
     }
 
+    // Same sums in the same order as distribution.
+    LabelDistribution labels(qint64 start, qint64 end) const
+    {
+        LabelDistribution result;
+        auto& seconds = result.shares;
+        double total = 0;
+        const auto [first, last] = reaching(start, end);
+        for (size_t i = first; i < last; ++i) {
+            if (!m_semantic[i])
+                continue;
+            const double part = overlap(i, start, end);
+            if (part <= 0)
+                continue;
+            for (unsigned t = m_labelBegin[i]; t < m_labelEnd[i]; ++t)
+                seconds[static_cast<size_t>(m_labelTerms[t].index)] += part * m_labelTerms[t].probability;
+            total += part;
+        }
+        if (total > 0) {
+            for (double& share : seconds)
+                share /= total;
+            result.coverage = total;
+        } else {
+            seconds = {};
+        }
+        return result;
+    }
+
+    // The map form of `rankedContexts`, as contextDistribution gives it.
+    WorkContextDistribution contexts(qint64 start, qint64 end) const
+    {
+        const Contexts ranked = rankedContexts(start, end);
+        WorkContextDistribution result;
+        for (const auto& [anchor, share] : ranked.shares)
+            result.shares.emplace_hint(result.shares.end(), m_anchors[static_cast<size_t>(anchor)], share);
+        result.coverage = ranked.coverage;
+        return result;
+    }
+
+    // Same sums in the same order as objectiveActivityDistribution.
+    ObjectiveActivityDistribution objective(qint64 start, qint64 end) const
+    {
+        ObjectiveActivityDistribution result;
+        double total = 0;
+        const auto [first, last] = reaching(start, end);
+        for (size_t i = first; i < last; ++i) {
+            if (m_tool[i] < 0)
+                continue;
+            const double part = overlap(i, start, end);
+            if (part <= 0)
+                continue;
+            result.shares[static_cast<size_t>(m_tool[i])] += part;
+            total += part;
+        }
+        if (total > 0) {
+            for (double& share : result.shares)
+                share /= total;
+            result.coverage = total;
+        }
+        return result;
+    }
+
+    // Same sums in the same order as meetingShare.
+    double meeting(qint64 start, qint64 end) const
+    {
+        double total = 0;
+        double meeting = 0;
+        const auto [first, last] = reaching(start, end);
+        for (size_t i = first; i < last; ++i) {
+            if (!m_semantic[i])
+                continue;
+            const double part = overlap(i, start, end);
+            if (part <= 0)
+                continue;
+            total += part;
+            if (m_meeting[i])
+                meeting += part;
+        }
+        return total > 0 ? meeting / total : 0.0;
+    }
+
 private:
     std::span<const ClassifiedEvent> m_events;
     std::vector<qint64> m_start;
     std::vector<qint64> m_end;
     std::vector<int> m_anchor;
+    std::vector<int> m_tool; // -1: not counted by the objective distribution
+    struct LabelTerm {
+        int index; // into LabelDistribution::shares
+        double probability;
+    };
+    std::vector<LabelTerm> m_labelTerms; // per event, the belief's terms in the belief's order
+    std::vector<unsigned> m_labelBegin, m_labelEnd;
+    std::vector<QString> m_anchors; // by rank
+    std::vector<char> m_semantic;
+    std::vector<char> m_meeting;
     qint64 m_earliestStart = 0;
     qint64 m_latestEnd = 0;
     mutable std::vector<double> m_seconds;
@@ -332,19 +441,12 @@ private:
     const RunIndex::Contexts& cached(std::optional<RunIndex::Contexts>& slot, qint64 start, qint64 end)
     {
         if (!slot)
-            slot = m_run.contexts(start, end);
+            slot = m_run.rankedContexts(start, end);
         return *slot;
     }
 
-    double meeting(qint64 start, qint64 end) const
-    {
-        return meetingShare({ moment(start), moment(end) }, m_run.reachingEvents(start, end));
-    }
-
-    ObjectiveActivityDistribution objective(qint64 start, qint64 end) const
-    {
-        return objectiveActivityDistribution({ moment(start), moment(end) }, m_run.reachingEvents(start, end));
-    }
+    double meeting(qint64 start, qint64 end) const { return m_run.meeting(start, end); }
+    ObjectiveActivityDistribution objective(qint64 start, qint64 end) const { return m_run.objective(start, end); }
 
     const RunIndex& m_run;
     const CandidateWindows& m_w;
@@ -369,7 +471,7 @@ std::optional<BoundaryCandidate> boundaryCandidate(
     }
     const CandidateWindows w
         = windowsAt(msecs(events[at].startAt), msecs(events.front().startAt), msecs(events.back().endAt), policy);
-    BoundaryCandidate candidate = measuredCandidate(at, w, [&](qint64, qint64) { return events; });
+    BoundaryCandidate candidate = measuredCandidate(at, w, WholeRunMeasures { events });
     RecordMeasures measures { candidate };
     const std::optional<BoundaryBasis> basis = decide(w, contextReachHolds(w, earliestStart, latestEnd, policy),
         objectiveReachHolds(w, earliestStart, latestEnd), measures, policy);
@@ -394,8 +496,7 @@ std::vector<BoundaryCandidate> boundaryCandidates(
                 objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
         if (!basis)
             continue;
-        BoundaryCandidate candidate
-            = measuredCandidate(i, w, [&](qint64 start, qint64 end) { return run.reachingEvents(start, end); });
+        BoundaryCandidate candidate = measuredCandidate(i, w, run);
         candidate.basis = *basis;
         result.push_back(std::move(candidate));
     }

@@ -35,6 +35,23 @@ TimeWindow windowAfter(const QDateTime& moment, double seconds)
     return { moment, moment.addMSecs(std::llround(seconds * 1000.0)) };
 }
 
+// The events of the current run (positions into `events`) that can reach a window ending at
+// `idleStart`: the bridge test over them equals the test over the whole run.
+std::vector<ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, const std::vector<size_t>& run,
+    const QDateTime& idleStart, const TimeBlockSegmentationPolicy& policy)
+{
+    const QDateTime reach = idleStart.addMSecs(
+        -std::llround(std::max(policy.beforeWindow, policy.objectiveActivityWindow) * 1000.0));
+    size_t first = run.size();
+    while (first > 0 && events[run[first - 1]].endAt > reach)
+        --first;
+    std::vector<ClassifiedEvent> tail;
+    tail.reserve(run.size() - first);
+    for (size_t k = first; k < run.size(); ++k)
+        tail.push_back(events[run[k]]);
+    return tail;
+}
+
 // Cuts the run at the given positions, handing each slice to `make` as [begin, end).
 template <typename Make>
 void cutAt(const std::vector<size_t>& positions, size_t n, Make make)
@@ -59,14 +76,20 @@ ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEven
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
     ActiveEventRunProjection result;
-    std::vector<ClassifiedEvent> current;
+    // Runs are kept as positions and copied once, at their final size: a day's events are
+    // large records.
+    std::vector<size_t> current;
     std::optional<QDateTime> lastActiveEnd;
 
     // The last active end is only ever set while the run holds an event.
     auto closeRun = [&] {
         if (current.empty())
             return;
-        result.runs.push_back(std::move(current));
+        std::vector<ClassifiedEvent> run;
+        run.reserve(current.size());
+        for (size_t position : current)
+            run.push_back(events[position]);
+        result.runs.push_back(std::move(run));
         current.clear();
         lastActiveEnd.reset();
     };
@@ -88,7 +111,8 @@ ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEven
                 gapRow(event.startAt, event.endAt, Decision::suppressed, Reason::belowThresholdBridgedIdleGap);
                 continue;
             }
-            const auto basis = supportedIdleBridgeBasis(event, i, current, events, policy, idleGapThreshold);
+            const auto basis = supportedIdleBridgeBasis(
+                event, i, runTail(events, current, event.startAt, policy), events, policy, idleGapThreshold);
             if (!basis) {
                 gapRow(event.startAt, event.endAt, Decision::selected, Reason::sustainedIdleGap);
                 closeRun();
@@ -104,7 +128,7 @@ ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEven
             gapRow(*lastActiveEnd, event.startAt, Decision::selected, Reason::missingActivityGap);
             closeRun();
         }
-        current.push_back(event);
+        current.push_back(i);
         lastActiveEnd = event.endAt;
     }
     closeRun();
