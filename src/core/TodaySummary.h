@@ -11,4 +11,6 @@ struct TodaySummary {
     std::int64_t pendingCount = 0;
     QString entertainmentDelta; // a duration text, "0m" when none
     QString insight;
+
+    friend bool operator==(const TodaySummary&, const TodaySummary&) = default;
 };

@@ -1,6 +1,7 @@
 #include "timeline/BoundaryCandidates.h"
 
-#include <QHash>
+#include "timeline/RunMeasureIndex.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -141,265 +142,24 @@ struct RecordMeasures {
     const ObjectiveActivityDistribution& objectiveAfter() const { return c.objectiveActivityAfter; }
 };
 
-// The run flattened for the fast scan: times in milliseconds and work-context anchors as
-// their rank in text order, so a distribution needs no map and its distance sums over
-// the anchors in the same order as the map-based one.
-class RunIndex {
-public:
-    explicit RunIndex(std::span<const ClassifiedEvent> events)
-        : m_events(events)
-    {
-        const size_t n = events.size();
-        m_start.resize(n);
-        m_end.resize(n);
-        m_anchor.assign(n, -1);
-        m_tool.assign(n, -1);
-        m_semantic.assign(n, 0);
-        m_meeting.assign(n, 0);
-        m_labelBegin.assign(n, 0);
-        m_labelEnd.assign(n, 0);
-        std::vector<QString> anchors; // distinct
-        // Ranks in text order, found through a hash: runs hold few distinct anchors.
-        QHash<QString, int> rank;
-        for (size_t i = 0; i < n; ++i) {
-            const ClassifiedEvent& e = events[i];
-            m_start[i] = msecs(e.startAt);
-            m_end[i] = msecs(e.endAt);
-            if (e.contextAnchor && !rank.contains(*e.contextAnchor)) {
-                rank.insert(*e.contextAnchor, 0);
-                anchors.push_back(*e.contextAnchor);
-            }
-            m_semantic[i] = !e.excludesFromSemanticEvidence;
-            m_meeting[i] = e.isMeetingEvidence;
-            if (!e.excludesFromSemanticEvidence) {
-                m_labelBegin[i] = static_cast<unsigned>(m_labelTerms.size());
-                for (const auto& [label, probability] : e.belief.probabilities) {
-                    if (probability > 0) {
-                        const auto at = std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), label);
-                        if (at != selectableTimeBlockLabels.end())
-                            m_labelTerms.push_back({ static_cast<int>(at - selectableTimeBlockLabels.begin()), probability });
-                    }
-                }
-                if (e.belief.unresolvedProbability > 0)
-                    m_labelTerms.push_back(
-                        { static_cast<int>(LabelDistribution::ambiguousIndex), e.belief.unresolvedProbability });
-            }
-            m_labelEnd[i] = static_cast<unsigned>(m_labelTerms.size());
-            // The events the objective distribution counts.
-            if (!e.excludesFromSemanticEvidence && !e.classification.isIdle && e.objectiveToolType)
-                m_tool[i] = static_cast<int>(*e.objectiveToolType);
-        }
-        std::sort(anchors.begin(), anchors.end());
-        for (size_t k = 0; k < anchors.size(); ++k)
-            rank[anchors[k]] = static_cast<int>(k);
-        for (size_t i = 0; i < n; ++i) {
-            if (events[i].contextAnchor)
-                m_anchor[i] = rank.value(*events[i].contextAnchor);
-        }
-        m_anchors = std::move(anchors);
-        m_seconds.assign(m_anchors.size(), 0.0);
-        m_seen.assign(m_anchors.size(), 0);
-        if (n > 0) {
-            m_earliestStart = *std::min_element(m_start.begin(), m_start.end());
-            m_latestEnd = *std::max_element(m_end.begin(), m_end.end());
-        }
-    }
-
-    std::span<const ClassifiedEvent> events() const { return m_events; }
-    qint64 start(size_t i) const { return m_start[i]; }
-    qint64 earliestStart() const { return m_earliestStart; }
-    qint64 latestEnd() const { return m_latestEnd; }
-    qint64 runStart() const { return m_start.front(); }
-    qint64 runEnd() const { return m_end.back(); }
-
-    // The positions [first, last) of the events that can reach [start, end).
-    std::pair<size_t, size_t> reaching(qint64 start, qint64 end) const
-    {
-        const size_t first = static_cast<size_t>(
-            std::partition_point(m_end.begin(), m_end.end(), [&](qint64 e) { return e <= start; }) - m_end.begin());
-        const size_t last = static_cast<size_t>(
-            std::partition_point(m_start.begin() + static_cast<std::ptrdiff_t>(first), m_start.end(),
-                [&](qint64 s) { return s < end; })
-            - m_start.begin());
-        return { first, last };
-    }
-
-    // Same arithmetic as the overlap of the distributions.
-    double overlap(size_t i, qint64 start, qint64 end) const
-    {
-        const qint64 s = std::max(start, m_start[i]);
-        const qint64 e = std::min(end, m_end[i]);
-        return s < e ? static_cast<double>(e - s) / 1000.0 : 0.0;
-    }
-
-    // A work-context distribution by anchor rank, ascending.
-    struct Contexts {
-        std::vector<std::pair<int, double>> shares;
-        double coverage = 0;
-
-        double distance(const Contexts& other) const
-        {
-            double sum = 0;
-            auto a = shares.begin();
-            auto b = other.shares.begin();
-            while (a != shares.end() || b != other.shares.end()) {
-                if (b == other.shares.end() || (a != shares.end() && a->first < b->first)) {
-                    sum += std::abs(a->second);
-                    ++a;
-                } else if (a == shares.end() || b->first < a->first) {
-                    sum += std::abs(b->second);
-                    ++b;
-                } else {
-                    sum += std::abs(a->second - b->second);
-                    ++a;
-                    ++b;
-                }
-            }
-            return sum / 2;
-        }
-    };
-
-    Contexts rankedContexts(qint64 start, qint64 end) const
-    {
-        Contexts result;
-        double total = 0;
-        const auto [first, last] = reaching(start, end);
-        for (size_t i = first; i < last; ++i) {
-            const int anchor = m_anchor[i];
-            if (anchor < 0)
-                continue;
-            const double part = overlap(i, start, end);
-            if (part <= 0)
-                continue;
-            if (!m_seen[anchor]) {
-                m_seen[anchor] = 1;
-                m_touched.push_back(anchor);
-            }
-            m_seconds[anchor] += part;
-            total += part;
-        }
-        std::sort(m_touched.begin(), m_touched.end());
-        result.shares.reserve(m_touched.size());
-        for (int anchor : m_touched) {
-            result.shares.emplace_back(anchor, m_seconds[anchor] / total);
-            m_seconds[anchor] = 0;
-            m_seen[anchor] = 0;
-        }
-        m_touched.clear();
-        result.coverage = total;
-        return result;
-    }
-
-    // Same sums in the same order as distribution.
-    LabelDistribution labels(qint64 start, qint64 end) const
-    {
-        LabelDistribution result;
-        auto& seconds = result.shares;
-        double total = 0;
-        const auto [first, last] = reaching(start, end);
-        for (size_t i = first; i < last; ++i) {
-            if (!m_semantic[i])
-                continue;
-            const double part = overlap(i, start, end);
-            if (part <= 0)
-                continue;
-            for (unsigned t = m_labelBegin[i]; t < m_labelEnd[i]; ++t)
-                seconds[static_cast<size_t>(m_labelTerms[t].index)] += part * m_labelTerms[t].probability;
-            total += part;
-        }
-        if (total > 0) {
-            for (double& share : seconds)
-                share /= total;
-            result.coverage = total;
-        } else {
-            seconds = {};
-        }
-        return result;
-    }
-
-    // The map form of `rankedContexts`, as contextDistribution gives it.
-    WorkContextDistribution contexts(qint64 start, qint64 end) const
-    {
-        const Contexts ranked = rankedContexts(start, end);
-        WorkContextDistribution result;
-        for (const auto& [anchor, share] : ranked.shares)
-            result.shares.emplace_hint(result.shares.end(), m_anchors[static_cast<size_t>(anchor)], share);
-        result.coverage = ranked.coverage;
-        return result;
-    }
-
-    // Same sums in the same order as objectiveActivityDistribution.
-    ObjectiveActivityDistribution objective(qint64 start, qint64 end) const
-    {
-        ObjectiveActivityDistribution result;
-        double total = 0;
-        const auto [first, last] = reaching(start, end);
-        for (size_t i = first; i < last; ++i) {
-            if (m_tool[i] < 0)
-                continue;
-            const double part = overlap(i, start, end);
-            if (part <= 0)
-                continue;
-            result.shares[static_cast<size_t>(m_tool[i])] += part;
-            total += part;
-        }
-        if (total > 0) {
-            for (double& share : result.shares)
-                share /= total;
-            result.coverage = total;
-        }
-        return result;
-    }
-
-    // Same sums in the same order as meetingShare.
-    double meeting(qint64 start, qint64 end) const
-    {
-        double total = 0;
-        double meeting = 0;
-        const auto [first, last] = reaching(start, end);
-        for (size_t i = first; i < last; ++i) {
-            if (!m_semantic[i])
-                continue;
-            const double part = overlap(i, start, end);
-            if (part <= 0)
-                continue;
-            total += part;
-            if (m_meeting[i])
-                meeting += part;
-        }
-        return total > 0 ? meeting / total : 0.0;
-    }
-
-private:
-    std::span<const ClassifiedEvent> m_events;
-    std::vector<qint64> m_start;
-    std::vector<qint64> m_end;
-    std::vector<int> m_anchor;
-    std::vector<int> m_tool; // -1: not counted by the objective distribution
-    struct LabelTerm {
-        int index; // into LabelDistribution::shares
-        double probability;
-    };
-    std::vector<LabelTerm> m_labelTerms; // per event, the belief's terms in the belief's order
-    std::vector<unsigned> m_labelBegin, m_labelEnd;
-    std::vector<QString> m_anchors; // by rank
-    std::vector<char> m_semantic;
-    std::vector<char> m_meeting;
-    qint64 m_earliestStart = 0;
-    qint64 m_latestEnd = 0;
-    mutable std::vector<double> m_seconds;
-    mutable std::vector<char> m_seen;
-    mutable std::vector<int> m_touched;
-};
 
 // The decision's measures at one position, each computed on first use over the events
 // reaching its window.
 class LazyMeasures {
 public:
-    LazyMeasures(const RunIndex& run, const CandidateWindows& w)
+    explicit LazyMeasures(const RunMeasureIndex& run)
         : m_run(run)
-        , m_w(w)
     {
+    }
+
+    // Forgets the measures of the previous position; the storage stays for the next.
+    void moveTo(const CandidateWindows& w)
+    {
+        m_w = w;
+        for (Slot* slot : { &m_localBefore, &m_localAfter, &m_sustainedBefore, &m_sustainedAfter })
+            slot->filled = false;
+        m_objectiveBefore.reset();
+        m_objectiveAfter.reset();
     }
 
     double localContextCoverageBefore() { return localBefore().coverage; }
@@ -430,27 +190,34 @@ public:
     }
 
 private:
-    const RunIndex::Contexts& localBefore() { return cached(m_localBefore, m_w.localBeforeStart, m_w.at); }
-    const RunIndex::Contexts& localAfter() { return cached(m_localAfter, m_w.at, m_w.localAfterEnd); }
-    const RunIndex::Contexts& sustainedBefore()
+    const RunMeasureIndex::Contexts& localBefore() { return cached(m_localBefore, m_w.localBeforeStart, m_w.at); }
+    const RunMeasureIndex::Contexts& localAfter() { return cached(m_localAfter, m_w.at, m_w.localAfterEnd); }
+    const RunMeasureIndex::Contexts& sustainedBefore()
     {
         return cached(m_sustainedBefore, m_w.sustainedBeforeStart, m_w.at);
     }
-    const RunIndex::Contexts& sustainedAfter() { return cached(m_sustainedAfter, m_w.at, m_w.sustainedAfterEnd); }
+    const RunMeasureIndex::Contexts& sustainedAfter() { return cached(m_sustainedAfter, m_w.at, m_w.sustainedAfterEnd); }
 
-    const RunIndex::Contexts& cached(std::optional<RunIndex::Contexts>& slot, qint64 start, qint64 end)
+    struct Slot {
+        RunMeasureIndex::Contexts value;
+        bool filled = false;
+    };
+
+    const RunMeasureIndex::Contexts& cached(Slot& slot, qint64 start, qint64 end)
     {
-        if (!slot)
-            slot = m_run.rankedContexts(start, end);
-        return *slot;
+        if (!slot.filled) {
+            m_run.rankedContexts(start, end, slot.value);
+            slot.filled = true;
+        }
+        return slot.value;
     }
 
     double meeting(qint64 start, qint64 end) const { return m_run.meeting(start, end); }
     ObjectiveActivityDistribution objective(qint64 start, qint64 end) const { return m_run.objective(start, end); }
 
-    const RunIndex& m_run;
-    const CandidateWindows& m_w;
-    std::optional<RunIndex::Contexts> m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
+    const RunMeasureIndex& m_run;
+    CandidateWindows m_w;
+    Slot m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
 };
 
@@ -487,10 +254,11 @@ std::vector<BoundaryCandidate> boundaryCandidates(
     std::vector<BoundaryCandidate> result;
     if (events.size() < 2)
         return result;
-    const RunIndex run(events);
+    const RunMeasureIndex run(events);
+    LazyMeasures measures(run);
     for (size_t i = 1; i < events.size(); ++i) {
         const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), policy);
-        LazyMeasures measures(run, w);
+        measures.moveTo(w);
         const std::optional<BoundaryBasis> basis
             = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
                 objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);

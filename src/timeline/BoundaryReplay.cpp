@@ -2,6 +2,7 @@
 
 #include "timeline/BoundaryCandidates.h"
 #include "timeline/BoundaryPruning.h"
+#include "timeline/RunMeasureIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,20 +65,16 @@ EventLabelBoundaryReplayRow candidateRow(const BoundaryCandidate& c, bool select
 
 // Why a position without a candidate made none, from its local windows alone.
 EventLabelBoundaryReplayRow refusalRow(
-    const QDateTime& at, std::span<const ClassifiedEvent> run, const TimeBlockSegmentationPolicy& policy)
+    const QDateTime& at, const RunMeasureIndex& run, const TimeBlockSegmentationPolicy& policy)
 {
-    const TimeWindow localBefore = before(at, policy.beforeWindow);
-    const TimeWindow localAfter = after(at, policy.afterWindow);
-    const TimeWindow objectiveBefore = before(at, policy.objectiveActivityWindow);
-    const TimeWindow objectiveAfter = after(at, policy.objectiveActivityWindow);
-    const LabelDistribution labelsBefore = labelsIn(localBefore, run);
-    const LabelDistribution labelsAfter = labelsIn(localAfter, run);
-    const WorkContextDistribution contextBefore = contextDistribution(localBefore, eventsReaching(localBefore, run));
-    const WorkContextDistribution contextAfter = contextDistribution(localAfter, eventsReaching(localAfter, run));
-    const ObjectiveActivityDistribution toolsBefore
-        = objectiveActivityDistribution(objectiveBefore, eventsReaching(objectiveBefore, run));
-    const ObjectiveActivityDistribution toolsAfter
-        = objectiveActivityDistribution(objectiveAfter, eventsReaching(objectiveAfter, run));
+    const qint64 a = at.toMSecsSinceEpoch();
+    auto ms = [](double seconds) { return std::llround(seconds * 1000.0); };
+    const LabelDistribution labelsBefore = run.labels(a - ms(policy.beforeWindow), a);
+    const LabelDistribution labelsAfter = run.labels(a, a + ms(policy.afterWindow));
+    const RunMeasureIndex::Contexts contextBefore = run.rankedContexts(a - ms(policy.beforeWindow), a);
+    const RunMeasureIndex::Contexts contextAfter = run.rankedContexts(a, a + ms(policy.afterWindow));
+    const ObjectiveActivityDistribution toolsBefore = run.objective(a - ms(policy.objectiveActivityWindow), a);
+    const ObjectiveActivityDistribution toolsAfter = run.objective(a, a + ms(policy.objectiveActivityWindow));
 
     EventLabelBoundaryReplayRow row;
     row.at = at;
@@ -127,13 +124,14 @@ std::vector<EventLabelBoundaryReplayRow> boundaryReplay(
     const std::vector<BoundaryCandidate> candidates = boundaryCandidates(run, policy);
     const std::vector<size_t> selected = prunedBoundaryIndexes(candidates, run, policy);
     rows.reserve(run.size() - 1);
+    const RunMeasureIndex index(run);
     auto candidate = candidates.begin(); // in position order
     for (size_t i = 1; i < run.size(); ++i) {
         if (candidate != candidates.end() && candidate->index == i) {
             rows.push_back(candidateRow(*candidate, std::binary_search(selected.begin(), selected.end(), i)));
             ++candidate;
         } else {
-            rows.push_back(refusalRow(run[i].startAt, run, policy));
+            rows.push_back(refusalRow(run[i].startAt, index, policy));
         }
     }
     return rows;

@@ -1,5 +1,6 @@
 #include "CapturePrinters.h"
 #include "FakeActivityEventRepository.h"
+#include "FakeWindowSystem.h"
 
 #include "capture/ActivityCaptureService.h"
 #include "capture/ActivitySampler.h"
@@ -511,6 +512,55 @@ TEST_F(ActivityCaptureServiceTest, StatusIsReportedOnlyWhenItChanges)
     tickAt(tick(4));
     EXPECT_EQ(statuses.size(), 5u) << "an unchanged failure is reported once";
     EXPECT_EQ(statuses.back().lastCapturedAt, tick(2)) << "a failed write does not move the last capture";
+}
+
+// The service over the real sampler rules, with a desktop the test sets.
+TEST(SampledCaptureTest, EachTickStoresTheNewestSamplesMetadata)
+{
+    FakeWindowSystem desktop;
+    FakeBrowserTabReader browser;
+    ActivitySampler sampler(desktop, browser);
+    desktop.application = FrontApplication { QStringLiteral("viewer"), QStringLiteral("Viewer"), 31, 0x400001 };
+    desktop.windows = std::vector<WindowListEntry> { { 0x400001, 31, 0, 800, 600 } };
+    desktop.screenCapture = false;
+    desktop.accessibility = false;
+
+    auto repository = std::make_shared<FakeActivityEventRepository>();
+    QDateTime now = t0;
+    ActivityCaptureService::Options options;
+    options.clock = [&] { return now; };
+    options.recordDiagnostic = [](Diagnostic) { };
+    ActivityCaptureService service(
+        repository,
+        [&](const QDateTime& at, double threshold, bool visual) { return sampler.capture(at, threshold, visual); },
+        options);
+
+    service.captureNow();
+    ASSERT_EQ(repository->rows.size(), 1u);
+    const CapturedActivityEvent& event = repository->rows.begin()->second;
+    EXPECT_EQ(event.metadata.at(QStringLiteral("screen_capture_permission")), QStringLiteral("not_granted"));
+    EXPECT_EQ(event.metadata.at(QStringLiteral("window_title_permission_hint")),
+        QStringLiteral("screen_recording_or_accessibility_required"));
+    EXPECT_EQ(service.status().access, ActivityCaptureAccess::limited);
+
+    // Granting a permission changes no identity: the same row is rewritten with the new words.
+    desktop.screenCapture = true;
+    now = tick(1);
+    service.captureNow();
+    ASSERT_EQ(repository->rows.size(), 1u);
+    const CapturedActivityEvent& rewritten = repository->rows.begin()->second;
+    EXPECT_EQ(rewritten.endedAt, tick(1));
+    EXPECT_EQ(rewritten.metadata.at(QStringLiteral("screen_capture_permission")), QStringLiteral("granted"));
+    EXPECT_EQ(rewritten.metadata.at(QStringLiteral("window_title_permission_hint")), QStringLiteral("window_name_empty"));
+
+    // A title appearing is another activity; the old row keeps its last words and is closed.
+    desktop.names[0x400001] = QStringLiteral("report.pdf");
+    now = tick(2);
+    service.captureNow();
+    ASSERT_EQ(repository->rows.size(), 2u);
+    EXPECT_EQ(rewritten.metadata.at(QStringLiteral("window_title_permission_hint")), QStringLiteral("window_name_empty"));
+    EXPECT_EQ(rewritten.metadata.at(closedKey), QStringLiteral("true"));
+    EXPECT_EQ(service.status().access, ActivityCaptureAccess::available);
 }
 
 } // namespace

@@ -34,6 +34,27 @@ TEST(BrowserURLCapturePolicyTest, MatchesBrowsersByIdentifierThenName)
         QStringLiteral("current tab"));
 }
 
+TEST(BrowserURLCapturePolicyTest, ScriptAsksTheFrontWindowsTab)
+{
+    EXPECT_EQ(BrowserURLCapturePolicy::scriptSource(QStringLiteral("chrome"), QStringLiteral("Google-chrome")),
+        QStringLiteral("tell application \"Google Chrome\"\n"
+                       "    if (count of windows) is 0 then return \"\"\n"
+                       "    return URL of active tab of front window\n"
+                       "end tell"));
+    const auto lengthOf = [](const char* appName, std::optional<QString> bundleId) {
+        const std::optional<QString> script = BrowserURLCapturePolicy::scriptSource(QString::fromUtf8(appName), bundleId);
+        return script ? script->size() : -1;
+    };
+    EXPECT_EQ(lengthOf("x", QStringLiteral("com.google.Chrome")), 132);
+    EXPECT_EQ(lengthOf("brave", std::nullopt), 132);
+    EXPECT_EQ(lengthOf("Safari", std::nullopt), 126);
+    EXPECT_EQ(lengthOf("x", QStringLiteral("com.microsoft.edgemac")), 133);
+    EXPECT_EQ(lengthOf("Dia", std::nullopt), 122);
+    EXPECT_EQ(lengthOf("firefox", QStringLiteral("Firefox")), -1) << "no script for an unsupported application";
+    EXPECT_TRUE(BrowserURLCapturePolicy::scriptSource(QStringLiteral("Safari"), std::nullopt)
+                    ->contains(QStringLiteral("return URL of current tab of front window")));
+}
+
 BrowserTabAnswer failedWith(std::optional<qint64> number)
 {
     BrowserTabAnswer answer;

@@ -10,6 +10,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +20,12 @@ class X11TestDesktop {
 public:
     X11TestDesktop()
     {
+        // The root window's properties are shared by every client: tests that run in
+        // parallel on one display take turns.
+        const QByteArray lockPath = QByteArray("/tmp/pallamo-x11-test-") + qgetenv("DISPLAY").replace('/', '_') + ".lock";
+        m_lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lock >= 0)
+            ::flock(m_lock, LOCK_EX);
         // Xvfb resets itself when its last client leaves and refuses connections meanwhile.
         for (int attempt = 0; attempt < 50; ++attempt) {
             m_connection = xcb_connect(nullptr, nullptr);
@@ -38,12 +46,15 @@ public:
         if (m_screen) {
             xcb_delete_property(m_connection, m_screen->root, atom("_NET_ACTIVE_WINDOW"));
             xcb_delete_property(m_connection, m_screen->root, atom("_NET_CLIENT_LIST"));
+            xcb_delete_property(m_connection, m_screen->root, atom("_NET_CLIENT_LIST_STACKING"));
             for (xcb_window_t window : m_windows)
                 xcb_destroy_window(m_connection, window);
             sync();
         }
         if (m_connection)
             xcb_disconnect(m_connection);
+        if (m_lock >= 0)
+            ::close(m_lock);
     }
 
     X11TestDesktop(const X11TestDesktop&) = delete;
@@ -51,8 +62,9 @@ public:
 
     bool isConnected() const { return m_screen != nullptr; }
 
+    // A pid of 0 leaves the window without _NET_WM_PID.
     xcb_window_t openWindow(const QString& title, const QByteArray& instance, const QByteArray& className,
-        uint16_t width = 640, uint16_t height = 480, uint32_t pid = static_cast<uint32_t>(getpid()))
+        uint16_t width = 640, uint16_t height = 480, uint32_t pid = static_cast<uint32_t>(getpid()), bool mapped = true)
     {
         const xcb_window_t window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, 0, 0, width, height, 0,
@@ -63,9 +75,11 @@ public:
         const QByteArray wmClass = instance + '\0' + className + '\0';
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
             static_cast<uint32_t>(wmClass.size()), wmClass.constData());
-        xcb_change_property(
-            m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-        xcb_map_window(m_connection, window);
+        if (pid != 0)
+            xcb_change_property(
+                m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        if (mapped)
+            xcb_map_window(m_connection, window);
         m_windows.push_back(window);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_CLIENT_LIST"),
             XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(m_windows.size()), m_windows.data());
@@ -77,6 +91,46 @@ public:
     {
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_ACTIVE_WINDOW"),
             XCB_ATOM_WINDOW, 32, 1, &window);
+        sync();
+    }
+
+    // Sets a text property such as WM_NAME or WM_CLIENT_MACHINE (type STRING) or
+    // _NET_WM_NAME (type UTF8_STRING).
+    void setText(xcb_window_t window, const char* property, const char* type, const QByteArray& bytes)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type), 8,
+            static_cast<uint32_t>(bytes.size()), bytes.constData());
+        sync();
+    }
+
+    void remove(xcb_window_t window, const char* property)
+    {
+        xcb_delete_property(m_connection, window, atom(property));
+        sync();
+    }
+
+    // An atom list property such as _NET_WM_WINDOW_TYPE or _NET_WM_STATE.
+    void setAtoms(xcb_window_t window, const char* property, const std::vector<const char*>& names)
+    {
+        std::vector<xcb_atom_t> atoms;
+        for (const char* name : names)
+            atoms.push_back(atom(name));
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_ATOM, 32,
+            static_cast<uint32_t>(atoms.size()), atoms.data());
+        sync();
+    }
+
+    // The window manager's stacking order, bottom to top.
+    void stack(const std::vector<xcb_window_t>& bottomToTop)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_CLIENT_LIST_STACKING"),
+            XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(bottomToTop.size()), bottomToTop.data());
+        sync();
+    }
+
+    void clearActive()
+    {
+        xcb_delete_property(m_connection, m_screen->root, atom("_NET_ACTIVE_WINDOW"));
         sync();
     }
 
@@ -93,6 +147,7 @@ private:
     // A round trip, so every request above has reached the server.
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
+    int m_lock = -1;
     xcb_connection_t* m_connection = nullptr;
     xcb_screen_t* m_screen = nullptr;
     std::vector<xcb_window_t> m_windows;

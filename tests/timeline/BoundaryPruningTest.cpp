@@ -166,3 +166,103 @@ TEST(BoundaryPruning, RescansAfterEveryRemoval)
     };
     EXPECT_EQ(prunedBoundaryIndexes(early, atStart, finer), Positions {});
 }
+
+namespace {
+
+// The pruning exactly as written: every candidate against every accepted one, and a fresh
+// scan from the first interior segment after every removal.
+Positions referenceNearby(const std::vector<BoundaryCandidate>& from, const TimeBlockSegmentationPolicy& policy)
+{
+    std::vector<BoundaryCandidate> sorted = from;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const auto& a, const auto& b) { return boundaryStrength(a) > boundaryStrength(b) + 0.000001; });
+    std::vector<BoundaryCandidate> accepted;
+    for (const auto& c : sorted) {
+        bool dropped = false;
+        for (const auto& a : accepted) {
+            double spacing = std::min(policy.beforeWindow, policy.afterWindow) / 2;
+            if (c.basis == BoundaryBasis::objectiveActivity && a.basis == BoundaryBasis::objectiveActivity)
+                spacing = std::max(spacing, policy.objectiveActivityWindow);
+            if (std::abs(secondsBetween(a.at, c.at)) <= spacing)
+                dropped = true;
+        }
+        if (!dropped)
+            accepted.push_back(c);
+    }
+    Positions p;
+    for (const auto& a : accepted)
+        p.push_back(a.index);
+    std::sort(p.begin(), p.end());
+    return p;
+}
+
+Positions referencePruning(const std::vector<BoundaryCandidate>& from, std::span<const ClassifiedEvent> events,
+    const TimeBlockSegmentationPolicy& policy)
+{
+    Positions p = referenceNearby(from, policy);
+    auto basisAt = [&](size_t index) {
+        for (const auto& c : from)
+            if (c.index == index)
+                return c.basis;
+        return BoundaryBasis::objectiveActivity;
+    };
+    auto slice = [&](size_t b, size_t e) { return events.subspan(b, e - b); };
+    auto distance = [](const auto& a, const auto& b) {
+        return WorkContextDistribution { a, 0 }.distance(WorkContextDistribution { b, 0 });
+    };
+    while (p.size() >= 2) {
+        std::vector<size_t> bounds { 0 };
+        bounds.insert(bounds.end(), p.begin(), p.end());
+        bounds.push_back(events.size());
+        bool removed = false;
+        for (size_t j = 1; j + 1 < bounds.size() - 1 && !removed; ++j) {
+            const size_t b = bounds[j], e = bounds[j + 1];
+            if (!(secondsBetween(events[b].startAt, events[e - 1].endAt) < policy.afterWindow))
+                continue;
+            if (basisAt(b) != BoundaryBasis::context || basisAt(e) != BoundaryBasis::context)
+                continue;
+            const auto previous = phaseContextDistribution(slice(bounds[j - 1], b));
+            const auto island = phaseContextDistribution(slice(b, e));
+            const auto next = phaseContextDistribution(slice(e, bounds[j + 2]));
+            if (distance(previous, next) < policy.boundaryScoreThreshold)
+                p.erase(p.begin() + static_cast<std::ptrdiff_t>(j - 1), p.begin() + static_cast<std::ptrdiff_t>(j + 1));
+            else if (distance(island, previous) > distance(island, next) + 0.000001)
+                p.erase(p.begin() + static_cast<std::ptrdiff_t>(j));
+            else
+                p.erase(p.begin() + static_cast<std::ptrdiff_t>(j - 1));
+            removed = true;
+        }
+        if (!removed)
+            break;
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(BoundaryPruning, EqualsThePlainFormOnRandomRuns)
+{
+    std::mt19937 random(5);
+    int islands = 0;
+    for (unsigned seed = 31; seed <= 50; ++seed) {
+        const auto events = randomRun(seed, 600, 30);
+        for (const auto& policy : { finer, balanced, moreContinuous }) {
+            // The run's own candidates, and a denser made-up set with every basis.
+            std::vector<BoundaryCandidate> found = boundaryCandidates(events, policy);
+            EXPECT_EQ(prunedBoundaryIndexes(found, events, policy), referencePruning(found, events, policy));
+            std::vector<BoundaryCandidate> made;
+            for (size_t i = 1; i < events.size(); ++i) {
+                if (random() % 6 != 0)
+                    continue;
+                const auto basis = static_cast<BoundaryBasis>(random() % 5 == 0 ? 1 + random() % 2 : 0);
+                made.push_back(candidate(i, events[i].startAt, basis, 0.4 + 0.1 * double(random() % 6)));
+            }
+            const Positions fast = prunedBoundaryIndexes(made, events, policy);
+            const Positions plain = referencePruning(made, events, policy);
+            EXPECT_EQ(fast, plain) << "seed " << seed;
+            islands += static_cast<int>(referenceNearby(made, policy).size() - fast.size());
+        }
+    }
+    EXPECT_GT(islands, 0); // some islands were dissolved
+}

@@ -2,6 +2,7 @@
 
 #include "timeline/LiveDraftBlockProtection.h"
 #include "timeline/LiveDraftBlockReconciler.h"
+#include "timeline/TimeBlockSuggestionApplicator.h"
 
 namespace {
 
@@ -271,6 +272,51 @@ TEST(LiveDraftBlockProtection, SkippedBlocksExcludeDraftsWhenLongOrSettledByTheU
     EXPECT_TRUE(shouldExcludeGeneratedDraft(Block("a", at(9, 0), at(9, 1), S::skipped).edited(), now));
     EXPECT_FALSE(shouldExcludeGeneratedDraft(Block("a", at(11, 58), std::nullopt, S::skipped).edited(), now));
     EXPECT_TRUE(shouldExcludeGeneratedDraft(Block("a", at(11, 55), std::nullopt, S::skipped), now));
+}
+
+struct AttachCase {
+    const char* name;
+    TimeBlock block;
+    TimeBlockSuggestion suggestion;
+    S state;
+    const char* statusText;
+    ConfidenceLevel confidence;
+};
+
+TEST(TimeBlockSuggestionApplicator, AttachingAPendingSuggestionPutsTheBlockUpForReview)
+{
+    TimeBlock finished = Block("a", at(9, 0), at(10, 0), S::confirmed).confidence(ConfidenceLevel::high);
+    finished.statusText = QStringLiteral("已确认");
+    finished.confirmationResult = QStringLiteral("是");
+    TimeBlock recording = finished;
+    recording.state = S::recording;
+    recording.endAt.reset();
+    TimeBlock recordingWithEnd = finished;
+    recordingWithEnd.state = S::recording;
+    const AttachCase cases[] = {
+        { "finished block", finished, suggestion(Source::onlineAI), S::needsConfirmation, "待确认",
+            ConfidenceLevel::medium },
+        { "open recording", recording, suggestion(Source::onlineAI), S::recording, "已确认", ConfidenceLevel::high },
+        { "a recording with an end is no open recording", recordingWithEnd, suggestion(Source::onlineAI),
+            S::needsConfirmation, "待确认", ConfidenceLevel::medium },
+        { "accepted suggestion", finished, suggestion(Source::onlineAI, Status::accepted), S::confirmed, "已确认",
+            ConfidenceLevel::high },
+    };
+    for (const auto& c : cases) {
+        TimeBlock block = c.block;
+        TimeBlockSuggestionApplicator::attach(c.suggestion, block, QStringLiteral("说明"));
+        EXPECT_EQ(block.suggestion, c.suggestion) << c.name;
+        EXPECT_EQ(block.note, QStringLiteral("说明")) << c.name;
+        EXPECT_FALSE(block.confirmationResult) << c.name;
+        EXPECT_EQ(block.state, c.state) << c.name;
+        EXPECT_EQ(block.statusText, QString::fromUtf8(c.statusText)) << c.name;
+        EXPECT_EQ(block.confidence, c.confidence) << c.name;
+    }
+    // Low and medium confidence stay as they are.
+    TimeBlock low = finished;
+    low.confidence = ConfidenceLevel::low;
+    TimeBlockSuggestionApplicator::attach(suggestion(Source::onlineAI), low, QStringLiteral("说明"));
+    EXPECT_EQ(low.confidence, ConfidenceLevel::low);
 }
 
 } // namespace

@@ -77,6 +77,8 @@ TEST(ActiveEventRunProjection, CutsAndBridgesGapsAsTheProfileAllows)
         terminal("b", at(10, 18, 40), 720) });
     const auto shortTerminal = day({ terminal("a", at(10, 0), 400), { idleEvent("i", at(10, 6, 40), at(10, 13, 20)) },
         terminal("b", at(10, 13, 20), 720) });
+    auto lockedButActive = day({ coding("a", at(10, 0), 10), coding("b", at(10, 10), 10) });
+    lockedButActive[10].systemFact = EventLabelSystemFact::lockScreen; // not classified idle
     const auto unknownFact = day({ coding("a", at(10, 0), 10),
         { idleEvent("i", at(10, 10), at(10, 20), std::nullopt) }, coding("b", at(10, 20), 10) });
 
@@ -98,6 +100,7 @@ TEST(ActiveEventRunProjection, CutsAndBridgesGapsAsTheProfileAllows)
             { Reason::sameObjectiveActivityBridgedIdleGap } },
         { "too little of the tool on one side", shortTerminal, moreContinuous, { 20, 36 },
             { Reason::sustainedIdleGap } },
+        { "a system fact alone does not make an event idle", lockedButActive, finer, { 20 }, {} },
         { "idle without a system fact is plain idle", unknownFact, finer, { 10, 10 }, { Reason::sustainedIdleGap } },
     };
     for (const RunCase& c : cases) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcX11Capture, "com.rostelm.keltari.capture.x11")
 
@@ -30,6 +31,20 @@ std::optional<QString> nonEmpty(QString text)
     if (text.isEmpty())
         return std::nullopt;
     return text;
+}
+
+// Host names compare by their first label, so "box" and "box.example.org" are one machine.
+bool isLocalHost(const QString& host)
+{
+    if (PlanningText::isBlank(host))
+        return true;
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0)
+        return true;
+    const auto firstLabel = [](const QString& name) { return name.trimmed().section(QLatin1Char('.'), 0, 0); };
+    const QString label = firstLabel(host);
+    return label.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || label.compare(firstLabel(QString::fromLocal8Bit(buffer)), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -160,8 +175,15 @@ std::optional<CaptureSessionProblem> X11WindowSystem::sessionProblem()
 double X11WindowSystem::secondsSinceLastInput()
 {
     Connection* x = connection();
-    if (!x || !x->hasScreenSaver)
+    if (!x)
         return 0;
+    if (!x->hasScreenSaver) {
+        // Without the extension every sample counts as active; say so once.
+        if (!m_idleUnreadableLogged)
+            qCWarning(lcX11Capture, "idle time unavailable reason=no_screensaver_extension");
+        m_idleUnreadableLogged = true;
+        return 0;
+    }
     xcb_generic_error_t* error = nullptr;
     xcb_screensaver_query_info_reply_t* reply
         = xcb_screensaver_query_info_reply(x->xcb, xcb_screensaver_query_info(x->xcb, x->root), &error);
@@ -184,6 +206,7 @@ std::optional<FrontApplication> X11WindowSystem::frontApplication()
 
     const xcb_get_property_cookie_t pidCookie = xcb_ewmh_get_wm_pid(&x->ewmh, *active);
     const xcb_get_property_cookie_t classCookie = xcb_icccm_get_wm_class(x->xcb, *active);
+    const xcb_get_property_cookie_t machineCookie = xcb_icccm_get_wm_client_machine(x->xcb, *active);
 
     FrontApplication application;
     application.focusedWindow = *active;
@@ -193,6 +216,18 @@ std::optional<FrontApplication> X11WindowSystem::frontApplication()
     if (xcb_ewmh_get_wm_pid_reply(&x->ewmh, pidCookie, &pid, &error) && pid > 0
         && pid <= static_cast<uint32_t>(std::numeric_limits<qint32>::max()))
         application.processIdentifier = static_cast<qint32>(pid);
+    discard(error);
+
+    // A window shown from another machine names a process of that machine: here the number
+    // would name an unrelated local process.
+    xcb_icccm_get_text_property_reply_t machine {};
+    error = nullptr;
+    if (xcb_icccm_get_wm_client_machine_reply(x->xcb, machineCookie, &machine, &error)) {
+        const QString host = QString::fromLocal8Bit(machine.name, static_cast<qsizetype>(machine.name_len));
+        if (!isLocalHost(host))
+            application.processIdentifier.reset();
+        xcb_icccm_get_text_property_reply_wipe(&machine);
+    }
     discard(error);
 
     xcb_icccm_get_wm_class_reply_t wmClass {};
@@ -322,7 +357,10 @@ std::optional<QString> X11WindowSystem::windowName(quint32 windowID)
     xcb_ewmh_get_utf8_strings_reply_t utf8 {};
     xcb_generic_error_t* error = nullptr;
     if (xcb_ewmh_get_wm_name_reply(&x->ewmh, netName, &utf8, &error)) {
-        name = nonEmpty(QString::fromUtf8(utf8.strings, static_cast<qsizetype>(utf8.strings_len)));
+        // A blank modern name leaves the word to the legacy one.
+        const QString text = QString::fromUtf8(utf8.strings, static_cast<qsizetype>(utf8.strings_len));
+        if (!PlanningText::isBlank(text))
+            name = text;
         xcb_ewmh_get_utf8_strings_reply_wipe(&utf8);
     }
     discard(error);

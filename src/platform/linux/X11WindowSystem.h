@@ -42,4 +42,5 @@ private:
     Environment m_environment;
     std::unique_ptr<Connection> m_connection;
     bool m_connectFailed = false;
+    bool m_idleUnreadableLogged = false;
 };

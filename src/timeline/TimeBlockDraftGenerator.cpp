@@ -1,0 +1,49 @@
+#include "timeline/TimeBlockDraftGenerator.h"
+
+#include "core/ZedeRiviDayBoundary.h"
+#include "timeline/ActivityLane.h"
+#include "timeline/DeclaredFocusContexts.h"
+#include "timeline/TimeBlockComposition.h"
+#include "timeline/TimeBlockDraftRecognition.h"
+#include "timeline/TimeBlockDraftSegmentation.h"
+#include "timeline/TimeBlockDraftSummary.h"
+
+namespace TimeBlockDraftGenerator {
+
+std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const std::vector<TimeBlockCorrectionSignal>& correctionSignals,
+    const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,
+    double idleGapThreshold, const EventLabelRecognizing& recognizer,
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
+    const IdentifierSource& newIdentifier)
+{
+    const DisplayCorrectionProjection corrections = DisplayCorrectionProjection::make(correctionSignals);
+    const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
+
+    std::vector<RecognizedEvent> recognized = recognizeEvents(events, themes, recognizer, evidenceRange, now, calendar);
+    if (recognized.empty())
+        return std::nullopt;
+    const std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
+
+    const GroupClassifier classify = [&](std::span<const ClassifiedEvent> group) {
+        return compatibilityClassification(group, themes, newIdentifier);
+    };
+    const std::vector<ActivityGroup> primary = primaryGroups(
+        segment(classified, classify, policy, idleGapThreshold), now, policy.minimumVisibleDuration());
+
+    GeneratedTodayFlowDraft draft;
+    draft.blocks.reserve(primary.size());
+    for (const ActivityGroup& group : primary)
+        draft.blocks.push_back(block(group, now, newIdentifier));
+    applyDeclaredFocusContexts(manualFocusSessions, draft.blocks, now, newIdentifier);
+    draft.activityEvents = activityLaneEvents(primary, idleGapThreshold);
+
+    draft.now = now;
+    draft.date = ZedeRiviDayBoundary::identifier(now, calendar);
+    const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(draft.date, calendar);
+    draft.timeRange = { day.start, day.end };
+    draft.summary = summary(draft.blocks, now, calendar);
+    return draft;
+}
+
+} // namespace TimeBlockDraftGenerator

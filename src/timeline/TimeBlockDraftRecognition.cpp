@@ -1,0 +1,288 @@
+#include "timeline/TimeBlockDraftRecognition.h"
+
+#include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/LabelDistribution.h"
+#include "timeline/WorkContextAnchor.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace TimeBlockDraftGenerator {
+
+namespace {
+
+// Local dates are monotonic in time except where the clocks go back across midnight. Near
+// an edge of the day whose offset changes, ask the calendar; elsewhere the day's interval
+// answers the same.
+constexpr qint64 edgeMarginMs = 6LL * 3600 * 1000;
+
+// Whether a moment falls on the calendar day of `now`.
+class CalendarDayTest {
+public:
+    CalendarDayTest(const QDateTime& now, const Calendar& calendar)
+        : m_now(now)
+        , m_calendar(calendar)
+        , m_start(calendar.startOfDay(now).toMSecsSinceEpoch())
+        , m_end(calendar.startOfDay(calendar.addingDays(1, now)).toMSecsSinceEpoch())
+        , m_startIsPlain(offsetHolds(m_start))
+        , m_endIsPlain(offsetHolds(m_end))
+    {
+    }
+
+    bool contains(const QDateTime& moment) const
+    {
+        const qint64 ms = moment.toMSecsSinceEpoch();
+        const bool nearStart = ms >= m_start - edgeMarginMs && ms < m_start + edgeMarginMs;
+        const bool nearEnd = ms >= m_end - edgeMarginMs && ms < m_end + edgeMarginMs;
+        if ((nearStart && !m_startIsPlain) || (nearEnd && !m_endIsPlain))
+            return m_calendar.isSameDay(moment, m_now);
+        return ms >= m_start && ms < m_end;
+    }
+
+private:
+    bool offsetHolds(qint64 edge) const
+    {
+        return m_calendar.secondsFromUTC(QDateTime::fromMSecsSinceEpoch(edge - edgeMarginMs, Qt::UTC))
+            == m_calendar.secondsFromUTC(QDateTime::fromMSecsSinceEpoch(edge + edgeMarginMs, Qt::UTC));
+    }
+
+    QDateTime m_now;
+    const Calendar& m_calendar;
+    qint64 m_start;
+    qint64 m_end;
+    bool m_startIsPlain;
+    bool m_endIsPlain;
+};
+
+bool isVisible(const CapturedActivityEvent& event)
+{
+    if (!event.endedAt)
+        return true;
+    return event.startedAt.msecsTo(*event.endedAt) >= 5000;
+}
+
+} // namespace
+
+std::vector<CapturedActivityEvent> userVisibleEvents(
+    const std::vector<CapturedActivityEvent>& from, const QDateTime& /*now*/)
+{
+    std::vector<CapturedActivityEvent> kept;
+    std::copy_if(from.begin(), from.end(), std::back_inserter(kept), isVisible);
+    return kept;
+}
+
+std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar)
+{
+    // Work on pointers: the events are copied once, into the result.
+    std::vector<const CapturedActivityEvent*> selected;
+    selected.reserve(events.size());
+    if (evidenceRange) {
+        for (const CapturedActivityEvent& event : events) {
+            if (event.startedAt < evidenceRange->upperBound && event.endedAt.value_or(now) > evidenceRange->lowerBound)
+                selected.push_back(&event);
+        }
+    } else {
+        const CalendarDayTest today(now, calendar);
+        for (const CapturedActivityEvent& event : events) {
+            if (today.contains(event.startedAt))
+                selected.push_back(&event);
+        }
+    }
+    std::stable_sort(selected.begin(), selected.end(),
+        [](const CapturedActivityEvent* a, const CapturedActivityEvent* b) { return a->startedAt < b->startedAt; });
+    std::erase_if(selected, [](const CapturedActivityEvent* e) { return !isVisible(*e); });
+
+    struct Interval {
+        const CapturedActivityEvent* event;
+        QDateTime start;
+        QDateTime end;
+    };
+    std::vector<Interval> kept;
+    kept.reserve(selected.size());
+    std::optional<QDateTime> runningEnd;
+    for (const CapturedActivityEvent* event : selected) {
+        const QDateTime rawStart = evidenceRange ? std::max(event->startedAt, evidenceRange->lowerBound) : event->startedAt;
+        QDateTime rawEnd = std::min(event->endedAt.value_or(now), now);
+        if (evidenceRange)
+            rawEnd = std::min(rawEnd, evidenceRange->upperBound);
+        QDateTime end = std::max(rawEnd, rawStart.addMSecs(1000));
+        QDateTime start = rawStart;
+        if (runningEnd) {
+            if (!(end > *runningEnd))
+                continue;
+            start = std::max(rawStart, *runningEnd);
+            end = std::max(end, start.addMSecs(1000));
+        }
+        kept.push_back({ event, start, end });
+        runningEnd = runningEnd ? std::max(*runningEnd, end) : end;
+    }
+
+    std::vector<const CapturedActivityEvent*> toRecognize;
+    toRecognize.reserve(kept.size());
+    for (const Interval& interval : kept)
+        toRecognize.push_back(interval.event);
+    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes);
+
+    std::vector<RecognizedEvent> result;
+    result.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        result.push_back({ *kept[i].event, kept[i].start, kept[i].end, std::move(recognitions[i]) });
+    return result;
+}
+
+std::optional<AppToolType> objectiveToolType(const CapturedActivityEvent& event)
+{
+    const AppToolType type = EventLabelAppCatalog::toolType(event.appName, event.bundleId);
+    switch (type) {
+    case AppToolType::timeAwareness:
+    case AppToolType::system:
+    case AppToolType::file:
+    case AppToolType::unrecognized:
+        return std::nullopt;
+    default:
+        return type;
+    }
+}
+
+namespace {
+
+// What the catalog says about an event's application.
+struct ApplicationFacts {
+    bool isTimeAwareness = false;
+    std::optional<AppToolType> toolType;
+};
+
+ApplicationFacts applicationFacts(const CapturedActivityEvent& event)
+{
+    return { EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId), objectiveToolType(event) };
+}
+
+// The fields of an event that the catalog facts, its anchor and its meeting evidence
+// depend on; the same for most neighbouring events.
+struct ApplicationKey {
+    std::optional<QString> appName;
+    std::optional<QString> bundleId;
+
+    explicit ApplicationKey(const CapturedActivityEvent& e)
+        : appName(e.appName)
+        , bundleId(e.bundleId)
+    {
+    }
+    friend bool operator==(const ApplicationKey&, const ApplicationKey&) = default;
+};
+
+struct TextKey {
+    ApplicationKey application;
+    std::optional<QString> windowTitle;
+    std::optional<QString> browserTitle;
+    std::optional<QUrl> url;
+
+    explicit TextKey(const CapturedActivityEvent& e)
+        : application(e)
+        , windowTitle(e.windowTitle)
+        , browserTitle(e.browserTitle)
+        , url(e.url)
+    {
+    }
+    friend bool operator==(const TextKey&, const TextKey&) = default;
+};
+
+size_t hashText(const std::optional<QString>& text, size_t seed)
+{
+    return text ? qHash(*text, seed) : ~seed;
+}
+
+size_t qHash(const ApplicationKey& key, size_t seed)
+{
+    return qHashMulti(seed, hashText(key.appName, seed), hashText(key.bundleId, seed));
+}
+
+size_t qHash(const TextKey& key, size_t seed)
+{
+    return qHashMulti(seed, qHash(key.application, seed), hashText(key.windowTitle, seed),
+        hashText(key.browserTitle, seed), key.url ? qHash(*key.url, seed) : ~seed);
+}
+
+// Takes the event's parts by move when `event` is an rvalue reference's target.
+template <typename Recognized>
+ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& corrections,
+    const ApplicationFacts& facts, std::optional<QString> anchor, bool meeting)
+{
+    const EventLabelRecognitionCompatibility& view = event.recognition.compatibility;
+    ClassifiedEvent classified;
+    classified.event = std::forward<Recognized>(event).event;
+    classified.startAt = event.startAt;
+    classified.endAt = event.endAt;
+    classified.classification
+        = { view.theme, corrections.title(view.title), view.label, view.confidence, view.isIdle };
+    if (facts.isTimeAwareness) {
+        classified.belief = EventLabelBelief::unresolved(event.recognition.belief.provenance);
+        classified.excludesFromSemanticEvidence = true;
+    } else {
+        classified.belief = std::forward<Recognized>(event).recognition.belief;
+    }
+    classified.systemFact = event.recognition.systemFact;
+    classified.contextAnchor = std::move(anchor);
+    classified.objectiveToolType = facts.toolType;
+    classified.isMeetingEvidence = meeting;
+    return classified;
+}
+
+} // namespace
+
+ClassifiedEvent classifiedEvent(
+    const RecognizedEvent& event, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
+{
+    return classify(event, corrections, applicationFacts(event.event), workContextAnchor(event.event, themes),
+        isMeetingEvidence(event.event));
+}
+
+namespace {
+
+template <typename Events>
+std::vector<ClassifiedEvent> classifyAll(
+    Events&& events, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
+{
+    struct TextFacts {
+        std::optional<QString> anchor;
+        bool meeting = false;
+    };
+    QHash<ApplicationKey, ApplicationFacts> applications;
+    QHash<TextKey, TextFacts> texts;
+    std::vector<ClassifiedEvent> result;
+    result.reserve(events.size());
+    for (auto& event : events) {
+        const ApplicationKey appKey(event.event);
+        auto app = applications.constFind(appKey);
+        if (app == applications.constEnd())
+            app = applications.insert(appKey, applicationFacts(event.event));
+        const TextKey textKey(event.event);
+        auto text = texts.constFind(textKey);
+        if (text == texts.constEnd())
+            text = texts.insert(textKey, { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) });
+        if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
+            result.push_back(classify(event, corrections, *app, text->anchor, text->meeting));
+        else
+            result.push_back(classify(std::move(event), corrections, *app, text->anchor, text->meeting));
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<ClassifiedEvent> classifiedEvents(const std::vector<RecognizedEvent>& events,
+    const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
+{
+    return classifyAll(events, corrections, themes);
+}
+
+std::vector<ClassifiedEvent> classifiedEvents(std::vector<RecognizedEvent>&& events,
+    const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
+{
+    return classifyAll(events, corrections, themes);
+}
+
+} // namespace TimeBlockDraftGenerator

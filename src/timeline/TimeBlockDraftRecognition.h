@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/Calendar.h"
+#include "core/CapturedActivityEvent.h"
+#include "core/ClosedDateRange.h"
+#include "core/Theme.h"
+#include "timeline/ClassifiedEvent.h"
+#include "timeline/DeclaredFocusContexts.h"
+#include "timeline/EventLabelRecognizing.h"
+
+#include <optional>
+#include <vector>
+
+// The first stage of a draft: the events that belong to the drafted interval, in time
+// order, each with an interval no other kept event overlaps, and what the recognizer
+// makes of it; then the classified events every later stage works on.
+namespace TimeBlockDraftGenerator {
+
+// The events long enough to show (an open one always is; a closed one from 5 seconds),
+// in the given order.
+std::vector<CapturedActivityEvent> userVisibleEvents(
+    const std::vector<CapturedActivityEvent>& from, const QDateTime& now);
+
+// Without an evidence range the interval is the calendar day (from midnight) of `now`.
+// Ordered by recorded start, equal starts in the given order; an event that lies wholly
+// inside earlier kept ones is dropped.
+std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar);
+
+ClassifiedEvent classifiedEvent(
+    const RecognizedEvent& event, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
+
+// classifiedEvent for each in turn; what only depends on the application or the texts of
+// an event is worked out once per distinct value.
+std::vector<ClassifiedEvent> classifiedEvents(const std::vector<RecognizedEvent>& events,
+    const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
+// The same, taking the events' parts over instead of copying them.
+std::vector<ClassifiedEvent> classifiedEvents(std::vector<RecognizedEvent>&& events,
+    const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
+
+// The kind of tool the application is, where that says something about the work: none for
+// time trackers, system surfaces, file browsers and unknown applications.
+std::optional<AppToolType> objectiveToolType(const CapturedActivityEvent& event);
+
+} // namespace TimeBlockDraftGenerator
