@@ -187,3 +187,22 @@ TEST(BoundaryCandidates, EqualTheDirectAnswerAtEveryPosition)
     }
     EXPECT_GT(candidates, 0);
 }
+
+TEST(BoundaryCandidate, ObjectiveScoreExactlyAtTheThresholdPasses)
+{
+    // Finer: development before; after the moment 75 s more of it, then media, so the
+    // objective window after holds development 0.25 and media 0.75: a score of exactly 0.75.
+    auto runWith = [](int developmentAfter) {
+        auto run = tools("a", at(10, 0), 10, AppToolType::development);
+        run.push_back(Classified("d", at(10, 10), at(10, 10, developmentAfter)).label(TimeBlockLabel::coding).tool(AppToolType::development));
+        run.push_back(Classified("m", at(10, 10, developmentAfter), at(10, 20)).label(TimeBlockLabel::entertainment).tool(AppToolType::media));
+        return run;
+    };
+    const auto exactly = boundaryCandidate(10, runWith(75), finer);
+    ASSERT_TRUE(exactly);
+    EXPECT_EQ(exactly->basis, BoundaryBasis::objectiveActivity);
+    EXPECT_EQ(exactly->objectiveActivityScore, 0.75);
+    EXPECT_FALSE(boundaryCandidate(10, runWith(76), finer)); // 0.7467
+    // Balanced asks for 0.85 and a share of 0.8: 0.75 of media dominates nothing.
+    EXPECT_FALSE(boundaryCandidate(10, runWith(75), balanced));
+}
