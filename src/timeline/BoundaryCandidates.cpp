@@ -221,6 +221,42 @@ private:
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
 };
 
+// Every position 1 to n - 1 judged over the flat run. Without `full`, a candidate carries
+// only its position, moment, basis and five scores: what the pruning reads.
+std::vector<BoundaryCandidate> scanCandidates(
+    std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy, bool full)
+{
+    std::vector<BoundaryCandidate> result;
+    if (events.size() < 2)
+        return result;
+    const RunMeasureIndex run(events);
+    LazyMeasures measures(run);
+    for (size_t i = 1; i < events.size(); ++i) {
+        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), policy);
+        measures.moveTo(w);
+        const std::optional<BoundaryBasis> basis
+            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
+                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
+        if (!basis)
+            continue;
+        BoundaryCandidate candidate;
+        if (full) {
+            candidate = measuredCandidate(i, w, run);
+        } else {
+            candidate.index = i;
+            candidate.at = moment(w.at);
+            candidate.localContextScore = measures.localContextScore();
+            candidate.sustainedContextScore = measures.sustainedContextScore();
+            candidate.localMeetingScore = measures.localMeetingScore();
+            candidate.sustainedMeetingScore = measures.sustainedMeetingScore();
+            candidate.objectiveActivityScore = measures.objectiveBefore().distance(measures.objectiveAfter());
+        }
+        candidate.basis = *basis;
+        result.push_back(std::move(candidate));
+    }
+    return result;
+}
+
 } // namespace
 
 namespace TimeBlockDraftGenerator {
@@ -251,24 +287,13 @@ std::optional<BoundaryCandidate> boundaryCandidate(
 std::vector<BoundaryCandidate> boundaryCandidates(
     std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
 {
-    std::vector<BoundaryCandidate> result;
-    if (events.size() < 2)
-        return result;
-    const RunMeasureIndex run(events);
-    LazyMeasures measures(run);
-    for (size_t i = 1; i < events.size(); ++i) {
-        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), policy);
-        measures.moveTo(w);
-        const std::optional<BoundaryBasis> basis
-            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
-                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
-        if (!basis)
-            continue;
-        BoundaryCandidate candidate = measuredCandidate(i, w, run);
-        candidate.basis = *basis;
-        result.push_back(std::move(candidate));
-    }
-    return result;
+    return scanCandidates(events, policy, true);
+}
+
+std::vector<BoundaryCandidate> prunableBoundaryCandidates(
+    std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
+{
+    return scanCandidates(events, policy, false);
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -182,6 +182,19 @@ TEST(BoundaryCandidates, EqualTheDirectAnswerAtEveryPosition)
             ASSERT_EQ(fast.size(), direct.size()) << "seed " << seed;
             for (size_t k = 0; k < fast.size(); ++k)
                 expectSame(fast[k], direct[k]);
+            // What the segmentation prunes: the same positions, moments, bases and scores.
+            const std::vector<BoundaryCandidate> prunable = prunableBoundaryCandidates(run, policy);
+            ASSERT_EQ(prunable.size(), direct.size());
+            for (size_t k = 0; k < prunable.size(); ++k) {
+                EXPECT_EQ(prunable[k].index, direct[k].index);
+                EXPECT_EQ(prunable[k].at, direct[k].at);
+                EXPECT_EQ(prunable[k].basis, direct[k].basis);
+                EXPECT_EQ(prunable[k].localContextScore, direct[k].localContextScore);
+                EXPECT_EQ(prunable[k].sustainedContextScore, direct[k].sustainedContextScore);
+                EXPECT_EQ(prunable[k].localMeetingScore, direct[k].localMeetingScore);
+                EXPECT_EQ(prunable[k].sustainedMeetingScore, direct[k].sustainedMeetingScore);
+                EXPECT_EQ(prunable[k].objectiveActivityScore, direct[k].objectiveActivityScore);
+            }
             candidates += static_cast<int>(fast.size());
         }
     }
