@@ -219,3 +219,33 @@ TEST(BoundaryCandidate, ObjectiveScoreExactlyAtTheThresholdPasses)
     // Balanced asks for 0.85 and a share of 0.8: 0.75 of media dominates nothing.
     EXPECT_FALSE(boundaryCandidate(10, runWith(75), balanced));
 }
+
+TEST(BoundaryCandidates, AgreeWithTheDirectAnswerAtMillisecondPrecision)
+{
+    // Off whole seconds the scan sums exact milliseconds where the direct form adds up
+    // seconds one event at a time: the same candidates, scores equal up to rounding.
+    for (unsigned seed = 61; seed <= 66; ++seed) {
+        auto run = randomRun(seed, 300, 60);
+        for (size_t i = 0; i < run.size(); ++i)
+            run[i].endAt = run[i].endAt.addMSecs(-static_cast<qint64>((i * 7919 + seed * 131) % 997));
+        for (const auto& policy : { finer, balanced, moreContinuous }) {
+            const auto prunable = prunableBoundaryCandidates(run, policy);
+            const auto full = boundaryCandidates(run, policy);
+            std::vector<BoundaryCandidate> direct;
+            for (size_t i = 1; i < run.size(); ++i)
+                if (auto c = boundaryCandidate(i, run, policy))
+                    direct.push_back(*c);
+            ASSERT_EQ(prunable.size(), direct.size()) << "seed " << seed;
+            ASSERT_EQ(full.size(), direct.size());
+            for (size_t k = 0; k < direct.size(); ++k) {
+                EXPECT_EQ(prunable[k].index, direct[k].index);
+                EXPECT_EQ(prunable[k].basis, direct[k].basis);
+                EXPECT_NEAR(prunable[k].localContextScore, direct[k].localContextScore, 1e-12);
+                EXPECT_NEAR(prunable[k].sustainedContextScore, direct[k].sustainedContextScore, 1e-12);
+                EXPECT_NEAR(prunable[k].localMeetingScore, direct[k].localMeetingScore, 1e-12);
+                EXPECT_NEAR(prunable[k].objectiveActivityScore, direct[k].objectiveActivityScore, 1e-12);
+                expectSame(full[k], direct[k]); // the reported measures are the direct ones
+            }
+        }
+    }
+}
