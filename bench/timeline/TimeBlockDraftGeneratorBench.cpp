@@ -5,7 +5,11 @@
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 #include "timeline/TimeBlockDraftGenerator.h"
+#include "timeline/ActivityLane.h"
+#include "timeline/TimeBlockComposition.h"
 #include "timeline/TimeBlockDraftRecognition.h"
+#include "timeline/TimeBlockDraftSegmentation.h"
+#include "timeline/TimeBlockDraftSummary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +105,11 @@ Day day(int count)
     return d;
 }
 
+// Evidence line identifiers without the cost of a random source.
+struct Fixed {
+    QUuid operator()() const { return QUuid(0x12345678, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10); }
+};
+
 const Calendar& shanghai()
 {
     static const Calendar calendar(QStringLiteral("Asia/Shanghai"));
@@ -150,8 +159,53 @@ void BM_RecognizeAndClassify(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// The stages one at a time, on the same day.
+void BM_Stage(benchmark::State& state)
+{
+    const Day d = day(static_cast<int>(state.range(0)));
+    const auto themes = DefaultTodayData::themes();
+    const auto dayRange = ZedeRiviDayBoundary::rangeContaining(d.now, shanghai());
+    const ClosedDateRange range { dayRange.start, dayRange.end };
+    const auto policy = TimeBlockSegmentationPolicy::of(TimeBlockGranularityProfile::moreContinuous);
+    Fixed ids;
+    const IdentifierSource newIdentifier = std::ref(ids);
+    const auto recognized = TimeBlockDraftGenerator::recognizeEvents(d.events, themes, recognizer(), range, d.now, shanghai());
+    const auto classified = TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes);
+    const TimeBlockDraftGenerator::GroupClassifier classify = [&](std::span<const ClassifiedEvent> events) {
+        return TimeBlockDraftGenerator::compatibilityClassification(events, themes, newIdentifier);
+    };
+    const auto groups = TimeBlockDraftGenerator::segment(classified, classify, policy, 300);
+    const auto primary = TimeBlockDraftGenerator::primaryGroups(groups, d.now, policy.minimumVisibleDuration());
+    for (auto _ : state) {
+        switch (state.range(1)) {
+        case 0:
+            benchmark::DoNotOptimize(
+                TimeBlockDraftGenerator::recognizeEvents(d.events, themes, recognizer(), range, d.now, shanghai()));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes));
+            break;
+        case 2:
+            benchmark::DoNotOptimize(TimeBlockDraftGenerator::segment(classified, classify, policy, 300));
+            break;
+        default: {
+            std::vector<TimeBlock> blocks;
+            for (const auto& g : primary)
+                blocks.push_back(TimeBlockDraftGenerator::block(g, d.now, newIdentifier));
+            benchmark::DoNotOptimize(TimeBlockDraftGenerator::activityLaneEvents(primary, 300));
+            benchmark::DoNotOptimize(TimeBlockDraftGenerator::summary(blocks, d.now, shanghai()));
+            benchmark::DoNotOptimize(blocks);
+        }
+        }
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_Stage)
+    ->ArgsProduct({ { 8000 }, { 0, 1, 2, 3 } })
+    ->ArgNames({ "events", "stage" })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DraftDay)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1, 2 } })
     ->ArgNames({ "events", "profile" })
