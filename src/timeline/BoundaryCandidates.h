@@ -55,4 +55,10 @@ std::optional<BoundaryCandidate> boundaryCandidate(
 std::vector<BoundaryCandidate> boundaryCandidates(
     std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy);
 
+// The same candidates with only `index`, `at`, `basis` and the five scores filled, the
+// distributions left empty: all that the pruning reads, at about half the cost. The
+// segmentation cuts with these; the replay, which reports the distributions, does not.
+std::vector<BoundaryCandidate> prunableBoundaryCandidates(
+    std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy);
+
 } // namespace TimeBlockDraftGenerator
