@@ -5,7 +5,11 @@
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 #include "timeline/TimeBlockDraftGenerator.h"
+#include "timeline/ActivityLane.h"
+#include "timeline/TimeBlockComposition.h"
 #include "timeline/TimeBlockDraftRecognition.h"
+#include "timeline/TimeBlockDraftSegmentation.h"
+#include "timeline/TimeBlockDraftSummary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +17,10 @@
 
 namespace {
 
-// A working day of `count` events from 07:00 to 23:00 in Shanghai: stretches of one task
-// (a few applications taking turns), now and then a coffee break or a longer absence.
+// A working day of `count` events from 07:00 in Shanghai, about 14 hours of activity and
+// 2 hours away whatever the count: stretches of one task (a few applications taking
+// turns), now and then a coffee break or a longer absence. It ends before 03:00, so every
+// event lies in the time-flow day of the draft.
 std::vector<CapturedActivityEvent> syntheticDay(int count)
 {
     struct Activity {
@@ -39,9 +45,12 @@ std::vector<CapturedActivityEvent> syntheticDay(int count)
     };
     std::mt19937 random(20250305);
     const QDateTime dayStart(QDate(2025, 3, 5), QTime(23, 0), Qt::UTC); // 07:00 in Shanghai
-    const double span = 16 * 3600.0;
-    const double mean = span / count;
-    std::exponential_distribution<double> length(1.0 / mean);
+    const double activeSpan = 14 * 3600.0;
+    const double awaySpan = 2 * 3600.0;
+    const double mean = activeSpan / count;
+    // At least 5 seconds (shorter events are not shown), `mean` on average.
+    std::uniform_real_distribution<double> length(5.0, std::max(5.0, 2 * mean - 5.0));
+    const double awayChance = std::min(0.05, awaySpan / (570.0 * count));
     std::uniform_int_distribution<size_t> taskPick(0, tasks.size() - 1);
     std::uniform_int_distribution<int> stretchLength(8, 60);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -55,8 +64,8 @@ std::vector<CapturedActivityEvent> syntheticDay(int count)
         for (int i = 0; i < stretch && static_cast<int>(events.size()) < count; ++i) {
             CapturedActivityEvent e;
             e.id = StableID::uuid(QStringLiteral("bench"), { QString::number(events.size()) });
-            const bool away = unit(random) < 0.01;
-            const double seconds = away ? 120 + unit(random) * 900 : std::max(5.0, length(random));
+            const bool away = unit(random) < awayChance;
+            const double seconds = away ? 120 + unit(random) * 900 : length(random);
             e.startedAt = dayStart.addMSecs(static_cast<qint64>(at * 1000));
             e.endedAt = dayStart.addMSecs(static_cast<qint64>((at + seconds) * 1000));
             if (away) {
@@ -96,6 +105,11 @@ Day day(int count)
     return d;
 }
 
+// Evidence line identifiers without the cost of a random source.
+struct Fixed {
+    QUuid operator()() const { return QUuid(0x12345678, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10); }
+};
+
 const Calendar& shanghai()
 {
     static const Calendar calendar(QStringLiteral("Asia/Shanghai"));
@@ -116,13 +130,17 @@ void BM_DraftDay(benchmark::State& state)
     const ClosedDateRange range { ZedeRiviDayBoundary::rangeContaining(d.now, shanghai()).start,
         ZedeRiviDayBoundary::rangeContaining(d.now, shanghai()).end };
     size_t blocks = 0;
+    size_t kept = 0;
     for (auto _ : state) {
         auto draft = TimeBlockDraftGenerator::make(
             d.events, themes, {}, {}, profile, 300, recognizer(), range, d.now, shanghai());
         blocks = draft ? draft->blocks.size() : 0;
+        kept = draft ? draft->activityEvents.size() : 0;
         benchmark::DoNotOptimize(draft);
     }
     state.counters["blocks"] = static_cast<double>(blocks);
+    state.counters["laneRows"] = static_cast<double>(kept);
+    state.counters["hours"] = static_cast<double>(d.events.front().startedAt.secsTo(d.now)) / 3600.0;
     state.SetComplexityN(state.range(0));
 }
 
@@ -130,17 +148,64 @@ void BM_RecognizeAndClassify(benchmark::State& state)
 {
     const Day d = day(static_cast<int>(state.range(0)));
     const auto themes = DefaultTodayData::themes();
+    const auto day = ZedeRiviDayBoundary::rangeContaining(d.now, shanghai());
+    const ClosedDateRange range { day.start, day.end };
     for (auto _ : state) {
         auto recognized
-            = TimeBlockDraftGenerator::recognizeEvents(d.events, themes, recognizer(), std::nullopt, d.now, shanghai());
+            = TimeBlockDraftGenerator::recognizeEvents(d.events, themes, recognizer(), range, d.now, shanghai());
         auto classified = TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes);
         benchmark::DoNotOptimize(classified);
     }
     state.SetComplexityN(state.range(0));
 }
 
+// The stages one at a time, on the same day.
+void BM_Stage(benchmark::State& state)
+{
+    const Day d = day(static_cast<int>(state.range(0)));
+    const auto themes = DefaultTodayData::themes();
+    const auto dayRange = ZedeRiviDayBoundary::rangeContaining(d.now, shanghai());
+    const ClosedDateRange range { dayRange.start, dayRange.end };
+    const auto policy = TimeBlockSegmentationPolicy::of(TimeBlockGranularityProfile::moreContinuous);
+    Fixed ids;
+    const IdentifierSource newIdentifier = std::ref(ids);
+    const auto recognized = TimeBlockDraftGenerator::recognizeEvents(d.events, themes, recognizer(), range, d.now, shanghai());
+    const auto classified = TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes);
+    const TimeBlockDraftGenerator::GroupClassifier classify = [&](std::span<const ClassifiedEvent> events) {
+        return TimeBlockDraftGenerator::compatibilityClassification(events, themes, newIdentifier);
+    };
+    const auto groups = TimeBlockDraftGenerator::segment(classified, classify, policy, 300);
+    const auto primary = TimeBlockDraftGenerator::primaryGroups(groups, d.now, policy.minimumVisibleDuration());
+    for (auto _ : state) {
+        switch (state.range(1)) {
+        case 0:
+            benchmark::DoNotOptimize(
+                TimeBlockDraftGenerator::recognizeEvents(d.events, themes, recognizer(), range, d.now, shanghai()));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes));
+            break;
+        case 2:
+            benchmark::DoNotOptimize(TimeBlockDraftGenerator::segment(classified, classify, policy, 300));
+            break;
+        default: {
+            std::vector<TimeBlock> blocks;
+            for (const auto& g : primary)
+                blocks.push_back(TimeBlockDraftGenerator::block(g, d.now, newIdentifier));
+            benchmark::DoNotOptimize(TimeBlockDraftGenerator::activityLaneEvents(primary, 300));
+            benchmark::DoNotOptimize(TimeBlockDraftGenerator::summary(blocks, d.now, shanghai()));
+            benchmark::DoNotOptimize(blocks);
+        }
+        }
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_Stage)
+    ->ArgsProduct({ { 8000 }, { 0, 1, 2, 3 } })
+    ->ArgNames({ "events", "stage" })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DraftDay)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1, 2 } })
     ->ArgNames({ "events", "profile" })

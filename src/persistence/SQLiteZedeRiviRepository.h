@@ -81,7 +81,8 @@ public:
     // is not a database, is damaged or carries a newer schema fails with PersistenceError
     // and is left as it is.
     explicit SQLiteZedeRiviRepository(std::optional<QString> filePath = std::nullopt, Environment environment = {});
-    // A read-only repository on an existing file; no schema step runs.
+    // A read-only repository on an existing file; no schema step runs, but a file that is
+    // not a database or carries a newer schema fails here too.
     explicit SQLiteZedeRiviRepository(const ReadOnly& readOnly, Environment environment = {});
     ~SQLiteZedeRiviRepository() override;
 

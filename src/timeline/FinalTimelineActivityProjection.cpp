@@ -18,8 +18,8 @@ constexpr size_t maximumApps = 12;
 
 struct Overlap {
     const CapturedActivityEvent* event;
-    QDateTime start;
-    QDateTime end;
+    qint64 start; // milliseconds since 1970
+    qint64 end;
 };
 
 bool startsBefore(const TimeBlock* a, const TimeBlock* b)
@@ -54,20 +54,47 @@ QString durationText(double seconds)
     return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60);
 }
 
-std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
-    const std::optional<QDateTime>& blockEndAt, const std::vector<CapturedActivityEvent>& events,
-    const QDateTime& now)
+namespace {
+
+// An application event with its times in milliseconds, an open one ending at `now`; made
+// once per lane rather than once per block.
+struct ActivitySpan {
+    const CapturedActivityEvent* event;
+    qint64 start;
+    qint64 end;
+};
+
+std::vector<ActivitySpan> activitySpans(const std::vector<CapturedActivityEvent>& events, const QDateTime& now)
 {
-    const QDateTime clippedEnd = std::max(std::min(now, blockEndAt.value_or(now)), blockStartAt);
-    if (clippedEnd <= blockStartAt)
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    std::vector<ActivitySpan> spans;
+    spans.reserve(events.size());
+    for (const CapturedActivityEvent& event : events) {
+        // Idle, sleep and lock-screen time is no application's.
+        if (event.eventType != CapturedActivityEventType::appActive
+            && event.eventType != CapturedActivityEventType::urlActive)
+            continue;
+        spans.push_back({ &event, event.startedAt.toMSecsSinceEpoch(),
+            event.endedAt ? event.endedAt->toMSecsSinceEpoch() : nowMs });
+    }
+    return spans;
+}
+
+std::vector<ApplicationUsage> usagesWithin(const QDateTime& blockStartAt, const std::optional<QDateTime>& blockEndAt,
+    const std::vector<ActivitySpan>& spans, const QDateTime& now)
+{
+    const QDateTime clippedEndAt = std::max(std::min(now, blockEndAt.value_or(now)), blockStartAt);
+    if (clippedEndAt <= blockStartAt)
         return {};
+    const qint64 blockStart = blockStartAt.toMSecsSinceEpoch();
+    const qint64 clippedEnd = clippedEndAt.toMSecsSinceEpoch();
 
     std::vector<Overlap> overlaps;
-    for (const CapturedActivityEvent& event : events) {
-        const QDateTime start = std::max(blockStartAt, event.startedAt);
-        const QDateTime end = std::min(clippedEnd, event.endedAt.value_or(now));
+    for (const ActivitySpan& span : spans) {
+        const qint64 start = std::max(blockStart, span.start);
+        const qint64 end = std::min(clippedEnd, span.end);
         if (start < end)
-            overlaps.push_back({ &event, start, end });
+            overlaps.push_back({ span.event, start, end });
     }
     std::stable_sort(overlaps.begin(), overlaps.end(), [](const Overlap& a, const Overlap& b) {
         if (a.start != b.start)
@@ -79,9 +106,6 @@ std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
     QHash<QString, size_t> indexByKey;
     for (const Overlap& overlap : overlaps) {
         const CapturedActivityEvent& event = *overlap.event;
-        if (event.eventType != CapturedActivityEventType::appActive
-            && event.eventType != CapturedActivityEventType::urlActive)
-            continue;
         const QString name = event.appName.value_or(QString()).trimmed();
         if (name.isEmpty())
             continue;
@@ -92,7 +116,7 @@ std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
             usages.push_back({ name, event.bundleId, 0, 0 });
         }
         ApplicationUsage& usage = usages[*found];
-        usage.duration += static_cast<double>(overlap.start.msecsTo(overlap.end)) / 1000.0;
+        usage.duration += static_cast<double>(overlap.end - overlap.start) / 1000.0;
         usage.sampleCount += 1;
     }
     std::stable_sort(usages.begin(), usages.end(), [](const ApplicationUsage& a, const ApplicationUsage& b) {
@@ -101,6 +125,15 @@ std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
         return nameBefore(a.name, b.name);
     });
     return usages;
+}
+
+} // namespace
+
+std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
+    const std::optional<QDateTime>& blockEndAt, const std::vector<CapturedActivityEvent>& events,
+    const QDateTime& now)
+{
+    return usagesWithin(blockStartAt, blockEndAt, activitySpans(events, now), now);
 }
 
 std::vector<ActivityEvent> make(
@@ -113,6 +146,7 @@ std::vector<ActivityEvent> make(
     }
     std::stable_sort(shown.begin(), shown.end(), startsBefore);
 
+    const std::vector<ActivitySpan> spans = activitySpans(capturedEvents, now);
     std::vector<ActivityEvent> lane;
     for (const TimeBlock* block : shown) {
         const QDateTime end = block->endAt.value_or(now);
@@ -120,8 +154,7 @@ std::vector<ActivityEvent> make(
             continue;
         // Only which applications ran matters here, so the user's personal rules, which
         // change labels and nothing else, take no part.
-        const std::vector<ApplicationUsage> usages
-            = applicationUsages(block->startAt, block->endAt, capturedEvents, now);
+        const std::vector<ApplicationUsage> usages = usagesWithin(block->startAt, block->endAt, spans, now);
         if (usages.empty())
             continue;
 

@@ -48,11 +48,10 @@ void appendSlice(const TimeBlock& draft, const QDateTime& from, const QDateTime&
     into.push_back(std::move(slice));
 }
 
+// Equal starts keep their place: protected blocks before slices, slices in draft order.
 bool startsBefore(const TimeBlock& a, const TimeBlock& b)
 {
-    if (a.startAt != b.startAt)
-        return a.startAt < b.startAt;
-    return Json::uuidText(a.id) < Json::uuidText(b.id);
+    return a.startAt < b.startAt;
 }
 
 } // namespace

@@ -79,6 +79,13 @@ public:
     }
 
     std::span<const ClassifiedEvent> events() const { return m_events; }
+    size_t size() const { return m_start.size(); }
+    qint64 end(size_t i) const { return m_end[i]; }
+    int anchor(size_t i) const { return m_anchor[i]; } // rank, -1 without one
+    int tool(size_t i) const { return m_tool[i]; } // -1 when the objective measure skips it
+    bool semantic(size_t i) const { return m_semantic[i]; }
+    bool meetingEvidence(size_t i) const { return m_meeting[i]; }
+    size_t anchorCount() const { return m_anchors.size(); }
     qint64 start(size_t i) const { return m_start[i]; }
     qint64 earliestStart() const { return m_earliestStart; }
     qint64 latestEnd() const { return m_latestEnd; }
@@ -135,6 +142,14 @@ public:
     Contexts rankedContexts(qint64 start, qint64 end) const
     {
         Contexts result;
+        rankedContexts(start, end, result);
+        return result;
+    }
+
+    // The same into `result`, reusing its storage.
+    void rankedContexts(qint64 start, qint64 end, Contexts& result) const
+    {
+        result.shares.clear();
         double total = 0;
         const auto [first, last] = reaching(start, end);
         for (size_t i = first; i < last; ++i) {
@@ -160,7 +175,6 @@ public:
         }
         m_touched.clear();
         result.coverage = total;
-        return result;
     }
 
     // Same sums in the same order as distribution.

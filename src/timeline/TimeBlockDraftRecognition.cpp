@@ -76,47 +76,58 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
     const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar)
 {
-    // Work on pointers: the events are copied once, into the result.
-    std::vector<const CapturedActivityEvent*> selected;
+    // Work on pointers and milliseconds: the events are copied once, into the result.
+    struct Selected {
+        const CapturedActivityEvent* event;
+        qint64 start;
+        std::optional<qint64> end;
+    };
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const std::optional<qint64> lower
+        = evidenceRange ? std::optional(evidenceRange->lowerBound.toMSecsSinceEpoch()) : std::nullopt;
+    const std::optional<qint64> upper
+        = evidenceRange ? std::optional(evidenceRange->upperBound.toMSecsSinceEpoch()) : std::nullopt;
+    std::vector<Selected> selected;
     selected.reserve(events.size());
-    if (evidenceRange) {
-        for (const CapturedActivityEvent& event : events) {
-            if (event.startedAt < evidenceRange->upperBound && event.endedAt.value_or(now) > evidenceRange->lowerBound)
-                selected.push_back(&event);
-        }
-    } else {
-        const CalendarDayTest today(now, calendar);
-        for (const CapturedActivityEvent& event : events) {
-            if (today.contains(event.startedAt))
-                selected.push_back(&event);
-        }
+    std::optional<CalendarDayTest> today;
+    if (!evidenceRange)
+        today.emplace(now, calendar);
+    for (const CapturedActivityEvent& event : events) {
+        const qint64 start = event.startedAt.toMSecsSinceEpoch();
+        const std::optional<qint64> end
+            = event.endedAt ? std::optional(event.endedAt->toMSecsSinceEpoch()) : std::nullopt;
+        const bool inInterval = evidenceRange ? start < *upper && end.value_or(nowMs) > *lower
+                                              : today->contains(event.startedAt);
+        if (inInterval)
+            selected.push_back({ &event, start, end });
     }
-    std::stable_sort(selected.begin(), selected.end(),
-        [](const CapturedActivityEvent* a, const CapturedActivityEvent* b) { return a->startedAt < b->startedAt; });
-    std::erase_if(selected, [](const CapturedActivityEvent* e) { return !isVisible(*e); });
+    std::stable_sort(
+        selected.begin(), selected.end(), [](const Selected& a, const Selected& b) { return a.start < b.start; });
+    // Visible: open, or at least 5 seconds long.
+    std::erase_if(selected, [](const Selected& e) { return e.end && std::max<qint64>(*e.end - e.start, 0) < 5000; });
 
     struct Interval {
         const CapturedActivityEvent* event;
-        QDateTime start;
-        QDateTime end;
+        qint64 start;
+        qint64 end;
     };
     std::vector<Interval> kept;
     kept.reserve(selected.size());
-    std::optional<QDateTime> runningEnd;
-    for (const CapturedActivityEvent* event : selected) {
-        const QDateTime rawStart = evidenceRange ? std::max(event->startedAt, evidenceRange->lowerBound) : event->startedAt;
-        QDateTime rawEnd = std::min(event->endedAt.value_or(now), now);
-        if (evidenceRange)
-            rawEnd = std::min(rawEnd, evidenceRange->upperBound);
-        QDateTime end = std::max(rawEnd, rawStart.addMSecs(1000));
-        QDateTime start = rawStart;
+    std::optional<qint64> runningEnd;
+    for (const Selected& event : selected) {
+        const qint64 rawStart = lower ? std::max(event.start, *lower) : event.start;
+        qint64 rawEnd = std::min(event.end.value_or(nowMs), nowMs);
+        if (upper)
+            rawEnd = std::min(rawEnd, *upper);
+        qint64 end = std::max(rawEnd, rawStart + 1000);
+        qint64 start = rawStart;
         if (runningEnd) {
             if (!(end > *runningEnd))
                 continue;
             start = std::max(rawStart, *runningEnd);
-            end = std::max(end, start.addMSecs(1000));
+            end = std::max(end, start + 1000);
         }
-        kept.push_back({ event, start, end });
+        kept.push_back({ event.event, start, end });
         runningEnd = runningEnd ? std::max(*runningEnd, end) : end;
     }
 
@@ -129,7 +140,8 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     std::vector<RecognizedEvent> result;
     result.reserve(kept.size());
     for (size_t i = 0; i < kept.size(); ++i)
-        result.push_back({ *kept[i].event, kept[i].start, kept[i].end, std::move(recognitions[i]) });
+        result.push_back({ *kept[i].event, QDateTime::fromMSecsSinceEpoch(kept[i].start, Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(kept[i].end, Qt::UTC), std::move(recognitions[i]) });
     return result;
 }
 

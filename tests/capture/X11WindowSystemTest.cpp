@@ -132,6 +132,8 @@ TEST_F(X11DesktopTest, WindowOfAnotherMachineNamesNoLocalProcess)
     desktop->setText(window, "WM_CLIENT_MACHINE", "STRING", QByteArray(host) + ".example.org");
     snapshot = sample();
     EXPECT_EQ(snapshot.processIdentifier, static_cast<qint32>(getpid())) << "the local machine, fully qualified";
+    desktop->setText(window, "WM_CLIENT_MACHINE", "STRING", "localhost");
+    EXPECT_EQ(sample().processIdentifier, static_cast<qint32>(getpid()));
 }
 
 struct NameCase {

@@ -130,6 +130,18 @@ TEST_F(DeclaredFocus, WhichBlocksQualify)
         EXPECT_EQ(titlesAfter(c.sessions, c.blocks), c.titles) << c.name;
 }
 
+TEST_F(DeclaredFocus, TheIntentionIsNotTrimmed)
+{
+    // The session record trims what it is given; an intention of spaces that reaches the
+    // generator anyway is shown as it is.
+    auto spaces = session(at(9, 0), at(9, 30), "x");
+    spaces.intention = QStringLiteral("  ");
+    auto empty = session(at(9, 0), at(9, 30), "x");
+    empty.intention = QString();
+    EXPECT_EQ(titlesAfter({ empty }, { makeBlock("a", at(9, 0), at(10, 0)) }), (std::vector<QString> { "a" }));
+    EXPECT_EQ(titlesAfter({ spaces }, { makeBlock("a", at(9, 0), at(10, 0)) }), (std::vector<QString> { "  " }));
+}
+
 TEST_F(DeclaredFocus, TheLineComesAfterTheBlocksOwnEvidence)
 {
     std::vector<TimeBlock> blocks { makeBlock("a", at(9, 0), at(10, 0)) };

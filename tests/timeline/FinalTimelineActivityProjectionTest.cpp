@@ -125,4 +125,22 @@ TEST(FinalTimelineActivityProjection, DurationText)
         EXPECT_EQ(Projection::durationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 }
 
+TEST(FinalTimelineActivityProjection, EqualTimesOrderApplicationsByName)
+{
+    // Scalar values, case-sensitive: upper case before lower case. A decomposed "é" sorts
+    // as the composed U+00E9, after "f", not as the "e" it begins with.
+    const std::vector<CapturedActivityEvent> events = {
+        Event("b", at(9, 0), at(9, 10)).app("b"),
+        Event("a", at(9, 10), at(9, 20)).app("a"),
+        Event("B", at(9, 20), at(9, 30)).app("B"),
+        Event("e", at(9, 30), at(9, 35)).app(QString::fromUtf8("e\u0301")),
+        Event("f", at(9, 35), at(9, 40)).app("f"),
+    };
+    const auto usages = Projection::applicationUsages(at(9, 0), at(10, 0), events, now);
+    QStringList names;
+    for (const auto& usage : usages)
+        names << usage.name;
+    EXPECT_EQ(names, (QStringList { "B", "a", "b", "f", QString::fromUtf8("e\u0301") }));
+}
+
 } // namespace

@@ -117,8 +117,9 @@ TEST(LiveDraftBlockMerger, SliceTable)
         const bool inWindow = c.protectedBlocks.front().startAt >= day.lowerBound;
         EXPECT_EQ(protectedInResult, inWindow ? c.protectedBlocks.size() : 0u) << c.name;
         // A draft nothing cut keeps its identifier.
-        if (c.draftSlices == std::vector<Span> { { c.draft.startAt, c.draft.endAt } })
+        if (c.draftSlices == std::vector<Span> { { c.draft.startAt, c.draft.endAt } }) {
             EXPECT_EQ(draftPieces.front().id, c.draft.id) << c.name;
+        }
     }
 }
 
@@ -165,16 +166,19 @@ TEST(LiveDraftBlockMerger, ARecordingGoesOnShortAfterABlockTheUserEndedByHand)
     EXPECT_EQ(merge({ endedDraft }, { handEnded }, at(10, 5)).size(), 1u);
 }
 
-TEST(LiveDraftBlockMerger, EqualStartsOrderByIdentifierText)
+TEST(LiveDraftBlockMerger, EqualStartsPutProtectedBlocksFirstThenDraftOrder)
 {
     // A short skipped block cuts nothing, so the draft starting with it stays whole.
     const TimeBlock skipped = Block("skipped", at(9, 0), at(9, 2), S::skipped);
     const TimeBlock draft = Block("draft", at(9, 0), at(10, 0));
-    const auto result = merge({ draft }, { skipped });
-    ASSERT_EQ(result.size(), 2u);
-    const bool draftFirst = Json::uuidText(draft.id) < Json::uuidText(skipped.id);
-    EXPECT_EQ(result[0].id, draftFirst ? draft.id : skipped.id);
-    EXPECT_EQ(merge({ draft }, { skipped }), merge({ draft }, { skipped }));
+    const TimeBlock second = Block("second", at(9, 0), at(9, 30));
+    for (const auto& drafts : { std::vector<TimeBlock> { draft, second }, std::vector<TimeBlock> { second, draft } }) {
+        const auto result = merge(drafts, { skipped });
+        ASSERT_EQ(result.size(), 3u);
+        EXPECT_EQ(result[0].id, skipped.id);
+        EXPECT_EQ(result[1].id, drafts[0].id);
+        EXPECT_EQ(result[2].id, drafts[1].id);
+    }
 }
 
 TEST(LiveDraftBlockMerger, Overlaps)

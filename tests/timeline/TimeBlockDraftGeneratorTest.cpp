@@ -183,6 +183,22 @@ TEST_F(Generator, RenamesAndDeclaredFocusShowInTheDraft)
     EXPECT_EQ(marked, 1);
 }
 
+TEST_F(Generator, ARunningSessionNamesTheRecordingBlockAndTheCurrentFocus)
+{
+    const QDateTime now = at(6, 0);
+    sessions = { FocusSession(Fixture::id("f"), at(5, 30), std::nullopt, FocusScene::develop, SoundMode::focus,
+        FocusDuration::open, std::nullopt, 0, false, QStringLiteral("写解析器"), std::nullopt) };
+    std::vector<CapturedActivityEvent> events;
+    for (int i = 0; i < 6; ++i)
+        events.push_back(coding(QString::number(i), at(5, 30).addSecs(300 * i), at(5, 35).addSecs(300 * i)));
+    const auto d = draft(events, Profile::balanced, now);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->blocks.size(), 1u);
+    EXPECT_EQ(d->blocks[0].state, TimeBlockState::recording);
+    EXPECT_EQ(d->blocks[0].title, "写解析器");
+    EXPECT_EQ(d->summary.currentFocus, "写解析器 · 30m");
+}
+
 // ---- golden days: events in, blocks, lane and summary out, per profile ----
 
 // Back-to-back events of five minutes from `start` up to `end`.

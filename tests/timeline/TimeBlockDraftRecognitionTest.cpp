@@ -135,6 +135,38 @@ TEST_F(Recognition, CalendarDayWhenTheClocksGoBackAtMidnight)
             std::find(keptIds.begin(), keptIds.end(), e.id) != keptIds.end());
 }
 
+TEST_F(Recognition, CalendarDayAgreesWithTheCalendarAroundClockChanges)
+{
+    // Events every 37 minutes over three days around each clock change, in zones that
+    // change at night, at midnight and not at all; the calendar's own day test decides.
+    struct Zone {
+        const char* id;
+        QDateTime now;
+    };
+    const Zone zones[] = {
+        { "Europe/Helsinki", QDateTime(QDate(2025, 3, 30), QTime(12, 0), Qt::UTC) },
+        { "Europe/Helsinki", QDateTime(QDate(2025, 10, 26), QTime(12, 0), Qt::UTC) },
+        { "America/Santiago", QDateTime(QDate(2025, 4, 5), QTime(15, 0), Qt::UTC) },
+        { "America/Santiago", QDateTime(QDate(2025, 9, 7), QTime(15, 0), Qt::UTC) },
+        { "Australia/Lord_Howe", QDateTime(QDate(2025, 4, 5), QTime(15, 0), Qt::UTC) },
+        { "Asia/Shanghai", QDateTime(QDate(2025, 3, 5), QTime(4, 0), Qt::UTC) },
+    };
+    for (const Zone& zone : zones) {
+        const Calendar calendar { QString::fromUtf8(zone.id) };
+        std::vector<CapturedActivityEvent> events;
+        std::vector<QUuid> expected;
+        for (QDateTime t = zone.now.addDays(-2); t < zone.now.addDays(2); t = t.addSecs(37 * 60)) {
+            const QString name = t.toString(Qt::ISODate);
+            events.push_back(Event(name, t, t.addSecs(60)));
+            if (calendar.isSameDay(t, zone.now))
+                expected.push_back(Fixture::id(name));
+        }
+        const auto kept = recognizeEvents(events, themes, recognizer, std::nullopt, zone.now, calendar);
+        // Events that start after now are kept too (one second each); the day decides.
+        EXPECT_EQ(ids(kept), expected) << zone.id;
+    }
+}
+
 TEST_F(Recognition, VisibilityAndOverlaps)
 {
     const QDateTime now = at(12, 0);

@@ -42,7 +42,9 @@ bool isLocalHost(const QString& host)
     if (::gethostname(buffer, sizeof buffer - 1) != 0)
         return true;
     const auto firstLabel = [](const QString& name) { return name.trimmed().section(QLatin1Char('.'), 0, 0); };
-    return firstLabel(host).compare(firstLabel(QString::fromLocal8Bit(buffer)), Qt::CaseInsensitive) == 0;
+    const QString label = firstLabel(host);
+    return label.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || label.compare(firstLabel(QString::fromLocal8Bit(buffer)), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
