@@ -445,10 +445,19 @@ TEST_F(ProjectCatalogStorageTest, ManyBlocksReadAtOnceGiveTheSameResultAndTheSam
     EXPECT_NEAR(first.totalDuration, expected, 1e-6);
     EXPECT_EQ(detail(p), first);
 
-    auto fresh = open();
-    db->execute("UPDATE time_blocks SET metadata_json = '[]' WHERE id = ?", { text(uuid('B', 777)) });
-    EXPECT_THROW(fresh->loadProjectDetail(p, now, Calendar(zone)), Json::DecodingError);
-    EXPECT_THROW(detail(p), Json::DecodingError);
+    // Of two unreadable blocks, the earlier one's error is the one reported, as when the
+    // blocks are read one after the other.
+    db->execute("UPDATE time_blocks SET metadata_json = '[]' WHERE id = ?", { text(uuid('B', 1200)) });
+    db->execute("UPDATE time_blocks SET metadata_json = '{\"evidence\":[]}' WHERE id = ?", { text(uuid('B', 777)) });
+    const auto fresh = open();
+    for (auto* reader : { fresh.get(), repository.get() }) {
+        try {
+            reader->loadProjectDetail(p, now, Calendar(zone));
+            ADD_FAILURE() << "the detail loaded";
+        } catch (const Json::DecodingError& error) {
+            EXPECT_EQ(error.kind(), Json::DecodingErrorKind::keyNotFound);
+        }
+    }
 }
 
 } // namespace
