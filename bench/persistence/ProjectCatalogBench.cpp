@@ -185,3 +185,16 @@ BENCHMARK(BM_CorrectionSignalsFortnightCold)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_CorrectionSignalsYear)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// The store's start and every category change: seeding the built-in catalog, then reading.
+void BM_LoadRecognitionRules(benchmark::State& state)
+{
+    auto& repository = *YearOfData::shared().repository;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(repository.loadRecognitionRules());
+}
+BENCHMARK(BM_LoadRecognitionRules)->Unit(benchmark::kMillisecond);
+
+} // namespace
