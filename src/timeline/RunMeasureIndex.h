@@ -79,6 +79,13 @@ public:
     }
 
     std::span<const ClassifiedEvent> events() const { return m_events; }
+    size_t size() const { return m_start.size(); }
+    qint64 end(size_t i) const { return m_end[i]; }
+    int anchor(size_t i) const { return m_anchor[i]; } // rank, -1 without one
+    int tool(size_t i) const { return m_tool[i]; } // -1 when the objective measure skips it
+    bool semantic(size_t i) const { return m_semantic[i]; }
+    bool meetingEvidence(size_t i) const { return m_meeting[i]; }
+    size_t anchorCount() const { return m_anchors.size(); }
     qint64 start(size_t i) const { return m_start[i]; }
     qint64 earliestStart() const { return m_earliestStart; }
     qint64 latestEnd() const { return m_latestEnd; }
