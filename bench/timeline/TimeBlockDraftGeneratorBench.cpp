@@ -200,8 +200,30 @@ void BM_Stage(benchmark::State& state)
     }
 }
 
+// Recognition alone on a day whose window titles all differ (a new file, tab or message in
+// every sample), so no work is shared between events: the cost of matching the rules.
+void BM_RecognizeDistinctTitles(benchmark::State& state)
+{
+    Day d = day(static_cast<int>(state.range(0)));
+    for (size_t i = 0; i < d.events.size(); ++i) {
+        auto& e = d.events[i];
+        if (e.windowTitle)
+            e.windowTitle = *e.windowTitle + QStringLiteral(" · ") + QString::number(i);
+        if (e.browserTitle)
+            e.browserTitle = e.windowTitle;
+    }
+    std::vector<const CapturedActivityEvent*> events;
+    for (const auto& e : d.events)
+        events.push_back(&e);
+    const auto themes = DefaultTodayData::themes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(recognizer().recognizeAll(events, themes));
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_RecognizeDistinctTitles)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stage)
     ->ArgsProduct({ { 8000 }, { 0, 1, 2, 3 } })
     ->ArgNames({ "events", "stage" })

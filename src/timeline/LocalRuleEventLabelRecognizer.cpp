@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <unordered_map>
 
@@ -103,6 +104,25 @@ struct SameSignal {
     }
 };
 
+// A code unit pair hashed into a small table. A text holds a pattern only if it holds the
+// pattern's first pair, so the table rules most title patterns out without a search.
+constexpr int pairTableSize = 4096;
+
+int pairKey(QChar first, QChar second)
+{
+    return static_cast<int>((first.unicode() * 131u) ^ second.unicode()) & (pairTableSize - 1);
+}
+
+struct PairTable {
+    std::bitset<pairTableSize> present;
+
+    explicit PairTable(const QString& text)
+    {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            present.set(static_cast<size_t>(pairKey(text.at(i), text.at(i + 1))));
+    }
+};
+
 } // namespace
 
 struct LocalRuleEventLabelRecognizer::Decision {
@@ -134,6 +154,118 @@ LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
     }
     std::stable_sort(
         m_rules.begin(), m_rules.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+
+    QHash<QString, int> titlePatternIndex;
+    for (int i = 0; i < static_cast<int>(m_rules.size()); ++i) {
+        const auto& matcher = m_rules[static_cast<size_t>(i)].matcher;
+        const auto addTo = [i](QHash<QString, std::vector<int>>& table, const QString& pattern) {
+            std::vector<int>& indexes = table[pattern];
+            if (indexes.empty() || indexes.back() != i)
+                indexes.push_back(i);
+        };
+        switch (matcher.kind) {
+        case Kind::app:
+            for (const QString& p : matcher.patterns)
+                addTo(m_appRules, p);
+            break;
+        case Kind::bundle:
+            for (const QString& p : matcher.patterns)
+                addTo(m_bundleRules, p);
+            break;
+        case Kind::domain:
+            for (const QString& p : matcher.patterns)
+                addTo(m_domainRules, withoutWww(p));
+            break;
+        case Kind::title: {
+            std::vector<int> patterns;
+            for (const QString& p : matcher.patterns) {
+                auto found = titlePatternIndex.constFind(p);
+                if (found == titlePatternIndex.constEnd()) {
+                    found = titlePatternIndex.insert(p, static_cast<int>(m_titlePatterns.size()));
+                    m_titlePatterns.push_back({ p, p.size() < 2 ? -1 : pairKey(p.at(0), p.at(1)) });
+                }
+                patterns.push_back(*found);
+            }
+            m_titleRules.emplace_back(i, std::move(patterns));
+            break;
+        }
+        }
+    }
+}
+
+std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecognizer::matchesOf(
+    const ActivitySignal& signal) const
+{
+    // (rule index, evidence), gathered kind by kind, then put in rule order. A rule has one
+    // kind, so its evidence comes from one place, in the order `match` gives it.
+    std::vector<std::pair<int, Evidence>> hits;
+    const auto collect = [&hits](const QHash<QString, std::vector<int>>& table, const QString& key, Evidence e) {
+        const auto found = table.constFind(key);
+        if (found != table.constEnd()) {
+            for (int i : *found)
+                hits.emplace_back(i, e);
+        }
+    };
+    if (!signal.application.isEmpty())
+        collect(m_appRules, signal.application, Evidence::app);
+    if (!signal.bundle.isEmpty())
+        collect(m_bundleRules, signal.bundle, Evidence::bundle);
+    if (!signal.domain.isEmpty() && !m_domainRules.isEmpty()) {
+        // The host itself and every part of it after a dot: exactly the patterns it matches.
+        const QString host = withoutWww(signal.domain);
+        const size_t first = hits.size();
+        collect(m_domainRules, host, Evidence::domain);
+        for (qsizetype dot = host.indexOf(QLatin1Char('.')); dot >= 0; dot = host.indexOf(QLatin1Char('.'), dot + 1))
+            collect(m_domainRules, host.mid(dot + 1), Evidence::domain);
+        std::sort(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end());
+        hits.erase(std::unique(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end()), hits.end());
+    }
+    if (!m_titleRules.empty() && (!signal.windowTitle.isEmpty() || !signal.browserTitle.isEmpty())) {
+        // Whether each distinct pattern occurs in a title: 0 not asked yet, 1 no, 2 yes.
+        const auto occurrences = [this](const QString& title) {
+            std::vector<char> found(m_titlePatterns.size(), 0);
+            if (title.isEmpty())
+                return found; // no pattern is asked for an empty title
+            const PairTable pairs(title);
+            for (size_t p = 0; p < m_titlePatterns.size(); ++p) {
+                const TitlePattern& pattern = m_titlePatterns[p];
+                const bool possible = pattern.pairKey < 0 || pairs.present.test(static_cast<size_t>(pattern.pairKey));
+                found[p] = possible && title.contains(pattern.text) ? 2 : 1;
+            }
+            return found;
+        };
+        const std::vector<char> inWindow = occurrences(signal.windowTitle);
+        const std::vector<char> inBrowser = occurrences(signal.browserTitle);
+        const auto any = [](const std::vector<char>& found, const std::vector<int>& patterns) {
+            return !found.empty() && std::any_of(patterns.begin(), patterns.end(), [&](int p) {
+                return found[static_cast<size_t>(p)] == 2;
+            });
+        };
+        for (const auto& [rule, patterns] : m_titleRules) {
+            if (!signal.windowTitle.isEmpty() && any(inWindow, patterns))
+                hits.emplace_back(rule, Evidence::windowTitle);
+            if (!signal.browserTitle.isEmpty() && any(inBrowser, patterns))
+                hits.emplace_back(rule, Evidence::browserTitle);
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::optional<bool> contextClassified;
+    std::vector<RuleMatch> matches;
+    for (size_t h = 0; h < hits.size();) {
+        const int index = hits[h].first;
+        const EventLabelRecognitionRule& rule = m_rules[static_cast<size_t>(index)];
+        RuleMatch m { &rule, {}, false };
+        for (; h < hits.size() && hits[h].first == index; ++h)
+            m.matchedEvidence.push_back(hits[h].second);
+        if (rule.matcher.kind == Kind::app || rule.matcher.kind == Kind::bundle) {
+            if (!contextClassified)
+                contextClassified = EventLabelAppCatalog::isContextClassified(signal.application, signal.bundle);
+            m.isSuppressed = *contextClassified;
+        }
+        matches.push_back(std::move(m));
+    }
+    return matches;
 }
 
 std::optional<EventLabelSystemFact> LocalRuleEventLabelRecognizer::systemFact(
@@ -268,10 +400,22 @@ EventLabelRecognitionCompatibility LocalRuleEventLabelRecognizer::compatibility(
 EventLabelRecognitionCompatibility LocalRuleEventLabelRecognizer::compatibility(
     TimeBlockLabel label, const IdentifierSource& newIdentifier)
 {
-    const std::optional<QUuid> stable = stableDirectionLabelID(label);
-    const QUuid id = stable ? *stable : newIdentifier();
-    return { Theme { id, directionDisplayName(label), colorToken(label), false }, directionDisplayName(label),
-        label, ConfidenceLevel::medium, false };
+    // The label's identifier and name, worked out once per label.
+    struct View {
+        std::optional<QUuid> id;
+        QString name;
+    };
+    static const std::vector<View> views = [] {
+        std::vector<View> all;
+        for (int l = 0; l <= static_cast<int>(TimeBlockLabel::unclear); ++l) {
+            const auto each = static_cast<TimeBlockLabel>(l);
+            all.push_back({ stableDirectionLabelID(each), directionDisplayName(each) });
+        }
+        return all;
+    }();
+    const View& view = views.at(static_cast<size_t>(label));
+    const QUuid id = view.id ? *view.id : newIdentifier();
+    return { Theme { id, view.name, colorToken(label), false }, view.name, label, ConfidenceLevel::medium, false };
 }
 
 std::optional<Theme> LocalRuleEventLabelRecognizer::givenFallbackTheme(const std::vector<Theme>& themes)
@@ -290,7 +434,7 @@ Theme LocalRuleEventLabelRecognizer::fallbackTheme(
 }
 
 LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
-    const ActivitySignal& signal, const CapturedActivityEvent& event) const
+    const ActivitySignal& signal, const CapturedActivityEvent& event, bool indexed) const
 {
     Decision decision;
     if (auto fact = systemFact(event)) {
@@ -299,9 +443,13 @@ LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
         return decision;
     }
     std::vector<RuleMatch> matches;
-    for (const auto& rule : m_rules) {
-        if (auto m = match(rule, signal))
-            matches.push_back(std::move(*m));
+    if (indexed) {
+        matches = matchesOf(signal);
+    } else {
+        for (const auto& rule : m_rules) {
+            if (auto m = match(rule, signal))
+                matches.push_back(std::move(*m));
+        }
     }
     if (auto personal = preferredPersonalOverride(matches)) {
         personal->isSuppressed = false;
@@ -374,7 +522,7 @@ EventLabelRecognition LocalRuleEventLabelRecognizer::finish(const Decision& deci
 EventLabelRecognition LocalRuleEventLabelRecognizer::recognize(
     const CapturedActivityEvent& event, const std::vector<Theme>& themes) const
 {
-    return finish(decide(ActivitySignal::of(event), event), event, givenFallbackTheme(themes), m_newIdentifier);
+    return finish(decide(ActivitySignal::of(event), event, false), event, givenFallbackTheme(themes), m_newIdentifier);
 }
 
 std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
@@ -383,32 +531,35 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
     // A day repeats the same few signals thousands of times, and everything recognize()
     // returns is a function of the signal, the rules and the fallback theme, except a
     // project identifier that is fresh for each call. So each distinct signal is recognized
-    // once into a finished result, with a note whether that result carries a fresh
-    // identifier; every event gets a copy, and a fresh identifier drawn in its turn when
-    // the note says so. Events see the same draws, in the same order, as with recognize().
-    struct Finished {
-        EventLabelRecognition recognition;
+    // once (its rules looked up in the tables, not asked one by one), and later events with
+    // it get a copy of the first one's result, with a fresh identifier drawn in their turn
+    // where the result has one. Events see the same draws, in the same order, as with
+    // recognize(). `seen` maps a signal to the first event's place in `result`.
+    struct Seen {
+        size_t first = 0;
         bool drawsIdentifier = false;
     };
     const std::optional<Theme> givenFallback = givenFallbackTheme(themes);
-    std::unordered_map<const CapturedActivityEvent*, Finished, SignalHash, SameSignal> finished;
+    std::unordered_map<const CapturedActivityEvent*, Seen, SignalHash, SameSignal> seen;
     std::vector<EventLabelRecognition> result;
     result.reserve(events.size());
     for (const CapturedActivityEvent* event : events) {
-        auto it = finished.find(event);
-        if (it == finished.end()) {
-            bool draws = false;
-            const IdentifierSource placeholder = [&draws] {
-                draws = true;
-                return QUuid();
-            };
-            EventLabelRecognition recognition
-                = finish(decide(ActivitySignal::of(*event), *event), *event, givenFallback, placeholder);
-            it = finished.emplace(event, Finished { std::move(recognition), draws }).first;
+        const auto it = seen.find(event);
+        if (it != seen.end()) {
+            result.push_back(result[it->second.first]);
+            if (it->second.drawsIdentifier)
+                result.back().compatibility.theme.id = m_newIdentifier();
+            continue;
         }
-        result.push_back(it->second.recognition);
-        if (it->second.drawsIdentifier)
+        bool draws = false;
+        const IdentifierSource placeholder = [&draws] {
+            draws = true;
+            return QUuid();
+        };
+        result.push_back(finish(decide(ActivitySignal::of(*event), *event, true), *event, givenFallback, placeholder));
+        if (draws)
             result.back().compatibility.theme.id = m_newIdentifier();
+        seen.emplace(event, Seen { result.size() - 1, draws });
     }
     return result;
 }

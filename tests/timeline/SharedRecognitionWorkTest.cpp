@@ -137,6 +137,52 @@ TEST(SharedRecognitionWork, RecognizeAllGivesWhatRecognizeGivesEventByEvent)
     }
 }
 
+// For every pattern of every rule, events that show it the way its rule reads it, in
+// other fields, nearly (a letter short, a longer name ending in it) and inside other text.
+std::vector<CapturedActivityEvent> everyPattern()
+{
+    std::vector<CapturedActivityEvent> events;
+    int n = 0;
+    const auto add = [&](Event e) {
+        e.value.id = Fixture::id(QString::number(n));
+        e.value.startedAt = at(9, 0).addSecs(n * 10);
+        e.value.endedAt = e.value.startedAt.addSecs(10);
+        ++n;
+        events.push_back(e);
+    };
+    for (const auto& r : rules()) {
+        for (const QString& p : r.matcher.patterns) {
+            const QString upper = p.toUpper();
+            add(Event("", at(9, 0), {}).app(upper).title(QStringLiteral("on ") + p));
+            add(Event("", at(9, 0), {}).app(QStringLiteral(" ") + p).bundle(p));
+            add(Event("", at(9, 0), {}).bundle(upper).browserTitle(p + QStringLiteral(" · tab")));
+            add(Event("", at(9, 0), {}).app(p.left(p.size() - 1)).title(p.mid(1)).browserTitle(upper));
+            add(Event("", at(9, 0), {}).type(Type::urlActive).app("Google Chrome").host(p).title(p).browserTitle(p));
+            add(Event("", at(9, 0), {}).type(Type::urlActive).host(QStringLiteral("www.") + p));
+            add(Event("", at(9, 0), {}).type(Type::urlActive).host(QStringLiteral("docs.") + p).title(QStringLiteral("x")));
+            add(Event("", at(9, 0), {}).type(Type::urlActive).host(QStringLiteral("x") + p).browserTitle(p.left(2)));
+        }
+    }
+    return events;
+}
+
+TEST(SharedRecognitionWork, RuleTablesMatchWhatAskingEachRuleMatches)
+{
+    const auto events = everyPattern();
+    const LocalRuleEventLabelRecognizer shared(rules(), Fixture::CountingIdentifiers {});
+    const LocalRuleEventLabelRecognizer direct(rules(), Fixture::CountingIdentifiers {});
+    const auto fast = shared.recognizeAll(pointers(events), {});
+    const auto oracle = direct.EventLabelRecognizing::recognizeAll(pointers(events), {});
+    ASSERT_EQ(fast.size(), oracle.size());
+    size_t matched = 0;
+    for (size_t i = 0; i < fast.size(); ++i) {
+        EXPECT_EQ(fast[i], oracle[i]) << "event " << i << " " << events[i].appName.value_or("-").toStdString()
+                                      << " " << (events[i].url ? events[i].url->host().toStdString() : "-");
+        matched += oracle[i].diagnostics.empty() ? 0 : 1;
+    }
+    EXPECT_GT(matched, fast.size() / 4);
+}
+
 TEST(SharedRecognitionWork, FixtureReachesEveryKindOfResult)
 {
     // Guards the comparison above against a fixture that stops exercising a branch.
