@@ -172,6 +172,22 @@ ApplicationFacts applicationFacts(const CapturedActivityEvent& event)
     return { EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId), objectiveToolType(event) };
 }
 
+// Events by application name and bundle identifier, as captured.
+struct ApplicationHash {
+    size_t operator()(const CapturedActivityEvent* e) const
+    {
+        const size_t seed = 0x51ed27;
+        return qHashMulti(seed, EventTextKey::hashText(e->appName, seed), EventTextKey::hashText(e->bundleId, seed));
+    }
+};
+
+struct SameApplication {
+    bool operator()(const CapturedActivityEvent* a, const CapturedActivityEvent* b) const
+    {
+        return a->appName == b->appName && a->bundleId == b->bundleId;
+    }
+};
+
 // Takes the event's parts by move when `event` is an rvalue reference's target.
 template <typename Recognized>
 ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& corrections,
@@ -212,31 +228,37 @@ template <typename Events>
 std::vector<ClassifiedEvent> classifyAll(
     Events&& events, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
 {
-    // The catalog facts, the anchor and the meeting evidence depend on the application and
-    // the texts only. The table is keyed by the events already classified: their copies in
-    // `result` stay in place (reserved) and whole, while the given events may be moved from.
-    struct Facts {
-        ApplicationFacts application;
+    // The catalog facts depend on the application only, the anchor and the meeting evidence
+    // on the application and the texts. The tables are keyed by the events already
+    // classified: their copies in `result` stay in place (reserved) and whole, while the
+    // given events may be moved from.
+    struct TextFacts {
         std::optional<QString> anchor;
         bool meeting = false;
     };
-    std::unordered_map<const CapturedActivityEvent*, Facts, EventTextKey::Hash, EventTextKey::Equal> known;
+    std::unordered_map<const CapturedActivityEvent*, ApplicationFacts, ApplicationHash, SameApplication> applications;
+    std::unordered_map<const CapturedActivityEvent*, TextFacts, EventTextKey::Hash, EventTextKey::Equal> texts;
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
-        const auto found = known.find(&event.event);
-        const bool isNew = found == known.end();
-        Facts facts;
-        if (isNew)
-            facts = { applicationFacts(event.event), workContextAnchor(event.event, themes),
-                isMeetingEvidence(event.event) };
-        const Facts& f = isNew ? facts : found->second;
+        const auto knownApplication = applications.find(&event.event);
+        const auto knownText = texts.find(&event.event);
+        std::optional<ApplicationFacts> newApplication;
+        std::optional<TextFacts> newText;
+        if (knownApplication == applications.end())
+            newApplication = applicationFacts(event.event);
+        if (knownText == texts.end())
+            newText = TextFacts { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) };
+        const ApplicationFacts& app = newApplication ? *newApplication : knownApplication->second;
+        const TextFacts& text = newText ? *newText : knownText->second;
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, f.application, f.anchor, f.meeting));
+            result.push_back(classify(event, corrections, app, text.anchor, text.meeting));
         else
-            result.push_back(classify(std::move(event), corrections, f.application, f.anchor, f.meeting));
-        if (isNew)
-            known.emplace(&result.back().event, std::move(facts));
+            result.push_back(classify(std::move(event), corrections, app, text.anchor, text.meeting));
+        if (newApplication)
+            applications.emplace(&result.back().event, *newApplication);
+        if (newText)
+            texts.emplace(&result.back().event, std::move(*newText));
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 #include "timeline/TimeBlockDraftRecognition.h"
+#include "timeline/WorkContextAnchor.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,26 @@ TEST(SharedRecognitionWork, ClassifiedEventsGiveWhatClassifiedEventGivesEventByE
         expectSameClassified(shared[i], direct);
         expectSameClassified(taken[i], direct);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SharedRecognitionWork, TokensKeepCodePointsBeyondTheBasicPlane)
+{
+    // Tokens are built code point by code point; a character outside the basic plane is
+    // two code units and must stay whole.
+    const QString ext = QString::fromUtf8("\xF0\xA0\x80\x80\xF0\xA0\x80\x81"); // U+20000 U+20001
+    EXPECT_EQ(TimeBlockDraftGenerator::materialTokens(ext + QStringLiteral(" Café-notes x1")),
+        (QStringList { ext, QString::fromUtf8("café"), QStringLiteral("notes") }));
+    const std::vector<Theme> themes { Theme { Fixture::id("cafe"), QStringLiteral("cafe"),
+        ThemeColorToken::focus, false } };
+    // Folding drops the accent, so the project's name is found in the title.
+    EXPECT_EQ(TimeBlockDraftGenerator::workContextAnchor(Event("c", at(9, 0), at(9, 1)).app("Notes").title(
+                                                             QString::fromUtf8("Plan du Café ") + ext),
+                  themes),
+        QStringLiteral("project:") + Fixture::id("cafe").toString(QUuid::WithoutBraces).toLower());
 }
 
 } // namespace
