@@ -200,8 +200,51 @@ void BM_Stage(benchmark::State& state)
     }
 }
 
+// A day whose window titles all differ (a new file, tab or message in every sample), so no
+// work is shared between events.
+Day distinctTitlesDay(int count)
+{
+    Day d = day(count);
+    for (size_t i = 0; i < d.events.size(); ++i) {
+        auto& e = d.events[i];
+        if (e.windowTitle)
+            e.windowTitle = *e.windowTitle + QStringLiteral(" · ") + QString::number(i);
+        if (e.browserTitle)
+            e.browserTitle = e.windowTitle;
+    }
+    return d;
+}
+
+// Recognition alone on that day: the cost of matching the rules.
+void BM_RecognizeDistinctTitles(benchmark::State& state)
+{
+    const Day d = distinctTitlesDay(static_cast<int>(state.range(0)));
+    std::vector<const CapturedActivityEvent*> events;
+    for (const auto& e : d.events)
+        events.push_back(&e);
+    const auto themes = DefaultTodayData::themes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(recognizer().recognizeAll(events, themes));
+    state.SetComplexityN(state.range(0));
+}
+
+// Classification alone on that day: anchors and meeting evidence for every event.
+void BM_ClassifyDistinctTitles(benchmark::State& state)
+{
+    const Day d = distinctTitlesDay(static_cast<int>(state.range(0)));
+    const auto themes = DefaultTodayData::themes();
+    const auto dayRange = ZedeRiviDayBoundary::rangeContaining(d.now, shanghai());
+    const auto recognized = TimeBlockDraftGenerator::recognizeEvents(
+        d.events, themes, recognizer(), ClosedDateRange { dayRange.start, dayRange.end }, d.now, shanghai());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes));
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_RecognizeDistinctTitles)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyDistinctTitles)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stage)
     ->ArgsProduct({ { 8000 }, { 0, 1, 2, 3 } })
     ->ArgNames({ "events", "stage" })

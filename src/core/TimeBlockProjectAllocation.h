@@ -8,6 +8,9 @@ struct TimeBlockProjectAllocation {
     Theme theme;
     double fraction = 0.0;
 
+    // The allocations of one block never share a project, so the project names one.
+    QUuid id() const { return theme.id; }
+
     friend bool operator==(const TimeBlockProjectAllocation&, const TimeBlockProjectAllocation&) = default;
 
     QJsonObject toJson() const;

@@ -42,6 +42,9 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
         if (mode == SQLiteOpenMode::readOnly)
             executeBatch(QStringLiteral("PRAGMA query_only = ON;"));
         executeBatch(QStringLiteral("PRAGMA foreign_keys = ON;"));
+        // Whole-table reads (the project catalog and detail, the correction signals) read
+        // every block page; mapped pages spare them a system call and a copy per page.
+        executeBatch(QStringLiteral("PRAGMA mmap_size = 1073741824;"));
     } catch (...) {
         sqlite3_close(m_handle);
         m_handle = nullptr;

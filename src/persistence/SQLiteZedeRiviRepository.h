@@ -6,6 +6,7 @@
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/BacklogRepository.h"
 #include "core/planning/DayPlanRepository.h"
+#include "core/planning/ProjectCatalogRepository.h"
 #include "core/planning/ThoughtsRepository.h"
 #include "core/planning/WeekPlanRepository.h"
 #include "core/repositories/ActivityEventRepository.h"
@@ -13,6 +14,9 @@
 #include "core/repositories/DirectionRepository.h"
 #include "core/repositories/FocusSessionRepository.h"
 #include "core/repositories/FocusTimelineRepository.h"
+#include "core/repositories/ProjectAffinityRepository.h"
+#include "core/repositories/RecognitionRuleRepository.h"
+#include "core/repositories/TimeBlockCorrectionRepository.h"
 #include "core/repositories/ZedeRiviRepository.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
@@ -25,6 +29,7 @@
 #include <optional>
 #include <set>
 
+class BlockMetadataDigests;
 class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
 struct ProjectColorCandidate;
@@ -45,6 +50,10 @@ class SQLiteZedeRiviRepository final : public ActivityEventRepository,
                                        public ZedeRiviRepository,
                                        public DirectionRepository,
                                        public IvraSessionRepository,
+                                       public RecognitionRuleRepository,
+                                       public TimeBlockCorrectionRepository,
+                                       public ProjectAffinityRepository,
+                                       public ProjectCatalogRepository,
                                        public ActionFeedbackRepository,
                                        public BacklogRepository,
                                        public DayPlanRepository,
@@ -134,6 +143,25 @@ public:
     void clearIvraConversations() override;
     void saveIvraInvitationReceipt(const IvraInvitationReceipt& receipt) override;
     void clearAllIvraData() override;
+
+    // --- recognition rules and correction signals (SQLiteZedeRiviRepositoryRecognition.cpp) ---
+    std::vector<EventLabelRecognitionRule> loadRecognitionRules() override;
+    void savePersonalAppCategory(const std::optional<TimeBlockLabel>& label, const AppCategoryIdentity& identity) override;
+    std::vector<TimeBlockCorrectionSignal> loadCorrectionSignals(const QDateTime& since, std::int64_t limit) override;
+
+    // --- project affinity (SQLiteZedeRiviRepositoryAffinity.cpp) ---
+    std::vector<ProjectAffinityObservation> loadProjectAffinityObservations(std::int64_t limit) override;
+    ProjectLearningConfiguration loadProjectLearningConfiguration() override;
+    void saveProjectAffinityObservation(const ProjectAffinityObservation& observation,
+        std::int64_t expectedGeneration) override;
+
+    // --- project catalog (SQLiteZedeRiviRepositoryProjects.cpp) ---
+    std::vector<ProjectCatalogRecord> loadProjectCatalog() override;
+    ProjectDetailSnapshot loadProjectDetail(const QUuid& projectID, const QDateTime& now, const Calendar& calendar) override;
+    void setProjectStatus(ProjectLifecycleStatus status, const QUuid& projectID) override;
+    void setProjectColor(ThemeColorToken colorToken, const QUuid& projectID) override;
+    void setProjectName(const QString& name, const QUuid& projectID) override;
+    void deleteProject(const QUuid& projectID) override;
 
     // --- todos, recurrences and backlog (SQLiteZedeRiviRepositoryTodos.cpp) ---
     // Loads are oldest first (creation time, then identifier text).
@@ -253,6 +281,17 @@ private:
     QString ivraMessageID(const QUuid& conversationID, const QUuid& turnID, IvraMessageRole role);
     std::vector<IvraMessageSource> loadIvraMessageSources(const QUuid& messageID);
 
+    // --- recognition rules and correction signals (SQLiteZedeRiviRepositoryRecognition.cpp) ---
+    void seedSystemRecognitionRules();
+
+    // The remembered digests of block metadata that the catalog, detail, delete and
+    // correction loads read (BlockMetadataDigests.h); made on first use.
+    BlockMetadataDigests& metadataDigests();
+
+    // --- project catalog (SQLiteZedeRiviRepositoryProjects.cpp) ---
+    void updateCatalogProject(const QString& assignment, const SQLiteBinding& value, const QUuid& projectID);
+    void detachBlocksFromProject(const QUuid& projectID, const QString& moment);
+
     // --- todos, recurrences and backlog (SQLiteZedeRiviRepositoryTodos.cpp) ---
     // Writes one todo row inside the caller's transaction; the daily close uses it too.
     void upsertActionTodoRecord(const ActionTodo& todo, const QString& trimmedTitle);
@@ -269,6 +308,7 @@ private:
     void upsertDailyReviewRecord(const DailyReview& review);
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
+    std::shared_ptr<BlockMetadataDigests> m_metadataDigests; // recognition and catalog loads
     bool m_isReadOnly = false;
     QString m_filePath;
     Environment m_environment;

@@ -1,6 +1,7 @@
 #include "timeline/BoundaryCandidates.h"
 
 #include "timeline/RunMeasureIndex.h"
+#include "timeline/SlidingWindowMeasures.h"
 
 #include <QtGlobal>
 
@@ -143,83 +144,122 @@ struct RecordMeasures {
 };
 
 
-// The decision's measures at one position, each computed on first use over the events
-// reaching its window.
+// The decision's measures at one position, from six windows sliding along the run;
+// shares are worked out on first use.
 class LazyMeasures {
 public:
     explicit LazyMeasures(const RunMeasureIndex& run)
-        : m_run(run)
+        : m_localBefore(run)
+        , m_localAfter(run)
+        , m_sustainedBefore(run)
+        , m_sustainedAfter(run)
+        , m_objectiveBeforeWindow(run)
+        , m_objectiveAfterWindow(run)
     {
     }
 
-    // Forgets the measures of the previous position; the storage stays for the next.
+    // Positions are visited in order, so every window only moves forward.
     void moveTo(const CandidateWindows& w)
     {
-        m_w = w;
+        m_localBefore.window.moveTo(w.localBeforeStart, w.at);
+        m_localAfter.window.moveTo(w.at, w.localAfterEnd);
+        m_sustainedBefore.window.moveTo(w.sustainedBeforeStart, w.at);
+        m_sustainedAfter.window.moveTo(w.at, w.sustainedAfterEnd);
+        m_objectiveBeforeWindow.moveTo(w.objectiveBeforeStart, w.at);
+        m_objectiveAfterWindow.moveTo(w.at, w.objectiveAfterEnd);
         for (Slot* slot : { &m_localBefore, &m_localAfter, &m_sustainedBefore, &m_sustainedAfter })
             slot->filled = false;
         m_objectiveBefore.reset();
         m_objectiveAfter.reset();
     }
 
-    double localContextCoverageBefore() { return localBefore().coverage; }
-    double localContextCoverageAfter() { return localAfter().coverage; }
-    double sustainedContextCoverageBefore() { return sustainedBefore().coverage; }
-    double sustainedContextCoverageAfter() { return sustainedAfter().coverage; }
-    double localContextScore() { return localBefore().distance(localAfter()); }
-    double sustainedContextScore() { return sustainedBefore().distance(sustainedAfter()); }
-    double localMeetingScore()
+    double localContextCoverageBefore() const { return m_localBefore.window.contextCoverage(); }
+    double localContextCoverageAfter() const { return m_localAfter.window.contextCoverage(); }
+    double sustainedContextCoverageBefore() const { return m_sustainedBefore.window.contextCoverage(); }
+    double sustainedContextCoverageAfter() const { return m_sustainedAfter.window.contextCoverage(); }
+    double localContextScore() { return shares(m_localBefore).distance(shares(m_localAfter)); }
+    double sustainedContextScore() { return shares(m_sustainedBefore).distance(shares(m_sustainedAfter)); }
+    double localMeetingScore() const
     {
-        return std::abs(meeting(m_w.localBeforeStart, m_w.at) - meeting(m_w.at, m_w.localAfterEnd));
+        return std::abs(m_localBefore.window.meetingShare() - m_localAfter.window.meetingShare());
     }
-    double sustainedMeetingScore()
+    double sustainedMeetingScore() const
     {
-        return std::abs(meeting(m_w.sustainedBeforeStart, m_w.at) - meeting(m_w.at, m_w.sustainedAfterEnd));
+        return std::abs(m_sustainedBefore.window.meetingShare() - m_sustainedAfter.window.meetingShare());
     }
     const ObjectiveActivityDistribution& objectiveBefore()
     {
         if (!m_objectiveBefore)
-            m_objectiveBefore = objective(m_w.objectiveBeforeStart, m_w.at);
+            m_objectiveBefore = m_objectiveBeforeWindow.objective();
         return *m_objectiveBefore;
     }
     const ObjectiveActivityDistribution& objectiveAfter()
     {
         if (!m_objectiveAfter)
-            m_objectiveAfter = objective(m_w.at, m_w.objectiveAfterEnd);
+            m_objectiveAfter = m_objectiveAfterWindow.objective();
         return *m_objectiveAfter;
     }
 
 private:
-    const RunMeasureIndex::Contexts& localBefore() { return cached(m_localBefore, m_w.localBeforeStart, m_w.at); }
-    const RunMeasureIndex::Contexts& localAfter() { return cached(m_localAfter, m_w.at, m_w.localAfterEnd); }
-    const RunMeasureIndex::Contexts& sustainedBefore()
-    {
-        return cached(m_sustainedBefore, m_w.sustainedBeforeStart, m_w.at);
-    }
-    const RunMeasureIndex::Contexts& sustainedAfter() { return cached(m_sustainedAfter, m_w.at, m_w.sustainedAfterEnd); }
-
     struct Slot {
+        explicit Slot(const RunMeasureIndex& run)
+            : window(run)
+        {
+        }
+        SlidingWindow window;
         RunMeasureIndex::Contexts value;
         bool filled = false;
     };
 
-    const RunMeasureIndex::Contexts& cached(Slot& slot, qint64 start, qint64 end)
+    static const RunMeasureIndex::Contexts& shares(Slot& slot)
     {
         if (!slot.filled) {
-            m_run.rankedContexts(start, end, slot.value);
+            slot.window.contexts(slot.value);
             slot.filled = true;
         }
         return slot.value;
     }
 
-    double meeting(qint64 start, qint64 end) const { return m_run.meeting(start, end); }
-    ObjectiveActivityDistribution objective(qint64 start, qint64 end) const { return m_run.objective(start, end); }
-
-    const RunMeasureIndex& m_run;
-    CandidateWindows m_w;
     Slot m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
+    SlidingWindow m_objectiveBeforeWindow, m_objectiveAfterWindow;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
 };
+
+// Every position 1 to n - 1 judged over the flat run. Without `full`, a candidate carries
+// only its position, moment, basis and five scores: what the pruning reads.
+std::vector<BoundaryCandidate> scanCandidates(
+    std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy, bool full)
+{
+    std::vector<BoundaryCandidate> result;
+    if (events.size() < 2)
+        return result;
+    const RunMeasureIndex run(events);
+    LazyMeasures measures(run);
+    for (size_t i = 1; i < events.size(); ++i) {
+        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), policy);
+        measures.moveTo(w);
+        const std::optional<BoundaryBasis> basis
+            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
+                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
+        if (!basis)
+            continue;
+        BoundaryCandidate candidate;
+        if (full) {
+            candidate = measuredCandidate(i, w, run);
+        } else {
+            candidate.index = i;
+            candidate.at = moment(w.at);
+            candidate.localContextScore = measures.localContextScore();
+            candidate.sustainedContextScore = measures.sustainedContextScore();
+            candidate.localMeetingScore = measures.localMeetingScore();
+            candidate.sustainedMeetingScore = measures.sustainedMeetingScore();
+            candidate.objectiveActivityScore = measures.objectiveBefore().distance(measures.objectiveAfter());
+        }
+        candidate.basis = *basis;
+        result.push_back(std::move(candidate));
+    }
+    return result;
+}
 
 } // namespace
 
@@ -251,24 +291,13 @@ std::optional<BoundaryCandidate> boundaryCandidate(
 std::vector<BoundaryCandidate> boundaryCandidates(
     std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
 {
-    std::vector<BoundaryCandidate> result;
-    if (events.size() < 2)
-        return result;
-    const RunMeasureIndex run(events);
-    LazyMeasures measures(run);
-    for (size_t i = 1; i < events.size(); ++i) {
-        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), policy);
-        measures.moveTo(w);
-        const std::optional<BoundaryBasis> basis
-            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
-                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
-        if (!basis)
-            continue;
-        BoundaryCandidate candidate = measuredCandidate(i, w, run);
-        candidate.basis = *basis;
-        result.push_back(std::move(candidate));
-    }
-    return result;
+    return scanCandidates(events, policy, true);
+}
+
+std::vector<BoundaryCandidate> prunableBoundaryCandidates(
+    std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
+{
+    return scanCandidates(events, policy, false);
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -49,10 +49,19 @@ namespace TimeBlockDraftGenerator {
 std::optional<BoundaryCandidate> boundaryCandidate(
     size_t at, std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy);
 
-// The candidates at positions 1 to n - 1 of a run, in position order, equal to asking
-// `boundaryCandidate` at each position. Each measure visits only the events that reach
-// its window, so a day-long run costs about n log n rather than n * n.
+// The candidates at positions 1 to n - 1 of a run, in position order, as asking
+// `boundaryCandidate` at each position gives them, with the same measures. The windows
+// slide along the run, so a day-long run costs about n rather than n * n. The decision
+// sums exact milliseconds, where the direct form adds seconds event by event: off whole
+// seconds the two can part only where a score or coverage meets its limit to the last
+// rounding error, and then this one holds to the limit exactly.
 std::vector<BoundaryCandidate> boundaryCandidates(
+    std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy);
+
+// The same candidates with only `index`, `at`, `basis` and the five scores filled, the
+// distributions left empty: all that the pruning reads, at about half the cost. The
+// segmentation cuts with these; the replay, which reports the distributions, does not.
+std::vector<BoundaryCandidate> prunableBoundaryCandidates(
     std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy);
 
 } // namespace TimeBlockDraftGenerator

@@ -1,11 +1,14 @@
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/EventTextKey.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
+#include <unordered_map>
 
 using Evidence = EventLabelRecognitionEvidenceKind;
 using Kind = EventLabelRecognitionRuleMatchKind;
@@ -85,17 +88,40 @@ EventLabelRecognitionRuleDiagnostic diagnostic(
         match.matchedEvidence, rule.specificity(), rule.source, rule.supportCount, rule.catalogVersion };
 }
 
-// Everything of an event that recognition reads, as one key.
-QString signalKey(const CapturedActivityEvent& event)
+// Two events look alike to the recognizer when their type and texts are equal (the URL
+// whole, so its host too).
+struct SignalHash {
+    size_t operator()(const CapturedActivityEvent* e) const
+    {
+        return qHashMulti(EventTextKey::hash(*e), static_cast<int>(e->eventType));
+    }
+};
+
+struct SameSignal {
+    bool operator()(const CapturedActivityEvent* a, const CapturedActivityEvent* b) const
+    {
+        return a->eventType == b->eventType && EventTextKey::equal(*a, *b);
+    }
+};
+
+// A code unit pair hashed into a small table. A text holds a pattern only if it holds the
+// pattern's first pair, so the table rules most title patterns out without a search.
+constexpr int pairTableSize = 4096;
+
+int pairKey(QChar first, QChar second)
 {
-    const auto part = [](const std::optional<QString>& text) {
-        return text ? QLatin1Char('+') + *text : QStringLiteral("-");
-    };
-    const QChar separator(0x1F);
-    return QString::number(static_cast<int>(event.eventType)) + separator + part(event.appName) + separator
-        + part(event.bundleId) + separator + part(event.windowTitle) + separator + part(event.browserTitle)
-        + separator + (event.url ? event.url->host() : QString());
+    return static_cast<int>((first.unicode() * 131u) ^ second.unicode()) & (pairTableSize - 1);
 }
+
+struct PairTable {
+    std::bitset<pairTableSize> present;
+
+    explicit PairTable(const QString& text)
+    {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            present.set(static_cast<size_t>(pairKey(text.at(i), text.at(i + 1))));
+    }
+};
 
 } // namespace
 
@@ -128,6 +154,118 @@ LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
     }
     std::stable_sort(
         m_rules.begin(), m_rules.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+
+    QHash<QString, int> titlePatternIndex;
+    for (int i = 0; i < static_cast<int>(m_rules.size()); ++i) {
+        const auto& matcher = m_rules[static_cast<size_t>(i)].matcher;
+        const auto addTo = [i](QHash<QString, std::vector<int>>& table, const QString& pattern) {
+            std::vector<int>& indexes = table[pattern];
+            if (indexes.empty() || indexes.back() != i)
+                indexes.push_back(i);
+        };
+        switch (matcher.kind) {
+        case Kind::app:
+            for (const QString& p : matcher.patterns)
+                addTo(m_appRules, p);
+            break;
+        case Kind::bundle:
+            for (const QString& p : matcher.patterns)
+                addTo(m_bundleRules, p);
+            break;
+        case Kind::domain:
+            for (const QString& p : matcher.patterns)
+                addTo(m_domainRules, withoutWww(p));
+            break;
+        case Kind::title: {
+            std::vector<int> patterns;
+            for (const QString& p : matcher.patterns) {
+                auto found = titlePatternIndex.constFind(p);
+                if (found == titlePatternIndex.constEnd()) {
+                    found = titlePatternIndex.insert(p, static_cast<int>(m_titlePatterns.size()));
+                    m_titlePatterns.push_back({ p, p.size() < 2 ? -1 : pairKey(p.at(0), p.at(1)) });
+                }
+                patterns.push_back(*found);
+            }
+            m_titleRules.emplace_back(i, std::move(patterns));
+            break;
+        }
+        }
+    }
+}
+
+std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecognizer::matchesOf(
+    const ActivitySignal& signal) const
+{
+    // (rule index, evidence), gathered kind by kind, then put in rule order. A rule has one
+    // kind, so its evidence comes from one place, in the order `match` gives it.
+    std::vector<std::pair<int, Evidence>> hits;
+    const auto collect = [&hits](const QHash<QString, std::vector<int>>& table, const QString& key, Evidence e) {
+        const auto found = table.constFind(key);
+        if (found != table.constEnd()) {
+            for (int i : *found)
+                hits.emplace_back(i, e);
+        }
+    };
+    if (!signal.application.isEmpty())
+        collect(m_appRules, signal.application, Evidence::app);
+    if (!signal.bundle.isEmpty())
+        collect(m_bundleRules, signal.bundle, Evidence::bundle);
+    if (!signal.domain.isEmpty() && !m_domainRules.isEmpty()) {
+        // The host itself and every part of it after a dot: exactly the patterns it matches.
+        const QString host = withoutWww(signal.domain);
+        const size_t first = hits.size();
+        collect(m_domainRules, host, Evidence::domain);
+        for (qsizetype dot = host.indexOf(QLatin1Char('.')); dot >= 0; dot = host.indexOf(QLatin1Char('.'), dot + 1))
+            collect(m_domainRules, host.mid(dot + 1), Evidence::domain);
+        std::sort(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end());
+        hits.erase(std::unique(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end()), hits.end());
+    }
+    if (!m_titleRules.empty() && (!signal.windowTitle.isEmpty() || !signal.browserTitle.isEmpty())) {
+        // Whether each distinct pattern occurs in a title: 0 not asked yet, 1 no, 2 yes.
+        const auto occurrences = [this](const QString& title) {
+            std::vector<char> found(m_titlePatterns.size(), 0);
+            if (title.isEmpty())
+                return found; // no pattern is asked for an empty title
+            const PairTable pairs(title);
+            for (size_t p = 0; p < m_titlePatterns.size(); ++p) {
+                const TitlePattern& pattern = m_titlePatterns[p];
+                const bool possible = pattern.pairKey < 0 || pairs.present.test(static_cast<size_t>(pattern.pairKey));
+                found[p] = possible && title.contains(pattern.text) ? 2 : 1;
+            }
+            return found;
+        };
+        const std::vector<char> inWindow = occurrences(signal.windowTitle);
+        const std::vector<char> inBrowser = occurrences(signal.browserTitle);
+        const auto any = [](const std::vector<char>& found, const std::vector<int>& patterns) {
+            return !found.empty() && std::any_of(patterns.begin(), patterns.end(), [&](int p) {
+                return found[static_cast<size_t>(p)] == 2;
+            });
+        };
+        for (const auto& [rule, patterns] : m_titleRules) {
+            if (!signal.windowTitle.isEmpty() && any(inWindow, patterns))
+                hits.emplace_back(rule, Evidence::windowTitle);
+            if (!signal.browserTitle.isEmpty() && any(inBrowser, patterns))
+                hits.emplace_back(rule, Evidence::browserTitle);
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::optional<bool> contextClassified;
+    std::vector<RuleMatch> matches;
+    for (size_t h = 0; h < hits.size();) {
+        const int index = hits[h].first;
+        const EventLabelRecognitionRule& rule = m_rules[static_cast<size_t>(index)];
+        RuleMatch m { &rule, {}, false };
+        for (; h < hits.size() && hits[h].first == index; ++h)
+            m.matchedEvidence.push_back(hits[h].second);
+        if (rule.matcher.kind == Kind::app || rule.matcher.kind == Kind::bundle) {
+            if (!contextClassified)
+                contextClassified = EventLabelAppCatalog::isContextClassified(signal.application, signal.bundle);
+            m.isSuppressed = *contextClassified;
+        }
+        matches.push_back(std::move(m));
+    }
+    return matches;
 }
 
 std::optional<EventLabelSystemFact> LocalRuleEventLabelRecognizer::systemFact(
@@ -255,22 +393,48 @@ TimeBlockLabel LocalRuleEventLabelRecognizer::chosenLabel(const EventLabelBelief
 
 EventLabelRecognitionCompatibility LocalRuleEventLabelRecognizer::compatibility(TimeBlockLabel label) const
 {
-    const QUuid id = stableDirectionLabelID(label).value_or(m_newIdentifier());
-    return { Theme { id, directionDisplayName(label), colorToken(label), false }, directionDisplayName(label),
-        label, ConfidenceLevel::medium, false };
+    return compatibility(label, m_newIdentifier);
 }
 
-Theme LocalRuleEventLabelRecognizer::fallbackTheme(const std::vector<Theme>& themes) const
+// The source is only asked when the label has no identifier of its own.
+EventLabelRecognitionCompatibility LocalRuleEventLabelRecognizer::compatibility(
+    TimeBlockLabel label, const IdentifierSource& newIdentifier)
+{
+    // The label's identifier and name, worked out once per label.
+    struct View {
+        std::optional<QUuid> id;
+        QString name;
+    };
+    static const std::vector<View> views = [] {
+        std::vector<View> all;
+        for (int l = 0; l <= static_cast<int>(TimeBlockLabel::unclear); ++l) {
+            const auto each = static_cast<TimeBlockLabel>(l);
+            all.push_back({ stableDirectionLabelID(each), directionDisplayName(each) });
+        }
+        return all;
+    }();
+    const View& view = views.at(static_cast<size_t>(label));
+    const QUuid id = view.id ? *view.id : newIdentifier();
+    return { Theme { id, view.name, colorToken(label), false }, view.name, label, ConfidenceLevel::medium, false };
+}
+
+std::optional<Theme> LocalRuleEventLabelRecognizer::givenFallbackTheme(const std::vector<Theme>& themes)
 {
     const auto it = std::find_if(
         themes.begin(), themes.end(), [](const Theme& t) { return t.name == fallbackThemeName; });
-    if (it != themes.end())
-        return *it;
-    return Theme { m_newIdentifier(), fallbackThemeName, ThemeColorToken::unconfirmed, false };
+    return it != themes.end() ? std::optional(*it) : std::nullopt;
+}
+
+Theme LocalRuleEventLabelRecognizer::fallbackTheme(
+    const std::optional<Theme>& given, const IdentifierSource& newIdentifier)
+{
+    if (given)
+        return *given;
+    return Theme { newIdentifier(), fallbackThemeName, ThemeColorToken::unconfirmed, false };
 }
 
 LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
-    const ActivitySignal& signal, const CapturedActivityEvent& event) const
+    const ActivitySignal& signal, const CapturedActivityEvent& event, bool indexed) const
 {
     Decision decision;
     if (auto fact = systemFact(event)) {
@@ -279,9 +443,13 @@ LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
         return decision;
     }
     std::vector<RuleMatch> matches;
-    for (const auto& rule : m_rules) {
-        if (auto m = match(rule, signal))
-            matches.push_back(std::move(*m));
+    if (indexed) {
+        matches = matchesOf(signal);
+    } else {
+        for (const auto& rule : m_rules) {
+            if (auto m = match(rule, signal))
+                matches.push_back(std::move(*m));
+        }
     }
     if (auto personal = preferredPersonalOverride(matches)) {
         personal->isSuppressed = false;
@@ -309,16 +477,18 @@ LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
     return decision;
 }
 
-EventLabelRecognition LocalRuleEventLabelRecognizer::finish(
-    const Decision& decision, const CapturedActivityEvent& event, const std::vector<Theme>& themes) const
+EventLabelRecognition LocalRuleEventLabelRecognizer::finish(const Decision& decision,
+    const CapturedActivityEvent& event, const std::optional<Theme>& givenFallback,
+    const IdentifierSource& newIdentifier)
 {
     using Outcome = Decision::Outcome;
     using Source = EventLabelRecognitionSource;
     if (decision.outcome == Outcome::ruled)
-        return { decision.belief, compatibility(decision.label), std::nullopt, decision.diagnostics };
+        return { decision.belief, compatibility(decision.label, newIdentifier), std::nullopt, decision.diagnostics };
 
     const auto fixed = [&](const QString& title, bool isIdle) {
-        return EventLabelRecognitionCompatibility { fallbackTheme(themes), title, TimeBlockLabel::unclear,
+        return EventLabelRecognitionCompatibility { fallbackTheme(givenFallback, newIdentifier), title,
+            TimeBlockLabel::unclear,
             ConfidenceLevel::low, isIdle };
     };
     switch (decision.outcome) {
@@ -352,23 +522,44 @@ EventLabelRecognition LocalRuleEventLabelRecognizer::finish(
 EventLabelRecognition LocalRuleEventLabelRecognizer::recognize(
     const CapturedActivityEvent& event, const std::vector<Theme>& themes) const
 {
-    return finish(decide(ActivitySignal::of(event), event), event, themes);
+    return finish(decide(ActivitySignal::of(event), event, false), event, givenFallbackTheme(themes), m_newIdentifier);
 }
 
 std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
     const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const
 {
-    // A day repeats the same few signals thousands of times; the decision is a function of
-    // the signal alone, so each one is matched once. Projects are still attached per event.
-    QHash<QString, Decision> decisions;
+    // A day repeats the same few signals thousands of times, and everything recognize()
+    // returns is a function of the signal, the rules and the fallback theme, except a
+    // project identifier that is fresh for each call. So each distinct signal is recognized
+    // once (its rules looked up in the tables, not asked one by one), and later events with
+    // it get a copy of the first one's result, with a fresh identifier drawn in their turn
+    // where the result has one. Events see the same draws, in the same order, as with
+    // recognize(). `seen` maps a signal to the first event's place in `result`.
+    struct Seen {
+        size_t first = 0;
+        bool drawsIdentifier = false;
+    };
+    const std::optional<Theme> givenFallback = givenFallbackTheme(themes);
+    std::unordered_map<const CapturedActivityEvent*, Seen, SignalHash, SameSignal> seen;
     std::vector<EventLabelRecognition> result;
     result.reserve(events.size());
     for (const CapturedActivityEvent* event : events) {
-        const QString key = signalKey(*event);
-        auto it = decisions.find(key);
-        if (it == decisions.end())
-            it = decisions.insert(key, decide(ActivitySignal::of(*event), *event));
-        result.push_back(finish(*it, *event, themes));
+        const auto it = seen.find(event);
+        if (it != seen.end()) {
+            result.push_back(result[it->second.first]);
+            if (it->second.drawsIdentifier)
+                result.back().compatibility.theme.id = m_newIdentifier();
+            continue;
+        }
+        bool draws = false;
+        const IdentifierSource placeholder = [&draws] {
+            draws = true;
+            return QUuid();
+        };
+        result.push_back(finish(decide(ActivitySignal::of(*event), *event, true), *event, givenFallback, placeholder));
+        if (draws)
+            result.back().compatibility.theme.id = m_newIdentifier();
+        seen.emplace(event, Seen { result.size() - 1, draws });
     }
     return result;
 }

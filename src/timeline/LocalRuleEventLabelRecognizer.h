@@ -4,6 +4,8 @@
 #include "core/recognition/EventLabelRecognitionRule.h"
 #include "timeline/EventLabelRecognizing.h"
 
+#include <QHash>
+
 #include <optional>
 #include <vector>
 
@@ -43,7 +45,8 @@ public:
 
     EventLabelRecognition recognize(
         const CapturedActivityEvent& event, const std::vector<Theme>& themes) const override;
-    // Matches each distinct signal once.
+    // The same results as recognize() for each event in turn, the fresh identifiers drawn in
+    // the same order; each distinct signal is matched once.
     std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<Theme>& themes) const override;
 
@@ -58,13 +61,36 @@ public:
     static TimeBlockLabel chosenLabel(const EventLabelBelief& belief);
     EventLabelRecognitionCompatibility compatibility(TimeBlockLabel label) const;
 
+    // The rules that match, in rule order, as `match` finds them rule by rule; looked up in
+    // tables built at construction instead.
+    std::vector<RuleMatch> matchesOf(const ActivitySignal& signal) const;
+
 private:
     struct Decision; // what the rules say about one signal, before any project is attached
-    Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event) const;
-    EventLabelRecognition finish(
-        const Decision& decision, const CapturedActivityEvent& event, const std::vector<Theme>& themes) const;
-    Theme fallbackTheme(const std::vector<Theme>& themes) const;
+    // `indexed` picks matchesOf over asking every rule in turn.
+    Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event, bool indexed) const;
+    // Asks `newIdentifier` at most once, for a project that has no identifier of its own.
+    static EventLabelRecognition finish(const Decision& decision, const CapturedActivityEvent& event,
+        const std::optional<Theme>& givenFallback, const IdentifierSource& newIdentifier);
+    static EventLabelRecognitionCompatibility compatibility(TimeBlockLabel label, const IdentifierSource& newIdentifier);
+    // The first theme named "未归类", if the themes hold one.
+    static std::optional<Theme> givenFallbackTheme(const std::vector<Theme>& themes);
+    static Theme fallbackTheme(const std::optional<Theme>& given, const IdentifierSource& newIdentifier);
 
     std::vector<EventLabelRecognitionRule> m_rules;
     IdentifierSource m_newIdentifier;
+
+    // Pattern to the indexes of the rules (ascending) of one matcher kind that list it; a
+    // domain pattern without its "www.".
+    QHash<QString, std::vector<int>> m_appRules;
+    QHash<QString, std::vector<int>> m_bundleRules;
+    QHash<QString, std::vector<int>> m_domainRules;
+    // The distinct title patterns, each with the key of its first two code units, and per
+    // title rule the patterns it lists.
+    struct TitlePattern {
+        QString text;
+        int pairKey = -1; // -1 for a pattern shorter than two code units
+    };
+    std::vector<TitlePattern> m_titlePatterns;
+    std::vector<std::pair<int, std::vector<int>>> m_titleRules;
 };

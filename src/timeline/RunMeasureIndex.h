@@ -79,6 +79,13 @@ public:
     }
 
     std::span<const ClassifiedEvent> events() const { return m_events; }
+    size_t size() const { return m_start.size(); }
+    qint64 end(size_t i) const { return m_end[i]; }
+    int anchor(size_t i) const { return m_anchor[i]; } // rank, -1 without one
+    int tool(size_t i) const { return m_tool[i]; } // -1 when the objective measure skips it
+    bool semantic(size_t i) const { return m_semantic[i]; }
+    bool meetingEvidence(size_t i) const { return m_meeting[i]; }
+    size_t anchorCount() const { return m_anchors.size(); }
     qint64 start(size_t i) const { return m_start[i]; }
     qint64 earliestStart() const { return m_earliestStart; }
     qint64 latestEnd() const { return m_latestEnd; }
@@ -110,26 +117,7 @@ public:
         std::vector<std::pair<int, double>> shares;
         double coverage = 0;
 
-        double distance(const Contexts& other) const
-        {
-            double sum = 0;
-            auto a = shares.begin();
-            auto b = other.shares.begin();
-            while (a != shares.end() || b != other.shares.end()) {
-                if (b == other.shares.end() || (a != shares.end() && a->first < b->first)) {
-                    sum += std::abs(a->second);
-                    ++a;
-                } else if (a == shares.end() || b->first < a->first) {
-                    sum += std::abs(b->second);
-                    ++b;
-                } else {
-                    sum += std::abs(a->second - b->second);
-                    ++a;
-                    ++b;
-                }
-            }
-            return sum / 2;
-        }
+        double distance(const Contexts& other) const { return halfAbsoluteDifference(shares, other.shares); }
     };
 
     Contexts rankedContexts(qint64 start, qint64 end) const

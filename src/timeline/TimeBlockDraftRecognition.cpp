@@ -1,12 +1,12 @@
 #include "timeline/TimeBlockDraftRecognition.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/EventTextKey.h"
 #include "timeline/LabelDistribution.h"
 #include "timeline/WorkContextAnchor.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <unordered_map>
 
 namespace TimeBlockDraftGenerator {
 
@@ -172,51 +172,21 @@ ApplicationFacts applicationFacts(const CapturedActivityEvent& event)
     return { EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId), objectiveToolType(event) };
 }
 
-// The fields of an event that the catalog facts, its anchor and its meeting evidence
-// depend on; the same for most neighbouring events.
-struct ApplicationKey {
-    std::optional<QString> appName;
-    std::optional<QString> bundleId;
-
-    explicit ApplicationKey(const CapturedActivityEvent& e)
-        : appName(e.appName)
-        , bundleId(e.bundleId)
+// Events by application name and bundle identifier, as captured.
+struct ApplicationHash {
+    size_t operator()(const CapturedActivityEvent* e) const
     {
+        const size_t seed = 0x51ed27;
+        return qHashMulti(seed, EventTextKey::hashText(e->appName, seed), EventTextKey::hashText(e->bundleId, seed));
     }
-    friend bool operator==(const ApplicationKey&, const ApplicationKey&) = default;
 };
 
-struct TextKey {
-    ApplicationKey application;
-    std::optional<QString> windowTitle;
-    std::optional<QString> browserTitle;
-    std::optional<QUrl> url;
-
-    explicit TextKey(const CapturedActivityEvent& e)
-        : application(e)
-        , windowTitle(e.windowTitle)
-        , browserTitle(e.browserTitle)
-        , url(e.url)
+struct SameApplication {
+    bool operator()(const CapturedActivityEvent* a, const CapturedActivityEvent* b) const
     {
+        return a->appName == b->appName && a->bundleId == b->bundleId;
     }
-    friend bool operator==(const TextKey&, const TextKey&) = default;
 };
-
-size_t hashText(const std::optional<QString>& text, size_t seed)
-{
-    return text ? qHash(*text, seed) : ~seed;
-}
-
-size_t qHash(const ApplicationKey& key, size_t seed)
-{
-    return qHashMulti(seed, hashText(key.appName, seed), hashText(key.bundleId, seed));
-}
-
-size_t qHash(const TextKey& key, size_t seed)
-{
-    return qHashMulti(seed, qHash(key.application, seed), hashText(key.windowTitle, seed),
-        hashText(key.browserTitle, seed), key.url ? qHash(*key.url, seed) : ~seed);
-}
 
 // Takes the event's parts by move when `event` is an rvalue reference's target.
 template <typename Recognized>
@@ -258,27 +228,37 @@ template <typename Events>
 std::vector<ClassifiedEvent> classifyAll(
     Events&& events, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
 {
+    // The catalog facts depend on the application only, the anchor and the meeting evidence
+    // on the application and the texts. The tables are keyed by the events already
+    // classified: their copies in `result` stay in place (reserved) and whole, while the
+    // given events may be moved from.
     struct TextFacts {
         std::optional<QString> anchor;
         bool meeting = false;
     };
-    QHash<ApplicationKey, ApplicationFacts> applications;
-    QHash<TextKey, TextFacts> texts;
+    std::unordered_map<const CapturedActivityEvent*, ApplicationFacts, ApplicationHash, SameApplication> applications;
+    std::unordered_map<const CapturedActivityEvent*, TextFacts, EventTextKey::Hash, EventTextKey::Equal> texts;
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
-        const ApplicationKey appKey(event.event);
-        auto app = applications.constFind(appKey);
-        if (app == applications.constEnd())
-            app = applications.insert(appKey, applicationFacts(event.event));
-        const TextKey textKey(event.event);
-        auto text = texts.constFind(textKey);
-        if (text == texts.constEnd())
-            text = texts.insert(textKey, { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) });
+        const auto knownApplication = applications.find(&event.event);
+        const auto knownText = texts.find(&event.event);
+        std::optional<ApplicationFacts> newApplication;
+        std::optional<TextFacts> newText;
+        if (knownApplication == applications.end())
+            newApplication = applicationFacts(event.event);
+        if (knownText == texts.end())
+            newText = TextFacts { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) };
+        const ApplicationFacts& app = newApplication ? *newApplication : knownApplication->second;
+        const TextFacts& text = newText ? *newText : knownText->second;
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, *app, text->anchor, text->meeting));
+            result.push_back(classify(event, corrections, app, text.anchor, text.meeting));
         else
-            result.push_back(classify(std::move(event), corrections, *app, text->anchor, text->meeting));
+            result.push_back(classify(std::move(event), corrections, app, text.anchor, text.meeting));
+        if (newApplication)
+            applications.emplace(&result.back().event, *newApplication);
+        if (newText)
+            texts.emplace(&result.back().event, std::move(*newText));
     }
     return result;
 }

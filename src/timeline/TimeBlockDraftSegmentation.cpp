@@ -194,7 +194,7 @@ std::vector<size_t> segmentBoundaryIndexes(
 {
     if (run.size() < 2)
         return {};
-    const std::vector<BoundaryCandidate> candidates = boundaryCandidates(run, policy);
+    const std::vector<BoundaryCandidate> candidates = prunableBoundaryCandidates(run, policy);
     return prunedBoundaryIndexes(candidates, run, policy);
 }
 

@@ -18,6 +18,17 @@ bool isLetterOrMark(char32_t c) { return QChar::isLetter(c) || isMark(c); }
 
 bool isAlphanumeric(char32_t c) { return QChar::isLetterOrNumber(c) || isMark(c); }
 
+// Appends one code point without building a string for it.
+void appendCodePoint(QString& text, char32_t c)
+{
+    if (QChar::requiresSurrogates(c)) {
+        text.append(QChar(QChar::highSurrogate(c)));
+        text.append(QChar(QChar::lowSurrogate(c)));
+    } else {
+        text.append(QChar(static_cast<char16_t>(c)));
+    }
+}
+
 // Case and diacritic folding: decomposed, marks dropped, case folded.
 QString folded(const QString& text)
 {
@@ -26,7 +37,7 @@ QString folded(const QString& text)
     result.reserve(decomposed.size());
     for (const char32_t c : decomposed.toUcs4()) {
         if (!isMark(c))
-            result.append(QString::fromUcs4(&c, 1));
+            appendCodePoint(result, c);
     }
     return result.toCaseFolded();
 }
@@ -72,7 +83,7 @@ QStringList materialTokens(const QString& text)
             flush();
             continue;
         }
-        piece.append(QString::fromUcs4(&c, 1));
+        appendCodePoint(piece, c);
         ++length;
         hasLetter = hasLetter || isLetterOrMark(c);
         hasNonAscii = hasNonAscii || c >= 128;

@@ -63,6 +63,7 @@ TEST(TimeBlockProjectAllocation, RoundTripsAndFailsOnBrokenProject)
         });
     // Fractions compare exactly: 0.3 and 0.1 + 0.2 are different values of one project.
     EXPECT_NE((TimeBlockProjectAllocation { sampleTheme, 0.3 }), (TimeBlockProjectAllocation { sampleTheme, 0.1 + 0.2 }));
+    EXPECT_EQ((TimeBlockProjectAllocation { sampleTheme, 0.3 }).id(), (TimeBlockProjectAllocation { sampleTheme, 0.1 + 0.2 }).id());
 }
 
 TEST(TimeBlockCustomLabel, RoundTripsAndRequiresBothKeys)

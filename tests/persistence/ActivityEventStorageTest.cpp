@@ -79,6 +79,11 @@ struct RangeCase {
     bool overlapping;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ActivityEventRangeTest : public ActivityEventStorageTest, public ::testing::WithParamInterface<RangeCase> { };
 
 TEST_P(ActivityEventRangeTest, RangeRulesOfBothReads)
@@ -148,6 +153,11 @@ struct UnreadableCase {
     PersistenceError::Kind expectedKind;
     bool decodingError;
 };
+
+void PrintTo(const UnreadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ActivityEventUnreadableTest : public ActivityEventStorageTest,
                                     public ::testing::WithParamInterface<UnreadableCase> { };

@@ -136,6 +136,11 @@ struct ShareCase {
     std::optional<double> stored;
 };
 
+void PrintTo(const ShareCase& c, std::ostream* os)
+{
+    *os << c.fraction;
+}
+
 class BlockShareTest : public BlockStorageTest, public ::testing::WithParamInterface<ShareCase> { };
 
 TEST_P(BlockShareTest, SecondaryShareIsStoredOnlyThroughItsNormalizedForm)
@@ -167,6 +172,11 @@ struct OverlapCase {
     std::optional<QDateTime> end;
     bool returned;
 };
+
+void PrintTo(const OverlapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BlockOverlapTest : public BlockStorageTest, public ::testing::WithParamInterface<OverlapCase> { };
 

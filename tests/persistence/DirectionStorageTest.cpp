@@ -190,6 +190,11 @@ struct ExpectationRowCase {
     DirectionExpectation expected;
 };
 
+void PrintTo(const ExpectationRowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DirectionExpectationRowTest : public DirectionStorageTest,
                                     public ::testing::WithParamInterface<ExpectationRowCase> { };
 

@@ -182,8 +182,70 @@ TEST(BoundaryCandidates, EqualTheDirectAnswerAtEveryPosition)
             ASSERT_EQ(fast.size(), direct.size()) << "seed " << seed;
             for (size_t k = 0; k < fast.size(); ++k)
                 expectSame(fast[k], direct[k]);
+            // What the segmentation prunes: the same positions, moments, bases and scores.
+            const std::vector<BoundaryCandidate> prunable = prunableBoundaryCandidates(run, policy);
+            ASSERT_EQ(prunable.size(), direct.size());
+            for (size_t k = 0; k < prunable.size(); ++k) {
+                EXPECT_EQ(prunable[k].index, direct[k].index);
+                EXPECT_EQ(prunable[k].at, direct[k].at);
+                EXPECT_EQ(prunable[k].basis, direct[k].basis);
+                EXPECT_EQ(prunable[k].localContextScore, direct[k].localContextScore);
+                EXPECT_EQ(prunable[k].sustainedContextScore, direct[k].sustainedContextScore);
+                EXPECT_EQ(prunable[k].localMeetingScore, direct[k].localMeetingScore);
+                EXPECT_EQ(prunable[k].sustainedMeetingScore, direct[k].sustainedMeetingScore);
+                EXPECT_EQ(prunable[k].objectiveActivityScore, direct[k].objectiveActivityScore);
+            }
             candidates += static_cast<int>(fast.size());
         }
     }
     EXPECT_GT(candidates, 0);
+}
+
+TEST(BoundaryCandidate, ObjectiveScoreExactlyAtTheThresholdPasses)
+{
+    // Finer: development before; after the moment 75 s more of it, then media, so the
+    // objective window after holds development 0.25 and media 0.75: a score of exactly 0.75.
+    auto runWith = [](int developmentAfter) {
+        auto run = tools("a", at(10, 0), 10, AppToolType::development);
+        run.push_back(Classified("d", at(10, 10), at(10, 10, developmentAfter)).label(TimeBlockLabel::coding).tool(AppToolType::development));
+        run.push_back(Classified("m", at(10, 10, developmentAfter), at(10, 20)).label(TimeBlockLabel::entertainment).tool(AppToolType::media));
+        return run;
+    };
+    const auto exactly = boundaryCandidate(10, runWith(75), finer);
+    ASSERT_TRUE(exactly);
+    EXPECT_EQ(exactly->basis, BoundaryBasis::objectiveActivity);
+    EXPECT_EQ(exactly->objectiveActivityScore, 0.75);
+    EXPECT_FALSE(boundaryCandidate(10, runWith(76), finer)); // 0.7467
+    // Balanced asks for 0.85 and a share of 0.8: 0.75 of media dominates nothing.
+    EXPECT_FALSE(boundaryCandidate(10, runWith(75), balanced));
+}
+
+TEST(BoundaryCandidates, AgreeWithTheDirectAnswerAtMillisecondPrecision)
+{
+    // Off whole seconds the scan sums exact milliseconds where the direct form adds up
+    // seconds one event at a time: the same candidates, scores equal up to rounding.
+    for (unsigned seed = 61; seed <= 66; ++seed) {
+        auto run = randomRun(seed, 300, 60);
+        for (size_t i = 0; i < run.size(); ++i)
+            run[i].endAt = run[i].endAt.addMSecs(-static_cast<qint64>((i * 7919 + seed * 131) % 997));
+        for (const auto& policy : { finer, balanced, moreContinuous }) {
+            const auto prunable = prunableBoundaryCandidates(run, policy);
+            const auto full = boundaryCandidates(run, policy);
+            std::vector<BoundaryCandidate> direct;
+            for (size_t i = 1; i < run.size(); ++i)
+                if (auto c = boundaryCandidate(i, run, policy))
+                    direct.push_back(*c);
+            ASSERT_EQ(prunable.size(), direct.size()) << "seed " << seed;
+            ASSERT_EQ(full.size(), direct.size());
+            for (size_t k = 0; k < direct.size(); ++k) {
+                EXPECT_EQ(prunable[k].index, direct[k].index);
+                EXPECT_EQ(prunable[k].basis, direct[k].basis);
+                EXPECT_NEAR(prunable[k].localContextScore, direct[k].localContextScore, 1e-12);
+                EXPECT_NEAR(prunable[k].sustainedContextScore, direct[k].sustainedContextScore, 1e-12);
+                EXPECT_NEAR(prunable[k].localMeetingScore, direct[k].localMeetingScore, 1e-12);
+                EXPECT_NEAR(prunable[k].objectiveActivityScore, direct[k].objectiveActivityScore, 1e-12);
+                expectSame(full[k], direct[k]); // the reported measures are the direct ones
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/AppSwitch.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -78,6 +79,28 @@ TEST_F(AppSwitchFixture, KeepsItsTintWhateverTheAccentColour)
     toggle.setPalette(palette);
     toggle.setOn(true);
     EXPECT_EQ(trackColourNearEdge().rgb(), AppColor::controlToggleOn().rgb());
+}
+
+TEST_F(AppSwitchFixture, TrackIsACapsuleNotAnEllipse)
+{
+    toggle.setOn(true); // the knob sits at the right end, the left end shows the track alone
+    const QImage image = paint();
+    const QRect track = toggle.trackRect();
+    // Where the round end meets the straight top edge the track is already full height;
+    // an ellipse of the same box would still be curving away there.
+    EXPECT_EQ(image.pixelColor(track.left() + track.height() / 2, track.top()).rgb(), AppColor::controlToggleOn().rgb());
+    EXPECT_EQ(image.pixelColor(track.left() + track.height() / 2, track.bottom()).rgb(),
+        AppColor::controlToggleOn().rgb());
+    // The corner of the box stays outside.
+    EXPECT_NE(image.pixelColor(track.left(), track.top()).rgb(), AppColor::controlToggleOn().rgb());
+}
+
+TEST(AppRadius, PillBecomesHalfTheShorterSide)
+{
+    EXPECT_EQ(AppRadius::pill, 9999);
+    EXPECT_EQ(AppRadius::cornerRadius(AppRadius::pill, QRectF(0, 0, 38, 22)), 11);
+    EXPECT_EQ(AppRadius::cornerRadius(AppRadius::pill, QRectF(0, 0, 20, 60)), 10);
+    EXPECT_EQ(AppRadius::cornerRadius(AppRadius::small, QRectF(0, 0, 38, 22)), 6);
 }
 
 TEST(AppSwitch, SizeFollowsControlSize)

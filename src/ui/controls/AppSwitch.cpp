@@ -91,11 +91,13 @@ void AppSwitch::paintEvent(QPaintEvent*)
         painter.setPen(QPen(AppColor::controlFocus(), focusRingWidth));
         painter.setBrush(Qt::NoBrush);
         const QRectF ring = QRectF(track).adjusted(-1, -1, 1, 1);
-        painter.drawRoundedRect(ring, AppRadius::pill, AppRadius::pill);
+        const qreal ringRadius = AppRadius::cornerRadius(AppRadius::pill, ring);
+        painter.drawRoundedRect(ring, ringRadius, ringRadius);
     }
 
     QPainterPath trackPath;
-    trackPath.addRoundedRect(QRectF(track), AppRadius::pill, AppRadius::pill);
+    const qreal trackRadius = AppRadius::cornerRadius(AppRadius::pill, QRectF(track));
+    trackPath.addRoundedRect(QRectF(track), trackRadius, trackRadius);
     painter.fillPath(trackPath, isChecked() ? AppColor::controlToggleOn() : AppColor::controlEmphasized());
 
     const qreal inset = 2;

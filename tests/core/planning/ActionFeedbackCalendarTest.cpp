@@ -33,6 +33,11 @@ struct WeekCase {
     const char* weekKey;
 };
 
+void PrintTo(const WeekCase& c, std::ostream* os)
+{
+    *os << c.year << '-' << c.month << '-' << c.day << ' ' << c.hour << "h -> " << c.weekKey;
+}
+
 class ActionFeedbackCalendarWeekKey : public ::testing::TestWithParam<WeekCase> { };
 
 TEST_P(ActionFeedbackCalendarWeekKey, IsTheMondayOnOrBeforeTheDay)

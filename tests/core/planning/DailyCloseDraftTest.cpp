@@ -33,6 +33,11 @@ struct ReadinessCase {
     bool ready;
 };
 
+void PrintTo(const ReadinessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DailyCloseDraftReadiness : public ::testing::TestWithParam<ReadinessCase> { };
 
 TEST_P(DailyCloseDraftReadiness, FollowsTheTomorrowDecision)

@@ -66,6 +66,11 @@ struct Case {
     Expected expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WeekActualAllocationCases : public ::testing::TestWithParam<Case> { };
 
 TEST_P(WeekActualAllocationCases, DividesTheWeek)

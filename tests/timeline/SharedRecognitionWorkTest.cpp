@@ -1,0 +1,296 @@
+// The recognizer and the classification step share work between events that look alike.
+// These tests hold the shared forms to the direct ones, one event at a time, on a day that
+// mixes every kind of result and repeats its signals in a shuffled order.
+
+#include "TimelineFixtures.h"
+#include "core/DefaultThemes.h"
+#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+#include "timeline/TimeBlockDraftRecognition.h"
+#include "timeline/WorkContextAnchor.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace {
+
+using Fixture::at;
+using Fixture::Event;
+using L = TimeBlockLabel;
+using Kind = EventLabelRecognitionRuleMatchKind;
+using Source = EventLabelRecognitionRuleSource;
+using Type = CapturedActivityEventType;
+
+EventLabelRecognitionRule rule(const QString& id, Kind kind, const QStringList& patterns, LabelProbabilities labels,
+    Source source = Source::systemDefault, double confidence = 0.9)
+{
+    return EventLabelRecognitionRule::make(id, EventLabelRecognitionRuleMatcher::make(kind, patterns),
+        EventLabelRecognitionRuleDistribution::make(labels), source, confidence, 3, 2, true);
+}
+
+// The built-in rules, a personal rule for an application the catalog does not know, a
+// stored rule for a browser's bundle (suppressed: the page decides) and a title rule of no
+// confidence, whose events end up ruled but unclear.
+std::vector<EventLabelRecognitionRule> rules()
+{
+    auto all = EventLabelRecognitionRuleCatalog::rules();
+    all.push_back(rule(QStringLiteral("personal-foo"), Kind::bundle, { QStringLiteral("org.example.foo") },
+        { { L::writing, 1 } }, Source::personalMemory));
+    all.push_back(rule(QStringLiteral("stored-chrome"), Kind::bundle, { QStringLiteral("com.google.chrome") },
+        { { L::research, 1 } }));
+    all.push_back(rule(QStringLiteral("pause-title"), Kind::title, { QStringLiteral("coffee") },
+        { { L::personal, 1 } }, Source::systemDefault, 0));
+    return all;
+}
+
+// One of each kind of result, and near-twins that differ in a single field the recognizer
+// reads (presence against emptiness, case, blanks, scheme, event type).
+std::vector<Event> shapes()
+{
+    const auto e = [](const char* name) { return Event(QString::fromUtf8(name), at(9, 0), at(9, 1)); };
+    return {
+        e("xcode").app("Xcode").bundle("com.apple.dt.Xcode").title("Parser.cpp"),
+        e("xcode-blank").app(" Xcode ").bundle("com.apple.dt.Xcode").title("Parser.cpp"),
+        e("slack").app("Slack").bundle("com.tinyspeck.slackmacgap").title("roadmap review"),
+        e("slack-upper").app("Slack").bundle("com.tinyspeck.slackmacgap").title("ROADMAP review"),
+        e("github").type(Type::urlActive).app("Google Chrome").bundle("com.google.Chrome").title("PR").host("github.com").browserTitle("PR"),
+        e("github-http").type(Type::urlActive).app("Google Chrome").bundle("com.google.Chrome").title("PR"),
+        e("youtube").type(Type::urlActive).app("Google Chrome").bundle("com.google.Chrome").host("www.youtube.com").browserTitle("Lecture"),
+        e("chrome-app-type").app("Google Chrome").bundle("com.google.Chrome").host("www.youtube.com").browserTitle("Lecture"),
+        e("sleep").type(Type::sleep).app("Xcode"),
+        e("lock").type(Type::lockScreen),
+        e("idle").type(Type::idle).app("离开"),
+        e("idle-foo").type(Type::idle).app("Foo"),
+        e("login").app("loginwindow"),
+        e("login-bundle").bundle("COM.APPLE.LOGINWINDOW"),
+        e("login-blank").app(" loginwindow"),
+        e("pallamo").app("Pallamo").bundle("com.rostelm.keltari"),
+        e("pallamo-name").app("Pallamo"),
+        e("pallamo-bundle").bundle("com.rostelm.keltari"),
+        e("unknown").app("Foo"),
+        e("unknown-empty").app("Foo").bundle(""),
+        e("nothing"),
+        e("empty-app").app(""),
+        e("personal").app("Foo").bundle("org.example.foo"),
+        e("pause").app("Foo").title("coffee break"),
+        e("pause-browser").app("Foo").browserTitle("coffee"),
+        e("meeting").app("zoom.us").bundle("us.zoom.xos").title("Weekly planning meeting"),
+        e("feishu").type(Type::urlActive).app("Lark").title("写周报 - 飞书文档").host("feishu.cn"),
+    };
+}
+
+// The shapes several times over in a shuffled order, one after the other in time.
+std::vector<CapturedActivityEvent> day()
+{
+    std::vector<CapturedActivityEvent> events;
+    const auto all = shapes();
+    for (int round = 0; round < 6; ++round) {
+        for (const Event& shape : all)
+            events.push_back(shape);
+    }
+    std::mt19937 random(7);
+    std::shuffle(events.begin(), events.end(), random);
+    for (size_t i = 0; i < events.size(); ++i) {
+        events[i].id = Fixture::id(QString::number(i));
+        events[i].startedAt = at(9, 0).addSecs(static_cast<qint64>(i) * 30);
+        events[i].endedAt = events[i].startedAt.addSecs(30);
+    }
+    return events;
+}
+
+std::vector<const CapturedActivityEvent*> pointers(const std::vector<CapturedActivityEvent>& events)
+{
+    std::vector<const CapturedActivityEvent*> result;
+    for (const auto& e : events)
+        result.push_back(&e);
+    return result;
+}
+
+std::vector<Theme> twoFallbacks()
+{
+    return { Theme { Fixture::id("first"), QStringLiteral("未归类"), ThemeColorToken::unconfirmed, true },
+        Theme { Fixture::id("second"), QStringLiteral("未归类"), ThemeColorToken::unconfirmed, false } };
+}
+
+TEST(SharedRecognitionWork, RecognizeAllGivesWhatRecognizeGivesEventByEvent)
+{
+    const auto events = day();
+    const struct {
+        const char* name;
+        std::vector<Theme> themes;
+    } cases[] = {
+        { "default themes", DefaultTodayData::themes() },
+        { "no fallback theme", {} },
+        { "two fallback themes", twoFallbacks() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two recognizers with counters of their own, so fresh identifiers are comparable.
+        const LocalRuleEventLabelRecognizer shared(rules(), Fixture::CountingIdentifiers {});
+        const LocalRuleEventLabelRecognizer direct(rules(), Fixture::CountingIdentifiers {});
+        const auto fast = shared.recognizeAll(pointers(events), c.themes);
+        const auto oracle = direct.EventLabelRecognizing::recognizeAll(pointers(events), c.themes);
+        ASSERT_EQ(fast.size(), oracle.size());
+        for (size_t i = 0; i < fast.size(); ++i)
+            EXPECT_EQ(fast[i], oracle[i]) << "event " << i << " " << events[i].appName.value_or("-").toStdString();
+    }
+}
+
+// For every pattern of every rule, events that show it the way its rule reads it, in
+// other fields, nearly (a letter short, a longer name ending in it) and inside other text.
+std::vector<CapturedActivityEvent> everyPattern()
+{
+    std::vector<CapturedActivityEvent> events;
+    int n = 0;
+    const auto add = [&](Event e) {
+        e.value.id = Fixture::id(QString::number(n));
+        e.value.startedAt = at(9, 0).addSecs(n * 10);
+        e.value.endedAt = e.value.startedAt.addSecs(10);
+        ++n;
+        events.push_back(e);
+    };
+    for (const auto& r : rules()) {
+        for (const QString& p : r.matcher.patterns) {
+            const QString upper = p.toUpper();
+            add(Event("", at(9, 0), {}).app(upper).title(QStringLiteral("on ") + p));
+            add(Event("", at(9, 0), {}).app(QStringLiteral(" ") + p).bundle(p));
+            add(Event("", at(9, 0), {}).bundle(upper).browserTitle(p + QStringLiteral(" · tab")));
+            add(Event("", at(9, 0), {}).app(p.left(p.size() - 1)).title(p.mid(1)).browserTitle(upper));
+            add(Event("", at(9, 0), {}).type(Type::urlActive).app("Google Chrome").host(p).title(p).browserTitle(p));
+            add(Event("", at(9, 0), {}).type(Type::urlActive).host(QStringLiteral("www.") + p));
+            add(Event("", at(9, 0), {}).type(Type::urlActive).host(QStringLiteral("docs.") + p).title(QStringLiteral("x")));
+            add(Event("", at(9, 0), {}).type(Type::urlActive).host(QStringLiteral("x") + p).browserTitle(p.left(2)));
+        }
+    }
+    return events;
+}
+
+TEST(SharedRecognitionWork, RuleTablesMatchWhatAskingEachRuleMatches)
+{
+    const auto events = everyPattern();
+    const LocalRuleEventLabelRecognizer shared(rules(), Fixture::CountingIdentifiers {});
+    const LocalRuleEventLabelRecognizer direct(rules(), Fixture::CountingIdentifiers {});
+    const auto fast = shared.recognizeAll(pointers(events), {});
+    const auto oracle = direct.EventLabelRecognizing::recognizeAll(pointers(events), {});
+    ASSERT_EQ(fast.size(), oracle.size());
+    size_t matched = 0;
+    for (size_t i = 0; i < fast.size(); ++i) {
+        EXPECT_EQ(fast[i], oracle[i]) << "event " << i << " " << events[i].appName.value_or("-").toStdString()
+                                      << " " << (events[i].url ? events[i].url->host().toStdString() : "-");
+        matched += oracle[i].diagnostics.empty() ? 0 : 1;
+    }
+    EXPECT_GT(matched, fast.size() / 4);
+}
+
+TEST(SharedRecognitionWork, FixtureReachesEveryKindOfResult)
+{
+    // Guards the comparison above against a fixture that stops exercising a branch.
+    const auto events = day();
+    const LocalRuleEventLabelRecognizer recognizer(rules(), Fixture::CountingIdentifiers {});
+    const auto results = recognizer.recognizeAll(pointers(events), {});
+    std::set<EventLabelRecognitionSource> sources;
+    std::set<L> labels;
+    std::set<QUuid> fallbackIds;
+    bool suppressed = false;
+    for (const auto& r : results) {
+        for (const auto& p : r.belief.provenance)
+            sources.insert(p.source);
+        labels.insert(r.compatibility.label);
+        if (r.compatibility.theme.name == QStringLiteral("未归类"))
+            fallbackIds.insert(r.compatibility.theme.id);
+        for (const auto& d : r.diagnostics)
+            suppressed = suppressed || d.decision == EventLabelRecognitionRuleDecision::suppressed;
+    }
+    EXPECT_EQ(sources,
+        (std::set { EventLabelRecognitionSource::systemFact, EventLabelRecognitionSource::localRule,
+            EventLabelRecognitionSource::selfObservation, EventLabelRecognitionSource::unresolved }));
+    EXPECT_TRUE(labels.contains(L::coding) && labels.contains(L::planning) && labels.contains(L::writing)
+        && labels.contains(L::unclear));
+    EXPECT_TRUE(suppressed);
+    // Without a fallback theme in the list every such event names a theme of its own.
+    size_t fixedResults = 0;
+    for (const auto& r : results)
+        fixedResults += r.compatibility.theme.name == QStringLiteral("未归类") ? 1 : 0;
+    EXPECT_EQ(fallbackIds.size(), fixedResults);
+    EXPECT_GT(fixedResults, 1u);
+}
+
+TEST(SharedRecognitionWork, UnclearRuleResultsDrawAFreshProjectEach)
+{
+    const auto events = day();
+    const LocalRuleEventLabelRecognizer recognizer(rules(), Fixture::CountingIdentifiers {});
+    const auto results = recognizer.recognizeAll(pointers(events), DefaultTodayData::themes());
+    std::set<QUuid> ids;
+    size_t unclearRuled = 0;
+    for (const auto& r : results) {
+        if (r.compatibility.label == L::unclear && r.compatibility.confidence == ConfidenceLevel::medium) {
+            ++unclearRuled;
+            ids.insert(r.compatibility.theme.id);
+        }
+    }
+    EXPECT_GT(unclearRuled, 1u);
+    EXPECT_EQ(ids.size(), unclearRuled);
+}
+
+void expectSameClassified(const ClassifiedEvent& a, const ClassifiedEvent& b)
+{
+    EXPECT_EQ(a.event, b.event);
+    EXPECT_EQ(a.startAt, b.startAt);
+    EXPECT_EQ(a.endAt, b.endAt);
+    EXPECT_EQ(a.classification, b.classification);
+    EXPECT_EQ(a.belief, b.belief);
+    EXPECT_EQ(a.systemFact, b.systemFact);
+    EXPECT_EQ(a.contextAnchor, b.contextAnchor);
+    EXPECT_EQ(a.objectiveToolType, b.objectiveToolType);
+    EXPECT_EQ(a.excludesFromSemanticEvidence, b.excludesFromSemanticEvidence);
+    EXPECT_EQ(a.isMeetingEvidence, b.isMeetingEvidence);
+}
+
+TEST(SharedRecognitionWork, ClassifiedEventsGiveWhatClassifiedEventGivesEventByEvent)
+{
+    const auto events = day();
+    const auto& themes = DefaultTodayData::themes();
+    const LocalRuleEventLabelRecognizer recognizer(rules(), Fixture::CountingIdentifiers {});
+    const Calendar utc(QStringLiteral("UTC"));
+    const auto recognized = TimeBlockDraftGenerator::recognizeEvents(
+        events, themes, recognizer, ClosedDateRange { at(0, 0), at(23, 59) }, at(23, 0), utc);
+    ASSERT_EQ(recognized.size(), events.size());
+    DisplayCorrectionProjection corrections;
+    corrections.retitledTitles[QStringLiteral("编程")] = QStringLiteral("写解析器");
+
+    const auto shared = TimeBlockDraftGenerator::classifiedEvents(recognized, corrections, themes);
+    auto moved = recognized;
+    const auto taken = TimeBlockDraftGenerator::classifiedEvents(std::move(moved), corrections, themes);
+    ASSERT_EQ(shared.size(), recognized.size());
+    ASSERT_EQ(taken.size(), recognized.size());
+    for (size_t i = 0; i < recognized.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto direct = TimeBlockDraftGenerator::classifiedEvent(recognized[i], corrections, themes);
+        expectSameClassified(shared[i], direct);
+        expectSameClassified(taken[i], direct);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SharedRecognitionWork, TokensKeepCodePointsBeyondTheBasicPlane)
+{
+    // Tokens are built code point by code point; a character outside the basic plane is
+    // two code units and must stay whole.
+    const QString ext = QString::fromUtf8("\xF0\xA0\x80\x80\xF0\xA0\x80\x81"); // U+20000 U+20001
+    EXPECT_EQ(TimeBlockDraftGenerator::materialTokens(ext + QStringLiteral(" Café-notes x1")),
+        (QStringList { ext, QString::fromUtf8("café"), QStringLiteral("notes") }));
+    const std::vector<Theme> themes { Theme { Fixture::id("cafe"), QStringLiteral("cafe"),
+        ThemeColorToken::focus, false } };
+    // Folding drops the accent, so the project's name is found in the title.
+    EXPECT_EQ(TimeBlockDraftGenerator::workContextAnchor(Event("c", at(9, 0), at(9, 1)).app("Notes").title(
+                                                             QString::fromUtf8("Plan du Café ") + ext),
+                  themes),
+        QStringLiteral("project:") + Fixture::id("cafe").toString(QUuid::WithoutBraces).toLower());
+}
+
+} // namespace
