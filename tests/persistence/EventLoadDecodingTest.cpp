@@ -106,8 +106,9 @@ TEST_P(MetadataReaderTest, QuickReaderAgreesWithTheGeneralReader)
     const auto quick = FlatStringDictionaryJSON::decode(c.json);
     const Outcome general = generalReader(c.json);
     EXPECT_EQ(quick.has_value(), c.quickReaderHandles);
-    if (quick)
+    if (quick) {
         EXPECT_EQ((Outcome { quick, {} }), general);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MetadataReaderTest, ::testing::ValuesIn(metadataCases),
