@@ -8,7 +8,10 @@ namespace {
 
 class Scanner {
 public:
-    explicit Scanner(QByteArrayView text) : m_at(text.data()), m_end(text.data() + text.size()) { }
+    Scanner(QByteArrayView text, SharedUtf8Texts* texts)
+        : m_at(text.data()), m_end(text.data() + text.size()), m_texts(texts)
+    {
+    }
 
     bool atEnd() const { return m_at == m_end; }
 
@@ -58,7 +61,7 @@ public:
         if (!ascii && !raw.isValidUtf8())
             return std::nullopt;
         if (!escaped)
-            return QString::fromUtf8(raw);
+            return m_texts ? m_texts->text(raw) : QString::fromUtf8(raw);
         return unescaped(raw);
     }
 
@@ -90,13 +93,14 @@ private:
 
     const char* m_at;
     const char* m_end;
+    SharedUtf8Texts* m_texts;
 };
 
 } // namespace
 
-std::optional<std::map<QString, QString>> decode(QByteArrayView utf8)
+std::optional<std::map<QString, QString>> decode(QByteArrayView utf8, SharedUtf8Texts* texts)
 {
-    Scanner scanner(utf8);
+    Scanner scanner(utf8, texts);
     if (!scanner.consume('{'))
         return std::nullopt;
     std::map<QString, QString> result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "persistence/SharedUtf8Texts.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -13,6 +15,7 @@
 // it accepts, the result equals what the general reader yields.
 namespace FlatStringDictionaryJSON {
 
-std::optional<std::map<QString, QString>> decode(QByteArrayView utf8);
+// `texts`, when given, supplies the keys and values that need no unescaping.
+std::optional<std::map<QString, QString>> decode(QByteArrayView utf8, SharedUtf8Texts* texts = nullptr);
 
 } // namespace FlatStringDictionaryJSON

@@ -106,6 +106,10 @@ TEST_P(MetadataReaderTest, QuickReaderAgreesWithTheGeneralReader)
     const auto quick = FlatStringDictionaryJSON::decode(c.json);
     const Outcome general = generalReader(c.json);
     EXPECT_EQ(quick.has_value(), c.quickReaderHandles);
+    // Shared texts change nothing, also when the table already holds some of them.
+    SharedUtf8Texts texts;
+    EXPECT_EQ(FlatStringDictionaryJSON::decode(c.json, &texts), quick);
+    EXPECT_EQ(FlatStringDictionaryJSON::decode(c.json, &texts), quick);
     if (quick) {
         EXPECT_EQ((Outcome { quick, {} }), general);
     }
