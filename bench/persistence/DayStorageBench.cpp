@@ -187,30 +187,37 @@ static void BM_LoadHeavyDayBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_LoadHeavyDayBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Insights read a year of events by range: about 100,000 rows.
-static void BM_LoadYearOfEvents(benchmark::State& state)
+// Fills the file through one connection and one transaction with the rows capture writes;
+// `distinct` gives every row its own window title and metadata (nothing repeats).
+static void fillYear(Store& store, const QDateTime& yearStart, bool distinct)
+{
+    const int spacing = 365 * 86400 / yearEvents;
+    LocalSQLiteDatabase db(store.folder.filePath("pallamo.sqlite"), SQLiteOpenMode::readWrite, store.diagnostics);
+    db.transaction([&] {
+        db.execute("INSERT OR IGNORE INTO profiles VALUES ('local-profile', 'Local Profile', 'Asia/Shanghai',"
+                   " '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')");
+        for (int n = 0; n < yearEvents; ++n) {
+            CapturedActivityEvent e = capturedEvent(n, yearStart.addSecs(qint64(n) * spacing), spacing);
+            if (distinct) {
+                e.windowTitle = QString::fromUtf8("周报 %1 - 飞书文档 - 项目复盘与下周计划").arg(n);
+                e.metadata[QStringLiteral("visualSummary")] = QString::fromUtf8("第 %1 次分析：编辑器").arg(n);
+            }
+            db.execute("INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
+                       " bundle_id, window_title, url, browser_title, idle_seconds, metadata_json, created_at)"
+                       " VALUES (?, 'local-profile', ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)",
+                { Json::uuidText(e.id), Json::enumName(e.eventType), StoredTimestamp::format(e.startedAt),
+                    StoredTimestamp::format(*e.endedAt), e.appName, e.bundleId, e.windowTitle,
+                    e.url ? SQLiteBinding(e.url->toString(QUrl::FullyEncoded)) : SQLiteBinding(), e.browserTitle,
+                    QString::fromUtf8(Json::write(Json::encode(e.metadata))), StoredTimestamp::format(e.startedAt) });
+        }
+    });
+}
+
+static void loadYear(benchmark::State& state, bool distinct)
 {
     Store store;
     const QDateTime yearStart = QDateTime(QDate(2024, 3, 3), QTime(0, 0), Qt::UTC);
-    const int spacing = 365 * 86400 / yearEvents;
-    {
-        // Filled through one connection and one transaction; the rows are those capture writes.
-        LocalSQLiteDatabase db(store.folder.filePath("pallamo.sqlite"), SQLiteOpenMode::readWrite, store.diagnostics);
-        db.transaction([&] {
-            db.execute("INSERT OR IGNORE INTO profiles VALUES ('local-profile', 'Local Profile', 'Asia/Shanghai',"
-                       " '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')");
-            for (int n = 0; n < yearEvents; ++n) {
-                const CapturedActivityEvent e = capturedEvent(n, yearStart.addSecs(qint64(n) * spacing), spacing);
-                db.execute("INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
-                           " bundle_id, window_title, url, browser_title, idle_seconds, metadata_json, created_at)"
-                           " VALUES (?, 'local-profile', ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)",
-                    { Json::uuidText(e.id), Json::enumName(e.eventType), StoredTimestamp::format(e.startedAt),
-                        StoredTimestamp::format(*e.endedAt), e.appName, e.bundleId, e.windowTitle,
-                        e.url ? SQLiteBinding(e.url->toString(QUrl::FullyEncoded)) : SQLiteBinding(), e.browserTitle,
-                        QString::fromUtf8(Json::write(Json::encode(e.metadata))), StoredTimestamp::format(e.startedAt) });
-            }
-        });
-    }
+    fillYear(store, yearStart, distinct);
     std::int64_t rows = 0;
     for (auto _ : state) {
         const auto events = store.repository->loadActivityEventsOverlapping(yearStart, yearStart.addDays(366));
@@ -221,4 +228,35 @@ static void BM_LoadYearOfEvents(benchmark::State& state)
         state.SkipWithError("the year did not load whole");
     reportRows(state, rows);
 }
+
+// Insights read a year of events by range: about 100,000 rows.
+static void BM_LoadYearOfEvents(benchmark::State& state)
+{
+    loadYear(state, false);
+}
 BENCHMARK(BM_LoadYearOfEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same year where no title or metadata repeats from row to row.
+static void BM_LoadYearOfDistinctEvents(benchmark::State& state)
+{
+    loadYear(state, true);
+}
+BENCHMARK(BM_LoadYearOfDistinctEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The events half of a full refresh: the heavy day's events, overlapping and starting in.
+static void BM_LoadHeavyDayOfEvents(benchmark::State& state)
+{
+    Store store;
+    store.appendEvents(heavyDayEvents, dayStart, 10);
+    const QDateTime from = dayStart.addSecs(-3600);
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        const auto overlapping = store.repository->loadActivityEventsOverlapping(from, from.addDays(1));
+        const auto startingIn = store.repository->loadActivityEvents(from, from.addDays(1));
+        rows = static_cast<std::int64_t>(overlapping.size() + startingIn.size());
+    }
+    if (rows != 2 * heavyDayEvents)
+        state.SkipWithError("the heavy day did not load whole");
+    reportRows(state, rows);
+}
+BENCHMARK(BM_LoadHeavyDayOfEvents)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,21 +6,54 @@ namespace StoredTimestamp {
 
 namespace {
 
-bool digitsAt(const QString& text, qsizetype from, qsizetype count, int& value)
-{
-    value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        value = value * 10 + (c - u'0');
-    }
-    return true;
-}
+constexpr qsizetype storedLength = 24;
 
-bool charAt(const QString& text, qsizetype index, char16_t expected)
+// Reads the one accepted form straight into milliseconds since the epoch, without building
+// a QDate and a QTime: day loads parse two of these per stored event.
+template <typename Text>
+std::optional<QDateTime> parseFixed(const Text& text)
 {
-    return text.at(index).unicode() == expected;
+    if (text.size() != storedLength)
+        return std::nullopt;
+    const auto at = [&](qsizetype i) { return static_cast<char32_t>(text[i].unicode()); };
+    bool ok = true;
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char32_t c = at(i);
+            if (c < U'0' || c > U'9')
+                ok = false;
+            value = value * 10 + static_cast<int>(c - U'0');
+        }
+        return value;
+    };
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    const int hour = digits(11, 2);
+    const int minute = digits(14, 2);
+    const int second = digits(17, 2);
+    const int ms = digits(20, 3);
+    if (!ok || at(4) != U'-' || at(7) != U'-' || at(10) != U'T' || at(13) != U':' || at(16) != U':'
+        || at(19) != U'.' || at(23) != U'Z')
+        return std::nullopt;
+
+    // The same days QDate accepts: proleptic Gregorian, no year 0.
+    static constexpr int daysInMonth[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year == 0 || month < 1 || month > 12 || day < 1
+        || day > daysInMonth[month - 1] + (month == 2 && leap ? 1 : 0) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+
+    // Days since 1970-01-01 of a civil date (years here are 1...9999, so never negative).
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const qint64 days = qint64(era) * 146097 + dayOfEra - 719468;
+    const qint64 msecs = ((days * 24 + hour) * 60 + minute) * 60000 + qint64(second) * 1000 + ms;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 } // namespace
@@ -32,20 +65,12 @@ QString format(const QDateTime& moment)
 
 std::optional<QDateTime> parse(const QString& text)
 {
-    if (text.size() != 24)
-        return std::nullopt;
-    int year, month, day, hour, minute, second, ms;
-    if (!digitsAt(text, 0, 4, year) || !charAt(text, 4, u'-') || !digitsAt(text, 5, 2, month)
-        || !charAt(text, 7, u'-') || !digitsAt(text, 8, 2, day) || !charAt(text, 10, u'T')
-        || !digitsAt(text, 11, 2, hour) || !charAt(text, 13, u':') || !digitsAt(text, 14, 2, minute)
-        || !charAt(text, 16, u':') || !digitsAt(text, 17, 2, second) || !charAt(text, 19, u'.')
-        || !digitsAt(text, 20, 3, ms) || !charAt(text, 23, u'Z'))
-        return std::nullopt;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, ms);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return parseFixed(QStringView(text));
+}
+
+std::optional<QDateTime> parse(QLatin1StringView text)
+{
+    return parseFixed(text);
 }
 
 QDateTime truncatedToMilliseconds(const QDateTime& moment)

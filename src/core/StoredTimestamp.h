@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLatin1StringView>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,8 @@ namespace StoredTimestamp {
 
 QString format(const QDateTime& moment);
 std::optional<QDateTime> parse(const QString& text);
+// The same parser over stored bytes as SQLite hands them out (any non-ASCII byte fails).
+std::optional<QDateTime> parse(QLatin1StringView text);
 
 // Drops anything finer than a millisecond, so a moment survives a round trip.
 QDateTime truncatedToMilliseconds(const QDateTime& moment);

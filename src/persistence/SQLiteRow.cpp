@@ -30,6 +30,15 @@ std::optional<QByteArray> SQLiteRow::bytes(int column) const
     return QByteArray(data, length);
 }
 
+std::optional<QByteArrayView> SQLiteRow::utf8(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const int length = sqlite3_column_bytes(m_statement, column);
+    return QByteArrayView(data, length);
+}
+
 std::optional<std::int64_t> SQLiteRow::integer(int column) const
 {
     if (isNull(column))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +21,9 @@ public:
     std::optional<QString> text(int column) const;
     // The stored bytes as they are (JSON columns are checked for UTF-8 by their reader).
     std::optional<QByteArray> bytes(int column) const;
+    // The stored text as SQLite's own UTF-8 bytes, without a copy; valid until the next
+    // read of the same column or the next row.
+    std::optional<QByteArrayView> utf8(int column) const;
     std::optional<std::int64_t> integer(int column) const;
     std::optional<double> real(int column) const;
     // The value as SQLite converts it (0 for NULL).

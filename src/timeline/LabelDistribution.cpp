@@ -56,24 +56,7 @@ double LabelDistribution::distance(const LabelDistribution& other) const
 
 double WorkContextDistribution::distance(const WorkContextDistribution& other) const
 {
-    // Both maps walk in key order, so the sum runs over the union of keys in that order.
-    double sum = 0;
-    auto a = shares.begin();
-    auto b = other.shares.begin();
-    while (a != shares.end() || b != other.shares.end()) {
-        if (b == other.shares.end() || (a != shares.end() && a->first < b->first)) {
-            sum += std::abs(a->second);
-            ++a;
-        } else if (a == shares.end() || b->first < a->first) {
-            sum += std::abs(b->second);
-            ++b;
-        } else {
-            sum += std::abs(a->second - b->second);
-            ++a;
-            ++b;
-        }
-    }
-    return sum / 2;
+    return halfAbsoluteDifference(shares, other.shares);
 }
 
 std::optional<std::pair<QString, double>> WorkContextDistribution::dominant() const

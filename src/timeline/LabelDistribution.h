@@ -4,6 +4,7 @@
 #include "timeline/TimeBlockGranularityProfile.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <span>
@@ -36,6 +37,31 @@ struct LabelDistribution {
     bool isEmpty() const { return coverage == 0; }
     double distance(const LabelDistribution& other) const;
 };
+
+// Half the summed absolute difference of two share lists sorted by key; a key missing on
+// one side counts as 0 there. Both sides walk in key order, so the sum runs over the union
+// of keys in that order, whatever container holds them.
+template <typename Shares>
+double halfAbsoluteDifference(const Shares& left, const Shares& right)
+{
+    double sum = 0;
+    auto a = left.begin();
+    auto b = right.begin();
+    while (a != left.end() || b != right.end()) {
+        if (b == right.end() || (a != left.end() && a->first < b->first)) {
+            sum += std::abs(a->second);
+            ++a;
+        } else if (a == left.end() || b->first < a->first) {
+            sum += std::abs(b->second);
+            ++b;
+        } else {
+            sum += std::abs(a->second - b->second);
+            ++a;
+            ++b;
+        }
+    }
+    return sum / 2;
+}
 
 // Shares of the covered seconds per work-context anchor.
 struct WorkContextDistribution {

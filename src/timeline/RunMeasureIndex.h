@@ -117,26 +117,7 @@ public:
         std::vector<std::pair<int, double>> shares;
         double coverage = 0;
 
-        double distance(const Contexts& other) const
-        {
-            double sum = 0;
-            auto a = shares.begin();
-            auto b = other.shares.begin();
-            while (a != shares.end() || b != other.shares.end()) {
-                if (b == other.shares.end() || (a != shares.end() && a->first < b->first)) {
-                    sum += std::abs(a->second);
-                    ++a;
-                } else if (a == shares.end() || b->first < a->first) {
-                    sum += std::abs(b->second);
-                    ++b;
-                } else {
-                    sum += std::abs(a->second - b->second);
-                    ++a;
-                    ++b;
-                }
-            }
-            return sum / 2;
-        }
+        double distance(const Contexts& other) const { return halfAbsoluteDifference(shares, other.shares); }
     };
 
     Contexts rankedContexts(qint64 start, qint64 end) const
