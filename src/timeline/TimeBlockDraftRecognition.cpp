@@ -232,31 +232,38 @@ std::vector<ClassifiedEvent> classifyAll(
     // on the application and the texts. The tables are keyed by the events already
     // classified: their copies in `result` stay in place (reserved) and whole, while the
     // given events may be moved from.
+    struct Application {
+        ApplicationFacts facts;
+        WorkContextApplication context;
+    };
     struct TextFacts {
         std::optional<QString> anchor;
         bool meeting = false;
     };
-    std::unordered_map<const CapturedActivityEvent*, ApplicationFacts, ApplicationHash, SameApplication> applications;
+    const WorkContextAnchoring anchoring(themes);
+    std::unordered_map<const CapturedActivityEvent*, Application, ApplicationHash, SameApplication> applications;
     std::unordered_map<const CapturedActivityEvent*, TextFacts, EventTextKey::Hash, EventTextKey::Equal> texts;
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
         const auto knownApplication = applications.find(&event.event);
         const auto knownText = texts.find(&event.event);
-        std::optional<ApplicationFacts> newApplication;
+        std::optional<Application> newApplication;
         std::optional<TextFacts> newText;
         if (knownApplication == applications.end())
-            newApplication = applicationFacts(event.event);
+            newApplication = Application { applicationFacts(event.event),
+                WorkContextApplication::of(event.event.appName, event.event.bundleId) };
+        const Application& app = newApplication ? *newApplication : knownApplication->second;
         if (knownText == texts.end())
-            newText = TextFacts { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) };
-        const ApplicationFacts& app = newApplication ? *newApplication : knownApplication->second;
+            newText = TextFacts { anchoring.anchor(event.event, app.context),
+                isMeetingEvidence(event.event, app.facts.toolType == AppToolType::meeting) };
         const TextFacts& text = newText ? *newText : knownText->second;
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, app, text.anchor, text.meeting));
+            result.push_back(classify(event, corrections, app.facts, text.anchor, text.meeting));
         else
-            result.push_back(classify(std::move(event), corrections, app, text.anchor, text.meeting));
+            result.push_back(classify(std::move(event), corrections, app.facts, text.anchor, text.meeting));
         if (newApplication)
-            applications.emplace(&result.back().event, *newApplication);
+            applications.emplace(&result.back().event, std::move(*newApplication));
         if (newText)
             texts.emplace(&result.back().event, std::move(*newText));
     }
