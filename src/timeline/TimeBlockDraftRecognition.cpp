@@ -240,14 +240,30 @@ std::vector<ClassifiedEvent> classifyAll(
         std::optional<QString> anchor;
         bool meeting = false;
     };
+    // A text key carries its hash, worked out once for the look-up and the insertion.
+    struct TextKey {
+        const CapturedActivityEvent* event;
+        size_t hash;
+    };
+    struct TextKeyHash {
+        size_t operator()(const TextKey& key) const { return key.hash; }
+    };
+    struct SameTexts {
+        bool operator()(const TextKey& a, const TextKey& b) const
+        {
+            return a.hash == b.hash && EventTextKey::equal(*a.event, *b.event);
+        }
+    };
     const WorkContextAnchoring anchoring(themes);
     std::unordered_map<const CapturedActivityEvent*, Application, ApplicationHash, SameApplication> applications;
-    std::unordered_map<const CapturedActivityEvent*, TextFacts, EventTextKey::Hash, EventTextKey::Equal> texts;
+    std::unordered_map<TextKey, TextFacts, TextKeyHash, SameTexts> texts;
+    texts.reserve(events.size());
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
         const auto knownApplication = applications.find(&event.event);
-        const auto knownText = texts.find(&event.event);
+        const size_t textHash = EventTextKey::hash(event.event);
+        const auto knownText = texts.find(TextKey { &event.event, textHash });
         std::optional<Application> newApplication;
         std::optional<TextFacts> newText;
         if (knownApplication == applications.end())
@@ -265,7 +281,7 @@ std::vector<ClassifiedEvent> classifyAll(
         if (newApplication)
             applications.emplace(&result.back().event, std::move(*newApplication));
         if (newText)
-            texts.emplace(&result.back().event, std::move(*newText));
+            texts.emplace(TextKey { &result.back().event, textHash }, std::move(*newText));
     }
     return result;
 }
