@@ -30,7 +30,7 @@ std::vector<Theme> varietyOfThemes()
 {
     const char* names[] = { "产品", "产品调研", "Lab notes", "Lab", "AB", "A", "  ", " x ", " Café ", "cafe\xCC\x81",
         "STRASSE", "straße", "ǅemal", "ΣΟΦΙΑ", "\xF0\x90\x90\x80x", "😀😀", "\xE2\x84\xAA" "elvin", "İstanbul",
-        "工作\n", "🀄️牌局" };
+        "工作\n", "🀄️牌局", "회의", "Ωmega", "ȁ" };
     std::vector<Theme> themes;
     for (const char* name : names)
         themes.push_back({ Fixture::id(name), text(name), ThemeColorToken::focus, false });
@@ -48,7 +48,7 @@ std::vector<QString> varietyOfTitles()
         "Video Call", "VIDEO", "CALL", "New Tab", "Settings - System", "main.cpp", "Visual Studio Code", "b2 ok 42",
         "feature/login-flow_b2", "季度复盘报告", "ẞ großes", "ﬁle ﬂow", "naïve résumé", "Ångström", "", " ", "·",
         "Pallamo — Parser.cpp · 17", "x\xCC\x81\xCC\x82y", "\xEF\xBF\xBD replacement", "Ｆｕｌｌｗｉｄｔｈ Ｌａｂ",
-        "Ⅻ chapter", "٣ arabic ٤" };
+        "Ⅻ chapter", "٣ arabic ٤", "한국어 회의", "회의록", "한국 notes", "Ω ohm Ω", "Å", "ǈ word", "क्षेत्र" };
     for (const char* t : plain)
         titles.push_back(text(t));
     // Lone surrogates, alone and next to letters that could join them into a word.
