@@ -83,10 +83,10 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         std::optional<qint64> end;
     };
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    const std::optional<qint64> lower
-        = evidenceRange ? std::optional(evidenceRange->lowerBound.toMSecsSinceEpoch()) : std::nullopt;
-    const std::optional<qint64> upper
-        = evidenceRange ? std::optional(evidenceRange->upperBound.toMSecsSinceEpoch()) : std::nullopt;
+    // Without a range the bounds are unused; they are plain values so the compiler can see that.
+    const bool hasRange = evidenceRange.has_value();
+    const qint64 lower = hasRange ? evidenceRange->lowerBound.toMSecsSinceEpoch() : 0;
+    const qint64 upper = hasRange ? evidenceRange->upperBound.toMSecsSinceEpoch() : 0;
     std::vector<Selected> selected;
     selected.reserve(events.size());
     std::optional<CalendarDayTest> today;
@@ -96,7 +96,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         const qint64 start = event.startedAt.toMSecsSinceEpoch();
         const std::optional<qint64> end
             = event.endedAt ? std::optional(event.endedAt->toMSecsSinceEpoch()) : std::nullopt;
-        const bool inInterval = evidenceRange ? start < *upper && end.value_or(nowMs) > *lower
+        const bool inInterval = evidenceRange ? start < upper && end.value_or(nowMs) > lower
                                               : today->contains(event.startedAt);
         if (inInterval)
             selected.push_back({ &event, start, end });
@@ -115,10 +115,10 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     kept.reserve(selected.size());
     std::optional<qint64> runningEnd;
     for (const Selected& event : selected) {
-        const qint64 rawStart = lower ? std::max(event.start, *lower) : event.start;
+        const qint64 rawStart = hasRange ? std::max(event.start, lower) : event.start;
         qint64 rawEnd = std::min(event.end.value_or(nowMs), nowMs);
-        if (upper)
-            rawEnd = std::min(rawEnd, *upper);
+        if (hasRange)
+            rawEnd = std::min(rawEnd, upper);
         qint64 end = std::max(rawEnd, rawStart + 1000);
         qint64 start = rawStart;
         if (runningEnd) {
