@@ -10,6 +10,9 @@
 #include "timeline/TimeBlockDraftRecognition.h"
 #include "timeline/TimeBlockDraftSegmentation.h"
 #include "timeline/TimeBlockDraftSummary.h"
+#include "timeline/LabelDistribution.h"
+#include "timeline/WorkContextAnchor.h"
+#include "core/recognition/EventLabelAppCatalog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -241,8 +244,58 @@ void BM_ClassifyDistinctTitles(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// The two per-text facts of classification on that day, each alone, the fast form (range 1
+// = 1, application facts looked up once per application) against the direct one (0).
+void BM_AnchorDistinctTitles(benchmark::State& state)
+{
+    const Day d = distinctTitlesDay(static_cast<int>(state.range(0)));
+    const auto themes = DefaultTodayData::themes();
+    const bool fast = state.range(1) != 0;
+    for (auto _ : state) {
+        const TimeBlockDraftGenerator::WorkContextAnchoring anchoring(themes);
+        std::optional<TimeBlockDraftGenerator::WorkContextApplication> application;
+        const CapturedActivityEvent* applicationOf = nullptr;
+        for (const auto& e : d.events) {
+            if (!fast) {
+                benchmark::DoNotOptimize(TimeBlockDraftGenerator::workContextAnchor(e, themes));
+                continue;
+            }
+            if (!applicationOf || applicationOf->appName != e.appName || applicationOf->bundleId != e.bundleId) {
+                application = TimeBlockDraftGenerator::WorkContextApplication::of(e.appName, e.bundleId);
+                applicationOf = &e;
+            }
+            benchmark::DoNotOptimize(anchoring.anchor(e, *application));
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_MeetingEvidenceDistinctTitles(benchmark::State& state)
+{
+    const Day d = distinctTitlesDay(static_cast<int>(state.range(0)));
+    const bool fast = state.range(1) != 0;
+    std::vector<bool> meetingApplication;
+    for (const auto& e : d.events)
+        meetingApplication.push_back(
+            EventLabelAppCatalog::toolType(e.appName, e.bundleId) == AppToolType::meeting);
+    for (auto _ : state) {
+        for (size_t i = 0; i < d.events.size(); ++i)
+            benchmark::DoNotOptimize(fast ? TimeBlockDraftGenerator::isMeetingEvidence(d.events[i], meetingApplication[i])
+                                          : TimeBlockDraftGenerator::isMeetingEvidence(d.events[i]));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_AnchorDistinctTitles)
+    ->ArgsProduct({ { 8000 }, { 0, 1 } })
+    ->ArgNames({ "events", "fast" })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeetingEvidenceDistinctTitles)
+    ->ArgsProduct({ { 8000 }, { 0, 1 } })
+    ->ArgNames({ "events", "fast" })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecognizeDistinctTitles)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyDistinctTitles)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stage)

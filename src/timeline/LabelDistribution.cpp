@@ -214,6 +214,62 @@ bool isMeetingEvidence(const CapturedActivityEvent& event)
         std::begin(phrases), std::end(phrases), [&](const QString& p) { return text.contains(p); });
 }
 
+namespace {
+
+// One of the texts searched for meeting phrases, lower-cased. ASCII text is searched as it
+// is, ignoring case: on ASCII that is the same as lower-casing first.
+struct MeetingText {
+    QString lowered;
+    QStringView view;
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+
+    explicit MeetingText(const QString& text)
+    {
+        if (QtPrivate::isAscii(QStringView(text))) {
+            view = text;
+            cs = Qt::CaseInsensitive;
+        } else {
+            lowered = text.toLower();
+            view = lowered;
+        }
+    }
+};
+
+} // namespace
+
+bool isMeetingEvidence(const CapturedActivityEvent& event, bool meetingApplication)
+{
+    if (meetingApplication)
+        return true;
+    // The texts are the parts of the joined text the direct form searches. A phrase found
+    // there lies within one part, or spans the single space between two neighbours; only
+    // "video call" holds a space.
+    static const QString phrases[] = { QStringLiteral("meeting"), QStringLiteral("standup"),
+        QStringLiteral("video call"), QStringLiteral("会议"), QStringLiteral("评审会") };
+    QString host;
+    if (event.url)
+        host = event.url->host();
+    std::optional<MeetingText> parts[3];
+    size_t count = 0;
+    if (event.windowTitle)
+        parts[count++].emplace(*event.windowTitle);
+    if (event.browserTitle)
+        parts[count++].emplace(*event.browserTitle);
+    if (!host.isEmpty())
+        parts[count++].emplace(host);
+    for (size_t i = 0; i < count; ++i) {
+        const MeetingText& part = *parts[i];
+        for (const QString& phrase : phrases) {
+            if (part.view.contains(phrase, part.cs))
+                return true;
+        }
+        if (i + 1 < count && part.view.endsWith(u"video", part.cs)
+            && parts[i + 1]->view.startsWith(u"call", parts[i + 1]->cs))
+            return true;
+    }
+    return false;
+}
+
 bool objectiveModesAreDistinctAndDominant(const ObjectiveActivityDistribution& before,
     const ObjectiveActivityDistribution& after, const TimeBlockSegmentationPolicy& policy)
 {

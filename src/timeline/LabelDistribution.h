@@ -98,6 +98,9 @@ double meetingShare(const TimeWindow& window, std::span<const ClassifiedEvent> e
 std::map<QString, double> phaseContextDistribution(std::span<const ClassifiedEvent> slice);
 
 bool isMeetingEvidence(const CapturedActivityEvent& event);
+// The same for an event whose application the caller has already looked up in the catalog:
+// `meetingApplication` tells whether it is a meeting tool. Builds no joined text.
+bool isMeetingEvidence(const CapturedActivityEvent& event, bool meetingApplication);
 // Whether the tool in use clearly changes: different dominant tools, or media or meeting
 // tools dominating one side while the other hardly shows them.
 bool objectiveModesAreDistinctAndDominant(const ObjectiveActivityDistribution& before,

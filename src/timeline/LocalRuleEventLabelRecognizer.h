@@ -43,6 +43,7 @@ public:
 
     const std::vector<EventLabelRecognitionRule>& rules() const { return m_rules; }
 
+    // Asks every rule in turn: the plain form, which recognizeAll is held to in the tests.
     EventLabelRecognition recognize(
         const CapturedActivityEvent& event, const std::vector<Theme>& themes) const override;
     // The same results as recognize() for each event in turn, the fresh identifiers drawn in

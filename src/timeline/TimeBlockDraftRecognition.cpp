@@ -83,10 +83,10 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         std::optional<qint64> end;
     };
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    const std::optional<qint64> lower
-        = evidenceRange ? std::optional(evidenceRange->lowerBound.toMSecsSinceEpoch()) : std::nullopt;
-    const std::optional<qint64> upper
-        = evidenceRange ? std::optional(evidenceRange->upperBound.toMSecsSinceEpoch()) : std::nullopt;
+    // Without a range the bounds are unused; they are plain values so the compiler can see that.
+    const bool hasRange = evidenceRange.has_value();
+    const qint64 lower = hasRange ? evidenceRange->lowerBound.toMSecsSinceEpoch() : 0;
+    const qint64 upper = hasRange ? evidenceRange->upperBound.toMSecsSinceEpoch() : 0;
     std::vector<Selected> selected;
     selected.reserve(events.size());
     std::optional<CalendarDayTest> today;
@@ -96,7 +96,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         const qint64 start = event.startedAt.toMSecsSinceEpoch();
         const std::optional<qint64> end
             = event.endedAt ? std::optional(event.endedAt->toMSecsSinceEpoch()) : std::nullopt;
-        const bool inInterval = evidenceRange ? start < *upper && end.value_or(nowMs) > *lower
+        const bool inInterval = evidenceRange ? start < upper && end.value_or(nowMs) > lower
                                               : today->contains(event.startedAt);
         if (inInterval)
             selected.push_back({ &event, start, end });
@@ -115,10 +115,10 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     kept.reserve(selected.size());
     std::optional<qint64> runningEnd;
     for (const Selected& event : selected) {
-        const qint64 rawStart = lower ? std::max(event.start, *lower) : event.start;
+        const qint64 rawStart = hasRange ? std::max(event.start, lower) : event.start;
         qint64 rawEnd = std::min(event.end.value_or(nowMs), nowMs);
-        if (upper)
-            rawEnd = std::min(rawEnd, *upper);
+        if (hasRange)
+            rawEnd = std::min(rawEnd, upper);
         qint64 end = std::max(rawEnd, rawStart + 1000);
         qint64 start = rawStart;
         if (runningEnd) {
@@ -232,33 +232,56 @@ std::vector<ClassifiedEvent> classifyAll(
     // on the application and the texts. The tables are keyed by the events already
     // classified: their copies in `result` stay in place (reserved) and whole, while the
     // given events may be moved from.
+    struct Application {
+        ApplicationFacts facts;
+        WorkContextApplication context;
+    };
     struct TextFacts {
         std::optional<QString> anchor;
         bool meeting = false;
     };
-    std::unordered_map<const CapturedActivityEvent*, ApplicationFacts, ApplicationHash, SameApplication> applications;
-    std::unordered_map<const CapturedActivityEvent*, TextFacts, EventTextKey::Hash, EventTextKey::Equal> texts;
+    // A text key carries its hash, worked out once for the look-up and the insertion.
+    struct TextKey {
+        const CapturedActivityEvent* event;
+        size_t hash;
+    };
+    struct TextKeyHash {
+        size_t operator()(const TextKey& key) const { return key.hash; }
+    };
+    struct SameTexts {
+        bool operator()(const TextKey& a, const TextKey& b) const
+        {
+            return a.hash == b.hash && EventTextKey::equal(*a.event, *b.event);
+        }
+    };
+    const WorkContextAnchoring anchoring(themes);
+    std::unordered_map<const CapturedActivityEvent*, Application, ApplicationHash, SameApplication> applications;
+    std::unordered_map<TextKey, TextFacts, TextKeyHash, SameTexts> texts;
+    texts.reserve(events.size());
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
         const auto knownApplication = applications.find(&event.event);
-        const auto knownText = texts.find(&event.event);
-        std::optional<ApplicationFacts> newApplication;
+        const size_t textHash = EventTextKey::hash(event.event);
+        const auto knownText = texts.find(TextKey { &event.event, textHash });
+        std::optional<Application> newApplication;
         std::optional<TextFacts> newText;
         if (knownApplication == applications.end())
-            newApplication = applicationFacts(event.event);
+            newApplication = Application { applicationFacts(event.event),
+                WorkContextApplication::of(event.event.appName, event.event.bundleId) };
+        const Application& app = newApplication ? *newApplication : knownApplication->second;
         if (knownText == texts.end())
-            newText = TextFacts { workContextAnchor(event.event, themes), isMeetingEvidence(event.event) };
-        const ApplicationFacts& app = newApplication ? *newApplication : knownApplication->second;
+            newText = TextFacts { anchoring.anchor(event.event, app.context),
+                isMeetingEvidence(event.event, app.facts.toolType == AppToolType::meeting) };
         const TextFacts& text = newText ? *newText : knownText->second;
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, app, text.anchor, text.meeting));
+            result.push_back(classify(event, corrections, app.facts, text.anchor, text.meeting));
         else
-            result.push_back(classify(std::move(event), corrections, app, text.anchor, text.meeting));
+            result.push_back(classify(std::move(event), corrections, app.facts, text.anchor, text.meeting));
         if (newApplication)
-            applications.emplace(&result.back().event, *newApplication);
+            applications.emplace(&result.back().event, std::move(*newApplication));
         if (newText)
-            texts.emplace(&result.back().event, std::move(*newText));
+            texts.emplace(TextKey { &result.back().event, textHash }, std::move(*newText));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/recognition/EventLabelAppCatalog.h"
 
+#include <algorithm>
 
 namespace TimeBlockDraftGenerator {
 
@@ -57,6 +58,152 @@ std::optional<QString> anchorOfTitle(
     for (const QString& token : materialTokens(text)) {
         if (!applicationTokens.contains(token) && !generic.contains(token))
             return QStringLiteral("title:") + token;
+    }
+    return std::nullopt;
+}
+
+// Calls `f` with the code points of a text as QString::toUcs4 yields them: pairs joined, lone
+// surrogates as the replacement character.
+template <typename F>
+void forEachCodePoint(QStringView text, F&& f)
+{
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            f(QChar::surrogateToUcs4(u, units[i + 1]), i, 2);
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            f(char32_t(QChar::ReplacementCharacter), i, 1);
+        } else {
+            f(char32_t(u), i, 1);
+        }
+    }
+}
+
+// `folded` without the intermediate list of code points; ASCII text has no marks and is its
+// own decomposition.
+QString foldedQuickly(const QString& text)
+{
+    if (QtPrivate::isAscii(QStringView(text)))
+        return text.toCaseFolded();
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString result;
+    result.reserve(decomposed.size());
+    forEachCodePoint(decomposed, [&](char32_t c, qsizetype, qsizetype) {
+        if (!isMark(c))
+            appendCodePoint(result, c);
+    });
+    return std::move(result).toCaseFolded();
+}
+
+// Marks a code unit that no folded name holds.
+constexpr char16_t unmatchable = 0xD800;
+
+// A code unit as a case-insensitive search compares it, when that is a code unit of its own
+// (neither a surrogate nor folded outside the basic plane).
+std::optional<char16_t> searchFoldedUnit(char16_t u)
+{
+    if (QChar::isSurrogate(u))
+        return std::nullopt;
+    const char32_t f = QChar::toCaseFolded(char32_t(u));
+    if (f > 0xFFFF || QChar::isSurrogate(f))
+        return std::nullopt;
+    return char16_t(f);
+}
+
+// The text folded unit by unit. A plain search of a name folded the same way then finds what
+// a case-insensitive search of the name finds, as long as the name holds no surrogate:
+// surrogates (and units folding outside the basic plane) never match such a name. Detaches
+// only when a unit changes.
+QString searchFolded(const QString& text)
+{
+    QString result = text;
+    char16_t* data = nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.utf16()[i];
+        const char16_t f = QChar::isSurrogate(u) ? u : searchFoldedUnit(u).value_or(unmatchable);
+        if (f == u)
+            continue;
+        if (!data)
+            data = reinterpret_cast<char16_t*>(result.data());
+        data[i] = f;
+    }
+    return result;
+}
+
+// Texts compared by their code units, for lookups with a view.
+struct ByUnits {
+    bool operator()(QStringView a, QStringView b) const { return a.compare(b) < 0; }
+};
+
+const std::vector<QString>& sortedGenericContextTokens()
+{
+    static const std::vector<QString> tokens = [] {
+        std::vector<QString> list(genericContextTokens().begin(), genericContextTokens().end());
+        std::sort(list.begin(), list.end(), ByUnits());
+        return list;
+    }();
+    return tokens;
+}
+
+bool isGenericContextToken(QStringView token)
+{
+    const auto& tokens = sortedGenericContextTokens();
+    return std::binary_search(tokens.begin(), tokens.end(), token, ByUnits());
+}
+
+// The first material token of `text` that is neither one of `applicationTokens` nor generic.
+// A token is a stretch of alphanumeric code points of the lower-cased text, so it is read as
+// a view of that text.
+std::optional<QString> firstTellingToken(const QString& text, const std::vector<QString>& applicationTokens)
+{
+    const QString lower = text.toLower();
+    std::optional<QString> found;
+    qsizetype start = -1;
+    qsizetype end = 0;
+    bool hasLetter = false;
+    bool hasNonAscii = false;
+    qsizetype length = 0;
+    const auto flush = [&] {
+        if (start >= 0 && hasLetter && (length >= 3 || hasNonAscii)) {
+            const QStringView token = QStringView(lower).sliced(start, end - start);
+            const bool ofApplication = std::any_of(applicationTokens.begin(), applicationTokens.end(),
+                [&](const QString& t) { return QStringView(t) == token; });
+            if (!ofApplication && !isGenericContextToken(token))
+                found = token.toString();
+        }
+        start = -1;
+        hasLetter = hasNonAscii = false;
+        length = 0;
+    };
+    forEachCodePoint(lower, [&](char32_t c, qsizetype at, qsizetype units) {
+        if (found)
+            return;
+        if (!isAlphanumeric(c)) {
+            flush();
+            return;
+        }
+        if (start < 0)
+            start = at;
+        end = at + units;
+        ++length;
+        hasLetter = hasLetter || isLetterOrMark(c);
+        hasNonAscii = hasNonAscii || c >= 128;
+    });
+    if (!found)
+        flush();
+    return found;
+}
+
+std::optional<QString> hostAnchor(const CapturedActivityEvent& event)
+{
+    if (event.url) {
+        const QString host = event.url->host().toLower();
+        const QStringList parts = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+        if (parts.size() > 2 && !genericHostPrefixes().contains(parts.front()))
+            return QStringLiteral("host:") + host;
     }
     return std::nullopt;
 }
@@ -125,13 +272,73 @@ std::optional<QString> workContextAnchor(const CapturedActivityEvent& event, con
         if (auto anchor = anchorOfTitle(**title, themes, applicationTokens))
             return anchor;
     }
-    if (event.url) {
-        const QString host = event.url->host().toLower();
-        const QStringList parts = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-        if (parts.size() > 2 && !genericHostPrefixes().contains(parts.front()))
-            return QStringLiteral("host:") + host;
+    return hostAnchor(event);
+}
+
+WorkContextApplication WorkContextApplication::of(
+    const std::optional<QString>& appName, const std::optional<QString>& bundleId)
+{
+    WorkContextApplication application;
+    application.isTimeAwareness = EventLabelAppCatalog::isTimeAwareness(appName, bundleId);
+    for (const QString& token : materialTokens(appName.value_or(QString()))) {
+        if (std::find(application.tokens.begin(), application.tokens.end(), token) == application.tokens.end())
+            application.tokens.push_back(token);
     }
+    return application;
+}
+
+WorkContextAnchoring::WorkContextAnchoring(const std::vector<Theme>& themes)
+{
+    for (const Theme& theme : themes) {
+        Name name { theme.name.trimmed(), QString(),
+            QStringLiteral("project:") + theme.id.toString(QUuid::WithoutBraces).toLower() };
+        if (name.trimmed.size() < 2)
+            continue;
+        QString folded = name.trimmed;
+        for (qsizetype i = 0; i < folded.size(); ++i) {
+            const auto unit = searchFoldedUnit(name.trimmed.utf16()[i]);
+            if (!unit) {
+                folded.clear();
+                break;
+            }
+            if (*unit != folded.utf16()[i])
+                folded[i] = QChar(*unit);
+        }
+        name.folded = folded;
+        m_names.push_back(std::move(name));
+    }
+}
+
+std::optional<QString> WorkContextAnchoring::anchorOfTitle(
+    const QString& text, const WorkContextApplication& application) const
+{
+    if (!m_names.empty()) {
+        const QString foldedText = foldedQuickly(text);
+        const QString searched = searchFolded(foldedText);
+        for (const Name& name : m_names) {
+            const bool found = name.folded.isEmpty() ? foldedText.contains(name.trimmed, Qt::CaseInsensitive)
+                                                     : QStringView(searched).contains(QStringView(name.folded));
+            if (found)
+                return name.anchor;
+        }
+    }
+    if (auto token = firstTellingToken(text, application.tokens))
+        return QStringLiteral("title:") + *token;
     return std::nullopt;
+}
+
+std::optional<QString> WorkContextAnchoring::anchor(
+    const CapturedActivityEvent& event, const WorkContextApplication& application) const
+{
+    if (application.isTimeAwareness)
+        return std::nullopt;
+    for (const auto* title : { &event.windowTitle, &event.browserTitle }) {
+        if (!*title)
+            continue;
+        if (auto anchor = anchorOfTitle(**title, application))
+            return anchor;
+    }
+    return hostAnchor(event);
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -28,4 +28,40 @@ const QSet<QString>& genericHostPrefixes();
 std::optional<QString> workContextAnchor(
     const CapturedActivityEvent& event, const std::vector<Theme>& themes);
 
+// What the anchor needs of an application, worked out once per application name and bundle
+// identifier.
+struct WorkContextApplication {
+    bool isTimeAwareness = false;
+    // The material tokens of the application name, each once.
+    std::vector<QString> tokens;
+
+    static WorkContextApplication of(
+        const std::optional<QString>& appName, const std::optional<QString>& bundleId);
+};
+
+// The anchors of many events against one list of themes, equal to workContextAnchor for
+// every event. The theme names are trimmed and folded once, so a title is folded once and
+// then searched plainly for each name.
+class WorkContextAnchoring {
+public:
+    explicit WorkContextAnchoring(const std::vector<Theme>& themes);
+
+    // `application` is WorkContextApplication::of the event's application.
+    std::optional<QString> anchor(
+        const CapturedActivityEvent& event, const WorkContextApplication& application) const;
+
+private:
+    struct Name {
+        QString trimmed;
+        // Folded code unit by code unit the way a case-insensitive search folds; empty when
+        // the name holds a surrogate, which is left to the library's own search.
+        QString folded;
+        QString anchor;
+    };
+
+    std::optional<QString> anchorOfTitle(const QString& text, const WorkContextApplication& application) const;
+
+    std::vector<Name> m_names;
+};
+
 } // namespace TimeBlockDraftGenerator
