@@ -4,6 +4,7 @@
 #include "persistence/PersistenceError.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "platform/linux/LinuxActivitySampler.h"
+#include "platform/linux/browser/BrowserTabRelay.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -37,7 +38,12 @@ bool CaptureRuntime::start()
         qCWarning(lcCaptureRuntime, "capture not started reason=database_unavailable");
         return false;
     }
-    m_sampler = std::make_unique<LinuxActivitySampler>(m_options.environment);
+    m_browserTabs = std::make_shared<BrowserTabCache>();
+    if (m_options.browserSocketPath) {
+        m_browserRelay = std::make_unique<BrowserTabRelay>(m_browserTabs, *m_options.browserSocketPath);
+        m_browserRelay->listen();
+    }
+    m_sampler = std::make_unique<LinuxActivitySampler>(m_options.environment, m_browserTabs);
     auto* sampler = m_sampler.get();
     m_service = std::make_unique<ActivityCaptureService>(
         m_repository,

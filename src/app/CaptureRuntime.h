@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/browser/BrowserTabRelay.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class ActivityCaptureService;
+class BrowserTabCache;
 class LinuxActivitySampler;
 class SQLiteZedeRiviRepository;
 
@@ -24,6 +26,8 @@ public:
     struct Options {
         std::optional<QString> databasePath;
         X11WindowSystem::Environment environment = X11WindowSystem::Environment::current();
+        // Where the browser extension's host reports tabs; none: no browser domains.
+        std::optional<QString> browserSocketPath = BrowserTabRelay::defaultSocketPath();
     };
 
     explicit CaptureRuntime(QObject* parent = nullptr);
@@ -42,6 +46,8 @@ public:
 
 private:
     std::shared_ptr<SQLiteZedeRiviRepository> m_repository;
+    std::shared_ptr<BrowserTabCache> m_browserTabs;
+    std::unique_ptr<BrowserTabRelay> m_browserRelay;
     std::unique_ptr<LinuxActivitySampler> m_sampler;
     std::unique_ptr<ActivityCaptureService> m_service;
     std::optional<QString> m_unavailableReason;

@@ -108,6 +108,7 @@ private:
     std::optional<QString> m_persistenceError;
     std::optional<QUuid> m_failedActiveDraftID;
     std::optional<CaptureSessionProblem> m_sessionProblem;
+    std::optional<QString> m_notice;
     quint64 m_visualGeneration = 0;
     bool m_reportedWriteFailure = false; // the stored status shows a storage failure
     ActivityCaptureStatus m_status;

@@ -6,6 +6,8 @@ QString ActivityCaptureStatus::displayText() const
         return *lastError;
     if (!isRunning)
         return QStringLiteral("活动采集已暂停");
+    if (notice && !notice->isEmpty())
+        return *notice;
     switch (access) {
     case ActivityCaptureAccess::unknown:
         return QStringLiteral("正在检查活动采集");

@@ -25,6 +25,7 @@ struct ActivityCaptureStatus {
     ActivityCaptureAccess access = ActivityCaptureAccess::unknown;
     std::optional<QDateTime> lastCapturedAt; // never moves backwards
     std::optional<QString> lastError; // absent while storing events succeeds
+    std::optional<QString> notice; // what the last sample could not see, though nothing needs granting
 
     friend bool operator==(const ActivityCaptureStatus&, const ActivityCaptureStatus&) = default;
 

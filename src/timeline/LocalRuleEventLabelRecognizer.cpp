@@ -287,6 +287,13 @@ bool LocalRuleEventLabelRecognizer::isLoginSessionSurface(const CapturedActivity
     if (event.bundleId
         && event.bundleId->compare(QLatin1String("com.apple.loginwindow"), Qt::CaseInsensitive) == 0)
         return true;
+    // The screen lockers of Linux desktops, by the window class they show.
+    static const QStringList linuxLockers { QStringLiteral("xscreensaver"), QStringLiteral("i3lock"),
+        QStringLiteral("light-locker"), QStringLiteral("xsecurelock"), QStringLiteral("slock"),
+        QStringLiteral("gnome-screensaver"), QStringLiteral("mate-screensaver"), QStringLiteral("cinnamon-screensaver"),
+        QStringLiteral("xfce4-screensaver"), QStringLiteral("kscreenlocker_greet"), QStringLiteral("swaylock") };
+    if (event.bundleId && linuxLockers.contains(*event.bundleId, Qt::CaseInsensitive))
+        return true;
     return event.appName && event.appName->compare(QLatin1String("loginwindow"), Qt::CaseInsensitive) == 0;
 }
 

@@ -497,6 +497,24 @@ TEST_F(ActivityCaptureServiceTest, AStorageFailureOutranksTheSessionText)
     EXPECT_EQ(service->status().lastError, QStringLiteral("没有可用的图形显示，无法采集活动"));
 }
 
+TEST_F(ActivityCaptureServiceTest, StatusNamesWhatCannotBeSeenWithoutClaimingAPermission)
+{
+    current.metadata[CapturedEventMetadata::browserURLStatus] = QStringLiteral("extension_not_connected");
+    tickAt(tick(0));
+    EXPECT_EQ(service->status().access, ActivityCaptureAccess::available);
+    EXPECT_EQ(service->status().displayText(), QStringLiteral("浏览器扩展未连接，暂时无法记录网页域名"));
+    current.metadata[CapturedEventMetadata::browserURLStatus] = QStringLiteral("available");
+    tickAt(tick(1));
+    EXPECT_EQ(service->status().displayText(), QStringLiteral("活动采集已开启"));
+
+    // Unknown idle time records nothing and says so.
+    problem = CaptureSessionProblem::idleTimeUnreadable;
+    tickAt(tick(2));
+    EXPECT_FALSE(service->status().isRunning);
+    EXPECT_EQ(service->status().displayText(), QStringLiteral("无法读取空闲时间，暂不记录活动"));
+    EXPECT_EQ(row(1).endedAt, tick(2)) << "the last activity ends where the time became unknown";
+}
+
 TEST_F(ActivityCaptureServiceTest, StatusIsReportedOnlyWhenItChanges)
 {
     tickAt(tick(0));

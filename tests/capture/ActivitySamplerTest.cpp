@@ -2,6 +2,7 @@
 
 #include "capture/ActivitySampler.h"
 #include "platform/linux/LinuxBrowserTabReader.h"
+#include "platform/linux/browser/BrowserTabCache.h"
 
 #include <gtest/gtest.h>
 
@@ -233,15 +234,61 @@ TEST_F(ActivitySamplerTest, BrowserWithoutWindowDoesNotLimitAccess)
     EXPECT_EQ(snapshot.access, ActivityCaptureAccess::available);
 }
 
-TEST_F(ActivitySamplerTest, LinuxBrowserReaderHonestlyHasNoAddress)
+TEST_F(ActivitySamplerTest, BrowserIsAskedAboutTheFrontWindow)
 {
-    LinuxBrowserTabReader linuxReader;
+    frontBrowser(QStringLiteral("https://example.org"));
+    sample();
+    ASSERT_EQ(browser.askedAbout.size(), 1u);
+    EXPECT_EQ(browser.askedAbout.front(), (BrowserFrontWindow { pid, QStringLiteral("main.cpp - pallamo") }));
+}
+
+TEST_F(ActivitySamplerTest, BrowserWithoutItsExtensionSaysSoWithoutLimitingAccess)
+{
+    auto tabs = std::make_shared<BrowserTabCache>();
+    LinuxBrowserTabReader linuxReader(tabs);
     ActivitySampler linuxSampler(desktop, linuxReader);
     frontBrowser(std::nullopt);
-    const ActivitySnapshot snapshot = std::get<ActivitySnapshot>(linuxSampler.capture(now, threshold, false));
+    desktop.names[mainWindow] = QStringLiteral("Docs - Google Chrome");
+    const auto take = [&] { return std::get<ActivitySnapshot>(linuxSampler.capture(now, threshold, false)); };
+
+    ActivitySnapshot snapshot = take();
     EXPECT_FALSE(snapshot.url);
-    EXPECT_EQ(snapshot.metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("script_unavailable"));
-    EXPECT_EQ(snapshot.access, ActivityCaptureAccess::limited);
+    EXPECT_EQ(snapshot.metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("extension_not_connected"));
+    EXPECT_EQ(snapshot.access, ActivityCaptureAccess::available) << "nothing the user could grant";
+
+    // Another browser's extension does not speak for this one.
+    tabs->connect(1, pid + 1);
+    tabs->update(1, { { QStringLiteral("https"), QStringLiteral("other.example"), QStringLiteral("Docs"), true } });
+    EXPECT_EQ(take().metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("extension_not_connected"));
+
+    tabs->connect(2, pid);
+    tabs->update(2,
+        { { QStringLiteral("https"), QStringLiteral("mail.example"), QStringLiteral("Inbox"), false },
+            { QStringLiteral("https"), QStringLiteral("docs.example"), QStringLiteral("Docs"), true } });
+    snapshot = take();
+    EXPECT_EQ(snapshot.url, QUrl(QStringLiteral("https://docs.example")));
+    EXPECT_EQ(snapshot.identity.eventType, CapturedActivityEventType::urlActive);
+    EXPECT_EQ(snapshot.metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("available"));
+
+    // A front window whose title no reported tab has (a private window) gives no domain.
+    desktop.names[mainWindow] = QStringLiteral("Private Browsing - Google Chrome");
+    snapshot = take();
+    EXPECT_FALSE(snapshot.url);
+    EXPECT_EQ(snapshot.metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("no_active_tab"));
+    EXPECT_EQ(snapshot.access, ActivityCaptureAccess::available);
+
+    tabs->disconnect(2);
+    desktop.names[mainWindow] = QStringLiteral("Docs - Google Chrome");
+    EXPECT_EQ(take().metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("extension_not_connected"));
+}
+
+TEST_F(ActivitySamplerTest, UnreadableIdleTimeRecordsNothing)
+{
+    desktop.idleSeconds = std::nullopt;
+    const ActivitySample result = sampleResult();
+    ASSERT_TRUE(std::holds_alternative<CaptureSessionProblem>(result));
+    EXPECT_EQ(std::get<CaptureSessionProblem>(result), CaptureSessionProblem::idleTimeUnreadable);
+    EXPECT_EQ(desktop.frontApplicationQuestions, 0);
 }
 
 TEST_F(ActivitySamplerTest, AProblemSessionIsReportedAndNothingIsRead)

@@ -24,7 +24,17 @@ TEST(BrowserURLCapturePolicyTest, MatchesBrowsersByIdentifierThenName)
         { "x", QStringLiteral("company.thebrowser.dia"), QStringLiteral("Dia") },
         { "x", QStringLiteral("company.thebrowser.dia2"), std::nullopt }, // whole identifier
         { "x", QStringLiteral("COM.GOOGLE.CHROME"), std::nullopt }, // identifier respects case
-        { "firefox", QStringLiteral("Firefox"), std::nullopt },
+        { "Notes", QStringLiteral("Gedit"), std::nullopt },
+        // Linux window classes, in any case, and the names of their desktop entries.
+        { "x", QStringLiteral("Microsoft-edge"), QStringLiteral("Microsoft Edge") },
+        { "x", QStringLiteral("msedge"), QStringLiteral("Microsoft Edge") },
+        { "x", QStringLiteral("Google-chrome"), QStringLiteral("Google Chrome") },
+        { "Chromium 网络浏览器", QStringLiteral("Chromium"), QStringLiteral("Chromium") },
+        { "x", QStringLiteral("chromium-browser"), QStringLiteral("Chromium") },
+        { "Vivaldi", QStringLiteral("Vivaldi-stable"), QStringLiteral("Vivaldi") },
+        { "Firefox ESR", QStringLiteral("firefox-esr"), QStringLiteral("Firefox") },
+        { "x", QStringLiteral("Firefox"), QStringLiteral("Firefox") },
+        { "Brave Web Browser", QStringLiteral("brave-browser"), QStringLiteral("Brave Browser") },
     };
     for (const PolicyCase& c : cases) {
         const auto browser = BrowserURLCapturePolicy::supportedBrowser(QString::fromUtf8(c.appName), c.bundleId);
@@ -50,7 +60,7 @@ TEST(BrowserURLCapturePolicyTest, ScriptAsksTheFrontWindowsTab)
     EXPECT_EQ(lengthOf("Safari", std::nullopt), 126);
     EXPECT_EQ(lengthOf("x", QStringLiteral("com.microsoft.edgemac")), 133);
     EXPECT_EQ(lengthOf("Dia", std::nullopt), 122);
-    EXPECT_EQ(lengthOf("firefox", QStringLiteral("Firefox")), -1) << "no script for an unsupported application";
+    EXPECT_EQ(lengthOf("Notes", QStringLiteral("Gedit")), -1) << "no script for an unsupported application";
     EXPECT_TRUE(BrowserURLCapturePolicy::scriptSource(QStringLiteral("Safari"), std::nullopt)
                     ->contains(QStringLiteral("return URL of current tab of front window")));
 }

@@ -9,7 +9,7 @@
 class FakeWindowSystem final : public ActivityWindowSystem {
 public:
     std::optional<CaptureSessionProblem> problem;
-    double idleSeconds = 0;
+    std::optional<double> idleSeconds = 0.0;
     std::optional<FrontApplication> application;
     std::optional<std::vector<WindowListEntry>> windows;
     std::map<quint32, QString> names;
@@ -21,7 +21,7 @@ public:
     int frontApplicationQuestions = 0;
 
     std::optional<CaptureSessionProblem> sessionProblem() override { return problem; }
-    double secondsSinceLastInput() override { return idleSeconds; }
+    std::optional<double> secondsSinceLastInput() override { return idleSeconds; }
     std::optional<FrontApplication> frontApplication() override
     {
         ++frontApplicationQuestions;
@@ -47,10 +47,12 @@ class FakeBrowserTabReader final : public BrowserTabReader {
 public:
     BrowserTabAnswer answer;
     std::vector<SupportedBrowser> askedFor;
+    std::vector<BrowserFrontWindow> askedAbout;
 
-    BrowserTabAnswer frontTabAddress(const SupportedBrowser& browser) override
+    BrowserTabAnswer frontTabAddress(const SupportedBrowser& browser, const BrowserFrontWindow& window) override
     {
         askedFor.push_back(browser);
+        askedAbout.push_back(window);
         return answer;
     }
 };

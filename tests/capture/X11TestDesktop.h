@@ -81,10 +81,16 @@ public:
         if (mapped)
             xcb_map_window(m_connection, window);
         m_windows.push_back(window);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_CLIENT_LIST"),
-            XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(m_windows.size()), m_windows.data());
-        sync();
+        m_clients.push_back(window);
+        publishClients();
         return window;
+    }
+
+    // Lists a window of another client among the window manager's clients, front-most.
+    void adopt(xcb_window_t window)
+    {
+        m_clients.push_back(window);
+        publishClients();
     }
 
     void activate(xcb_window_t window)
@@ -135,6 +141,13 @@ public:
     }
 
 private:
+    void publishClients()
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_CLIENT_LIST"),
+            XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(m_clients.size()), m_clients.data());
+        sync();
+    }
+
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection,
@@ -151,4 +164,5 @@ private:
     xcb_connection_t* m_connection = nullptr;
     xcb_screen_t* m_screen = nullptr;
     std::vector<xcb_window_t> m_windows;
+    std::vector<xcb_window_t> m_clients;
 };

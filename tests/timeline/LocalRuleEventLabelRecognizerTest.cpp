@@ -62,6 +62,15 @@ TEST_F(Recognizer, LoginWindowIsRecognisedIgnoringCaseButNotPadding)
         EventLabelSystemFact::loginWindow);
 }
 
+TEST_F(Recognizer, LinuxScreenLockersAreTheLoginWindowToo)
+{
+    for (const char* locker : { "XScreenSaver", "i3lock", "light-locker", "kscreenlocker_greet", "xfce4-screensaver" })
+        EXPECT_EQ(recognize(Event("l", at(9, 0), at(9, 1)).bundle(QString::fromLatin1(locker))).systemFact,
+            EventLabelSystemFact::loginWindow)
+            << locker;
+    EXPECT_FALSE(recognize(Event("t", at(9, 0), at(9, 1)).bundle("xscreensaver-settings")).systemFact);
+}
+
 TEST_F(Recognizer, FallbackThemeIsTheFirstUnsortedProjectOrANewOne)
 {
     const Event idle = Event("i", at(9, 0), at(9, 10)).type(CapturedActivityEventType::idle);

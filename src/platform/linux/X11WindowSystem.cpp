@@ -1,11 +1,15 @@
 #include "platform/linux/X11WindowSystem.h"
 
 #include "core/planning/PlanningText.h"
-#include "platform/linux/ProcessName.h"
+#include "platform/linux/CompoundText.h"
+#include "platform/linux/desktop/ApplicationNamer.h"
+#include "platform/linux/session/SessionBusReadings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QLoggingCategory>
 
+#include <xcb/res.h>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -56,6 +60,9 @@ struct X11WindowSystem::Connection {
     int screen = 0;
     xcb_window_t root = XCB_WINDOW_NONE;
     bool hasScreenSaver = false;
+    bool hasClientIds = false; // X-Resource 1.2: the server's record of each client's process
+    uint32_t resourceIdMask = 0;
+    xcb_atom_t compoundText = XCB_ATOM_NONE;
 
     ~Connection()
     {
@@ -99,7 +106,59 @@ struct X11WindowSystem::Connection {
         xcb_ewmh_get_windows_reply_wipe(&reply);
         return true;
     }
+
+    // The host process of each window's client as the server read it from the client's
+    // socket, in one request; windows of clients over the network are left out.
+    QHash<uint32_t, qint64> clientProcesses(const std::vector<xcb_window_t>& windows)
+    {
+        QHash<uint32_t, qint64> byClient;
+        if (!hasClientIds || windows.empty())
+            return byClient;
+        std::vector<xcb_res_client_id_spec_t> specs;
+        QHash<uint32_t, bool> asked;
+        for (xcb_window_t window : windows) {
+            const uint32_t client = window & ~resourceIdMask;
+            if (asked.contains(client))
+                continue;
+            asked.insert(client, true);
+            specs.push_back({ window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID });
+        }
+        xcb_generic_error_t* error = nullptr;
+        xcb_res_query_client_ids_reply_t* reply = xcb_res_query_client_ids_reply(
+            xcb, xcb_res_query_client_ids(xcb, static_cast<uint32_t>(specs.size()), specs.data()), &error);
+        discard(error);
+        if (!reply)
+            return byClient;
+        for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(reply); it.rem;
+             xcb_res_client_id_value_next(&it)) {
+            if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+                || xcb_res_client_id_value_value_length(it.data) < 1)
+                continue;
+            const uint32_t pid = xcb_res_client_id_value_value(it.data)[0];
+            if (pid > 0 && pid <= static_cast<uint32_t>(std::numeric_limits<qint32>::max()))
+                byClient.insert(it.data->spec.client & ~resourceIdMask, pid);
+        }
+        std::free(reply);
+        return byClient;
+    }
+
+    std::optional<qint64> clientProcess(const QHash<uint32_t, qint64>& byClient, xcb_window_t window) const
+    {
+        const auto it = byClient.constFind(window & ~resourceIdMask);
+        if (it == byClient.constEnd())
+            return std::nullopt;
+        return *it;
+    }
 };
+
+const QString X11WindowSystem::lockScreenName = QStringLiteral("loginwindow");
+const QString X11WindowSystem::lockScreenTitle = QStringLiteral("屏幕已锁定");
+const QString X11WindowSystem::ownApplicationName = QStringLiteral("Pallamo");
+
+qint64 X11WindowSystem::Environment::currentProcess()
+{
+    return ::getpid();
+}
 
 X11WindowSystem::Environment X11WindowSystem::Environment::current()
 {
@@ -110,9 +169,20 @@ X11WindowSystem::Environment X11WindowSystem::Environment::current()
     return environment;
 }
 
-X11WindowSystem::X11WindowSystem(Environment environment)
+X11WindowSystem::X11WindowSystem(Environment environment, Services services)
     : m_environment(std::move(environment))
+    , m_services(std::move(services))
 {
+    if (!m_services.namer)
+        m_services.namer = std::make_shared<ApplicationNamer>();
+}
+
+SessionBusReadings& X11WindowSystem::session()
+{
+    // Connects to the buses at first need, so a desktop that never needs them never does.
+    if (!m_services.session)
+        m_services.session = std::make_shared<SessionBusReadings>();
+    return *m_services.session;
 }
 
 X11WindowSystem::~X11WindowSystem() = default;
@@ -149,6 +219,20 @@ X11WindowSystem::Connection* X11WindowSystem::connection()
     opened->root = opened->ewmh.screens[opened->screen]->root;
     const xcb_query_extension_reply_t* screenSaver = xcb_get_extension_data(opened->xcb, &xcb_screensaver_id);
     opened->hasScreenSaver = screenSaver && screenSaver->present;
+    opened->resourceIdMask = xcb_get_setup(opened->xcb)->resource_id_mask;
+    const xcb_query_extension_reply_t* resource = xcb_get_extension_data(opened->xcb, &xcb_res_id);
+    if (resource && resource->present) {
+        xcb_res_query_version_reply_t* version
+            = xcb_res_query_version_reply(opened->xcb, xcb_res_query_version(opened->xcb, 1, 2), nullptr);
+        opened->hasClientIds = version
+            && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+        std::free(version);
+    }
+    xcb_intern_atom_reply_t* compound
+        = xcb_intern_atom_reply(opened->xcb, xcb_intern_atom(opened->xcb, 0, 13, "COMPOUND_TEXT"), nullptr);
+    if (compound)
+        opened->compoundText = compound->atom;
+    std::free(compound);
     m_connection = std::move(opened);
     return m_connection.get();
 }
@@ -172,27 +256,31 @@ std::optional<CaptureSessionProblem> X11WindowSystem::sessionProblem()
     return std::nullopt;
 }
 
-double X11WindowSystem::secondsSinceLastInput()
+std::optional<double> X11WindowSystem::secondsSinceLastInput()
 {
     Connection* x = connection();
     if (!x)
-        return 0;
-    if (!x->hasScreenSaver) {
-        // Without the extension every sample counts as active; say so once.
-        if (!m_idleUnreadableLogged)
-            qCWarning(lcX11Capture, "idle time unavailable reason=no_screensaver_extension");
-        m_idleUnreadableLogged = true;
-        return 0;
+        return std::nullopt;
+    if (x->hasScreenSaver) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_screensaver_query_info_reply_t* reply
+            = xcb_screensaver_query_info_reply(x->xcb, xcb_screensaver_query_info(x->xcb, x->root), &error);
+        discard(error);
+        if (reply) {
+            const double seconds = reply->ms_since_user_input / 1000.0;
+            std::free(reply);
+            m_idleUnreadableLogged = false;
+            return seconds;
+        }
     }
-    xcb_generic_error_t* error = nullptr;
-    xcb_screensaver_query_info_reply_t* reply
-        = xcb_screensaver_query_info_reply(x->xcb, xcb_screensaver_query_info(x->xcb, x->root), &error);
-    discard(error);
-    if (!reply)
-        return 0;
-    const double seconds = reply->ms_since_user_input / 1000.0;
-    std::free(reply);
-    return seconds;
+    // The desktop's own idle service knows too; without any answer the time is unknown,
+    // never "just now".
+    if (const std::optional<double> seconds = session().secondsSinceLastInput())
+        return seconds;
+    if (!m_idleUnreadableLogged)
+        qCWarning(lcX11Capture, "idle time unavailable screensaver_extension=%s", x->hasScreenSaver ? "failed" : "missing");
+    m_idleUnreadableLogged = true;
+    return std::nullopt;
 }
 
 std::optional<FrontApplication> X11WindowSystem::frontApplication()
@@ -200,6 +288,12 @@ std::optional<FrontApplication> X11WindowSystem::frontApplication()
     Connection* x = connection();
     if (!x)
         return std::nullopt;
+    m_locked = session().isSessionLocked().value_or(false);
+    if (m_locked) {
+        FrontApplication lockScreen;
+        lockScreen.localizedName = lockScreenName;
+        return lockScreen;
+    }
     const std::optional<xcb_window_t> active = x->activeWindow();
     if (!active)
         return std::nullopt;
@@ -211,15 +305,18 @@ std::optional<FrontApplication> X11WindowSystem::frontApplication()
     FrontApplication application;
     application.focusedWindow = *active;
 
+    // The server's record wins: a sandboxed client writes its number inside the sandbox.
     uint32_t pid = 0;
     xcb_generic_error_t* error = nullptr;
     if (xcb_ewmh_get_wm_pid_reply(&x->ewmh, pidCookie, &pid, &error) && pid > 0
         && pid <= static_cast<uint32_t>(std::numeric_limits<qint32>::max()))
         application.processIdentifier = static_cast<qint32>(pid);
     discard(error);
+    if (const std::optional<qint64> host = x->clientProcess(x->clientProcesses({ *active }), *active))
+        application.processIdentifier = static_cast<qint32>(*host);
 
-    // A window shown from another machine names a process of that machine: here the number
-    // would name an unrelated local process.
+    // A window shown from another machine names a process of that machine (or the local
+    // relay that carries it): here the number would name an unrelated local process.
     xcb_icccm_get_text_property_reply_t machine {};
     error = nullptr;
     if (xcb_icccm_get_wm_client_machine_reply(x->xcb, machineCookie, &machine, &error)) {
@@ -230,18 +327,28 @@ std::optional<FrontApplication> X11WindowSystem::frontApplication()
     }
     discard(error);
 
+    QString className;
+    QString instanceName;
     xcb_icccm_get_wm_class_reply_t wmClass {};
     error = nullptr;
     if (xcb_icccm_get_wm_class_reply(x->xcb, classCookie, &wmClass, &error)) {
-        const QString className = QString::fromLocal8Bit(wmClass.class_name ? wmClass.class_name : "");
-        const QString instanceName = QString::fromLocal8Bit(wmClass.instance_name ? wmClass.instance_name : "");
+        className = QString::fromLocal8Bit(wmClass.class_name ? wmClass.class_name : "");
+        instanceName = QString::fromLocal8Bit(wmClass.instance_name ? wmClass.instance_name : "");
         application.bundleIdentifier = nonEmpty(className.isEmpty() ? instanceName : className);
         xcb_icccm_get_wm_class_reply_wipe(&wmClass);
     }
     discard(error);
 
+    if (application.processIdentifier && *application.processIdentifier == m_environment.ownProcess) {
+        application.localizedName = ownApplicationName;
+        return application;
+    }
+    ApplicationNamer::Window window;
     if (application.processIdentifier)
-        application.localizedName = ProcessName::of(*application.processIdentifier);
+        window.processIdentifier = *application.processIdentifier;
+    window.instance = instanceName;
+    window.className = className;
+    application.localizedName = m_services.namer->name(window).displayName;
     return application;
 }
 
@@ -263,6 +370,7 @@ std::optional<std::vector<WindowListEntry>> X11WindowSystem::windowList(std::opt
     pidCookies.reserve(windows.size());
     for (xcb_window_t window : windows)
         pidCookies.push_back(xcb_ewmh_get_wm_pid(&x->ewmh, window));
+    const QHash<uint32_t, qint64> hostProcesses = x->clientProcesses(windows);
 
     struct Pending {
         xcb_window_t window;
@@ -280,6 +388,8 @@ std::optional<std::vector<WindowListEntry>> X11WindowSystem::windowList(std::opt
         if (xcb_ewmh_get_wm_pid_reply(&x->ewmh, pidCookies[i], &pid, &error))
             ownerPID = pid;
         discard(error);
+        if (const std::optional<qint64> host = x->clientProcess(hostProcesses, windows[i]))
+            ownerPID = host;
         if (owner && ownerPID != *owner)
             continue;
         const xcb_window_t window = windows[i];
@@ -370,8 +480,13 @@ std::optional<QString> X11WindowSystem::windowName(quint32 windowID)
     if (xcb_icccm_get_wm_name_reply(x->xcb, legacyName, &text, &error)) {
         if (!name) {
             const auto length = static_cast<qsizetype>(text.name_len);
-            name = nonEmpty(text.encoding == x->ewmh.UTF8_STRING ? QString::fromUtf8(text.name, length)
-                                                                 : QString::fromLatin1(text.name, length));
+            const QByteArray bytes(text.name, length);
+            if (text.encoding == x->ewmh.UTF8_STRING)
+                name = nonEmpty(QString::fromUtf8(bytes));
+            else if (text.encoding == x->compoundText && x->compoundText != XCB_ATOM_NONE)
+                name = nonEmpty(CompoundText::decode(bytes));
+            else
+                name = nonEmpty(QString::fromLatin1(bytes));
         }
         xcb_icccm_get_text_property_reply_wipe(&text);
     }
@@ -382,6 +497,9 @@ std::optional<QString> X11WindowSystem::windowName(quint32 windowID)
 std::optional<QString> X11WindowSystem::accessibilityWindowTitle(
     const FrontApplication& application, std::optional<quint32> mainWindow)
 {
+    // The lock screen has no window of its own here; it is titled as what it shows.
+    if (m_locked && application.localizedName == lockScreenName && !application.focusedWindow)
+        return lockScreenTitle;
     for (const std::optional<quint32>& window : { application.focusedWindow, mainWindow }) {
         if (!window)
             continue;

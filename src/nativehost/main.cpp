@@ -1,0 +1,126 @@
+// The browser extension's native-messaging host. The browser starts it and writes the
+// extension's messages to its standard input (a 4-byte length in the machine's byte order,
+// then JSON); it relays each message, unchanged, to the running program over the Unix
+// socket in the user's runtime folder, as a frame with a little-endian length. It keeps
+// nothing and answers nothing. A message too large for the program is never read.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Matches what the program accepts; larger messages are not of the documented form.
+constexpr std::uint32_t maximumMessageBytes = 64 * 1024;
+// While the program is not running, connecting again waits this long.
+constexpr std::time_t reconnectAfterSeconds = 2;
+
+bool readExactly(int fd, void* buffer, size_t size)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, bytes, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+std::string socketPath()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        return std::string(runtime) + "/pallamo/browser-tabs.sock";
+    return "/run/user/" + std::to_string(::getuid()) + "/pallamo/browser-tabs.sock";
+}
+
+class Relay {
+public:
+    void send(const std::vector<char>& message)
+    {
+        if (m_socket < 0 && !connect())
+            return; // the program is not running: this report is simply not delivered
+        std::vector<char> frame(4 + message.size());
+        const auto size = static_cast<std::uint32_t>(message.size());
+        for (int i = 0; i < 4; ++i)
+            frame[static_cast<size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xff);
+        std::memcpy(frame.data() + 4, message.data(), message.size());
+        if (!writeAll(m_socket, frame.data(), frame.size())) {
+            ::close(m_socket);
+            m_socket = -1;
+        }
+    }
+
+private:
+    bool connect()
+    {
+        const std::time_t now = std::time(nullptr);
+        if (now - m_lastAttempt < reconnectAfterSeconds)
+            return false;
+        m_lastAttempt = now;
+        const std::string path = socketPath();
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return false;
+        }
+        m_socket = fd;
+        return true;
+    }
+
+    int m_socket = -1;
+    std::time_t m_lastAttempt = 0;
+};
+
+} // namespace
+
+int main()
+{
+    Relay relay;
+    for (;;) {
+        std::uint32_t size = 0;
+        if (!readExactly(STDIN_FILENO, &size, sizeof size))
+            return 0; // the browser closed the port
+        if (size > maximumMessageBytes) {
+            std::fprintf(stderr, "pallamo-browser-host: message of %u bytes refused\n", size);
+            return 1;
+        }
+        std::vector<char> message(size);
+        if (size > 0 && !readExactly(STDIN_FILENO, message.data(), size))
+            return 0;
+        relay.send(message);
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// Stand-ins for the desktop's idle and screen-saver services on the session bus. They
+// answer from a thread of their own over a connection of their own, so a blocking call of
+// the code under test reaches them through the bus as it would reach the real ones.
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QThread>
+
+#include <QCryptographicHash>
+
+#include <atomic>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
+class FakeScreenSaverService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    std::atomic<uint> idleSeconds { 0 };
+    std::atomic<bool> active { false };
+    std::atomic<bool> idleSupported { true };
+
+public Q_SLOTS:
+    uint GetSessionIdleTime() { return idleSeconds; }
+    bool GetActive() { return active; }
+};
+
+class FakeMutterIdleMonitor : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
+public:
+    std::atomic<qulonglong> idleMilliseconds { 0 };
+
+public Q_SLOTS:
+    qulonglong GetIdletime() { return idleMilliseconds; }
+};
+
+// Owns the services' thread and bus connection; what is registered goes away with it.
+class FakeSessionServices {
+public:
+    FakeSessionServices()
+    {
+        // The well-known names are the bus's: tests on one bus take turns.
+        const QByteArray bus
+            = QCryptographicHash::hash(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QCryptographicHash::Sha256).toHex().left(16);
+        m_lock = ::open(("/tmp/pallamo-fake-session-" + bus + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lock >= 0)
+            ::flock(m_lock, LOCK_EX);
+        m_thread.start();
+        m_connection = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("pallamo-fake-session")));
+    }
+
+    ~FakeSessionServices()
+    {
+        for (const QString& service : m_services)
+            m_connection->unregisterService(service);
+        m_connection.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("pallamo-fake-session"));
+        m_thread.quit();
+        m_thread.wait();
+        delete screenSaver;
+        delete mutter;
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+
+    bool isConnected() const { return m_connection->isConnected(); }
+
+    bool offerScreenSaver(const QString& path = QStringLiteral("/org/freedesktop/ScreenSaver"))
+    {
+        screenSaver = new FakeScreenSaverService;
+        screenSaver->moveToThread(&m_thread);
+        return offer(QStringLiteral("org.freedesktop.ScreenSaver"), path, screenSaver);
+    }
+
+    bool offerMutterIdleMonitor()
+    {
+        mutter = new FakeMutterIdleMonitor;
+        mutter->moveToThread(&m_thread);
+        return offer(QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+            mutter);
+    }
+
+    FakeScreenSaverService* screenSaver = nullptr;
+    FakeMutterIdleMonitor* mutter = nullptr;
+
+private:
+    bool offer(const QString& service, const QString& path, QObject* object)
+    {
+        if (!m_connection->registerObject(path, object, QDBusConnection::ExportAllSlots))
+            return false;
+        if (!m_connection->registerService(service))
+            return false;
+        m_services.append(service);
+        return true;
+    }
+
+    int m_lock = -1;
+    QThread m_thread;
+    std::unique_ptr<QDBusConnection> m_connection;
+    QStringList m_services;
+};
