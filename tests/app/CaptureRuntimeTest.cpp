@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,13 @@ TEST(CaptureRuntimeTest, StartsCaptureOnTheDatabaseAndStoresNothingWithoutADispl
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("Pallamo/pallamo.sqlite"));
     {
-        CaptureRuntime runtime({ path, X11WindowSystem::Environment { QString(), false } });
+        const QString socket = folder.filePath(QStringLiteral("pallamo/browser-tabs.sock"));
+        CaptureRuntime runtime({ path, X11WindowSystem::Environment { QString(), false }, socket });
         ASSERT_TRUE(runtime.start());
+        // The browser extension's host can reach the running capture.
+        QLocalSocket host;
+        host.connectToServer(socket);
+        EXPECT_TRUE(host.waitForConnected(2000));
         EXPECT_FALSE(runtime.unavailableReason());
         ASSERT_NE(runtime.service(), nullptr);
         EXPECT_TRUE(runtime.service()->isStarted());
@@ -47,7 +53,7 @@ TEST(CaptureRuntimeTest, ADatabaseThatCannotOpenIsReportedAndNothingRuns)
     file.write(QByteArray(4096, 'x')); // not a database
     file.close();
 
-    CaptureRuntime runtime({ path, X11WindowSystem::Environment { QString(), false } });
+    CaptureRuntime runtime({ path, X11WindowSystem::Environment { QString(), false }, std::nullopt });
     EXPECT_FALSE(runtime.start());
     ASSERT_TRUE(runtime.unavailableReason());
     EXPECT_FALSE(runtime.unavailableReason()->isEmpty());

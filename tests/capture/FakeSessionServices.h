@@ -39,6 +39,15 @@ public Q_SLOTS:
     qulonglong GetIdletime() { return idleMilliseconds; }
 };
 
+class FakeLogindSession : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
+    Q_PROPERTY(bool LockedHint READ lockedHint)
+public:
+    std::atomic<bool> locked { false };
+    bool lockedHint() const { return locked; }
+};
+
 // Owns the services' thread and bus connection; what is registered goes away with it.
 class FakeSessionServices {
 public:
@@ -65,6 +74,7 @@ public:
         m_thread.wait();
         delete screenSaver;
         delete mutter;
+        delete logind;
         if (m_lock >= 0)
             ::close(m_lock);
     }
@@ -86,13 +96,24 @@ public:
             mutter);
     }
 
+    // logind's session object, offered on this bus in place of the system bus.
+    bool offerLogindSession()
+    {
+        logind = new FakeLogindSession;
+        logind->moveToThread(&m_thread);
+        return offer(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"),
+            logind);
+    }
+
     FakeScreenSaverService* screenSaver = nullptr;
     FakeMutterIdleMonitor* mutter = nullptr;
+    FakeLogindSession* logind = nullptr;
 
 private:
     bool offer(const QString& service, const QString& path, QObject* object)
     {
-        if (!m_connection->registerObject(path, object, QDBusConnection::ExportAllSlots))
+        if (!m_connection->registerObject(
+                path, object, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties))
             return false;
         if (!m_connection->registerService(service))
             return false;

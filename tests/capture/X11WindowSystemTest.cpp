@@ -381,6 +381,55 @@ TEST_F(X11DesktopTest, LockedSessionReadsAsTheLockScreen)
     EXPECT_EQ(std::get<ActivitySnapshot>(unlocked).appName, QStringLiteral("Editor"));
 }
 
+struct LockCase {
+    const char* name;
+    std::optional<bool> logind;
+    std::optional<bool> screenSaver;
+    std::optional<bool> expected;
+};
+
+TEST(SessionBusReadingsTest, LockFromLogindElseTheScreenSaver)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
+    const std::vector<LockCase> cases {
+        { "nothing answers", std::nullopt, std::nullopt, std::nullopt },
+        { "logind locked", true, false, true },
+        { "logind unlocked, nothing else", false, std::nullopt, false },
+        { "screen saver active", false, true, true },
+        { "screen saver alone", std::nullopt, false, false },
+    };
+    for (const LockCase& c : cases) {
+        FakeSessionServices services;
+        if (c.logind) {
+            ASSERT_TRUE(services.offerLogindSession());
+            services.logind->locked = *c.logind;
+        }
+        if (c.screenSaver) {
+            ASSERT_TRUE(services.offerScreenSaver());
+            services.screenSaver->active = *c.screenSaver;
+        }
+        SessionBusReadings readings({ QDBusConnection::sessionBus(), QDBusConnection::sessionBus() });
+        EXPECT_EQ(readings.isSessionLocked(), c.expected) << c.name;
+    }
+}
+
+TEST(SessionBusReadingsTest, AMissingServiceIsLeftAloneForAWhile)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
+    auto now = std::chrono::steady_clock::time_point {} + std::chrono::hours(1);
+    SessionBusReadings readings({ QDBusConnection::sessionBus(), std::nullopt }, [&] { return now; });
+    EXPECT_EQ(readings.secondsSinceLastInput(), std::nullopt);
+    FakeSessionServices services;
+    ASSERT_TRUE(services.offerMutterIdleMonitor());
+    services.mutter->idleMilliseconds = 2500;
+    now += std::chrono::seconds(5);
+    EXPECT_EQ(readings.secondsSinceLastInput(), std::nullopt) << "not asked again so soon";
+    now += std::chrono::seconds(30);
+    EXPECT_EQ(readings.secondsSinceLastInput(), std::optional(2.5));
+}
+
 // An X server of the test's own that lacks the screen saver and resource extensions.
 class BareXServer {
 public:
