@@ -1,0 +1,188 @@
+#include "platform/linux/browser/BrowserTabCache.h"
+#include "platform/linux/browser/BrowserTabRelay.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Serves one small page whose title the test knows, on the loopback address.
+class PageServer {
+public:
+    PageServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    const QByteArray body = "<!doctype html><html><head><title>Probe Page</title></head>"
+                                            "<body>secret body text</body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The real extension in a headless Chromium reports the page's scheme, host and title
+// through the real host into the relay; nothing of the path or the page's text arrives.
+TEST(BrowserExtensionChromiumTest, HeadlessChromiumReportsTheFrontTabThroughTheHost)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "needs chromium (scripts/bootstrap --test installs it)";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    auto cache = std::make_shared<BrowserTabCache>();
+    BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
+    ASSERT_TRUE(relay.listen());
+
+    const QString profile = root.filePath(QStringLiteral("profile"));
+    ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("/NativeMessagingHosts")));
+    QFile source(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/chromium/com.rostelm.pallamo.json"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    // The installed manifest names the installed host; this one names the build's.
+    QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
+    manifest.insert(QStringLiteral("path"), QStringLiteral(PALLAMO_BROWSER_HOST));
+    QFile target(profile + QStringLiteral("/NativeMessagingHosts/com.rostelm.pallamo.json"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(QJsonDocument(manifest).toJson());
+    target.close();
+
+    PageServer server;
+    ASSERT_NE(server.port(), 0);
+    const QString extension = QStringLiteral(PALLAMO_BROWSER_OUT "/chromium");
+    QProcess browser;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
+    environment.insert(QStringLiteral("HOME"), root.path());
+    browser.setProcessEnvironment(environment);
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start(chromium,
+        { QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
+            QStringLiteral("--disable-gpu"), QStringLiteral("--user-data-dir=") + profile,
+            QStringLiteral("--load-extension=") + extension, QStringLiteral("--disable-extensions-except=") + extension,
+            QStringLiteral("http://127.0.0.1:%1/private/path?q=secret").arg(server.port()) });
+    ASSERT_TRUE(browser.waitForStarted(10000));
+
+    const bool reported = waitFor(
+        [&] { return cache->tabForWindow(std::nullopt, QStringLiteral("Probe Page - Chromium")).has_value(); }, 30000);
+    const std::optional<BrowserTabCache::Tab> tab
+        = cache->tabForWindow(std::nullopt, QStringLiteral("Probe Page - Chromium"));
+    browser.terminate();
+    if (!browser.waitForFinished(5000)) {
+        browser.kill();
+        browser.waitForFinished(5000);
+    }
+    // The browser's helpers leave a moment after it.
+    waitFor([&] { return root.remove(); }, 5000);
+    ASSERT_TRUE(reported) << qPrintable(QString::fromLocal8Bit(browser.readAll().right(2000)));
+    EXPECT_EQ(tab->scheme, QStringLiteral("http"));
+    EXPECT_EQ(tab->host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(tab->title, QStringLiteral("Probe Page"));
+    EXPECT_EQ(relay.droppedMessages(), 0);
+}
+
+// The same through Firefox ESR: the XPI installed into a fresh profile, the host manifest
+// in the user's Mozilla folder.
+TEST(BrowserExtensionFirefoxTest, HeadlessFirefoxReportsTheFrontTabThroughTheHost)
+{
+    const QString firefox = QStandardPaths::findExecutable(QStringLiteral("firefox-esr"));
+    if (firefox.isEmpty())
+        GTEST_SKIP() << "needs firefox-esr (scripts/bootstrap --test installs it)";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    auto cache = std::make_shared<BrowserTabCache>();
+    BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
+    ASSERT_TRUE(relay.listen());
+
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString hosts = home + QStringLiteral("/.mozilla/native-messaging-hosts");
+    const QString profile = root.filePath(QStringLiteral("profile"));
+    ASSERT_TRUE(QDir().mkpath(hosts) && QDir().mkpath(profile + QStringLiteral("/extensions")));
+    QFile source(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/firefox/com.rostelm.pallamo.json"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
+    manifest.insert(QStringLiteral("path"), QStringLiteral(PALLAMO_BROWSER_HOST));
+    QFile target(hosts + QStringLiteral("/com.rostelm.pallamo.json"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(QJsonDocument(manifest).toJson());
+    target.close();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PALLAMO_BROWSER_OUT "/pallamo-tabs.xpi"),
+        profile + QStringLiteral("/extensions/tabs@pallamo.rostelm.com.xpi")));
+    QFile prefs(profile + QStringLiteral("/user.js"));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write("user_pref(\"xpinstall.signatures.required\", false);\n"
+                "user_pref(\"extensions.autoDisableScopes\", 0);\n"
+                "user_pref(\"extensions.enabledScopes\", 15);\n"
+                "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n");
+    prefs.close();
+
+    PageServer server;
+    ASSERT_NE(server.port(), 0);
+    QProcess browser;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("MOZ_HEADLESS"), QStringLiteral("1"));
+    browser.setProcessEnvironment(environment);
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start(firefox,
+        { QStringLiteral("--headless"), QStringLiteral("--no-remote"), QStringLiteral("--profile"), profile,
+            QStringLiteral("http://127.0.0.1:%1/private/path?q=secret").arg(server.port()) });
+    ASSERT_TRUE(browser.waitForStarted(10000));
+
+    const QString windowTitle = QStringLiteral("Probe Page \u2014 Mozilla Firefox");
+    const bool reported = waitFor([&] { return cache->tabForWindow(std::nullopt, windowTitle).has_value(); }, 60000);
+    const std::optional<BrowserTabCache::Tab> tab = cache->tabForWindow(std::nullopt, windowTitle);
+    browser.terminate();
+    if (!browser.waitForFinished(10000)) {
+        browser.kill();
+        browser.waitForFinished(5000);
+    }
+    waitFor([&] { return root.remove(); }, 5000);
+    ASSERT_TRUE(reported) << qPrintable(QString::fromLocal8Bit(browser.readAll().right(2000)));
+    EXPECT_EQ(tab->scheme, QStringLiteral("http"));
+    EXPECT_EQ(tab->host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(relay.droppedMessages(), 0);
+}
+
+} // namespace
