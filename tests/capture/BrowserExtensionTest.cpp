@@ -15,6 +15,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "FakeWindowSystem.h"
+
+#include "capture/ActivitySampler.h"
+#include "platform/linux/LinuxBrowserTabReader.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,16 +27,17 @@ namespace {
 // Serves one small page whose title the test knows, on the loopback address.
 class PageServer {
 public:
-    PageServer()
+    explicit PageServer(const QByteArray& title = "Probe Page", const QHostAddress& address = QHostAddress::LocalHost)
+        : m_title(title)
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.listen(address, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
-                    const QByteArray body = "<!doctype html><html><head><title>Probe Page</title></head>"
-                                            "<body>secret body text</body></html>";
+                    const QByteArray body = "<!doctype html><html><head><title>" + m_title
+                        + "</title></head><body>secret body text</body></html>";
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
                         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
@@ -44,6 +50,7 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
 private:
+    QByteArray m_title;
     QTcpServer m_server;
 };
 
@@ -182,6 +189,99 @@ TEST(BrowserExtensionFirefoxTest, HeadlessFirefoxReportsTheFrontTabThroughTheHos
     ASSERT_TRUE(reported) << qPrintable(QString::fromLocal8Bit(browser.readAll().right(2000)));
     EXPECT_EQ(tab->scheme, QStringLiteral("http"));
     EXPECT_EQ(tab->host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(relay.droppedMessages(), 0);
+}
+
+// Switching tabs (driven through playwright-core) changes the domain the sampler records
+// for the browser in front.
+TEST(BrowserExtensionChromiumTest, SwitchingTabsChangesTheRecordedDomain)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString playwright = qEnvironmentVariableIsSet("PALLAMO_PLAYWRIGHT_CORE")
+        ? qEnvironmentVariable("PALLAMO_PLAYWRIGHT_CORE")
+        : QStringLiteral(PALLAMO_NPM_MODULES "/playwright-core");
+    if (chromium.isEmpty() || node.isEmpty() || !QFile::exists(playwright))
+        GTEST_SKIP() << "needs chromium, node and playwright-core (scripts/test installs them)";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    auto cache = std::make_shared<BrowserTabCache>();
+    BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
+    ASSERT_TRUE(relay.listen());
+    const QString profile = root.filePath(QStringLiteral("profile"));
+    ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("/NativeMessagingHosts")));
+    QFile source(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/chromium/com.rostelm.pallamo.json"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
+    manifest.insert(QStringLiteral("path"), QStringLiteral(PALLAMO_BROWSER_HOST));
+    QFile target(profile + QStringLiteral("/NativeMessagingHosts/com.rostelm.pallamo.json"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(QJsonDocument(manifest).toJson());
+    target.close();
+
+    PageServer first("Page A", QHostAddress(QStringLiteral("127.0.0.1")));
+    PageServer second("Page B", QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(first.port() != 0 && second.port() != 0);
+
+    // The window system says which title the browser window shows; the tabs come from the
+    // extension.
+    FakeWindowSystem desktop;
+    // The browser's process is not known here, so any connected browser's tabs count.
+    desktop.application = FrontApplication { QStringLiteral("Chromium"), QStringLiteral("Chromium"), std::nullopt, 1 };
+    LinuxBrowserTabReader reader(cache);
+    ActivitySampler sampler(desktop, reader);
+    const auto recordedURL = [&](const QString& title) {
+        desktop.accessibilityTitle = title + QStringLiteral(" - Chromium");
+        const ActivitySnapshot snapshot
+            = std::get<ActivitySnapshot>(sampler.capture(QDateTime::currentDateTimeUtc(), 1e9, false));
+        return snapshot.url;
+    };
+
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
+    environment.insert(QStringLiteral("HOME"), root.path());
+    driver.setProcessEnvironment(environment);
+    driver.start(node,
+        { QStringLiteral(PALLAMO_TEST_SOURCES "/capture/browser/switch-tabs.js"), playwright, chromium,
+            QStringLiteral(PALLAMO_BROWSER_OUT "/chromium"), profile,
+            QStringLiteral("http://127.0.0.1:%1/a/secret").arg(first.port()),
+            QStringLiteral("http://127.0.0.2:%1/b/secret").arg(second.port()) });
+    ASSERT_TRUE(driver.waitForStarted(10000));
+    // Whatever happens, the driver closes its browser before it goes.
+    struct DriverStop {
+        QProcess& driver;
+        ~DriverStop()
+        {
+            driver.closeWriteChannel();
+            if (!driver.waitForFinished(15000)) {
+                driver.kill();
+                driver.waitForFinished(5000);
+            }
+        }
+    } stop { driver };
+    struct Step {
+        const char* title;
+        const char* other;
+        QUrl expected;
+    };
+    const std::vector<Step> steps {
+        { "Page A", "Page B", QUrl(QStringLiteral("http://127.0.0.1")) },
+        { "Page B", "Page A", QUrl(QStringLiteral("http://127.0.0.2")) },
+        { "Page A", "Page B", QUrl(QStringLiteral("http://127.0.0.1")) },
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(waitFor([&] { return driver.canReadLine(); }, 60000))
+            << qPrintable(QString::fromLocal8Bit(driver.readAllStandardError().right(2000)));
+        driver.readLine();
+        const QString title = QString::fromLatin1(step.title);
+        ASSERT_TRUE(waitFor([&] { return recordedURL(title).has_value(); }, 15000)) << step.title;
+        EXPECT_EQ(recordedURL(title), step.expected) << step.title;
+        // Only the window's active tab is reported: the other page's title names nothing.
+        EXPECT_EQ(recordedURL(QString::fromLatin1(step.other)), std::nullopt) << step.title;
+        driver.write("next\n");
+    }
+    EXPECT_TRUE(driver.waitForFinished(15000));
     EXPECT_EQ(relay.droppedMessages(), 0);
 }
 
