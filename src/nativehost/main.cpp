@@ -52,12 +52,14 @@ bool writeAll(int fd, const char* bytes, size_t size)
     return true;
 }
 
+// The program listens only in the runtime folder the session names; without one there is
+// nobody to tell.
 std::string socketPath()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/')
         return std::string(runtime) + "/pallamo/browser-tabs.sock";
-    return "/run/user/" + std::to_string(::getuid()) + "/pallamo/browser-tabs.sock";
+    return {};
 }
 
 class Relay {
@@ -85,6 +87,8 @@ private:
             return false;
         m_lastAttempt = now;
         const std::string path = socketPath();
+        if (path.empty())
+            return false;
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path)
