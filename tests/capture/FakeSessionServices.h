@@ -105,6 +105,15 @@ public:
             logind);
     }
 
+    // The name KDE's screen locker owns besides the freedesktop one.
+    bool offerKdeScreenSaverName()
+    {
+        if (!m_connection->registerService(QStringLiteral("org.kde.screensaver")))
+            return false;
+        m_services.append(QStringLiteral("org.kde.screensaver"));
+        return true;
+    }
+
     FakeScreenSaverService* screenSaver = nullptr;
     FakeMutterIdleMonitor* mutter = nullptr;
     FakeLogindSession* logind = nullptr;

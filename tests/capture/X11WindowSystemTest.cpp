@@ -430,6 +430,20 @@ TEST(SessionBusReadingsTest, AMissingServiceIsLeftAloneForAWhile)
     EXPECT_EQ(readings.secondsSinceLastInput(), std::optional(2.5));
 }
 
+TEST(SessionBusReadingsTest, KdesScreenSaverCountsInMilliseconds)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
+    FakeSessionServices services;
+    ASSERT_TRUE(services.offerScreenSaver());
+    services.screenSaver->idleSeconds = 4000;
+    EXPECT_EQ(SessionBusReadings({ QDBusConnection::sessionBus(), std::nullopt }).secondsSinceLastInput(),
+        std::optional(4000.0));
+    ASSERT_TRUE(services.offerKdeScreenSaverName());
+    EXPECT_EQ(SessionBusReadings({ QDBusConnection::sessionBus(), std::nullopt }).secondsSinceLastInput(),
+        std::optional(4.0));
+}
+
 // An X server of the test's own that lacks the screen saver and resource extensions.
 class BareXServer {
 public:

@@ -1,6 +1,7 @@
 #include "platform/linux/session/SessionBusReadings.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QLoggingCategory>
@@ -80,6 +81,19 @@ std::optional<QVariant> SessionBusReadings::ask(Source& source, const QVariantLi
     return value;
 }
 
+bool SessionBusReadings::screenSaverIsKde()
+{
+    // KDE's locker, the one that owns the name there, counts in milliseconds; others count
+    // in seconds as the interface was first described.
+    if (!m_screenSaverIsKde) {
+        m_screenSaverIsKde = false;
+        if (m_buses.session && m_buses.session->interface())
+            m_screenSaverIsKde
+                = m_buses.session->interface()->isServiceRegistered(QStringLiteral("org.kde.screensaver")).value();
+    }
+    return *m_screenSaverIsKde;
+}
+
 std::optional<double> SessionBusReadings::secondsSinceLastInput()
 {
     for (Source& source : m_idleSources) {
@@ -90,7 +104,7 @@ std::optional<double> SessionBusReadings::secondsSinceLastInput()
         const qulonglong number = value->toULongLong(&ok);
         if (!ok)
             continue;
-        const bool inMilliseconds = source.method == QLatin1String("GetIdletime");
+        const bool inMilliseconds = source.method == QLatin1String("GetIdletime") || screenSaverIsKde();
         return inMilliseconds ? static_cast<double>(number) / 1000.0 : static_cast<double>(number);
     }
     return std::nullopt;

@@ -24,8 +24,9 @@ public:
 
     explicit SessionBusReadings(Buses buses = Buses::current(), Clock clock = {});
 
-    // org.freedesktop.ScreenSaver GetSessionIdleTime (seconds), else
-    // org.gnome.Mutter.IdleMonitor GetIdletime (milliseconds); none when neither answers.
+    // org.freedesktop.ScreenSaver GetSessionIdleTime (seconds; milliseconds where KDE's
+    // screen locker answers it), else org.gnome.Mutter.IdleMonitor GetIdletime
+    // (milliseconds); none when neither answers.
     std::optional<double> secondsSinceLastInput();
 
     // logind's LockedHint of this session, else the screen savers' Active flag; none when
@@ -43,10 +44,12 @@ private:
     };
 
     std::optional<QVariant> ask(Source& source, const QVariantList& arguments = {});
+    bool screenSaverIsKde();
 
     Buses m_buses;
     Clock m_clock;
     std::vector<Source> m_idleSources;
     Source m_logindSession;
     std::vector<Source> m_lockSources;
+    std::optional<bool> m_screenSaverIsKde;
 };
