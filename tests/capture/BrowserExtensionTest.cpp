@@ -16,9 +16,13 @@
 #include <QThread>
 
 #include "FakeWindowSystem.h"
+#include "X11TestDesktop.h"
 
 #include "capture/ActivitySampler.h"
+#include "platform/linux/LinuxActivitySampler.h"
 #include "platform/linux/LinuxBrowserTabReader.h"
+#include "platform/linux/desktop/ApplicationNamer.h"
+#include "platform/linux/session/SessionBusReadings.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,19 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds)
     return true;
 }
 
+// Puts the host manifest for `browser` ("chromium" or "firefox") into `folder`, naming the
+// build's host where the installed one names the installed host.
+bool installHostManifest(const char* browser, const QString& folder)
+{
+    QFile source(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser)));
+    if (!QDir().mkpath(folder) || !source.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
+    manifest.insert(QStringLiteral("path"), QStringLiteral(PALLAMO_BROWSER_HOST));
+    QFile target(folder + QStringLiteral("/com.rostelm.pallamo.json"));
+    return target.open(QIODevice::WriteOnly) && target.write(QJsonDocument(manifest).toJson()) > 0;
+}
+
 // The real extension in a headless Chromium reports the page's scheme, host and title
 // through the real host into the relay; nothing of the path or the page's text arrives.
 TEST(BrowserExtensionChromiumTest, HeadlessChromiumReportsTheFrontTabThroughTheHost)
@@ -80,16 +97,7 @@ TEST(BrowserExtensionChromiumTest, HeadlessChromiumReportsTheFrontTabThroughTheH
     ASSERT_TRUE(relay.listen());
 
     const QString profile = root.filePath(QStringLiteral("profile"));
-    ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("/NativeMessagingHosts")));
-    QFile source(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/chromium/com.rostelm.pallamo.json"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    // The installed manifest names the installed host; this one names the build's.
-    QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
-    manifest.insert(QStringLiteral("path"), QStringLiteral(PALLAMO_BROWSER_HOST));
-    QFile target(profile + QStringLiteral("/NativeMessagingHosts/com.rostelm.pallamo.json"));
-    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write(QJsonDocument(manifest).toJson());
-    target.close();
+    ASSERT_TRUE(installHostManifest("chromium", profile + QStringLiteral("/NativeMessagingHosts")));
 
     PageServer server;
     ASSERT_NE(server.port(), 0);
@@ -141,15 +149,7 @@ TEST(BrowserExtensionFirefoxTest, HeadlessFirefoxReportsTheFrontTabThroughTheHos
     const QString home = root.filePath(QStringLiteral("home"));
     const QString hosts = home + QStringLiteral("/.mozilla/native-messaging-hosts");
     const QString profile = root.filePath(QStringLiteral("profile"));
-    ASSERT_TRUE(QDir().mkpath(hosts) && QDir().mkpath(profile + QStringLiteral("/extensions")));
-    QFile source(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/firefox/com.rostelm.pallamo.json"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
-    manifest.insert(QStringLiteral("path"), QStringLiteral(PALLAMO_BROWSER_HOST));
-    QFile target(hosts + QStringLiteral("/com.rostelm.pallamo.json"));
-    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write(QJsonDocument(manifest).toJson());
-    target.close();
+    ASSERT_TRUE(installHostManifest("firefox", hosts) && QDir().mkpath(profile + QStringLiteral("/extensions")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(PALLAMO_BROWSER_OUT "/pallamo-tabs.xpi"),
         profile + QStringLiteral("/extensions/tabs@pallamo.rostelm.com.xpi")));
     QFile prefs(profile + QStringLiteral("/user.js"));
@@ -209,15 +209,7 @@ TEST(BrowserExtensionChromiumTest, SwitchingTabsChangesTheRecordedDomain)
     BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
     ASSERT_TRUE(relay.listen());
     const QString profile = root.filePath(QStringLiteral("profile"));
-    ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("/NativeMessagingHosts")));
-    QFile source(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/chromium/com.rostelm.pallamo.json"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
-    manifest.insert(QStringLiteral("path"), QStringLiteral(PALLAMO_BROWSER_HOST));
-    QFile target(profile + QStringLiteral("/NativeMessagingHosts/com.rostelm.pallamo.json"));
-    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write(QJsonDocument(manifest).toJson());
-    target.close();
+    ASSERT_TRUE(installHostManifest("chromium", profile + QStringLiteral("/NativeMessagingHosts")));
 
     PageServer first("Page A", QHostAddress(QStringLiteral("127.0.0.1")));
     PageServer second("Page B", QHostAddress(QStringLiteral("127.0.0.2")));
@@ -283,6 +275,75 @@ TEST(BrowserExtensionChromiumTest, SwitchingTabsChangesTheRecordedDomain)
     }
     EXPECT_TRUE(driver.waitForFinished(15000));
     EXPECT_EQ(relay.droppedMessages(), 0);
+}
+
+// On an X11 desktop: a real Chromium window in front is sampled with the domain of its
+// tab, matched by the window's host process (the host's parent) and its title.
+TEST(BrowserExtensionChromiumTest, ChromiumInFrontIsSampledWithItsTabsDomain)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs chromium and an X server";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    auto cache = std::make_shared<BrowserTabCache>();
+    BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
+    ASSERT_TRUE(relay.listen());
+    const QString profile = root.filePath(QStringLiteral("profile"));
+    ASSERT_TRUE(installHostManifest("chromium", profile + QStringLiteral("/NativeMessagingHosts")));
+    PageServer server;
+    X11TestDesktop desktop;
+    ASSERT_TRUE(desktop.isConnected());
+
+    const QString extension = QStringLiteral(PALLAMO_BROWSER_OUT "/chromium");
+    QProcess browser;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
+    environment.insert(QStringLiteral("HOME"), root.path());
+    browser.setProcessEnvironment(environment);
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start(chromium,
+        { QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"), QStringLiteral("--disable-gpu"),
+            QStringLiteral("--ozone-platform=x11"), QStringLiteral("--user-data-dir=") + profile,
+            QStringLiteral("--load-extension=") + extension, QStringLiteral("--disable-extensions-except=") + extension,
+            QStringLiteral("http://127.0.0.1:%1/private/path").arg(server.port()) });
+    ASSERT_TRUE(browser.waitForStarted(10000));
+    struct BrowserStop {
+        QProcess& browser;
+        ~BrowserStop()
+        {
+            browser.terminate();
+            if (!browser.waitForFinished(5000)) {
+                browser.kill();
+                browser.waitForFinished(5000);
+            }
+        }
+    } stop { browser };
+
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            window = desktop.findWindow("Chromium", "Probe Page");
+            return window && cache->hasConnection() && cache->tabForWindow(std::nullopt, QStringLiteral("Probe Page"));
+        },
+        30000))
+        << qPrintable(QString::fromLocal8Bit(browser.readAll().right(2000)));
+    desktop.adopt(*window);
+    desktop.activate(*window);
+
+    LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false, 0 }, cache,
+        { std::make_shared<ApplicationNamer>(DesktopEntryIndex(QStringList {})),
+            std::make_shared<SessionBusReadings>(SessionBusReadings::Buses {}) });
+    const ActivitySample sample = sampler.capture(QDateTime::currentDateTimeUtc(), 1e9, false);
+    ASSERT_TRUE(std::holds_alternative<ActivitySnapshot>(sample));
+    const ActivitySnapshot snapshot = std::get<ActivitySnapshot>(sample);
+    EXPECT_EQ(snapshot.bundleId, QStringLiteral("Chromium"));
+    EXPECT_TRUE(snapshot.windowTitle && snapshot.windowTitle->startsWith(QStringLiteral("Probe Page")));
+    EXPECT_TRUE(cache->isConnected(snapshot.processIdentifier)) << "the window's process is the host's parent";
+    EXPECT_EQ(snapshot.url, QUrl(QStringLiteral("http://127.0.0.1")));
+    EXPECT_EQ(snapshot.identity.eventType, CapturedActivityEventType::urlActive);
+    EXPECT_EQ(snapshot.metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("available"));
+    EXPECT_EQ(snapshot.access, ActivityCaptureAccess::available);
 }
 
 } // namespace

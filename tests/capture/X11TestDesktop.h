@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <cstring>
@@ -134,6 +135,25 @@ public:
         sync();
     }
 
+    // A top-level window of another client whose class and title are as given, if any.
+    std::optional<xcb_window_t> findWindow(const QByteArray& className, const QByteArray& titlePart)
+    {
+        std::optional<xcb_window_t> found;
+        xcb_query_tree_reply_t* tree
+            = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr);
+        if (!tree)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            const QByteArray wmClass = property(children[i], XCB_ATOM_WM_CLASS);
+            const QByteArray title = property(children[i], atom("_NET_WM_NAME"));
+            if (wmClass.split('\0').value(1) == className && title.contains(titlePart))
+                found = children[i];
+        }
+        std::free(tree);
+        return found;
+    }
+
     void clearActive()
     {
         xcb_delete_property(m_connection, m_screen->root, atom("_NET_ACTIVE_WINDOW"));
@@ -155,6 +175,18 @@ private:
         const xcb_atom_t result = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
         std::free(reply);
         return result;
+    }
+
+    QByteArray property(xcb_window_t window, xcb_atom_t name)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        if (!reply)
+            return {};
+        const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+            xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
     }
 
     // A round trip, so every request above has reached the server.
