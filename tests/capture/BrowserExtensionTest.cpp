@@ -344,6 +344,9 @@ TEST(BrowserExtensionChromiumTest, ChromiumInFrontIsSampledWithItsTabsDomain)
     EXPECT_EQ(snapshot.identity.eventType, CapturedActivityEventType::urlActive);
     EXPECT_EQ(snapshot.metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("available"));
     EXPECT_EQ(snapshot.access, ActivityCaptureAccess::available);
+    browser.terminate();
+    browser.waitForFinished(5000);
+    waitFor([&] { return root.remove(); }, 5000);
 }
 
 } // namespace
