@@ -4,6 +4,7 @@
 // known title, class and process, maps it and names it active on the root window.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
