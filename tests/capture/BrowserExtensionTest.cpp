@@ -31,7 +31,8 @@ namespace {
 // Serves one small page whose title the test knows, on the loopback address.
 class PageServer {
 public:
-    explicit PageServer(const QByteArray& title = "Probe Page", const QHostAddress& address = QHostAddress::LocalHost)
+    explicit PageServer(
+        const QByteArray& title = "Probe Page", const QHostAddress& address = QHostAddress::LocalHost)
         : m_title(title)
     {
         m_server.listen(address, 0);
@@ -42,7 +43,8 @@ public:
                         return;
                     const QByteArray body = "<!doctype html><html><head><title>" + m_title
                         + "</title></head><body>secret body text</body></html>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
                         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
@@ -74,7 +76,8 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds)
 // build's host where the installed one names the installed host.
 bool installHostManifest(const char* browser, const QString& folder)
 {
-    QFile source(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser)));
+    QFile source(
+        QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser)));
     if (!QDir().mkpath(folder) || !source.open(QIODevice::ReadOnly))
         return false;
     QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
@@ -111,12 +114,16 @@ TEST(BrowserExtensionChromiumTest, HeadlessChromiumReportsTheFrontTabThroughTheH
     browser.start(chromium,
         { QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
             QStringLiteral("--disable-gpu"), QStringLiteral("--user-data-dir=") + profile,
-            QStringLiteral("--load-extension=") + extension, QStringLiteral("--disable-extensions-except=") + extension,
+            QStringLiteral("--load-extension=") + extension,
+            QStringLiteral("--disable-extensions-except=") + extension,
             QStringLiteral("http://127.0.0.1:%1/private/path?q=secret").arg(server.port()) });
     ASSERT_TRUE(browser.waitForStarted(10000));
 
     const bool reported = waitFor(
-        [&] { return cache->tabForWindow(std::nullopt, QStringLiteral("Probe Page - Chromium")).has_value(); }, 30000);
+        [&] {
+            return cache->tabForWindow(std::nullopt, QStringLiteral("Probe Page - Chromium")).has_value();
+        },
+        30000);
     const std::optional<BrowserTabCache::Tab> tab
         = cache->tabForWindow(std::nullopt, QStringLiteral("Probe Page - Chromium"));
     browser.terminate();
@@ -149,7 +156,8 @@ TEST(BrowserExtensionFirefoxTest, HeadlessFirefoxReportsTheFrontTabThroughTheHos
     const QString home = root.filePath(QStringLiteral("home"));
     const QString hosts = home + QStringLiteral("/.mozilla/native-messaging-hosts");
     const QString profile = root.filePath(QStringLiteral("profile"));
-    ASSERT_TRUE(installHostManifest("firefox", hosts) && QDir().mkpath(profile + QStringLiteral("/extensions")));
+    ASSERT_TRUE(
+        installHostManifest("firefox", hosts) && QDir().mkpath(profile + QStringLiteral("/extensions")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(PALLAMO_BROWSER_OUT "/pallamo-tabs.xpi"),
         profile + QStringLiteral("/extensions/tabs@pallamo.rostelm.com.xpi")));
     QFile prefs(profile + QStringLiteral("/user.js"));
@@ -178,7 +186,8 @@ TEST(BrowserExtensionFirefoxTest, HeadlessFirefoxReportsTheFrontTabThroughTheHos
     ASSERT_TRUE(browser.waitForStarted(10000));
 
     const QString windowTitle = QStringLiteral("Probe Page \u2014 Mozilla Firefox");
-    const bool reported = waitFor([&] { return cache->tabForWindow(std::nullopt, windowTitle).has_value(); }, 60000);
+    const bool reported
+        = waitFor([&] { return cache->tabForWindow(std::nullopt, windowTitle).has_value(); }, 60000);
     const std::optional<BrowserTabCache::Tab> tab = cache->tabForWindow(std::nullopt, windowTitle);
     browser.terminate();
     if (!browser.waitForFinished(10000)) {
@@ -219,7 +228,8 @@ TEST(BrowserExtensionChromiumTest, SwitchingTabsChangesTheRecordedDomain)
     // extension.
     FakeWindowSystem desktop;
     // The browser's process is not known here, so any connected browser's tabs count.
-    desktop.application = FrontApplication { QStringLiteral("Chromium"), QStringLiteral("Chromium"), std::nullopt, 1 };
+    desktop.application
+        = FrontApplication { QStringLiteral("Chromium"), QStringLiteral("Chromium"), std::nullopt, 1 };
     LinuxBrowserTabReader reader(cache);
     ActivitySampler sampler(desktop, reader);
     const auto recordedURL = [&](const QString& title) {
@@ -305,7 +315,8 @@ TEST(BrowserExtensionChromiumTest, ChromiumInFrontIsSampledWithItsTabsDomain)
     browser.start(chromium,
         { QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"), QStringLiteral("--disable-gpu"),
             QStringLiteral("--ozone-platform=x11"), QStringLiteral("--user-data-dir=") + profile,
-            QStringLiteral("--load-extension=") + extension, QStringLiteral("--disable-extensions-except=") + extension,
+            QStringLiteral("--load-extension=") + extension,
+            QStringLiteral("--disable-extensions-except=") + extension,
             QStringLiteral("http://127.0.0.1:%1/private/path").arg(server.port()) });
     ASSERT_TRUE(browser.waitForStarted(10000));
     struct BrowserStop {
@@ -324,14 +335,16 @@ TEST(BrowserExtensionChromiumTest, ChromiumInFrontIsSampledWithItsTabsDomain)
     ASSERT_TRUE(waitFor(
         [&] {
             window = desktop.findWindow("Chromium", "Probe Page");
-            return window && cache->hasConnection() && cache->tabForWindow(std::nullopt, QStringLiteral("Probe Page"));
+            return window && cache->hasConnection()
+                && cache->tabForWindow(std::nullopt, QStringLiteral("Probe Page"));
         },
         30000))
         << qPrintable(QString::fromLocal8Bit(browser.readAll().right(2000)));
     desktop.adopt(*window);
     desktop.activate(*window);
 
-    LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false, 0 }, cache,
+    LinuxActivitySampler sampler(X11WindowSystem::Environment { qEnvironmentVariable("DISPLAY"), false, 0 },
+        cache,
         { std::make_shared<ApplicationNamer>(DesktopEntryIndex(QStringList {})),
             std::make_shared<SessionBusReadings>(SessionBusReadings::Buses {}) });
     const ActivitySample sample = sampler.capture(QDateTime::currentDateTimeUtc(), 1e9, false);
@@ -339,7 +352,8 @@ TEST(BrowserExtensionChromiumTest, ChromiumInFrontIsSampledWithItsTabsDomain)
     const ActivitySnapshot snapshot = std::get<ActivitySnapshot>(sample);
     EXPECT_EQ(snapshot.bundleId, QStringLiteral("Chromium"));
     EXPECT_TRUE(snapshot.windowTitle && snapshot.windowTitle->startsWith(QStringLiteral("Probe Page")));
-    EXPECT_TRUE(cache->isConnected(snapshot.processIdentifier)) << "the window's process is the host's parent";
+    EXPECT_TRUE(cache->isConnected(snapshot.processIdentifier))
+        << "the window's process is the host's parent";
     EXPECT_EQ(snapshot.url, QUrl(QStringLiteral("http://127.0.0.1")));
     EXPECT_EQ(snapshot.identity.eventType, CapturedActivityEventType::urlActive);
     EXPECT_EQ(snapshot.metadata.at(QStringLiteral("browser_url_status")), QStringLiteral("available"));

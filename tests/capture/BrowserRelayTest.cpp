@@ -38,28 +38,36 @@ TEST(BrowserTabRelayTest, TakesOnlyMessagesOfTheDocumentedForm)
 {
     const auto tabsJson = [](const QByteArray& tab) { return R"({"type":"tabs","tabs":[)" + tab + "]}"; };
     const std::vector<MessageCase> cases {
-        { "one tab", tabsJson(R"({"scheme":"https","host":"Docs.Example.org","title":"Docs","focused":true})"),
+        { "one tab",
+            tabsJson(R"({"scheme":"https","host":"Docs.Example.org","title":"Docs","focused":true})"),
             std::vector<Tab> { { "https", "docs.example.org", "Docs", true } } },
         { "no tabs", tabsJson(""), std::vector<Tab> {} },
         { "focus left out", tabsJson(R"({"scheme":"http","host":"127.0.0.1","title":""})"),
             std::vector<Tab> { { "http", "127.0.0.1", "", false } } },
         { "IPv6 host", tabsJson(R"({"scheme":"http","host":"[::1]","title":"x"})"),
             std::vector<Tab> { { "http", "[::1]", "x", false } } },
-        { "international host", tabsJson(R"({"scheme":"https","host":"xn--fsqu00a.xn--0zwm56d","title":"x"})"),
+        { "international host",
+            tabsJson(R"({"scheme":"https","host":"xn--fsqu00a.xn--0zwm56d","title":"x"})"),
             std::vector<Tab> { { "https", "xn--fsqu00a.xn--0zwm56d", "x", false } } },
-        { "host with a space", tabsJson(R"({"scheme":"https","host":"a example","title":"x"})"), std::nullopt },
+        { "host with a space", tabsJson(R"({"scheme":"https","host":"a example","title":"x"})"),
+            std::nullopt },
         { "other scheme", tabsJson(R"({"scheme":"file","host":"x","title":"x"})"), std::nullopt },
         { "script scheme", tabsJson(R"({"scheme":"javascript","host":"x","title":"x"})"), std::nullopt },
-        { "host with a path", tabsJson(R"({"scheme":"https","host":"a.example/secret","title":"x"})"), std::nullopt },
-        { "host with a user", tabsJson(R"({"scheme":"https","host":"me@a.example","title":"x"})"), std::nullopt },
-        { "host with a port", tabsJson(R"({"scheme":"https","host":"a.example:8443","title":"x"})"), std::nullopt },
-        { "host with a query", tabsJson(R"({"scheme":"https","host":"a.example?q=1","title":"x"})"), std::nullopt },
+        { "host with a path", tabsJson(R"({"scheme":"https","host":"a.example/secret","title":"x"})"),
+            std::nullopt },
+        { "host with a user", tabsJson(R"({"scheme":"https","host":"me@a.example","title":"x"})"),
+            std::nullopt },
+        { "host with a port", tabsJson(R"({"scheme":"https","host":"a.example:8443","title":"x"})"),
+            std::nullopt },
+        { "host with a query", tabsJson(R"({"scheme":"https","host":"a.example?q=1","title":"x"})"),
+            std::nullopt },
         { "empty host", tabsJson(R"({"scheme":"https","host":"","title":"x"})"), std::nullopt },
         { "title not text", tabsJson(R"({"scheme":"https","host":"a.example","title":7})"), std::nullopt },
-        { "title too long", tabsJson(R"({"scheme":"https","host":"a.example","title":")" + QByteArray(2049, 'x') + "\"}"),
+        { "title too long",
+            tabsJson(R"({"scheme":"https","host":"a.example","title":")" + QByteArray(2049, 'x') + "\"}"),
             std::nullopt },
-        { "one bad tab spoils the message", tabsJson(R"({"scheme":"https","host":"a.example","title":"a"},1)"),
-            std::nullopt },
+        { "one bad tab spoils the message",
+            tabsJson(R"({"scheme":"https","host":"a.example","title":"a"},1)"), std::nullopt },
         { "other type", R"({"type":"history","tabs":[]})", std::nullopt },
         { "tabs not a list", R"({"type":"tabs","tabs":{}})", std::nullopt },
         { "not JSON", "tabs", std::nullopt },
@@ -119,7 +127,8 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
     return true;
 }
 
-const QByteArray oneTab = R"({"type":"tabs","tabs":[{"scheme":"https","host":"docs.example","title":"Docs","focused":true}]})";
+const QByteArray oneTab
+    = R"({"type":"tabs","tabs":[{"scheme":"https","host":"docs.example","title":"Docs","focused":true}]})";
 
 class BrowserRelaySocketTest : public ::testing::Test {
 protected:
@@ -139,7 +148,7 @@ protected:
 
 TEST_F(BrowserRelaySocketTest, FolderIsPrivateAndReportsReachTheCache)
 {
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(socketPath).absolutePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
@@ -157,11 +166,14 @@ TEST_F(BrowserRelaySocketTest, FolderIsPrivateAndReportsReachTheCache)
     ASSERT_TRUE(waitFor([&] { return relay->droppedMessages() == 1 && cache->hasConnection(); }));
     // The peer is this process, so its parent stands for the browser.
     EXPECT_TRUE(cache->isConnected(getppid()));
-    ASSERT_TRUE(waitFor([&] { return cache->tabForWindow(getppid(), QStringLiteral("Docs - Chromium")).has_value(); }));
-    EXPECT_EQ(cache->tabForWindow(getppid(), QStringLiteral("Docs - Chromium"))->host, QStringLiteral("docs.example"));
+    ASSERT_TRUE(waitFor(
+        [&] { return cache->tabForWindow(getppid(), QStringLiteral("Docs - Chromium")).has_value(); }));
+    EXPECT_EQ(cache->tabForWindow(getppid(), QStringLiteral("Docs - Chromium"))->host,
+        QStringLiteral("docs.example"));
 
     client.disconnectFromServer();
-    ASSERT_TRUE(waitFor([&] { return !cache->hasConnection(); })) << "what a closed connection reported is gone";
+    ASSERT_TRUE(waitFor([&] { return !cache->hasConnection(); }))
+        << "what a closed connection reported is gone";
 }
 
 TEST_F(BrowserRelaySocketTest, OversizedFrameEndsTheConnectionUnread)
@@ -219,7 +231,8 @@ TEST(BrowserRelayFolderTest, NeverUsesAFolderItDoesNotOwnAlone)
     const QString real = runtime.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(real));
     ASSERT_TRUE(QFile::link(real, runtime.filePath(QStringLiteral("pallamo"))));
-    BrowserTabRelay linked(std::make_shared<BrowserTabCache>(), runtime.filePath(QStringLiteral("pallamo/s.sock")));
+    BrowserTabRelay linked(
+        std::make_shared<BrowserTabCache>(), runtime.filePath(QStringLiteral("pallamo/s.sock")));
     EXPECT_FALSE(linked.listen()) << "a link could point into another user's folder";
 
     const QString open = runtime.filePath(QStringLiteral("open"));
@@ -227,7 +240,7 @@ TEST(BrowserRelayFolderTest, NeverUsesAFolderItDoesNotOwnAlone)
     ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
     BrowserTabRelay widened(std::make_shared<BrowserTabCache>(), open + QStringLiteral("/s.sock"));
     ASSERT_TRUE(widened.listen());
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(open).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "closed again before use";
 }
@@ -267,9 +280,11 @@ TEST(BrowserExtensionTest, ManifestsAskOnlyForWhatTheReportNeeds)
         EXPECT_EQ(manifest.value(QLatin1String("permissions")).toArray(),
             QJsonArray({ "tabs", "nativeMessaging", "alarms" }))
             << browser;
-        EXPECT_EQ(manifest.value(QLatin1String("incognito")).toString(), QStringLiteral("not_allowed")) << browser;
+        EXPECT_EQ(manifest.value(QLatin1String("incognito")).toString(), QStringLiteral("not_allowed"))
+            << browser;
         EXPECT_FALSE(manifest.contains(QLatin1String("host_permissions"))) << browser;
-        EXPECT_TRUE(QFile::exists(QStringLiteral(PALLAMO_BROWSER_OUT "/%1/report-tabs.js").arg(QLatin1String(browser))));
+        EXPECT_TRUE(QFile::exists(
+            QStringLiteral(PALLAMO_BROWSER_OUT "/%1/report-tabs.js").arg(QLatin1String(browser))));
     }
     EXPECT_TRUE(QFile::exists(QStringLiteral(PALLAMO_BROWSER_OUT "/pallamo-tabs.xpi")));
 }

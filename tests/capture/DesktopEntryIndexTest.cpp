@@ -1,5 +1,5 @@
-#include "platform/linux/desktop/ApplicationNamer.h"
 #include "platform/linux/desktop/DesktopEntryIndex.h"
+#include "platform/linux/desktop/ApplicationNamer.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +27,18 @@ protected:
         ASSERT_TRUE(root.isValid());
         const QByteArray entry = "[Desktop Entry]\nType=Application\n";
         write(user("code.desktop"),
-            entry + "Name=Visual Studio Code\nExec=/usr/share/code/code --unity-launch %F\nStartupWMClass=Code\n");
+            entry
+                + "Name=Visual Studio Code\nExec=/usr/share/code/code --unity-launch "
+                  "%F\nStartupWMClass=Code\n");
         write(system("chromium.desktop"),
-            entry + "Name=Chromium\nName[zh_CN]=Chromium 网络浏览器\nExec=/usr/bin/chromium %U\n"
-                    "StartupWMClass=chromium-browser\n");
-        write(system("org.gnome.Nautilus.desktop"), entry + "Name=Files\nName[zh_CN]=文件\nExec=nautilus --new-window\n");
+            entry
+                + "Name=Chromium\nName[zh_CN]=Chromium 网络浏览器\nExec=/usr/bin/chromium %U\n"
+                  "StartupWMClass=chromium-browser\n");
+        write(system("org.gnome.Nautilus.desktop"),
+            entry + "Name=Files\nName[zh_CN]=文件\nExec=nautilus --new-window\n");
         write(system("org.kde.dragonplayer.desktop"), entry + "Name=Dragon Player\nExec=dragon %U\n");
-        write(system("com.visualstudio.code.desktop"), entry + "Name=Code (Flatpak)\nExec=/usr/bin/flatpak run com.visualstudio.code\n");
+        write(system("com.visualstudio.code.desktop"),
+            entry + "Name=Code (Flatpak)\nExec=/usr/bin/flatpak run com.visualstudio.code\n");
         write(system("org.example.twice.desktop"), entry + "Name=Twice A\n");
         write(system("net.example.twice.desktop"), entry + "Name=Twice B\n");
         write(system("kde4/konsole.desktop"), entry + "Name=Konsole\nExec=env TERM=xterm /usr/bin/konsole\n");
@@ -43,11 +48,18 @@ protected:
         write(system("script.desktop"), entry + "Name=Script Tool\nExec=python3 /opt/tool/run.py\n");
     }
 
-    QString user(const QString& name) const { return root.filePath(QStringLiteral("home/applications/") + name); }
-    QString system(const QString& name) const { return root.filePath(QStringLiteral("usr/applications/") + name); }
+    QString user(const QString& name) const
+    {
+        return root.filePath(QStringLiteral("home/applications/") + name);
+    }
+    QString system(const QString& name) const
+    {
+        return root.filePath(QStringLiteral("usr/applications/") + name);
+    }
     QStringList folders() const
     {
-        return { root.filePath(QStringLiteral("home/applications")), root.filePath(QStringLiteral("usr/applications")),
+        return { root.filePath(QStringLiteral("home/applications")),
+            root.filePath(QStringLiteral("usr/applications")),
             root.filePath(QStringLiteral("missing/applications")) };
     }
 
@@ -68,7 +80,8 @@ TEST_F(DesktopEntryIndexTest, FindsEachWindowsEntryInTheLookupOrder)
             QStringLiteral("chromium.desktop") },
         { "desktop id against the instance, any case", { "Org.Gnome.Nautilus", "Org.gnome.Nautilus", {}, {} },
             QStringLiteral("org.gnome.Nautilus.desktop") },
-        { "desktop id of a subfolder", { "kde4-konsole", "", {}, {} }, QStringLiteral("kde4-konsole.desktop") },
+        { "desktop id of a subfolder", { "kde4-konsole", "", {}, {} },
+            QStringLiteral("kde4-konsole.desktop") },
         { "sandbox id", { "code", "code", QStringLiteral("com.visualstudio.code"), {} },
             QStringLiteral("com.visualstudio.code.desktop") },
         { "command line against Exec by path", { "", "", {}, { "/usr/bin/chromium", "--flag" } },
@@ -97,11 +110,13 @@ TEST_F(DesktopEntryIndexTest, SandboxedWindowMatchesOnlyItsSandboxsEntries)
 {
     DesktopEntryIndex index(folders());
     // A Flatpak whose class is "Code" must not take the host's code.desktop.
-    const std::optional<DesktopEntry> entry = index.find({ "code", "Code", QStringLiteral("com.visualstudio.code"), {} });
+    const std::optional<DesktopEntry> entry
+        = index.find({ "code", "Code", QStringLiteral("com.visualstudio.code"), {} });
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, QStringLiteral("Code (Flatpak)"));
     // A sandbox without an entry of its own gets none, not a host entry of the same class.
-    EXPECT_FALSE(index.find({ "code", "Code", QStringLiteral("org.example.Other"), { "/usr/share/code/code" } }));
+    EXPECT_FALSE(
+        index.find({ "code", "Code", QStringLiteral("org.example.Other"), { "/usr/share/code/code" } }));
 }
 
 TEST_F(DesktopEntryIndexTest, NamesInChineseBeforeThePlainName)
@@ -142,8 +157,9 @@ TEST(DesktopEntryFoldersTest, FollowTheXdgVariablesThenTheSandboxExports)
     qputenv("XDG_DATA_HOME", "/h/share");
     qputenv("XDG_DATA_DIRS", "/a/share/:relative:/var/lib/flatpak/exports/share");
     EXPECT_EQ(DesktopEntryIndex::applicationFolders(),
-        QStringList({ "/h/share/applications", "/a/share/applications", "/var/lib/flatpak/exports/share/applications",
-            "/h/share/flatpak/exports/share/applications", "/var/lib/snapd/desktop/applications" }));
+        QStringList(
+            { "/h/share/applications", "/a/share/applications", "/var/lib/flatpak/exports/share/applications",
+                "/h/share/flatpak/exports/share/applications", "/var/lib/snapd/desktop/applications" }));
     qputenv("XDG_DATA_HOME", home);
     qputenv("XDG_DATA_DIRS", dirs);
     if (home.isNull())
@@ -161,7 +177,8 @@ TEST_F(DesktopEntryIndexTest, NamerFallsBackToTheClassThenTheProcessName)
     write(root.filePath(QStringLiteral("proc/43/root/.flatpak-info")),
         "[Application]\nname=com.visualstudio.code\nruntime=runtime/org.freedesktop.Sdk\n");
 
-    EXPECT_EQ(namer.name({ 42, "", "" }).displayName, QStringLiteral("Visual Studio Code")) << "by command line";
+    EXPECT_EQ(namer.name({ 42, "", "" }).displayName, QStringLiteral("Visual Studio Code"))
+        << "by command line";
     const ApplicationNamer::Name sandboxed = namer.name({ 43, "code", "Code" });
     EXPECT_EQ(sandboxed.displayName, QStringLiteral("Code (Flatpak)"));
     EXPECT_EQ(sandboxed.sandboxId, QStringLiteral("com.visualstudio.code"));

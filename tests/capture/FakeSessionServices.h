@@ -55,13 +55,16 @@ public:
     {
         // The well-known names are the bus's: tests on one bus take turns.
         const QByteArray bus
-            = QCryptographicHash::hash(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QCryptographicHash::Sha256).toHex().left(16);
-        m_lock = ::open(("/tmp/pallamo-fake-session-" + bus + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            = QCryptographicHash::hash(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QCryptographicHash::Sha256)
+                  .toHex()
+                  .left(16);
+        m_lock = ::open(
+            ("/tmp/pallamo-fake-session-" + bus + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_lock >= 0)
             ::flock(m_lock, LOCK_EX);
         m_thread.start();
-        m_connection = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("pallamo-fake-session")));
+        m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+            QDBusConnection::SessionBus, QStringLiteral("pallamo-fake-session")));
     }
 
     ~FakeSessionServices()
@@ -92,8 +95,8 @@ public:
     {
         mutter = new FakeMutterIdleMonitor;
         mutter->moveToThread(&m_thread);
-        return offer(QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
-            mutter);
+        return offer(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+            QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), mutter);
     }
 
     // logind's session object, offered on this bus in place of the system bus.
@@ -101,8 +104,8 @@ public:
     {
         logind = new FakeLogindSession;
         logind->moveToThread(&m_thread);
-        return offer(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"),
-            logind);
+        return offer(QStringLiteral("org.freedesktop.login1"),
+            QStringLiteral("/org/freedesktop/login1/session/auto"), logind);
     }
 
     // The name KDE's screen locker owns besides the freedesktop one.

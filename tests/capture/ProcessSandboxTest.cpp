@@ -1,5 +1,5 @@
-#include "platform/linux/CompoundText.h"
 #include "platform/linux/ProcessSandbox.h"
+#include "platform/linux/CompoundText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +18,12 @@ struct CgroupCase {
 TEST(ProcessSandboxTest, SnapAppFromTheCgroup)
 {
     const std::vector<CgroupCase> cases {
-        { "application scope", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
-                               "snap.firefox.firefox-4b1d2e3f-1a2b-4c3d-8e9f-0123456789ab.scope\n",
+        { "application scope",
+            "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+            "snap.firefox.firefox-4b1d2e3f-1a2b-4c3d-8e9f-0123456789ab.scope\n",
             QStringLiteral("firefox_firefox") },
-        { "app with a dash", "0::/user.slice/snap.code.url-handler-4b1d2e3f-1a2b-4c3d-8e9f-0123456789ab.scope",
+        { "app with a dash",
+            "0::/user.slice/snap.code.url-handler-4b1d2e3f-1a2b-4c3d-8e9f-0123456789ab.scope",
             QStringLiteral("code_url-handler") },
         { "service", "1:name=systemd:/system.slice/snap.lxd.daemon.service", QStringLiteral("lxd_daemon") },
         { "not a snap", "0::/user.slice/user-1000.slice/session-2.scope", std::nullopt },
@@ -40,7 +42,8 @@ struct FlatpakCase {
 TEST(ProcessSandboxTest, FlatpakIdFromTheSandboxsInfoFile)
 {
     const std::vector<FlatpakCase> cases {
-        { "application", "[Application]\nname=org.gnome.Calculator\nruntime=x\n", QStringLiteral("org.gnome.Calculator") },
+        { "application", "[Application]\nname=org.gnome.Calculator\nruntime=x\n",
+            QStringLiteral("org.gnome.Calculator") },
         { "name in another group", "[Runtime]\nname=org.x.Y\n", std::nullopt },
         { "not an application id", "[Application]\nname=../../etc\n", std::nullopt },
         { "empty", "", std::nullopt },

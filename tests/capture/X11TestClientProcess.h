@@ -25,20 +25,21 @@ public:
         QStringList arguments = clientArguments;
         if (sandbox == Sandbox::pidNamespace) {
             program = QStringLiteral("unshare");
-            arguments = QStringList { QStringLiteral("-pf"), QStringLiteral("--mount-proc"), client } + clientArguments;
+            arguments = QStringList { QStringLiteral("-pf"), QStringLiteral("--mount-proc"), client }
+                + clientArguments;
         } else if (sandbox == Sandbox::flatpakLike) {
             program = QStringLiteral("bwrap");
             const QString buildTree = client.section(QLatin1Char('/'), 0, -2);
-            arguments = QStringList { QStringLiteral("--ro-bind"), QStringLiteral("/usr"), QStringLiteral("/usr"),
-                            QStringLiteral("--symlink"), QStringLiteral("usr/lib"), QStringLiteral("/lib"),
-                            QStringLiteral("--symlink"), QStringLiteral("usr/lib64"), QStringLiteral("/lib64"),
-                            QStringLiteral("--symlink"), QStringLiteral("usr/bin"), QStringLiteral("/bin"),
-                            QStringLiteral("--ro-bind"), QStringLiteral("/etc"), QStringLiteral("/etc"),
-                            QStringLiteral("--proc"), QStringLiteral("/proc"), QStringLiteral("--dev"),
-                            QStringLiteral("/dev"), QStringLiteral("--bind"), QStringLiteral("/tmp"),
-                            QStringLiteral("/tmp"), QStringLiteral("--ro-bind"), buildTree, buildTree,
-                            QStringLiteral("--unshare-pid"), QStringLiteral("--die-with-parent"),
-                            QStringLiteral("--ro-bind"), flatpakInfo, QStringLiteral("/.flatpak-info"), client }
+            arguments = QStringList { QStringLiteral("--ro-bind"), QStringLiteral("/usr"),
+                QStringLiteral("/usr"), QStringLiteral("--symlink"), QStringLiteral("usr/lib"),
+                QStringLiteral("/lib"), QStringLiteral("--symlink"), QStringLiteral("usr/lib64"),
+                QStringLiteral("/lib64"), QStringLiteral("--symlink"), QStringLiteral("usr/bin"),
+                QStringLiteral("/bin"), QStringLiteral("--ro-bind"), QStringLiteral("/etc"),
+                QStringLiteral("/etc"), QStringLiteral("--proc"), QStringLiteral("/proc"),
+                QStringLiteral("--dev"), QStringLiteral("/dev"), QStringLiteral("--bind"),
+                QStringLiteral("/tmp"), QStringLiteral("/tmp"), QStringLiteral("--ro-bind"), buildTree,
+                buildTree, QStringLiteral("--unshare-pid"), QStringLiteral("--die-with-parent"),
+                QStringLiteral("--ro-bind"), flatpakInfo, QStringLiteral("/.flatpak-info"), client }
                 + clientArguments;
         }
         if (sandbox != Sandbox::none && QStandardPaths::findExecutable(program).isEmpty())

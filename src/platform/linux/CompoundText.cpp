@@ -8,55 +8,69 @@ namespace CompoundText {
 
 namespace {
 
-    // A character set as the escape sequences designate it; the converter takes the bytes
-    // in their 8-bit (EUC or ISO 8859) form.
-    struct Charset {
-        const char* converter = nullptr; // nullptr: ASCII
-        bool isDoubleByte = false;
-    };
+// A character set as the escape sequences designate it; the converter takes the bytes
+// in their 8-bit (EUC or ISO 8859) form.
+struct Charset {
+    const char* converter = nullptr; // nullptr: ASCII
+    bool isDoubleByte = false;
+};
 
-    Charset singleByteRightHalf(char final)
-    {
-        switch (final) {
-        case 'A': return { "ISO-8859-1" };
-        case 'B': return { "ISO-8859-2" };
-        case 'C': return { "ISO-8859-3" };
-        case 'D': return { "ISO-8859-4" };
-        case 'F': return { "ISO-8859-7" };
-        case 'G': return { "ISO-8859-6" };
-        case 'H': return { "ISO-8859-8" };
-        case 'L': return { "ISO-8859-5" };
-        case 'M': return { "ISO-8859-9" };
-        default: return { "" }; // unknown set: its bytes are dropped
-        }
+Charset singleByteRightHalf(char final)
+{
+    switch (final) {
+    case 'A':
+        return { "ISO-8859-1" };
+    case 'B':
+        return { "ISO-8859-2" };
+    case 'C':
+        return { "ISO-8859-3" };
+    case 'D':
+        return { "ISO-8859-4" };
+    case 'F':
+        return { "ISO-8859-7" };
+    case 'G':
+        return { "ISO-8859-6" };
+    case 'H':
+        return { "ISO-8859-8" };
+    case 'L':
+        return { "ISO-8859-5" };
+    case 'M':
+        return { "ISO-8859-9" };
+    default:
+        return { "" }; // unknown set: its bytes are dropped
     }
+}
 
-    Charset doubleByte(char final)
-    {
-        switch (final) {
-        case 'A': return { "EUC-CN", true }; // GB 2312
-        case 'B': return { "EUC-JP", true }; // JIS X 0208
-        case 'C': return { "EUC-KR", true }; // KS C 5601
-        default: return { "", true };
-        }
+Charset doubleByte(char final)
+{
+    switch (final) {
+    case 'A':
+        return { "EUC-CN", true }; // GB 2312
+    case 'B':
+        return { "EUC-JP", true }; // JIS X 0208
+    case 'C':
+        return { "EUC-KR", true }; // KS C 5601
+    default:
+        return { "", true };
     }
+}
 
-    QString convert(const char* converter, const QByteArray& bytes)
-    {
-        if (bytes.isEmpty() || !converter || !*converter)
-            return {};
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<UConverter, decltype(&ucnv_close)> handle(ucnv_open(converter, &status), &ucnv_close);
-        if (U_FAILURE(status))
-            return {};
-        QString out(bytes.size() * 2 + 1, Qt::Uninitialized);
-        const int32_t length = ucnv_toUChars(handle.get(), reinterpret_cast<UChar*>(out.data()),
-            static_cast<int32_t>(out.size()), bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
-        if (U_FAILURE(status))
-            return {};
-        out.truncate(length);
-        return out;
-    }
+QString convert(const char* converter, const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || !converter || !*converter)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> handle(ucnv_open(converter, &status), &ucnv_close);
+    if (U_FAILURE(status))
+        return {};
+    QString out(bytes.size() * 2 + 1, Qt::Uninitialized);
+    const int32_t length = ucnv_toUChars(handle.get(), reinterpret_cast<UChar*>(out.data()),
+        static_cast<int32_t>(out.size()), bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return {};
+    out.truncate(length);
+    return out;
+}
 
 } // namespace
 

@@ -23,8 +23,8 @@ ApplicationNamer::Name ApplicationNamer::name(const Window& window)
         m_cache.clear();
         m_cachedBuild = m_index.buildCount();
     }
-    const QString key = QString::number(window.processIdentifier.value_or(0)) + QLatin1Char('\n') + window.instance
-        + QLatin1Char('\n') + window.className;
+    const QString key = QString::number(window.processIdentifier.value_or(0)) + QLatin1Char('\n')
+        + window.instance + QLatin1Char('\n') + window.className;
     if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
         return *it;
 

@@ -28,8 +28,8 @@ public:
         friend bool operator==(const Name&, const Name&) = default;
     };
 
-    explicit ApplicationNamer(DesktopEntryIndex index = DesktopEntryIndex(),
-        QString procRoot = QStringLiteral("/proc"));
+    explicit ApplicationNamer(
+        DesktopEntryIndex index = DesktopEntryIndex(), QString procRoot = QStringLiteral("/proc"));
 
     Name name(const Window& window);
 

@@ -17,10 +17,7 @@ QString withoutSuffix(const QString& id)
     return id.endsWith(desktopSuffix) ? id.chopped(desktopSuffix.size()) : id;
 }
 
-QString folded(const QString& text)
-{
-    return text.toCaseFolded();
-}
+QString folded(const QString& text) { return text.toCaseFolded(); }
 
 // Splits an Exec line into its words, keeping quoted words whole.
 QStringList execWords(const QString& exec)
@@ -64,15 +61,13 @@ QString execProgram(const QString& exec)
     qsizetype i = 0;
     if (i < words.size() && QFileInfo(words.at(i)).fileName() == QLatin1String("env"))
         ++i;
-    while (i < words.size() && words.at(i).contains(QLatin1Char('=')) && !words.at(i).startsWith(QLatin1Char('/')))
+    while (i < words.size() && words.at(i).contains(QLatin1Char('='))
+        && !words.at(i).startsWith(QLatin1Char('/')))
         ++i;
     return i < words.size() ? words.at(i) : QString();
 }
 
-QString fileName(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+QString fileName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 // The first word after the program that is no option: the script an interpreter runs.
 QString execScript(const QString& exec)
@@ -129,8 +124,7 @@ std::optional<ParsedEntry> parse(const QString& path, const QStringList& languag
         else if (key == QLatin1String("Exec")) {
             parsed.exec = value;
             parsed.entry.execProgram = execProgram(value);
-        }
-        else if (key.startsWith(QLatin1String("Name[")) && key.endsWith(QLatin1Char(']'))) {
+        } else if (key.startsWith(QLatin1String("Name[")) && key.endsWith(QLatin1Char(']'))) {
             const QStringView language = key.mid(5, key.size() - 6);
             for (qsizetype i = 0; i < languages.size(); ++i)
                 if (language == languages.at(i))
@@ -149,7 +143,7 @@ std::optional<ParsedEntry> parse(const QString& path, const QStringList& languag
 
 qint64 modificationStamp(const QString& directory)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(directory).constData(), &info) != 0)
         return -1;
     return static_cast<qint64>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
@@ -163,9 +157,9 @@ bool hasPrefix(const QString& id, const QString& sandboxId)
 // Interpreters whose first argument names the program that is really running.
 bool isInterpreter(const QString& program)
 {
-    static const QSet<QString> names { QStringLiteral("python"), QStringLiteral("python3"), QStringLiteral("perl"),
-        QStringLiteral("ruby"), QStringLiteral("node"), QStringLiteral("sh"), QStringLiteral("bash"),
-        QStringLiteral("java"), QStringLiteral("mono"), QStringLiteral("gjs") };
+    static const QSet<QString> names { QStringLiteral("python"), QStringLiteral("python3"),
+        QStringLiteral("perl"), QStringLiteral("ruby"), QStringLiteral("node"), QStringLiteral("sh"),
+        QStringLiteral("bash"), QStringLiteral("java"), QStringLiteral("mono"), QStringLiteral("gjs") };
     return names.contains(program);
 }
 

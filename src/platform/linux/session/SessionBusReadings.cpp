@@ -15,10 +15,7 @@ constexpr int answerTimeoutMs = 250;
 // A source that failed is asked again after this long: services appear late at login.
 constexpr std::chrono::seconds retryAfter { 30 };
 
-QString propertiesInterface()
-{
-    return QStringLiteral("org.freedesktop.DBus.Properties");
-}
+QString propertiesInterface() { return QStringLiteral("org.freedesktop.DBus.Properties"); }
 
 } // namespace
 
@@ -43,13 +40,16 @@ SessionBusReadings::SessionBusReadings(Buses buses, Clock clock)
         { screenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"), screenSaver,
             QStringLiteral("GetSessionIdleTime") },
         { screenSaver, QStringLiteral("/ScreenSaver"), screenSaver, QStringLiteral("GetSessionIdleTime") },
-        { QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+        { QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+            QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
             QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("GetIdletime") },
     };
-    m_logindSession = { QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"),
-        propertiesInterface(), QStringLiteral("Get"), true };
+    m_logindSession
+        = { QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"),
+              propertiesInterface(), QStringLiteral("Get"), true };
     m_lockSources = {
-        { screenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"), screenSaver, QStringLiteral("GetActive") },
+        { screenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"), screenSaver,
+            QStringLiteral("GetActive") },
         { screenSaver, QStringLiteral("/ScreenSaver"), screenSaver, QStringLiteral("GetActive") },
         { QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver"),
             QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("GetActive") },
@@ -64,7 +64,8 @@ std::optional<QVariant> SessionBusReadings::ask(Source& source, const QVariantLi
     const auto now = m_clock();
     if (now < source.skipUntil)
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(source.service, source.path, source.interface, source.method);
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(source.service, source.path, source.interface, source.method);
     call.setArguments(arguments);
     const QDBusMessage reply = bus->call(call, QDBus::Block, answerTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -88,8 +89,9 @@ bool SessionBusReadings::screenSaverIsKde()
     if (!m_screenSaverIsKde) {
         m_screenSaverIsKde = false;
         if (m_buses.session && m_buses.session->interface())
-            m_screenSaverIsKde
-                = m_buses.session->interface()->isServiceRegistered(QStringLiteral("org.kde.screensaver")).value();
+            m_screenSaverIsKde = m_buses.session->interface()
+                                     ->isServiceRegistered(QStringLiteral("org.kde.screensaver"))
+                                     .value();
     }
     return *m_screenSaverIsKde;
 }
