@@ -7,14 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <iostream>
 
 namespace {
 
 // A browser-like window drawn at `scale` pixels per point: a tab strip with the product
 // name at the top left, a sidebar of projects, and a heading in the page.
-QImage fixtureWindow(double scale, const QString& tab, const QString& heading, const QStringList& sidebar)
+QImage fixtureWindow(double scale, const QString& tab, const QString& heading, const QStringList& sidebar, int tabPixels = 20)
 {
     const QSize points(1440, 900);
     QImage image(points * scale, QImage::Format_RGB32);
@@ -25,7 +23,7 @@ QImage fixtureWindow(double scale, const QString& tab, const QString& heading, c
     painter.fillRect(QRectF(0, 44, 260, 856), QColor(0xFF, 0xFF, 0xFF));
     painter.setPen(QColor(0x1D, 0x1D, 0x1F));
     QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(20);
+    font.setPixelSize(tabPixels);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.drawText(QRectF(24, 8, 400, 30), Qt::AlignLeft | Qt::AlignVCenter, tab);
@@ -44,23 +42,66 @@ QImage fixtureWindow(double scale, const QString& tab, const QString& heading, c
     return image;
 }
 
-TEST(VisualRecognition, DISABLED_PrintTesseractLines)
-{
-    TesseractTextRecognizer recognizer;
-    for (double scale : {1.0, 2.0}) {
-        const QImage window = fixtureWindow(scale, QStringLiteral("Figma"), QStringLiteral("修复同步问题"),
-            {QStringLiteral("Atlas 路线图"), QStringLiteral("季度规划"), QStringLiteral("Settings")});
-        const QImage scaled = window.scaled(LocalVisualContextAnalyzer::captureSize(QSizeF(1440, 900)),
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const auto started = std::chrono::steady_clock::now();
-        const auto lines = recognizer.recognize(scaled);
-        std::cout << "ms=" << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() << "\n";
-        ASSERT_TRUE(lines);
-        for (const auto& line : *lines)
-            std::cout << scale << "x " << line.text.toStdString() << " conf=" << line.confidence << " box=("
-                      << line.boundingBox.x() << "," << line.boundingBox.y() << "," << line.boundingBox.width() << ","
-                      << line.boundingBox.height() << ")\n";
+// The resolver's thresholds were set for another recogniser; these fixture windows show
+// what Tesseract's lines (confidence / 100, glyph-tight boxes, Chinese joined) let through.
+struct CalibrationCase {
+    const char* name;
+    double scale;
+    QString tab;
+    int tabPixels;
+    QStringList references;
+    std::optional<QString> expected;
+    std::optional<VisualContextEvidenceRole> role;
+};
+
+class TesseractCalibration : public testing::TestWithParam<CalibrationCase> {
+protected:
+    static TesseractTextRecognizer& recognizer()
+    {
+        static TesseractTextRecognizer shared;
+        return shared;
     }
+};
+
+TEST_P(TesseractCalibration, ResolvesTheFixtureWindow)
+{
+    const CalibrationCase& c = GetParam();
+    const QImage window = fixtureWindow(c.scale, c.tab, QStringLiteral("修复同步问题"),
+        {QStringLiteral("Atlas 路线图"), QStringLiteral("季度规划"), QStringLiteral("Settings")}, c.tabPixels);
+    const QImage shot = window.scaled(LocalVisualContextAnalyzer::captureSize(QSizeF(1440, 900)),
+        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::vector<QString> references(c.references.begin(), c.references.end());
+    const auto found = LocalVisualContextAnalyzer::recognizeIdentity(shot, VisualContextContainer::general,
+        references, {QStringLiteral("Google Chrome"), QStringLiteral("New Tab"), QStringLiteral("google-chrome")},
+        recognizer());
+    EXPECT_EQ(found ? std::optional(found->name) : std::nullopt, c.expected);
+    if (found && c.role) {
+        EXPECT_EQ(found->role, *c.role);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TesseractCalibration,
+    testing::Values(
+        CalibrationCase{"productTab1x", 1.0, QStringLiteral("Figma"), 20, {}, QStringLiteral("Figma"),
+            VisualContextEvidenceRole::productIdentity},
+        CalibrationCase{"productTab2x", 2.0, QStringLiteral("Figma"), 20, {}, QStringLiteral("Figma"),
+            VisualContextEvidenceRole::productIdentity},
+        CalibrationCase{"smallChromeText", 1.0, QStringLiteral("Figma"), 12, {}, std::nullopt, std::nullopt},
+        // Tesseract's boxes hug the glyphs: a 16 px sidebar entry scores 0.72 as a reference,
+        // under the 0.74 the resolver asks, so the product in the tab strip wins.
+        CalibrationCase{"sidebarProjectTooSmall", 1.0, QStringLiteral("Figma"), 20, {QStringLiteral("季度规划")},
+            QStringLiteral("Figma"), VisualContextEvidenceRole::productIdentity},
+        CalibrationCase{"middleHeadingOnlyByReference", 2.0, QStringLiteral("新标签页"), 20,
+            {QStringLiteral("修复同步问题")}, QStringLiteral("修复同步问题"), VisualContextEvidenceRole::workTopic},
+        CalibrationCase{"middleHeadingNotInChrome", 2.0, QStringLiteral("新标签页"), 20, {}, std::nullopt, std::nullopt},
+        CalibrationCase{"sensitiveTab", 1.0, QStringLiteral("登录"), 20, {}, std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TesseractTextRecognizer, JoinsChineseCharactersTesseractSpacesApart)
+{
+    EXPECT_EQ(TesseractTextRecognizer::joinedCjkText(QStringLiteral("修 复 同 步 问 题")), QStringLiteral("修复同步问题"));
+    EXPECT_EQ(TesseractTextRecognizer::joinedCjkText(QStringLiteral("Atlas 路 线 图 ")), QStringLiteral("Atlas 路线图"));
+    EXPECT_EQ(TesseractTextRecognizer::joinedCjkText(QStringLiteral("Road  Map")), QStringLiteral("Road  Map"));
 }
 
 } // namespace
