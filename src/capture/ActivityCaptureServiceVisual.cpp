@@ -2,7 +2,7 @@
 // analyzer and where a confirmed identity goes when the answer comes back.
 #include "capture/ActivityCaptureService.h"
 
-#include "capture/visual/VisualContextMetadata.h"
+#include "core/visual/VisualContextMetadata.h"
 #include "capture/visual/VisualEvidencePreviewStore.h"
 #include "core/repositories/ActivityEventRepository.h"
 

@@ -2,7 +2,7 @@
 
 #include "capture/ActivityWindowSystem.h"
 #include "capture/ForegroundWindowSelection.h"
-#include "capture/visual/VisualIdentityResolver.h"
+#include "core/visual/VisualIdentityResolver.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/visual/VisualContextAgreement.h"
-#include "capture/visual/VisualContextTriggerPolicy.h"
-#include "capture/visual/VisualIdentityEvidence.h"
+#include "core/visual/VisualContextAgreement.h"
+#include "core/visual/VisualContextTriggerPolicy.h"
+#include "core/visual/VisualIdentityEvidence.h"
 
 #include <QDateTime>
 #include <QImage>

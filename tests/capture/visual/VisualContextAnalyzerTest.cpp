@@ -3,7 +3,7 @@
 
 #include "capture/ActivityCaptureService.h"
 #include "capture/visual/LocalVisualContextAnalyzer.h"
-#include "capture/visual/VisualContextMetadata.h"
+#include "core/visual/VisualContextMetadata.h"
 #include "capture/visual/VisualEvidencePreviewStore.h"
 
 #include <QCoreApplication>

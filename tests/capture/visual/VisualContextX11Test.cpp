@@ -2,7 +2,7 @@
 #include "capture/X11TestDesktop.h"
 
 #include "capture/ActivityCaptureService.h"
-#include "capture/visual/VisualContextMetadata.h"
+#include "core/visual/VisualContextMetadata.h"
 #include "capture/visual/VisualEvidencePreviewStore.h"
 #include "platform/linux/LinuxActivitySampler.h"
 #include "platform/linux/TesseractTextRecognizer.h"

@@ -1,4 +1,4 @@
-#include "capture/visual/VisualText.h"
+#include "core/visual/VisualText.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>

@@ -1,5 +1,5 @@
-#include "capture/visual/VisualContextAgreement.h"
-#include "capture/visual/VisualContextTriggerPolicy.h"
+#include "core/visual/VisualContextAgreement.h"
+#include "core/visual/VisualContextTriggerPolicy.h"
 
 #include <QTimeZone>
 

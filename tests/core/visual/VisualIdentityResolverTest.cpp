@@ -1,4 +1,4 @@
-#include "capture/visual/VisualIdentityResolver.h"
+#include "core/visual/VisualIdentityResolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "capture/visual/VisualContextAgreement.h"
+#include "core/visual/VisualContextAgreement.h"
 
 #include <algorithm>
 

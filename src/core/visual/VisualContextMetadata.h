@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/visual/VisualIdentityEvidence.h"
+#include "core/visual/VisualIdentityEvidence.h"
 
 #include <QDateTime>
 #include <QString>

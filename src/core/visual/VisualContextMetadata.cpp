@@ -1,6 +1,6 @@
-#include "capture/visual/VisualContextMetadata.h"
+#include "core/visual/VisualContextMetadata.h"
 
-#include "capture/visual/VisualIdentityResolver.h"
+#include "core/visual/VisualIdentityResolver.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
