@@ -2,6 +2,7 @@
 
 #include "capture/ActivityCaptureUpdate.h"
 #include "capture/ActivitySample.h"
+#include "capture/visual/LocalVisualContextAnalyzer.h"
 #include "core/ActivityCaptureStatus.h"
 #include "core/CapturedActivityEvent.h"
 #include "core/diagnostics/RuntimeDiagnosticEvent.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 class ActivityEventRepository;
+class VisualEvidencePreviewStore;
 
 // Turns the 5-second samples of the user's activity into captured activity events.
 //
@@ -38,6 +40,9 @@ class ActivityCaptureService : public QObject {
 
 public:
     using Clock = std::function<QDateTime()>;
+    using VisualAnalysis = std::function<void(const VisualContextCaptureInput& input,
+        const std::vector<QString>& ignoredTargets, const std::vector<QString>& referenceNames, const QDateTime& at,
+        bool hasConfirmedObservation, LocalVisualContextAnalyzer::Completion completion)>;
     using SampleFunction
         = std::function<ActivitySample(const QDateTime& now, double idleThreshold, bool visualContextEnabled)>;
 
@@ -51,6 +56,11 @@ public:
         std::function<QUuid()> makeIdentifier; // absent: random identifiers
         // Where state changes are logged; absent: the process-wide runtime event log.
         std::function<void(RuntimeDiagnosticEvent)> recordDiagnostic;
+        // The on-device analysis of the front window; absent: no sample is ever analysed.
+        VisualAnalysis analyzeVisualContext;
+        std::function<std::vector<QString>()> visualContextIgnoredTargets; // absent: none
+        std::function<std::vector<QString>()> visualContextReferenceNames; // absent: none
+        VisualEvidencePreviewStore* visualEvidencePreviews = nullptr; // absent: the shared store
     };
 
     ActivityCaptureService(std::shared_ptr<ActivityEventRepository> repository, SampleFunction sample,
@@ -92,6 +102,14 @@ private:
         std::optional<ActivityCaptureRefreshReason> reason);
     void retryPendingClosures(const QDateTime& now);
     void updateStatus(bool isRunning, ActivityCaptureAccess access, const std::optional<QDateTime>& capturedAt);
+    // Visual context: the identity carried along one draft, the offer of a sample and the
+    // answer, which lands in the open draft or in the stored event of a closed one.
+    void carryVisualIdentity(ActivitySnapshot& sample) const;
+    void analyzeVisualContextIfNeeded(const ActivitySnapshot& sample, const QDateTime& at);
+    void receiveVisualAnalysis(const std::optional<LocalVisualContextAnalyzer::Analysis>& analysis,
+        quint64 generation, const QDateTime& at, const Draft& draft, const QString& appName,
+        const VisualContextCaptureInput& input);
+    void reportVisualStorageFailure(const QString& message);
     void reportUnchanged(); // the stored flag, access and last capture, with the current error
     void clearResolvedError();
     bool isQueueFull() const;

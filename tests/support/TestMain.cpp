@@ -3,6 +3,9 @@
 #ifdef PALLAMO_TESTS_NEED_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(PALLAMO_TESTS_NEED_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -12,7 +15,7 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
-#ifdef PALLAMO_TESTS_NEED_WIDGETS
+#if defined(PALLAMO_TESTS_NEED_WIDGETS) || defined(PALLAMO_TESTS_NEED_GUI)
     // Widget tests never need a display, not even when ctest lists them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

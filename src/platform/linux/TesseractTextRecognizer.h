@@ -1,0 +1,32 @@
+#pragma once
+
+#include "capture/visual/LocalVisualContextAnalyzer.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+// Text lines of an image by Tesseract with Simplified Chinese and English. The engine is
+// loaded on first use and kept; calls are serialised.
+class TesseractTextRecognizer final : public VisualTextRecognizer {
+public:
+    // "chi_sim+eng" unless told otherwise; dataPath empty: Tesseract's own default.
+    explicit TesseractTextRecognizer(QString languages = QStringLiteral("chi_sim+eng"), QString dataPath = {});
+    ~TesseractTextRecognizer() override;
+
+    std::optional<std::vector<VisualTextObservation>> recognize(const QImage& image) override;
+
+    // Tesseract separates Chinese characters with spaces; the resolver expects the text as
+    // it stands on screen.
+    static QString joinedCjkText(const QString& text);
+
+private:
+    QString m_languages;
+    QString m_dataPath;
+    std::mutex m_mutex;
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    bool m_initFailed = false;
+};
