@@ -296,8 +296,11 @@ void AppStore::pauseTracking()
 void AppStore::resumeTracking()
 {
     setIsTrackingPaused(false);
-    if (m_activityCaptureService)
+    if (m_activityCaptureService) {
         m_activityCaptureService->captureNow();
+        // The service reports only its own changes; the paused status was the store's.
+        applyActivityCaptureStatusUpdate(m_activityCaptureService->status());
+    }
 }
 
 void AppStore::toggleTrackingFromMenuBar()
