@@ -195,6 +195,9 @@ public:
     BacklogRepository* backlogRepository() const { return m_backlogRepository; }
     ProjectCatalogRepository* projectCatalogRepository() const { return m_projectCatalogRepository; }
     PreferenceStore& userDefaults() const;
+    // Where the acknowledgments of next-morning return cards are kept: the suite
+    // "PallamoDailyHandoffReturn", or the standard one when that cannot be opened.
+    PreferenceStore& handoffReturnAcknowledgmentDefaults() const { return *m_handoffReturnAcknowledgments; }
 
     // --- setters: each notifies only on a change ---
     void setSelectedSection(ShellSection value) { publish(m_selectedSection, std::move(value), &AppStore::selectedSectionChanged); }
@@ -475,7 +478,7 @@ private:
     std::optional<DayPlanSelection> m_pendingDayPlanSelection;
     std::optional<QString> m_authoritativeDayPlanDateKey;
     std::optional<DailyHandoffSourceState> m_dailyHandoffSource;
-    std::set<QString> m_handoffReturnAcknowledgmentsFallback;
+    PreferenceStore* m_handoffReturnAcknowledgments = nullptr;
 
     ShellSection m_selectedSection {};
     bool m_isSettingsPresented {};

@@ -261,3 +261,26 @@ TEST_F(StoreStartupTest, ALegacyNoteOfABadDayKeyIsDroppedWithoutAWrite)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StoreStartupTest, HandoffAcknowledgmentsUseTheirSuiteOrTheStandardOneWhenItCannotOpen)
+{
+    QTemporaryDir folder;
+    {
+        QFile file(folder.filePath(QStringLiteral("PallamoDailyHandoffReturn.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("garbage");
+    }
+    preferences = std::make_shared<PreferenceSuites>(folder.path());
+    auto env = environment();
+    env.startsCapture = false;
+    AppStore store(env);
+    EXPECT_EQ(&store.handoffReturnAcknowledgmentDefaults(), &preferences->standard());
+
+    preferences = PreferenceSuites::inMemory();
+    AppStore second(environment());
+    EXPECT_NE(&second.handoffReturnAcknowledgmentDefaults(), &preferences->standard());
+}
+
+} // namespace
