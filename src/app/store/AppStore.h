@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/online/OnlineClients.h"
+#include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
 #include "app/store/DailyHandoffReturnSessionState.h"
@@ -177,6 +178,12 @@ public:
     const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
     const std::set<QUuid>& selectedTimeBlockIDs() const { return m_selectedTimeBlockIDs; }
     const std::vector<CapturedActivityEvent>& capturedActivityEvents() const { return m_capturedActivityEvents; }
+    const ReportPhase& dailyHandoffReportPhase() const { return m_dailyHandoffReportPhase; }
+    const std::optional<ReportErrorCategory>& dailyHandoffReportErrorCategory() const { return m_dailyHandoffReportErrorCategory; }
+    const DailyHandoffReportComponentStates& dailyHandoffReportComponentStates() const { return m_dailyHandoffReportComponentStates; }
+    const ReportPhase& weeklyFeedbackReportPhase() const { return m_weeklyFeedbackReportPhase; }
+    const std::optional<ReportErrorCategory>& weeklyFeedbackReportErrorCategory() const { return m_weeklyFeedbackReportErrorCategory; }
+    const WeeklyFeedbackComponentStates& weeklyFeedbackComponentStates() const { return m_weeklyFeedbackComponentStates; }
 
     // --- fixed and variable state ---
     ZedeRiviPresentationClock& zedeRiviPresentationClock() const { return *m_presentationClock; }
@@ -262,6 +269,12 @@ public:
     void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
     void setSelectedTimeBlockIDs(std::set<QUuid> value) { publish(m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
     void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { publish(m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
+    void setDailyHandoffReportPhase(ReportPhase value) { publish(m_dailyHandoffReportPhase, std::move(value), &AppStore::dailyHandoffReportPhaseChanged); }
+    void setDailyHandoffReportErrorCategory(std::optional<ReportErrorCategory> value) { publish(m_dailyHandoffReportErrorCategory, std::move(value), &AppStore::dailyHandoffReportErrorCategoryChanged); }
+    void setDailyHandoffReportComponentStates(DailyHandoffReportComponentStates value) { publish(m_dailyHandoffReportComponentStates, std::move(value), &AppStore::dailyHandoffReportComponentStatesChanged); }
+    void setWeeklyFeedbackReportPhase(ReportPhase value) { publish(m_weeklyFeedbackReportPhase, std::move(value), &AppStore::weeklyFeedbackReportPhaseChanged); }
+    void setWeeklyFeedbackReportErrorCategory(std::optional<ReportErrorCategory> value) { publish(m_weeklyFeedbackReportErrorCategory, std::move(value), &AppStore::weeklyFeedbackReportErrorCategoryChanged); }
+    void setWeeklyFeedbackComponentStates(WeeklyFeedbackComponentStates value) { publish(m_weeklyFeedbackComponentStates, std::move(value), &AppStore::weeklyFeedbackComponentStatesChanged); }
 
 Q_SIGNALS:
     void selectedSectionChanged();
@@ -323,6 +336,12 @@ Q_SIGNALS:
     void timelineSelectionFocusRevisionChanged();
     void selectedTimeBlockIDsChanged();
     void capturedActivityEventsChanged();
+    void dailyHandoffReportPhaseChanged();
+    void dailyHandoffReportErrorCategoryChanged();
+    void dailyHandoffReportComponentStatesChanged();
+    void weeklyFeedbackReportPhaseChanged();
+    void weeklyFeedbackReportErrorCategoryChanged();
+    void weeklyFeedbackComponentStatesChanged();
 
     // -- timeline and review: begin
 public:
@@ -395,6 +414,10 @@ public:
     void openPendingReviewInbox();
     void cancelDailyHandoffIfReviewedDayChanged(const Calendar& calendar);
     void discardDailyHandoffPresentation();
+    // Drops the weekly feedback report; late results of the dropped round are ignored.
+    void resetWeeklyFeedbackReport();
+    void weeklyFeedbackModeChanged();
+    int weeklyFeedbackReportGeneration() const { return m_weeklyFeedbackReportGeneration; }
     void persistDailyReviewDraft(const QDateTime& now);
 
     // --- quick capture ---
@@ -539,4 +562,11 @@ private:
     quint64 m_timelineSelectionFocusRevision {};
     std::set<QUuid> m_selectedTimeBlockIDs {};
     std::vector<CapturedActivityEvent> m_capturedActivityEvents {};
+    ReportPhase m_dailyHandoffReportPhase {};
+    std::optional<ReportErrorCategory> m_dailyHandoffReportErrorCategory {};
+    DailyHandoffReportComponentStates m_dailyHandoffReportComponentStates {};
+    ReportPhase m_weeklyFeedbackReportPhase {};
+    std::optional<ReportErrorCategory> m_weeklyFeedbackReportErrorCategory {};
+    WeeklyFeedbackComponentStates m_weeklyFeedbackComponentStates {};
+    int m_weeklyFeedbackReportGeneration = 0;
 };

@@ -114,9 +114,30 @@ bool sourceShownInFullZedeRivi(const std::optional<DailyHandoffSourceState>& sou
 
 void AppStore::discardDailyHandoffPresentation()
 {
+    setDailyHandoffReportPhase(ReportPhase::idle);
+    setDailyHandoffReportErrorCategory(std::nullopt);
+    setDailyHandoffReportComponentStates({
+        { DailyHandoffReportComponent::mainAdvance, {} },
+        { DailyHandoffReportComponent::reflections, {} },
+        { DailyHandoffReportComponent::tomorrowEntry, {} },
+    });
     setDailyHandoffDraft(std::nullopt);
     m_dailyHandoffSource.reset();
     setDailyHandoffRoute(DailyHandoffRoute::hidden);
+}
+
+void AppStore::resetWeeklyFeedbackReport()
+{
+    setWeeklyFeedbackComponentStates({});
+    ++m_weeklyFeedbackReportGeneration;
+    setWeeklyFeedbackReportPhase(ReportPhase::idle);
+    setWeeklyFeedbackReportErrorCategory(std::nullopt);
+}
+
+void AppStore::weeklyFeedbackModeChanged()
+{
+    if (m_weekPlanMode == WeekPlanMode::plan)
+        resetWeeklyFeedbackReport();
 }
 
 void AppStore::selectShellSection(ShellSection section, const QDateTime& at, const Calendar& cal)
@@ -173,8 +194,10 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
     }
     if (section == ShellSection::weeklyFeedback)
         setWeekPlanMode(WeekPlanMode::feedback);
-    if (section == ShellSection::weekPlan)
+    if (section == ShellSection::weekPlan) {
         setWeekPlanMode(WeekPlanMode::plan);
+        weeklyFeedbackModeChanged();
+    }
     setSelectedSection(section);
     if (section == ShellSection::records)
         setActivityCaptureStatus(m_latestActivityCaptureStatus);

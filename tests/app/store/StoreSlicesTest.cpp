@@ -128,3 +128,25 @@ TEST_F(StoreSlicesTest, TodaysProjectsFollowTheDirectionsThroughTheStore)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StoreSlicesTest, ReportStatesStartAsGivenAndTheWeekPlanAlwaysResetsTheWeeklyReport)
+{
+    auto store = makeStore();
+    ASSERT_EQ(store->dailyHandoffReportComponentStates().size(), 3U);
+    for (const auto& [component, state] : store->dailyHandoffReportComponentStates())
+        EXPECT_EQ(state.phase, ReportComponentPhase::idle);
+    EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
+
+    store->setWeeklyFeedbackReportPhase(ReportPhase::ready);
+    store->selectShellSection(ShellSection::weekPlan, clock, store->calendar());
+    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+    const int generation = store->weeklyFeedbackReportGeneration();
+    store->setWeeklyFeedbackReportPhase(ReportPhase::loading);
+    store->selectShellSection(ShellSection::weekPlan, clock, store->calendar()); // already selected
+    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_EQ(store->weeklyFeedbackReportGeneration(), generation + 1);
+}
+
+} // namespace
