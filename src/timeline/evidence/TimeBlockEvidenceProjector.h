@@ -38,6 +38,11 @@ TimeBlockEvidenceProjection project(const QDateTime& blockStartAt, const std::op
     const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes,
     const EventLabelRecognizing& recognizer, const QDateTime& now, const CancellationCheck& cancellationCheck);
 
+// Only the `apps` of a projection: the same clipping and ranking, for callers that need
+// nothing else (the activity lane beside the blocks).
+std::vector<AppUsage> applicationUsages(const QDateTime& blockStartAt, const std::optional<QDateTime>& blockEndAt,
+    const std::vector<const CapturedActivityEvent*>& events, const QDateTime& now);
+
 // One event-log row for an event and its part inside a block.
 EventLogItem eventLogItem(const CapturedActivityEvent& event, const QDateTime& startAt, const QDateTime& endAt);
 
