@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace DogfoodReplayCommand {
 
@@ -60,14 +61,18 @@ std::optional<DayFields> dayFields(const QString& dayText)
     return DayFields { match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt() };
 }
 
+// "HH:mm" and "yyyy-MM-dd HH:mm:ss" in the calendar's zone, with ASCII digits; the report
+// prints thousands of them, so they are made from the fields rather than by a formatter.
 QString timeText(const QDateTime& moment, const Calendar& calendar)
 {
-    return calendar.format(moment, QStringLiteral("HH:mm"));
+    const Calendar::Fields f = calendar.fields(moment);
+    return QString::asprintf("%02d:%02d", f.hour, f.minute);
 }
 
 QString fullTimestamp(const QDateTime& moment, const Calendar& calendar)
 {
-    return calendar.format(moment, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const Calendar::Fields f = calendar.fields(moment);
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
 QString minutesText(double seconds)
@@ -215,8 +220,17 @@ void printRecognitionRuleDiagnostics(
     environment.printLine(QStringLiteral("Recognition rule diagnostics: %1").arg(count));
     environment.printLine(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
+    // Rows come in time order, so many share the minute of the row before.
+    qint64 lastMinute = std::numeric_limits<qint64>::min();
+    QString start;
     for (const auto& row : rows) {
-        const QString start = timeText(row.effectiveStartAt, environment.calendar);
+        const qint64 minute = row.effectiveStartAt.toMSecsSinceEpoch() / 60'000;
+        if (row.ruleDiagnostics.empty())
+            continue;
+        if (minute != lastMinute || row.effectiveStartAt.toMSecsSinceEpoch() < 0) {
+            start = timeText(row.effectiveStartAt, environment.calendar);
+            lastMinute = minute;
+        }
         const QString event = Json::uuidText(row.eventID);
         for (const auto& diagnostic : row.ruleDiagnostics) {
             QStringList evidence;
@@ -285,8 +299,9 @@ void run(const Options& options, const Environment& environment)
     const QDateTime replayNow = calendar.isSameDay(*dayStart, environment.now) ? environment.now : dayEnd.addSecs(-1);
     const std::vector<Theme> themes = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
 
+    // The report prints no boundary rows.
     const RecognitionReplay replay = TimeBlockDraftGenerator::recognitionReplay(
-        events, themes, options.granularity, idleGapThreshold, recognizer, replayNow, calendar);
+        events, themes, options.granularity, idleGapThreshold, recognizer, replayNow, calendar, false);
     const auto draft = TimeBlockDraftGenerator::make(events, themes, correctionSignals, {}, options.granularity,
         idleGapThreshold, recognizer, std::nullopt, replayNow, calendar);
 
