@@ -170,6 +170,42 @@ TEST_F(ReplayTest, ANewerSchemaIsRefused)
     EXPECT_EQ(snapshot(path()), before);
 }
 
+TEST_F(ReplayTest, UnreadableRulesFallBackToTheBuiltInCatalog)
+{
+    makeDatabase(path(), morning());
+    const Result reference = run({ "--dogfood-replay", day, "--db", path() });
+    {
+        LocalSQLiteDatabase raw(path(), SQLiteOpenMode::readWrite, nullptr);
+        raw.execute(QStringLiteral("DROP TABLE recognition_rules"));
+    }
+    const Result result = run({ "--dogfood-replay", day, "--db", path() });
+    EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(result.out, reference.out); // the file held no rules of its own either
+    const QStringList err = lines(result.err);
+    ASSERT_EQ(err.size(), 1);
+    EXPECT_TRUE(err[0].startsWith(QStringLiteral("Recognition rules unavailable; using built-in catalog: ")))
+        << err[0].toStdString();
+}
+
+// While the application writes, the newest events are in its log beside the file: the
+// replay reads them and leaves the log to the writer.
+TEST_F(ReplayTest, ReadsWhatALiveWriterHasNotCheckpointed)
+{
+    makeDatabase(path(), {});
+    SQLiteZedeRiviRepository writer(path(), environment());
+    for (const auto& event : morning())
+        writer.appendActivityEvent(event);
+    ASSERT_TRUE(QFileInfo::exists(path() + QStringLiteral("-wal")));
+    const Result result = run({ "--dogfood-replay", day, "--db", path() });
+    EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("\nEvents: 39\n")));
+    CapturedActivityEvent later = morning().back();
+    later.id = StableID::uuid(QStringLiteral("replay-fixture"), { QStringLiteral("later") });
+    later.startedAt = later.startedAt.addSecs(3600);
+    later.endedAt = later.endedAt->addSecs(3600);
+    EXPECT_NO_THROW(writer.appendActivityEvent(later)); // the writer goes on unhindered
+}
+
 // The persisted day has blocks except from 10:00 to 11:00.
 std::vector<TimeBlock> persistedAround(const QDateTime& gapStart, const QDateTime& gapEnd)
 {
