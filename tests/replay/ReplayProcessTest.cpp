@@ -310,4 +310,47 @@ TEST_F(ReplayTest, ARefusalComesAfterTheWholeReport)
     EXPECT_EQ(snapshot(path()), before);
 }
 
+// A stored block of another day that carries a draft's identifier is replaced by the plan
+// (or, when the user edited it, stops the plan), so the write never fails on it.
+TEST_F(ReplayTest, ADraftsIdentifierStoredOnAnotherDay)
+{
+    const auto neighbours = persistedAround(local(10, 0), local(11, 0));
+    makeDatabase(path(), morning(), neighbours);
+    const QStringList arguments { "--dogfood-replay", day, "--db", path(), "--repair-gap", "10:00", "11:00" };
+    const QStringList out = lines(run(arguments).out);
+    const qsizetype insertAt = out.indexOf(QStringLiteral("Insert current drafts:"));
+    ASSERT_GT(insertAt, 0);
+    const QUuid draftID = *Json::parseUuidText(out[insertAt + 1].split(' ')[1]);
+
+    TimeBlock elsewhere = neighbours.front();
+    elsewhere.id = draftID;
+    elsewhere.startAt = local(9, 0).addDays(-1);
+    elsewhere.endAt = local(10, 0).addDays(-1);
+    makeDatabase(path("other.sqlite"), morning(), neighbours, { elsewhere });
+    QStringList other = arguments;
+    other.replaceInStrings(path(), path("other.sqlite"));
+    const Snapshot before = snapshot(path("other.sqlite"));
+    const Result refused = run(other << QStringLiteral("--apply"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(lines(refused.err).value(0),
+        failed + QStringLiteral("Repair refused because generated drafts overlap user-edited blocks: ")
+            + Json::uuidText(draftID) + QLatin1Char('.'));
+    EXPECT_EQ(snapshot(path("other.sqlite")), before);
+
+    QFile::remove(path("other.sqlite"));
+    makeDatabase(path("other.sqlite"), morning(), neighbours);
+    {
+        SQLiteZedeRiviRepository repository(path("other.sqlite"), environment());
+        repository.replaceGeneratedBlocks({}, { elsewhere });
+    }
+    const Result applied = run(other);
+    ASSERT_EQ(applied.exitCode, 0) << ::testing::PrintToString(applied);
+    const QStringList appliedOut = lines(applied.out);
+    const QStringList replaced = section(appliedOut, QStringLiteral("Replace generated blocks:"), QStringLiteral("Insert current drafts:"));
+    EXPECT_TRUE(replaced.join('\n').contains(Json::uuidText(draftID))) << applied.out.toStdString();
+    EXPECT_EQ(appliedOut.last(), QStringLiteral("Repair applied."));
+    SQLiteZedeRiviRepository check(SQLiteZedeRiviRepository::ReadOnly { path("other.sqlite") }, environment());
+    EXPECT_EQ(check.loadTimeBlock(draftID)->startAt.date(), local(12, 0).date());
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "timeline/replay/RecognitionReplay.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -370,7 +371,20 @@ void run(const Options& options, const Environment& environment)
         throw CommandError(CommandError::Kind::invalidRepairTime, *options.repairStartText);
     if (!end)
         throw CommandError(CommandError::Kind::invalidRepairTime, *options.repairEndText);
-    const std::vector<TimeBlock> persisted = store.loadTimeBlocks(*dayStart, dayEnd);
+    std::vector<TimeBlock> persisted = store.loadTimeBlocks(*dayStart, dayEnd);
+    // A stored block of another day that carries a draft's identifier would make the insert
+    // fail; the plan has to know it to replace it or to refuse.
+    QSet<QUuid> known;
+    for (const TimeBlock& block : persisted)
+        known.insert(block.id);
+    for (const TimeBlock& draftBlock : draft->blocks) {
+        if (known.contains(draftBlock.id))
+            continue;
+        if (auto stored = store.loadTimeBlock(draftBlock.id)) {
+            known.insert(stored->id);
+            persisted.push_back(std::move(*stored));
+        }
+    }
     const HistoricalGeneratedGapRepairPlan plan
         = HistoricalGeneratedGapRepair::makePlan(persisted, draft->blocks, { *start, *end });
     const bool applying = options.apply && options.databasePath;
