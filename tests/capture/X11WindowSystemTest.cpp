@@ -20,6 +20,10 @@
 
 namespace {
 
+// The fake services answer from a thread of their own, which a loaded machine may hold up
+// far longer than a desktop's own services take.
+constexpr int fakeServiceTimeoutMs = 5000;
+
 QString display()
 {
     return qEnvironmentVariable("DISPLAY");
@@ -363,7 +367,7 @@ TEST_F(X11DesktopTest, LockedSessionReadsAsTheLockScreen)
     const xcb_window_t window = desktop->openWindow(QStringLiteral("Editor"), "editor", "Editor");
     desktop->activate(window);
     auto session = std::make_shared<SessionBusReadings>(
-        SessionBusReadings::Buses { QDBusConnection::sessionBus(), std::nullopt });
+        SessionBusReadings::Buses { QDBusConnection::sessionBus(), std::nullopt, fakeServiceTimeoutMs });
     LinuxActivitySampler sampler(environment(), {}, fixtureServices({}, session));
 
     services.screenSaver->active = true;
@@ -486,7 +490,7 @@ TEST(X11BareServerTest, IdleFallsBackToTheSessionServiceAndSaysWhenNothingAnswer
     BareXServer server;
     ASSERT_FALSE(server.display().isEmpty());
     const X11WindowSystem::Environment bare { server.display(), false, 0 };
-    const SessionBusReadings::Buses buses { QDBusConnection::sessionBus(), std::nullopt };
+    const SessionBusReadings::Buses buses { QDBusConnection::sessionBus(), std::nullopt, fakeServiceTimeoutMs };
 
     {
         // No extension and no service: the time is unknown, and no sample is taken.

@@ -11,7 +11,6 @@ Q_LOGGING_CATEGORY(lcSessionBus, "com.rostelm.keltari.capture.session")
 namespace {
 
 // The sample waits for these answers, so they must be quick or not at all.
-constexpr int answerTimeoutMs = 250;
 // A source that failed is asked again after this long: services appear late at login.
 constexpr std::chrono::seconds retryAfter { 30 };
 
@@ -67,7 +66,7 @@ std::optional<QVariant> SessionBusReadings::ask(Source& source, const QVariantLi
     QDBusMessage call
         = QDBusMessage::createMethodCall(source.service, source.path, source.interface, source.method);
     call.setArguments(arguments);
-    const QDBusMessage reply = bus->call(call, QDBus::Block, answerTimeoutMs);
+    const QDBusMessage reply = bus->call(call, QDBus::Block, m_buses.answerTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         if (source.skipUntil == std::chrono::steady_clock::time_point {})
             qCInfo(lcSessionBus, "source unavailable service=%s method=%s", qPrintable(source.service),

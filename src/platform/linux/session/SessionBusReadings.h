@@ -18,6 +18,8 @@ public:
     struct Buses {
         std::optional<QDBusConnection> session;
         std::optional<QDBusConnection> system; // where logind is
+        // How long one call may wait; a busy desktop must never hold up a sample for long.
+        int answerTimeoutMs = 250;
 
         static Buses current(); // this process's session and system buses
     };
