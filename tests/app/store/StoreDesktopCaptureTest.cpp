@@ -14,7 +14,7 @@ TEST_F(StoreDesktopCaptureTest, TheDesktopSamplerListensForTheBrowserHostAndStor
 {
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
-    const QString socket = home.filePath(QStringLiteral("runtime/pallamo/browser-tabs.sock"));
+    const QString socket = home.filePath(QStringLiteral("pallamo/browser-tabs.sock"));
     AppStore::Environment env = environment();
     env.sample = {};
     env.browserSocketPath = socket;
