@@ -1,0 +1,257 @@
+#include "ui/shell/AppShellView.h"
+
+#include "app/shell/IvraHosting.h"
+#include "app/shell/ShellStoreOperations.h"
+#include "app/store/AppStore.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/shell/TopToolbarPresentation.h"
+#include "ui/shell/TopToolbarView.h"
+#include "ui/shell/WindowTitleBarView.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Weekly feedback and the week plan are one page whose mode differs.
+ShellSection pageBranch(ShellSection section)
+{
+    return section == ShellSection::weeklyFeedback ? ShellSection::weekPlan : section;
+}
+
+} // namespace
+
+AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraRuntime, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_pages(std::move(pages))
+{
+    if (ivraRuntime) {
+        m_ivra = ivraRuntime;
+    } else {
+        m_ownedIvra = std::make_unique<InertIvraRuntime>();
+        m_ivra = m_ownedIvra.get();
+    }
+
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_titleBar = new WindowTitleBarView(this);
+    body->addWidget(m_titleBar);
+    m_layers = new QStackedWidget(this);
+    body->addWidget(m_layers, 1);
+
+    m_workbench = new QWidget(m_layers);
+    auto* column = new QVBoxLayout(m_workbench);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new SidebarView(m_workbench);
+    row->addWidget(m_sidebar);
+    m_contentColumn = new QVBoxLayout;
+    m_contentColumn->setContentsMargins(0, 0, 0, 0);
+    m_contentColumn->setSpacing(0);
+    row->addLayout(m_contentColumn, 1);
+    column->addLayout(row, 1);
+    m_statusBar = new BottomStatusBarView([&store] { return store.now(); }, m_workbench);
+    column->addWidget(m_statusBar);
+    m_layers->addWidget(m_workbench);
+
+    m_settingsPage = new ModulePlaceholderView(ShellSection::settings, m_layers);
+    m_settingsPage->setToolTip(QStringLiteral("按 Esc 返回"));
+    m_layers->addWidget(m_settingsPage);
+
+    connect(m_sidebar, &SidebarView::sectionClicked, this, [this](ShellSection section) {
+        ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+    });
+    connect(m_statusBar, &BottomStatusBarView::actionTriggered, this, [this](BottomStatusBarPresentation::Action action) {
+        using Action = BottomStatusBarPresentation::Action;
+        const QDateTime now = m_store.now();
+        switch (action) {
+        case Action::pauseFocus:
+            ShellStoreOperations::pauseFocus(m_store, now);
+            break;
+        case Action::resumeFocus:
+            ShellStoreOperations::resumeFocus(m_store, now);
+            break;
+        case Action::endFocus:
+            ShellStoreOperations::endFocus(m_store, now);
+            break;
+        case Action::resumeTracking:
+            // Read again at the tap: the label may be older than the state.
+            if (m_store.isTrackingPaused())
+                ShellStoreOperations::resumeTracking(m_store);
+            else
+                m_store.setSelectedSection(ShellSection::focus);
+            break;
+        case Action::openFocus:
+            if (m_store.isTrackingPaused())
+                ShellStoreOperations::resumeTracking(m_store);
+            else
+                m_store.setSelectedSection(ShellSection::focus);
+            break;
+        }
+    });
+
+    connect(&m_store, &AppStore::selectedSectionChanged, this, &AppShellView::sectionChanged);
+    connect(&m_store, &AppStore::isSettingsPresentedChanged, this, &AppShellView::settingsChanged);
+    connect(&m_store, &AppStore::todayFlowChanged, this, &AppShellView::dayChanged);
+    connect(&m_store, &AppStore::focusChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
+    connect(&m_store, &AppStore::dailyHandoffRouteChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store, &AppStore::weekPlanModeChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &AppShellView::synchronizeIvra);
+
+    rebuildPage(m_store.selectedSection());
+    m_sidebar->setDisplayedSection(m_store.selectedSection());
+    settingsChanged();
+    m_shownDay = m_store.todayFlow().date;
+    m_pendingCount = int(m_store.todayFlow().summary.pendingCount);
+    dayChanged();
+    updateStatusBar();
+    synchronizeIvra();
+}
+
+AppShellView::~AppShellView() = default;
+
+bool AppShellView::isShowingSettings() const
+{
+    return m_layers->currentWidget() == m_settingsPage;
+}
+
+void AppShellView::sectionChanged()
+{
+    const ShellSection section = m_store.selectedSection();
+    m_sidebar->setDisplayedSection(section);
+    if (!m_hasPage || pageBranch(section) != pageBranch(m_pageSection) || section == ShellSection::settings)
+        rebuildPage(section);
+    m_pageSection = section;
+    if (section == ShellSection::settings)
+        ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+    synchronizeIvra();
+}
+
+void AppShellView::settingsChanged()
+{
+    const bool presented = m_store.isSettingsPresented();
+    // The workbench stays built under the settings page, so its page keeps its state.
+    m_layers->setCurrentWidget(presented ? m_settingsPage : m_workbench);
+    if (presented)
+        m_settingsPage->setFocus(Qt::OtherFocusReason);
+}
+
+void AppShellView::rebuildPage(ShellSection section)
+{
+    if (m_page) {
+        m_contentColumn->removeWidget(m_page);
+        m_page->deleteLater();
+        m_page = nullptr;
+        m_toolbar = nullptr;
+    }
+    m_page = section == ShellSection::zedeRivi ? makeTimeFlowPage() : m_pages.makeSection(section, m_store, m_workbench);
+    m_contentColumn->addWidget(m_page, 1);
+    m_pageSection = section;
+    m_hasPage = true;
+    if (m_toolbar)
+        m_toolbar->setDay(m_store.todayFlow().summary.dateTitle, m_store.todayFlow().date);
+}
+
+QWidget* AppShellView::makeTimeFlowPage()
+{
+    auto* page = new QWidget(m_workbench);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_toolbar = new TopToolbarView([this] { return m_store.now(); }, m_store.calendar(), page);
+    column->addWidget(m_toolbar);
+    connect(m_toolbar, &TopToolbarView::dateChosen, this, [this](const QDateTime& date) {
+        const QDateTime now = m_store.now();
+        const Calendar calendar = m_store.calendar();
+        const auto choice = TopToolbarPresentation::choose(date, now, calendar);
+        ShellStoreOperations::loadZedeRiviDay(m_store, choice.day, choice.followsCurrentEvidenceDay, now, calendar);
+    });
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x3);
+    row->setSpacing(AppSpacing::x4);
+    row->addWidget(m_pages.makeToday(m_store, page), 1);
+    row->addWidget(m_pages.makeDetailDrawer(m_store, page), 0);
+    column->addLayout(row, 1);
+    return page;
+}
+
+void AppShellView::dayChanged()
+{
+    const TodayZedeRiviViewState& day = m_store.todayFlow();
+    if (m_toolbar)
+        m_toolbar->setDay(day.summary.dateTitle, day.date);
+    updateStatusBar();
+    const bool dateChanged = day.date != m_shownDay;
+    const bool countChanged = int(day.summary.pendingCount) != m_pendingCount;
+    m_shownDay = day.date;
+    m_pendingCount = int(day.summary.pendingCount);
+    if (dateChanged || countChanged)
+        synchronizeIvra();
+}
+
+void AppShellView::updateStatusBar()
+{
+    BottomStatusBarPresentation::Input input;
+    input.hasActiveFocus = ShellStoreOperations::hasActiveFocus(m_store);
+    input.focusPhase = m_store.focus().phase();
+    input.activeSession = m_store.focus().activeSession;
+    input.isTrackingPaused = m_store.isTrackingPaused();
+    input.hasRecordingBlock
+        = ShellStoreOperations::currentRecordingBlock(m_store.todayFlow(), m_store.now(), m_store.calendar()).has_value();
+    m_statusBar->setInput(input);
+}
+
+void AppShellView::synchronizeIvra()
+{
+    const Calendar calendar = m_store.calendar();
+    IvraHosting::Situation situation;
+    situation.section = m_store.selectedSection();
+    situation.displayedDayKey = ActionFeedbackCalendar::dayKey(m_store.todayFlow().date, calendar);
+    situation.pendingReviewCount = int(m_store.todayFlow().summary.pendingCount);
+    situation.weekPlanWeekKey = m_store.weekPlanWeekKey();
+    situation.weekPlanIsFeedback = m_store.weekPlanMode() == WeekPlanMode::feedback;
+    situation.dailyHandoffComposing = m_store.dailyHandoffRoute() == DailyHandoffRoute::composing;
+    if (m_store.dailyHandoffDraft())
+        situation.dailyHandoffDraftDayKey = m_store.dailyHandoffDraft()->localDateKey;
+    for (const IvraRuntimeEvent& event : IvraHosting::synchronization(situation))
+        m_ivra->send(event);
+}
+
+void AppShellView::reportPendingReviewCompletion()
+{
+    const auto& completion = m_store.pendingReviewCompletion();
+    if (!completion)
+        return;
+    const int hour = m_store.calendar().fields(m_store.now()).hour;
+    m_ivra->send({ IvraRuntimeEvent::PendingReviewCompleted { completion->dayKey, IvraHosting::isLateHours(hour) } });
+}
+
+void AppShellView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_store.isSettingsPresented()) {
+        ShellStoreOperations::closeSettings(m_store);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppShellView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::canvas());
+}

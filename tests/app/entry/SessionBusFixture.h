@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// Gives the test process a session bus of its own when it has none (ctest outside
+// dbus-run-session): a private dbus-daemon whose address goes into the environment before
+// Qt first touches the bus. Set up once for the whole executable.
+class SessionBusEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+    static bool available();
+
+private:
+    QProcess* m_daemon = nullptr;
+};
