@@ -70,3 +70,7 @@ if(PALLAMO_BUILD_TESTS)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/check-install ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(packaging.staged_install_starts PROPERTIES TIMEOUT 120)
 endif()
+
+# The screenshot helper of scripts/screenshots (not installed).
+add_executable(pallamo_screenshots EXCLUDE_FROM_ALL tools/Screenshots.cpp)
+target_link_libraries(pallamo_screenshots PRIVATE pallamo_ui)

@@ -5,6 +5,7 @@
 #include "timeline/ReplayCommand.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/PallamoApp.h"
+#include "ui/shell/ShellPainting.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     }
 
     QApplication::setWindowIcon(AppIcons::applicationIcon());
+    ShellPainting::applyApplicationFont();
     QObject::connect(TerminationSignals::install(), &TerminationSignals::terminationRequested, &app,
         [] { QCoreApplication::quit(); });
 

@@ -65,7 +65,9 @@ BottomStatusBarView::BottomStatusBarView(Clock clock, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppLayout::gutterChrome, 0, AppLayout::gutterChrome, 0);
     row->setSpacing(AppSpacing::x2);
-    row->addSpacing(5); // the dot, drawn in paintEvent
+    m_dotSlot = new QWidget(this);
+    m_dotSlot->setFixedSize(5, 5);
+    row->addWidget(m_dotSlot, 0, Qt::AlignVCenter);
     m_leading = makeLabel(this, ShellPainting::font(AppUIFontSize::meta), AppColor::textMuted());
     row->addWidget(m_leading);
     row->addStretch(1);
@@ -96,6 +98,7 @@ void BottomStatusBarView::setInput(const Presentation::Input& input)
     m_input = input;
     const Presentation::LeadingStatus leading = Presentation::leadingStatus(input);
     m_dot = leading.dot;
+    m_dotSlot->setVisible(leading.dot != Presentation::DotColor::none);
     m_leading->setText(leading.text);
     const auto models = Presentation::trailingButtons(input);
     if (models != m_buttonModels) {
@@ -172,6 +175,6 @@ void BottomStatusBarView::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_dot == Presentation::DotColor::temporalSignal ? AppColor::temporalSignal() : AppColor::textMuted());
-        painter.drawEllipse(QRectF(AppLayout::gutterChrome, height() / 2.0 - 2.5, 5, 5));
+        painter.drawEllipse(QRectF(m_dotSlot->geometry()));
     }
 }

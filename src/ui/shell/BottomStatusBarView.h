@@ -46,6 +46,7 @@ private:
     BottomStatusBarPresentation::Input m_input;
     std::vector<BottomStatusBarPresentation::Button> m_buttonModels;
     BottomStatusBarPresentation::DotColor m_dot = BottomStatusBarPresentation::DotColor::none;
+    QWidget* m_dotSlot = nullptr;
     QLabel* m_leading = nullptr;
     QWidget* m_center = nullptr;
     std::vector<QLabel*> m_centerLabels;

@@ -2,12 +2,14 @@
 
 #include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStore.h"
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/GlobalCapturePanelLayout.h"
 #include "ui/shell/GlobalCapturePanelView.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,6 +46,19 @@ GlobalCapturePanel::GlobalCapturePanel(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void GlobalCapturePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (DesktopCompositing::translucentWindowsBlend()) {
+        clearMask();
+        return;
+    }
+    // Without blending, the window takes the card's own rounded shape.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(10, 10, -10, -10), 8, 8);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
 }
 
 void GlobalCapturePanel::moveEvent(QMoveEvent* event)

@@ -40,6 +40,7 @@ Q_SIGNALS:
 
 protected:
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // Follows the store's capture request: a request brings the panel up with fresh content

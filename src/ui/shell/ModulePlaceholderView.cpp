@@ -85,10 +85,12 @@ ModulePlaceholderView::ModulePlaceholderView(ShellSection section, QWidget* pare
     headerRow->setContentsMargins(AppLayout::gutterContent, 0, AppLayout::gutterContent, 0);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(AppSpacing::x1);
+    titles->addStretch(1);
     titles->addWidget(label(ShellSections::title(section), AppUIFontSize::heading, QFont::DemiBold,
         AppColor::textPrimary(), header));
     titles->addWidget(label(ShellSections::moduleQuestion(section), AppUIFontSize::meta, QFont::Normal,
         AppColor::textMuted(), header));
+    titles->addStretch(1);
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     auto* badge = new Badge(QStringLiteral("计划中"), header);

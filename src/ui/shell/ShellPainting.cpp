@@ -3,13 +3,32 @@
 #include "ui/style/AppRadius.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainterPath>
 
 namespace ShellPainting {
 
+QStringList interfaceFamilies()
+{
+    // One family with both Latin and Chinese glyphs keeps mixed text even in weight.
+    return { QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"), QStringLiteral("Source Han Sans SC"),
+        QGuiApplication::font().family() };
+}
+
+void applyApplicationFont()
+{
+    QFont base = QGuiApplication::font();
+    base.setFamilies(interfaceFamilies());
+    QGuiApplication::setFont(base);
+}
+
 QFont font(int pixelSize, QFont::Weight weight, bool monospace)
 {
     QFont f = monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    if (monospace)
+        f.setFamilies({ QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("DejaVu Sans Mono"), f.family() });
+    else
+        f.setFamilies(interfaceFamilies());
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     return f;

@@ -4,9 +4,16 @@
 #include <QFont>
 #include <QPainter>
 #include <QRectF>
+#include <QStringList>
 
 // Small drawing helpers the shell's custom-painted widgets share.
 namespace ShellPainting {
+
+// The families of the interface font, best first.
+QStringList interfaceFamilies();
+
+// Makes the interface families the application's default font.
+void applyApplicationFont();
 
 // The interface font at a pixel size and weight; `monospace` uses the fixed-pitch family.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal, bool monospace = false);
