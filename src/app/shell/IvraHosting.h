@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ShellSection.h"
+#include "core/ivra/IvraInvitationReceipt.h"
 
 #include <QString>
 
@@ -19,8 +20,6 @@ struct IvraSurfaceContext {
     bool isFeedback = false; // weekPlan only
     friend bool operator==(const IvraSurfaceContext&, const IvraSurfaceContext&) = default;
 };
-
-enum class IvraInvitationReceiptDisposition { presented, recalled, dismissed, openedSource, invoked, consumed };
 
 struct IvraRuntimeEvent {
     struct SurfaceChanged {
