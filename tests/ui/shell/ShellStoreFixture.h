@@ -43,7 +43,7 @@ struct ShellStoreFixture {
         TodayZedeRiviViewState day = store->todayFlow();
         day.blocks.push_back(block);
         store->setTodayFlow(day);
-        store->persistTodayFlow();
+        store->repository()->save(store->todayFlow());
         return block;
     }
 };
