@@ -50,7 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pallamo <packages@pallamo.app>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "dbus, fonts-noto-cjk")
+# The X11 and Wayland platform plugins are a package of their own.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "dbus, fonts-noto-cjk, qt6-qpa-plugins")
 include(CPack)
 
 if(PALLAMO_BUILD_TESTS)
