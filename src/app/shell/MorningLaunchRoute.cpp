@@ -1,20 +1,14 @@
 #include "app/shell/MorningLaunchRoute.h"
 
 #include "app/preferences/PreferenceStore.h"
-#include "core/ZedeRiviDayBoundary.h"
+#include "app/store/StoreRules.h"
 
 namespace MorningLaunchRoutePolicy {
 
 bool shouldOpenDayPlan(const QDateTime& now, const std::optional<QDateTime>& lastOpenedAt, const Calendar& calendar)
 {
-    if (!lastOpenedAt || !lastOpenedAt->isValid())
-        return false;
-    if (!(now > *lastOpenedAt) || lastOpenedAt->secsTo(now) < minimumAbsenceSeconds)
-        return false;
-    const QDateTime dayNow = ZedeRiviDayBoundary::range(ZedeRiviDayBoundary::identifier(now, calendar), calendar).start;
-    const QDateTime dayThen
-        = ZedeRiviDayBoundary::range(ZedeRiviDayBoundary::identifier(*lastOpenedAt, calendar), calendar).start;
-    return dayNow > dayThen;
+    // The one rule, shared with the store's choice of its first section.
+    return StoreRules::shouldOpenDayPlan(lastOpenedAt, now, calendar);
 }
 
 } // namespace MorningLaunchRoutePolicy

@@ -3,7 +3,6 @@
 #include "core/Calendar.h"
 #include "core/ShellSection.h"
 #include "core/TimeBlock.h"
-#include "core/TodayZedeRiviViewState.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,7 +17,8 @@ class MorningLaunchRouteStore;
 // one store action per user action, taken with `now` and the calendar of that moment.
 namespace ShellStoreOperations {
 
-// Settings only raise the settings page; every other section is published as shown.
+// The store's navigation: settings raise the settings page, the daily close routes into
+// the handoff, every other section is published and its data reloaded.
 void selectShellSection(AppStore& store, ShellSection section, const QDateTime& now, const Calendar& calendar);
 void closeSettings(AppStore& store);
 
@@ -32,11 +32,6 @@ void resumeFocus(AppStore& store, const QDateTime& now);
 void endFocus(AppStore& store, const QDateTime& now);
 // Tracking resumes and one sample is taken at once.
 void resumeTracking(AppStore& store);
-
-// Today's block that still records: none while another day is shown; otherwise the
-// visible recording block without an end that started last, no later than now.
-std::optional<TimeBlock> currentRecordingBlock(const TodayZedeRiviViewState& day, const QDateTime& now,
-    const Calendar& calendar);
 
 void dismissGlobalCapture(AppStore& store);
 // Stores a block's own note (trimmed; empty means none). False when the block is not

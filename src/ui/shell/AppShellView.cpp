@@ -110,9 +110,24 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
     connect(&m_store, &AppStore::dailyHandoffRouteChanged, this, &AppShellView::synchronizeIvra);
-    connect(&m_store, &AppStore::weekPlanModeChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store, &AppStore::weekPlanModeChanged, this, [this] {
+        if (m_store.weekPlanMode() != WeekPlanMode::feedback)
+            m_store.resetWeeklyFeedbackReport();
+        synchronizeIvra();
+    });
+    connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store, &AppStore::dailyHandoffReportPhaseChanged, this, [this] {
+        const ReportPhase previous = m_dailyReportPhase;
+        m_dailyReportPhase = m_store.dailyHandoffReportPhase();
+        synchronizeIvra();
+        const bool ready = m_dailyReportPhase == ReportPhase::ready;
+        if (IvraHosting::announcesReportReady(previous == ReportPhase::loading, ready, ready,
+                m_store.dailyHandoffReportErrorCategory().has_value(), m_store.dailyHandoffDraft().has_value()))
+            m_ivra->send({ IvraRuntimeEvent::DailyReviewReportReady { m_store.dailyHandoffDraft()->localDateKey } });
+    });
     connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &AppShellView::synchronizeIvra);
 
+    m_dailyReportPhase = m_store.dailyHandoffReportPhase();
     rebuildPage(m_store.selectedSection());
     m_sidebar->setDisplayedSection(m_store.selectedSection());
     settingsChanged();
@@ -120,6 +135,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     m_pendingCount = int(m_store.todayFlow().summary.pendingCount);
     dayChanged();
     updateStatusBar();
+    m_store.focusDailyHandoffSourceIfNeeded();
     synchronizeIvra();
 }
 
@@ -137,8 +153,8 @@ void AppShellView::sectionChanged()
     if (!m_hasPage || pageBranch(section) != pageBranch(m_pageSection) || section == ShellSection::settings)
         rebuildPage(section);
     m_pageSection = section;
-    if (section == ShellSection::settings)
-        ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+    // Whatever set the section, the store loads that section's data.
+    ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
     synchronizeIvra();
 }
 
@@ -200,6 +216,8 @@ void AppShellView::dayChanged()
     const bool countChanged = int(day.summary.pendingCount) != m_pendingCount;
     m_shownDay = day.date;
     m_pendingCount = int(day.summary.pendingCount);
+    if (dateChanged)
+        m_store.cancelDailyHandoffIfReviewedDayChanged(m_store.calendar());
     if (dateChanged || countChanged)
         synchronizeIvra();
 }
@@ -211,8 +229,7 @@ void AppShellView::updateStatusBar()
     input.focusPhase = m_store.focus().phase();
     input.activeSession = m_store.focus().activeSession;
     input.isTrackingPaused = m_store.isTrackingPaused();
-    input.hasRecordingBlock
-        = ShellStoreOperations::currentRecordingBlock(m_store.todayFlow(), m_store.now(), m_store.calendar()).has_value();
+    input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
     m_statusBar->setInput(input);
 }
 
@@ -228,6 +245,8 @@ void AppShellView::synchronizeIvra()
     situation.dailyHandoffComposing = m_store.dailyHandoffRoute() == DailyHandoffRoute::composing;
     if (m_store.dailyHandoffDraft())
         situation.dailyHandoffDraftDayKey = m_store.dailyHandoffDraft()->localDateKey;
+    situation.dailyHandoffReportReady = m_store.dailyHandoffReportPhase() == ReportPhase::ready;
+    situation.weeklyFeedbackReportReady = m_store.weeklyFeedbackReportPhase() == ReportPhase::ready;
     for (const IvraRuntimeEvent& event : IvraHosting::synchronization(situation))
         m_ivra->send(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/online/ReportStates.h"
 #include "core/ShellSection.h"
 #include "ui/shell/ShellPages.h"
 
@@ -69,4 +70,5 @@ private:
     BottomStatusBarView* m_statusBar = nullptr;
     QDateTime m_shownDay;
     int m_pendingCount = -1;
+    ReportPhase m_dailyReportPhase = ReportPhase::idle;
 };

@@ -1,7 +1,7 @@
 #include "ui/shell/GlobalCapturePanelView.h"
 
 #include "app/shell/ShellStoreOperations.h"
-#include "app/shell/TimeBlockQuickNoteTargetResolver.h"
+#include "app/store/StoreRules.h"
 #include "app/store/AppStore.h"
 #include "core/DefaultTodayData.h"
 #include "ui/shell/GlobalCaptureNoteEditor.h"
@@ -121,7 +121,7 @@ std::optional<QUuid> GlobalCapturePanelView::resolvedBlockID() const
     if (!note)
         return std::nullopt;
     const auto block
-        = TimeBlockQuickNoteTargetResolver::resolve(note->blockID, note->anchor, m_store.todayFlow().blocks);
+        = StoreRules::resolveQuickNoteTarget(note->blockID, note->anchor, m_store.todayFlow().blocks);
     if (!block)
         return std::nullopt;
     return block->id;
