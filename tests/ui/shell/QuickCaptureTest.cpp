@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 
@@ -49,7 +50,7 @@ TEST(QuickCaptureTest, ANoteOnTheRecordingBlockIsStoredByEscapeAndThePanelGoes)
     ASSERT_NE(controller.panel(), nullptr);
     EXPECT_TRUE(controller.panel()->isVisible());
     EXPECT_EQ(controller.panel()->size(), QSize(580, 260));
-    GlobalCapturePanelView* card = controller.content();
+    QPointer<GlobalCapturePanelView> card = controller.content();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->subtitle(), QStringLiteral("10:07 - 现在"));
     EXPECT_TRUE(card->saveButton()->isEnabled());
@@ -64,7 +65,7 @@ TEST(QuickCaptureTest, ANoteOnTheRecordingBlockIsStoredByEscapeAndThePanelGoes)
 
     // The next request starts from the stored note, not from the earlier text.
     f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
-    ASSERT_NE(controller.content(), card);
+    EXPECT_TRUE(card.isNull()); // the earlier content is gone
     EXPECT_EQ(controller.content()->note(), QStringLiteral("想到一个办法"));
     EXPECT_FALSE(controller.content()->isPlaceholderVisible());
     // Only blanks: the note is cleared, and the panel closes.
