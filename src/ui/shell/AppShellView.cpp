@@ -6,6 +6,9 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/ModulePlaceholderView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppUIFontSize.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/TopToolbarPresentation.h"
 #include "ui/shell/TopToolbarView.h"
@@ -67,8 +70,23 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     column->addWidget(m_statusBar);
     m_layers->addWidget(m_workbench);
 
-    m_settingsPage = new ModulePlaceholderView(ShellSection::settings, m_layers);
-    m_settingsPage->setToolTip(QStringLiteral("按 Esc 返回"));
+    // Until the settings page exists: its placeholder, with the way back to the workbench.
+    m_settingsPage = new QWidget(m_layers);
+    auto* settingsLayout = new QVBoxLayout(m_settingsPage);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->addWidget(new ModulePlaceholderView(ShellSection::settings, m_settingsPage));
+    ShellButton::Look doneLook;
+    doneLook.foreground = AppColor::textSecondary();
+    doneLook.foregroundPressed = AppColor::textPrimary();
+    doneLook.fill = AppColor::controlSelected();
+    doneLook.fillHover = AppColor::controlEmphasized();
+    doneLook.fillPressed = AppColor::controlPressed();
+    doneLook.border = AppColor::controlBorder();
+    doneLook.font = ShellPainting::font(AppUIFontSize::caption, QFont::Medium);
+    doneLook.fixedHeight = 28;
+    m_closeSettings = new ShellButton(QStringLiteral("完成"), {}, doneLook, m_settingsPage);
+    m_closeSettings->setToolTip(QStringLiteral("返回 (Esc)"));
+    connect(m_closeSettings, &QAbstractButton::clicked, this, [this] { ShellStoreOperations::closeSettings(m_store); });
     m_layers->addWidget(m_settingsPage);
 
     connect(m_sidebar, &SidebarView::sectionClicked, this, [this](ShellSection section) {
@@ -267,6 +285,16 @@ void AppShellView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void AppShellView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_closeSettings) {
+        m_closeSettings->adjustSize();
+        // In the placeholder's header, left of its badge.
+        m_closeSettings->move(width() - 24 - 64 - m_closeSettings->width(), (72 - m_closeSettings->height()) / 2);
+    }
 }
 
 void AppShellView::paintEvent(QPaintEvent*)

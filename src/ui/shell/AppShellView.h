@@ -37,11 +37,13 @@ public:
     ShellSection pageSection() const { return m_pageSection; }
     bool isShowingSettings() const;
     QWidget* workbench() const { return m_workbench; }
+    class ShellButton* closeSettingsButton() const { return m_closeSettings; }
     IvraRuntime& ivraRuntime() const { return *m_ivra; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void sectionChanged();
@@ -61,6 +63,7 @@ private:
     QStackedWidget* m_layers = nullptr;
     QWidget* m_workbench = nullptr;
     QWidget* m_settingsPage = nullptr;
+    class ShellButton* m_closeSettings = nullptr;
     SidebarView* m_sidebar = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;
     QWidget* m_page = nullptr;

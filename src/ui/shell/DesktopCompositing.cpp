@@ -1,6 +1,8 @@
 #include "ui/shell/DesktopCompositing.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -32,6 +34,18 @@ bool translucentWindowsBlend()
     const bool composited = owner && owner->owner != XCB_WINDOW_NONE;
     std::free(owner);
     return composited;
+}
+
+void shapeWhereNotBlended(QWidget* window, const QRectF& shape, qreal radius)
+{
+    static const bool blends = translucentWindowsBlend();
+    if (blends) {
+        window->clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(shape, radius, radius);
+    window->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 } // namespace DesktopCompositing

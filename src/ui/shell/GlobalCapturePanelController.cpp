@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -51,14 +50,7 @@ GlobalCapturePanel::GlobalCapturePanel(QWidget* parent)
 void GlobalCapturePanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (DesktopCompositing::translucentWindowsBlend()) {
-        clearMask();
-        return;
-    }
-    // Without blending, the window takes the card's own rounded shape.
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(10, 10, -10, -10), 8, 8);
-    setMask(QRegion(card.toFillPolygon().toPolygon()));
+    DesktopCompositing::shapeWhereNotBlended(this, QRectF(rect()).adjusted(10, 10, -10, -10), 8);
 }
 
 void GlobalCapturePanel::moveEvent(QMoveEvent* event)

@@ -1,5 +1,6 @@
 #include "ui/shell/SegmentedDateNavigator.h"
 
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -44,6 +45,11 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        DesktopCompositing::shapeWhereNotBlended(this, rect(), AppRadius::large);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);

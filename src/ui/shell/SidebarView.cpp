@@ -1,6 +1,7 @@
 #include "ui/shell/SidebarView.h"
 
 #include "ui/icons/AppIcons.h"
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/shell/SidebarPresentation.h"
@@ -232,6 +233,12 @@ void SidebarAccountPopover::setEmail(const std::optional<QString>& email)
 QString SidebarAccountPopover::detailText() const
 {
     return m_detail->text();
+}
+
+void SidebarAccountPopover::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    DesktopCompositing::shapeWhereNotBlended(this, rect(), AppRadius::medium);
 }
 
 void SidebarAccountPopover::paintEvent(QPaintEvent*)

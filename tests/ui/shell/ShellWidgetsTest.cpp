@@ -167,6 +167,9 @@ TEST(AppShellViewTest, SettingsLieOverTheWorkbenchWhichKeepsItsPage)
     EXPECT_FALSE(f.store->isSettingsPresented());
     EXPECT_EQ(shell.currentPage(), page);
     EXPECT_TRUE(shell.workbench()->isVisible());
+    f.store->selectShellSection(ShellSection::settings, f.now, f.calendar);
+    QTest::mouseClick(shell.closeSettingsButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.store->isSettingsPresented());
 }
 
 TEST(AppShellViewTest, PagesAreRebuiltOnlyWhenTheBranchChanges)
