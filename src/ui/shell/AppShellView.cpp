@@ -5,7 +5,9 @@
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/GettingStartedSheet.h"
 #include "ui/shell/ModulePlaceholderView.h"
+#include "ui/shell/SidebarPresentation.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppUIFontSize.h"
@@ -92,6 +94,9 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     connect(m_sidebar, &SidebarView::sectionClicked, this, [this](ShellSection section) {
         ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
     });
+    m_sidebar->setNextTopicTitle(
+        SidebarPresentation::nextTopicTitle(GettingStartedSheet::completedTopicIDs(m_store.userDefaults())));
+    connect(m_sidebar, &SidebarView::gettingStartedClicked, this, &AppShellView::presentGettingStarted);
     connect(m_statusBar, &BottomStatusBarView::actionTriggered, this, [this](BottomStatusBarPresentation::Action action) {
         using Action = BottomStatusBarPresentation::Action;
         const QDateTime now = m_store.now();
@@ -276,6 +281,29 @@ void AppShellView::reportPendingReviewCompletion()
         return;
     const int hour = m_store.calendar().fields(m_store.now()).hour;
     m_ivra->send({ IvraRuntimeEvent::PendingReviewCompleted { completion->dayKey, IvraHosting::isLateHours(hour) } });
+}
+
+void AppShellView::presentGettingStarted()
+{
+    if (m_gettingStarted)
+        return;
+    m_gettingStarted = new GettingStartedSheet(
+        m_store.userDefaults(),
+        [this](ShellSection section) {
+            ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+        },
+        this);
+    const auto refresh = [this] {
+        m_sidebar->setNextTopicTitle(
+            SidebarPresentation::nextTopicTitle(GettingStartedSheet::completedTopicIDs(m_store.userDefaults())));
+    };
+    connect(m_gettingStarted, &GettingStartedSheet::progressChanged, this, refresh);
+    connect(m_gettingStarted, &QDialog::finished, this, [this] {
+        m_sidebar->setGettingStartedPresented(false);
+        m_gettingStarted->deleteLater();
+    });
+    m_sidebar->setGettingStartedPresented(true);
+    m_gettingStarted->open();
 }
 
 void AppShellView::keyPressEvent(QKeyEvent* event)

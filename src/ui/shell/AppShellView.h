@@ -2,8 +2,10 @@
 
 #include "app/online/ReportStates.h"
 #include "core/ShellSection.h"
+#include "ui/shell/GettingStartedSheet.h"
 #include "ui/shell/ShellPages.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -38,6 +40,9 @@ public:
     bool isShowingSettings() const;
     QWidget* workbench() const { return m_workbench; }
     class ShellButton* closeSettingsButton() const { return m_closeSettings; }
+    // Opens the getting-started guide (what the sidebar's card does).
+    void presentGettingStarted();
+    GettingStartedSheet* gettingStartedSheet() const { return m_gettingStarted; }
     IvraRuntime& ivraRuntime() const { return *m_ivra; }
 
 protected:
@@ -64,6 +69,7 @@ private:
     QWidget* m_workbench = nullptr;
     QWidget* m_settingsPage = nullptr;
     class ShellButton* m_closeSettings = nullptr;
+    QPointer<GettingStartedSheet> m_gettingStarted;
     SidebarView* m_sidebar = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;
     QWidget* m_page = nullptr;

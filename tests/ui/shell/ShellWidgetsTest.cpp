@@ -5,6 +5,7 @@
 #include "app/shell/IvraHosting.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/GettingStartedSheet.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ModulePlaceholderView.h"
 #include "ui/shell/SegmentedDateNavigator.h"
@@ -251,6 +252,29 @@ TEST(AppShellViewTest, AnotherDayShowsNoRecordingAndTheToolbarNamesTheShownDay)
     EXPECT_EQ(shell.statusBar()->leadingText(), QString());
     EXPECT_EQ(shell.toolbar()->titleText(), QStringLiteral("3月4日  周二"));
     EXPECT_EQ(shell.toolbar()->navigator()->yesterdayButton()->look().fill, AppColor::controlSelected());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GettingStartedSheetTest, TheCardOpensTheGuideWhoseProgressMovesTheNextTopicOn)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    shell.show();
+    EXPECT_EQ(shell.sidebar()->gettingStartedEntry()->subtitle(), QStringLiteral("下一步：看懂时间流"));
+    Q_EMIT shell.sidebar()->gettingStartedClicked();
+    GettingStartedSheet* sheet = shell.gettingStartedSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->understoodButton(QStringLiteral("time-flow")), Qt::LeftButton);
+    EXPECT_EQ(shell.sidebar()->gettingStartedEntry()->subtitle(), QStringLiteral("下一步：用 Day Plan 选出今天"));
+    EXPECT_EQ(GettingStartedSheet::completedTopicIDs(f.store->userDefaults()), (QSet<QString> { "time-flow" }));
+    QTest::mouseClick(sheet->openButton(QStringLiteral("project")), Qt::LeftButton);
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::project);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shell.gettingStartedSheet(), nullptr);
+    EXPECT_FALSE(shell.sidebar()->gettingStartedEntry()->isHidden());
 }
 
 } // namespace
