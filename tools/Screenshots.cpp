@@ -6,6 +6,7 @@
 #include "app/store/AppStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/GettingStartedSheet.h"
 #include "ui/shell/CompactDateNavigatorPresentation.h"
 #include "ui/shell/GlobalCapturePanelController.h"
 #include "ui/shell/MainWindow.h"
@@ -144,6 +145,15 @@ int main(int argc, char** argv)
     shoot(out, QStringLiteral("month-picker"), popup);
     shoot(out, QStringLiteral("date-popover-window"), frame);
     navigator->closePicker();
+    settle();
+
+    // The getting-started guide.
+    shell->presentGettingStarted();
+    settle(300);
+    if (QWidget* sheet = shell->gettingStartedSheet())
+        shoot(out, QStringLiteral("getting-started"), sheet->frameGeometry().adjusted(-8, -8, 8, 8));
+    if (QDialog* sheet = shell->gettingStartedSheet())
+        sheet->reject();
     settle();
 
     // The quick-capture panel over the window, for the recording block.

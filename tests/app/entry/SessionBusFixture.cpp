@@ -13,13 +13,13 @@ bool SessionBusEnvironment::available()
 
 void SessionBusEnvironment::SetUp()
 {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        g_available = true;
+    // A bus of its own even under dbus-run-session: test processes that run side by side
+    // must not meet over the one well-known name.
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty()) {
+        g_available = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
         return;
     }
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
-        return;
     m_daemon = new QProcess;
     m_daemon->start(daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
     if (!m_daemon->waitForStarted(5000))

@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-// Gives the test process a session bus of its own when it has none (ctest outside
-// dbus-run-session): a private dbus-daemon whose address goes into the environment before
-// Qt first touches the bus. Set up once for the whole executable.
+// Gives the test process a session bus of its own: a private dbus-daemon whose address
+// goes into the environment before Qt first touches the bus. Set up once per process.
 class SessionBusEnvironment : public ::testing::Environment {
 public:
     void SetUp() override;
