@@ -132,7 +132,11 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     connect(&m_store, &AppStore::focusChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
-    connect(&m_store, &AppStore::dailyHandoffRouteChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store, &AppStore::dailyHandoffRouteChanged, this, [this] {
+        if (m_store.selectedSection() == ShellSection::dailyShutdown)
+            rebuildPage(ShellSection::dailyShutdown);
+        synchronizeIvra();
+    });
     connect(&m_store, &AppStore::weekPlanModeChanged, this, [this] {
         if (m_store.weekPlanMode() != WeekPlanMode::feedback)
             m_store.resetWeeklyFeedbackReport();
@@ -198,7 +202,12 @@ void AppShellView::rebuildPage(ShellSection section)
         m_page = nullptr;
         m_toolbar = nullptr;
     }
-    m_page = section == ShellSection::zedeRivi ? makeTimeFlowPage() : m_pages.makeSection(section, m_store, m_workbench);
+    if (section == ShellSection::zedeRivi)
+        m_page = makeTimeFlowPage();
+    else if (section == ShellSection::dailyShutdown && m_store.dailyHandoffRoute() == DailyHandoffRoute::hidden)
+        m_page = new QWidget(m_workbench); // no handoff to show: the column stays empty
+    else
+        m_page = m_pages.makeSection(section, m_store, m_workbench);
     m_contentColumn->addWidget(m_page, 1);
     m_pageSection = section;
     m_hasPage = true;

@@ -278,3 +278,22 @@ TEST(GettingStartedSheetTest, TheCardOpensTheGuideWhoseProgressMovesTheNextTopic
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppShellViewTest, TheDailyCloseWithoutAHandoffLeavesTheColumnEmpty)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    f.store->setDailyHandoffRoute(DailyHandoffRoute::hidden);
+    f.store->setSelectedSection(ShellSection::dailyShutdown);
+    ASSERT_NE(shell.currentPage(), nullptr);
+    EXPECT_EQ(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
+    EXPECT_EQ(shell.sidebar()->highlightedSection(), ShellSection::dayPlan);
+    f.store->setDailyHandoffRoute(DailyHandoffRoute::composing);
+    if (f.store->selectedSection() == ShellSection::dailyShutdown) {
+        EXPECT_NE(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
+    }
+}
+
+} // namespace
