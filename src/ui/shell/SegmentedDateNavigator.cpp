@@ -88,6 +88,22 @@ SegmentedDateNavigator::SegmentedDateNavigator(
         [this] { Q_EMIT dateSelected(Presentation::yesterday(m_basis, m_clock(), m_calendar)); });
     connect(m_date, &QAbstractButton::clicked, this, &SegmentedDateNavigator::openPicker);
 
+    restyle();
+}
+
+void SegmentedDateNavigator::setSelectedDate(const QDateTime& date)
+{
+    m_selectedDate = date;
+    if (m_picker)
+        m_picker->setSelectedDate(date);
+    restyle();
+}
+
+void SegmentedDateNavigator::ensurePicker()
+{
+    // Made on first use: most pages never open it, and a switch of page stays quick.
+    if (m_popup)
+        return;
     m_popup = new PickerPopup(this);
     auto* popupLayout = new QVBoxLayout(m_popup);
     popupLayout->setContentsMargins(0, 0, 0, 0);
@@ -99,14 +115,6 @@ SegmentedDateNavigator::SegmentedDateNavigator(
     });
     connect(m_picker, &CompactDateNavigatorMonthPicker::displayedMonthChanged, this,
         [this](const QDateTime& month) { m_displayedMonth = month; });
-    restyle();
-}
-
-void SegmentedDateNavigator::setSelectedDate(const QDateTime& date)
-{
-    m_selectedDate = date;
-    m_picker->setSelectedDate(date);
-    restyle();
 }
 
 void SegmentedDateNavigator::refresh()
@@ -126,11 +134,12 @@ void SegmentedDateNavigator::restyle()
 
 bool SegmentedDateNavigator::isPickerPresented() const
 {
-    return m_popup->isVisible();
+    return m_popup && m_popup->isVisible();
 }
 
 void SegmentedDateNavigator::openPicker()
 {
+    ensurePicker();
     m_displayedMonth = Presentation::monthStart(m_selectedDate, m_calendar);
     m_picker->setSelectedDate(m_selectedDate);
     m_picker->setDisplayedMonth(m_displayedMonth);
@@ -148,7 +157,8 @@ void SegmentedDateNavigator::openPicker()
 
 void SegmentedDateNavigator::closePicker()
 {
-    m_popup->hide();
+    if (m_popup)
+        m_popup->hide();
 }
 
 CompactDateNavigatorMonthPicker::CompactDateNavigatorMonthPicker(

@@ -33,6 +33,7 @@ public:
     ShellButton* yesterdayButton() const { return m_yesterday; }
     ShellButton* dateButton() const { return m_date; }
     bool isPickerPresented() const;
+    // Made on the first opening; null before.
     CompactDateNavigatorMonthPicker* picker() const { return m_picker; }
     QWidget* pickerPopup() const { return m_popup; }
 
@@ -45,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void restyle();
+    void ensurePicker();
 
     CompactDateNavigatorDayBasis m_basis;
     Clock m_clock;
