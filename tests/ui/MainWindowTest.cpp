@@ -11,7 +11,9 @@ TEST(MainWindow, IdentitySizeAndTitle)
 {
     MainWindow window;
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
-    EXPECT_EQ(window.size(), QSize(1180, 760));
+    // The default is 1180 x 760, but the shell's minimum width of 1280 wins.
+    EXPECT_EQ(window.size(), QSize(1280, 760));
+    EXPECT_EQ(window.minimumSize(), QSize(1280, 720));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Pallamo"));
 }
 
@@ -21,7 +23,7 @@ TEST(MainWindow, PaintsTheCanvasColour)
     window.show();
     const QImage image = window.grab().toImage();
     ASSERT_FALSE(image.isNull());
-    for (const QPoint point : { QPoint(0, 0), QPoint(590, 380), QPoint(1179, 759) })
+    for (const QPoint point : { QPoint(0, 0), QPoint(640, 380), QPoint(1279, 759) })
         EXPECT_EQ(image.pixelColor(point).rgb(), QColor(0x0B, 0x0F, 0x12).rgb()) << point.x() << "," << point.y();
     EXPECT_EQ(window.palette().color(QPalette::Window), AppColor::canvas());
 }

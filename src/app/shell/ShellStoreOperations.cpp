@@ -1,0 +1,76 @@
+#include "app/shell/ShellStoreOperations.h"
+
+#include "app/shell/MorningLaunchRoute.h"
+#include "app/store/AppStore.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcShellOperations, "app.pallamo.shell")
+
+namespace ShellStoreOperations {
+
+void selectShellSection(AppStore& store, ShellSection section, const QDateTime& now, const Calendar& calendar)
+{
+    store.selectShellSection(section, now, calendar);
+}
+
+void closeSettings(AppStore& store)
+{
+    store.setIsSettingsPresented(false);
+}
+
+void loadZedeRiviDay(AppStore& store, const QDateTime& day, bool followsCurrentEvidenceDay, const QDateTime& now,
+    const Calendar& calendar)
+{
+    Q_UNUSED(followsCurrentEvidenceDay);
+    store.loadZedeRiviDay(day, now, calendar);
+}
+
+bool hasActiveFocus(const AppStore& store)
+{
+    return store.hasActiveFocus();
+}
+
+void pauseFocus(AppStore&, const QDateTime&)
+{
+    qCInfo(lcShellOperations, "focus pause not available in this build");
+}
+
+void resumeFocus(AppStore&, const QDateTime&)
+{
+    qCInfo(lcShellOperations, "focus resume not available in this build");
+}
+
+void endFocus(AppStore&, const QDateTime&)
+{
+    qCInfo(lcShellOperations, "focus end not available in this build");
+}
+
+void resumeTracking(AppStore& store)
+{
+    store.resumeTracking();
+}
+
+void dismissGlobalCapture(AppStore& store)
+{
+    store.dismissGlobalCapture();
+}
+
+bool updateTimeBlockUserNote(AppStore& store, const QUuid& blockID, const QString& note)
+{
+    return store.updateTimeBlockUserNote(blockID, note);
+}
+
+void handleMorningAppActivation(AppStore& store, const QDateTime& now, const Calendar& calendar,
+    MorningLaunchRouteStore& routeStore, bool isInitialSceneActivation)
+{
+    const bool newDay = routeStore.shouldOpenDayPlanOnOpen(now, calendar);
+    const bool alreadyOnDayPlan = isInitialSceneActivation && store.selectedSection() == ShellSection::dayPlan;
+    if (!newDay && !alreadyOnDayPlan)
+        return;
+    store.discardDailyHandoffPresentation();
+    store.setSelectedSection(ShellSection::dayPlan);
+    store.setPlanningContextSource(DayPlanContextSource::handoff);
+}
+
+} // namespace ShellStoreOperations

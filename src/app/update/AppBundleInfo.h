@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QVariantMap>
+
+// The build's information entries, the counterpart of an application bundle's
+// information list: "CFBundleShortVersionString", "CFBundleVersion" and the two update
+// settings, each present only when the build set it.
+namespace AppBundleInfo {
+
+QVariantMap dictionary();
+
+// "<short version> (<build>)", with "开发版本" and "-" standing for missing entries.
+QString versionDescription(const QVariantMap& info);
+
+} // namespace AppBundleInfo

@@ -1,0 +1,341 @@
+#include "ui/shell/AppShellView.h"
+
+#include "app/shell/IvraHosting.h"
+#include "app/shell/ShellStoreOperations.h"
+#include "app/store/AppStore.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/GettingStartedSheet.h"
+#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/shell/SidebarPresentation.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/shell/TopToolbarPresentation.h"
+#include "ui/shell/TopToolbarView.h"
+#include "ui/shell/WindowTitleBarView.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Weekly feedback and the week plan are one page whose mode differs.
+ShellSection pageBranch(ShellSection section)
+{
+    return section == ShellSection::weeklyFeedback ? ShellSection::weekPlan : section;
+}
+
+} // namespace
+
+AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraRuntime, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_pages(std::move(pages))
+{
+    if (ivraRuntime) {
+        m_ivra = ivraRuntime;
+    } else {
+        m_ownedIvra = std::make_unique<InertIvraRuntime>();
+        m_ivra = m_ownedIvra.get();
+    }
+
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_titleBar = new WindowTitleBarView(this);
+    body->addWidget(m_titleBar);
+    m_layers = new QStackedWidget(this);
+    body->addWidget(m_layers, 1);
+
+    m_workbench = new QWidget(m_layers);
+    auto* column = new QVBoxLayout(m_workbench);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new SidebarView(m_workbench);
+    row->addWidget(m_sidebar);
+    m_contentColumn = new QVBoxLayout;
+    m_contentColumn->setContentsMargins(0, 0, 0, 0);
+    m_contentColumn->setSpacing(0);
+    row->addLayout(m_contentColumn, 1);
+    column->addLayout(row, 1);
+    m_statusBar = new BottomStatusBarView([&store] { return store.now(); }, m_workbench);
+    column->addWidget(m_statusBar);
+    m_layers->addWidget(m_workbench);
+
+    // Until the settings page exists: its placeholder, with the way back to the workbench.
+    m_settingsPage = new QWidget(m_layers);
+    auto* settingsLayout = new QVBoxLayout(m_settingsPage);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->addWidget(new ModulePlaceholderView(ShellSection::settings, m_settingsPage));
+    ShellButton::Look doneLook;
+    doneLook.foreground = AppColor::textSecondary();
+    doneLook.foregroundPressed = AppColor::textPrimary();
+    doneLook.fill = AppColor::controlSelected();
+    doneLook.fillHover = AppColor::controlEmphasized();
+    doneLook.fillPressed = AppColor::controlPressed();
+    doneLook.border = AppColor::controlBorder();
+    doneLook.font = ShellPainting::font(AppUIFontSize::caption, QFont::Medium);
+    doneLook.fixedHeight = 28;
+    m_closeSettings = new ShellButton(QStringLiteral("完成"), {}, doneLook, m_settingsPage);
+    m_closeSettings->setToolTip(QStringLiteral("返回 (Esc)"));
+    connect(m_closeSettings, &QAbstractButton::clicked, this, [this] { ShellStoreOperations::closeSettings(m_store); });
+    m_layers->addWidget(m_settingsPage);
+
+    connect(m_sidebar, &SidebarView::sectionClicked, this, [this](ShellSection section) {
+        ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+    });
+    m_sidebar->setNextTopicTitle(
+        SidebarPresentation::nextTopicTitle(GettingStartedSheet::completedTopicIDs(m_store.userDefaults())));
+    connect(m_sidebar, &SidebarView::gettingStartedClicked, this, &AppShellView::presentGettingStarted);
+    connect(m_statusBar, &BottomStatusBarView::actionTriggered, this, [this](BottomStatusBarPresentation::Action action) {
+        using Action = BottomStatusBarPresentation::Action;
+        const QDateTime now = m_store.now();
+        switch (action) {
+        case Action::pauseFocus:
+            ShellStoreOperations::pauseFocus(m_store, now);
+            break;
+        case Action::resumeFocus:
+            ShellStoreOperations::resumeFocus(m_store, now);
+            break;
+        case Action::endFocus:
+            ShellStoreOperations::endFocus(m_store, now);
+            break;
+        case Action::resumeTracking:
+            // Read again at the tap: the label may be older than the state.
+            if (m_store.isTrackingPaused())
+                ShellStoreOperations::resumeTracking(m_store);
+            else
+                m_store.setSelectedSection(ShellSection::focus);
+            break;
+        case Action::openFocus:
+            if (m_store.isTrackingPaused())
+                ShellStoreOperations::resumeTracking(m_store);
+            else
+                m_store.setSelectedSection(ShellSection::focus);
+            break;
+        }
+    });
+
+    connect(&m_store, &AppStore::selectedSectionChanged, this, &AppShellView::sectionChanged);
+    connect(&m_store, &AppStore::isSettingsPresentedChanged, this, &AppShellView::settingsChanged);
+    connect(&m_store, &AppStore::todayFlowChanged, this, &AppShellView::dayChanged);
+    connect(&m_store, &AppStore::focusChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
+    connect(&m_store, &AppStore::dailyHandoffRouteChanged, this, [this] {
+        if (m_store.selectedSection() == ShellSection::dailyShutdown)
+            rebuildPage(ShellSection::dailyShutdown);
+        synchronizeIvra();
+    });
+    connect(&m_store, &AppStore::weekPlanModeChanged, this, [this] {
+        if (m_store.weekPlanMode() != WeekPlanMode::feedback)
+            m_store.resetWeeklyFeedbackReport();
+        synchronizeIvra();
+    });
+    connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store, &AppStore::dailyHandoffReportPhaseChanged, this, [this] {
+        const ReportPhase previous = m_dailyReportPhase;
+        m_dailyReportPhase = m_store.dailyHandoffReportPhase();
+        synchronizeIvra();
+        const bool ready = m_dailyReportPhase == ReportPhase::ready;
+        if (IvraHosting::announcesReportReady(previous == ReportPhase::loading, ready, ready,
+                m_store.dailyHandoffReportErrorCategory().has_value(), m_store.dailyHandoffDraft().has_value()))
+            m_ivra->send({ IvraRuntimeEvent::DailyReviewReportReady { m_store.dailyHandoffDraft()->localDateKey } });
+    });
+    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &AppShellView::synchronizeIvra);
+
+    m_dailyReportPhase = m_store.dailyHandoffReportPhase();
+    rebuildPage(m_store.selectedSection());
+    m_sidebar->setDisplayedSection(m_store.selectedSection());
+    settingsChanged();
+    m_shownDay = m_store.todayFlow().date;
+    m_pendingCount = int(m_store.todayFlow().summary.pendingCount);
+    dayChanged();
+    updateStatusBar();
+    m_store.focusDailyHandoffSourceIfNeeded();
+    synchronizeIvra();
+}
+
+AppShellView::~AppShellView() = default;
+
+bool AppShellView::isShowingSettings() const
+{
+    return m_layers->currentWidget() == m_settingsPage;
+}
+
+void AppShellView::sectionChanged()
+{
+    const ShellSection section = m_store.selectedSection();
+    m_sidebar->setDisplayedSection(section);
+    if (!m_hasPage || pageBranch(section) != pageBranch(m_pageSection) || section == ShellSection::settings)
+        rebuildPage(section);
+    m_pageSection = section;
+    // Whatever set the section, the store loads that section's data.
+    ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+    synchronizeIvra();
+}
+
+void AppShellView::settingsChanged()
+{
+    const bool presented = m_store.isSettingsPresented();
+    // The workbench stays built under the settings page, so its page keeps its state.
+    m_layers->setCurrentWidget(presented ? m_settingsPage : m_workbench);
+    if (presented)
+        m_settingsPage->setFocus(Qt::OtherFocusReason);
+}
+
+void AppShellView::rebuildPage(ShellSection section)
+{
+    if (m_page) {
+        m_contentColumn->removeWidget(m_page);
+        m_page->deleteLater();
+        m_page = nullptr;
+        m_toolbar = nullptr;
+    }
+    if (section == ShellSection::zedeRivi)
+        m_page = makeTimeFlowPage();
+    else if (section == ShellSection::dailyShutdown && m_store.dailyHandoffRoute() == DailyHandoffRoute::hidden)
+        m_page = new QWidget(m_workbench); // no handoff to show: the column stays empty
+    else
+        m_page = m_pages.makeSection(section, m_store, m_workbench);
+    m_contentColumn->addWidget(m_page, 1);
+    m_pageSection = section;
+    m_hasPage = true;
+    if (m_toolbar)
+        m_toolbar->setDay(m_store.todayFlow().summary.dateTitle, m_store.todayFlow().date);
+}
+
+QWidget* AppShellView::makeTimeFlowPage()
+{
+    auto* page = new QWidget(m_workbench);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_toolbar = new TopToolbarView([this] { return m_store.now(); }, m_store.calendar(), page);
+    column->addWidget(m_toolbar);
+    connect(m_toolbar, &TopToolbarView::dateChosen, this, [this](const QDateTime& date) {
+        const QDateTime now = m_store.now();
+        const Calendar calendar = m_store.calendar();
+        const auto choice = TopToolbarPresentation::choose(date, now, calendar);
+        ShellStoreOperations::loadZedeRiviDay(m_store, choice.day, choice.followsCurrentEvidenceDay, now, calendar);
+    });
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x3);
+    row->setSpacing(AppSpacing::x4);
+    row->addWidget(m_pages.makeToday(m_store, page), 1);
+    row->addWidget(m_pages.makeDetailDrawer(m_store, page), 0);
+    column->addLayout(row, 1);
+    return page;
+}
+
+void AppShellView::dayChanged()
+{
+    const TodayZedeRiviViewState& day = m_store.todayFlow();
+    if (m_toolbar)
+        m_toolbar->setDay(day.summary.dateTitle, day.date);
+    updateStatusBar();
+    const bool dateChanged = day.date != m_shownDay;
+    const bool countChanged = int(day.summary.pendingCount) != m_pendingCount;
+    m_shownDay = day.date;
+    m_pendingCount = int(day.summary.pendingCount);
+    if (dateChanged)
+        m_store.cancelDailyHandoffIfReviewedDayChanged(m_store.calendar());
+    if (dateChanged || countChanged)
+        synchronizeIvra();
+}
+
+void AppShellView::updateStatusBar()
+{
+    BottomStatusBarPresentation::Input input;
+    input.hasActiveFocus = ShellStoreOperations::hasActiveFocus(m_store);
+    input.focusPhase = m_store.focus().phase();
+    input.activeSession = m_store.focus().activeSession;
+    input.isTrackingPaused = m_store.isTrackingPaused();
+    input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
+    m_statusBar->setInput(input);
+}
+
+void AppShellView::synchronizeIvra()
+{
+    const Calendar calendar = m_store.calendar();
+    IvraHosting::Situation situation;
+    situation.section = m_store.selectedSection();
+    situation.displayedDayKey = ActionFeedbackCalendar::dayKey(m_store.todayFlow().date, calendar);
+    situation.pendingReviewCount = int(m_store.todayFlow().summary.pendingCount);
+    situation.weekPlanWeekKey = m_store.weekPlanWeekKey();
+    situation.weekPlanIsFeedback = m_store.weekPlanMode() == WeekPlanMode::feedback;
+    situation.dailyHandoffComposing = m_store.dailyHandoffRoute() == DailyHandoffRoute::composing;
+    if (m_store.dailyHandoffDraft())
+        situation.dailyHandoffDraftDayKey = m_store.dailyHandoffDraft()->localDateKey;
+    situation.dailyHandoffReportReady = m_store.dailyHandoffReportPhase() == ReportPhase::ready;
+    situation.weeklyFeedbackReportReady = m_store.weeklyFeedbackReportPhase() == ReportPhase::ready;
+    for (const IvraRuntimeEvent& event : IvraHosting::synchronization(situation))
+        m_ivra->send(event);
+}
+
+void AppShellView::reportPendingReviewCompletion()
+{
+    const auto& completion = m_store.pendingReviewCompletion();
+    if (!completion)
+        return;
+    const int hour = m_store.calendar().fields(m_store.now()).hour;
+    m_ivra->send({ IvraRuntimeEvent::PendingReviewCompleted { completion->dayKey, IvraHosting::isLateHours(hour) } });
+}
+
+void AppShellView::presentGettingStarted()
+{
+    if (m_gettingStarted)
+        return;
+    m_gettingStarted = new GettingStartedSheet(
+        m_store.userDefaults(),
+        [this](ShellSection section) {
+            ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+        },
+        this);
+    const auto refresh = [this] {
+        m_sidebar->setNextTopicTitle(
+            SidebarPresentation::nextTopicTitle(GettingStartedSheet::completedTopicIDs(m_store.userDefaults())));
+    };
+    connect(m_gettingStarted, &GettingStartedSheet::progressChanged, this, refresh);
+    connect(m_gettingStarted, &QDialog::finished, this, [this] {
+        m_sidebar->setGettingStartedPresented(false);
+        m_gettingStarted->deleteLater();
+    });
+    m_sidebar->setGettingStartedPresented(true);
+    m_gettingStarted->open();
+}
+
+void AppShellView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_store.isSettingsPresented()) {
+        ShellStoreOperations::closeSettings(m_store);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppShellView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_closeSettings) {
+        m_closeSettings->adjustSize();
+        // In the placeholder's header, left of its badge.
+        m_closeSettings->move(width() - 24 - 64 - m_closeSettings->width(), (72 - m_closeSettings->height()) / 2);
+    }
+}
+
+void AppShellView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::canvas());
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/online/ReportStates.h"
+#include "core/ShellSection.h"
+#include "ui/shell/GettingStartedSheet.h"
+#include "ui/shell/ShellPages.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AppStore;
+class BottomStatusBarView;
+class IvraRuntime;
+class QStackedWidget;
+class QVBoxLayout;
+class SidebarView;
+class TopToolbarView;
+class WindowTitleBarView;
+
+// The whole content of the signed-in main window: the title strip over the workbench
+// (sidebar, the page of the displayed section, status bar) and the settings page over the
+// workbench while settings are open. It chooses what to show from the store's published
+// state, sends every user choice to the store, and is the one sender of situation events
+// to its window's companion runtime.
+class AppShellView : public QWidget {
+    Q_OBJECT
+public:
+    AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraRuntime = nullptr, QWidget* parent = nullptr);
+    ~AppShellView() override;
+
+    SidebarView* sidebar() const { return m_sidebar; }
+    BottomStatusBarView* statusBar() const { return m_statusBar; }
+    TopToolbarView* toolbar() const { return m_toolbar; }
+    // The page on screen for the displayed section.
+    QWidget* currentPage() const { return m_page; }
+    ShellSection pageSection() const { return m_pageSection; }
+    bool isShowingSettings() const;
+    QWidget* workbench() const { return m_workbench; }
+    class ShellButton* closeSettingsButton() const { return m_closeSettings; }
+    // Opens the getting-started guide (what the sidebar's card does).
+    void presentGettingStarted();
+    GettingStartedSheet* gettingStartedSheet() const { return m_gettingStarted; }
+    IvraRuntime& ivraRuntime() const { return *m_ivra; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void sectionChanged();
+    void settingsChanged();
+    void dayChanged();
+    void updateStatusBar();
+    void rebuildPage(ShellSection section);
+    QWidget* makeTimeFlowPage();
+    void synchronizeIvra();
+    void reportPendingReviewCompletion();
+
+    AppStore& m_store;
+    ShellPages m_pages;
+    std::unique_ptr<IvraRuntime> m_ownedIvra;
+    IvraRuntime* m_ivra = nullptr;
+    WindowTitleBarView* m_titleBar = nullptr;
+    QStackedWidget* m_layers = nullptr;
+    QWidget* m_workbench = nullptr;
+    QWidget* m_settingsPage = nullptr;
+    class ShellButton* m_closeSettings = nullptr;
+    QPointer<GettingStartedSheet> m_gettingStarted;
+    SidebarView* m_sidebar = nullptr;
+    QVBoxLayout* m_contentColumn = nullptr;
+    QWidget* m_page = nullptr;
+    ShellSection m_pageSection = ShellSection::zedeRivi;
+    bool m_hasPage = false;
+    TopToolbarView* m_toolbar = nullptr;
+    BottomStatusBarView* m_statusBar = nullptr;
+    QDateTime m_shownDay;
+    int m_pendingCount = -1;
+    ReportPhase m_dailyReportPhase = ReportPhase::idle;
+};

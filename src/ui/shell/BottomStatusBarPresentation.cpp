@@ -1,0 +1,56 @@
+#include "ui/shell/BottomStatusBarPresentation.h"
+
+#include "core/FocusDuration.h"
+#include "core/FocusSessionClock.h"
+#include "core/SoundMode.h"
+
+namespace BottomStatusBarPresentation {
+
+LeadingStatus leadingStatus(const Input& input)
+{
+    if (input.hasActiveFocus && input.focusPhase == FocusPhase::paused)
+        return { DotColor::temporalSignal, QStringLiteral("专注已暂停") };
+    if (input.hasActiveFocus)
+        return { DotColor::temporalSignal, QStringLiteral("专注中") };
+    if (input.isTrackingPaused)
+        return { DotColor::textMuted, QStringLiteral("已暂停") };
+    if (input.hasRecordingBlock)
+        return { DotColor::temporalSignal, QStringLiteral("记录中") };
+    return {};
+}
+
+QString focusClockText(const FocusSession& session, const QDateTime& now)
+{
+    const double elapsed = FocusSessionClock::elapsed(session, now);
+    const auto planned = FocusDurations::seconds(session.plannedDuration);
+    if (!planned)
+        return FocusSessionClock::clock(elapsed);
+    const double remaining = double(*planned) - elapsed;
+    return remaining > 0 ? FocusSessionClock::clock(remaining) : QStringLiteral("0:00");
+}
+
+std::optional<QStringList> centerTexts(const Input& input, const QDateTime& now)
+{
+    if (!input.hasActiveFocus || !input.activeSession)
+        return std::nullopt;
+    const FocusSession& session = *input.activeSession;
+    const QString sound = session.isMuted ? QStringLiteral("静音") : QStringLiteral("声音 ") + SoundModes::title(session.sound);
+    return QStringList { QStringLiteral("专注 ") + focusClockText(session, now), QStringLiteral("·"), sound };
+}
+
+std::vector<Button> trailingButtons(const Input& input)
+{
+    if (input.hasActiveFocus) {
+        const bool paused = input.focusPhase == FocusPhase::paused;
+        return {
+            paused ? Button { Action::resumeFocus, QStringLiteral("继续"), {}, ButtonStyle::status }
+                   : Button { Action::pauseFocus, QStringLiteral("暂停"), {}, ButtonStyle::status },
+            Button { Action::endFocus, QStringLiteral("结束专注"), {}, ButtonStyle::endFocus },
+        };
+    }
+    if (input.isTrackingPaused)
+        return { { Action::resumeTracking, QStringLiteral("恢复采集"), QStringLiteral("play.fill"), ButtonStyle::status } };
+    return { { Action::openFocus, QStringLiteral("开始专注"), QStringLiteral("scope"), ButtonStyle::status } };
+}
+
+} // namespace BottomStatusBarPresentation

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/FocusPhase.h"
+#include "core/FocusSession.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// What the bottom status bar shows, from the store's state at one moment. Pure.
+namespace BottomStatusBarPresentation {
+
+struct Input {
+    bool hasActiveFocus = false;
+    FocusPhase focusPhase = FocusPhase::ready;
+    std::optional<FocusSession> activeSession;
+    bool isTrackingPaused = false;
+    bool hasRecordingBlock = false;
+};
+
+enum class DotColor { none, temporalSignal, textMuted };
+
+struct LeadingStatus {
+    DotColor dot = DotColor::none;
+    QString text; // empty: the zone is empty
+    friend bool operator==(const LeadingStatus&, const LeadingStatus&) = default;
+};
+
+enum class Action { pauseFocus, resumeFocus, endFocus, resumeTracking, openFocus };
+enum class ButtonStyle { status, endFocus };
+
+struct Button {
+    Action action = Action::openFocus;
+    QString title;
+    QString symbol; // empty: text only
+    ButtonStyle style = ButtonStyle::status;
+    friend bool operator==(const Button&, const Button&) = default;
+};
+
+LeadingStatus leadingStatus(const Input& input);
+// The three centre texts, or none when no focus session runs.
+std::optional<QStringList> centerTexts(const Input& input, const QDateTime& now);
+std::vector<Button> trailingButtons(const Input& input);
+
+// "专注 " and the clock: counting up for an open session, down for a timed one ("0:00"
+// once it is over).
+QString focusClockText(const FocusSession& session, const QDateTime& now);
+
+} // namespace BottomStatusBarPresentation

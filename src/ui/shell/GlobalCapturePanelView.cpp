@@ -1,0 +1,404 @@
+#include "ui/shell/GlobalCapturePanelView.h"
+
+#include "app/shell/ShellStoreOperations.h"
+#include "app/store/StoreRules.h"
+#include "app/store/AppStore.h"
+#include "core/DefaultTodayData.h"
+#include "ui/shell/GlobalCaptureNoteEditor.h"
+#include "ui/shell/GlobalCapturePanelLayout.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+constexpr int outerInset = 10;
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+class Surface : public QWidget {
+public:
+    Surface(QColor fill, qreal radius, QColor border, QWidget* parent)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_radius(radius)
+        , m_border(border)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        ShellPainting::fillRounded(painter, rect(), m_radius, m_fill);
+        ShellPainting::strokeRounded(painter, rect(), m_radius, m_border);
+    }
+
+private:
+    QColor m_fill;
+    qreal m_radius;
+    QColor m_border;
+};
+
+// Pressing and dragging anywhere in the title area moves the panel.
+class DragRegion : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+    }
+};
+
+void addShadow(QWidget* widget)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setColor(AppColor::shadowStrong());
+    shadow->setBlurRadius(AppSpacing::x6);
+    shadow->setOffset(0, AppSpacing::x3);
+    widget->setGraphicsEffect(shadow);
+}
+
+ShellButton::Look iconButtonLook(int side)
+{
+    ShellButton::Look look;
+    look.foreground = AppColor::textMuted();
+    look.foregroundPressed = AppColor::textPrimary();
+    look.fillHover = AppColor::tint3();
+    look.fillPressed = AppColor::controlPressed();
+    look.radius = AppRadius::small;
+    look.iconSize = 14;
+    look.paddingLeft = 0;
+    look.paddingRight = 0;
+    look.fixedHeight = side;
+    return look;
+}
+
+} // namespace
+
+GlobalCapturePanelView::GlobalCapturePanelView(AppStore& store, GlobalCaptureRequest request, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_request(std::move(request))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (m_request.asTimeBlockNote())
+        buildNoteCard();
+    else
+        buildTodoComposer();
+}
+
+std::optional<QUuid> GlobalCapturePanelView::resolvedBlockID() const
+{
+    const auto* note = m_request.asTimeBlockNote();
+    if (!note)
+        return std::nullopt;
+    const auto block
+        = StoreRules::resolveQuickNoteTarget(note->blockID, note->anchor, m_store.todayFlow().blocks);
+    if (!block)
+        return std::nullopt;
+    return block->id;
+}
+
+void GlobalCapturePanelView::buildNoteCard()
+{
+    if (const auto id = resolvedBlockID()) {
+        for (const TimeBlock& block : m_store.todayFlow().blocks) {
+            if (block.id == *id)
+                m_note = block.userNote.value_or(QString());
+        }
+    }
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(outerInset, outerInset, outerInset, outerInset);
+    m_card = new Surface(AppColor::controlSelected(), AppRadius::medium, AppColor::border(), this);
+    addShadow(m_card);
+    outer->addWidget(m_card);
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(22, 18, 22, 18);
+    column->setSpacing(AppSpacing::x4);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(AppSpacing::x2);
+    auto* titleArea = new DragRegion(m_card);
+    titleArea->setCursor(Qt::OpenHandCursor);
+    auto* titles = new QVBoxLayout(titleArea);
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(4);
+    titles->addWidget(label(QStringLiteral("随手记"), ShellPainting::font(AppUIFontSize::heading, QFont::DemiBold),
+        AppColor::textPrimary(), titleArea));
+    m_subtitle = label({}, ShellPainting::font(AppUIFontSize::caption, QFont::Normal, true), AppColor::textFaint(), titleArea);
+    titles->addWidget(m_subtitle);
+    for (QLabel* l : titleArea->findChildren<QLabel*>())
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    header->addWidget(titleArea, 1, Qt::AlignTop);
+    m_close = new ShellButton({}, QStringLiteral("xmark"), iconButtonLook(30), m_card);
+    m_close->setFixedWidth(30);
+    m_close->setToolTip(QStringLiteral("关闭"));
+    m_close->setAccessibleName(QStringLiteral("关闭"));
+    header->addWidget(m_close, 0, Qt::AlignTop);
+    column->addLayout(header);
+    connect(m_close, &QAbstractButton::clicked, this, &GlobalCapturePanelView::dismiss);
+
+    m_editorBox = new Surface(AppColor::controlTrack(), AppRadius::small, AppColor::controlBorder(), m_card);
+    auto* boxLayout = new QVBoxLayout(m_editorBox);
+    boxLayout->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
+    m_editor = new GlobalCaptureNoteTextEdit(m_editorBox);
+    m_editor->setNoteText(m_note);
+    boxLayout->addWidget(m_editor);
+    m_placeholder = label(QStringLiteral("记录这段时间里的想法"), ShellPainting::font(AppUIFontSize::body),
+        AppColor::textFaint(), m_editorBox);
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholder->move(AppSpacing::x2 + 5, AppSpacing::x2 + 1);
+    column->addWidget(m_editorBox);
+    connect(m_editor, &GlobalCaptureNoteTextEdit::noteTextChanged, this, [this](const QString& text) {
+        m_note = text;
+        refreshNoteCard();
+    });
+    connect(m_editor, &GlobalCaptureNoteTextEdit::focusChanged, this, [this](bool focused) {
+        m_noteFocused = focused;
+        refreshNoteCard();
+    });
+    connect(m_editor, &GlobalCaptureNoteTextEdit::saveRequested, this, &GlobalCapturePanelView::finishNote);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    ShellButton::Look saveLook;
+    saveLook.foreground = AppColor::onAction();
+    saveLook.fill = AppColor::action();
+    saveLook.fillHover = AppColor::actionHover();
+    saveLook.fillPressed = AppColor::actionActive();
+    saveLook.radius = AppRadius::small;
+    saveLook.iconSize = 15;
+    saveLook.paddingLeft = 0;
+    saveLook.paddingRight = 0;
+    saveLook.fixedHeight = 34;
+    m_save = new ShellButton({}, QStringLiteral("checkmark"), saveLook, m_card);
+    m_save->setFixedWidth(34);
+    m_save->setToolTip(QStringLiteral("保存并关闭"));
+    m_save->setAccessibleName(QStringLiteral("保存"));
+    footer->addWidget(m_save);
+    column->addLayout(footer);
+    connect(m_save, &QAbstractButton::clicked, this, &GlobalCapturePanelView::finishNote);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    connect(shortcut, &QShortcut::activated, this, &GlobalCapturePanelView::finishNote);
+
+    connect(&m_store, &AppStore::todayFlowChanged, this, &GlobalCapturePanelView::refreshNoteCard);
+    refreshNoteCard();
+}
+
+void GlobalCapturePanelView::buildTodoComposer()
+{
+    if (const auto* todo = m_request.asTodo())
+        m_destination = todo->composer.destination;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(outerInset, outerInset, outerInset, outerInset);
+    m_card = new Surface(AppColor::controlSelected(), AppRadius::medium, AppColor::border(), this);
+    addShadow(m_card);
+    outer->addWidget(m_card);
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(22, 18, 22, 18);
+    column->setSpacing(AppSpacing::x3);
+    auto* titleArea = new DragRegion(m_card);
+    auto* titleLayout = new QVBoxLayout(titleArea);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->addWidget(label(QStringLiteral("新 Todo"), ShellPainting::font(AppUIFontSize::heading, QFont::DemiBold),
+        AppColor::textPrimary(), titleArea));
+    column->addWidget(titleArea);
+    m_todoTitle = new QLineEdit(m_card);
+    m_todoTitle->setPlaceholderText(QStringLiteral("写下要做的事"));
+    m_todoTitle->setFont(ShellPainting::font(AppUIFontSize::body));
+    m_todoTitle->setFixedHeight(34);
+    m_todoTitle->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                                              "border-radius: 6px; padding: 0 8px; }")
+                                   .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(),
+                                       AppColor::controlBorder().name()));
+    if (const auto* todo = m_request.asTodo())
+        m_todoTitle->setText(todo->composer.title);
+    column->addWidget(m_todoTitle);
+    connect(m_todoTitle, &QLineEdit::returnPressed, this, &GlobalCapturePanelView::saveTodo);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(AppSpacing::x1);
+    const auto choiceLook = [](bool selected) {
+        ShellButton::Look look;
+        look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
+        look.fill = selected ? AppColor::controlPressed() : QColor();
+        look.fillHover = AppColor::tint3();
+        look.radius = AppRadius::small;
+        look.font = ShellPainting::font(AppUIFontSize::caption, QFont::Medium);
+        look.fixedHeight = 28;
+        return look;
+    };
+    m_coreChoice = new ShellButton(QStringLiteral("核心任务"), {}, choiceLook(m_destination == DayPlanDestination::core), m_card);
+    m_taskChoice = new ShellButton(QStringLiteral("任务队列"), {}, choiceLook(m_destination == DayPlanDestination::task), m_card);
+    const auto choose = [this, choiceLook](DayPlanDestination destination) {
+        m_destination = destination;
+        m_coreChoice->setLook(choiceLook(destination == DayPlanDestination::core));
+        m_taskChoice->setLook(choiceLook(destination == DayPlanDestination::task));
+    };
+    connect(m_coreChoice, &QAbstractButton::clicked, this, [choose] { choose(DayPlanDestination::core); });
+    connect(m_taskChoice, &QAbstractButton::clicked, this, [choose] { choose(DayPlanDestination::task); });
+    row->addWidget(m_coreChoice);
+    row->addWidget(m_taskChoice);
+    row->addStretch(1);
+    ShellButton::Look plain = choiceLook(false);
+    plain.border = AppColor::controlBorder();
+    auto* cancel = new ShellButton(QStringLiteral("取消"), {}, plain, m_card);
+    ShellButton::Look saveLook = plain;
+    saveLook.foreground = AppColor::onAction();
+    saveLook.fill = AppColor::action();
+    saveLook.fillHover = AppColor::actionHover();
+    m_save = new ShellButton(QStringLiteral("保存"), {}, saveLook, m_card);
+    row->addWidget(cancel);
+    row->addWidget(m_save);
+    column->addLayout(row);
+    connect(cancel, &QAbstractButton::clicked, this, &GlobalCapturePanelView::dismiss);
+    connect(m_save, &QAbstractButton::clicked, this, &GlobalCapturePanelView::saveTodo);
+}
+
+QString GlobalCapturePanelView::subtitle() const
+{
+    return m_subtitle ? m_subtitle->text() : QString();
+}
+
+bool GlobalCapturePanelView::isPlaceholderVisible() const
+{
+    return m_placeholder && !m_placeholder->isHidden();
+}
+
+void GlobalCapturePanelView::refreshNoteCard()
+{
+    if (!m_subtitle)
+        return;
+    const auto id = resolvedBlockID();
+    QString range;
+    if (id) {
+        const Calendar calendar = m_store.calendar();
+        for (const TimeBlock& block : m_store.todayFlow().blocks) {
+            if (block.id != *id)
+                continue;
+            range = DefaultTodayData::timeString(block.startAt, calendar) + QStringLiteral(" - ")
+                + (block.endAt ? DefaultTodayData::timeString(*block.endAt, calendar) : QStringLiteral("现在"));
+            break;
+        }
+    }
+    m_subtitle->setText(range.isEmpty() ? QStringLiteral("当前没有可记录的时间块") : range);
+    m_editor->setEditingEnabled(id.has_value());
+    m_save->setEnabled(id.has_value());
+    m_placeholder->setVisible(m_note.isEmpty() && !m_noteFocused);
+    m_editorBox->setFixedHeight(int(GlobalCaptureNoteEditorLayout::height(m_note)));
+    scheduleHeightReport();
+}
+
+int GlobalCapturePanelView::preferredHeight() const
+{
+    return std::max(0, sizeHint().height());
+}
+
+void GlobalCapturePanelView::scheduleHeightReport()
+{
+    if (m_reportScheduled)
+        return;
+    m_reportScheduled = true;
+    QPointer<GlobalCapturePanelView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_reportScheduled = false;
+        if (self->layout())
+            self->layout()->activate();
+        const int height = self->preferredHeight();
+        if (height > 0)
+            Q_EMIT self->contentHeightChanged(height);
+    });
+}
+
+void GlobalCapturePanelView::focusInput()
+{
+    QPointer<GlobalCapturePanelView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        if (self->m_editor)
+            self->m_editor->setWantsFocus(true);
+        if (self->m_todoTitle)
+            self->m_todoTitle->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void GlobalCapturePanelView::dismiss()
+{
+    if (m_request.asTimeBlockNote()) {
+        if (resolvedBlockID()) {
+            finishNote();
+            return;
+        }
+        // No block to store on: close and store nothing; Escape and the close button must
+        // always close the card.
+        closeCapture();
+        return;
+    }
+    closeCapture();
+}
+
+void GlobalCapturePanelView::finishNote()
+{
+    const auto id = resolvedBlockID();
+    if (!id)
+        return;
+    if (ShellStoreOperations::updateTimeBlockUserNote(m_store, *id, m_note))
+        closeCapture();
+}
+
+void GlobalCapturePanelView::saveTodo()
+{
+    // The day plan's todo operation is not in this build's store: nothing is created, so
+    // the composer stays as typed.
+    if (!m_todoTitle || m_todoTitle->text().trimmed().isEmpty())
+        return;
+}
+
+void GlobalCapturePanelView::closeCapture()
+{
+    ShellStoreOperations::dismissGlobalCapture(m_store);
+}
+
+void GlobalCapturePanelView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void GlobalCapturePanelView::paintEvent(QPaintEvent*)
+{
+}

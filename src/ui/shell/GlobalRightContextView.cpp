@@ -1,0 +1,303 @@
+#include "ui/shell/GlobalRightContextView.h"
+
+#include "app/shell/GlobalRightContextRailPreference.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+class RailDivider : public QWidget {
+public:
+    explicit RailDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1 + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 2, width(), 1), AppColor::border());
+    }
+};
+
+class Card : public QWidget {
+public:
+    Card(qreal radius, QWidget* parent)
+        : QWidget(parent)
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        ShellPainting::fillRounded(painter, rect(), m_radius, AppColor::workbench());
+    }
+
+private:
+    qreal m_radius;
+};
+
+} // namespace
+
+GlobalRightContextRail::GlobalRightContextRail(
+    std::vector<GlobalRightContextItem> items, bool allowsExpansion, bool showsLabelsWhenExpanded, QWidget* parent)
+    : QWidget(parent)
+    , m_items(std::move(items))
+    , m_allowsExpansion(allowsExpansion)
+    , m_showsLabels(showsLabelsWhenExpanded)
+{
+    for (const GlobalRightContextItem& item : m_items)
+        m_available.insert(item.source);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(AppSpacing::x2, AppSpacing::x4, AppSpacing::x2, AppSpacing::x3);
+    column->setSpacing(AppSpacing::x2);
+    if (m_allowsExpansion) {
+        m_collapse = new ShellButton(this);
+        connect(m_collapse, &QAbstractButton::clicked, this, [this] { Q_EMIT collapseToggled(!m_collapsed); });
+        column->addWidget(m_collapse);
+    }
+    for (const GlobalRightContextItem& item : m_items) {
+        if (item.startsNewGroup) {
+            auto* divider = new RailDivider(this);
+            m_dividers.push_back(divider);
+            column->addWidget(divider, 0, Qt::AlignHCenter);
+        }
+        auto* button = new ShellButton(item.title, item.iconName, {}, this);
+        button->setToolTip(item.title);
+        button->setAccessibleName(item.title);
+        const QString source = item.source;
+        connect(button, &QAbstractButton::clicked, this, [this, source] { Q_EMIT sourceSelected(source); });
+        m_buttons[item.source] = button;
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    restyle();
+}
+
+int GlobalRightContextRail::railWidth() const
+{
+    return !m_collapsed && m_showsLabels ? expandedWidth : collapsedWidth;
+}
+
+void GlobalRightContextRail::setSelectedSource(const QString& source)
+{
+    m_selected = source;
+    restyle();
+}
+
+void GlobalRightContextRail::setAvailableSources(const QSet<QString>& sources)
+{
+    m_available = sources;
+    restyle();
+}
+
+void GlobalRightContextRail::setCollapsed(bool collapsed)
+{
+    m_collapsed = collapsed;
+    restyle();
+}
+
+ShellButton* GlobalRightContextRail::sourceButton(const QString& source) const
+{
+    const auto found = m_buttons.find(source);
+    return found == m_buttons.end() ? nullptr : found->second;
+}
+
+void GlobalRightContextRail::restyle()
+{
+    setFixedWidth(railWidth());
+    const bool compact = isVisuallyCompact();
+    for (const GlobalRightContextItem& item : m_items) {
+        ShellButton* button = m_buttons.at(item.source);
+        const bool available = m_available.contains(item.source);
+        const bool selected = available && m_selected == item.source;
+        ShellButton::Look look;
+        look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
+        look.fill = selected ? AppColor::controlSelected() : QColor();
+        look.fillHover = selected ? AppColor::controlSelected() : AppColor::tint2();
+        look.fillPressed = AppColor::controlPressed();
+        look.radius = AppRadius::small;
+        look.font = ShellPainting::font(AppUIFontSize::body, QFont::Medium);
+        look.iconSize = 16;
+        look.iconBox = 20;
+        look.spacing = AppSpacing::x2;
+        look.fixedHeight = 36;
+        look.paddingLeft = compact ? 0 : AppSpacing::x2;
+        look.paddingRight = compact ? 0 : AppSpacing::x2;
+        look.alignment = compact ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
+        button->setLook(look);
+        button->setText(compact ? QString() : item.title);
+        button->setEnabled(available);
+    }
+    for (QWidget* divider : m_dividers)
+        divider->setFixedWidth(compact ? 24 : railWidth() - 2 * AppSpacing::x2);
+    if (m_collapse) {
+        ShellButton::Look look;
+        look.foreground = AppColor::textMuted();
+        look.fillHover = AppColor::tint2();
+        look.fillPressed = AppColor::controlPressed();
+        look.radius = AppRadius::small;
+        look.iconSize = 12;
+        look.iconBox = 20;
+        look.fixedHeight = 32;
+        look.paddingLeft = m_collapsed ? 0 : AppSpacing::x2;
+        look.paddingRight = m_collapsed ? 0 : AppSpacing::x2;
+        look.alignment = m_collapsed ? Qt::AlignCenter : (Qt::AlignRight | Qt::AlignVCenter);
+        m_collapse->setLook(look);
+        m_collapse->setSymbol(m_collapsed ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"));
+        m_collapse->setToolTip(m_collapsed ? QStringLiteral("展开菜单") : QStringLiteral("收起菜单"));
+        m_collapse->setAccessibleName(m_collapsed ? QStringLiteral("展开右侧菜单") : QStringLiteral("收起右侧菜单"));
+    }
+    update();
+}
+
+void GlobalRightContextRail::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::panel());
+}
+
+GlobalRightContextView::GlobalRightContextView(Options options, PreferenceStore* defaults, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_defaults(defaults)
+{
+    if (m_options.initiallyCollapsed)
+        m_collapsed = *m_options.initiallyCollapsed;
+    else if (!m_options.allowsExpansion)
+        m_collapsed = true;
+    else
+        m_collapsed = m_defaults ? GlobalRightContextRailPreference::initialCollapsed(*m_defaults) : false;
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_column = new QWidget(this);
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(0);
+
+    m_titleRow = new QWidget(m_column);
+    m_titleRow->setFixedHeight(72);
+    auto* titleLayout = new QHBoxLayout(m_titleRow);
+    titleLayout->setContentsMargins(AppSpacing::x6, 0, AppSpacing::x6, 0);
+    m_titleLabel = new QLabel(m_titleRow);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setFont(ShellPainting::font(AppUIFontSize::title, QFont::DemiBold));
+    QPalette tp = m_titleLabel->palette();
+    tp.setColor(QPalette::WindowText, AppColor::textPrimary());
+    m_titleLabel->setPalette(tp);
+    titleLayout->addWidget(m_titleLabel);
+    titleLayout->addStretch(1);
+    m_columnLayout->addWidget(m_titleRow);
+
+    auto* surface = new QVBoxLayout;
+    if (m_options.contentContainerRadius) {
+        surface->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, AppSpacing::x3);
+        m_card = new Card(*m_options.contentContainerRadius, m_column);
+    } else {
+        surface->setContentsMargins(0, 0, 0, 0);
+        m_card = new QWidget(m_column);
+    }
+    m_cardLayout = new QVBoxLayout(m_card);
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
+    surface->addWidget(m_card, 1);
+    m_columnLayout->addLayout(surface, 1);
+    row->addWidget(m_column, 1);
+
+    m_rail = new GlobalRightContextRail(m_options.items, m_options.allowsExpansion, m_options.showsLabelsWhenExpanded, this);
+    if (m_options.availableSources)
+        m_rail->setAvailableSources(*m_options.availableSources);
+    row->addWidget(m_rail);
+    connect(m_rail, &GlobalRightContextRail::sourceSelected, this, &GlobalRightContextView::sourceSelected);
+    connect(m_rail, &GlobalRightContextRail::collapseToggled, this, &GlobalRightContextView::applyCollapse);
+    setTitle(m_options.title);
+    m_rail->setCollapsed(m_collapsed);
+    applyWidth();
+}
+
+void GlobalRightContextView::setContent(QWidget* content)
+{
+    if (m_content == content)
+        return;
+    if (m_content) {
+        m_cardLayout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    if (m_content) {
+        m_content->setParent(m_card);
+        m_cardLayout->addWidget(m_content, 1);
+        m_content->show();
+    }
+}
+
+void GlobalRightContextView::setSelectedSource(const QString& source)
+{
+    m_rail->setSelectedSource(source);
+}
+
+void GlobalRightContextView::setTitle(const std::optional<QString>& title)
+{
+    m_options.title = title;
+    m_titleRow->setVisible(title.has_value());
+    m_titleLabel->setText(title.value_or(QString()));
+}
+
+void GlobalRightContextView::setAvailableSources(const std::optional<QSet<QString>>& sources)
+{
+    QSet<QString> all;
+    for (const GlobalRightContextItem& item : m_options.items)
+        all.insert(item.source);
+    m_rail->setAvailableSources(sources.value_or(all));
+}
+
+int GlobalRightContextView::totalWidth() const
+{
+    const int extra = !m_collapsed && m_options.showsLabelsWhenExpanded
+        ? GlobalRightContextRail::expandedWidth - GlobalRightContextRail::collapsedWidth
+        : 0;
+    return std::max(GlobalRightContextRail::collapsedWidth, m_options.width + extra);
+}
+
+void GlobalRightContextView::applyWidth()
+{
+    setFixedWidth(totalWidth());
+    m_column->setVisible(totalWidth() > m_rail->railWidth());
+}
+
+void GlobalRightContextView::applyCollapse(bool collapsed)
+{
+    m_collapsed = collapsed;
+    if (m_options.persistsCollapsePreference && m_defaults)
+        GlobalRightContextRailPreference::recordManualChoice(*m_defaults, collapsed);
+    m_rail->setCollapsed(collapsed);
+    applyWidth();
+    Q_EMIT collapseStateChanged(collapsed);
+}
+
+void GlobalRightContextView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_defaults)
+        GlobalRightContextRailPreference::registerLaunch(*m_defaults, GlobalRightContextRailPreference::currentProcessID());
+}
+
+void GlobalRightContextView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_options.contentContainerRadius ? AppColor::canvas() : AppColor::workbench());
+}

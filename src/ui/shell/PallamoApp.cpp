@@ -1,0 +1,135 @@
+#include "ui/shell/PallamoApp.h"
+
+#include "app/entry/LaunchArguments.h"
+#include "app/shell/MorningLaunchRoute.h"
+#include "app/shell/ShellStoreOperations.h"
+#include "app/store/AppStore.h"
+#include "app/update/AppUpdateController.h"
+#include "capture/ActivityCaptureService.h"
+#include "core/diagnostics/RuntimeDiagnostics.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/GlobalCapturePanelController.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ShellPages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPallamoApp, "app.pallamo.application")
+
+namespace {
+
+class QuickCapturePart : public SignedInRuntimePart {
+public:
+    QuickCapturePart(AppStore& store)
+        : m_controller(store, store.userDefaults())
+    {
+    }
+    void close() override { m_controller.close(); }
+
+private:
+    GlobalCapturePanelController m_controller;
+};
+
+} // namespace
+
+PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_options(std::move(options))
+{
+    KeltariDelegate::Dependencies dependencies;
+    dependencies.diagnostics = RuntimeDiagnostics::shared();
+    dependencies.startUpdates = [] { AppUpdateController::shared().start(); };
+    dependencies.runtime.quickCapturePanel = [&store]() -> std::unique_ptr<SignedInRuntimePart> {
+        return std::make_unique<QuickCapturePart>(store);
+    };
+    dependencies.morningActivation = [this] { morningActivation(false); };
+    m_delegate = std::make_unique<KeltariDelegate>(std::move(dependencies));
+}
+
+PallamoApp::~PallamoApp()
+{
+    quit();
+}
+
+void PallamoApp::start()
+{
+    QApplication::setQuitOnLastWindowClosed(KeltariDelegate::shouldTerminateAfterLastWindowClosed());
+    m_delegate->applicationDidFinishLaunching(
+        m_options.observesSystemSleep ? QDBusConnection::systemBus() : QDBusConnection(QString()));
+    // The launch's own callback URLs wait in the delegate's queue for the start-up task.
+    m_delegate->openURLs(LaunchArguments::callbackURLs(m_options.launchArguments));
+
+    m_window = std::make_unique<MainWindow>();
+    m_window->setShell(new AppShellView(m_store, ShellPages::standard(), nullptr, m_window.get()));
+    m_window->setActivationHandler([this](bool initial) { morningActivation(initial); });
+
+    auto* settings = new QAction(QStringLiteral("设置…"), m_window.get());
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setShortcutContext(Qt::ApplicationShortcut);
+    connect(settings, &QAction::triggered, this, &PallamoApp::openSettings);
+    m_window->addAction(settings);
+    auto* quitAction = new QAction(QStringLiteral("退出 Pallamo"), m_window.get());
+    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+    m_window->addAction(quitAction);
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &PallamoApp::quit);
+    m_window->show();
+    runStartupTask();
+}
+
+void PallamoApp::runStartupTask()
+{
+    // Install first, then drain: nothing can arrive in between on this thread, so no URL is
+    // lost or handled twice.
+    const AccountCallbackReceiver receiver = m_options.accountCallbacks;
+    m_delegate->setAuthorizationCallbackHandler([receiver](const QUrl& url) {
+        if (receiver)
+            receiver(url);
+    });
+    for (const QUrl& url : m_delegate->takePendingAuthorizationCallbacks()) {
+        if (receiver)
+            receiver(url);
+    }
+    // Onboarding is complete and the session ready in this build.
+    m_delegate->activateAuthenticatedRuntime();
+}
+
+void PallamoApp::handleLaterLaunch(const QStringList& arguments)
+{
+    m_delegate->openURLs(LaunchArguments::callbackURLs(arguments));
+    if (m_delegate->applicationShouldHandleReopen() && m_window)
+        m_window->bringForward();
+}
+
+void PallamoApp::openSettings()
+{
+    if (!m_window)
+        return;
+    m_window->bringForward();
+    ShellStoreOperations::selectShellSection(m_store, ShellSection::settings, m_store.now(), m_store.calendar());
+}
+
+void PallamoApp::morningActivation(bool isInitialSceneActivation)
+{
+    MorningLaunchRouteStore routeStore(&m_store.userDefaults());
+    ShellStoreOperations::handleMorningAppActivation(
+        m_store, m_store.now(), m_store.calendar(), routeStore, isInitialSceneActivation);
+}
+
+void PallamoApp::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    m_delegate->applicationWillTerminate();
+    // The open activity is written before the process ends.
+    if (ActivityCaptureService* capture = m_store.activityCaptureService())
+        capture->stopCurrentEvent(m_store.now());
+    qCInfo(lcPallamoApp, "application quit");
+}

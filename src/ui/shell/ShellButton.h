@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+
+// The shell's one custom-painted button: an optional symbol and a title on a rounded
+// fill, with colours for rest, hover, press and selection. Every bar, rail and picker of
+// the window draws its buttons with it.
+class ShellButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Look {
+        QColor foreground;
+        QColor foregroundPressed; // invalid: `foreground`
+        QColor fill; // invalid or clear: none
+        QColor fillHover;
+        QColor fillPressed;
+        QColor border; // invalid: none
+        qreal radius = 6;
+        QFont font;
+        int iconSize = 0; // 0: no symbol
+        int iconBox = 0; // width reserved for the symbol; 0: iconSize
+        int spacing = 8;
+        int paddingLeft = 12;
+        int paddingRight = 12;
+        int fixedHeight = 28; // 0: from the content
+        int paddingVertical = 0;
+        Qt::Alignment alignment = Qt::AlignCenter;
+        Qt::TextElideMode elide = Qt::ElideRight;
+        bool iconAfterText = false;
+        // A 2 x 16 bar at the leading edge (the selected sidebar row).
+        QColor leadingBar;
+        int leadingBarHeight = 16;
+        qreal disabledOpacity = 0.35;
+    };
+
+    explicit ShellButton(QWidget* parent = nullptr);
+    ShellButton(const QString& text, const QString& symbol, const Look& look, QWidget* parent = nullptr);
+
+    void setLook(const Look& look);
+    const Look& look() const { return m_look; }
+    void setSymbol(const QString& symbol);
+    const QString& symbol() const { return m_symbol; }
+    bool isHovered() const { return m_hovered; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Look m_look;
+    QString m_symbol;
+    bool m_hovered = false;
+};

@@ -1,0 +1,68 @@
+#include "ui/shell/ShellPages.h"
+
+#include "app/shell/GlobalRightContextPolicy.h"
+#include "app/store/AppStore.h"
+#include "ui/shell/GlobalRightContextView.h"
+#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/style/AppLayout.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// The right column of the time flow until the detail drawer is plugged in: its rail of
+// day sources, icons only, over an empty panel.
+QWidget* placeholderDrawer(AppStore& store, QWidget* parent)
+{
+    GlobalRightContextView::Options options;
+    options.width = AppLayout::inspectorWidth;
+    options.items = GlobalRightContextPolicy::zedeRiviItems();
+    options.allowsExpansion = false;
+    options.initiallyCollapsed = true;
+    options.showsLabelsWhenExpanded = true;
+    options.title = GlobalRightContextPolicy::title(DayPlanContextSource::overview);
+    QSet<QString> available;
+    for (const auto& item : options.items)
+        available.insert(item.source);
+    options.availableSources = available;
+    auto* view = new GlobalRightContextView(options, &store.userDefaults(), parent);
+    view->setSelectedSource(GlobalRightContextPolicy::sourceName(DayPlanContextSource::overview));
+    QObject::connect(view, &GlobalRightContextView::sourceSelected, view, [view](const QString& source) {
+        view->setSelectedSource(source);
+        if (const auto parsed = Json::enumFromName<DayPlanContextSource>(source))
+            view->setTitle(GlobalRightContextPolicy::title(*parsed));
+    });
+    view->setContent(new QWidget(view));
+    return view;
+}
+
+} // namespace
+
+ShellPages ShellPages::standard()
+{
+    ShellPages pages;
+    pages.today = [](AppStore&, QWidget* parent) -> QWidget* {
+        return new ModulePlaceholderView(ShellSection::zedeRivi, parent);
+    };
+    pages.detailDrawer = placeholderDrawer;
+    return pages;
+}
+
+QWidget* ShellPages::makeToday(AppStore& store, QWidget* parent) const
+{
+    return today ? today(store, parent) : new ModulePlaceholderView(ShellSection::zedeRivi, parent);
+}
+
+QWidget* ShellPages::makeDetailDrawer(AppStore& store, QWidget* parent) const
+{
+    return detailDrawer ? detailDrawer(store, parent) : placeholderDrawer(store, parent);
+}
+
+QWidget* ShellPages::makeSection(ShellSection section, AppStore& store, QWidget* parent) const
+{
+    const ShellSection key = section == ShellSection::weeklyFeedback ? ShellSection::weekPlan : section;
+    if (const auto found = sections.find(key); found != sections.end() && found->second)
+        return found->second(store, parent);
+    return new ModulePlaceholderView(section, parent);
+}

@@ -1,0 +1,182 @@
+#include "ShellStoreFixture.h"
+
+#include "app/preferences/PreferenceStore.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "ui/shell/GlobalCaptureNoteEditor.h"
+#include "ui/shell/GlobalCapturePanelController.h"
+#include "ui/shell/GlobalCapturePanelLayout.h"
+#include "ui/shell/GlobalCapturePanelView.h"
+#include "ui/shell/ShellButton.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace L = GlobalCapturePanelLayout;
+
+void typeInto(GlobalCaptureNoteTextEdit* editor, const QString& text)
+{
+    editor->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+}
+
+std::optional<QString> storedUserNote(ShellStoreFixture& f, const QUuid& id)
+{
+    SQLiteZedeRiviRepository repository(f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+    for (const TimeBlock& block : repository.loadTimeBlocks(f.now.addDays(-1), f.now.addDays(1))) {
+        if (block.id == id)
+            return block.userNote;
+    }
+    return std::nullopt;
+}
+
+TEST(QuickCaptureTest, ANoteOnTheRecordingBlockIsStoredByEscapeAndThePanelGoes)
+{
+    ShellStoreFixture f;
+    const TimeBlock block = f.addBlock(f.now.addSecs(-35 * 60), std::nullopt, TimeBlockState::recording);
+    GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
+    EXPECT_EQ(controller.panel(), nullptr);
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
+    ASSERT_NE(controller.panel(), nullptr);
+    EXPECT_TRUE(controller.panel()->isVisible());
+    EXPECT_EQ(controller.panel()->size(), QSize(580, 260));
+    QPointer<GlobalCapturePanelView> card = controller.content();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->subtitle(), QStringLiteral("10:07 - 现在"));
+    EXPECT_TRUE(card->saveButton()->isEnabled());
+    EXPECT_TRUE(card->isPlaceholderVisible());
+
+    typeInto(card->editor(), QStringLiteral("  想到一个办法  "));
+    QTest::keyClick(card->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
+    EXPECT_FALSE(controller.panel()->isVisible());
+    EXPECT_EQ(f.store->todayFlow().blocks.back().userNote, QStringLiteral("想到一个办法"));
+    EXPECT_EQ(storedUserNote(f, block.id), QStringLiteral("想到一个办法"));
+
+    // The next request starts from the stored note, not from the earlier text.
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
+    EXPECT_TRUE(card.isNull()); // the earlier content is gone
+    EXPECT_EQ(controller.content()->note(), QStringLiteral("想到一个办法"));
+    EXPECT_FALSE(controller.content()->isPlaceholderVisible());
+    // Only blanks: the note is cleared, and the panel closes.
+    controller.content()->editor()->clear();
+    typeInto(controller.content()->editor(), QStringLiteral("   "));
+    QTest::mouseClick(controller.content()->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
+    EXPECT_EQ(storedUserNote(f, block.id), std::nullopt);
+}
+
+// A note card whose block is gone must still close: nothing is stored, the request ends.
+TEST(QuickCaptureTest, ANoteCardWithoutABlockClosesWithoutStoring)
+{
+    ShellStoreFixture f;
+    const TimeBlock block = f.addBlock(f.now.addSecs(-3600), f.now.addSecs(-1800), TimeBlockState::confirmed);
+    GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(QUuid::createUuid(), std::nullopt));
+    GlobalCapturePanelView* card = controller.content();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->subtitle(), QStringLiteral("当前没有可记录的时间块"));
+    EXPECT_FALSE(card->saveButton()->isEnabled());
+    EXPECT_FALSE(card->editor()->isEditingEnabled());
+    card->finishNote(); // the save path does nothing without a block
+    EXPECT_TRUE(f.store->globalCaptureRequest().has_value());
+    QTest::keyClick(card, Qt::Key_Escape);
+    EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
+    EXPECT_FALSE(controller.panel()->isVisible());
+    EXPECT_EQ(storedUserNote(f, block.id), std::nullopt);
+
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(QUuid::createUuid(), std::nullopt));
+    QTest::mouseClick(controller.content()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
+}
+
+// A quick note whose block was merged away follows the moment it was asked for.
+TEST(QuickCaptureTest, TheAnchorFindsTheBlockThatNowCoversTheMoment)
+{
+    ShellStoreFixture f;
+    const TimeBlock replacement = f.addBlock(f.now.addSecs(-7200), std::nullopt, TimeBlockState::recording);
+    GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(QUuid::createUuid(), f.now.addSecs(-60)));
+    GlobalCapturePanelView* card = controller.content();
+    EXPECT_EQ(card->subtitle(), QStringLiteral("08:42 - 现在"));
+    typeInto(card->editor(), QStringLiteral("合并后的笔记"));
+    card->finishNote();
+    EXPECT_EQ(storedUserNote(f, replacement.id), QStringLiteral("合并后的笔记"));
+}
+
+TEST(QuickCaptureTest, AMovedNotePanelComesBackAtItsCornerAndATodoPanelIsCentred)
+{
+    ShellStoreFixture f;
+    const TimeBlock block = f.addBlock(f.now.addSecs(-600), std::nullopt, TimeBlockState::recording);
+    PreferenceStore& defaults = f.store->userDefaults();
+    GlobalCapturePanelController controller(*f.store, defaults);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRectF visible = screen->availableGeometry();
+
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
+    const QPoint centred = L::centredTopLeft(QSizeF(580, 260), visible).toPoint();
+    EXPECT_EQ(controller.panel()->pos(), centred);
+    EXPECT_FALSE(defaults.contains(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)));
+
+    controller.panel()->move(centred + QPoint(-30, 40)); // the user drags it
+    EXPECT_EQ(defaults.doubleValue(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)), centred.x() - 30);
+    EXPECT_EQ(defaults.doubleValue(QString::fromLatin1(GlobalCapturePanelPositionStore::yKey)), centred.y() + 40);
+    f.store->setGlobalCaptureRequest(std::nullopt);
+    EXPECT_FALSE(controller.panel()->isVisible());
+
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
+    EXPECT_TRUE(controller.usesRememberedPosition());
+    EXPECT_EQ(controller.panel()->pos(), centred + QPoint(-30, 40));
+    f.store->setGlobalCaptureRequest(std::nullopt);
+
+    DayPlanComposerState composer;
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::todo(composer));
+    EXPECT_EQ(controller.panel()->size(), QSize(580, 210));
+    EXPECT_EQ(controller.panel()->pos(), L::centredTopLeft(QSizeF(580, 210), visible).toPoint());
+    controller.panel()->move(QPoint(5, 5));
+    EXPECT_EQ(defaults.doubleValue(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)), centred.x() - 30);
+
+    // A corner far off every screen is pulled into the visible frame; the stored one stays.
+    f.store->setGlobalCaptureRequest(std::nullopt);
+    defaults.setValue(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey), PreferenceValue(9000.0));
+    defaults.setValue(QString::fromLatin1(GlobalCapturePanelPositionStore::yKey), PreferenceValue(-500.0));
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
+    EXPECT_EQ(controller.panel()->pos(),
+        L::constrainedTopLeft(QPointF(9000, -500), QSizeF(580, 260), visible).toPoint());
+    EXPECT_EQ(defaults.doubleValue(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)), 9000.0);
+
+    controller.close();
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::todo(composer));
+    EXPECT_EQ(controller.panel(), nullptr);
+}
+
+TEST(QuickCaptureTest, TheNotePanelGrowsWithItsTextAndIgnoresLateReports)
+{
+    ShellStoreFixture f;
+    const TimeBlock block = f.addBlock(f.now.addSecs(-600), std::nullopt, TimeBlockState::recording);
+    GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
+    const auto request = GlobalCaptureRequest::timeBlockNote(block.id, f.now);
+    f.store->setGlobalCaptureRequest(request);
+    controller.resizeNotePanelIfNeeded(400, request);
+    EXPECT_EQ(controller.panel()->height(), 400);
+    controller.resizeNotePanelIfNeeded(2000, request);
+    EXPECT_LE(controller.panel()->height(), 520);
+    controller.resizeNotePanelIfNeeded(100, request);
+    EXPECT_EQ(controller.panel()->height(), 260);
+    const auto older = GlobalCaptureRequest::timeBlockNote(QUuid::createUuid(), std::nullopt);
+    controller.resizeNotePanelIfNeeded(450, older);
+    EXPECT_EQ(controller.panel()->height(), 260);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/preferences/PreferenceSuites.h"
+#include "app/store/AppStore.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A store over a database in a temporary folder, in-memory preferences, a fixed clock
+// (5 March 2025, 10:42 in Shanghai) and no capture.
+struct ShellStoreFixture {
+    QTemporaryDir folder;
+    Calendar calendar { QStringLiteral("Asia/Shanghai") };
+    QDateTime now = *calendar.date(2025, 3, 5, 10, 42, 0);
+    std::shared_ptr<PreferenceSuites> preferences = PreferenceSuites::inMemory();
+    std::unique_ptr<AppStore> store;
+
+    ShellStoreFixture()
+    {
+        AppStore::Environment e;
+        const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
+        e.openRepository = [path] { return std::make_shared<SQLiteZedeRiviRepository>(path); };
+        e.preferences = preferences;
+        e.clock = [this] { return now; };
+        e.calendar = [this] { return calendar; };
+        e.startsCapture = false;
+        store = std::make_unique<AppStore>(e);
+    }
+
+    QDateTime local(int y, int m, int d, int h = 0, int mi = 0) const { return *calendar.date(y, m, d, h, mi); }
+
+    // Adds a block to the shown day and stores it.
+    TimeBlock addBlock(const QDateTime& start, std::optional<QDateTime> end, TimeBlockState state)
+    {
+        TimeBlock block;
+        block.id = QUuid::createUuid();
+        block.startAt = start;
+        block.endAt = end;
+        block.title = QStringLiteral("写周报");
+        block.state = state;
+        TodayZedeRiviViewState day = store->todayFlow();
+        day.blocks.push_back(block);
+        store->setTodayFlow(day);
+        store->repository()->save(store->todayFlow());
+        return block;
+    }
+};

@@ -1,0 +1,299 @@
+#include "ShellStoreFixture.h"
+
+#include "app/preferences/PreferenceStore.h"
+#include "app/shell/GlobalRightContextPolicy.h"
+#include "app/shell/IvraHosting.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/GettingStartedSheet.h"
+#include "ui/shell/GlobalRightContextView.h"
+#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/shell/SegmentedDateNavigator.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/shell/TopToolbarView.h"
+#include "ui/style/AppColor.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
+
+QDateTime at(int y, int m, int d, int h = 0, int mi = 0)
+{
+    return *shanghai.date(y, m, d, h, mi);
+}
+
+TEST(SegmentedDateNavigatorTest, SegmentsReportTheTimeFlowDaysAndThePickerReportsOnceAndCloses)
+{
+    const QDateTime now = at(2025, 3, 5, 1, 0); // before 03:00: the time-flow day is 4 March
+    SegmentedDateNavigator navigator(CompactDateNavigatorDayBasis::evidenceDay, [now] { return now; }, shanghai);
+    navigator.setSelectedDate(at(2025, 3, 5));
+    navigator.show();
+    QSignalSpy chosen(&navigator, &SegmentedDateNavigator::dateSelected);
+    QTest::mouseClick(navigator.todayButton(), Qt::LeftButton);
+    QTest::mouseClick(navigator.yesterdayButton(), Qt::LeftButton);
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen[0][0].toDateTime(), at(2025, 3, 4));
+    EXPECT_EQ(chosen[1][0].toDateTime(), at(2025, 3, 3));
+    // 5 March is neither of them: the date segment is the selected one.
+    EXPECT_EQ(navigator.dateButton()->look().fill, AppColor::controlSelected());
+    EXPECT_FALSE(navigator.todayButton()->look().fill.isValid());
+    EXPECT_FALSE(navigator.yesterdayButton()->look().fill.isValid());
+
+    navigator.setSelectedDate(at(2025, 1, 20));
+    QTest::mouseClick(navigator.dateButton(), Qt::LeftButton);
+    ASSERT_TRUE(navigator.isPickerPresented());
+    EXPECT_EQ(navigator.picker()->titleText(), QStringLiteral("2025年1月"));
+    QTest::mouseClick(navigator.picker()->nextMonthButton(), Qt::LeftButton);
+    QTest::mouseClick(navigator.picker()->nextMonthButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator.picker()->titleText(), QStringLiteral("2025年3月"));
+    navigator.closePicker(); // dismissed: nothing reported
+    EXPECT_EQ(chosen.size(), 2);
+    navigator.openPicker();
+    EXPECT_EQ(navigator.picker()->titleText(), QStringLiteral("2025年1月"));
+
+    // A faint day of the next month is chosen like any other.
+    const auto& cells = navigator.picker()->cells();
+    const auto last = std::find_if(cells.rbegin(), cells.rend(), [](const auto& c) { return !c.isInDisplayedMonth; });
+    const std::size_t index = std::size_t(cells.rend() - last - 1);
+    QTest::mouseClick(navigator.picker()->dayButtons()[index], Qt::LeftButton);
+    ASSERT_EQ(chosen.size(), 3);
+    EXPECT_EQ(chosen[2][0].toDateTime(), cells[index].date);
+    EXPECT_FALSE(navigator.isPickerPresented());
+
+    navigator.openPicker();
+    QTest::mouseClick(navigator.picker()->quickButtons()[2], Qt::LeftButton); // 下周一 of 4 March
+    ASSERT_EQ(chosen.size(), 4);
+    EXPECT_EQ(chosen[3][0].toDateTime(), at(2025, 3, 10));
+}
+
+TEST(SidebarViewTest, EightRowsTheHighlightFollowsTheSectionAndEveryClickIsReported)
+{
+    SidebarView sidebar;
+    int rows = 0;
+    for (const ShellSection s : ShellSections::sidebar)
+        rows += sidebar.rowButton(s) ? 1 : 0;
+    EXPECT_EQ(rows, 8);
+    EXPECT_EQ(sidebar.rowButton(ShellSection::insights), nullptr);
+    sidebar.setDisplayedSection(ShellSection::dailyShutdown);
+    EXPECT_EQ(sidebar.highlightedSection(), ShellSection::dayPlan);
+    sidebar.setDisplayedSection(ShellSection::insights);
+    EXPECT_EQ(sidebar.highlightedSection(), std::nullopt);
+    sidebar.setDisplayedSection(ShellSection::records);
+    sidebar.show();
+    QSignalSpy clicked(&sidebar, &SidebarView::sectionClicked);
+    QTest::mouseClick(sidebar.rowButton(ShellSection::records), Qt::LeftButton);
+    QTest::mouseClick(sidebar.rowButton(ShellSection::settings), Qt::LeftButton);
+    ASSERT_EQ(clicked.size(), 2);
+    EXPECT_EQ(clicked[0][0].value<ShellSection>(), ShellSection::records);
+    EXPECT_EQ(clicked[1][0].value<ShellSection>(), ShellSection::settings);
+    EXPECT_EQ(sidebar.width(), 200);
+    sidebar.setAccountEmail(QStringLiteral("a.very.long.address.for.testing@example-university.edu.cn"));
+    const QString detail = sidebar.accountPopover()->detailText();
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("a.very")));
+    EXPECT_TRUE(detail.endsWith(QStringLiteral(".cn")));
+    EXPECT_EQ(sidebar.gettingStartedEntry()->subtitle(), QStringLiteral("下一步：看懂时间流"));
+}
+
+TEST(GlobalRightContextViewTest, ACollapseByHandIsRememberedAndWidensTheViewByEighty)
+{
+    PreferenceStore defaults;
+    GlobalRightContextView::Options options;
+    options.width = 400;
+    options.items = GlobalRightContextPolicy::dayPlanItems();
+    options.availableSources = QSet<QString> { QStringLiteral("thoughts"), QStringLiteral("handoff") };
+    GlobalRightContextView view(options, &defaults);
+    EXPECT_FALSE(view.isRailCollapsed()); // fresh profile: expanded
+    EXPECT_EQ(view.totalWidth(), 480);
+    view.show();
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("globalRightContextRailDiscoveryLaunchCount")), 1);
+    EXPECT_FALSE(view.rail()->sourceButton(QStringLiteral("calendar"))->isEnabled());
+    EXPECT_TRUE(view.rail()->sourceButton(QStringLiteral("handoff"))->isEnabled());
+    QSignalSpy selected(&view, &GlobalRightContextView::sourceSelected);
+    QTest::mouseClick(view.rail()->sourceButton(QStringLiteral("handoff")), Qt::LeftButton);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0][0].toString(), QStringLiteral("handoff"));
+
+    QTest::mouseClick(view.rail()->collapseButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.isRailCollapsed());
+    EXPECT_EQ(view.totalWidth(), 400);
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("globalRightContextRailCollapsed")), true);
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("globalRightContextRailHasManualPreference")), true);
+    GlobalRightContextView later(options, &defaults);
+    EXPECT_TRUE(later.isRailCollapsed());
+
+    GlobalRightContextView::Options fixed = options;
+    fixed.allowsExpansion = false;
+    GlobalRightContextView iconsOnly(fixed, &defaults);
+    EXPECT_TRUE(iconsOnly.isRailCollapsed());
+    EXPECT_EQ(iconsOnly.rail()->collapseButton(), nullptr);
+    EXPECT_EQ(iconsOnly.rail()->railWidth(), 52);
+}
+
+class RecordingIvra : public IvraRuntime {
+public:
+    std::vector<IvraRuntimeEvent> events;
+    void send(const IvraRuntimeEvent& event) override { events.push_back(event); }
+    std::vector<IvraSurfaceContext::Kind> surfaces() const
+    {
+        std::vector<IvraSurfaceContext::Kind> kinds;
+        for (const auto& e : events) {
+            if (const auto* s = std::get_if<IvraRuntimeEvent::SurfaceChanged>(&e.value))
+                kinds.push_back(s->surface.kind);
+        }
+        return kinds;
+    }
+};
+
+TEST(AppShellViewTest, SettingsLieOverTheWorkbenchWhichKeepsItsPage)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    shell.resize(1280, 760);
+    shell.show();
+    f.store->setSelectedSection(ShellSection::records);
+    QWidget* page = shell.currentPage();
+    QTest::mouseClick(shell.sidebar()->rowButton(ShellSection::settings), Qt::LeftButton);
+    EXPECT_TRUE(f.store->isSettingsPresented());
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::records);
+    EXPECT_TRUE(shell.isShowingSettings());
+    EXPECT_FALSE(shell.workbench()->isVisible());
+    QTest::keyClick(&shell, Qt::Key_Escape);
+    EXPECT_FALSE(f.store->isSettingsPresented());
+    EXPECT_EQ(shell.currentPage(), page);
+    EXPECT_TRUE(shell.workbench()->isVisible());
+    f.store->selectShellSection(ShellSection::settings, f.now, f.calendar);
+    QTest::mouseClick(shell.closeSettingsButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.store->isSettingsPresented());
+}
+
+TEST(AppShellViewTest, PagesAreRebuiltOnlyWhenTheBranchChanges)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    f.store->setSelectedSection(ShellSection::weekPlan);
+    QWidget* week = shell.currentPage();
+    f.store->setSelectedSection(ShellSection::weeklyFeedback);
+    EXPECT_EQ(shell.currentPage(), week);
+    f.store->setSelectedSection(ShellSection::dayPlan);
+    EXPECT_NE(shell.currentPage(), week);
+    auto* placeholder = qobject_cast<ModulePlaceholderView*>(shell.currentPage());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->section(), ShellSection::dayPlan);
+    f.store->setSelectedSection(ShellSection::zedeRivi);
+    ASSERT_NE(shell.toolbar(), nullptr);
+    EXPECT_EQ(shell.toolbar()->titleText(), QStringLiteral("3月5日  周三"));
+}
+
+TEST(AppShellViewTest, TheShellTellsTheCompanionEverySectionItShows)
+{
+    ShellStoreFixture f;
+    RecordingIvra ivra;
+    AppShellView shell(*f.store, ShellPages::standard(), &ivra);
+    ASSERT_FALSE(ivra.events.empty());
+    EXPECT_EQ(ivra.surfaces(), (std::vector { IvraSurfaceContext::Kind::zedeRivi }));
+    f.store->setSelectedSection(ShellSection::insights);
+    f.store->setSelectedSection(ShellSection::records);
+    f.store->setIsSettingsPresented(true); // no new surface for the settings page
+    EXPECT_EQ(ivra.surfaces(), (std::vector { IvraSurfaceContext::Kind::zedeRivi, IvraSurfaceContext::Kind::unsupported,
+                                   IvraSurfaceContext::Kind::records }));
+    const auto& first = ivra.events[1];
+    ASSERT_TRUE(std::holds_alternative<IvraRuntimeEvent::PendingReviewSnapshot>(first.value));
+    EXPECT_EQ(std::get<IvraRuntimeEvent::PendingReviewSnapshot>(first.value).dayKey, QStringLiteral("2025-03-05"));
+}
+
+TEST(AppShellViewTest, TheStatusBarShowsRecordingAndItsButtonResumesTrackingOrOpensFocus)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    shell.show();
+    EXPECT_EQ(shell.statusBar()->leadingText(), QString());
+    f.addBlock(f.now.addSecs(-600), std::nullopt, TimeBlockState::recording);
+    EXPECT_EQ(shell.statusBar()->leadingText(), QStringLiteral("记录中"));
+
+    f.store->setIsTrackingPaused(true);
+    EXPECT_EQ(shell.statusBar()->leadingText(), QStringLiteral("已暂停"));
+    ASSERT_EQ(shell.statusBar()->buttons().size(), 1u);
+    EXPECT_EQ(shell.statusBar()->buttons()[0]->text(), QStringLiteral("恢复采集"));
+    QTest::mouseClick(shell.statusBar()->buttons()[0], Qt::LeftButton);
+    EXPECT_FALSE(f.store->isTrackingPaused());
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
+    QApplication::processEvents(); // the buttons are remade
+    ASSERT_EQ(shell.statusBar()->buttons().size(), 1u);
+    EXPECT_EQ(shell.statusBar()->buttons()[0]->text(), QStringLiteral("开始专注"));
+    QTest::mouseClick(shell.statusBar()->buttons()[0], Qt::LeftButton);
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::focus);
+    EXPECT_FALSE(f.store->isTrackingPaused());
+}
+
+TEST(AppShellViewTest, AnotherDayShowsNoRecordingAndTheToolbarNamesTheShownDay)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    shell.show();
+    f.addBlock(f.now.addSecs(-600), std::nullopt, TimeBlockState::recording);
+    ASSERT_NE(shell.toolbar(), nullptr);
+    QSignalSpy chosen(shell.toolbar(), &TopToolbarView::dateChosen);
+    QTest::mouseClick(shell.toolbar()->navigator()->yesterdayButton(), Qt::LeftButton);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toDateTime(), f.local(2025, 3, 4));
+
+    // The store shows yesterday: its recording block is not today's.
+    TodayZedeRiviViewState day = f.store->todayFlow();
+    day.date = f.local(2025, 3, 4);
+    day.summary.dateTitle = QStringLiteral("昨天 · 3月4日 · 周二");
+    f.store->setTodayFlow(day);
+    EXPECT_EQ(shell.statusBar()->leadingText(), QString());
+    EXPECT_EQ(shell.toolbar()->titleText(), QStringLiteral("3月4日  周二"));
+    EXPECT_EQ(shell.toolbar()->navigator()->yesterdayButton()->look().fill, AppColor::controlSelected());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GettingStartedSheetTest, TheCardOpensTheGuideWhoseProgressMovesTheNextTopicOn)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    shell.show();
+    EXPECT_EQ(shell.sidebar()->gettingStartedEntry()->subtitle(), QStringLiteral("下一步：看懂时间流"));
+    Q_EMIT shell.sidebar()->gettingStartedClicked();
+    GettingStartedSheet* sheet = shell.gettingStartedSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->understoodButton(QStringLiteral("time-flow")), Qt::LeftButton);
+    EXPECT_EQ(shell.sidebar()->gettingStartedEntry()->subtitle(), QStringLiteral("下一步：用 Day Plan 选出今天"));
+    EXPECT_EQ(GettingStartedSheet::completedTopicIDs(f.store->userDefaults()), (QSet<QString> { "time-flow" }));
+    QTest::mouseClick(sheet->openButton(QStringLiteral("project")), Qt::LeftButton);
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::project);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shell.gettingStartedSheet(), nullptr);
+    EXPECT_FALSE(shell.sidebar()->gettingStartedEntry()->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppShellViewTest, TheDailyCloseWithoutAHandoffLeavesTheColumnEmpty)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    f.store->setDailyHandoffRoute(DailyHandoffRoute::hidden);
+    f.store->setSelectedSection(ShellSection::dailyShutdown);
+    ASSERT_NE(shell.currentPage(), nullptr);
+    EXPECT_EQ(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
+    EXPECT_EQ(shell.sidebar()->highlightedSection(), ShellSection::dayPlan);
+    f.store->setDailyHandoffRoute(DailyHandoffRoute::composing);
+    if (f.store->selectedSection() == ShellSection::dailyShutdown) {
+        EXPECT_NE(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
+    }
+}
+
+} // namespace
