@@ -130,7 +130,7 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     auto repository = openRepository();
     const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
     TodayRedraftPipeline::Inputs inputs;
-    inputs.events = repository->loadActivityEventsOverlapping(day.start, day.end);
+    const auto events = repository->loadActivityEventsOverlapping(day.start, day.end);
     inputs.previousBlocks = repository->loadTimeBlocks(day.start, day.end);
     inputs.correctionSignals = repository->loadCorrectionSignals(
         TodayRedraftPipeline::correctionWindowStart(clock, shanghai()), TodayRedraftPipeline::correctionLimit);
@@ -138,7 +138,7 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     inputs.granularity = store->timeBlockGranularity();
     inputs.evidenceRange = day.closed();
     inputs.now = clock;
-    const auto expected = TodayRedraftPipeline::run(inputs, store->eventLabelRecognizer(), shanghai());
+    const auto expected = TodayRedraftPipeline::run(inputs, events, store->eventLabelRecognizer(), shanghai());
     ASSERT_TRUE(expected);
     store->reloadCapturedActivityEvents(clock);
     EXPECT_EQ(shapes(store->todayFlow().blocks), shapes(expected->blocks));
