@@ -61,7 +61,8 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Env
     m_filePath = readOnly.filePath;
     if (!QFileInfo::exists(m_filePath))
         throw PersistenceError::sqlite(QStringLiteral("Database does not exist: ") + m_filePath);
-    m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readOnly, m_environment.diagnostics);
+    m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath,
+        readOnly.leavesNoTrace ? SQLiteOpenMode::readOnlyUntouched : SQLiteOpenMode::readOnly, m_environment.diagnostics);
     m_isReadOnly = true;
     // Nothing is upgraded here, but a file that is no database or comes from a later
     // version fails now, with its own message, rather than at some later read.
