@@ -446,6 +446,12 @@ public:
     void keepMergeSeparate(const QUuid& blockID);
     void automaticallySplitBlock(const QUuid& blockID);
 
+    // --- projects made during review ---
+    ThemeColorToken suggestedProjectColor() const;
+    // An unarchived project of that name, else a new one; none for a blank name.
+    std::optional<Theme> createProject(const QString& named, ThemeColorToken color);
+    std::optional<QUuid> addProject(const QString& name, ThemeColorToken color);
+
     // --- pending queue and completion ---
     std::vector<TimeBlock> pendingReviewBlocks() const;
     void selectNextPending(const QUuid& after);
