@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -567,6 +568,38 @@ TEST_F(StoreReviewObservers, AProjectTypedInReviewIsReusedByNameOrCreated)
     EXPECT_EQ(store->direction().segment, DirectionSegment::directions);
     EXPECT_EQ(store->direction().selectedDirectionId, made->id);
     EXPECT_EQ(openRepository()->loadDirectionState({}).directions.back().id, made->id);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<QString, QString>>* capturedLog = nullptr;
+
+void captureLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (capturedLog)
+        capturedLog->emplace_back(QString::fromUtf8(context.category ? context.category : ""), message);
+}
+
+TEST_F(StoreTimeline, AFullRefreshOfTheShownDayLogsItsDuration)
+{
+    fixtureDay();
+    std::vector<std::pair<QString, QString>> log;
+    capturedLog = &log;
+    const auto previous = qInstallMessageHandler(captureLog);
+    CapturedActivityEvent e;
+    e.id = id(QStringLiteral("late"));
+    e.startedAt = at(13, 31);
+    e.endedAt = at(13, 40);
+    clock = at(13, 40);
+    store->handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::activityEnded, clock });
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+    const QRegularExpression line(QStringLiteral("^full refresh duration_ms=\\d+$"));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const auto& entry) {
+        return entry.first == QStringLiteral("Pallamo.CaptureReconciliation") && line.match(entry.second).hasMatch();
+    }));
 }
 
 } // namespace
