@@ -95,6 +95,7 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         setSelectedTimeBlockIDs({});
         replaceCapturedActivityEvents({});
         setSelectedDateDailyReview(std::nullopt);
+        reloadDailyHandoffReturnContext(now, calendar);
         refreshDaySummaryProjection(m_todayFlow.now);
         m_presentationClock->reset(m_todayFlow.now);
         return;
@@ -154,8 +155,10 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
             return;
         }
         setCorrectionSignals(std::move(recent));
+        autoAcceptExpiredSuggestions(now);
         applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now);
         setSelectedDateDailyReview(std::nullopt);
+        reloadDailyHandoffReturnContext(now, calendar);
     }
     refreshDogfoodMetrics();
     // A failed save stays shown until its data is written; only a failed load ends here.
