@@ -44,7 +44,8 @@ void FullRefreshStage(benchmark::State& state)
             benchmark::DoNotOptimize(repository->loadCorrectionSignals(range.start, 100));
             break;
         case 2:
-            benchmark::DoNotOptimize(TodayRedraftPipeline::run(inputs, events, day.store->eventLabelRecognizer(), shanghai()));
+            benchmark::DoNotOptimize(
+                TodayRedraftPipeline::run(inputs, events, day.store->eventLabelRecognizer(), shanghai()));
             break;
         case 3:
             repository->saveGeneratedDraft(day.store->todayFlow());

@@ -30,15 +30,18 @@ inline std::vector<CapturedActivityEvent> syntheticDay(int count, const QDateTim
         const char* host;
     };
     const std::vector<std::vector<Activity>> tasks {
-        { { "Code", "code", "Pallamo — Parser.cpp", nullptr }, { "Terminal", "org.gnome.Terminal", "zsh — build", nullptr },
+        { { "Code", "code", "Pallamo — Parser.cpp", nullptr },
+            { "Terminal", "org.gnome.Terminal", "zsh — build", nullptr },
             { "Google Chrome", "google-chrome", "Pull request #42 · pallamo", "github.com" } },
-        { { "Slack", "slack", "general — Slack", nullptr }, { "Thunderbird", "thunderbird", "Inbox", nullptr } },
+        { { "Slack", "slack", "general — Slack", nullptr },
+            { "Thunderbird", "thunderbird", "Inbox", nullptr } },
         { { "zoom", "zoom", "Weekly planning meeting", nullptr } },
         { { "Google Chrome", "google-chrome", "Lecture 7 — YouTube", "www.youtube.com" },
             { "Google Chrome", "google-chrome", "Bilibili", "www.bilibili.com" } },
         { { "Figma", "figma-linux", "Timeline redesign", nullptr },
             { "Google Chrome", "google-chrome", "Dribbble", "dribbble.com" } },
-        { { "Lark", "lark", "写周报 - 飞书文档", "feishu.cn" }, { "Notes", "gnome-notes", "周报草稿", nullptr } },
+        { { "Lark", "lark", "写周报 - 飞书文档", "feishu.cn" },
+            { "Notes", "gnome-notes", "周报草稿", nullptr } },
     };
     std::mt19937 random(20250305);
     const double activeSpan = 14 * 3600.0;
@@ -101,7 +104,8 @@ inline QString eventsDatabase(int count, const std::vector<CapturedActivityEvent
         SQLiteZedeRiviRepository repository(path, environment);
         for (const CapturedActivityEvent& e : events)
             repository.appendActivityEvent(e);
-        LocalSQLiteDatabase(path, SQLiteOpenMode::readWrite, nullptr).executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        LocalSQLiteDatabase(path, SQLiteOpenMode::readWrite, nullptr)
+            .executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
     }
     return path;
 }
@@ -119,11 +123,12 @@ struct HeavyDay {
         const auto events = syntheticDay(count, dayStart);
         clock = events.back().startedAt.addSecs(30);
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
-        const SQLiteZedeRiviRepository::Environment environment { [this] { return clock; }, [] { return shanghai(); },
-            nullptr };
+        const SQLiteZedeRiviRepository::Environment environment { [this] { return clock; },
+            [] { return shanghai(); }, nullptr };
         QFile::copy(eventsDatabase(count, events, environment), path);
         AppStore::Environment env;
-        env.openRepository = [path, environment] { return std::make_shared<SQLiteZedeRiviRepository>(path, environment); };
+        env.openRepository
+            = [path, environment] { return std::make_shared<SQLiteZedeRiviRepository>(path, environment); };
         env.preferences = PreferenceSuites::inMemory();
         env.clock = [this] { return clock; };
         env.calendar = [] { return shanghai(); };

@@ -163,11 +163,12 @@ void AppStore::confirmBlock(const QUuid& blockID)
 }
 
 void AppStore::settleHiddenBlock(const QUuid& blockID, const QString& statusText,
-    const std::optional<QString>& confirmationResult, const std::optional<QString>& note, const QString& correctionTitle,
-    bool advancesPendingSelection)
+    const std::optional<QString>& confirmationResult, const std::optional<QString>& note,
+    const QString& correctionTitle, bool advancesPendingSelection)
 {
     auto flow = m_todayFlow;
-    const Ops::SettlePreset preset { statusText, confirmationResult, note, correctionTitle, advancesPendingSelection };
+    const Ops::SettlePreset preset { statusText, confirmationResult, note, correctionTitle,
+        advancesPendingSelection };
     const auto o = Ops::settleHiddenBlock(flow, blockID, preset, contextOf(*this));
     if (o.changed)
         finishReview(std::move(flow), selectionMove(*this, o));
@@ -176,7 +177,8 @@ void AppStore::settleHiddenBlock(const QUuid& blockID, const QString& statusText
 void AppStore::rejectBlock(const QUuid& blockID)
 {
     const auto p = Ops::SettlePreset::reject();
-    settleHiddenBlock(blockID, p.statusText, p.confirmationResult, p.note, p.correctionTitle, p.advancesPendingSelection);
+    settleHiddenBlock(
+        blockID, p.statusText, p.confirmationResult, p.note, p.correctionTitle, p.advancesPendingSelection);
 }
 
 void AppStore::classifyIdleBlock(const QUuid& blockID, const QString& classification)
@@ -220,7 +222,8 @@ void AppStore::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)
 {
     const auto ids = orderedSelectedTimeBlockIDs();
     auto flow = m_todayFlow;
-    const auto o = Ops::updateSelectedTimeBlockTheme(flow, std::set<QUuid>(ids.begin(), ids.end()), themeID, contextOf(*this));
+    const auto o = Ops::updateSelectedTimeBlockTheme(
+        flow, std::set<QUuid>(ids.begin(), ids.end()), themeID, contextOf(*this));
     if (o.changed && finishReview(std::move(flow), selectionMove(*this, o)))
         reportLearning(*this, o.learning);
 }
@@ -254,7 +257,8 @@ void AppStore::acceptSelectedTimeBlocks()
 {
     const auto ids = orderedSelectedTimeBlockIDs();
     auto flow = m_todayFlow;
-    const auto o = Ops::acceptSelectedTimeBlocks(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(*this));
+    const auto o
+        = Ops::acceptSelectedTimeBlocks(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(*this));
     if (!o.changed)
         return;
     setTodayFlow(std::move(flow));
@@ -270,7 +274,8 @@ void AppStore::rejectSelectedTimeBlocks()
 {
     const auto ids = orderedSelectedTimeBlockIDs();
     auto flow = m_todayFlow;
-    const auto o = Ops::rejectSelectedTimeBlocks(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(*this));
+    const auto o
+        = Ops::rejectSelectedTimeBlocks(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(*this));
     if (!o.changed)
         return;
     setTodayFlow(std::move(flow));
@@ -285,13 +290,15 @@ void AppStore::rejectSelectedTimeBlocks()
 std::optional<TimeBlock> AppStore::mergeablePreviousBlock(const QUuid& blockID) const
 {
     const Calendar cal = calendar();
-    return TimeBlockMergeRules::mergeablePrevious(m_todayFlow.blocks, blockID, shownDay(m_todayFlow, cal), m_todayFlow.now, cal);
+    return TimeBlockMergeRules::mergeablePrevious(
+        m_todayFlow.blocks, blockID, shownDay(m_todayFlow, cal), m_todayFlow.now, cal);
 }
 
 std::optional<TimeBlock> AppStore::mergeableNextBlock(const QUuid& blockID) const
 {
     const Calendar cal = calendar();
-    return TimeBlockMergeRules::mergeableNext(m_todayFlow.blocks, blockID, shownDay(m_todayFlow, cal), m_todayFlow.now, cal);
+    return TimeBlockMergeRules::mergeableNext(
+        m_todayFlow.blocks, blockID, shownDay(m_todayFlow, cal), m_todayFlow.now, cal);
 }
 
 void AppStore::mergeBlockWithPrevious(const QUuid& blockID)
@@ -339,7 +346,8 @@ void AppStore::automaticallySplitBlock(const QUuid& blockID)
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-std::function<void()> AppStore::canAutomaticallySplitBlockAsync(const QUuid& blockID, std::function<void(bool)> answer)
+std::function<void()> AppStore::canAutomaticallySplitBlockAsync(
+    const QUuid& blockID, std::function<void(bool)> answer)
 {
     const auto cancelled = std::make_shared<std::atomic_bool>(false);
     const auto cancel = [cancelled] { cancelled->store(true); };
@@ -383,10 +391,13 @@ std::function<void()> AppStore::canAutomaticallySplitBlockAsync(const QUuid& blo
         }
         if (!self)
             return;
-        QMetaObject::invokeMethod(self.data(), [cancelled, answer, result] {
-            if (!cancelled->load() && answer)
-                answer(result);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [cancelled, answer, result] {
+                if (!cancelled->load() && answer)
+                    answer(result);
+            },
+            Qt::QueuedConnection);
     });
     return cancel;
 }
@@ -422,7 +433,8 @@ bool AppStore::updateTimeBlockBoundary(const QUuid& blockID, const QDateTime& st
 
 namespace {
 
-std::optional<TimeBlockMultiSelectionFacts::BatchProgress> progressOf(const std::optional<TimeBlockDescriptionBatchState>& b)
+std::optional<TimeBlockMultiSelectionFacts::BatchProgress> progressOf(
+    const std::optional<TimeBlockDescriptionBatchState>& b)
 {
     if (!b)
         return std::nullopt;
@@ -445,7 +457,8 @@ QString AppStore::selectedDescriptionRegenerationActionText() const
 
 std::optional<QString> AppStore::selectedDescriptionRegenerationResultText() const
 {
-    return TimeBlockMultiSelectionFacts::regenerationResultText(progressOf(m_descriptionRegenerationBatchState));
+    return TimeBlockMultiSelectionFacts::regenerationResultText(
+        progressOf(m_descriptionRegenerationBatchState));
 }
 
 bool AppStore::canMergeSelectedTimeBlocks() const
@@ -453,9 +466,11 @@ bool AppStore::canMergeSelectedTimeBlocks() const
     return TimeBlockMergeRules::canMergeSelected(m_todayFlow.blocks, m_selectedTimeBlockIDs, m_todayFlow.now);
 }
 
-bool AppStore::hasInterveningBlock(const QDateTime& lower, const QDateTime& upper, const std::set<QUuid>& excluding) const
+bool AppStore::hasInterveningBlock(
+    const QDateTime& lower, const QDateTime& upper, const std::set<QUuid>& excluding) const
 {
-    return TimeBlockMergeRules::hasInterveningBlock(m_todayFlow.blocks, lower, upper, excluding, m_todayFlow.now);
+    return TimeBlockMergeRules::hasInterveningBlock(
+        m_todayFlow.blocks, lower, upper, excluding, m_todayFlow.now);
 }
 
 // --- pending queue and completion ---
@@ -501,13 +516,12 @@ std::optional<PendingReviewCompletionState> AppStore::visiblePendingReviewComple
     return m_pendingReviewCompletion;
 }
 
-
 // --- block evidence ---
 
 TimeBlockEvidenceProjection AppStore::evidenceProjection(const TimeBlock& block) const
 {
-    return TimeBlockEvidenceProjector::project(
-        block.startAt, block.endAt, m_capturedActivityEvents, m_todayFlow.themes, *m_eventLabelRecognizer, m_todayFlow.now);
+    return TimeBlockEvidenceProjector::project(block.startAt, block.endAt, m_capturedActivityEvents,
+        m_todayFlow.themes, *m_eventLabelRecognizer, m_todayFlow.now);
 }
 
 std::function<void()> AppStore::evidenceProjectionAsync(
@@ -534,10 +548,13 @@ std::function<void()> AppStore::evidenceProjectionAsync(
         }
         if (!self)
             return;
-        QMetaObject::invokeMethod(self.data(), [stop, done, result = std::move(*result)] {
-            if (!stop->stop_requested() && done)
-                done(result);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [stop, done, result = std::move(*result)] {
+                if (!stop->stop_requested() && done)
+                    done(result);
+            },
+            Qt::QueuedConnection);
     });
     return [stop] { stop->request_stop(); };
 }

@@ -58,16 +58,18 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
     try {
         const Calendar cal = calendar();
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
-        const bool deferring
-            = isOwnApplicationEvent(update.event) && update.reason != ActivityCaptureRefreshReason::activityEnded;
-        const auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
+        const bool deferring = isOwnApplicationEvent(update.event)
+            && update.reason != ActivityCaptureRefreshReason::activityEnded;
+        const auto action
+            = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
         const bool full = action == ActivityCaptureRefreshPolicy::Action::fullRefresh;
         if (isCurrentEvidenceDay(update.capturedAt, cal)) {
             if (full) {
                 QElapsedTimer timer;
                 timer.start();
                 reloadCapturedActivityEvents(update.capturedAt);
-                qCInfo(lcCaptureReconciliation, "full refresh duration_ms=%lld", static_cast<long long>(timer.elapsed()));
+                qCInfo(lcCaptureReconciliation, "full refresh duration_ms=%lld",
+                    static_cast<long long>(timer.elapsed()));
             } else {
                 applyLightweightCaptureUpdate(update);
             }
@@ -166,7 +168,8 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     TodayRedraftPipeline::Inputs inputs;
     inputs.themes = m_todayFlow.themes;
     inputs.correctionSignals = correctionSignals;
-    inputs.manualFocusSessions = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_focus.activeSession);
+    inputs.manualFocusSessions
+        = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_focus.activeSession);
     inputs.previousBlocks = m_todayFlow.blocks;
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = m_todayFlow.timeRange;
@@ -181,7 +184,8 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     Q_EMIT todayFlowChanged();
     m_todayFlow.activityEvents = redraft->activityEvents;
     Q_EMIT todayFlowChanged();
-    m_todayFlow.summary = TimelineDaySummaries::today(redraft->draftSummary, m_todayFlow.blocks, m_todayFlow.now);
+    m_todayFlow.summary
+        = TimelineDaySummaries::today(redraft->draftSummary, m_todayFlow.blocks, m_todayFlow.now);
     Q_EMIT todayFlowChanged();
     normalizeTimeBlockSelection();
     persistGeneratedDraft();
@@ -253,7 +257,8 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     TodayRedraftPipeline::Inputs inputs;
     inputs.themes = working.themes;
     inputs.correctionSignals = std::move(recentSignals);
-    inputs.manualFocusSessions = TodayRedraftPipeline::manualFocusSessions(working.focusSessions, std::nullopt);
+    inputs.manualFocusSessions
+        = TodayRedraftPipeline::manualFocusSessions(working.focusSessions, std::nullopt);
     inputs.previousBlocks = working.blocks;
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = range.closed();

@@ -34,7 +34,8 @@ void AppStore::publishSaveFailure(const QString& operation, const QString& messa
     reportStorageFailure(operation, PersistenceState::saveFailed(message));
 }
 
-std::vector<TimeBlock> AppStore::blocksOfUnsavedDay(const QDateTime& dayIdentifier, std::vector<TimeBlock> loaded) const
+std::vector<TimeBlock> AppStore::blocksOfUnsavedDay(
+    const QDateTime& dayIdentifier, std::vector<TimeBlock> loaded) const
 {
     const Calendar cal = calendar();
     if (m_unsavedReviewedDay && dayKeyOf(m_unsavedReviewedDay->date, cal) == dayKeyOf(dayIdentifier, cal))
@@ -75,8 +76,8 @@ bool AppStore::reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const 
     return true;
 }
 
-TodaySummary AppStore::selectedDaySummary(
-    const QDateTime& date, const std::vector<TimeBlock>& blocks, const QDateTime& now, const Calendar& calendar) const
+TodaySummary AppStore::selectedDaySummary(const QDateTime& date, const std::vector<TimeBlock>& blocks,
+    const QDateTime& now, const Calendar& calendar) const
 {
     return TimelineDaySummaries::selectedDay(date, blocks, now, calendar);
 }
@@ -104,7 +105,8 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
     const bool isToday = calendar.isSameDay(dayStart, ZedeRiviDayBoundary::identifier(now, calendar));
     const QDateTime effectiveNow = isToday ? now : range.end.addSecs(-1);
     const bool isSameDay = calendar.isSameDay(m_todayFlow.date, dayStart);
-    TodayZedeRiviViewState state = DefaultTodayData::emptyToday(effectiveNow, calendar, DefaultTodayData::themes());
+    TodayZedeRiviViewState state
+        = DefaultTodayData::emptyToday(effectiveNow, calendar, DefaultTodayData::themes());
     state.date = dayStart;
     state.now = effectiveNow;
     state.timeRange = range.closed();
@@ -131,16 +133,19 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
 
     if (!isToday) {
         auto flow = m_todayFlow;
-        flow.blocks = HistoricalZedeRiviDayBoundary::resolvingOpenBlocks(flow.blocks, m_capturedActivityEvents, range.end);
+        flow.blocks = HistoricalZedeRiviDayBoundary::resolvingOpenBlocks(
+            flow.blocks, m_capturedActivityEvents, range.end);
         setTodayFlow(flow);
-        flow.activityEvents = FinalTimelineActivityProjection::make(flow.blocks, m_capturedActivityEvents, effectiveNow);
+        flow.activityEvents
+            = FinalTimelineActivityProjection::make(flow.blocks, m_capturedActivityEvents, effectiveNow);
         setTodayFlow(flow);
         flow.summary = selectedDaySummary(dayStart, flow.blocks, effectiveNow, calendar);
         setTodayFlow(std::move(flow));
         std::optional<DailyReview> review;
         if (m_actionFeedbackRepository) {
             try {
-                review = m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(dayStart, calendar));
+                review = m_actionFeedbackRepository->loadDailyReview(
+                    ActionFeedbackCalendar::dayKey(dayStart, calendar));
             } catch (...) {
                 review.reset();
             }
@@ -242,8 +247,8 @@ void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
     for (const TimeBlock& b : m_todayFlow.blocks) {
         if (b.id != blockID)
             continue;
-        if (b.state == TimeBlockState::recording && !b.endAt && RecordingSelectionSuggestionRule::shouldGenerate(b)
-            && m_manualSuggestionRequester)
+        if (b.state == TimeBlockState::recording && !b.endAt
+            && RecordingSelectionSuggestionRule::shouldGenerate(b) && m_manualSuggestionRequester)
             m_manualSuggestionRequester(b);
         return;
     }

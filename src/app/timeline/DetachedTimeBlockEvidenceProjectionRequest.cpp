@@ -6,8 +6,8 @@
 DetachedTimeBlockEvidenceProjectionRequest::Event DetachedTimeBlockEvidenceProjectionRequest::Event::of(
     const CapturedActivityEvent& e)
 {
-    return { e.id, e.eventType, e.startedAt, e.endedAt, e.appName, e.bundleId, e.windowTitle, e.url, e.browserTitle,
-        e.idleSeconds, e.metadata };
+    return { e.id, e.eventType, e.startedAt, e.endedAt, e.appName, e.bundleId, e.windowTitle, e.url,
+        e.browserTitle, e.idleSeconds, e.metadata };
 }
 
 CapturedActivityEvent DetachedTimeBlockEvidenceProjectionRequest::Event::captured() const
@@ -27,13 +27,16 @@ CapturedActivityEvent DetachedTimeBlockEvidenceProjectionRequest::Event::capture
     return e;
 }
 
-DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme::of(
-    const Theme& t)
+DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme
+DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme::of(const Theme& t)
 {
     return { t.id, t.name, t.colorToken, t.isArchived };
 }
 
-Theme DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme::theme() const { return { id, name, colorToken, isArchived }; }
+Theme DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme::theme() const
+{
+    return { id, name, colorToken, isArchived };
+}
 
 TimeBlockEvidenceProjection DetachedTimeBlockEvidenceProjectionRequest::run(std::stop_token stop) const
 {

@@ -14,8 +14,8 @@ QDateTime roundedToMinute(const QDateTime& moment)
 }
 
 std::optional<TimeBlockTimeRange> adjustedRange(const QDateTime& startAt, const QDateTime& endAt,
-    TimeBlockResizeEdge edge, const QDateTime& proposedDate, const std::vector<TimeBlockTimeRange>& occupiedRanges,
-    const ClosedDateRange& allowedRange)
+    TimeBlockResizeEdge edge, const QDateTime& proposedDate,
+    const std::vector<TimeBlockTimeRange>& occupiedRanges, const ClosedDateRange& allowedRange)
 {
     if (!(endAt > startAt))
         return std::nullopt;
@@ -54,7 +54,8 @@ std::optional<TimeBlockTimeRange> adjustedRange(const QDateTime& startAt, const 
 
 namespace ManualTimeBlockCreationPolicy {
 
-std::optional<TimeBlockTimeRange> selectedRange(const QDateTime& from, const QDateTime& to, const ClosedDateRange& day)
+std::optional<TimeBlockTimeRange> selectedRange(
+    const QDateTime& from, const QDateTime& to, const ClosedDateRange& day)
 {
     const QDateTime a = TimeBlockBoundaryResizePolicy::roundedToMinute(from < to ? from : to);
     const QDateTime b = TimeBlockBoundaryResizePolicy::roundedToMinute(from < to ? to : from);

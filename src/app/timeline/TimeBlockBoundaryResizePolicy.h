@@ -28,8 +28,8 @@ QDateTime roundedToMinute(const QDateTime& moment);
 // None when the current range is empty, or when one minute does not fit before the
 // neighbour: an edit never makes two blocks overlap.
 std::optional<TimeBlockTimeRange> adjustedRange(const QDateTime& startAt, const QDateTime& endAt,
-    TimeBlockResizeEdge edge, const QDateTime& proposedDate, const std::vector<TimeBlockTimeRange>& occupiedRanges,
-    const ClosedDateRange& allowedRange);
+    TimeBlockResizeEdge edge, const QDateTime& proposedDate,
+    const std::vector<TimeBlockTimeRange>& occupiedRanges, const ClosedDateRange& allowedRange);
 
 } // namespace TimeBlockBoundaryResizePolicy
 
@@ -37,6 +37,7 @@ namespace ManualTimeBlockCreationPolicy {
 
 // The two drag ends in order, each on its nearest minute; none unless the start is before
 // the end and both lie within the day.
-std::optional<TimeBlockTimeRange> selectedRange(const QDateTime& from, const QDateTime& to, const ClosedDateRange& day);
+std::optional<TimeBlockTimeRange> selectedRange(
+    const QDateTime& from, const QDateTime& to, const ClosedDateRange& day);
 
 } // namespace ManualTimeBlockCreationPolicy

@@ -14,14 +14,16 @@ Evidence line(const QString& title, const QString& detail, const IdentifierSourc
     return e;
 }
 
-void append(TimeBlock& block, const QString& title, const QString& detail, const IdentifierSource& newIdentifier)
+void append(
+    TimeBlock& block, const QString& title, const QString& detail, const IdentifierSource& newIdentifier)
 {
     block.evidence.push_back(line(title, detail, newIdentifier));
 }
 
 QString timeRangeText(const QDateTime& start, const QDateTime& end, const Calendar& calendar)
 {
-    return DefaultTodayData::timeString(start, calendar) + QChar(0x2013) + DefaultTodayData::timeString(end, calendar);
+    return DefaultTodayData::timeString(start, calendar) + QChar(0x2013)
+        + DefaultTodayData::timeString(end, calendar);
 }
 
 void settleAfterMeaningfulCorrection(TimeBlock& block)

@@ -14,7 +14,8 @@ inline const QString arrow = QStringLiteral(" -> ");
 
 // A userCorrection line with a fresh identifier and no duration.
 Evidence line(const QString& title, const QString& detail, const IdentifierSource& newIdentifier);
-void append(TimeBlock& block, const QString& title, const QString& detail, const IdentifierSource& newIdentifier);
+void append(
+    TimeBlock& block, const QString& title, const QString& detail, const IdentifierSource& newIdentifier);
 
 // "09:00–10:30" (en dash), in the calendar's zone.
 QString timeRangeText(const QDateTime& start, const QDateTime& end, const Calendar& calendar);

@@ -56,7 +56,8 @@ bool hasInterveningBlock(const std::vector<TimeBlock>& blocks, const QDateTime& 
     return false;
 }
 
-bool canMergeSelected(const std::vector<TimeBlock>& blocks, const std::set<QUuid>& ticked, const QDateTime& now)
+bool canMergeSelected(
+    const std::vector<TimeBlock>& blocks, const std::set<QUuid>& ticked, const QDateTime& now)
 {
     std::vector<TimeBlock> selected;
     for (const TimeBlock& b : blocks) {
@@ -91,7 +92,8 @@ std::optional<TimeBlock> mergeablePrevious(const std::vector<TimeBlock>& blocks,
         return std::nullopt;
     const TimeBlock* chosen = nullptr;
     for (const TimeBlock& c : blocks) {
-        if (c.id == block->id || !(c.startAt < block->startAt) || !sameDay(c.startAt, block->startAt, calendar))
+        if (c.id == block->id || !(c.startAt < block->startAt)
+            || !sameDay(c.startAt, block->startAt, calendar))
             continue;
         if (!c.endAt || *c.endAt > block->startAt)
             continue;

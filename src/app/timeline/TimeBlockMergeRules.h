@@ -23,7 +23,8 @@ bool hasInterveningBlock(const std::vector<TimeBlock>& blocks, const QDateTime& 
 
 // Two or more ticked eligible blocks in order, none overlapping the next, with no other
 // block in the gaps between them.
-bool canMergeSelected(const std::vector<TimeBlock>& blocks, const std::set<QUuid>& ticked, const QDateTime& now);
+bool canMergeSelected(
+    const std::vector<TimeBlock>& blocks, const std::set<QUuid>& ticked, const QDateTime& now);
 
 // The finished eligible block just before (after) the block with `id`, with nothing in
 // between; none when the block or its neighbour lies outside `day` or is not eligible.

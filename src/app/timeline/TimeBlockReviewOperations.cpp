@@ -83,8 +83,8 @@ const QString descriptionRoute = QStringLiteral("time-block-descriptions-v2");
 
 SettlePreset SettlePreset::reject()
 {
-    return { QStringLiteral("已拒绝"), QStringLiteral("已拒绝"), QStringLiteral("已拒绝，这个时间块不再显示。"),
-        QStringLiteral("拒绝"), false };
+    return { QStringLiteral("已拒绝"), QStringLiteral("已拒绝"),
+        QStringLiteral("已拒绝，这个时间块不再显示。"), QStringLiteral("拒绝"), false };
 }
 
 SettlePreset SettlePreset::skip()
@@ -106,10 +106,12 @@ bool closeRecordingAfterExplicitDescription(
     TodayZedeRiviViewState& flow, size_t index, const QDateTime& now, const Context& context)
 {
     TimeBlock& block = flow.blocks[index];
-    if (block.state != TimeBlockState::recording || block.endAt || !(block.startAt < now) || !context.isCurrentDay)
+    if (block.state != TimeBlockState::recording || block.endAt || !(block.startAt < now)
+        || !context.isCurrentDay)
         return false;
     for (const TimeBlock& other : flow.blocks) {
-        if (&other != &block && other.isVisibleInZedeRivi() && other.startAt > block.startAt && other.startAt < now)
+        if (&other != &block && other.isVisibleInZedeRivi() && other.startAt > block.startAt
+            && other.startAt < now)
             return false;
     }
     block.endAt = now;
@@ -142,8 +144,8 @@ void confirmBlockInPlace(TodayZedeRiviViewState& flow, size_t index, const Conte
     TimeBlockCorrections::append(block, QStringLiteral("确认"), block.title, context.newIdentifier);
 }
 
-Outcome updateBlockDescription(
-    TodayZedeRiviViewState& flow, const QUuid& id, const QString& text, const QDateTime& now, const Context& context)
+Outcome updateBlockDescription(TodayZedeRiviViewState& flow, const QUuid& id, const QString& text,
+    const QDateTime& now, const Context& context)
 {
     const QString trimmed = text.trimmed();
     const auto index = indexOf(flow.blocks, id);
@@ -159,7 +161,8 @@ Outcome updateBlockDescription(
     *description = trimmed;
     block.note = QStringLiteral("已更新描述。");
     block.confirmationResult.reset();
-    TimeBlockCorrections::append(block, QStringLiteral("编辑描述"), QStringLiteral("已更新"), context.newIdentifier);
+    TimeBlockCorrections::append(
+        block, QStringLiteral("编辑描述"), QStringLiteral("已更新"), context.newIdentifier);
     TimeBlockCorrections::settleAfterMeaningfulCorrection(block);
     if (!trimmed.isEmpty())
         closeRecordingAfterExplicitDescription(flow, *index, now, context);
@@ -267,10 +270,12 @@ Outcome updateBlockProjectAllocation(TodayZedeRiviViewState& flow, const QUuid& 
     const auto currentSecond = block.normalizedSecondaryProjectAllocation();
     const std::optional<QUuid> currentSecondID
         = currentSecond ? std::optional<QUuid>(currentSecond->theme.id) : std::nullopt;
-    const std::optional<QUuid> newSecondID = newSecond ? std::optional<QUuid>(newSecond->theme.id) : std::nullopt;
+    const std::optional<QUuid> newSecondID
+        = newSecond ? std::optional<QUuid>(newSecond->theme.id) : std::nullopt;
     const double currentShare = currentSecond ? currentSecond->fraction : 0.0;
     const double newShare = newSecond ? newSecond->fraction : 0.0;
-    if (previousPrimary == newPrimary && currentSecondID == newSecondID && std::abs(currentShare - newShare) <= 0.0001)
+    if (previousPrimary == newPrimary && currentSecondID == newSecondID
+        && std::abs(currentShare - newShare) <= 0.0001)
         return {};
 
     const bool wasWaiting = block.state == TimeBlockState::needsConfirmation;
@@ -278,7 +283,8 @@ Outcome updateBlockProjectAllocation(TodayZedeRiviViewState& flow, const QUuid& 
     block.secondaryProjectAllocation = newSecond;
     block.note = QStringLiteral("Project 分配已设为「") + afterText + QStringLiteral("」。");
     TimeBlockCorrections::append(block, QStringLiteral("调整 Project 分配"),
-        (beforeText.isEmpty() ? QStringLiteral("未归类") : beforeText) + arrow + afterText, context.newIdentifier);
+        (beforeText.isEmpty() ? QStringLiteral("未归类") : beforeText) + arrow + afterText,
+        context.newIdentifier);
     TimeBlockCorrections::settleAfterMeaningfulCorrection(block);
 
     Outcome o = changedWith(wasWaiting ? SelectionMove::nextPendingAfter : SelectionMove::primary, id);
@@ -286,7 +292,8 @@ Outcome updateBlockProjectAllocation(TodayZedeRiviViewState& flow, const QUuid& 
     return o;
 }
 
-Outcome updateBlockLabel(TodayZedeRiviViewState& flow, const QUuid& id, TimeBlockLabel label, const Context& context)
+Outcome updateBlockLabel(
+    TodayZedeRiviViewState& flow, const QUuid& id, TimeBlockLabel label, const Context& context)
 {
     if (!isSelectable(label) && label != TimeBlockLabel::unclear)
         return {};
@@ -302,7 +309,8 @@ Outcome updateBlockLabel(TodayZedeRiviViewState& flow, const QUuid& id, TimeBloc
     block.label = label;
     block.customLabel.reset();
     block.note = QStringLiteral("Label 已设为 ") + name + QStringLiteral("。");
-    TimeBlockCorrections::append(block, QStringLiteral("更换 Label"), before + arrow + name, context.newIdentifier);
+    TimeBlockCorrections::append(
+        block, QStringLiteral("更换 Label"), before + arrow + name, context.newIdentifier);
     TimeBlockCorrections::settleAfterMeaningfulCorrection(block);
     return changedWith(wasWaiting ? SelectionMove::nextPendingAfter : SelectionMove::primary, id);
 }
@@ -323,7 +331,8 @@ Outcome updateSelectedTimeBlockTheme(TodayZedeRiviViewState& flow, const std::se
         if (!selected.contains(block.id) || block.state == TimeBlockState::skipped)
             continue;
         const QString previousName = block.theme ? block.theme->name : QStringLiteral("未归类");
-        const std::optional<QUuid> previousID = block.theme ? std::optional<QUuid>(block.theme->id) : std::nullopt;
+        const std::optional<QUuid> previousID
+            = block.theme ? std::optional<QUuid>(block.theme->id) : std::nullopt;
         // By identifier: a new project may carry the name of an archived one.
         if (previousID == newID && !block.secondaryProjectAllocation)
             continue;
@@ -345,7 +354,8 @@ Outcome updateSelectedTimeBlockTheme(TodayZedeRiviViewState& flow, const std::se
 
 std::optional<QUuid> descriptionRequestID(const TimeBlock& block)
 {
-    if (!block.suggestion || block.suggestion->routeVersion != descriptionRoute || !block.suggestion->requestId)
+    if (!block.suggestion || block.suggestion->routeVersion != descriptionRoute
+        || !block.suggestion->requestId)
         return std::nullopt;
     return Json::parseUuidText(block.suggestion->requestId->trimmed());
 }
@@ -379,13 +389,15 @@ bool applySuggestion(TimeBlock& block, const std::vector<Theme>& themes)
     return true;
 }
 
-Outcome acceptSelectedTimeBlocks(TodayZedeRiviViewState& flow, const std::set<QUuid>& selected, const Context& context)
+Outcome acceptSelectedTimeBlocks(
+    TodayZedeRiviViewState& flow, const std::set<QUuid>& selected, const Context& context)
 {
     Outcome o;
     for (size_t i = 0; i < flow.blocks.size(); ++i) {
         TimeBlock& block = flow.blocks[i];
         if (!selected.contains(block.id)
-            || (block.state != TimeBlockState::needsConfirmation && block.state != TimeBlockState::mergeSuggested))
+            || (block.state != TimeBlockState::needsConfirmation
+                && block.state != TimeBlockState::mergeSuggested))
             continue;
         const auto usable = TimeBlockSuggestionApplicator::semanticSuggestion(block.suggestion);
         if (!usable || usable->status != TimeBlockSuggestionStatus::pending) {
@@ -409,12 +421,14 @@ Outcome acceptSelectedTimeBlocks(TodayZedeRiviViewState& flow, const std::set<QU
     return o;
 }
 
-Outcome rejectSelectedTimeBlocks(TodayZedeRiviViewState& flow, const std::set<QUuid>& selected, const Context& context)
+Outcome rejectSelectedTimeBlocks(
+    TodayZedeRiviViewState& flow, const std::set<QUuid>& selected, const Context& context)
 {
     Outcome o;
     for (TimeBlock& block : flow.blocks) {
         if (!selected.contains(block.id)
-            || (block.state != TimeBlockState::needsConfirmation && block.state != TimeBlockState::mergeSuggested))
+            || (block.state != TimeBlockState::needsConfirmation
+                && block.state != TimeBlockState::mergeSuggested))
             continue;
         if (const auto requestID = descriptionRequestID(block))
             o.traces.push_back({ DescriptionTraceEntry::Outcome::rejected, *requestID, {} });
@@ -438,13 +452,15 @@ Outcome rejectSelectedTimeBlocks(TodayZedeRiviViewState& flow, const std::set<QU
     return o;
 }
 
-bool mergeBlock(TodayZedeRiviViewState& flow, const QUuid& source, const QUuid& target, const Context& context)
+bool mergeBlock(
+    TodayZedeRiviViewState& flow, const QUuid& source, const QUuid& target, const Context& context)
 {
     const auto s = indexOf(flow.blocks, source);
     const auto t = indexOf(flow.blocks, target);
     if (!s || !t || source == target || !flow.blocks[*s].endAt || !flow.blocks[*t].endAt)
         return false;
-    TimeBlock result = TimeBlockMergeRules::merged(flow.blocks[*s], flow.blocks[*t], context.calendar, context.newIdentifier);
+    TimeBlock result = TimeBlockMergeRules::merged(
+        flow.blocks[*s], flow.blocks[*t], context.calendar, context.newIdentifier);
     std::erase_if(flow.blocks, [&](const TimeBlock& b) { return b.id == source || b.id == target; });
     flow.blocks.push_back(std::move(result));
     TimelineOrder::sort(flow.blocks);
@@ -453,7 +469,8 @@ bool mergeBlock(TodayZedeRiviViewState& flow, const QUuid& source, const QUuid& 
 
 Outcome mergeBlockWithPrevious(TodayZedeRiviViewState& flow, const QUuid& id, const Context& context)
 {
-    const auto neighbour = TimeBlockMergeRules::mergeablePrevious(flow.blocks, id, context.day, flow.now, context.calendar);
+    const auto neighbour
+        = TimeBlockMergeRules::mergeablePrevious(flow.blocks, id, context.day, flow.now, context.calendar);
     if (!neighbour || !mergeBlock(flow, id, neighbour->id, context))
         return {};
     return changedWith(SelectionMove::primary, neighbour->id);
@@ -461,13 +478,15 @@ Outcome mergeBlockWithPrevious(TodayZedeRiviViewState& flow, const QUuid& id, co
 
 Outcome mergeBlockWithNext(TodayZedeRiviViewState& flow, const QUuid& id, const Context& context)
 {
-    const auto neighbour = TimeBlockMergeRules::mergeableNext(flow.blocks, id, context.day, flow.now, context.calendar);
+    const auto neighbour
+        = TimeBlockMergeRules::mergeableNext(flow.blocks, id, context.day, flow.now, context.calendar);
     if (!neighbour || !mergeBlock(flow, id, neighbour->id, context))
         return {};
     return changedWith(SelectionMove::primary, neighbour->id);
 }
 
-Outcome mergeSelectedTimeBlocks(TodayZedeRiviViewState& flow, const std::set<QUuid>& ticked, const Context& context)
+Outcome mergeSelectedTimeBlocks(
+    TodayZedeRiviViewState& flow, const std::set<QUuid>& ticked, const Context& context)
 {
     if (!TimeBlockMergeRules::canMergeSelected(flow.blocks, ticked, flow.now))
         return {};
@@ -510,7 +529,8 @@ std::optional<TimeBlockGranularityProfile> splitFallback(TimeBlockGranularityPro
     return std::nullopt;
 }
 
-std::vector<TimeBlock> automaticSplitPlan(const TimeBlock& block, const SplitPlanner& planner, const Context& context)
+std::vector<TimeBlock> automaticSplitPlan(
+    const TimeBlock& block, const SplitPlanner& planner, const Context& context)
 {
     if (!planner || !context.day.contains(block.startAt))
         return {};
@@ -548,7 +568,8 @@ Outcome automaticallySplitBlock(
             piece.customLabel.reset();
         }
         TimeBlockCorrections::append(piece, isUndo ? QStringLiteral("拆分") : QStringLiteral("自动拆分"),
-            TimeBlockCorrections::timeRangeText(piece.startAt, piece.endAt.value_or(piece.startAt), context.calendar),
+            TimeBlockCorrections::timeRangeText(
+                piece.startAt, piece.endAt.value_or(piece.startAt), context.calendar),
             context.newIdentifier);
     }
     const QUuid first = plan.front().id;
@@ -609,7 +630,8 @@ bool updateTimeBlockBoundary(TodayZedeRiviViewState& flow, const QUuid& id, cons
     std::vector<TimeBlockTimeRange> occupied;
     for (const TimeBlock& other : flow.blocks) {
         // A stored block that ends before it starts is no obstacle.
-        if (other.id == id || other.state == TimeBlockState::skipped || !other.endAt || *other.endAt < other.startAt)
+        if (other.id == id || other.state == TimeBlockState::skipped || !other.endAt
+            || *other.endAt < other.startAt)
             continue;
         occupied.push_back({ other.startAt, *other.endAt });
     }

@@ -86,8 +86,8 @@ bool closeRecordingAfterExplicitDescription(
     TodayZedeRiviViewState& flow, size_t index, const QDateTime& now, const Context& context);
 void confirmBlockInPlace(TodayZedeRiviViewState& flow, size_t index, const Context& context);
 
-Outcome updateBlockDescription(
-    TodayZedeRiviViewState& flow, const QUuid& id, const QString& text, const QDateTime& now, const Context& context);
+Outcome updateBlockDescription(TodayZedeRiviViewState& flow, const QUuid& id, const QString& text,
+    const QDateTime& now, const Context& context);
 Outcome confirmBlock(TodayZedeRiviViewState& flow, const QUuid& id, const Context& context);
 Outcome settleHiddenBlock(
     TodayZedeRiviViewState& flow, const QUuid& id, const SettlePreset& preset, const Context& context);
@@ -99,29 +99,36 @@ Outcome classifyIdleBlock(
 Outcome updateBlockProjectAllocation(TodayZedeRiviViewState& flow, const QUuid& id,
     std::optional<QUuid> primaryThemeID, std::optional<QUuid> secondaryThemeID, double primaryFraction,
     const Context& context);
-Outcome updateBlockLabel(TodayZedeRiviViewState& flow, const QUuid& id, TimeBlockLabel label, const Context& context);
+Outcome updateBlockLabel(
+    TodayZedeRiviViewState& flow, const QUuid& id, TimeBlockLabel label, const Context& context);
 
 // `selected`: the ticked visible blocks. Blocks already on the project (by identifier)
 // with no second project are left alone.
 Outcome updateSelectedTimeBlockTheme(TodayZedeRiviViewState& flow, const std::set<QUuid>& selected,
     const std::optional<QUuid>& themeID, const Context& context);
-Outcome acceptSelectedTimeBlocks(TodayZedeRiviViewState& flow, const std::set<QUuid>& selected, const Context& context);
-Outcome rejectSelectedTimeBlocks(TodayZedeRiviViewState& flow, const std::set<QUuid>& selected, const Context& context);
+Outcome acceptSelectedTimeBlocks(
+    TodayZedeRiviViewState& flow, const std::set<QUuid>& selected, const Context& context);
+Outcome rejectSelectedTimeBlocks(
+    TodayZedeRiviViewState& flow, const std::set<QUuid>& selected, const Context& context);
 
 // Merges without checking adjacency: the callers do.
-bool mergeBlock(TodayZedeRiviViewState& flow, const QUuid& source, const QUuid& target, const Context& context);
+bool mergeBlock(
+    TodayZedeRiviViewState& flow, const QUuid& source, const QUuid& target, const Context& context);
 Outcome mergeBlockWithPrevious(TodayZedeRiviViewState& flow, const QUuid& id, const Context& context);
 Outcome mergeBlockWithNext(TodayZedeRiviViewState& flow, const QUuid& id, const Context& context);
-Outcome mergeSelectedTimeBlocks(TodayZedeRiviViewState& flow, const std::set<QUuid>& ticked, const Context& context);
+Outcome mergeSelectedTimeBlocks(
+    TodayZedeRiviViewState& flow, const std::set<QUuid>& ticked, const Context& context);
 Outcome keepMergeSeparate(TodayZedeRiviViewState& flow, const QUuid& id, const Context& context);
 
 // The automatic planner's pieces for a block at a granularity; empty when it finds no cut.
-using SplitPlanner = std::function<std::vector<TimeBlock>(const TimeBlock& block, TimeBlockGranularityProfile)>;
+using SplitPlanner
+    = std::function<std::vector<TimeBlock>(const TimeBlock& block, TimeBlockGranularityProfile)>;
 // The one finer profile tried when the user's finds no cut: balanced after
 // more-continuous, finer after balanced, none after finer.
 std::optional<TimeBlockGranularityProfile> splitFallback(TimeBlockGranularityProfile granularity);
 // The automatic plan with its fallback; empty for a block outside the day on screen.
-std::vector<TimeBlock> automaticSplitPlan(const TimeBlock& block, const SplitPlanner& planner, const Context& context);
+std::vector<TimeBlock> automaticSplitPlan(
+    const TimeBlock& block, const SplitPlanner& planner, const Context& context);
 // The undo plan when the merge record fits, else the planner's plan; selects the first piece.
 Outcome automaticallySplitBlock(
     TodayZedeRiviViewState& flow, const QUuid& id, const SplitPlanner& planner, const Context& context);

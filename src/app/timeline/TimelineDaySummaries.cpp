@@ -19,7 +19,8 @@ const QString separator = QStringLiteral(" · ");
 
 } // namespace
 
-QString primaryText(const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion)
+QString primaryText(
+    const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion)
 {
     const auto effective = TimeBlockSuggestionApplicator::semanticSuggestion(suggestion);
     if (effective && effective->status != TimeBlockSuggestionStatus::rejected) {
@@ -31,7 +32,8 @@ QString primaryText(const QString& blockTitle, TimeBlockState state, const std::
         return QStringLiteral("记录中");
     const QString title = blockTitle.trimmed();
     if (title.isEmpty() || title == QStringLiteral("记录中"))
-        return state == TimeBlockState::needsConfirmation ? QStringLiteral("待确认") : QStringLiteral("未描述");
+        return state == TimeBlockState::needsConfirmation ? QStringLiteral("待确认")
+                                                          : QStringLiteral("未描述");
     if (title == QStringLiteral("切换较多"))
         return QStringLiteral("待确认");
     return title;
@@ -51,12 +53,13 @@ TodaySummary today(const TodaySummary& generated, const std::vector<TimeBlock>& 
             current = &b;
     }
     if (current)
-        result.currentFocus = current->title + separator + DefaultTodayData::durationString(current->startAt, now);
+        result.currentFocus
+            = current->title + separator + DefaultTodayData::durationString(current->startAt, now);
     return result;
 }
 
-TodaySummary selectedDay(
-    const QDateTime& date, const std::vector<TimeBlock>& blocks, const QDateTime& now, const Calendar& calendar)
+TodaySummary selectedDay(const QDateTime& date, const std::vector<TimeBlock>& blocks, const QDateTime& now,
+    const Calendar& calendar)
 {
     TodaySummary result;
     const TimeBlock* last = nullptr;

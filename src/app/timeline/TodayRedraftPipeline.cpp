@@ -11,8 +11,8 @@ std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivi
     const EventLabelRecognizing& recognizer, const Calendar& calendar, const IdentifierSource& newIdentifier)
 {
     const auto draft = TimeBlockDraftGenerator::make(events, inputs.themes, inputs.correctionSignals,
-        inputs.manualFocusSessions, inputs.granularity, idleGapThreshold, recognizer, inputs.evidenceRange, inputs.now,
-        calendar, newIdentifier);
+        inputs.manualFocusSessions, inputs.granularity, idleGapThreshold, recognizer, inputs.evidenceRange,
+        inputs.now, calendar, newIdentifier);
     if (!draft)
         return std::nullopt;
     Result result;

@@ -48,7 +48,8 @@ struct Result {
 
 // None when the generator keeps no event.
 std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivityEvent>& events,
-    const EventLabelRecognizing& recognizer, const Calendar& calendar, const IdentifierSource& newIdentifier = randomIdentifier);
+    const EventLabelRecognizing& recognizer, const Calendar& calendar,
+    const IdentifierSource& newIdentifier = randomIdentifier);
 
 // The manual sessions of the day, with the running one in place of its stored copy.
 std::vector<FocusSession> manualFocusSessions(

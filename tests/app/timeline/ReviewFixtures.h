@@ -61,10 +61,12 @@ struct Block {
     operator TimeBlock() const { return value; }
 };
 
-inline Theme project(const QString& name, ThemeColorToken color = ThemeColorToken::focus, bool archived = false)
+inline Theme project(
+    const QString& name, ThemeColorToken color = ThemeColorToken::focus, bool archived = false)
 {
-    return Theme { id(QStringLiteral("project:") + name + (archived ? QStringLiteral(":archived") : QString())), name,
-        color, archived };
+    return Theme { id(QStringLiteral("project:") + name
+                       + (archived ? QStringLiteral(":archived") : QString())),
+        name, color, archived };
 }
 
 // The day of 5 March with the given blocks, drawn at `now`.
@@ -81,7 +83,10 @@ inline TodayZedeRiviViewState day(std::vector<TimeBlock> blocks, const QDateTime
 // Identifiers 1, 2, 3... in a fixed namespace, so evidence lines are predictable.
 struct Counter {
     std::shared_ptr<int> next = std::make_shared<int>(0);
-    QUuid operator()() const { return StableID::uuid(QStringLiteral("review-counter"), { QString::number(++*next) }); }
+    QUuid operator()() const
+    {
+        return StableID::uuid(QStringLiteral("review-counter"), { QString::number(++*next) });
+    }
 };
 
 inline const TimeBlock& find(const TodayZedeRiviViewState& flow, const QString& name)

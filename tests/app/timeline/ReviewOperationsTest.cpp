@@ -16,8 +16,8 @@ protected:
     Counter counter;
     Context context()
     {
-        Context c { shanghai(), counter, ZedeRiviDayBoundary::range(shanghai().startOfDay(at(12, 0)), shanghai()),
-            true };
+        Context c { shanghai(), counter,
+            ZedeRiviDayBoundary::range(shanghai().startOfDay(at(12, 0)), shanghai()), true };
         return c;
     }
     static const Evidence& lastLine(const TimeBlock& b) { return b.evidence.back(); }
@@ -66,7 +66,8 @@ TEST_F(ReviewOperations, DescribingTodaysRecordingEndsItUnlessSomethingStartedAf
     EXPECT_EQ(lastLine(rec).title, QStringLiteral("主动结块"));
     EXPECT_EQ(flow.now, at(9, 40));
 
-    auto later = day({ Block("rec", at(9, 0), std::nullopt, S::recording), Block("b", at(9, 20), at(9, 25)) }, at(9, 30));
+    auto later = day(
+        { Block("rec", at(9, 0), std::nullopt, S::recording), Block("b", at(9, 20), at(9, 25)) }, at(9, 30));
     updateBlockDescription(later, id("rec"), QStringLiteral("写周报"), at(9, 40), context());
     EXPECT_FALSE(find(later, "rec").endAt);
 
@@ -85,8 +86,9 @@ TEST_F(ReviewOperations, DescribingTodaysRecordingEndsItUnlessSomethingStartedAf
 
 TEST_F(ReviewOperations, ConfirmSettleAndClassify)
 {
-    auto flow = day({ Block("c", at(9, 0), at(10, 0), S::confirmed), Block("w", at(10, 0), std::nullopt),
-        Block("away", at(11, 0), at(11, 30), S::idle), Block("meal", at(12, 0), at(12, 45), S::idle) },
+    auto flow = day(
+        { Block("c", at(9, 0), at(10, 0), S::confirmed), Block("w", at(10, 0), std::nullopt),
+            Block("away", at(11, 0), at(11, 30), S::idle), Block("meal", at(12, 0), at(12, 45), S::idle) },
         at(10, 30));
     flow.themes = { project(QStringLiteral("个人 / 生活"), ThemeColorToken::rest) };
 
@@ -138,28 +140,35 @@ TEST_F(ReviewOperations, ProjectAllocationTexts)
         QString note, detail;
         std::optional<double> storedSecondFraction;
     } cases[] = {
-        { "two at half", std::nullopt, std::nullopt, a.id, b.id, 0.5, true, QStringLiteral("Project 分配已设为「A 50% + B 50%」。"),
+        { "two at half", std::nullopt, std::nullopt, a.id, b.id, 0.5, true,
+            QStringLiteral("Project 分配已设为「A 50% + B 50%」。"),
             QStringLiteral("未归类 -> A 50% + B 50%"), 0.5 },
         { "share below the bound", std::nullopt, std::nullopt, a.id, b.id, 0.004, true,
-            QStringLiteral("Project 分配已设为「A 1% + B 99%」。"), QStringLiteral("未归类 -> A 1% + B 99%"), 0.99 },
+            QStringLiteral("Project 分配已设为「A 1% + B 99%」。"), QStringLiteral("未归类 -> A 1% + B 99%"),
+            0.99 },
         { "share above the bound", std::nullopt, std::nullopt, a.id, b.id, 1.2, true,
-            QStringLiteral("Project 分配已设为「A 99% + B 1%」。"), QStringLiteral("未归类 -> A 99% + B 1%"), 1 - 0.99 },
-        { "replace A by B", a, std::nullopt, b.id, std::nullopt, 1.0, true, QStringLiteral("Project 分配已设为「B」。"),
-            QStringLiteral("A 100% -> B"), std::nullopt },
+            QStringLiteral("Project 分配已设为「A 99% + B 1%」。"), QStringLiteral("未归类 -> A 99% + B 1%"),
+            1 - 0.99 },
+        { "replace A by B", a, std::nullopt, b.id, std::nullopt, 1.0, true,
+            QStringLiteral("Project 分配已设为「B」。"), QStringLiteral("A 100% -> B"), std::nullopt },
         { "drop the second", a, TimeBlockProjectAllocation { b, 0.4 }, a.id, std::nullopt, 1.0, true,
             QStringLiteral("Project 分配已设为「A」。"), QStringLiteral("A 60% + B 40% -> A"), std::nullopt },
-        { "clear", a, std::nullopt, std::nullopt, std::nullopt, 1.0, true, QStringLiteral("Project 分配已设为「未归类」。"),
-            QStringLiteral("A 100% -> 未归类"), std::nullopt },
-        { "clear without a project", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1.0, false, {}, {}, {} },
-        { "tiny share change", a, TimeBlockProjectAllocation { b, 0.4 }, a.id, b.id, 0.60005, false, {}, {}, {} },
+        { "clear", a, std::nullopt, std::nullopt, std::nullopt, 1.0, true,
+            QStringLiteral("Project 分配已设为「未归类」。"), QStringLiteral("A 100% -> 未归类"),
+            std::nullopt },
+        { "clear without a project", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1.0, false, {},
+            {}, {} },
+        { "tiny share change", a, TimeBlockProjectAllocation { b, 0.4 }, a.id, b.id, 0.60005, false, {}, {},
+            {} },
         { "share change", a, TimeBlockProjectAllocation { b, 0.4 }, a.id, b.id, 0.6002, true,
-            QStringLiteral("Project 分配已设为「A 60% + B 40%」。"), QStringLiteral("A 60% + B 40% -> A 60% + B 40%"),
-            1 - 0.6002 },
+            QStringLiteral("Project 分配已设为「A 60% + B 40%」。"),
+            QStringLiteral("A 60% + B 40% -> A 60% + B 40%"), 1 - 0.6002 },
         { "archived project", std::nullopt, std::nullopt, archived.id, std::nullopt, 1.0, false, {}, {}, {} },
-        { "unknown project", std::nullopt, std::nullopt, id("nothing"), std::nullopt, 1.0, false, {}, {}, {} },
+        { "unknown project", std::nullopt, std::nullopt, id("nothing"), std::nullopt, 1.0, false, {}, {},
+            {} },
         // Normalised instead of stored: one project at 100%.
-        { "same project twice", std::nullopt, std::nullopt, a.id, a.id, 0.5, true, QStringLiteral("Project 分配已设为「A」。"),
-            QStringLiteral("未归类 -> A"), std::nullopt },
+        { "same project twice", std::nullopt, std::nullopt, a.id, a.id, 0.5, true,
+            QStringLiteral("Project 分配已设为「A」。"), QStringLiteral("未归类 -> A"), std::nullopt },
         { "second without a first", std::nullopt, std::nullopt, std::nullopt, b.id, 0.5, true,
             QStringLiteral("Project 分配已设为「B」。"), QStringLiteral("未归类 -> B"), std::nullopt },
     };
@@ -169,7 +178,8 @@ TEST_F(ReviewOperations, ProjectAllocationTexts)
         block.secondaryProjectAllocation = c.beforeSecond;
         auto flow = day({ block });
         flow.themes = { a, b, archived };
-        const Outcome o = updateBlockProjectAllocation(flow, id("x"), c.primary, c.secondary, c.share, context());
+        const Outcome o
+            = updateBlockProjectAllocation(flow, id("x"), c.primary, c.secondary, c.share, context());
         EXPECT_EQ(o.changed, c.changes) << c.name;
         if (!c.changes) {
             EXPECT_EQ(flow.blocks[0], block) << c.name;
@@ -228,9 +238,10 @@ TEST_F(ReviewOperations, BatchProjectComparesProjectsByIdentifier)
     TimeBlock split = Block("split", at(12, 0), at(13, 0), S::confirmed);
     split.theme = a;
     split.secondaryProjectAllocation = TimeBlockProjectAllocation { b, 0.3 };
-    auto flow = day({ Block("a1", at(9, 0), at(10, 0), S::confirmed).theme(a),
-        Block("b1", at(10, 0), at(11, 0)).theme(b), Block("sameName", at(11, 0), at(12, 0), S::confirmed).theme(otherA),
-        split, Block("rejected", at(13, 0), at(14, 0), S::skipped).theme(b) });
+    auto flow = day(
+        { Block("a1", at(9, 0), at(10, 0), S::confirmed).theme(a), Block("b1", at(10, 0), at(11, 0)).theme(b),
+            Block("sameName", at(11, 0), at(12, 0), S::confirmed).theme(otherA), split,
+            Block("rejected", at(13, 0), at(14, 0), S::skipped).theme(b) });
     flow.themes = { a, b, otherA };
     const std::set<QUuid> all { id("a1"), id("b1"), id("sameName"), id("split"), id("rejected") };
     Outcome o = updateSelectedTimeBlockTheme(flow, all, a.id, context());
@@ -248,8 +259,9 @@ TEST_F(ReviewOperations, BatchProjectComparesProjectsByIdentifier)
     ASSERT_EQ(o.learning.size(), 3u);
     EXPECT_EQ(o.learning[0], (ProjectLearningEntry { a.id, id("b1"), b.id }));
 
-    EXPECT_FALSE(updateSelectedTimeBlockTheme(flow, all, project(QStringLiteral("X"), ThemeColorToken::focus, true).id,
-        context()).changed);
+    EXPECT_FALSE(updateSelectedTimeBlockTheme(
+        flow, all, project(QStringLiteral("X"), ThemeColorToken::focus, true).id, context())
+                     .changed);
     o = updateSelectedTimeBlockTheme(flow, { id("a1") }, std::nullopt, context());
     EXPECT_EQ(find(flow, "a1").note, QStringLiteral("Project 已设为「未归类」。"));
     EXPECT_EQ(o.selection, Move::normalize);
@@ -265,7 +277,8 @@ TEST_F(ReviewOperations, AcceptAndRejectTheReviewableSelection)
     online.suggestion->routeVersion = QStringLiteral("time-block-descriptions-v2");
     online.suggestion->requestId = QStringLiteral("6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F");
     auto flow = day({ Block("n", at(9, 0), at(10, 0)), Block("m", at(10, 0), at(11, 0), S::mergeSuggested),
-        Block("c", at(11, 0), at(11, 30), S::confirmed), Block("i", at(11, 30), at(12, 0), S::idle), online });
+        Block("c", at(11, 0), at(11, 30), S::confirmed), Block("i", at(11, 30), at(12, 0), S::idle),
+        online });
     const std::set<QUuid> all { id("n"), id("m"), id("c"), id("i"), id("online") };
     Outcome o = acceptSelectedTimeBlocks(flow, all, context());
     EXPECT_EQ(find(flow, "n").state, S::confirmed);
@@ -280,7 +293,8 @@ TEST_F(ReviewOperations, AcceptAndRejectTheReviewableSelection)
     EXPECT_EQ(o.selection, Move::completeOrNormalize);
     EXPECT_FALSE(acceptSelectedTimeBlocks(flow, all, context()).changed);
 
-    auto open = day({ Block("w", at(9, 0), std::nullopt), Block("c", at(8, 0), at(9, 0), S::confirmed) }, at(9, 45));
+    auto open = day(
+        { Block("w", at(9, 0), std::nullopt), Block("c", at(8, 0), at(9, 0), S::confirmed) }, at(9, 45));
     o = rejectSelectedTimeBlocks(open, { id("w"), id("c") }, context());
     EXPECT_EQ(find(open, "w").endAt, at(9, 45));
     EXPECT_EQ(find(open, "w").state, S::skipped);
@@ -340,13 +354,14 @@ TEST_F(ReviewOperations, AutomaticSplitFallsBackOnceAndPreparesPieces)
     } cases[] = {
         { TimeBlockGranularityProfile::moreContinuous,
             { TimeBlockGranularityProfile::moreContinuous, TimeBlockGranularityProfile::balanced }, false },
-        { TimeBlockGranularityProfile::balanced, { TimeBlockGranularityProfile::balanced, TimeBlockGranularityProfile::finer },
-            true },
+        { TimeBlockGranularityProfile::balanced,
+            { TimeBlockGranularityProfile::balanced, TimeBlockGranularityProfile::finer }, true },
         { TimeBlockGranularityProfile::finer, { TimeBlockGranularityProfile::finer }, true },
     };
     for (const Case& c : cases) {
         asked.clear();
-        TimeBlock block = Block("X", at(24, 30), at(25, 30), S::confirmed).theme(project(QStringLiteral("A")));
+        TimeBlock block
+            = Block("X", at(24, 30), at(25, 30), S::confirmed).theme(project(QStringLiteral("A")));
         block.userNote = QStringLiteral("note");
         auto flow = day({ block });
         Context ctx = context();

@@ -14,7 +14,8 @@ using S = TimeBlockState;
 
 std::vector<TimeBlock> abc()
 {
-    return { Block("A", at(9, 0), at(10, 0)), Block("B", at(10, 0), at(11, 0)), Block("C", at(11, 0), at(12, 0)) };
+    return { Block("A", at(9, 0), at(10, 0)), Block("B", at(10, 0), at(11, 0)),
+        Block("C", at(11, 0), at(12, 0)) };
 }
 
 TEST(TimeBlockSelection, TogglingHandsThePrimaryToTheLatestRemainingBlock)
@@ -119,7 +120,8 @@ TEST(MultiSelectionFacts, CountsOnlyFinishedBlocksTheUserDidNotDescribe)
         Block("i", at(13, 0), at(14, 0), S::idle), Block("rec", at(14, 0), std::nullopt, S::recording) };
     const int count = TimeBlockMultiSelectionFacts::regenerationCount(selected);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(TimeBlockMultiSelectionFacts::regenerationActionText(std::nullopt, count), QStringLiteral("重新生成描述 3"));
+    EXPECT_EQ(TimeBlockMultiSelectionFacts::regenerationActionText(std::nullopt, count),
+        QStringLiteral("重新生成描述 3"));
 }
 
 TEST(MultiSelectionFacts, BatchTexts)

@@ -28,8 +28,8 @@ protected:
     static ActivitySnapshot app(const QString& name, const QString& title)
     {
         ActivitySnapshot s;
-        s.identity = ActivityIdentity { CapturedActivityEventType::appActive, name, name.toLower(), title, std::nullopt,
-            std::nullopt };
+        s.identity = ActivityIdentity { CapturedActivityEventType::appActive, name, name.toLower(), title,
+            std::nullopt, std::nullopt };
         s.appName = name;
         s.bundleId = name.toLower();
         s.windowTitle = title;
@@ -68,7 +68,11 @@ protected:
     }
 
     // The start-up load of today.
-    void loadToday() { store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock, Review::shanghai()), clock, Review::shanghai()); }
+    void loadToday()
+    {
+        store->loadZedeRiviDay(
+            ZedeRiviDayBoundary::identifier(clock, Review::shanghai()), clock, Review::shanghai());
+    }
 
     // A full refresh as the capture intake runs it, a minute after the last.
     void fullRefresh(int afterSeconds = 61)
@@ -77,8 +81,8 @@ protected:
         store->reloadCapturedActivityEvents(clock);
     }
 
-    void appendEvent(const QString& name, const QDateTime& start, const QDateTime& end, const QString& appName,
-        const QString& title)
+    void appendEvent(const QString& name, const QDateTime& start, const QDateTime& end,
+        const QString& appName, const QString& title)
     {
         CapturedActivityEvent e;
         e.id = Review::id(name);
@@ -94,7 +98,9 @@ protected:
     void breakBlockWrites(const QString& message = QStringLiteral("disk is full"))
     {
         LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
-        db.executeBatch(QStringLiteral("CREATE TRIGGER break_insert BEFORE INSERT ON time_blocks BEGIN SELECT RAISE(ABORT, '")
+        db.executeBatch(
+            QStringLiteral(
+                "CREATE TRIGGER break_insert BEFORE INSERT ON time_blocks BEGIN SELECT RAISE(ABORT, '")
             + message + QStringLiteral("'); END;"));
     }
     void healBlockWrites()

@@ -1,11 +1,11 @@
 #include "StoreFixture.h"
 
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
-#include "timeline/evidence/TimeBlockEvidenceProjection.h"
 #include "app/timeline/TodayRedraftPipeline.h"
 #include "app/timeline/ZedeRiviPresentationClock.h"
 #include "core/DefaultThemes.h"
 #include "core/DefaultTodayData.h"
+#include "timeline/evidence/TimeBlockEvidenceProjection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,11 +55,16 @@ protected:
     // blocks, unknown ones blocks waiting for review (the second and the fourth).
     void fixtureDay()
     {
-        appendEvent(QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Code"), QStringLiteral("merge.cpp"));
-        appendEvent(QStringLiteral("e2"), at(10, 0), at(10, 40), QStringLiteral("Qorvex"), QStringLiteral("untitled"));
-        appendEvent(QStringLiteral("e3"), at(11, 0), at(11, 40), QStringLiteral("Slack"), QStringLiteral("#general"));
-        appendEvent(QStringLiteral("e4"), at(12, 0), at(12, 40), QStringLiteral("Zentrix"), QStringLiteral("untitled"));
-        appendEvent(QStringLiteral("e5"), at(13, 0), at(13, 20), QStringLiteral("Figma"), QStringLiteral("Timeline"));
+        appendEvent(
+            QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Code"), QStringLiteral("merge.cpp"));
+        appendEvent(QStringLiteral("e2"), at(10, 0), at(10, 40), QStringLiteral("Qorvex"),
+            QStringLiteral("untitled"));
+        appendEvent(
+            QStringLiteral("e3"), at(11, 0), at(11, 40), QStringLiteral("Slack"), QStringLiteral("#general"));
+        appendEvent(QStringLiteral("e4"), at(12, 0), at(12, 40), QStringLiteral("Zentrix"),
+            QStringLiteral("untitled"));
+        appendEvent(
+            QStringLiteral("e5"), at(13, 0), at(13, 20), QStringLiteral("Figma"), QStringLiteral("Timeline"));
         clock = at(13, 31);
         start();
         auto flow = store->todayFlow();
@@ -121,7 +126,8 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     store->confirmBlock(first);
     store->updateBlockLabel(first, TimeBlockLabel::research);
     const Shape edited = shapes({ *shown(first) }).front();
-    ASSERT_EQ(edited.correctionTitles, (std::vector<QString> { QStringLiteral("确认"), QStringLiteral("更换 Label") }));
+    ASSERT_EQ(edited.correctionTitles,
+        (std::vector<QString> { QStringLiteral("确认"), QStringLiteral("更换 Label") }));
 
     activity = app(QStringLiteral("Code"), QStringLiteral("store.cpp"));
     for (int i = 0; i < 60; ++i)
@@ -134,13 +140,15 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     TodayRedraftPipeline::Inputs inputs;
     const auto events = repository->loadActivityEventsOverlapping(day.start, day.end);
     inputs.previousBlocks = repository->loadTimeBlocks(day.start, day.end);
-    inputs.correctionSignals = repository->loadCorrectionSignals(
-        TodayRedraftPipeline::correctionWindowStart(clock, shanghai()), TodayRedraftPipeline::correctionLimit);
+    inputs.correctionSignals
+        = repository->loadCorrectionSignals(TodayRedraftPipeline::correctionWindowStart(clock, shanghai()),
+            TodayRedraftPipeline::correctionLimit);
     inputs.themes = store->todayFlow().themes;
     inputs.granularity = store->timeBlockGranularity();
     inputs.evidenceRange = day.closed();
     inputs.now = clock;
-    const auto expected = TodayRedraftPipeline::run(inputs, events, store->eventLabelRecognizer(), shanghai());
+    const auto expected
+        = TodayRedraftPipeline::run(inputs, events, store->eventLabelRecognizer(), shanghai());
     ASSERT_TRUE(expected);
     store->reloadCapturedActivityEvents(clock);
     EXPECT_EQ(shapes(store->todayFlow().blocks), shapes(expected->blocks));
@@ -179,59 +187,116 @@ TEST_F(StoreTimeline, EveryReviewOperationPersistsAndSurvivesTheNextFullRefresh)
     const Theme& corvane = DefaultTodayData::corvaneTheme();
     const Theme& research = DefaultTodayData::researchTheme();
     const std::vector<ReviewCase> cases {
-        { "confirm", [](AppStore& s, const auto& b) { s.confirmBlock(b[0]); return b[0]; }, QStringLiteral("确认"),
-            [](const TimeBlock& b) { EXPECT_EQ(b.state, S::confirmed); } },
-        { "describe", [](AppStore& s, const auto& b) { s.updateBlockDescription(b[0], QStringLiteral("写合并代码"), s.now()); return b[0]; },
-            QStringLiteral("编辑描述"), [](const TimeBlock& b) { EXPECT_EQ(b.title, QStringLiteral("写合并代码")); } },
-        { "label", [](AppStore& s, const auto& b) { s.updateBlockLabel(b[0], TimeBlockLabel::research); return b[0]; },
-            QStringLiteral("更换 Label"), [](const TimeBlock& b) { EXPECT_EQ(b.label, TimeBlockLabel::research); } },
-        { "projects", [&](AppStore& s, const auto& b) { s.updateBlockProjectAllocation(b[0], corvane.id, research.id, 0.5); return b[0]; },
-            QStringLiteral("调整 Project 分配"), [&](const TimeBlock& b) {
+        { "confirm",
+            [](AppStore& s, const auto& b) {
+                s.confirmBlock(b[0]);
+                return b[0];
+            },
+            QStringLiteral("确认"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::confirmed); } },
+        { "describe",
+            [](AppStore& s, const auto& b) {
+                s.updateBlockDescription(b[0], QStringLiteral("写合并代码"), s.now());
+                return b[0];
+            },
+            QStringLiteral("编辑描述"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.title, QStringLiteral("写合并代码")); } },
+        { "label",
+            [](AppStore& s, const auto& b) {
+                s.updateBlockLabel(b[0], TimeBlockLabel::research);
+                return b[0];
+            },
+            QStringLiteral("更换 Label"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.label, TimeBlockLabel::research); } },
+        { "projects",
+            [&](AppStore& s, const auto& b) {
+                s.updateBlockProjectAllocation(b[0], corvane.id, research.id, 0.5);
+                return b[0];
+            },
+            QStringLiteral("调整 Project 分配"),
+            [&](const TimeBlock& b) {
                 EXPECT_EQ(b.theme->id, corvane.id);
                 ASSERT_TRUE(b.secondaryProjectAllocation);
                 EXPECT_EQ(b.secondaryProjectAllocation->theme.id, research.id);
             } },
-        { "reject", [](AppStore& s, const auto& b) { s.rejectBlock(b[1]); return b[1]; }, QStringLiteral("拒绝"),
-            [](const TimeBlock& b) { EXPECT_EQ(b.state, S::skipped); } },
-        { "classify away time", [](AppStore& s, const auto& b) { s.classifyIdleBlock(b[1], QStringLiteral("吃饭")); return b[1]; },
-            QStringLiteral("补录 idle"), [](const TimeBlock& b) { EXPECT_EQ(b.label, TimeBlockLabel::personal); } },
-        { "keep separate", [](AppStore& s, const auto& b) { s.keepMergeSeparate(b[1]); return b[1]; }, QStringLiteral("保持分开"),
-            [](const TimeBlock& b) { EXPECT_EQ(b.statusText, QStringLiteral("保持分开")); } },
-        { "merge with previous", [](AppStore& s, const auto& b) { s.mergeBlockWithPrevious(b[1]); return b[0]; },
-            QStringLiteral("合并"), [](const TimeBlock& b) { EXPECT_EQ(b.recoverableMergeBlocks->size(), 2u); } },
-        { "merge then split", [](AppStore& s, const auto& b) { s.mergeBlockWithNext(b[0]); s.automaticallySplitBlock(b[1]); return b[0]; },
-            QStringLiteral("拆分"), [](const TimeBlock& b) { EXPECT_FALSE(b.recoverableMergeBlocks); } },
-        { "manual block", [](AppStore& s, const auto&) { return *s.createManualTimeBlock(at(8, 0, 10), at(8, 29, 50)); },
-            QString(), [](const TimeBlock& b) { EXPECT_EQ(b.note, QStringLiteral("手动添加，请补充这段时间。")); } },
-        { "edge", [](AppStore& s, const auto& b) {
-              const TimeBlock& block = s.todayFlow().blocks.front();
-              EXPECT_TRUE(s.updateTimeBlockBoundary(b[0], block.startAt.addSecs(-600), *block.endAt));
-              return b[0]; },
-            QStringLiteral("调整时间"), [](const TimeBlock& b) { EXPECT_EQ(b.startAt, at(8, 50)); } },
-        { "project of the selection", [&](AppStore& s, const auto& b) {
-              s.toggleTimeBlockSelection(b[0]);
-              s.toggleTimeBlockSelection(b[2]);
-              s.updateSelectedTimeBlockTheme(research.id);
-              return b[2]; },
-            QStringLiteral("更换 Project"), [&](const TimeBlock& b) { EXPECT_EQ(b.theme->id, research.id); } },
-        { "accept the selection", [](AppStore& s, const auto& b) {
-              s.toggleTimeBlockSelection(b[1]);
-              s.toggleTimeBlockSelection(b[2]);
-              s.acceptSelectedTimeBlocks();
-              EXPECT_FALSE(s.todayFlow().blocks[2].isUserEdited) << "a confirmed block is not reviewable";
-              return b[1]; },
-            QStringLiteral("确认"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::confirmed); } },
-        { "reject the selection", [](AppStore& s, const auto& b) {
-              s.toggleTimeBlockSelection(b[3]);
-              s.rejectSelectedTimeBlocks();
-              return b[3]; },
+        { "reject",
+            [](AppStore& s, const auto& b) {
+                s.rejectBlock(b[1]);
+                return b[1];
+            },
             QStringLiteral("拒绝"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::skipped); } },
-        { "merge the selection", [](AppStore& s, const auto& b) {
-              s.toggleTimeBlockSelection(b[1]);
-              s.toggleTimeBlockSelection(b[2]);
-              s.mergeSelectedTimeBlocks();
-              return b[1]; },
-            QStringLiteral("合并"), [](const TimeBlock& b) { EXPECT_EQ(b.recoverableMergeBlocks->size(), 2u); } },
+        { "classify away time",
+            [](AppStore& s, const auto& b) {
+                s.classifyIdleBlock(b[1], QStringLiteral("吃饭"));
+                return b[1];
+            },
+            QStringLiteral("补录 idle"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.label, TimeBlockLabel::personal); } },
+        { "keep separate",
+            [](AppStore& s, const auto& b) {
+                s.keepMergeSeparate(b[1]);
+                return b[1];
+            },
+            QStringLiteral("保持分开"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.statusText, QStringLiteral("保持分开")); } },
+        { "merge with previous",
+            [](AppStore& s, const auto& b) {
+                s.mergeBlockWithPrevious(b[1]);
+                return b[0];
+            },
+            QStringLiteral("合并"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.recoverableMergeBlocks->size(), 2u); } },
+        { "merge then split",
+            [](AppStore& s, const auto& b) {
+                s.mergeBlockWithNext(b[0]);
+                s.automaticallySplitBlock(b[1]);
+                return b[0];
+            },
+            QStringLiteral("拆分"), [](const TimeBlock& b) { EXPECT_FALSE(b.recoverableMergeBlocks); } },
+        { "manual block",
+            [](AppStore& s, const auto&) { return *s.createManualTimeBlock(at(8, 0, 10), at(8, 29, 50)); },
+            QString(),
+            [](const TimeBlock& b) { EXPECT_EQ(b.note, QStringLiteral("手动添加，请补充这段时间。")); } },
+        { "edge",
+            [](AppStore& s, const auto& b) {
+                const TimeBlock& block = s.todayFlow().blocks.front();
+                EXPECT_TRUE(s.updateTimeBlockBoundary(b[0], block.startAt.addSecs(-600), *block.endAt));
+                return b[0];
+            },
+            QStringLiteral("调整时间"), [](const TimeBlock& b) { EXPECT_EQ(b.startAt, at(8, 50)); } },
+        { "project of the selection",
+            [&](AppStore& s, const auto& b) {
+                s.toggleTimeBlockSelection(b[0]);
+                s.toggleTimeBlockSelection(b[2]);
+                s.updateSelectedTimeBlockTheme(research.id);
+                return b[2];
+            },
+            QStringLiteral("更换 Project"),
+            [&](const TimeBlock& b) { EXPECT_EQ(b.theme->id, research.id); } },
+        { "accept the selection",
+            [](AppStore& s, const auto& b) {
+                s.toggleTimeBlockSelection(b[1]);
+                s.toggleTimeBlockSelection(b[2]);
+                s.acceptSelectedTimeBlocks();
+                EXPECT_FALSE(s.todayFlow().blocks[2].isUserEdited) << "a confirmed block is not reviewable";
+                return b[1];
+            },
+            QStringLiteral("确认"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::confirmed); } },
+        { "reject the selection",
+            [](AppStore& s, const auto& b) {
+                s.toggleTimeBlockSelection(b[3]);
+                s.rejectSelectedTimeBlocks();
+                return b[3];
+            },
+            QStringLiteral("拒绝"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::skipped); } },
+        { "merge the selection",
+            [](AppStore& s, const auto& b) {
+                s.toggleTimeBlockSelection(b[1]);
+                s.toggleTimeBlockSelection(b[2]);
+                s.mergeSelectedTimeBlocks();
+                return b[1];
+            },
+            QStringLiteral("合并"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.recoverableMergeBlocks->size(), 2u); } },
     };
     for (const ReviewCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,7 +417,8 @@ TEST_F(StoreTimeline, APastDayShowsStoredBlocksClosedAndTheCurrentDayRefreshesBe
     const auto shownYesterday = store->todayFlow();
     const auto eventsYesterday = store->capturedActivityEvents();
 
-    appendEvent(QStringLiteral("t1"), at(33, 0), at(33, 30), QStringLiteral("Code"), QStringLiteral("today.cpp"));
+    appendEvent(
+        QStringLiteral("t1"), at(33, 0), at(33, 30), QStringLiteral("Code"), QStringLiteral("today.cpp"));
     CapturedActivityEvent e;
     e.id = id(QStringLiteral("t1"));
     e.startedAt = at(33, 0);
@@ -365,7 +431,8 @@ TEST_F(StoreTimeline, APastDayShowsStoredBlocksClosedAndTheCurrentDayRefreshesBe
     EXPECT_EQ(store->todayFlow().now, shownYesterday.now);
     EXPECT_EQ(store->capturedActivityEvents(), eventsYesterday);
     const auto today = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
-    EXPECT_FALSE(openRepository()->loadTimeBlocks(today.start, today.end).empty()) << "the current day was saved";
+    EXPECT_FALSE(openRepository()->loadTimeBlocks(today.start, today.end).empty())
+        << "the current day was saved";
 
     store->loadZedeRiviDay(shanghai().startOfDay(at(-12, 0)), clock, shanghai());
     EXPECT_FALSE(store->todayFlow().selectedBlockId) << "another day clears the selection";
@@ -426,7 +493,8 @@ TEST_F(StoreTimeline, SplitAvailabilityAnswersMergedBlocksAtOnceAndOthersInTheBa
     EXPECT_TRUE(background.has_value());
 
     std::optional<bool> cancelledAnswer;
-    auto cancel = store->canAutomaticallySplitBlockAsync(blockAt(1), [&](bool answer) { cancelledAnswer = answer; });
+    auto cancel
+        = store->canAutomaticallySplitBlockAsync(blockAt(1), [&](bool answer) { cancelledAnswer = answer; });
     cancel();
     timer.restart();
     while (timer.elapsed() < 300)
@@ -444,8 +512,10 @@ class StoreEvidence : public StoreOnDisk { };
 
 TEST_F(StoreEvidence, DetachedProjectionEqualsTheDirectOneAndStopsWhenCancelled)
 {
-    appendEvent(QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Code"), QStringLiteral("merge.cpp"));
-    appendEvent(QStringLiteral("e2"), at(9, 40), at(10, 0), QStringLiteral("Slack"), QStringLiteral("#general"));
+    appendEvent(
+        QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Code"), QStringLiteral("merge.cpp"));
+    appendEvent(
+        QStringLiteral("e2"), at(9, 40), at(10, 0), QStringLiteral("Slack"), QStringLiteral("#general"));
     clock = at(10, 1);
     start();
     const quint64 before = store->evidenceProjectionClock().revision();
@@ -468,8 +538,8 @@ TEST_F(StoreEvidence, DetachedProjectionEqualsTheDirectOneAndStopsWhenCancelled)
     }
 
     bool answered = false;
-    auto cancel = store->evidenceProjectionAsync(store->todayFlow().blocks.front(),
-        [&](const TimeBlockEvidenceProjection&) { answered = true; });
+    auto cancel = store->evidenceProjectionAsync(
+        store->todayFlow().blocks.front(), [&](const TimeBlockEvidenceProjection&) { answered = true; });
     cancel();
     QElapsedTimer timer;
     timer.start();
@@ -491,11 +561,16 @@ protected:
     void watch()
     {
         AppStore::ReviewObservers o;
-        o.projectSelected = [this](const QUuid& p, const TimeBlock&) { calls.push_back(QStringLiteral("select ") + name(p)); };
+        o.projectSelected = [this](const QUuid& p, const TimeBlock&) {
+            calls.push_back(QStringLiteral("select ") + name(p));
+        };
         o.projectCleared = [this](const TimeBlock&) { calls.push_back(QStringLiteral("clear")); };
-        o.projectRejected = [this](const QUuid& p, const TimeBlock&) { calls.push_back(QStringLiteral("reject ") + name(p)); };
+        o.projectRejected = [this](const QUuid& p, const TimeBlock&) {
+            calls.push_back(QStringLiteral("reject ") + name(p));
+        };
         o.descriptionRejected = [this](const QUuid&, bool saved) {
-            calls.push_back(saved ? QStringLiteral("trace rejected, saved") : QStringLiteral("trace rejected, not saved"));
+            calls.push_back(saved ? QStringLiteral("trace rejected, saved")
+                                  : QStringLiteral("trace rejected, not saved"));
         };
         store->setReviewObservers(o);
     }
@@ -509,7 +584,8 @@ protected:
     }
     void day()
     {
-        appendEvent(QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Qorvex"), QStringLiteral("untitled"));
+        appendEvent(
+            QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Qorvex"), QStringLiteral("untitled"));
         clock = at(9, 41);
         start();
         auto flow = store->todayFlow();
@@ -530,8 +606,10 @@ TEST_F(StoreReviewObservers, ProjectLearningHearsOnlyOfSavedChangesAndTracesSayW
     store->updateBlockProjectAllocation(block, a.id, std::nullopt, 1.0);
     store->updateBlockProjectAllocation(block, b.id, std::nullopt, 1.0);
     store->updateBlockProjectAllocation(block, std::nullopt, std::nullopt, 1.0);
-    EXPECT_EQ(calls, (std::vector<QString> { QStringLiteral("select ") + a.name, QStringLiteral("select ") + b.name,
-                         QStringLiteral("reject ") + a.name, QStringLiteral("clear"), QStringLiteral("reject ") + b.name }));
+    EXPECT_EQ(calls,
+        (std::vector<QString> { QStringLiteral("select ") + a.name, QStringLiteral("select ") + b.name,
+            QStringLiteral("reject ") + a.name, QStringLiteral("clear"),
+            QStringLiteral("reject ") + b.name }));
 
     calls.clear();
     breakBlockWrites();
@@ -555,8 +633,8 @@ TEST_F(StoreReviewObservers, ProjectLearningHearsOnlyOfSavedChangesAndTracesSayW
 TEST_F(StoreReviewObservers, AProjectTypedInReviewIsReusedByNameOrCreated)
 {
     day();
-    const auto existing = store->createProject(QStringLiteral("  ") + DefaultTodayData::researchTheme().name.toUpper(),
-        ThemeColorToken::lime);
+    const auto existing = store->createProject(
+        QStringLiteral("  ") + DefaultTodayData::researchTheme().name.toUpper(), ThemeColorToken::lime);
     ASSERT_TRUE(existing);
     EXPECT_EQ(existing->id, DefaultTodayData::researchTheme().id);
     EXPECT_FALSE(store->createProject(QStringLiteral("   "), ThemeColorToken::lime));
@@ -598,7 +676,8 @@ TEST_F(StoreTimeline, AFullRefreshOfTheShownDayLogsItsDuration)
     capturedLog = nullptr;
     const QRegularExpression line(QStringLiteral("^full refresh duration_ms=\\d+$"));
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const auto& entry) {
-        return entry.first == QStringLiteral("Pallamo.CaptureReconciliation") && line.match(entry.second).hasMatch();
+        return entry.first == QStringLiteral("Pallamo.CaptureReconciliation")
+            && line.match(entry.second).hasMatch();
     }));
 }
 
