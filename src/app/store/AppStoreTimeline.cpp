@@ -1,75 +1,275 @@
 #include "app/store/AppStore.h"
 
+#include "app/store/AppStoreErrors.h"
+#include "app/store/AppStoreLogging.h"
+#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "app/timeline/TimelineDaySummaries.h"
+#include "app/timeline/TodayRedraftPipeline.h"
 #include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/DefaultTodayData.h"
+#include "core/Json.h"
+#include "core/ZedeRiviDayBoundary.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "timeline/FinalTimelineActivityProjection.h"
 
-// The timeline operations of the store, in their first form.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+// The store's end of the capture loop and the redraft of the current day.
+
+namespace {
+
+bool eventBefore(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
+{
+    if (a.startedAt != b.startedAt)
+        return a.startedAt < b.startedAt;
+    return Json::uuidText(a.id) < Json::uuidText(b.id);
+}
+
+} // namespace
 
 void AppStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& status)
 {
     const ActivityCaptureStatus previous = m_latestActivityCaptureStatus;
     m_latestActivityCaptureStatus = status;
-    const bool notable = previous.isRunning != status.isRunning || previous.access != status.access
+    const bool significant = previous.isRunning != status.isRunning || previous.access != status.access
         || previous.lastError != status.lastError;
-    if (notable || m_selectedSection == ShellSection::records)
+    if (significant || m_selectedSection == ShellSection::records)
         setActivityCaptureStatus(status);
 }
 
+namespace {
+
+// An event of this application itself, by its window class.
+bool isOwnApplicationEvent(const CapturedActivityEvent& event)
+{
+    const QString own = QCoreApplication::applicationName().trimmed();
+    if (own.isEmpty() || !event.bundleId)
+        return false;
+    return event.bundleId->trimmed().compare(own, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
 {
-    Q_UNUSED(update);
+    try {
+        const Calendar cal = calendar();
+        reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
+        const bool deferring = isOwnApplicationEvent(update.event)
+            && update.reason != ActivityCaptureRefreshReason::activityEnded;
+        const auto action
+            = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
+        const bool full = action == ActivityCaptureRefreshPolicy::Action::fullRefresh;
+        if (isCurrentEvidenceDay(update.capturedAt, cal)) {
+            if (full) {
+                QElapsedTimer timer;
+                timer.start();
+                reloadCapturedActivityEvents(update.capturedAt);
+                qCInfo(lcCaptureReconciliation, "full refresh duration_ms=%lld",
+                    static_cast<long long>(timer.elapsed()));
+            } else {
+                applyLightweightCaptureUpdate(update);
+            }
+        } else if (full) {
+            refreshCurrentDayPipelineInBackground(update.capturedAt);
+        }
+    } catch (...) {
+        // A capture callback must never take the process down.
+        publishSaveFailure(QStringLiteral("capture.refresh"), AppStoreErrors::describeCurrent());
+    }
 }
 
-bool AppStore::persistTodayFlow()
+void AppStore::replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events)
 {
-    return false;
+    m_capturedActivityEvents = std::move(events);
+    Q_EMIT capturedActivityEventsChanged();
+    m_evidenceClock->advance();
 }
 
-void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar)
+void AppStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update)
 {
-    Q_UNUSED(identifier);
+    auto found = std::find_if(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(),
+        [&](const CapturedActivityEvent& e) { return e.id == update.event.id; });
+    if (found != m_capturedActivityEvents.end()) {
+        *found = update.event;
+        Q_EMIT capturedActivityEventsChanged();
+        m_evidenceClock->advance();
+    } else {
+        m_capturedActivityEvents.push_back(update.event);
+        m_evidenceClock->advance();
+        std::stable_sort(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(), eventBefore);
+        Q_EMIT capturedActivityEventsChanged();
+        m_evidenceClock->advance();
+    }
+    if (isCurrentEvidenceDay(update.capturedAt, calendar())) {
+        const QDateTime presented = zedeRiviPresentationNow();
+        const QDateTime moment = update.capturedAt > presented ? update.capturedAt : presented;
+        refreshDaySummaryProjection(moment);
+        m_presentationClock->advance(moment);
+    }
+}
+
+void AppStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(zedeRiviPresentationNow()); }
+
+void AppStore::refreshDaySummaryProjection(const QDateTime& now)
+{
     Q_UNUSED(now);
-    Q_UNUSED(calendar);
+    // The day overview itself is computed by the drawer's projection once it exists.
+    m_presentationClock->setDaySummaryProjection(DaySummaryProjection::empty());
 }
 
-bool AppStore::isCurrentEvidenceDay(const QDateTime& now, const Calendar& calendar) const
+std::vector<TimeBlockCorrectionSignal> AppStore::loadRecentCorrectionSignals(const QDateTime& now) const
 {
-    Q_UNUSED(now);
-    Q_UNUSED(calendar);
-    return true;
+    if (!m_repository)
+        return {};
+    return m_repository->loadCorrectionSignals(
+        TodayRedraftPipeline::correctionWindowStart(now, calendar()), TodayRedraftPipeline::correctionLimit);
 }
 
-bool AppStore::reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const Calendar& calendar)
+void AppStore::reloadCorrectionSignals()
 {
-    Q_UNUSED(now);
-    Q_UNUSED(calendar);
-    return false;
+    try {
+        setCorrectionSignals(loadRecentCorrectionSignals(now()));
+        reportStorageSuccess(QStringLiteral("correctionSignals.load"));
+    } catch (...) {
+        publishSaveFailure(QStringLiteral("correctionSignals.load"), AppStoreErrors::describeCurrent());
+    }
+}
+
+void AppStore::refreshDogfoodMetrics()
+{
+    setDogfoodMetrics(TodayDogfoodMetrics::make(
+        m_todayFlow.blocks, m_capturedActivityEvents, m_correctionSignals, m_todayFlow.now));
+}
+
+void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<TimeBlockCorrectionSignal>& correctionSignals, const QDateTime& now)
+{
+    const Calendar cal = calendar();
+    if (events.empty()) {
+        auto flow = m_todayFlow;
+        if (!flow.blocks.empty()) {
+            flow.now = now;
+            setTodayFlow(flow);
+            flow.activityEvents = FinalTimelineActivityProjection::make(flow.blocks, {}, now);
+        } else {
+            flow.activityEvents.clear();
+            setTodayFlow(flow);
+            flow.now = now;
+        }
+        setTodayFlow(std::move(flow));
+        refreshSummary();
+        refreshDogfoodMetrics();
+        return;
+    }
+    TodayRedraftPipeline::Inputs inputs;
+    inputs.themes = m_todayFlow.themes;
+    inputs.correctionSignals = correctionSignals;
+    inputs.manualFocusSessions
+        = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_focus.activeSession);
+    inputs.previousBlocks = m_todayFlow.blocks;
+    inputs.granularity = m_timeBlockGranularity;
+    inputs.evidenceRange = m_todayFlow.timeRange;
+    inputs.now = now;
+    const auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
+    if (!redraft)
+        return;
+    // Each step is published as it lands, without copying the day.
+    m_todayFlow.now = redraft->now;
+    Q_EMIT todayFlowChanged();
+    m_todayFlow.blocks = redraft->blocks;
+    Q_EMIT todayFlowChanged();
+    m_todayFlow.activityEvents = redraft->activityEvents;
+    Q_EMIT todayFlowChanged();
+    m_todayFlow.summary
+        = TimelineDaySummaries::today(redraft->draftSummary, m_todayFlow.blocks, m_todayFlow.now);
+    Q_EMIT todayFlowChanged();
+    normalizeTimeBlockSelection();
+    persistGeneratedDraft();
+    refreshDogfoodMetrics();
+    scheduleOnlineSuggestionsForCurrentBlocks();
+}
+
+void AppStore::persistGeneratedDraft()
+{
+    if (!m_repository)
+        return;
+    saveGeneratedDay(m_todayFlow);
+}
+
+bool AppStore::saveGeneratedDay(const TodayZedeRiviViewState& day)
+{
+    try {
+        const Calendar cal = calendar();
+        const bool hasUnsavedEdits = m_unsavedReviewedDay
+            && ZedeRiviDayBoundary::range(m_unsavedReviewedDay->date, cal).start
+                == ZedeRiviDayBoundary::range(day.date, cal).start;
+        if (hasUnsavedEdits) {
+            // The day holds edits a failed save did not write: write the whole day.
+            try {
+                m_repository->save(day);
+            } catch (...) {
+                publishSaveFailure(QStringLiteral("todayFlow.save"), AppStoreErrors::describeCurrent());
+                return false;
+            }
+            m_unsavedReviewedDay.reset();
+            reportStorageSuccess(QStringLiteral("todayFlow.save"));
+        } else {
+            m_repository->saveGeneratedDraft(day);
+        }
+        reportStorageSuccess(QStringLiteral("draft.save"));
+        if (saveUnsavedReviewedDay(day.date))
+            reportStorageSuccess(QStringLiteral("todayFlow.save"));
+        return true;
+    } catch (...) {
+        publishSaveFailure(QStringLiteral("draft.save"), AppStoreErrors::describeCurrent());
+        return false;
+    }
 }
 
 void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
 {
-    Q_UNUSED(now);
-}
-
-void AppStore::selectBlock(const QUuid& blockID)
-{
-    setSelectedSection(ShellSection::zedeRivi);
-    auto flow = m_todayFlow;
-    flow.selectedFocusSessionId.reset();
-    flow.selectedBlockId = blockID;
-    setTodayFlow(std::move(flow));
-    setSelectedTimeBlockIDs({});
-    setDescriptionRegenerationBatchState(std::nullopt);
-}
-
-void AppStore::setPrimaryTimeBlockSelection(const std::optional<QUuid>& blockID)
-{
-    auto flow = m_todayFlow;
-    flow.selectedBlockId = blockID;
-    setTodayFlow(std::move(flow));
-    setSelectedTimeBlockIDs(blockID ? std::set<QUuid> { *blockID } : std::set<QUuid> {});
-}
-
-void AppStore::refreshDaySummaryProjection()
-{
-    m_presentationClock->setDaySummaryProjection(DaySummaryProjection::empty());
+    if (!m_repository)
+        return;
+    const Calendar cal = calendar();
+    const QDateTime dayID = ZedeRiviDayBoundary::identifier(now, cal);
+    const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(dayID, cal);
+    TodayZedeRiviViewState working = DefaultTodayData::emptyToday(now, cal, {});
+    working.date = dayID;
+    working.timeRange = range.closed();
+    working.summary.dateTitle = DefaultTodayData::dateTitle(dayID, cal, now);
+    working.themes = m_todayFlow.themes;
+    std::vector<CapturedActivityEvent> events;
+    std::vector<TimeBlockCorrectionSignal> recentSignals;
+    try {
+        events = m_repository->loadActivityEventsOverlapping(range.start, range.end);
+        working.blocks = blocksOfUnsavedDay(dayID, m_repository->loadTimeBlocks(range.start, range.end));
+        working.focusSessions = m_repository->loadFocusSessions(range.start, range.end);
+        recentSignals = loadRecentCorrectionSignals(now);
+    } catch (...) {
+        publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+        return;
+    }
+    reportStorageSuccess(QStringLiteral("day.load"));
+    TodayRedraftPipeline::Inputs inputs;
+    inputs.themes = working.themes;
+    inputs.correctionSignals = std::move(recentSignals);
+    inputs.manualFocusSessions
+        = TodayRedraftPipeline::manualFocusSessions(working.focusSessions, std::nullopt);
+    inputs.previousBlocks = working.blocks;
+    inputs.granularity = m_timeBlockGranularity;
+    inputs.evidenceRange = range.closed();
+    inputs.now = now;
+    const auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
+    if (!redraft)
+        return;
+    working.now = redraft->now;
+    working.blocks = redraft->blocks;
+    working.activityEvents = redraft->activityEvents;
+    working.summary = redraft->draftSummary;
+    if (saveGeneratedDay(working))
+        scheduleOnlineSuggestionsForCurrentBlocks();
 }
