@@ -141,4 +141,22 @@ void TimelineZoomFrame(benchmark::State& state)
 }
 BENCHMARK(TimelineZoomFrame)->Unit(benchmark::kMillisecond);
 
+// The geometry pass alone, to tell its share of a frame from the paint's.
+void TimelineZoomGeometry(benchmark::State& state)
+{
+    ensureApplication();
+    NativeTimelineDocumentView view(calendar());
+    view.setViewportWidth(632);
+    view.update(heavySnapshot());
+    double scale = 96;
+    double step = 6;
+    for (auto _ : state) {
+        scale += step;
+        if (scale >= 240 || scale <= 96)
+            step = -step;
+        view.applyGeometry(scale);
+    }
+}
+BENCHMARK(TimelineZoomGeometry)->Unit(benchmark::kMillisecond);
+
 } // namespace

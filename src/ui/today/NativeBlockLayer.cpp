@@ -8,6 +8,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,8 +63,12 @@ void NativeBlockLayer::update(const NativeTimelineSnapshot::Block& item)
     while (m_optionLayers.size() < optionCount)
         m_optionLayers.push_back(chipLayer());
     m_optionLayers.resize(optionCount);
-    for (size_t i = 0; i < optionCount; ++i)
+    m_chipWidths.resize(optionCount);
+    for (size_t i = 0; i < optionCount; ++i) {
         m_optionLayers[i].setText(item.confirmationOptions[i]);
+        m_chipWidths[i] = std::max(12.0 * perceivedCharacters(item.confirmationOptions[i]) + 14, 34.0);
+    }
+    m_showsPreview = false;
 }
 
 void NativeBlockLayer::apply(const QRectF& frame, bool isSelected, bool isBatchSelected, bool showsSelectionControls)
@@ -122,9 +127,10 @@ void NativeBlockLayer::apply(const QRectF& frame, bool isSelected, bool isBatchS
     const bool chipsShown = H >= chipMinimumHeight;
     const QRectF bounds(0, 0, W, H);
     double x = 12;
-    for (NativeTextLayer& chip : m_optionLayers) {
+    for (size_t i = 0; i < m_optionLayers.size(); ++i) {
+        NativeTextLayer& chip = m_optionLayers[i];
         const QString text = m_item ? chip.text() : QString();
-        const double width = std::max(12.0 * perceivedCharacters(text) + 14, 34.0);
+        const double width = m_chipWidths[i];
         const QRectF rect(x, chipTop, width, chipHeight);
         chip.setFrame(rect);
         // A chip shows whole or not at all: half a word is no choice to click.
@@ -140,10 +146,12 @@ void NativeBlockLayer::applyBoundaryPreview(const std::optional<QDateTime>& star
     const std::optional<QDateTime>& endAt, const Calendar& calendar)
 {
     if (startAt && endAt) {
+        m_showsPreview = true;
         m_time.setText(DefaultTodayData::timeString(*startAt, calendar) + QStringLiteral(" - ")
             + DefaultTodayData::timeString(*endAt, calendar) + QStringLiteral("  ")
             + DefaultTodayData::durationString(*startAt, *endAt));
-    } else if (m_item) {
+    } else if (m_item && m_showsPreview) {
+        m_showsPreview = false;
         m_time.setText(m_item->timeRangeText + QStringLiteral("  ") + m_item->durationText);
     }
 }
@@ -167,31 +175,38 @@ void NativeBlockLayer::paint(QPainter& painter) const
     painter.save();
     painter.translate(m_frame.topLeft());
     const QRectF bounds(0, 0, W, H);
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, AppRadius::cornerRadius(AppRadius::small, bounds),
-        AppRadius::cornerRadius(AppRadius::small, bounds));
+    const double radius = AppRadius::cornerRadius(AppRadius::small, bounds);
+    // A rectangle clip and a rounded fill instead of a rounded clip path: the same look,
+    // at a fraction of the cost in every zoom frame.
     painter.save();
-    painter.setClipPath(shape, Qt::IntersectClip);
-    painter.fillRect(bounds, AppKitColor::raisedSurface());
+    painter.setClipRect(bounds, Qt::IntersectClip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppKitColor::raisedSurface());
+    painter.drawRoundedRect(bounds, radius, radius);
 
     if (m_hatchOpacity > 0 && !m_hatchPath.isEmpty()) {
         painter.setOpacity(m_hatchOpacity);
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(AppKitColor::textFaint(), 0.5));
         painter.drawPath(m_hatchPath);
         painter.setOpacity(1);
     }
 
     auto drawRail = [&](const QColor& color, double from, double to) {
+        if (to <= from)
+            return;
         QPen pen(color, 2, Qt::SolidLine, Qt::FlatCap);
         if (m_dashedRail)
             pen.setDashPattern({ 2.5, 2.0 }); // 5 on, 4 off at a width of 2
         painter.setPen(pen);
         painter.drawLine(QPointF(1, from), QPointF(1, to));
     };
+    // The rail stays inside the rounded corners: at x = 1 the corner leaves r - sqrt(r² - (r - 1)²).
+    const double cornerInset = H >= 2 * radius ? radius - std::sqrt(radius * radius - (radius - 1) * (radius - 1)) : 0;
     const double split = m_railFraction * H;
-    drawRail(m_railColor, 0, split);
+    drawRail(m_railColor, cornerInset, std::min(split, H - cornerInset));
     if (m_secondaryRailColor)
-        drawRail(*m_secondaryRailColor, split, H);
+        drawRail(*m_secondaryRailColor, std::max(split, cornerInset), H - cornerInset);
 
     const QPointF origin(0, 0);
     m_primary.paint(painter, origin);

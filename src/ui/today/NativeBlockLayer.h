@@ -60,7 +60,9 @@ private:
     NativeTextLayer m_label;
     NativeTextLayer m_detail;
     std::vector<NativeTextLayer> m_optionLayers;
+    std::vector<double> m_chipWidths;
     std::vector<std::pair<QString, QRectF>> m_optionRects;
+    bool m_showsPreview = false;
     QRectF m_selectionToggleFrame;
     QRectF m_checkmarkFrame;
     double m_selectionBoxOpacity = 0;

@@ -25,7 +25,8 @@ bool containsHalfOpen(const QRectF& rect, const QPointF& point)
 }
 
 template <typename Map, typename Item, typename Layer, typename Pass>
-void reconcile(Map& layers, std::vector<Layer*>& order, const std::vector<Item>& items, Pass pass)
+void reconcile(Map& layers, std::vector<Layer*>& order, const std::vector<Item>& items, const QDateTime& dayStart,
+    Pass pass)
 {
     QSet<QUuid> ids;
     ids.reserve(static_cast<qsizetype>(items.size()));
@@ -40,6 +41,8 @@ void reconcile(Map& layers, std::vector<Layer*>& order, const std::vector<Item>&
         if (!layer)
             layer = std::make_unique<Layer>();
         pass(*layer, item);
+        layer->setSpan(static_cast<double>(dayStart.msecsTo(item.startAt)) / 1000.0,
+            static_cast<double>(dayStart.msecsTo(item.endAt)) / 1000.0);
         // With two items of one identifier the layer keeps the first one's place.
         if (!placed.contains(item.id)) {
             placed.insert(item.id);
@@ -101,15 +104,15 @@ void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
         m_blockResizeDrag.reset();
 
     reconcileHours();
-    reconcile(m_activityLayers, m_activityOrder, snapshot.activities,
+    reconcile(m_activityLayers, m_activityOrder, snapshot.activities, snapshot.dayStart,
         [](NativeActivityLayer& layer, const NativeTimelineSnapshot::Activity& item) { layer.update(item); });
-    reconcile(m_blockLayers, m_blockOrder, snapshot.blocks,
+    reconcile(m_blockLayers, m_blockOrder, snapshot.blocks, snapshot.dayStart,
         [](NativeBlockLayer& layer, const NativeTimelineSnapshot::Block& item) { layer.update(item); });
-    reconcile(m_breakLayers, m_breakOrder, snapshot.breaks, [](NativeBreakLayer& layer, const NativeTimelineSnapshot::Break& item) {
+    reconcile(m_breakLayers, m_breakOrder, snapshot.breaks, snapshot.dayStart, [](NativeBreakLayer& layer, const NativeTimelineSnapshot::Break& item) {
         layer.item = item;
         layer.helpText = item.helpText;
     });
-    reconcile(m_focusLayers, m_focusOrder, snapshot.focuses, [](NativeFocusLayer& layer, const NativeTimelineSnapshot::Focus& item) {
+    reconcile(m_focusLayers, m_focusOrder, snapshot.focuses, snapshot.dayStart, [](NativeFocusLayer& layer, const NativeTimelineSnapshot::Focus& item) {
         layer.item = item;
         layer.source = item.source;
         layer.helpText = item.helpText;
@@ -166,10 +169,10 @@ void NativeTimelineDocumentView::applyGeometry(double pixelsPerHour)
     applyManualBlockSelectionGeometry(m_blockX, m_blockWidth);
     applyManualBlockActionGeometry(m_blockX, m_blockWidth);
 
+    const double inset = Geometry::topContentInset;
     for (NativeActivityLayer* layer : m_activityOrder) {
-        const auto& item = *layer->item();
-        layer->apply(QRectF(Geometry::timeWidth + AppSpacing::x2, yOf(item.startAt),
-                         Geometry::activityWidth - AppSpacing::x4, Geometry::height(item.startAt, item.endAt, p)),
+        layer->apply(QRectF(Geometry::timeWidth + AppSpacing::x2, layer->spanY(p, inset),
+                         Geometry::activityWidth - AppSpacing::x4, layer->spanHeight(p)),
             p);
     }
     const bool showsSelectionControls = m_snapshot->selectedBlockID || !m_snapshot->selectedBlockIDs.isEmpty();
@@ -178,23 +181,19 @@ void NativeTimelineDocumentView::applyGeometry(double pixelsPerHour)
         std::optional<DateInterval> preview;
         if (m_blockResizeDrag && m_blockResizeDrag->id == item.id)
             preview = m_blockResizeDrag->range;
-        const QDateTime start = preview ? preview->start : item.startAt;
-        const QDateTime end = preview ? preview->end : item.endAt;
-        layer->apply(QRectF(m_blockX + AppSpacing::x3, yOf(start), std::max(m_blockWidth - AppSpacing::x6, 1.0),
-                         Geometry::height(start, end, p)),
+        const double y = preview ? yOf(preview->start) : layer->spanY(p, inset);
+        const double h = preview ? Geometry::height(preview->start, preview->end, p) : layer->spanHeight(p);
+        layer->apply(QRectF(m_blockX + AppSpacing::x3, y, std::max(m_blockWidth - AppSpacing::x6, 1.0), h),
             m_snapshot->selectedBlockID == item.id, m_snapshot->selectedBlockIDs.contains(item.id),
             showsSelectionControls);
         layer->applyBoundaryPreview(preview ? std::optional(preview->start) : std::nullopt,
             preview ? std::optional(preview->end) : std::nullopt, m_calendar);
     }
-    for (NativeBreakLayer* layer : m_breakOrder) {
-        const auto& item = layer->item;
-        layer->apply(QRectF(m_focusX + 22, yOf(item.startAt), 28, Geometry::height(item.startAt, item.endAt, p)));
-    }
+    for (NativeBreakLayer* layer : m_breakOrder)
+        layer->apply(QRectF(m_focusX + 22, layer->spanY(p, inset), 28, layer->spanHeight(p)));
     for (NativeFocusLayer* layer : m_focusOrder) {
-        const auto& item = layer->item;
-        layer->apply(QRectF(m_focusX + 22, yOf(item.startAt), 28, Geometry::height(item.startAt, item.endAt, p)),
-            m_snapshot->selectedFocusID == item.id);
+        layer->apply(QRectF(m_focusX + 22, layer->spanY(p, inset), 28, layer->spanHeight(p)),
+            m_snapshot->selectedFocusID == layer->item.id);
     }
     m_applyingGeometry = false;
     QWidget::update();

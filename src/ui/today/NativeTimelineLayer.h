@@ -19,9 +19,28 @@ public:
 
     virtual void paint(QPainter& painter) const = 0;
 
+    // The item's span in seconds from the day's start, kept at each snapshot so a zoom
+    // frame places the layer with arithmetic alone.
+    void setSpan(double startSeconds, double endSeconds)
+    {
+        m_startSeconds = startSeconds;
+        m_endSeconds = endSeconds;
+    }
+    double spanY(double pixelsPerHour, double topInset) const
+    {
+        return topInset + pixelsPerHour * (m_startSeconds > 0 ? m_startSeconds : 0) / 3600;
+    }
+    double spanHeight(double pixelsPerHour) const
+    {
+        const double h = pixelsPerHour * (m_endSeconds - m_startSeconds) / 3600;
+        return h > 0 ? h : 0;
+    }
+
 protected:
     QRectF m_frame;
     double m_zPosition = 0;
     bool m_hidden = false;
     double m_opacity = 1;
+    double m_startSeconds = 0;
+    double m_endSeconds = 0;
 };
