@@ -43,8 +43,10 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
             executeBatch(QStringLiteral("PRAGMA query_only = ON;"));
         executeBatch(QStringLiteral("PRAGMA foreign_keys = ON;"));
         // Whole-table reads (the project catalog and detail, the correction signals) read
-        // every block page; mapped pages spare them a system call and a copy per page.
-        executeBatch(QStringLiteral("PRAGMA mmap_size = 1073741824;"));
+        // every block page; a page cache of 64 MiB keeps them in memory between reads.
+        // The file is not memory-mapped: an I/O error or a truncated file must stay an
+        // error, not a signal that ends the process.
+        executeBatch(QStringLiteral("PRAGMA cache_size = -65536;"));
     } catch (...) {
         sqlite3_close(m_handle);
         m_handle = nullptr;

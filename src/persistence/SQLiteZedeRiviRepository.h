@@ -198,6 +198,7 @@ public:
 
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
+    void openGuarded(const std::function<void()>& body);
     void applySchema();
     void refuseNewerSchema();
     bool hasColumn(const QString& table, const QString& definition);

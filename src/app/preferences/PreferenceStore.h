@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/preferences/PreferenceValue.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+
+// One named suite of user preferences, kept as a JSON file that is rewritten atomically
+// at every change. Without a file it lives in memory only (tests). Main thread only.
+//
+// File form: {"key": {"type": "bool|integer|double|string|date|strings", "value": ...}}.
+class PreferenceStore {
+public:
+    // In memory only.
+    PreferenceStore() = default;
+    // Reads `filePath` when it exists. A file that cannot be read or parsed leaves the
+    // store empty and marks it not opened; it is then never written, so nothing of the
+    // file is lost.
+    explicit PreferenceStore(QString filePath);
+
+    bool isOpen() const { return m_isOpen; }
+    const QString& filePath() const { return m_filePath; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+
+    std::optional<PreferenceValue> value(const QString& key) const;
+    std::optional<bool> boolValue(const QString& key) const;
+    // A whole number, or a double that holds one.
+    std::optional<std::int64_t> integerValue(const QString& key) const;
+    // Any number.
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QDateTime> dateValue(const QString& key) const;
+    bool contains(const QString& key) const { return m_values.contains(key); }
+
+    // Each returns whether the change reached the file (always true in memory). A failed
+    // write keeps the change in memory for this run.
+    bool setValue(const QString& key, PreferenceValue value);
+    bool remove(const QString& key);
+
+private:
+    bool write();
+
+    QString m_filePath;
+    bool m_isOpen = true;
+    std::optional<QString> m_lastError;
+    std::map<QString, PreferenceValue> m_values;
+};

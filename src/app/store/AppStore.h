@@ -1,0 +1,428 @@
+#pragma once
+
+#include "app/online/TimeBlockSuggestionRequestState.h"
+#include "app/store/DailyHandoffReturnSessionState.h"
+#include "app/store/GlobalCaptureRequest.h"
+#include "app/store/PendingReviewCompletionState.h"
+#include "app/store/PersistenceState.h"
+#include "capture/ActivityCaptureRefreshPolicy.h"
+#include "capture/ActivityCaptureService.h"
+#include "capture/ActivityCaptureUpdate.h"
+#include "core/ActivityCaptureStatus.h"
+#include "core/AutomaticBreakDetectionConfiguration.h"
+#include "core/Calendar.h"
+#include "core/CapturedActivityEvent.h"
+#include "core/DirectionViewState.h"
+#include "core/FocusInferenceConfiguration.h"
+#include "core/FocusLaunchContext.h"
+#include "core/FocusViewState.h"
+#include "core/NotchMenuBarDogfoodSignals.h"
+#include "core/ShellSection.h"
+#include "core/TimeBlockCorrectionSignal.h"
+#include "core/TodayDogfoodMetrics.h"
+#include "core/TodayZedeRiviViewState.h"
+#include "core/insights/InsightRangeSnapshot.h"
+#include "core/planning/ActionFeedbackDrawerRootTab.h"
+#include "core/planning/ActionTodo.h"
+#include "core/planning/ActionTodoRecurrenceDefinition.h"
+#include "core/planning/BacklogItem.h"
+#include "core/planning/DailyCloseDraft.h"
+#include "core/planning/DailyHandoffRoute.h"
+#include "core/planning/DailyReview.h"
+#include "core/planning/DayPlanContextSource.h"
+#include "core/planning/DayPlanPersistenceIssue.h"
+#include "core/planning/DayPlanSelection.h"
+#include "core/planning/ProjectCatalogRecord.h"
+#include "core/planning/ProjectDetailLoadIssue.h"
+#include "core/planning/ProjectDetailSnapshot.h"
+#include "core/planning/ProjectWeeklyContext.h"
+#include "core/planning/WeekActualAllocation.h"
+#include "core/planning/WeekPlanContextSource.h"
+#include "core/planning/WeekPlanMode.h"
+#include "core/planning/WeekPlanPersistenceIssue.h"
+#include "core/planning/WeeklyFeedbackJudgment.h"
+#include "core/recognition/AppCategoryCatalog.h"
+#include "core/recognition/EventLabelRecognitionRule.h"
+#include "core/recommendation/ProjectAffinityObservation.h"
+#include "core/recommendation/ProjectLearningConfiguration.h"
+#include "core/settings/SettingsViewState.h"
+#include "platform/linux/LaunchAtLoginService.h"
+#include "timeline/TimeBlockGranularityProfile.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <concepts>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class ActionFeedbackRepository;
+class BacklogRepository;
+class DayPlanRepository;
+class EventLabelRecognizing;
+class PreferenceStore;
+class PreferenceSuites;
+class ProjectCatalogRepository;
+class SQLiteZedeRiviRepository;
+class ThoughtsRepository;
+class TimeBlockEvidenceProjectionClock;
+class WeekPlanRepository;
+class ZedeRiviPresentationClock;
+
+// The one object that owns the application state. Views read its published state (each
+// with a `<name>Changed` signal) and call its operations; nothing else keeps application
+// state. Main thread only. The process has one, `AppStore::shared()`; tests build their
+// own over an injected environment.
+class AppStore : public QObject {
+    Q_OBJECT
+
+public:
+    // Everything the store takes from outside. Empty members mean the real ones: the
+    // database at its default place, the preference files under the XDG config folder,
+    // this desktop's sampler, the system clock and zone, the XDG autostart entry.
+    struct Environment {
+        // Throws on failure (any type); the store publishes the message as unavailable.
+        std::function<std::shared_ptr<SQLiteZedeRiviRepository>()> openRepository;
+        std::shared_ptr<PreferenceSuites> preferences;
+        ActivityCaptureService::SampleFunction sample;
+        ActivityCaptureService::Options captureOptions; // clock and identifiers default to the store's
+        std::function<QDateTime()> clock;
+        std::function<Calendar()> calendar;
+        std::shared_ptr<LaunchAtLoginService> launchAtLogin;
+        // Whether capture starts at the end of construction (tests of construction alone
+        // may keep it off).
+        bool startsCapture = true;
+    };
+
+    explicit AppStore(Environment environment, QObject* parent = nullptr);
+    ~AppStore() override;
+
+    // Created on the main thread by the first call; kept until the process ends.
+    static AppStore& shared();
+
+    QDateTime now() const;
+    Calendar calendar() const;
+
+    // --- published state ---
+    const ShellSection& selectedSection() const { return m_selectedSection; }
+    const bool& isSettingsPresented() const { return m_isSettingsPresented; }
+    const std::optional<GlobalCaptureRequest>& globalCaptureRequest() const { return m_globalCaptureRequest; }
+    const TodayZedeRiviViewState& todayFlow() const { return m_todayFlow; }
+    const InsightRangeSnapshot& insightRangeSnapshot() const { return m_insightRangeSnapshot; }
+    const std::optional<QString>& insightRangeLoadError() const { return m_insightRangeLoadError; }
+    const bool& isTrackingPaused() const { return m_isTrackingPaused; }
+    const FocusViewState& focus() const { return m_focus; }
+    const std::optional<QUuid>& pendingFocusCompletionSessionID() const { return m_pendingFocusCompletionSessionID; }
+    const DirectionViewState& direction() const { return m_direction; }
+    const SettingsViewState& settings() const { return m_settings; }
+    const TimeBlockGranularityProfile& timeBlockGranularity() const { return m_timeBlockGranularity; }
+    const LaunchAtLoginStatus& launchAtLoginStatus() const { return m_launchAtLoginStatus; }
+    const std::optional<QString>& launchAtLoginError() const { return m_launchAtLoginError; }
+    const PersistenceState& persistenceState() const { return m_persistenceState; }
+    const ActivityCaptureStatus& activityCaptureStatus() const { return m_activityCaptureStatus; }
+    const AppCategoryCatalog& appCategoryCatalog() const { return m_appCategoryCatalog; }
+    const std::optional<QString>& appCategorySaveError() const { return m_appCategorySaveError; }
+    const std::vector<TimeBlockCorrectionSignal>& correctionSignals() const { return m_correctionSignals; }
+    const std::vector<ProjectAffinityObservation>& projectAffinityObservations() const { return m_projectAffinityObservations; }
+    const ProjectLearningConfiguration& projectLearningConfiguration() const { return m_projectLearningConfiguration; }
+    const std::optional<QString>& projectLearningIssue() const { return m_projectLearningIssue; }
+    const bool& isUpdatingProjectLearning() const { return m_isUpdatingProjectLearning; }
+    const std::vector<ActionTodo>& actionTodos() const { return m_actionTodos; }
+    const std::vector<ActionTodoRecurrenceDefinition>& actionTodoRecurrences() const { return m_actionTodoRecurrences; }
+    const std::vector<BacklogItem>& backlogItems() const { return m_backlogItems; }
+    const DayPlanSelection& dayPlanSelection() const { return m_dayPlanSelection; }
+    const std::optional<DayPlanPersistenceIssue>& dayPlanPersistenceIssue() const { return m_dayPlanPersistenceIssue; }
+    const DayPlanContextSource& planningContextSource() const { return m_planningContextSource; }
+    const WeekPlanMode& weekPlanMode() const { return m_weekPlanMode; }
+    const QString& weekPlanWeekKey() const { return m_weekPlanWeekKey; }
+    const std::vector<ProjectWeeklyContext>& weekPlanContexts() const { return m_weekPlanContexts; }
+    const std::vector<ProjectWeeklyContext>& weekPlanPreviousContexts() const { return m_weekPlanPreviousContexts; }
+    const WeeklyFeedbackJudgment& weeklyFeedback() const { return m_weeklyFeedback; }
+    const std::optional<WeeklyFeedbackJudgment>& previousWeeklyFeedback() const { return m_previousWeeklyFeedback; }
+    const WeekActualAllocation& weekActualAllocation() const { return m_weekActualAllocation; }
+    const std::optional<WeekPlanPersistenceIssue>& weekPlanPersistenceIssue() const { return m_weekPlanPersistenceIssue; }
+    const WeekPlanContextSource& weekPlanContextSource() const { return m_weekPlanContextSource; }
+    const std::vector<ProjectCatalogRecord>& projectCatalog() const { return m_projectCatalog; }
+    const std::map<QUuid, ProjectDetailSnapshot>& projectDetails() const { return m_projectDetails; }
+    const std::optional<ProjectDetailLoadIssue>& projectDetailIssue() const { return m_projectDetailIssue; }
+    const std::optional<DailyReview>& currentDailyReview() const { return m_currentDailyReview; }
+    const ActionFeedbackDrawerRootTab& actionFeedbackDrawerRootTab() const { return m_actionFeedbackDrawerRootTab; }
+    const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
+    const DailyHandoffRoute& dailyHandoffRoute() const { return m_dailyHandoffRoute; }
+    const std::optional<DailyCloseDraft>& dailyHandoffDraft() const { return m_dailyHandoffDraft; }
+    const std::optional<DailyReview>& previousDailyReview() const { return m_previousDailyReview; }
+    const std::optional<DailyReview>& selectedDateDailyReview() const { return m_selectedDateDailyReview; }
+    const std::optional<DailyHandoffReturnSessionState>& dailyHandoffReturnSessionState() const { return m_dailyHandoffReturnSessionState; }
+    const TodayDogfoodMetrics& dogfoodMetrics() const { return m_dogfoodMetrics; }
+    const NotchMenuBarDogfoodSignals& notchMenuBarSignals() const { return m_notchMenuBarSignals; }
+    const FocusInferenceConfiguration& focusInferenceConfiguration() const { return m_focusInferenceConfiguration; }
+    const AutomaticBreakDetectionConfiguration& automaticBreakDetectionConfiguration() const { return m_automaticBreakDetectionConfiguration; }
+    const std::optional<FocusLaunchContext>& activeFocusLaunchContext() const { return m_activeFocusLaunchContext; }
+    const std::map<QUuid, TimeBlockSuggestionRequestState>& suggestionRequestStates() const { return m_suggestionRequestStates; }
+    const std::optional<TimeBlockDescriptionBatchState>& descriptionRegenerationBatchState() const { return m_descriptionRegenerationBatchState; }
+    const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
+    const std::set<QUuid>& selectedTimeBlockIDs() const { return m_selectedTimeBlockIDs; }
+    const std::vector<CapturedActivityEvent>& capturedActivityEvents() const { return m_capturedActivityEvents; }
+
+    // --- fixed and variable state ---
+    ZedeRiviPresentationClock& zedeRiviPresentationClock() const { return *m_presentationClock; }
+    TimeBlockEvidenceProjectionClock& evidenceProjectionClock() const { return *m_evidenceClock; }
+    bool followsCurrentEvidenceDay() const { return m_followsCurrentEvidenceDay; }
+    const ActivityCaptureStatus& latestActivityCaptureStatus() const { return m_latestActivityCaptureStatus; }
+    ActivityCaptureService* activityCaptureService() const { return m_activityCaptureService.get(); }
+    const ActivityCaptureRefreshPolicy& activityCaptureRefreshPolicy() const { return m_activityCaptureRefreshPolicy; }
+    const EventLabelRecognizing& eventLabelRecognizer() const { return *m_eventLabelRecognizer; }
+    // Null when storage could not be opened; then every role below is null too.
+    const std::shared_ptr<SQLiteZedeRiviRepository>& repository() const { return m_repository; }
+    ActionFeedbackRepository* actionFeedbackRepository() const { return m_actionFeedbackRepository; }
+    DayPlanRepository* dayPlanRepository() const { return m_dayPlanRepository; }
+    ThoughtsRepository* thoughtsRepository() const { return m_thoughtsRepository; }
+    WeekPlanRepository* weekPlanRepository() const { return m_weekPlanRepository; }
+    BacklogRepository* backlogRepository() const { return m_backlogRepository; }
+    ProjectCatalogRepository* projectCatalogRepository() const { return m_projectCatalogRepository; }
+    PreferenceStore& userDefaults() const;
+
+    // --- setters: each notifies only on a change ---
+    void setSelectedSection(ShellSection value) { publish(m_selectedSection, std::move(value), &AppStore::selectedSectionChanged); }
+    void setIsSettingsPresented(bool value) { publish(m_isSettingsPresented, std::move(value), &AppStore::isSettingsPresentedChanged); }
+    void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { publish(m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
+    void setTodayFlow(TodayZedeRiviViewState value) { publish(m_todayFlow, std::move(value), &AppStore::todayFlowChanged); }
+    void setInsightRangeSnapshot(InsightRangeSnapshot value) { publish(m_insightRangeSnapshot, std::move(value), &AppStore::insightRangeSnapshotChanged); }
+    void setInsightRangeLoadError(std::optional<QString> value) { publish(m_insightRangeLoadError, std::move(value), &AppStore::insightRangeLoadErrorChanged); }
+    void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
+    void setFocus(FocusViewState value) { publish(m_focus, std::move(value), &AppStore::focusChanged); }
+    void setPendingFocusCompletionSessionID(std::optional<QUuid> value) { publish(m_pendingFocusCompletionSessionID, std::move(value), &AppStore::pendingFocusCompletionSessionIDChanged); }
+    void setDirection(DirectionViewState value) { publish(m_direction, std::move(value), &AppStore::directionChanged); }
+    void setSettings(SettingsViewState value) { publish(m_settings, std::move(value), &AppStore::settingsChanged); }
+    void setTimeBlockGranularity(TimeBlockGranularityProfile value) { publish(m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
+    void setLaunchAtLoginStatus(LaunchAtLoginStatus value) { publish(m_launchAtLoginStatus, std::move(value), &AppStore::launchAtLoginStatusChanged); }
+    void setLaunchAtLoginError(std::optional<QString> value) { publish(m_launchAtLoginError, std::move(value), &AppStore::launchAtLoginErrorChanged); }
+    void setPersistenceState(PersistenceState value) { publish(m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
+    void setActivityCaptureStatus(ActivityCaptureStatus value) { publish(m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
+    void setAppCategoryCatalog(AppCategoryCatalog value) { publish(m_appCategoryCatalog, std::move(value), &AppStore::appCategoryCatalogChanged); }
+    void setAppCategorySaveError(std::optional<QString> value) { publish(m_appCategorySaveError, std::move(value), &AppStore::appCategorySaveErrorChanged); }
+    void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { publish(m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
+    void setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value) { publish(m_projectAffinityObservations, std::move(value), &AppStore::projectAffinityObservationsChanged); }
+    void setProjectLearningConfiguration(ProjectLearningConfiguration value) { publish(m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
+    void setProjectLearningIssue(std::optional<QString> value) { publish(m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
+    void setIsUpdatingProjectLearning(bool value) { publish(m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
+    void setActionTodos(std::vector<ActionTodo> value) { publish(m_actionTodos, std::move(value), &AppStore::actionTodosChanged); }
+    void setActionTodoRecurrences(std::vector<ActionTodoRecurrenceDefinition> value) { publish(m_actionTodoRecurrences, std::move(value), &AppStore::actionTodoRecurrencesChanged); }
+    void setBacklogItems(std::vector<BacklogItem> value) { publish(m_backlogItems, std::move(value), &AppStore::backlogItemsChanged); }
+    void setDayPlanSelection(DayPlanSelection value) { publish(m_dayPlanSelection, std::move(value), &AppStore::dayPlanSelectionChanged); }
+    void setDayPlanPersistenceIssue(std::optional<DayPlanPersistenceIssue> value) { publish(m_dayPlanPersistenceIssue, std::move(value), &AppStore::dayPlanPersistenceIssueChanged); }
+    void setPlanningContextSource(DayPlanContextSource value) { publish(m_planningContextSource, std::move(value), &AppStore::planningContextSourceChanged); }
+    void setWeekPlanMode(WeekPlanMode value) { publish(m_weekPlanMode, std::move(value), &AppStore::weekPlanModeChanged); }
+    void setWeekPlanWeekKey(QString value) { publish(m_weekPlanWeekKey, std::move(value), &AppStore::weekPlanWeekKeyChanged); }
+    void setWeekPlanContexts(std::vector<ProjectWeeklyContext> value) { publish(m_weekPlanContexts, std::move(value), &AppStore::weekPlanContextsChanged); }
+    void setWeekPlanPreviousContexts(std::vector<ProjectWeeklyContext> value) { publish(m_weekPlanPreviousContexts, std::move(value), &AppStore::weekPlanPreviousContextsChanged); }
+    void setWeeklyFeedback(WeeklyFeedbackJudgment value) { publish(m_weeklyFeedback, std::move(value), &AppStore::weeklyFeedbackChanged); }
+    void setPreviousWeeklyFeedback(std::optional<WeeklyFeedbackJudgment> value) { publish(m_previousWeeklyFeedback, std::move(value), &AppStore::previousWeeklyFeedbackChanged); }
+    void setWeekActualAllocation(WeekActualAllocation value) { publish(m_weekActualAllocation, std::move(value), &AppStore::weekActualAllocationChanged); }
+    void setWeekPlanPersistenceIssue(std::optional<WeekPlanPersistenceIssue> value) { publish(m_weekPlanPersistenceIssue, std::move(value), &AppStore::weekPlanPersistenceIssueChanged); }
+    void setWeekPlanContextSource(WeekPlanContextSource value) { publish(m_weekPlanContextSource, std::move(value), &AppStore::weekPlanContextSourceChanged); }
+    void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { publish(m_projectCatalog, std::move(value), &AppStore::projectCatalogChanged); }
+    void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { publish(m_projectDetails, std::move(value), &AppStore::projectDetailsChanged); }
+    void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { publish(m_projectDetailIssue, std::move(value), &AppStore::projectDetailIssueChanged); }
+    void setCurrentDailyReview(std::optional<DailyReview> value) { publish(m_currentDailyReview, std::move(value), &AppStore::currentDailyReviewChanged); }
+    void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { publish(m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
+    void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
+    void setDailyHandoffRoute(DailyHandoffRoute value) { publish(m_dailyHandoffRoute, std::move(value), &AppStore::dailyHandoffRouteChanged); }
+    void setDailyHandoffDraft(std::optional<DailyCloseDraft> value) { publish(m_dailyHandoffDraft, std::move(value), &AppStore::dailyHandoffDraftChanged); }
+    void setPreviousDailyReview(std::optional<DailyReview> value) { publish(m_previousDailyReview, std::move(value), &AppStore::previousDailyReviewChanged); }
+    void setSelectedDateDailyReview(std::optional<DailyReview> value) { publish(m_selectedDateDailyReview, std::move(value), &AppStore::selectedDateDailyReviewChanged); }
+    void setDailyHandoffReturnSessionState(std::optional<DailyHandoffReturnSessionState> value) { publish(m_dailyHandoffReturnSessionState, std::move(value), &AppStore::dailyHandoffReturnSessionStateChanged); }
+    void setDogfoodMetrics(TodayDogfoodMetrics value) { publish(m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
+    void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { publish(m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
+    void setFocusInferenceConfiguration(FocusInferenceConfiguration value) { publish(m_focusInferenceConfiguration, std::move(value), &AppStore::focusInferenceConfigurationChanged); }
+    void setAutomaticBreakDetectionConfiguration(AutomaticBreakDetectionConfiguration value) { publish(m_automaticBreakDetectionConfiguration, std::move(value), &AppStore::automaticBreakDetectionConfigurationChanged); }
+    void setActiveFocusLaunchContext(std::optional<FocusLaunchContext> value) { publish(m_activeFocusLaunchContext, std::move(value), &AppStore::activeFocusLaunchContextChanged); }
+    void setSuggestionRequestStates(std::map<QUuid, TimeBlockSuggestionRequestState> value) { publish(m_suggestionRequestStates, std::move(value), &AppStore::suggestionRequestStatesChanged); }
+    void setDescriptionRegenerationBatchState(std::optional<TimeBlockDescriptionBatchState> value) { publish(m_descriptionRegenerationBatchState, std::move(value), &AppStore::descriptionRegenerationBatchStateChanged); }
+    void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
+    void setSelectedTimeBlockIDs(std::set<QUuid> value) { publish(m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
+    void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { publish(m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
+
+Q_SIGNALS:
+    void selectedSectionChanged();
+    void isSettingsPresentedChanged();
+    void globalCaptureRequestChanged();
+    void todayFlowChanged();
+    void insightRangeSnapshotChanged();
+    void insightRangeLoadErrorChanged();
+    void isTrackingPausedChanged();
+    void focusChanged();
+    void pendingFocusCompletionSessionIDChanged();
+    void directionChanged();
+    void settingsChanged();
+    void timeBlockGranularityChanged();
+    void launchAtLoginStatusChanged();
+    void launchAtLoginErrorChanged();
+    void persistenceStateChanged();
+    void activityCaptureStatusChanged();
+    void appCategoryCatalogChanged();
+    void appCategorySaveErrorChanged();
+    void correctionSignalsChanged();
+    void projectAffinityObservationsChanged();
+    void projectLearningConfigurationChanged();
+    void projectLearningIssueChanged();
+    void isUpdatingProjectLearningChanged();
+    void actionTodosChanged();
+    void actionTodoRecurrencesChanged();
+    void backlogItemsChanged();
+    void dayPlanSelectionChanged();
+    void dayPlanPersistenceIssueChanged();
+    void planningContextSourceChanged();
+    void weekPlanModeChanged();
+    void weekPlanWeekKeyChanged();
+    void weekPlanContextsChanged();
+    void weekPlanPreviousContextsChanged();
+    void weeklyFeedbackChanged();
+    void previousWeeklyFeedbackChanged();
+    void weekActualAllocationChanged();
+    void weekPlanPersistenceIssueChanged();
+    void weekPlanContextSourceChanged();
+    void projectCatalogChanged();
+    void projectDetailsChanged();
+    void projectDetailIssueChanged();
+    void currentDailyReviewChanged();
+    void actionFeedbackDrawerRootTabChanged();
+    void pendingReviewCompletionChanged();
+    void dailyHandoffRouteChanged();
+    void dailyHandoffDraftChanged();
+    void previousDailyReviewChanged();
+    void selectedDateDailyReviewChanged();
+    void dailyHandoffReturnSessionStateChanged();
+    void dogfoodMetricsChanged();
+    void notchMenuBarSignalsChanged();
+    void focusInferenceConfigurationChanged();
+    void automaticBreakDetectionConfigurationChanged();
+    void activeFocusLaunchContextChanged();
+    void suggestionRequestStatesChanged();
+    void descriptionRegenerationBatchStateChanged();
+    void timelineSelectionFocusRevisionChanged();
+    void selectedTimeBlockIDsChanged();
+    void capturedActivityEventsChanged();
+
+    // -- timeline and review: begin
+public:
+    // Takes a status handed over by the capture service.
+    void applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& status);
+    // One written event from the capture service.
+    void handleActivityCaptureUpdate(const ActivityCaptureUpdate& update);
+    // Saves the shown day; false when it failed or there is no repository.
+    bool persistTodayFlow();
+    // Loads one 03:00 day into the time flow and republishes it.
+    void loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar);
+    bool isCurrentEvidenceDay(const QDateTime& now, const Calendar& calendar) const;
+    bool reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const Calendar& calendar);
+    void refreshCurrentDayPipelineInBackground(const QDateTime& now);
+    void selectBlock(const QUuid& blockID);
+    void setPrimaryTimeBlockSelection(const std::optional<QUuid>& blockID);
+    void refreshDaySummaryProjection();
+    // -- timeline and review: end
+
+public:
+    // Applies the recognition rules in force: the stored ones, else the built-in catalog.
+    void reloadRecognitionRulesUsingFallback();
+    void applyRecognitionRules(const std::vector<EventLabelRecognitionRule>& rules);
+
+private:
+    template <typename T, typename Signal>
+    void publish(T& field, T value, Signal signal)
+    {
+        if constexpr (std::equality_comparable<T>) {
+            if (field == value)
+                return;
+        }
+        field = std::move(value);
+        Q_EMIT(this->*signal)();
+    }
+
+    void construct();
+    void openRepositoryAndLoadFirst(const QDateTime& now, const Calendar& calendar);
+    void startActivityCapture();
+
+    Environment m_environment;
+    std::shared_ptr<PreferenceSuites> m_preferences;
+    std::unique_ptr<ZedeRiviPresentationClock> m_presentationClock;
+    std::unique_ptr<TimeBlockEvidenceProjectionClock> m_evidenceClock;
+    std::unique_ptr<EventLabelRecognizing> m_eventLabelRecognizer;
+    std::shared_ptr<SQLiteZedeRiviRepository> m_repository;
+    ActionFeedbackRepository* m_actionFeedbackRepository = nullptr;
+    DayPlanRepository* m_dayPlanRepository = nullptr;
+    ThoughtsRepository* m_thoughtsRepository = nullptr;
+    WeekPlanRepository* m_weekPlanRepository = nullptr;
+    BacklogRepository* m_backlogRepository = nullptr;
+    ProjectCatalogRepository* m_projectCatalogRepository = nullptr;
+    std::unique_ptr<ActivityCaptureService> m_activityCaptureService;
+    ActivityCaptureStatus m_latestActivityCaptureStatus;
+    ActivityCaptureRefreshPolicy m_activityCaptureRefreshPolicy;
+    bool m_followsCurrentEvidenceDay = true;
+
+    ShellSection m_selectedSection {};
+    bool m_isSettingsPresented {};
+    std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
+    TodayZedeRiviViewState m_todayFlow {};
+    InsightRangeSnapshot m_insightRangeSnapshot {};
+    std::optional<QString> m_insightRangeLoadError {};
+    bool m_isTrackingPaused {};
+    FocusViewState m_focus {};
+    std::optional<QUuid> m_pendingFocusCompletionSessionID {};
+    DirectionViewState m_direction {};
+    SettingsViewState m_settings {};
+    TimeBlockGranularityProfile m_timeBlockGranularity {};
+    LaunchAtLoginStatus m_launchAtLoginStatus {};
+    std::optional<QString> m_launchAtLoginError {};
+    PersistenceState m_persistenceState {};
+    ActivityCaptureStatus m_activityCaptureStatus {};
+    AppCategoryCatalog m_appCategoryCatalog {};
+    std::optional<QString> m_appCategorySaveError {};
+    std::vector<TimeBlockCorrectionSignal> m_correctionSignals {};
+    std::vector<ProjectAffinityObservation> m_projectAffinityObservations {};
+    ProjectLearningConfiguration m_projectLearningConfiguration {};
+    std::optional<QString> m_projectLearningIssue {};
+    bool m_isUpdatingProjectLearning {};
+    std::vector<ActionTodo> m_actionTodos {};
+    std::vector<ActionTodoRecurrenceDefinition> m_actionTodoRecurrences {};
+    std::vector<BacklogItem> m_backlogItems {};
+    DayPlanSelection m_dayPlanSelection {};
+    std::optional<DayPlanPersistenceIssue> m_dayPlanPersistenceIssue {};
+    DayPlanContextSource m_planningContextSource {};
+    WeekPlanMode m_weekPlanMode {};
+    QString m_weekPlanWeekKey {};
+    std::vector<ProjectWeeklyContext> m_weekPlanContexts {};
+    std::vector<ProjectWeeklyContext> m_weekPlanPreviousContexts {};
+    WeeklyFeedbackJudgment m_weeklyFeedback {};
+    std::optional<WeeklyFeedbackJudgment> m_previousWeeklyFeedback {};
+    WeekActualAllocation m_weekActualAllocation {};
+    std::optional<WeekPlanPersistenceIssue> m_weekPlanPersistenceIssue {};
+    WeekPlanContextSource m_weekPlanContextSource {};
+    std::vector<ProjectCatalogRecord> m_projectCatalog {};
+    std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
+    std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};
+    std::optional<DailyReview> m_currentDailyReview {};
+    ActionFeedbackDrawerRootTab m_actionFeedbackDrawerRootTab {};
+    std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
+    DailyHandoffRoute m_dailyHandoffRoute {};
+    std::optional<DailyCloseDraft> m_dailyHandoffDraft {};
+    std::optional<DailyReview> m_previousDailyReview {};
+    std::optional<DailyReview> m_selectedDateDailyReview {};
+    std::optional<DailyHandoffReturnSessionState> m_dailyHandoffReturnSessionState {};
+    TodayDogfoodMetrics m_dogfoodMetrics {};
+    NotchMenuBarDogfoodSignals m_notchMenuBarSignals {};
+    FocusInferenceConfiguration m_focusInferenceConfiguration {};
+    AutomaticBreakDetectionConfiguration m_automaticBreakDetectionConfiguration {};
+    std::optional<FocusLaunchContext> m_activeFocusLaunchContext {};
+    std::map<QUuid, TimeBlockSuggestionRequestState> m_suggestionRequestStates {};
+    std::optional<TimeBlockDescriptionBatchState> m_descriptionRegenerationBatchState {};
+    quint64 m_timelineSelectionFocusRevision {};
+    std::set<QUuid> m_selectedTimeBlockIDs {};
+    std::vector<CapturedActivityEvent> m_capturedActivityEvents {};
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/Calendar.h"
+#include "core/Json.h"
+#include "core/ProjectedFocusSession.h"
+#include "core/TimeBlock.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+struct TodayZedeRiviViewState;
+
+enum class InsightRange { day, week };
+
+template <>
+struct Json::EnumNames<InsightRange> {
+    static constexpr std::array entries {
+        std::pair { InsightRange::day, "日" },
+        std::pair { InsightRange::week, "周" },
+    };
+};
+
+// The span an insights page covers: one calendar day, or seven days from a Monday.
+struct InsightRangeSelection {
+    InsightRange kind = InsightRange::day;
+    QDateTime anchorDate; // start of the anchor's calendar day, never after the start of today
+    QDateTime startDate;
+    QDateTime endDate; // exclusive
+    QDateTime now;
+    QString timeZoneId; // the calendar's zone
+
+    // Weeks start on Monday with at least four days in the first week.
+    static InsightRangeSelection make(
+        InsightRange kind, const QDateTime& anchorDate, const QDateTime& now, const Calendar& calendar);
+
+    friend bool operator==(const InsightRangeSelection&, const InsightRangeSelection&) = default;
+};
+
+struct InsightRangeSnapshot {
+    InsightRangeSelection selection;
+    std::vector<TimeBlock> blocks;
+    std::vector<ProjectedFocusSession> focusSessions;
+
+    // The day range anchored at the day's date; the current time is `now`, else the day's.
+    static InsightRangeSnapshot day(const TodayZedeRiviViewState& flow,
+        const std::vector<ProjectedFocusSession>& focusSessions, const std::optional<QDateTime>& now,
+        const Calendar& calendar);
+
+    friend bool operator==(const InsightRangeSnapshot&, const InsightRangeSnapshot&) = default;
+};
