@@ -97,7 +97,7 @@ bool NativeTimelineDocumentView::overlapsBlock(const QDateTime& start, const QDa
 void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
 {
     m_snapshot = snapshot;
-    if (m_manualBlockSelection && overlapsBlock(m_manualBlockSelection->startAt, m_manualBlockSelection->endAt))
+    if (m_manualBlockSelection && overlapsBlock(m_manualBlockSelection->lower, m_manualBlockSelection->upper))
         clearManualBlockSelection();
     // A drag on a block that is gone has nothing left to preview.
     if (m_blockResizeDrag && !m_snapshot->block(m_blockResizeDrag->id))
@@ -178,16 +178,16 @@ void NativeTimelineDocumentView::applyGeometry(double pixelsPerHour)
     const bool showsSelectionControls = m_snapshot->selectedBlockID || !m_snapshot->selectedBlockIDs.isEmpty();
     for (NativeBlockLayer* layer : m_blockOrder) {
         const auto& item = *layer->item();
-        std::optional<DateInterval> preview;
+        std::optional<TimeBlockTimeRange> preview;
         if (m_blockResizeDrag && m_blockResizeDrag->id == item.id)
             preview = m_blockResizeDrag->range;
-        const double y = preview ? yOf(preview->start) : layer->spanY(p, inset);
-        const double h = preview ? Geometry::height(preview->start, preview->end, p) : layer->spanHeight(p);
+        const double y = preview ? yOf(preview->lower) : layer->spanY(p, inset);
+        const double h = preview ? Geometry::height(preview->lower, preview->upper, p) : layer->spanHeight(p);
         layer->apply(QRectF(m_blockX + AppSpacing::x3, y, std::max(m_blockWidth - AppSpacing::x6, 1.0), h),
             m_snapshot->selectedBlockID == item.id, m_snapshot->selectedBlockIDs.contains(item.id),
             showsSelectionControls);
-        layer->applyBoundaryPreview(preview ? std::optional(preview->start) : std::nullopt,
-            preview ? std::optional(preview->end) : std::nullopt, m_calendar);
+        layer->applyBoundaryPreview(preview ? std::optional(preview->lower) : std::nullopt,
+            preview ? std::optional(preview->upper) : std::nullopt, m_calendar);
     }
     for (NativeBreakLayer* layer : m_breakOrder)
         layer->apply(QRectF(m_focusX + 22, layer->spanY(p, inset), 28, layer->spanHeight(p)));
@@ -205,11 +205,11 @@ void NativeTimelineDocumentView::applyManualBlockSelectionGeometry(double blockX
         m_selectionLayer.setHidden(true);
         return;
     }
-    const double y0 = yOf(m_manualBlockSelection->startAt);
-    const double y1 = yOf(m_manualBlockSelection->endAt);
+    const double y0 = yOf(m_manualBlockSelection->lower);
+    const double y1 = yOf(m_manualBlockSelection->upper);
     m_selectionLayer.apply(QRectF(blockX + 12, y0, std::max(blockWidth - 28, 1.0), std::max(y1 - y0, 1.0)),
-        DefaultTodayData::timeString(m_manualBlockSelection->startAt, m_calendar) + QStringLiteral(" - ")
-            + DefaultTodayData::timeString(m_manualBlockSelection->endAt, m_calendar));
+        DefaultTodayData::timeString(m_manualBlockSelection->lower, m_calendar) + QStringLiteral(" - ")
+            + DefaultTodayData::timeString(m_manualBlockSelection->upper, m_calendar));
 }
 
 void NativeTimelineDocumentView::applyManualBlockActionGeometry(double blockX, double blockWidth)
@@ -221,9 +221,9 @@ void NativeTimelineDocumentView::applyManualBlockActionGeometry(double blockX, d
     const QSizeF size = NativeManualBlockActionLayer::preferredSize;
     const double x = blockX + std::max((blockWidth - size.width()) / 2, 8.0);
     const QRectF visible = (visibleDocumentRect ? visibleDocumentRect() : QRectF(rect())).adjusted(0, 8, 0, -8);
-    double y = yOf(m_manualBlockSelection->endAt) + 8;
+    double y = yOf(m_manualBlockSelection->upper) + 8;
     if (y + size.height() > visible.bottom())
-        y = std::max(visible.top(), yOf(m_manualBlockSelection->startAt) - size.height() - 8);
+        y = std::max(visible.top(), yOf(m_manualBlockSelection->lower) - size.height() - 8);
     m_actionLayer.apply(QRectF(x, y, size.width(), size.height()));
 }
 
@@ -336,7 +336,7 @@ void NativeTimelineDocumentView::updateManualBlockSelection(const QDateTime& fro
         return;
     const auto range
         = ManualTimeBlockCreationPolicy::selectedRange(from, momentAt(documentY), selectableManualBlockRange());
-    if (!range || overlapsBlock(range->startAt, range->endAt)) {
+    if (!range || overlapsBlock(range->lower, range->upper)) {
         m_manualBlockSelection.reset();
         m_selectionLayer.setHidden(true);
         QWidget::update();
@@ -362,7 +362,7 @@ void NativeTimelineDocumentView::updateBlockResize(double documentY)
 {
     if (!m_snapshot || !m_blockResizeDrag)
         return;
-    std::vector<DateInterval> occupied;
+    std::vector<TimeBlockTimeRange> occupied;
     for (const auto& block : m_snapshot->blocks) {
         if (block.id != m_blockResizeDrag->id && block.endAt > block.startAt)
             occupied.push_back({ block.startAt, block.endAt });
@@ -392,9 +392,9 @@ void NativeTimelineDocumentView::performManualBlockAction(NativeManualBlockActio
     }
     if (!m_manualBlockSelection)
         return;
-    const ManualTimeBlockRange range = *m_manualBlockSelection;
+    const TimeBlockTimeRange range = *m_manualBlockSelection;
     clearManualBlockSelection();
-    callbacks.createManualBlock(range.startAt, range.endAt);
+    callbacks.createManualBlock(range.lower, range.upper);
 }
 
 void NativeTimelineDocumentView::setLaneHovered(bool hovered)
@@ -520,10 +520,10 @@ void NativeTimelineDocumentView::mouseReleaseEvent(QMouseEvent* event)
             updateBlockResize(point.y());
             const BlockResizeDrag drag = *m_blockResizeDrag;
             clearBlockResizePreview();
-            if (drag.range.start == drag.originalStartAt && drag.range.end == drag.originalEndAt)
+            if (drag.range.lower == drag.originalStartAt && drag.range.upper == drag.originalEndAt)
                 callbacks.selectBlock(drag.id);
             else
-                callbacks.resizeBlock(drag.id, drag.range.start, drag.range.end);
+                callbacks.resizeBlock(drag.id, drag.range.lower, drag.range.upper);
         } else {
             const QUuid id = m_blockResizeDrag->id;
             clearBlockResizePreview();

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "app/today/ManualTimeBlockCreationPolicy.h"
-#include "app/today/TimeBlockBoundaryResizePolicy.h"
+#include "app/timeline/TimeBlockBoundaryResizePolicy.h"
 #include "core/Calendar.h"
-#include "core/planning/DateInterval.h"
 #include "ui/today/NativeActivityLayer.h"
 #include "ui/today/NativeBlockLayer.h"
 #include "ui/today/NativeFocusLayers.h"
@@ -40,7 +38,7 @@ public:
         QDateTime originalEndAt;
         double mouseDownY = 0;
         bool isActivated = false;
-        DateInterval range;
+        TimeBlockTimeRange range;
     };
 
     using HitHandler = std::function<void(const NativeTimelineHit&, const QPointF&)>;
@@ -91,7 +89,7 @@ public:
     const NativeManualBlockLaneHoverLayer& laneHoverLayer() const { return m_laneHover; }
     const NativeManualBlockSelectionLayer& manualBlockSelectionLayer() const { return m_selectionLayer; }
     const NativeManualBlockActionLayer& manualBlockActionLayer() const { return m_actionLayer; }
-    const std::optional<ManualTimeBlockRange>& manualBlockSelection() const { return m_manualBlockSelection; }
+    const std::optional<TimeBlockTimeRange>& manualBlockSelection() const { return m_manualBlockSelection; }
     bool isAwaitingManualBlockConfirmation() const { return m_isAwaitingManualBlockConfirmation; }
     const std::optional<BlockResizeDrag>& blockResizeDrag() const { return m_blockResizeDrag; }
     QRectF nowLineFrame() const { return m_nowLine; }
@@ -162,7 +160,7 @@ private:
     NativeManualBlockActionLayer m_actionLayer;
 
     std::optional<QDateTime> m_manualBlockDragStart;
-    std::optional<ManualTimeBlockRange> m_manualBlockSelection;
+    std::optional<TimeBlockTimeRange> m_manualBlockSelection;
     bool m_isAwaitingManualBlockConfirmation = false;
     bool m_isManualBlockLaneHovered = false;
     std::optional<BlockResizeDrag> m_blockResizeDrag;

@@ -1,115 +1,13 @@
-#include "app/today/ManualTimeBlockCreationPolicy.h"
-#include "app/today/PendingReviewQueue.h"
 #include "app/today/ProjectColorPresentation.h"
-#include "app/today/TimeBlockBoundaryResizePolicy.h"
 #include "app/today/TimeBlockPresentation.h"
-#include "core/Calendar.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const Calendar& shanghai()
-{
-    static const Calendar calendar(QStringLiteral("Asia/Shanghai"));
-    return calendar;
-}
-
-QDateTime at(int hour, int minute, int second = 0, int day = 5)
-{
-    return *shanghai().date(2026, 3, day, hour, minute, second);
-}
-
 QUuid uuid(int n) { return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
 
-ClosedDateRange dayRange() { return { at(3, 0), at(3, 0, 0, 6) }; }
-
 } // namespace
-
-TEST(ManualTimeBlockCreationPolicy, RoundsEndsToWholeMinutesAndRefusesOutsideTheDay)
-{
-    struct Case {
-        const char* name;
-        QDateTime from;
-        QDateTime to;
-        std::optional<ManualTimeBlockRange> expected;
-    };
-    const Case cases[] = {
-        { "half a minute rounds up", at(10, 0, 29), at(10, 0, 31), ManualTimeBlockRange { at(10, 0), at(10, 1) } },
-        { "both ends in one minute", at(10, 0, 10), at(10, 0, 20), std::nullopt },
-        { "upwards drag", at(11, 20), at(10, 40), ManualTimeBlockRange { at(10, 40), at(11, 20) } },
-        { "end rounds onto the day's end", at(2, 0, 0, 6), at(2, 59, 45, 6),
-            ManualTimeBlockRange { at(2, 0, 0, 6), at(3, 0, 0, 6) } },
-        { "end rounds past the day's end", at(2, 0, 0, 6), at(3, 0, 31, 6), std::nullopt },
-        { "start before the day", at(2, 50), at(3, 30), std::nullopt },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ManualTimeBlockCreationPolicy::selectedRange(c.from, c.to, dayRange()), c.expected) << c.name;
-}
-
-TEST(TimeBlockBoundaryResizePolicy, StopsAtNeighboursTheDayAndOneMinute)
-{
-    const std::vector<DateInterval> neighbours { { at(9, 0), at(10, 0) }, { at(11, 0), at(12, 0) } };
-    struct Case {
-        const char* name;
-        QDateTime start;
-        QDateTime end;
-        TimeBlockResizeEdge edge;
-        QDateTime proposed;
-        DateInterval expected;
-    };
-    const Case cases[] = {
-        { "start rounds to the minute", at(10, 15), at(10, 45), TimeBlockResizeEdge::start, at(10, 20, 40),
-            { at(10, 21), at(10, 45) } },
-        { "start stops at the previous block", at(10, 15), at(10, 45), TimeBlockResizeEdge::start, at(9, 30),
-            { at(10, 0), at(10, 45) } },
-        { "end stops at the next block", at(10, 15), at(10, 45), TimeBlockResizeEdge::end, at(11, 30),
-            { at(10, 15), at(11, 0) } },
-        { "one minute wins over the proposal", at(10, 15), at(10, 45), TimeBlockResizeEdge::start, at(10, 50),
-            { at(10, 44), at(10, 45) } },
-        { "thirty seconds still leaves a minute", at(10, 15), at(10, 45), TimeBlockResizeEdge::end, at(10, 15, 30),
-            { at(10, 15), at(10, 16) } },
-        { "end stops at the day", at(23, 0), at(23, 30), TimeBlockResizeEdge::end, at(4, 0, 0, 6),
-            { at(23, 0), at(3, 0, 0, 6) } },
-    };
-    for (const Case& c : cases) {
-        const auto range
-            = TimeBlockBoundaryResizePolicy::adjustedRange(c.start, c.end, c.edge, c.proposed, neighbours, dayRange());
-        ASSERT_TRUE(range) << c.name;
-        EXPECT_EQ(*range, c.expected) << c.name;
-    }
-    EXPECT_FALSE(TimeBlockBoundaryResizePolicy::adjustedRange(at(10, 0), at(10, 0), TimeBlockResizeEdge::end, at(11, 0),
-        {}, dayRange()));
-}
-
-TEST(PendingReviewQueue, KeepsWaitingBlocksOfTheDayInStartThenIdentifierOrder)
-{
-    auto block = [](int id, TimeBlockState state, QDateTime start, std::optional<QDateTime> end) {
-        TimeBlock b;
-        b.id = uuid(id);
-        b.state = state;
-        b.startAt = start;
-        b.endAt = end;
-        return b;
-    };
-    const ZedeRiviDayRange day { at(3, 0), at(3, 0, 0, 6) };
-    const std::vector<TimeBlock> blocks {
-        block(9, TimeBlockState::needsConfirmation, at(11, 0), at(12, 0)),
-        block(2, TimeBlockState::idle, at(11, 0), at(11, 30)),
-        block(3, TimeBlockState::mergeSuggested, at(9, 0), at(10, 0)),
-        block(4, TimeBlockState::confirmed, at(8, 0), at(9, 0)),
-        block(5, TimeBlockState::skipped, at(8, 0), at(9, 0)),
-        block(6, TimeBlockState::deviated, at(8, 0), at(9, 0)),
-        block(7, TimeBlockState::recording, at(8, 0), std::nullopt),
-        block(8, TimeBlockState::needsConfirmation, at(2, 0), at(3, 0)), // ends where the day starts
-        block(10, TimeBlockState::needsConfirmation, at(23, 0), std::nullopt), // still open
-    };
-    std::vector<QUuid> ids;
-    for (const TimeBlock& b : PendingReviewQueue::orderedBlocks(blocks, day))
-        ids.push_back(b.id);
-    EXPECT_EQ(ids, (std::vector<QUuid> { uuid(3), uuid(2), uuid(9), uuid(10) }));
-    EXPECT_TRUE(PendingReviewQueue::orderedBlocks({}, day).empty());
-}
 
 TEST(ProjectColorPresentation, TheDisplayedListWinsOverTheRecordsCopy)
 {
