@@ -200,13 +200,16 @@ ActivityEventDetailModal::ActivityEventDetailModal(const ActivityEvent& event, c
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(AppSpacing::x6, 0, AppSpacing::x6, 0);
     headerLayout->setSpacing(AppSpacing::x4);
-    auto* titles = new QVBoxLayout;
+    auto* titleColumn = new QWidget;
+    titleColumn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* titles = new QVBoxLayout(titleColumn);
+    titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(4);
     titles->addWidget(label(QStringLiteral("活动详情"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary()));
     titles->addWidget(label(DefaultTodayData::timeString(event.startAt, calendar) + QStringLiteral(" – ")
             + DefaultTodayData::timeString(event.endAt, calendar),
         AppUIFontSize::meta, QFont::Medium, AppColor::textMuted(), true));
-    headerLayout->addLayout(titles);
+    headerLayout->addWidget(titleColumn, 0, Qt::AlignVCenter);
     headerLayout->addStretch(1);
     auto* close = new CloseButton;
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);

@@ -178,6 +178,7 @@ void NativeTimelineScrollView::layoutPass()
     if (std::abs(width - m_document->viewportWidth()) > 0.5) {
         m_document->setViewportWidth(width);
         m_document->applyGeometry(m_document->pixelsPerHour());
+        Q_EMIT viewportWidthChanged(width);
     }
     if (m_pendingInitialFocusDate) {
         const QDateTime focus = *m_pendingInitialFocusDate;

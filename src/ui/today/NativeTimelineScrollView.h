@@ -83,6 +83,10 @@ public:
     // Runs the pending initial position and a changed width, as a layout pass does.
     void layoutPass();
 
+Q_SIGNALS:
+    // The width the lanes are laid out for changed (the header follows it).
+    void viewportWidthChanged(double width);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

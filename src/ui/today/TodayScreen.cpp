@@ -78,6 +78,8 @@ TodayScreen::TodayScreen(std::unique_ptr<TodayScreenStore> store, QWidget* paren
     auto* corners = new RoundedCorners(this);
     corners->raise();
     connect(m_store.get(), &TodayScreenStore::changed, this, &TodayScreen::refresh);
+    connect(m_timeline, &NativeTimelineScrollView::viewportWidthChanged, m_header,
+        [this](double width) { m_header->setLaneWidth(static_cast<int>(width)); });
     refresh();
 }
 
@@ -235,9 +237,7 @@ void TodayScreen::updateBottomRow()
 void TodayScreen::placeBottomRow()
 {
     m_timeline->setGeometry(m_timelineContainer->rect());
-    m_header->setLaneWidth(m_timeline->timelineDocument()->viewportWidth() > 1
-            ? static_cast<int>(m_timeline->timelineDocument()->viewportWidth())
-            : m_timelineContainer->width());
+    m_header->setLaneWidth(static_cast<int>(m_timeline->timelineDocument()->viewportWidth()));
     for (QWidget* row : { static_cast<QWidget*>(m_inbox.data()), static_cast<QWidget*>(m_completion.data()) }) {
         if (!row)
             continue;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ActivityEvent.h"
+#include "ui/today/ActivityEventDetailModal.h"
+#include "ui/today/PendingReviewInbox.h"
 #include "ui/today/NativeTimelineSnapshot.h"
 #include "ui/today/TodayScreenStore.h"
 
@@ -11,11 +13,8 @@
 #include <optional>
 
 class AppStore;
-class ActivityEventDetailModal;
 class NativeTimelineScrollView;
 class TimelineHeaderView;
-class TimelinePendingReviewCompletion;
-class TimelinePendingReviewInbox;
 
 // The time-flow page: the column header over the day timeline of whatever day the store
 // shows, the pending-review row floating at the timeline's bottom edge, and the sheet of
