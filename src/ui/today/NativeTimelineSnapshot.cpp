@@ -1,6 +1,7 @@
 #include "ui/today/NativeTimelineSnapshot.h"
 
 #include "core/DefaultTodayData.h"
+#include "core/TimeScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 double NativeTimelineSnapshot::documentHeight(double pixelsPerHour) const
 {
     const double seconds = std::max(static_cast<double>(dayStart.msecsTo(dayEnd)) / 1000.0, 1.0);
-    return NativeTimelineGeometry::topContentInset + pixelsPerHour * seconds / 3600.0 + 36.0;
+    return NativeTimelineGeometry::topContentInset + pixelsPerHour * seconds / 3600.0 + TimeScale::dayBottomPad;
 }
 
 const NativeTimelineSnapshot::Block* NativeTimelineSnapshot::block(const QUuid& id) const

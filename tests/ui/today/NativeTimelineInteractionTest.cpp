@@ -333,3 +333,26 @@ TEST_F(TimelineInteraction, HoverShowsTheBreakTooltipAndLaneOutline)
     EXPECT_TRUE(document().laneHoverLayer().isHidden());
     EXPECT_TRUE(document().toolTip().isEmpty());
 }
+
+TEST_F(TimelineInteraction, ClickSelectionKeepsTheBlockWhereItStandsAndCtrlWheelZooms)
+{
+    // The block's midpoint is on screen: selecting it by a click zooms in around that spot.
+    const double before = NativeTimelineGeometry::y(at(9, 45), snapshot.dayStart, 96) - view.scrollOrigin();
+    ASSERT_GT(before, 0);
+    ASSERT_LT(before, view.viewportHeight());
+    snapshot.selectedBlockID = uuid(1);
+    push();
+    QTest::qWait(450);
+    EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 240);
+    EXPECT_NEAR(NativeTimelineGeometry::y(at(9, 45), snapshot.dayStart, 240) - view.scrollOrigin(), before, 1.0);
+
+    const QPoint centre = view.viewport()->rect().center();
+    QWheelEvent out(centre, view.viewport()->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &out);
+    EXPECT_NEAR(view.pixelsPerHour(), 240 * std::exp(-0.68 * 0.14), 1e-9);
+    QWheelEvent plain(centre, view.viewport()->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &plain);
+    EXPECT_NEAR(view.pixelsPerHour(), 240 * std::exp(-0.68 * 0.14), 1e-9);
+}
