@@ -182,7 +182,22 @@ void NativeBlockLayer::paint(QPainter& painter) const
     painter.setClipRect(bounds, Qt::IntersectClip);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppKitColor::raisedSurface());
-    painter.drawRoundedRect(bounds, radius, radius);
+    if (H > 2 * radius + 2) {
+        // A tall rounded shape is filled scanline by scanline, which Qt spreads over its
+        // thread pool; the straight middle as a plain rectangle and only the two rounded
+        // ends as shapes keep a zoom frame on one thread.
+        painter.fillRect(QRectF(0, radius, W, H - 2 * radius), AppKitColor::raisedSurface());
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, W, radius), Qt::IntersectClip);
+        painter.drawRoundedRect(QRectF(0, 0, W, 2 * radius + 1), radius, radius);
+        painter.restore();
+        painter.save();
+        painter.setClipRect(QRectF(0, H - radius, W, radius), Qt::IntersectClip);
+        painter.drawRoundedRect(QRectF(0, H - 2 * radius - 1, W, 2 * radius + 1), radius, radius);
+        painter.restore();
+    } else {
+        painter.drawRoundedRect(bounds, radius, radius);
+    }
 
     if (m_hatchOpacity > 0 && !m_hatchPath.isEmpty()) {
         painter.setOpacity(m_hatchOpacity);

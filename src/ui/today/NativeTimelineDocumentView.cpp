@@ -598,7 +598,10 @@ void NativeTimelineDocumentView::paintEvent(QPaintEvent* event)
 
 void NativeTimelineDocumentView::paintDocument(QPainter& painter, const QRectF& rect) const
 {
-    painter.fillRect(rect, AppKitColor::workbench());
+    // In bands: Qt hands a large solid fill to its thread pool, and waking those threads
+    // costs more than the fill on a busy machine.
+    for (double top = rect.top(); top < rect.bottom(); top += 32)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(32.0, rect.bottom() - top)), AppKitColor::workbench());
     if (!m_snapshot)
         return;
     painter.setRenderHint(QPainter::Antialiasing, true);
