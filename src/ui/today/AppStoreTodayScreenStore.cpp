@@ -12,8 +12,7 @@ Q_LOGGING_CATEGORY(lcTodayScreen, "app.pallamo.TodayScreen")
 
 // A store operation that throws must not take the window down; the store publishes its
 // own failures, so here it is only logged.
-template <typename Operation>
-void guarded(const char* name, Operation operation)
+template <typename Operation> void guarded(const char* name, Operation operation)
 {
     try {
         operation();
@@ -33,7 +32,8 @@ AppStoreTodayScreenStore::AppStoreTodayScreenStore(AppStore& store, QObject* par
     for (auto signal : { &AppStore::todayFlowChanged, &AppStore::selectedTimeBlockIDsChanged,
              &AppStore::timelineSelectionFocusRevisionChanged, &AppStore::pendingReviewCompletionChanged })
         connect(&store, signal, this, &TodayScreenStore::changed);
-    connect(&store.zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this, &TodayScreenStore::changed);
+    connect(&store.zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this,
+        &TodayScreenStore::changed);
 }
 
 const TodayZedeRiviViewState& AppStoreTodayScreenStore::todayFlow() const { return m_store.todayFlow(); }
@@ -43,7 +43,8 @@ QDateTime AppStoreTodayScreenStore::timelineNow() const { return m_store.zedeRiv
 bool AppStoreTodayScreenStore::displaysToday() const
 {
     const Calendar calendar = m_store.calendar();
-    return calendar.isSameDay(m_store.todayFlow().date, ZedeRiviDayBoundary::identifier(m_store.now(), calendar));
+    return calendar.isSameDay(
+        m_store.todayFlow().date, ZedeRiviDayBoundary::identifier(m_store.now(), calendar));
 }
 
 QSet<QUuid> AppStoreTodayScreenStore::selectedTimeBlockIDs() const
@@ -76,7 +77,8 @@ void AppStoreTodayScreenStore::selectBlockAndGenerateSuggestionIfRecording(const
     guarded("selectBlock", [&] { m_store.selectBlockAndGenerateSuggestionIfRecording(id); });
 }
 
-void AppStoreTodayScreenStore::toggleTimeBlockSelection(const QUuid& id) {
+void AppStoreTodayScreenStore::toggleTimeBlockSelection(const QUuid& id)
+{
     guarded("toggleTimeBlockSelection", [&] { m_store.toggleTimeBlockSelection(id); });
 }
 
@@ -85,7 +87,8 @@ void AppStoreTodayScreenStore::createManualTimeBlock(const QDateTime& from, cons
     guarded("createManualTimeBlock", [&] { m_store.createManualTimeBlock(from, to); });
 }
 
-void AppStoreTodayScreenStore::updateTimeBlockBoundary(const QUuid& id, const QDateTime& startAt, const QDateTime& endAt)
+void AppStoreTodayScreenStore::updateTimeBlockBoundary(
+    const QUuid& id, const QDateTime& startAt, const QDateTime& endAt)
 {
     guarded("updateTimeBlockBoundary", [&] { m_store.updateTimeBlockBoundary(id, startAt, endAt); });
 }
@@ -95,11 +98,13 @@ void AppStoreTodayScreenStore::classifyIdleBlock(const QUuid& id, const QString&
     guarded("classifyIdleBlock", [&] { m_store.classifyIdleBlock(id, option); });
 }
 
-void AppStoreTodayScreenStore::selectFocusSession(const QUuid& id) {
+void AppStoreTodayScreenStore::selectFocusSession(const QUuid& id)
+{
     guarded("selectFocusSession", [&] { m_store.selectFocusSession(id); });
 }
 
-void AppStoreTodayScreenStore::openPendingReviewInbox() {
+void AppStoreTodayScreenStore::openPendingReviewInbox()
+{
     guarded("openPendingReviewInbox", [&] { m_store.openPendingReviewInbox(); });
 }
 

@@ -9,10 +9,10 @@
 
 NativeActivityLayer::NativeActivityLayer(IconSource icons)
     : m_icons(icons ? std::move(icons) : IconSource(NativeTimelineIconCache::image))
-    , m_title(NativeLayerFactory::textLayer(NativeLayerFactory::font(10, QFont::Medium), AppKitColor::textMuted(),
-          Qt::AlignLeft))
-    , m_durationLabel(NativeLayerFactory::textLayer(NativeLayerFactory::font(10, QFont::Normal, true),
-          AppKitColor::textFaint(), Qt::AlignRight))
+    , m_title(NativeLayerFactory::textLayer(
+          NativeLayerFactory::font(10, QFont::Medium), AppKitColor::textMuted(), Qt::AlignLeft))
+    , m_durationLabel(NativeLayerFactory::textLayer(
+          NativeLayerFactory::font(10, QFont::Normal, true), AppKitColor::textFaint(), Qt::AlignRight))
 {
 }
 

@@ -9,7 +9,8 @@
 double NativeTimelineSnapshot::documentHeight(double pixelsPerHour) const
 {
     const double seconds = std::max(static_cast<double>(dayStart.msecsTo(dayEnd)) / 1000.0, 1.0);
-    return NativeTimelineGeometry::topContentInset + pixelsPerHour * seconds / 3600.0 + TimeScale::dayBottomPad;
+    return NativeTimelineGeometry::topContentInset + pixelsPerHour * seconds / 3600.0
+        + TimeScale::dayBottomPad;
 }
 
 const NativeTimelineSnapshot::Block* NativeTimelineSnapshot::block(const QUuid& id) const
@@ -44,7 +45,10 @@ double blockLaneWidth(double viewportWidth)
     return std::max(focusLaneX(viewportWidth) - blockLaneX, minimumBlockLaneWidth);
 }
 
-double blockLanePointerWidth(double viewportWidth) { return std::max(focusLaneX(viewportWidth) - blockLaneX, 0.0); }
+double blockLanePointerWidth(double viewportWidth)
+{
+    return std::max(focusLaneX(viewportWidth) - blockLaneX, 0.0);
+}
 
 } // namespace NativeTimelineGeometry
 
@@ -52,12 +56,13 @@ namespace NativeTimelineFocusProjection {
 
 QString helpText(FocusSessionSource source, const QDateTime& startAt, const QDateTime& endAt)
 {
-    const QString word = source == FocusSessionSource::inferred ? QStringLiteral("自动识别") : QStringLiteral("手动开始");
+    const QString word
+        = source == FocusSessionSource::inferred ? QStringLiteral("自动识别") : QStringLiteral("手动开始");
     return word + QStringLiteral(" · ") + DefaultTodayData::durationString(startAt, endAt);
 }
 
-std::vector<NativeTimelineSnapshot::Focus> make(const std::vector<FocusTimelineSession>& sessions,
-    const QDateTime& now)
+std::vector<NativeTimelineSnapshot::Focus> make(
+    const std::vector<FocusTimelineSession>& sessions, const QDateTime& now)
 {
     std::vector<NativeTimelineSnapshot::Focus> items;
     items.reserve(sessions.size());

@@ -153,8 +153,8 @@ void TodayScreen::refresh()
         firstEvidence = earliest(firstEvidence, session.startedAt());
     for (const BreakSession& session : flow.breakSessions)
         firstEvidence = earliest(firstEvidence, session.startedAt);
-    m_initialFocusDate = TimelineInitialScrollTarget::date(flow.date, timelineNow, m_store->wallClockNow(), firstEvidence,
-        calendar);
+    m_initialFocusDate = TimelineInitialScrollTarget::date(
+        flow.date, timelineNow, m_store->wallClockNow(), firstEvidence, calendar);
 
     applySheetRules(flow);
     m_timeline->update(m_snapshot, m_initialFocusDate, makeCallbacks());
@@ -168,7 +168,8 @@ void TodayScreen::applySheetRules(const TodayZedeRiviViewState& flow)
         const bool otherDay = m_previousDate && !calendar.isSameDay(*m_previousDate, flow.date);
         const bool eventGone = std::none_of(flow.activityEvents.begin(), flow.activityEvents.end(),
             [&](const ActivityEvent& event) { return event.id == m_sheet->event().id; });
-        const bool focusSelected = flow.selectedFocusSessionId && flow.selectedFocusSessionId != m_previousFocusSelection;
+        const bool focusSelected
+            = flow.selectedFocusSessionId && flow.selectedFocusSessionId != m_previousFocusSelection;
         if (otherDay || eventGone || focusSelected)
             closeActivitySheet();
     }
@@ -179,7 +180,8 @@ void TodayScreen::applySheetRules(const TodayZedeRiviViewState& flow)
 void TodayScreen::openActivitySheet(const QUuid& id)
 {
     const auto& events = m_store->todayFlow().activityEvents;
-    const auto found = std::find_if(events.begin(), events.end(), [&](const ActivityEvent& e) { return e.id == id; });
+    const auto found
+        = std::find_if(events.begin(), events.end(), [&](const ActivityEvent& e) { return e.id == id; });
     if (found == events.end())
         return;
     closeActivitySheet();
@@ -201,7 +203,8 @@ void TodayScreen::closeActivitySheet()
 void TodayScreen::updateBottomRow()
 {
     const auto completion = m_store->visiblePendingReviewCompletion();
-    const auto presentation = completion ? std::nullopt : PendingReviewInboxPresentation::make(m_store->pendingReviewCount());
+    const auto presentation
+        = completion ? std::nullopt : PendingReviewInboxPresentation::make(m_store->pendingReviewCount());
     if (completion && !m_completion) {
         QPointer<TodayScreen> self(this);
         m_completion = new TimelinePendingReviewCompletion(
@@ -218,7 +221,8 @@ void TodayScreen::updateBottomRow()
     if (presentation) {
         if (!m_inbox) {
             QPointer<TodayScreen> self(this);
-            m_inbox = new TimelinePendingReviewInbox(*presentation,
+            m_inbox = new TimelinePendingReviewInbox(
+                *presentation,
                 [self] {
                     if (self)
                         self->m_store->openPendingReviewInbox();
@@ -238,7 +242,8 @@ void TodayScreen::placeBottomRow()
 {
     m_timeline->setGeometry(m_timelineContainer->rect());
     m_header->setLaneWidth(static_cast<int>(m_timeline->timelineDocument()->viewportWidth()));
-    for (QWidget* row : { static_cast<QWidget*>(m_inbox.data()), static_cast<QWidget*>(m_completion.data()) }) {
+    for (QWidget* row :
+        { static_cast<QWidget*>(m_inbox.data()), static_cast<QWidget*>(m_completion.data()) }) {
         if (!row)
             continue;
         const QSize size = row->sizeHint();

@@ -2,8 +2,8 @@
 
 #include "core/ActivityEvent.h"
 #include "ui/today/ActivityEventDetailModal.h"
-#include "ui/today/PendingReviewInbox.h"
 #include "ui/today/NativeTimelineSnapshot.h"
+#include "ui/today/PendingReviewInbox.h"
 #include "ui/today/TodayScreenStore.h"
 
 #include <QPointer>

@@ -35,11 +35,13 @@ public:
     virtual void selectBlockAndGenerateSuggestionIfRecording(const QUuid& id) = 0;
     virtual void toggleTimeBlockSelection(const QUuid& id) = 0;
     virtual void createManualTimeBlock(const QDateTime& from, const QDateTime& to) = 0;
-    virtual void updateTimeBlockBoundary(const QUuid& id, const QDateTime& startAt, const QDateTime& endAt) = 0;
+    virtual void updateTimeBlockBoundary(const QUuid& id, const QDateTime& startAt, const QDateTime& endAt)
+        = 0;
     virtual void classifyIdleBlock(const QUuid& id, const QString& option) = 0;
     virtual void selectFocusSession(const QUuid& id) = 0;
     virtual void openPendingReviewInbox() = 0;
-    virtual void openDailyHandoffFromPendingReviewCompletion(const QDateTime& now, const Calendar& calendar) = 0;
+    virtual void openDailyHandoffFromPendingReviewCompletion(const QDateTime& now, const Calendar& calendar)
+        = 0;
 
 Q_SIGNALS:
     void changed();

@@ -18,11 +18,12 @@ namespace {
 
 ActivityEvent event(std::vector<ActivityEventApp> apps, int minutes = 60)
 {
-    return { uuid(1), QStringLiteral("Code · Firefox"), std::move(apps), at(9, 0), at(9, 0).addSecs(minutes * 60),
-        QStringLiteral("%1m").arg(minutes), false };
+    return { uuid(1), QStringLiteral("Code · Firefox"), std::move(apps), at(9, 0),
+        at(9, 0).addSecs(minutes * 60), QStringLiteral("%1m").arg(minutes), false };
 }
 
-ActivityEventApp entry(QString name, std::optional<double> seconds, std::optional<QString> text = std::nullopt)
+ActivityEventApp entry(
+    QString name, std::optional<double> seconds, std::optional<QString> text = std::nullopt)
 {
     return { std::move(name), std::nullopt, std::move(text), seconds };
 }
@@ -48,18 +49,21 @@ TEST(ActivityEventDetailProjection, SharesOrderAndCoverage)
     EXPECT_EQ(ActivityEventDetailProjection::shareText(empty.apps[0].share), QStringLiteral("100%"));
     EXPECT_DOUBLE_EQ(empty.unrecordedDuration, 0);
 
-    const ActivityEventDetailProjection unknown(event({ entry(QStringLiteral("a"), std::nullopt), entry(QStringLiteral("b"), std::nullopt) }));
+    const ActivityEventDetailProjection unknown(
+        event({ entry(QStringLiteral("a"), std::nullopt), entry(QStringLiteral("b"), std::nullopt) }));
     EXPECT_EQ(ActivityEventDetailProjection::shareText(unknown.apps[0].share), QStringLiteral("—"));
     EXPECT_DOUBLE_EQ(unknown.activeDuration, 3600);
 
     EXPECT_EQ(ActivityEventDetailProjection::durationText(
                   ActivityEventDetailProjection(event({ entry(QStringLiteral("a"), 2400) })).activeDuration),
         QStringLiteral("40m"));
-    EXPECT_DOUBLE_EQ(ActivityEventDetailProjection(event({ entry(QStringLiteral("a"), 4000) })).unrecordedDuration, 0);
+    EXPECT_DOUBLE_EQ(
+        ActivityEventDetailProjection(event({ entry(QStringLiteral("a"), 4000) })).unrecordedDuration, 0);
     EXPECT_DOUBLE_EQ(ActivityEventDetailProjection(event({}, 0)).totalDuration, 1);
 
-    const ActivityEventDetailProjection named(event({ entry(QStringLiteral("Tab 10"), 60), entry(QStringLiteral("tab 2"), 60),
-        entry(QStringLiteral("Same"), 30, QStringLiteral("半分钟")), entry(QStringLiteral("Same"), 30) }));
+    const ActivityEventDetailProjection named(event({ entry(QStringLiteral("Tab 10"), 60),
+        entry(QStringLiteral("tab 2"), 60), entry(QStringLiteral("Same"), 30, QStringLiteral("半分钟")),
+        entry(QStringLiteral("Same"), 30) }));
     EXPECT_EQ(named.apps[0].activity.name, QStringLiteral("tab 2"));
     EXPECT_EQ(named.apps[2].activity.durationText, QStringLiteral("半分钟")); // equal names keep their order
     EXPECT_EQ(ActivityEventDetailProjection::durationLabel(named.apps[2]), QStringLiteral("半分钟"));
@@ -67,13 +71,15 @@ TEST(ActivityEventDetailProjection, SharesOrderAndCoverage)
 
 TEST(ActivityEventDetailProjection, CompactDurationsAndLetters)
 {
-    const std::pair<double, const char*> durations[] = { { 59.4, "59s" }, { 59.5, "1m" }, { 89, "1m" }, { 90, "2m" },
-        { 3599, "1h" }, { 3630, "1h 1m" }, { 7200, "2h" }, { -5, "0s" }, { 5 * 3600 + 7 * 60, "5h 7m" } };
+    const std::pair<double, const char*> durations[]
+        = { { 59.4, "59s" }, { 59.5, "1m" }, { 89, "1m" }, { 90, "2m" }, { 3599, "1h" }, { 3630, "1h 1m" },
+              { 7200, "2h" }, { -5, "0s" }, { 5 * 3600 + 7 * 60, "5h 7m" } };
     for (const auto& [seconds, text] : durations)
         EXPECT_EQ(ActivityEventDetailProjection::durationText(seconds), QString::fromUtf8(text)) << seconds;
     EXPECT_EQ(ActivityEventDetailProjection::shareText(0.335), QStringLiteral("34%"));
     EXPECT_EQ(ActivityEventDetailProjection::fallbackLetter(QStringLiteral("  飞书")), QStringLiteral("飞"));
-    EXPECT_EQ(ActivityEventDetailProjection::fallbackLetter(QStringLiteral("👩‍💻 dev")), QStringLiteral("👩‍💻"));
+    EXPECT_EQ(ActivityEventDetailProjection::fallbackLetter(QStringLiteral("👩‍💻 dev")),
+        QStringLiteral("👩‍💻"));
     EXPECT_EQ(ActivityEventDetailProjection::fallbackLetter(QStringLiteral(" \n")), QStringLiteral("?"));
 }
 
@@ -87,9 +93,11 @@ TEST(ApplicationIconLookup, FindsIconsThroughDesktopEntriesAndRemembersMisses)
     ASSERT_TRUE(image.save(iconPath));
     QFile entry(folder + QStringLiteral("/org.example.Writer.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write(QStringLiteral("[Desktop Entry]\nName=Writer\nIcon=%1\nStartupWMClass=ExampleWriter\n[Desktop Action x]\nIcon=nothing\n")
-                    .arg(iconPath)
-                    .toUtf8());
+    entry.write(
+        QStringLiteral("[Desktop Entry]\nName=Writer\nIcon=%1\nStartupWMClass=ExampleWriter\n[Desktop Action "
+                       "x]\nIcon=nothing\n")
+            .arg(iconPath)
+            .toUtf8());
     entry.close();
     ApplicationIconLookup::resetDesktopEntryIndex();
     EXPECT_FALSE(ApplicationIconLookup::icon(QStringLiteral("org.example.Writer")).isNull());
@@ -104,8 +112,8 @@ TEST(ApplicationIconLookup, FindsIconsThroughDesktopEntriesAndRemembersMisses)
 
 TEST(ActivityEventDetailModal, ShowsRowsAndClosesWithEscape)
 {
-    ActivityEventDetailModal sheet(event({ entry(QStringLiteral("Code"), 2400), entry(QStringLiteral("github.com"), 600) }),
-        shanghai());
+    ActivityEventDetailModal sheet(
+        event({ entry(QStringLiteral("Code"), 2400), entry(QStringLiteral("github.com"), 600) }), shanghai());
     EXPECT_EQ(sheet.size(), QSize(760, 620));
     EXPECT_EQ(sheet.projection().apps.size(), 2u);
     sheet.show();

@@ -32,7 +32,10 @@ public:
     bool displaysToday() const override { return isToday; }
     QSet<QUuid> selectedTimeBlockIDs() const override { return ticked; }
     std::uint64_t timelineSelectionFocusRevision() const override { return revision; }
-    std::optional<PendingReviewCompletionState> visiblePendingReviewCompletion() const override { return completion; }
+    std::optional<PendingReviewCompletionState> visiblePendingReviewCompletion() const override
+    {
+        return completion;
+    }
     std::int64_t pendingReviewCount() const override { return pendingCount; }
     QDateTime wallClockNow() const override { return now; }
     Calendar calendar() const override { return m_calendar; }
@@ -47,12 +50,14 @@ public:
     }
     void createManualTimeBlock(const QDateTime& from, const QDateTime& to) override
     {
-        operations << QStringLiteral("create %1 %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+        operations
+            << QStringLiteral("create %1 %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
     }
     void updateTimeBlockBoundary(const QUuid& id, const QDateTime& startAt, const QDateTime& endAt) override
     {
         operations << QStringLiteral("boundary %1 %2 %3")
-                          .arg(id.toString(QUuid::WithoutBraces), startAt.toString(Qt::ISODate), endAt.toString(Qt::ISODate));
+                          .arg(id.toString(QUuid::WithoutBraces), startAt.toString(Qt::ISODate),
+                              endAt.toString(Qt::ISODate));
     }
     void classifyIdleBlock(const QUuid& id, const QString& option) override
     {

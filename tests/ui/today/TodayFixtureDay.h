@@ -10,12 +10,15 @@
 // and the activity lane with its applications.
 namespace TodayFixtureDay {
 
-inline const Theme pallamo { TimelineFixtures::uuid(901), QStringLiteral("Pallamo"), ThemeColorToken::research, false };
-inline const Theme writing { TimelineFixtures::uuid(902), QStringLiteral("写作"), ThemeColorToken::orange, false };
-inline const Theme admin { TimelineFixtures::uuid(903), QStringLiteral("日常事务"), ThemeColorToken::focus, false };
+inline const Theme pallamo { TimelineFixtures::uuid(901), QStringLiteral("Pallamo"),
+    ThemeColorToken::research, false };
+inline const Theme writing { TimelineFixtures::uuid(902), QStringLiteral("写作"), ThemeColorToken::orange,
+    false };
+inline const Theme admin { TimelineFixtures::uuid(903), QStringLiteral("日常事务"), ThemeColorToken::focus,
+    false };
 
-inline TimeBlock block(int id, QDateTime start, std::optional<QDateTime> end, TimeBlockState state, QString title,
-    std::optional<Theme> theme = std::nullopt, TimeBlockLabel label = TimeBlockLabel::coding)
+inline TimeBlock block(int id, QDateTime start, std::optional<QDateTime> end, TimeBlockState state,
+    QString title, std::optional<Theme> theme = std::nullopt, TimeBlockLabel label = TimeBlockLabel::coding)
 {
     TimeBlock b;
     b.id = TimelineFixtures::uuid(id);
@@ -61,12 +64,15 @@ inline TodayZedeRiviViewState day()
     flow.now = at(16, 40);
     flow.themes = { pallamo, writing, admin };
 
-    auto review = block(1, at(8, 40), at(9, 25), S::confirmed, QStringLiteral("晨间回顾与计划"), admin, TimeBlockLabel::planning);
-    auto coding = block(2, at(9, 30), at(11, 10), S::confirmed, QStringLiteral("实现时间轴缩放与命中测试"), pallamo);
+    auto review = block(1, at(8, 40), at(9, 25), S::confirmed, QStringLiteral("晨间回顾与计划"), admin,
+        TimeBlockLabel::planning);
+    auto coding
+        = block(2, at(9, 30), at(11, 10), S::confirmed, QStringLiteral("实现时间轴缩放与命中测试"), pallamo);
     coding.secondaryProjectAllocation = TimeBlockProjectAllocation { writing, 0.25 };
-    auto meeting = block(3, at(11, 15), at(12, 0), S::needsConfirmation, QStringLiteral("与设计组同步 Today 视图"), pallamo,
-        TimeBlockLabel::meeting);
-    auto idle = block(4, at(12, 5), at(13, 10), S::idle, QStringLiteral("离开电脑"), std::nullopt, TimeBlockLabel::breakTime);
+    auto meeting = block(3, at(11, 15), at(12, 0), S::needsConfirmation,
+        QStringLiteral("与设计组同步 Today 视图"), pallamo, TimeBlockLabel::meeting);
+    auto idle = block(4, at(12, 5), at(13, 10), S::idle, QStringLiteral("离开电脑"), std::nullopt,
+        TimeBlockLabel::breakTime);
     idle.statusText = QStringLiteral("离开了一段时间");
     idle.confirmationOptions = { QStringLiteral("午饭"), QStringLiteral("开会"), QStringLiteral("跳过") };
     auto merge = block(5, at(13, 15), at(14, 5), S::mergeSuggested, QStringLiteral("撰写周报草稿"), writing,
@@ -83,20 +89,26 @@ inline TodayZedeRiviViewState day()
     auto lane = [&](QDateTime start, QDateTime end, std::vector<ActivityEventApp> apps) {
         flow.activityEvents.push_back(activity(id++, start, end, std::move(apps)));
     };
-    lane(at(8, 40), at(9, 25), { app(QStringLiteral("Obsidian"), QStringLiteral("obsidian"), 1800),
-                                   app(QStringLiteral("Firefox"), QStringLiteral("firefox"), 900) });
-    lane(at(9, 30), at(10, 20), { app(QStringLiteral("Code"), QStringLiteral("code"), 2400),
-                                    app(QStringLiteral("Konsole"), QStringLiteral("org.kde.konsole"), 480),
-                                    app(QStringLiteral("github.com"), std::nullopt, 120) });
-    lane(at(10, 20), at(11, 10), { app(QStringLiteral("Qt Creator"), QStringLiteral("org.qt-project.qtcreator"), 2600),
-                                     app(QStringLiteral("doc.qt.io"), std::nullopt, 400) });
-    lane(at(11, 15), at(12, 0), { app(QStringLiteral("飞书会议"), QStringLiteral("feishu"), 2500),
-                                    app(QStringLiteral("Figma"), std::nullopt, 200) });
-    lane(at(13, 15), at(14, 5), { app(QStringLiteral("LibreOffice Writer"), QStringLiteral("libreoffice-writer"), 2700),
-                                    app(QStringLiteral("翻译"), std::nullopt, 300) });
+    lane(at(8, 40), at(9, 25),
+        { app(QStringLiteral("Obsidian"), QStringLiteral("obsidian"), 1800),
+            app(QStringLiteral("Firefox"), QStringLiteral("firefox"), 900) });
+    lane(at(9, 30), at(10, 20),
+        { app(QStringLiteral("Code"), QStringLiteral("code"), 2400),
+            app(QStringLiteral("Konsole"), QStringLiteral("org.kde.konsole"), 480),
+            app(QStringLiteral("github.com"), std::nullopt, 120) });
+    lane(at(10, 20), at(11, 10),
+        { app(QStringLiteral("Qt Creator"), QStringLiteral("org.qt-project.qtcreator"), 2600),
+            app(QStringLiteral("doc.qt.io"), std::nullopt, 400) });
+    lane(at(11, 15), at(12, 0),
+        { app(QStringLiteral("飞书会议"), QStringLiteral("feishu"), 2500),
+            app(QStringLiteral("Figma"), std::nullopt, 200) });
+    lane(at(13, 15), at(14, 5),
+        { app(QStringLiteral("LibreOffice Writer"), QStringLiteral("libreoffice-writer"), 2700),
+            app(QStringLiteral("翻译"), std::nullopt, 300) });
     lane(at(14, 5), at(14, 50), { app(QStringLiteral("Thunderbird"), QStringLiteral("thunderbird"), 2000) });
-    lane(at(15, 0), at(16, 40), { app(QStringLiteral("Code"), QStringLiteral("code"), 4800),
-                                    app(QStringLiteral("Firefox"), QStringLiteral("firefox"), 1000) });
+    lane(at(15, 0), at(16, 40),
+        { app(QStringLiteral("Code"), QStringLiteral("code"), 4800),
+            app(QStringLiteral("Firefox"), QStringLiteral("firefox"), 1000) });
 
     FocusSession manual(TimelineFixtures::uuid(500), at(9, 35), at(11, 5), {}, {}, {}, std::nullopt, 0, false,
         QStringLiteral("时间轴"), std::nullopt);

@@ -25,8 +25,10 @@ protected:
     {
         AppStore::Environment environment;
         environment.openRepository = [this] {
-            return std::make_shared<SQLiteZedeRiviRepository>(folder.filePath(QStringLiteral("pallamo.sqlite")),
-                SQLiteZedeRiviRepository::Environment { [this] { return clock; }, [] { return shanghai(); }, nullptr });
+            return std::make_shared<SQLiteZedeRiviRepository>(
+                folder.filePath(QStringLiteral("pallamo.sqlite")),
+                SQLiteZedeRiviRepository::Environment {
+                    [this] { return clock; }, [] { return shanghai(); }, nullptr });
         };
         environment.preferences = PreferenceSuites::inMemory();
         environment.sample = [](const QDateTime&, double, bool) -> ActivitySample {
@@ -71,7 +73,8 @@ protected:
     }
     double yAt(const QDateTime& moment)
     {
-        return NativeTimelineGeometry::y(moment, screen->snapshot().dayStart, screen->timeline()->pixelsPerHour());
+        return NativeTimelineGeometry::y(
+            moment, screen->snapshot().dayStart, screen->timeline()->pixelsPerHour());
     }
 
     QTemporaryDir folder;

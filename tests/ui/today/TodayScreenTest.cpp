@@ -98,7 +98,8 @@ TEST_F(TodayScreenFixture, BottomRowFollowsTheReviewState)
 {
     ASSERT_TRUE(screen->inboxRow());
     EXPECT_EQ(screen->inboxRow()->presentation().badgeText, QStringLiteral("3"));
-    QTest::mouseClick(screen->inboxRow(), Qt::LeftButton, {}, TimelinePendingReviewInbox::buttonRect().center());
+    QTest::mouseClick(
+        screen->inboxRow(), Qt::LeftButton, {}, TimelinePendingReviewInbox::buttonRect().center());
     EXPECT_EQ(store->operations, QStringList { QStringLiteral("openInbox") });
     // Completion wins, even while blocks wait again.
     store->completion = PendingReviewCompletionState { QStringLiteral("2026-03-05"), 1 };

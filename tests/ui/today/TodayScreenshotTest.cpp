@@ -51,8 +51,9 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
     auto& document = *screen->timeline()->timelineDocument();
     auto scrollTo = [&](int hour) {
         screen->timeline()->verticalScrollBar()->setValue(
-            static_cast<int>(NativeTimelineGeometry::y(at(hour, 0), screen->snapshot().dayStart,
-                screen->timeline()->pixelsPerHour())) - 16);
+            static_cast<int>(NativeTimelineGeometry::y(
+                at(hour, 0), screen->snapshot().dayStart, screen->timeline()->pixelsPerHour()))
+            - 16);
     };
 
     scrollTo(8);
@@ -63,7 +64,8 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
     const double top = NativeTimelineGeometry::y(at(6, 10), screen->snapshot().dayStart, 96);
     const double bottom = NativeTimelineGeometry::y(at(7, 25), screen->snapshot().dayStart, 96);
     const QPointF from(420, top);
-    QMouseEvent press(QEvent::MouseButtonPress, from, document.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(
+        QEvent::MouseButtonPress, from, document.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(&document, &press);
     for (int step = 1; step <= 6; ++step) {
         const QPointF to(420, top + (bottom - top) * step / 6);
@@ -71,7 +73,8 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
         QApplication::sendEvent(&document, &move);
     }
     const QPointF end(420, bottom);
-    QMouseEvent release(QEvent::MouseButtonRelease, end, document.mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, end, document.mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(&document, &release);
     save(QStringLiteral("today-drag-create.png"));
     document.clearManualBlockSelection();
