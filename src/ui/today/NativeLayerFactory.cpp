@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QTextLayout>
 
 NativeTextLayer::NativeTextLayer(const QFont& font, const QColor& color, Qt::Alignment alignment)
     : m_font(font)
@@ -19,12 +20,28 @@ void NativeTextLayer::setText(const QString& text)
     m_elidedWidth = -1;
 }
 
+void NativeTextLayer::prepare() const
+{
+    if (m_elidedWidth == m_frame.width())
+        return;
+    m_elided = m_metrics.elidedText(m_text, Qt::ElideRight, m_frame.width());
+    m_elidedWidth = m_frame.width();
+    m_advance = m_metrics.horizontalAdvance(m_elided);
+    m_static = QStaticText(m_elided);
+    m_static.setTextFormat(Qt::PlainText); // titles and names are outside text
+    m_static.prepare(QTransform(), m_font);
+    // Glyphs from a fallback face (Chinese text in a Latin face) make the line taller; the
+    // static text is placed by its line's top, so keep its baseline where drawText puts it.
+    QTextLayout layout(m_elided, m_font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    m_lineAscent = line.isValid() ? line.ascent() : m_metrics.ascent();
+}
+
 QString NativeTextLayer::displayedText() const
 {
-    if (m_elidedWidth != m_frame.width()) {
-        m_elided = m_metrics.elidedText(m_text, Qt::ElideRight, m_frame.width());
-        m_elidedWidth = m_frame.width();
-    }
+    prepare();
     return m_elided;
 }
 
@@ -32,22 +49,22 @@ void NativeTextLayer::paint(QPainter& painter, const QPointF& origin, double lay
 {
     if (!isVisible())
         return;
-    const QString shown = displayedText();
-    if (shown.isEmpty())
+    prepare();
+    if (m_elided.isEmpty())
         return;
     const QRectF frame = m_frame.translated(origin);
     const double lineHeight = m_metrics.ascent() + m_metrics.descent();
     const double baseline = frame.top() + (frame.height() - lineHeight) / 2 + m_metrics.ascent();
+    const double top = baseline - m_lineAscent;
     double x = frame.left();
     if (m_alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-        const double width = m_metrics.horizontalAdvance(shown);
-        x = (m_alignment & Qt::AlignRight) ? frame.right() - width
-                                           : frame.left() + (frame.width() - width) / 2;
+        x = (m_alignment & Qt::AlignRight) ? frame.right() - m_advance
+                                           : frame.left() + (frame.width() - m_advance) / 2;
     }
     painter.setOpacity(layerOpacity * m_opacity);
     painter.setFont(m_font);
     painter.setPen(m_color);
-    painter.drawText(QPointF(x, baseline), shown);
+    painter.drawStaticText(QPointF(x, top), m_static);
     painter.setOpacity(1);
 }
 

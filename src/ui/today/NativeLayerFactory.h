@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 
 // One line of text inside a timeline layer: a frame in the layer's coordinates, an opacity
@@ -39,8 +40,14 @@ private:
     QString m_text;
     QRectF m_frame;
     double m_opacity = 1;
+    // The cut text, its advance and its laid-out glyphs, kept until the text or the width
+    // changes: a zoom frame only moves and fades texts, so it shapes none.
+    void prepare() const;
     mutable QString m_elided;
     mutable double m_elidedWidth = -1;
+    mutable double m_advance = 0;
+    mutable double m_lineAscent = 0; // of the laid-out line, fallback fonts included
+    mutable QStaticText m_static;
 };
 
 namespace NativeLayerFactory {
