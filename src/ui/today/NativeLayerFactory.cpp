@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QTextLayout>
 
+#include <cmath>
+
 NativeTextLayer::NativeTextLayer(const QFont& font, const QColor& color, Qt::Alignment alignment)
     : m_font(font)
     , m_metrics(font)
@@ -54,7 +56,11 @@ void NativeTextLayer::paint(QPainter& painter, const QPointF& origin, double lay
         return;
     const QRectF frame = m_frame.translated(origin);
     const double lineHeight = m_metrics.ascent() + m_metrics.descent();
-    const double baseline = frame.top() + (frame.height() - lineHeight) / 2 + m_metrics.ascent();
+    double baseline = frame.top() + (frame.height() - lineHeight) / 2 + m_metrics.ascent();
+    // On a whole device pixel: glyphs then come straight from the glyph cache, and a
+    // zoom frame, which moves every text by fractions, draws them crisp and fast.
+    const double deviceY = painter.transform().map(QPointF(0, baseline)).y();
+    baseline += std::round(deviceY) - deviceY;
     const double top = baseline - m_lineAscent;
     double x = frame.left();
     if (m_alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
