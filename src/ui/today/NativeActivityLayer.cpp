@@ -24,8 +24,7 @@ NativeActivityLayer::NativeActivityLayer(IconSource icons)
     : m_icons(icons ? std::move(icons) : IconSource(NativeTimelineIconCache::image))
     , m_title(NativeLayerFactory::textLayer(
           NativeLayerFactory::font(10, QFont::Medium), AppKitColor::textMuted(), Qt::AlignLeft))
-    , m_durationLabel(
-          NativeLayerFactory::textLayer(durationFont(), AppKitColor::textFaint(), Qt::AlignRight))
+    , m_durationLabel(NativeLayerFactory::textLayer(durationFont(), AppKitColor::textFaint(), Qt::AlignRight))
 {
 }
 

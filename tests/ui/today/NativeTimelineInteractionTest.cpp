@@ -389,3 +389,19 @@ TEST_F(TimelineInteraction, CreateBarGoesBelowTheRangeUnlessTheVisibleBottomIsNe
     EXPECT_NEAR(bar.top(), nearBottom - range - 48, 1.0);
     EXPECT_GE(bar.left(), NativeTimelineGeometry::blockLaneX + 8);
 }
+
+TEST_F(TimelineInteraction, ZoomStepsHoldTheFocusMomentUnlessTheDocumentEnds)
+{
+    std::vector<NativeTimelineZoomSample> samples;
+    view.zoomSample = [&](const NativeTimelineZoomSample& sample) { samples.push_back(sample); };
+    view.applyScale(180, at(12, 0), 300, 0.5);
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_DOUBLE_EQ(samples[0].pixelsPerHour, 180);
+    EXPECT_NEAR(samples[0].focalScreenY, 300, 1.0);
+    EXPECT_DOUBLE_EQ(samples[0].documentHeight, snapshot.documentHeight(180));
+    EXPECT_GT(samples[0].visibleLayerCount, 0);
+    // Near the day's end the bottom of the document stops the scroll: the moment stands lower.
+    view.applyScale(240, at(2, 50, 0, 6), 100, 1);
+    EXPECT_GT(samples.back().focalScreenY, 100);
+    EXPECT_DOUBLE_EQ(view.scrollOrigin() + view.viewportHeight(), std::ceil(snapshot.documentHeight(240)));
+}
