@@ -67,7 +67,9 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Env
     // Nothing is upgraded here, but a file that is no database or comes from a later
     // version fails now, with its own message, rather than at some later read.
     openGuarded([&] {
-        m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readOnly, m_environment.diagnostics);
+        m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath,
+            readOnly.leavesNoTrace ? SQLiteOpenMode::readOnlyUntouched : SQLiteOpenMode::readOnly,
+            m_environment.diagnostics);
         refuseNewerSchema();
     });
 }

@@ -69,6 +69,8 @@ public:
     };
     struct ReadOnly {
         QString filePath;
+        // Leave no -wal or -shm beside a file that has none (see SQLiteOpenMode).
+        bool leavesNoTrace = false;
     };
 
     static inline const QString profileId = QStringLiteral("local-profile");
