@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/ProjectedFocusSession.h"
+#include "core/TimeBlock.h"
+#include "core/planning/ActionTodo.h"
+#include "core/planning/DayPlanContextSource.h"
+#include "core/planning/DayPlanDestination.h"
+#include "ui/drawer/DaySummaryPanel.h"
+#include "ui/drawer/DetailDrawerPresentation.h"
+#include "ui/drawer/DetailDrawerState.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppStore;
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+class QVBoxLayout;
+class DrawerRail;
+
+// The right-hand drawer of the workbench: a rail over the root sources and, in its content
+// area, the root panel of the chosen source or, while something is selected on the
+// timeline, the inspector for a focus session, several blocks or one block; above
+// everything, while a todo is edited, the compact composer over a scrim. It reads the
+// store's published state and calls one store operation per action.
+class DetailDrawerView : public QWidget {
+    Q_OBJECT
+public:
+    // The views other parts of the program provide. Each returns a new widget; an empty
+    // function shows the module placeholder.
+    struct Hosts {
+        std::function<QWidget*(AppStore&, const TimeBlock&, DetailDrawerInspectorState&, bool allowsEditing, QWidget*)>
+            blockDetail;
+        std::function<QWidget*(AppStore&, const std::vector<TimeBlock>&, QWidget*)> batchDetail;
+        std::function<QWidget*(AppStore&, const FocusTimelineSession&, const QDateTime& referenceEnd, QWidget*)>
+            focusDetail;
+        // The panel of a root source other than the overview (todos, habits, thoughts,
+        // backlog and the planning context sources).
+        std::function<QWidget*(AppStore&, DayPlanContextSource, QWidget*)> rootPanel;
+        // The starting text of the description editor for a block; none gives "".
+        std::function<std::optional<QString>(const TimeBlock&)> descriptionFor;
+    };
+
+    // The hosts new drawers start with; the application connects the real views here.
+    static Hosts& defaultHosts();
+
+    explicit DetailDrawerView(AppStore& store, QWidget* parent = nullptr);
+    ~DetailDrawerView() override;
+
+    void setAllowsEditing(bool allowsEditing);
+    bool allowsEditing() const { return m_allowsEditing; }
+
+    // state, as the drawer derives it now
+    DayPlanContextSource rootSource() const { return m_rootSource; }
+    DayPlanContextSource displayedRootSource() const;
+    bool isShowingDetail() const;
+    bool showsRoundedDaySummary() const;
+    DetailDrawerContent content() const;
+    QString railTitle() const;
+    const DetailDrawerInspectorState& inspectorState() const { return m_inspector; }
+    DaySummaryPanel* daySummaryPanel() const { return m_daySummary; }
+    QWidget* contentWidget() const { return m_contentWidget; }
+    DrawerRail* rail() const { return m_rail; }
+
+    // What the overview's three inputs would be now.
+    std::optional<DaySummaryPanel::HandoffEntry> dayHandoffEntry() const;
+    std::optional<DaySummaryPanel::ReturnTrace> handoffReturnTrace() const;
+    std::optional<DaySummaryPanel::SavedReview> savedReviewContent() const;
+
+    // actions
+    void selectRootSource(DayPlanContextSource source);
+    void openContextTodoEditor(const ActionTodo& todo);
+    void closeTodoComposer();
+    void saveTodoComposer();
+    bool isTodoComposerPresented() const { return m_composerPresented; }
+    QLineEdit* todoComposerTitleField() const { return m_composerTitle; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildContent();
+    QWidget* buildRootContent();
+    void applyRootVisibility();
+    void followRootTab();
+    void onTodayFlowChanged();
+    bool isToday() const;
+
+    AppStore& m_store;
+    Hosts m_hosts;
+    bool m_allowsEditing = true;
+    DayPlanContextSource m_rootSource = DayPlanContextSource::overview;
+    DetailDrawerInspectorState m_inspector;
+    std::optional<QUuid> m_lastSelectedBlockID;
+    std::optional<QUuid> m_lastSelectedFocusSessionID;
+
+    // the todo composer
+    bool m_composerPresented = false;
+    QString m_composerTitleDraft;
+    std::optional<QUuid> m_composerProjectID;
+    DayPlanDestination m_composerDestination = DayPlanDestination::task;
+    std::optional<QUuid> m_composerEditingTodoID;
+
+    DrawerRail* m_rail = nullptr;
+    QLabel* m_title = nullptr;
+    QWidget* m_surface = nullptr;
+    QVBoxLayout* m_surfaceLayout = nullptr;
+    QPointer<QWidget> m_contentWidget;
+    DetailDrawerContent m_shownContent = DetailDrawerContent::root;
+    std::optional<TimeBlock> m_shownBlock;
+    std::vector<TimeBlock> m_shownBatch;
+    std::optional<FocusTimelineSession> m_shownFocus;
+
+    // the root panel stack, present while the root content shows
+    QPointer<QWidget> m_root;
+    DaySummaryPanel* m_daySummary = nullptr;
+    QWidget* m_todosPanel = nullptr;
+    QWidget* m_habitsPanel = nullptr;
+    QWidget* m_thoughtsPanel = nullptr;
+    QWidget* m_contextPanel = nullptr;
+    std::optional<DayPlanContextSource> m_contextPanelSource;
+    QWidget* m_backlogPanel = nullptr;
+
+    QWidget* m_scrim = nullptr;
+    QWidget* m_composer = nullptr;
+    QLineEdit* m_composerTitle = nullptr;
+};

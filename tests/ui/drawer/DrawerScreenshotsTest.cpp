@@ -1,0 +1,129 @@
+// Renders the drawer's views to PNG files when PALLAMO_SCREENSHOT_DIR names a folder
+// (scripts/screenshot-drawer); otherwise every case is skipped.
+#include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/drawer/ProjectAllocationRatioBar.h"
+#include "ui/drawer/ProjectAndLabelPickers.h"
+#include "ui/drawer/ProjectSelectionModal.h"
+#include "ui/drawer/SemanticAssignmentPill.h"
+#include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "DrawerScreenshotSupport.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<Theme> sampleThemes()
+{
+    auto make = [](const char* name, ThemeColorToken token) {
+        return Theme { QUuid::createUuidV5(QUuid(), QString::fromUtf8(name)), QString::fromUtf8(name), token, false };
+    };
+    return { make("Pallamo 桌面版", ThemeColorToken::focus), make("写作计划", ThemeColorToken::orange),
+        make("Research notes", ThemeColorToken::research), make("客户沟通", ThemeColorToken::communication),
+        make("Admin", ThemeColorToken::plum), make("学习 Rust", ThemeColorToken::lime) };
+}
+
+TimeBlock sampleBlock(bool twoProjects)
+{
+    const auto themes = sampleThemes();
+    TimeBlock block;
+    block.id = QUuid::createUuidV5(QUuid(), QStringLiteral("screenshot"));
+    block.startAt = QDateTime::fromString(QStringLiteral("2026-03-05T02:00:00.000Z"), Qt::ISODateWithMs);
+    block.endAt = block.startAt.addSecs(5400);
+    block.theme = themes[0];
+    if (twoProjects)
+        block.secondaryProjectAllocation = TimeBlockProjectAllocation { themes[1], 0.3 };
+    return block;
+}
+
+TEST(DrawerScreenshots, AllocationSheetBothPages)
+{
+    const QString dir = DrawerScreenshotSupport::outputFolder();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    DrawerScreenshotSupport::prepareApplication();
+    {
+        TimeBlockProjectAllocationModal editor(sampleBlock(true), sampleThemes(), {}, {});
+        DrawerScreenshotSupport::save(&editor, dir + QStringLiteral("/allocation-editor.png"));
+    }
+    {
+        std::vector<ProjectAffinityRecommendation> recs { { sampleThemes()[2].id, 0.8, ProjectAffinityRecommendationTier::hint, 4 } };
+        TimeBlockProjectAllocationModal selector(sampleBlock(false), sampleThemes(), recs, {});
+        DrawerScreenshotSupport::save(&selector, dir + QStringLiteral("/allocation-selector.png"));
+    }
+}
+
+TEST(DrawerScreenshots, PickersAndRatioBar)
+{
+    const QString dir = DrawerScreenshotSupport::outputFolder();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    DrawerScreenshotSupport::prepareApplication();
+    const auto themes = sampleThemes();
+
+    QWidget strip;
+    strip.setAutoFillBackground(true);
+    QPalette palette = strip.palette();
+    palette.setColor(QPalette::Window, AppColor::panel());
+    strip.setPalette(palette);
+    auto* column = new QVBoxLayout(&strip);
+    column->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
+    column->setSpacing(AppSpacing::x4);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(AppSpacing::x2);
+    row->addWidget(new TimeBlockProjectAllocationButton(sampleBlock(true), themes, {}, {}, {}, &strip));
+    row->addWidget(new LabelPickerButton(TimeBlockLabel::writing, {}, &strip));
+    row->addStretch(1);
+    column->addLayout(row);
+    auto* row2 = new QHBoxLayout();
+    row2->setSpacing(AppSpacing::x2);
+    row2->addWidget(new TimeBlockProjectAllocationButton(TimeBlock {}, themes, {}, {}, {}, &strip));
+    row2->addWidget(new LabelPickerButton(TimeBlockLabel::unclear, {}, &strip));
+    ProjectPickerButton::Inputs picker;
+    picker.value = themes[3].name;
+    picker.colorToken = themes[3].colorToken;
+    row2->addWidget(new ProjectPickerButton(picker, &strip));
+    row2->addStretch(1);
+    column->addLayout(row2);
+    PendingTimeBlockProjectAllocationButton::Inputs pending;
+    pending.block = sampleBlock(false);
+    pending.primaryThemeName = themes[0].name;
+    pending.themes = themes;
+    pending.hintedTheme = themes[2];
+    column->addWidget(new PendingTimeBlockProjectAllocationButton(pending, &strip));
+    auto* bar = new ProjectAllocationRatioBar(&strip);
+    bar->setPrimaryFraction(0.7);
+    bar->setPrimaryColor(AppColor::projectColor(ThemeColorToken::focus));
+    bar->setSecondaryColor(AppColor::projectColor(ThemeColorToken::orange));
+    column->addWidget(bar);
+    auto* bar2 = new ProjectAllocationRatioBar(&strip);
+    bar2->setPrimaryFraction(0.35);
+    bar2->setPrimaryColor(AppColor::projectColor(ThemeColorToken::research));
+    bar2->setSecondaryColor(std::nullopt);
+    bar2->setInteractive(false);
+    column->addWidget(bar2);
+    strip.resize(430, strip.sizeHint().height());
+    DrawerScreenshotSupport::save(&strip, dir + QStringLiteral("/controls-and-ratio-bar.png"));
+
+    LabelPickerButton label(TimeBlockLabel::research, {});
+    label.show();
+    label.toggle();
+    QApplication::processEvents();
+    DrawerScreenshotSupport::save(label.popover()->window(), dir + QStringLiteral("/label-popover.png"), false);
+
+    ProjectSelectionModal modal(themes[1].id, themes,
+        { { themes[4].id, 0.7, ProjectAffinityRecommendationTier::hint, 2 } }, {});
+    DrawerScreenshotSupport::save(&modal, dir + QStringLiteral("/project-picker.png"));
+    modal.setQuery(QStringLiteral("新项目"));
+    DrawerScreenshotSupport::save(&modal, dir + QStringLiteral("/project-picker-create.png"));
+}
+
+} // namespace
