@@ -105,9 +105,8 @@ public:
 
     KeyedJob<TimeBlockEvidenceProjection> evidenceProjectionJob(const TimeBlock& block) const override
     {
-        // The copy of the day's events the application store makes on every request.
-        auto copy = std::make_shared<const std::vector<CapturedActivityEvent>>(*events);
-        return inspectorEvidenceJob(block, copy, flow.themes, flow.now, recognizer);
+        // As the application's store: the job copies what it needs on the main thread.
+        return inspectorEvidenceJob(block, *events, flow.themes, flow.now, recognizer);
     }
 };
 
@@ -133,7 +132,7 @@ void BM_InspectorEvidenceOfLongestBlock(benchmark::State& state)
     const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules());
     const auto range = ZedeRiviDayBoundary::rangeContaining(now, calendar);
     auto draft = TimeBlockDraftGenerator::make(events, DefaultTodayData::themes(), {}, {},
-        TimeBlockGranularityProfile::balanced, 300, recognizer, ClosedDateRange { range.start, range.end }, now, calendar);
+        static_cast<TimeBlockGranularityProfile>(state.range(1)), 300, recognizer, ClosedDateRange { range.start, range.end }, now, calendar);
     if (!draft || draft->blocks.empty()) {
         state.SkipWithError("no blocks drafted");
         return;
@@ -179,4 +178,8 @@ void BM_InspectorEvidenceOfLongestBlock(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_InspectorEvidenceOfLongestBlock)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Second argument: the granularity profile (finer, balanced, more continuous).
+BENCHMARK(BM_InspectorEvidenceOfLongestBlock)
+    ->ArgsProduct({ { 8000 }, { 0, 1, 2 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

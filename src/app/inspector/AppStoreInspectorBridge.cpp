@@ -147,9 +147,8 @@ ThemeColorToken AppStoreInspectorBridge::suggestedProjectColor() const
 KeyedJob<TimeBlockEvidenceProjection> AppStoreInspectorBridge::evidenceProjectionJob(const TimeBlock& block) const
 {
     // Copies taken on the main thread; the job reads nothing else.
-    return inspectorEvidenceJob(block,
-        std::make_shared<const std::vector<CapturedActivityEvent>>(m_store.capturedActivityEvents()),
-        m_store.todayFlow().themes, m_store.todayFlow().now, backgroundRecognizer());
+    return inspectorEvidenceJob(
+        block, m_store.capturedActivityEvents(), m_store.todayFlow().themes, m_store.todayFlow().now, backgroundRecognizer());
 }
 
 std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(
