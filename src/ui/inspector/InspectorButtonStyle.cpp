@@ -121,6 +121,41 @@ void InspectorButton::setBusy(bool busy)
     update();
 }
 
+void InspectorButton::setKeyCaps(const QStringList& caps)
+{
+    m_caps = caps;
+    updateGeometry();
+    update();
+}
+
+namespace {
+
+QFont capFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(AppUIFontSize::micro);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+int capWidth(const QFontMetrics& metrics, const QString& cap)
+{
+    return std::max(22, metrics.horizontalAdvance(cap) + 10);
+}
+
+} // namespace
+
+int InspectorButton::capsWidth() const
+{
+    if (m_caps.isEmpty())
+        return 0;
+    const QFontMetrics metrics(capFont(font()));
+    int width = AppSpacing::x2;
+    for (const QString& cap : m_caps)
+        width += capWidth(metrics, cap) + 2;
+    return width - 2;
+}
+
 InspectorButtonLook InspectorButton::currentLook() const
 {
     return inspectorButtonLook(m_kind, m_flag, isEnabled(), isDown());
@@ -140,8 +175,7 @@ QSize InspectorButton::sizeHint() const
     if (!glyph.isEmpty())
         width += metrics.horizontalAdvance(glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
     width += metrics.horizontalAdvance(text());
-    if (!m_trailing.isEmpty())
-        width += AppSpacing::x2 + static_cast<int>(m_trailing.size()) * 24;
+    width += capsWidth();
     const int height = std::max(metrics.height() + 2 * look.verticalPadding, m_kind == InspectorButtonKind::structuralControl ? 28 : 26);
     return { width + 2 * look.horizontalPadding, height };
 }
@@ -177,7 +211,7 @@ void InspectorButton::paintEvent(QPaintEvent*)
     const QString glyph = m_busy ? QStringLiteral("…") : inspectorGlyph(m_systemImage);
     const int gap = glyph.isEmpty() || text().isEmpty() ? 0 : AppSpacing::x1 + 2;
     int contentWidth = (glyph.isEmpty() ? 0 : metrics.horizontalAdvance(glyph)) + gap + metrics.horizontalAdvance(text());
-    int trailingWidth = m_trailing.isEmpty() ? 0 : AppSpacing::x2 + static_cast<int>(m_trailing.size()) * 24;
+    const int trailingWidth = capsWidth();
     int x = (width() - contentWidth - trailingWidth) / 2;
     const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
     if (!glyph.isEmpty()) {
@@ -186,21 +220,21 @@ void InspectorButton::paintEvent(QPaintEvent*)
     }
     painter.drawText(x, baseline, text());
     x += metrics.horizontalAdvance(text());
-    if (!m_trailing.isEmpty()) {
-        // Key caps: each character on a raised rounded square, 22 × 22.
+    if (!m_caps.isEmpty()) {
+        // Key caps: each on a raised rounded rectangle at least 22 × 22.
         x += AppSpacing::x2;
-        QFont capFont = f;
-        capFont.setPixelSize(AppUIFontSize::micro);
-        capFont.setWeight(QFont::DemiBold);
-        painter.setFont(capFont);
-        for (const QChar c : m_trailing) {
-            const QRectF cap(x, (height() - 22) / 2.0, 22, 22);
+        const QFont cf = capFont(font());
+        const QFontMetrics capMetrics(cf);
+        painter.setFont(cf);
+        for (const QString& text : m_caps) {
+            const int w = capWidth(capMetrics, text);
+            const QRectF cap(x, (height() - 22) / 2.0, w, 22);
             QPainterPath capShape;
             capShape.addRoundedRect(cap, AppRadius::small, AppRadius::small);
             painter.fillPath(capShape, AppColor::raisedSurface());
             painter.setPen(AppColor::textPrimary());
-            painter.drawText(cap, Qt::AlignCenter, QString(c));
-            x += 24;
+            painter.drawText(cap, Qt::AlignCenter, text);
+            x += w + 2;
         }
     }
     if (hasFocus()) {

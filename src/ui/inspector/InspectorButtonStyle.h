@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPushButton>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,8 +41,9 @@ public:
     const QString& systemImage() const { return m_systemImage; }
     // A fixed size for the square icon buttons (28 × 28) and the keycaps.
     void setFixedSquare(int side);
-    // Trailing widgets drawn after the text (the accept shortcut's key caps).
-    void setTrailingText(const QString& text) { m_trailing = text; updateGeometry(); update(); }
+    // Key caps drawn after the text (the accept shortcut), one per entry.
+    void setKeyCaps(const QStringList& caps);
+    const QStringList& keyCaps() const { return m_caps; }
     // Replaces the glyph with a spinner-like "…" while busy.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -60,7 +62,8 @@ private:
     QString m_systemImage;
     bool m_flag;
     bool m_busy = false;
-    QString m_trailing;
+    QStringList m_caps;
+    int capsWidth() const;
     int m_square = 0;
 };
 

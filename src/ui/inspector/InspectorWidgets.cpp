@@ -29,6 +29,8 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     result->setTextFormat(Qt::PlainText);
     result->setText(text);
     result->setFont(font(pixelSize, weight, monospaced));
+    // Inside a button a label would draw with the button's text role.
+    result->setForegroundRole(QPalette::WindowText);
     QPalette palette = result->palette();
     palette.setColor(QPalette::WindowText, color);
     result->setPalette(palette);

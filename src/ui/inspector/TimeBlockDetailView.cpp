@@ -594,7 +594,7 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
         auto* accept = new InspectorButton(
             InspectorButtonKind::detailAction, QStringLiteral("接受"), QStringLiteral("checkmark"), true);
         accept->setObjectName(QStringLiteral("accept"));
-        accept->setTrailingText(QStringLiteral("⌃↵"));
+        accept->setKeyCaps({ QStringLiteral("Ctrl"), QStringLiteral("↵") });
         accept->setToolTip(QStringLiteral("Ctrl+Return"));
         connect(accept, &QPushButton::clicked, this, [this] { acceptPendingSuggestion(); });
         layout->addWidget(accept);
