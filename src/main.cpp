@@ -1,6 +1,7 @@
 #include "app/AgentHookCommand.h"
 #include "app/CaptureRuntime.h"
 #include "timeline/ReplayCommand.h"
+#include "ui/inspector/InspectorDrawerHosts.h"
 #include "ui/shell/MainWindow.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
+    InspectorDrawerHosts::install();
     CaptureRuntime capture;
     capture.start();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &capture, &CaptureRuntime::stop);

@@ -121,3 +121,26 @@ TEST_F(InspectorOverAppStore, ClosingClearsTheSelectionAndTheBatchRejectsThrough
 }
 
 } // namespace
+
+#include "ui/drawer/DetailDrawerView.h"
+#include "ui/inspector/InspectorDrawerHosts.h"
+
+namespace {
+
+TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
+{
+    const auto saved = DetailDrawerView::defaultHosts();
+    InspectorDrawerHosts::install();
+    TimeBlock first = makeBlock(1);
+    TimeBlock second = makeBlock(2);
+    showDay({ first, second }, first.id);
+    {
+        DetailDrawerView drawer(*store);
+        EXPECT_NE(drawer.findChild<TimeBlockDetailView*>(), nullptr);
+        store->setSelectedTimeBlockIDs({ first.id, second.id });
+        ASSERT_TRUE(waitUntil([&] { return drawer.findChild<TimeBlockBatchDetailView*>() != nullptr; }));
+    }
+    DetailDrawerView::defaultHosts() = saved;
+}
+
+} // namespace
