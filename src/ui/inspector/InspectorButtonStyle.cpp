@@ -1,5 +1,6 @@
 #include "ui/inspector/InspectorButtonStyle.h"
 
+#include "ui/controls/AppLoadingIndicator.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -118,7 +119,38 @@ void InspectorButton::setFixedSquare(int side)
 void InspectorButton::setBusy(bool busy)
 {
     m_busy = busy;
+    if (busy && !m_indicator) {
+        m_indicator = new AppLoadingIndicator(AppControlSize::small, this);
+        m_indicator->setFixedSize(16, 16);
+        m_indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_indicator->move(glyphOrigin());
+        m_indicator->show();
+    } else if (!busy && m_indicator) {
+        delete m_indicator;
+        m_indicator = nullptr;
+    }
+    updateGeometry();
     update();
+}
+
+void InspectorButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    if (m_indicator)
+        m_indicator->move(glyphOrigin());
+}
+
+// Where the glyph (or the indicator that stands for it) starts: the content is centred.
+QPoint InspectorButton::glyphOrigin() const
+{
+    const InspectorButtonLook look = currentLook();
+    QFont f = font();
+    f.setPixelSize(look.fontPixelSize);
+    f.setWeight(QFont::Medium);
+    const QFontMetrics metrics(f);
+    const int gap = text().isEmpty() ? 0 : AppSpacing::x1 + 2;
+    const int content = 16 + gap + metrics.horizontalAdvance(text()) + capsWidth();
+    return { (width() - content) / 2, (height() - 16) / 2 };
 }
 
 void InspectorButton::setKeyCaps(const QStringList& caps)
@@ -172,7 +204,9 @@ QSize InspectorButton::sizeHint() const
     const QFontMetrics metrics(f);
     int width = 0;
     const QString glyph = inspectorGlyph(m_systemImage);
-    if (!glyph.isEmpty())
+    if (m_busy)
+        width += 16 + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
+    else if (!glyph.isEmpty())
         width += metrics.horizontalAdvance(glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
     width += metrics.horizontalAdvance(text());
     width += capsWidth();
@@ -208,15 +242,18 @@ void InspectorButton::paintEvent(QPaintEvent*)
     painter.setFont(f);
     painter.setPen(look.foreground);
     const QFontMetrics metrics(f);
-    const QString glyph = m_busy ? QStringLiteral("…") : inspectorGlyph(m_systemImage);
-    const int gap = glyph.isEmpty() || text().isEmpty() ? 0 : AppSpacing::x1 + 2;
-    int contentWidth = (glyph.isEmpty() ? 0 : metrics.horizontalAdvance(glyph)) + gap + metrics.horizontalAdvance(text());
+    const QString glyph = m_busy ? QString() : inspectorGlyph(m_systemImage);
+    const bool hasMark = m_busy || !glyph.isEmpty();
+    const int markWidth = m_busy ? 16 : (glyph.isEmpty() ? 0 : metrics.horizontalAdvance(glyph));
+    const int gap = !hasMark || text().isEmpty() ? 0 : AppSpacing::x1 + 2;
+    int contentWidth = markWidth + gap + metrics.horizontalAdvance(text());
     const int trailingWidth = capsWidth();
     int x = (width() - contentWidth - trailingWidth) / 2;
     const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
-    if (!glyph.isEmpty()) {
-        painter.drawText(x, baseline, glyph);
-        x += metrics.horizontalAdvance(glyph) + gap;
+    if (hasMark) {
+        if (!glyph.isEmpty())
+            painter.drawText(x, baseline, glyph);
+        x += markWidth + gap;
     }
     painter.drawText(x, baseline, text());
     x += metrics.horizontalAdvance(text());

@@ -44,7 +44,7 @@ public:
     // Key caps drawn after the text (the accept shortcut), one per entry.
     void setKeyCaps(const QStringList& caps);
     const QStringList& keyCaps() const { return m_caps; }
-    // Replaces the glyph with a spinner-like "…" while busy.
+    // Replaces the glyph with the small loading indicator in a 16 × 16 frame while busy.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
@@ -53,9 +53,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QWidget* busyIndicator() const { return m_indicator; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     InspectorButtonKind m_kind;
@@ -63,6 +66,8 @@ private:
     bool m_flag;
     bool m_busy = false;
     QStringList m_caps;
+    QWidget* m_indicator = nullptr;
+    QPoint glyphOrigin() const;
     int capsWidth() const;
     int m_square = 0;
 };

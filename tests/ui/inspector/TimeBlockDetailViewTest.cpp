@@ -167,6 +167,7 @@ TEST_F(DetailView, TheRegenerateButtonWaitsWhileTheRequestRuns)
     ASSERT_NE(regenerate, nullptr);
     EXPECT_FALSE(regenerate->isEnabled());
     EXPECT_TRUE(regenerate->isBusy());
+    EXPECT_NE(regenerate->busyIndicator(), nullptr);
     store.requestStates[block.id] = { TimeBlockSuggestionRequestState::Phase::failed, QString(), true, true,
         TimeBlockSuggestionFailureCategory::insufficientEvidence };
     store.publish();
@@ -328,6 +329,7 @@ TEST(BatchDetailView, CountsAndActionsOfAMultiSelection)
     auto* regenerate = view.findChild<InspectorButton*>(QStringLiteral("regenerateBatch"));
     EXPECT_FALSE(regenerate->isEnabled());
     EXPECT_TRUE(regenerate->isBusy());
+    EXPECT_NE(regenerate->busyIndicator(), nullptr);
 }
 
 TEST(FocusDetailView, ARunningManualSessionAndItsLists)
