@@ -32,7 +32,9 @@ const Calendar& calendar()
 
 QUuid uuid(int kind, int n)
 {
-    return QUuid(QStringLiteral("%1-0000-0000-0000-%2").arg(kind, 8, 10, QLatin1Char('0')).arg(n, 12, 10, QLatin1Char('0')));
+    return QUuid(QStringLiteral("%1-0000-0000-0000-%2")
+                     .arg(kind, 8, 10, QLatin1Char('0'))
+                     .arg(n, 12, 10, QLatin1Char('0')));
 }
 
 // A heavy day: 300 blocks of 4.8 minutes back to back, every state, two projects sharing
@@ -107,7 +109,8 @@ void TimelineFullDocumentPaint(benchmark::State& state)
     for (auto _ : state) {
         view.update(snapshot);
         view.applyGeometry(scale);
-        QImage image(632, static_cast<int>(std::ceil(snapshot.documentHeight(scale))), QImage::Format_ARGB32_Premultiplied);
+        QImage image(632, static_cast<int>(std::ceil(snapshot.documentHeight(scale))),
+            QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
         view.paintDocument(painter, QRectF(0, 0, 632, image.height()));
         painter.end();
@@ -131,7 +134,8 @@ void TimelineZoomFrame(benchmark::State& state)
         if (scale >= 240 || scale <= 96)
             step = -step;
         view.applyGeometry(scale);
-        const double top = NativeTimelineGeometry::y(view.snapshot()->dayStart.addSecs(11 * 3600), view.snapshot()->dayStart, scale);
+        const double top = NativeTimelineGeometry::y(
+            view.snapshot()->dayStart.addSecs(11 * 3600), view.snapshot()->dayStart, scale);
         QPainter painter(&frame);
         painter.translate(0, -top);
         view.paintDocument(painter, QRectF(0, top, 632, 800));

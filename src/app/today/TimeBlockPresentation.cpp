@@ -30,8 +30,8 @@ QString normalizedText(const QString& text)
     return pieces.join(QLatin1Char(' '));
 }
 
-QString primaryText(const QString& blockTitle, TimeBlockState state,
-    const std::optional<TimeBlockSuggestion>& suggestion)
+QString primaryText(
+    const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion)
 {
     const auto effective = TimeBlockSuggestionApplicator::semanticSuggestion(suggestion);
     if (effective && effective->status != TimeBlockSuggestionStatus::rejected) {
@@ -49,8 +49,8 @@ QString primaryText(const QString& blockTitle, TimeBlockState state,
     return title;
 }
 
-std::optional<QString> timelinePrimaryText(const QString& blockTitle, TimeBlockState state,
-    const std::optional<TimeBlockSuggestion>& suggestion)
+std::optional<QString> timelinePrimaryText(
+    const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion)
 {
     QString text = primaryText(blockTitle, state, suggestion);
     if (state == TimeBlockState::needsConfirmation && text == toConfirmText)

@@ -13,12 +13,12 @@ namespace TimeBlockPresentation {
 
 // A usable suggestion's description, else "记录中" while recording, else the normalized
 // title ("待确认" or "未描述" when there is none, "待确认" for "切换较多"). Never empty.
-QString primaryText(const QString& blockTitle, TimeBlockState state,
-    const std::optional<TimeBlockSuggestion>& suggestion);
+QString primaryText(
+    const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion);
 
 // As primaryText, except that a block to confirm with no title of its own draws no title line.
-std::optional<QString> timelinePrimaryText(const QString& blockTitle, TimeBlockState state,
-    const std::optional<TimeBlockSuggestion>& suggestion);
+std::optional<QString> timelinePrimaryText(
+    const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion);
 
 // White-space runs of any kind become one ASCII space; both ends trimmed.
 QString normalizedText(const QString& text);

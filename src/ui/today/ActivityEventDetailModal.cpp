@@ -20,7 +20,8 @@
 
 namespace {
 
-QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, bool monospaced = false)
+QLabel* label(
+    const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, bool monospaced = false)
 {
     auto* result = new QLabel(text);
     result->setTextFormat(Qt::PlainText);
@@ -79,8 +80,8 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(20, 12, 20, 12);
         layout->setSpacing(16);
-        auto* share = label(ActivityEventDetailProjection::shareText(app.share), AppUIFontSize::body, QFont::DemiBold,
-            AppColor::textSecondary(), true);
+        auto* share = label(ActivityEventDetailProjection::shareText(app.share), AppUIFontSize::body,
+            QFont::DemiBold, AppColor::textSecondary(), true);
         share->setFixedWidth(54);
         share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(share);
@@ -93,8 +94,8 @@ public:
         column->addWidget(name);
         column->addWidget(new ShareBar(app.share));
         layout->addLayout(column, 1);
-        auto* duration = label(ActivityEventDetailProjection::durationLabel(app), AppUIFontSize::meta, QFont::Medium,
-            AppColor::textMuted(), true);
+        auto* duration = label(ActivityEventDetailProjection::durationLabel(app), AppUIFontSize::meta,
+            QFont::Medium, AppColor::textMuted(), true);
         duration->setFixedWidth(72);
         duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(duration);
@@ -107,7 +108,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(AppColor::borderSoft(), 1));
         painter.setBrush(AppColor::raisedSurface());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppRadius::small);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppRadius::small);
     }
 };
 
@@ -170,7 +172,8 @@ void AppIconView::paintEvent(QPaintEvent*)
     } else {
         painter.setBrush(AppColor::ringTrack());
         painter.drawRoundedRect(bounds, 4, 4);
-        painter.setFont(NativeLayerFactory::font(std::max(static_cast<int>(width() * 0.48), 8), QFont::DemiBold));
+        painter.setFont(
+            NativeLayerFactory::font(std::max(static_cast<int>(width() * 0.48), 8), QFont::DemiBold));
         painter.setPen(AppColor::textSecondary());
         painter.drawText(rect(), Qt::AlignCenter, m_letter);
     }
@@ -179,7 +182,8 @@ void AppIconView::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(bounds, 4, 4);
 }
 
-ActivityEventDetailModal::ActivityEventDetailModal(const ActivityEvent& event, const Calendar& calendar, QWidget* parent)
+ActivityEventDetailModal::ActivityEventDetailModal(
+    const ActivityEvent& event, const Calendar& calendar, QWidget* parent)
     : QDialog(parent)
     , m_event(event)
     , m_projection(event)
@@ -200,13 +204,17 @@ ActivityEventDetailModal::ActivityEventDetailModal(const ActivityEvent& event, c
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(AppSpacing::x6, 0, AppSpacing::x6, 0);
     headerLayout->setSpacing(AppSpacing::x4);
-    auto* titles = new QVBoxLayout;
+    auto* titleColumn = new QWidget;
+    titleColumn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* titles = new QVBoxLayout(titleColumn);
+    titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(4);
-    titles->addWidget(label(QStringLiteral("活动详情"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary()));
+    titles->addWidget(
+        label(QStringLiteral("活动详情"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary()));
     titles->addWidget(label(DefaultTodayData::timeString(event.startAt, calendar) + QStringLiteral(" – ")
             + DefaultTodayData::timeString(event.endAt, calendar),
         AppUIFontSize::meta, QFont::Medium, AppColor::textMuted(), true));
-    headerLayout->addLayout(titles);
+    headerLayout->addWidget(titleColumn, 0, Qt::AlignVCenter);
     headerLayout->addStretch(1);
     auto* close = new CloseButton;
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
@@ -225,8 +233,10 @@ ActivityEventDetailModal::ActivityEventDetailModal(const ActivityEvent& event, c
     summaryLayout->setSpacing(0);
     const std::pair<QString, QString> items[] = {
         { QStringLiteral("时间段"), event.durationText },
-        { QStringLiteral("活跃时间"), ActivityEventDetailProjection::durationText(m_projection.activeDuration) },
-        { QStringLiteral("未记录活动"), ActivityEventDetailProjection::durationText(m_projection.unrecordedDuration) },
+        { QStringLiteral("活跃时间"),
+            ActivityEventDetailProjection::durationText(m_projection.activeDuration) },
+        { QStringLiteral("未记录活动"),
+            ActivityEventDetailProjection::durationText(m_projection.unrecordedDuration) },
     };
     for (size_t i = 0; i < std::size(items); ++i) {
         if (i > 0) {
@@ -237,14 +247,15 @@ ActivityEventDetailModal::ActivityEventDetailModal(const ActivityEvent& event, c
         auto* column = new QVBoxLayout;
         column->setSpacing(6);
         column->addWidget(label(items[i].first, AppUIFontSize::meta, QFont::Medium, AppColor::textMuted()));
-        column->addWidget(label(items[i].second, AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), true));
+        column->addWidget(
+            label(items[i].second, AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), true));
         summaryLayout->addLayout(column, 1);
     }
     bodyLayout->addWidget(summary);
     bodyLayout->addWidget(rule(Qt::Horizontal));
     bodyLayout->addSpacing(24);
-    bodyLayout->addWidget(label(QStringLiteral("App 与网站 · %1").arg(m_projection.apps.size()), AppUIFontSize::title,
-        QFont::DemiBold, AppColor::textPrimary()));
+    bodyLayout->addWidget(label(QStringLiteral("App 与网站 · %1").arg(m_projection.apps.size()),
+        AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary()));
     bodyLayout->addSpacing(AppSpacing::x3);
 
     auto* list = new QWidget;
@@ -261,10 +272,11 @@ ActivityEventDetailModal::ActivityEventDetailModal(const ActivityEvent& event, c
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                         "QScrollBar:vertical { background: transparent; width: 8px; }"
-                                         "QScrollBar::handle:vertical { background: #32393E; border-radius: 3px; }"
-                                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 8px; }"
+                       "QScrollBar::handle:vertical { background: #32393E; border-radius: 3px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
     bodyLayout->addWidget(scroll, 1);
     root->addWidget(body, 1);
 }

@@ -12,7 +12,8 @@ ActivityEventDetailProjection::ActivityEventDetailProjection(const ActivityEvent
     totalDuration = std::max(static_cast<double>(event.startAt.msecsTo(event.endAt)) / 1000.0, 1.0);
     std::vector<ActivityEventApp> entries = event.apps;
     if (entries.empty())
-        entries.push_back(ActivityEventApp { event.appName, std::nullopt, event.durationText, totalDuration });
+        entries.push_back(
+            ActivityEventApp { event.appName, std::nullopt, event.durationText, totalDuration });
 
     double known = 0;
     for (const ActivityEventApp& entry : entries) {
@@ -22,7 +23,8 @@ ActivityEventDetailProjection::ActivityEventDetailProjection(const ActivityEvent
     for (const ActivityEventApp& entry : entries) {
         App app { entry, entry.duration, std::nullopt };
         if (known > 0) {
-            const double own = entry.duration && std::isfinite(*entry.duration) ? std::max(*entry.duration, 0.0) : 0.0;
+            const double own
+                = entry.duration && std::isfinite(*entry.duration) ? std::max(*entry.duration, 0.0) : 0.0;
             app.share = own / known;
         } else if (entries.size() == 1) {
             app.share = 1.0;

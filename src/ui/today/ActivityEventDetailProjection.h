@@ -27,7 +27,8 @@ struct ActivityEventDetailProjection {
 
     explicit ActivityEventDetailProjection(const ActivityEvent& event);
 
-    friend bool operator==(const ActivityEventDetailProjection&, const ActivityEventDetailProjection&) = default;
+    friend bool operator==(const ActivityEventDetailProjection&, const ActivityEventDetailProjection&)
+        = default;
 
     // "45s", "2m", "1h", "1h 1m": seconds rounded, then minutes rounded, halves away from zero.
     static QString durationText(double seconds);

@@ -25,21 +25,22 @@ int perceivedCharacters(const QString& text)
 
 NativeTextLayer chipLayer()
 {
-    return NativeLayerFactory::textLayer(NativeLayerFactory::font(10, QFont::Medium), AppKitColor::textSecondary(),
-        Qt::AlignHCenter);
+    return NativeLayerFactory::textLayer(
+        NativeLayerFactory::font(10, QFont::Medium), AppKitColor::textSecondary(), Qt::AlignHCenter);
 }
 
 } // namespace
 
 NativeBlockLayer::NativeBlockLayer()
     : m_primary(NativeLayerFactory::textLayer(NativeLayerFactory::font(AppUIFontSize::body, QFont::Medium),
-          AppKitColor::textPrimary(), Qt::AlignLeft))
-    , m_time(NativeLayerFactory::textLayer(NativeLayerFactory::font(AppUIFontSize::micro, QFont::Normal, true),
-          AppKitColor::textMuted(), Qt::AlignRight))
-    , m_label(NativeLayerFactory::textLayer(NativeLayerFactory::font(10, QFont::Medium), AppKitColor::textSecondary(),
-          Qt::AlignLeft))
-    , m_detail(NativeLayerFactory::textLayer(NativeLayerFactory::font(10, QFont::Normal), AppKitColor::textFaint(),
-          Qt::AlignLeft))
+        AppKitColor::textPrimary(), Qt::AlignLeft))
+    , m_time(
+          NativeLayerFactory::textLayer(NativeLayerFactory::font(AppUIFontSize::micro, QFont::Normal, true),
+              AppKitColor::textMuted(), Qt::AlignRight))
+    , m_label(NativeLayerFactory::textLayer(
+          NativeLayerFactory::font(10, QFont::Medium), AppKitColor::textSecondary(), Qt::AlignLeft))
+    , m_detail(NativeLayerFactory::textLayer(
+          NativeLayerFactory::font(10, QFont::Normal), AppKitColor::textFaint(), Qt::AlignLeft))
     , m_railColor(AppKitColor::projectNeutral())
 {
     m_zPosition = 10;
@@ -58,7 +59,8 @@ void NativeBlockLayer::update(const NativeTimelineSnapshot::Block& item)
         m_secondaryRailColor = AppKitColor::projectColor(*item.secondaryColorToken);
     m_dashedRail = item.usesDashedRail;
     m_hatchOpacity
-        = (item.state == TimeBlockState::recording || item.state == TimeBlockState::needsConfirmation) ? 0.35 : 0;
+        = (item.state == TimeBlockState::recording || item.state == TimeBlockState::needsConfirmation) ? 0.35
+                                                                                                       : 0;
     const size_t optionCount = item.confirmationOptions.size();
     while (m_optionLayers.size() < optionCount)
         m_optionLayers.push_back(chipLayer());
@@ -71,7 +73,8 @@ void NativeBlockLayer::update(const NativeTimelineSnapshot::Block& item)
     m_showsPreview = false;
 }
 
-void NativeBlockLayer::apply(const QRectF& frame, bool isSelected, bool isBatchSelected, bool showsSelectionControls)
+void NativeBlockLayer::apply(
+    const QRectF& frame, bool isSelected, bool isBatchSelected, bool showsSelectionControls)
 {
     m_frame = frame;
     m_isSelected = isSelected;
@@ -142,8 +145,8 @@ void NativeBlockLayer::apply(const QRectF& frame, bool isSelected, bool isBatchS
     }
 }
 
-void NativeBlockLayer::applyBoundaryPreview(const std::optional<QDateTime>& startAt,
-    const std::optional<QDateTime>& endAt, const Calendar& calendar)
+void NativeBlockLayer::applyBoundaryPreview(
+    const std::optional<QDateTime>& startAt, const std::optional<QDateTime>& endAt, const Calendar& calendar)
 {
     if (startAt && endAt) {
         m_showsPreview = true;
@@ -182,7 +185,22 @@ void NativeBlockLayer::paint(QPainter& painter) const
     painter.setClipRect(bounds, Qt::IntersectClip);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppKitColor::raisedSurface());
-    painter.drawRoundedRect(bounds, radius, radius);
+    if (H > 2 * radius + 2) {
+        // A tall rounded shape is filled scanline by scanline, which Qt spreads over its
+        // thread pool; the straight middle as a plain rectangle and only the two rounded
+        // ends as shapes keep a zoom frame on one thread.
+        painter.fillRect(QRectF(0, radius, W, H - 2 * radius), AppKitColor::raisedSurface());
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, W, radius), Qt::IntersectClip);
+        painter.drawRoundedRect(QRectF(0, 0, W, 2 * radius + 1), radius, radius);
+        painter.restore();
+        painter.save();
+        painter.setClipRect(QRectF(0, H - radius, W, radius), Qt::IntersectClip);
+        painter.drawRoundedRect(QRectF(0, H - 2 * radius - 1, W, 2 * radius + 1), radius, radius);
+        painter.restore();
+    } else {
+        painter.drawRoundedRect(bounds, radius, radius);
+    }
 
     if (m_hatchOpacity > 0 && !m_hatchPath.isEmpty()) {
         painter.setOpacity(m_hatchOpacity);
@@ -202,7 +220,8 @@ void NativeBlockLayer::paint(QPainter& painter) const
         painter.drawLine(QPointF(1, from), QPointF(1, to));
     };
     // The rail stays inside the rounded corners: at x = 1 the corner leaves r - sqrt(r² - (r - 1)²).
-    const double cornerInset = H >= 2 * radius ? radius - std::sqrt(radius * radius - (radius - 1) * (radius - 1)) : 0;
+    const double cornerInset
+        = H >= 2 * radius ? radius - std::sqrt(radius * radius - (radius - 1) * (radius - 1)) : 0;
     const double split = m_railFraction * H;
     drawRail(m_railColor, cornerInset, std::min(split, H - cornerInset));
     if (m_secondaryRailColor)

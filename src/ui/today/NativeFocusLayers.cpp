@@ -46,8 +46,9 @@ void NativeFocusLayer::paint(QPainter& painter) const
         pen.setDashPattern(pattern);
     }
     painter.setPen(pen);
-    painter.setBrush(m_appearance.isFilled ? QBrush(withAlpha(AppKitColor::temporalSignal(), m_appearance.fillAlpha))
-                                           : QBrush(Qt::NoBrush));
+    painter.setBrush(m_appearance.isFilled
+            ? QBrush(withAlpha(AppKitColor::temporalSignal(), m_appearance.fillAlpha))
+            : QBrush(Qt::NoBrush));
     painter.drawRoundedRect(shape, 3, 3);
 }
 

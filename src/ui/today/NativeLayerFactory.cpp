@@ -41,7 +41,8 @@ void NativeTextLayer::paint(QPainter& painter, const QPointF& origin, double lay
     double x = frame.left();
     if (m_alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
         const double width = m_metrics.horizontalAdvance(shown);
-        x = (m_alignment & Qt::AlignRight) ? frame.right() - width : frame.left() + (frame.width() - width) / 2;
+        x = (m_alignment & Qt::AlignRight) ? frame.right() - width
+                                           : frame.left() + (frame.width() - width) / 2;
     }
     painter.setOpacity(layerOpacity * m_opacity);
     painter.setFont(m_font);

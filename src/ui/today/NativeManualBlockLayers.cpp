@@ -47,13 +47,15 @@ void NativeManualBlockLaneHoverLayer::paint(QPainter& painter) const
     if (m_hidden)
         return;
     painter.fillRect(m_frame, AppKitColor::selection());
-    painter.fillRect(QRectF(m_frame.left(), m_frame.top(), 2, m_frame.height()), AppKitColor::selectionBorder());
+    painter.fillRect(
+        QRectF(m_frame.left(), m_frame.top(), 2, m_frame.height()), AppKitColor::selectionBorder());
     painter.fillRect(trailingBorderFrame().translated(m_frame.topLeft()), AppKitColor::border());
 }
 
 NativeManualBlockSelectionLayer::NativeManualBlockSelectionLayer()
-    : m_title(NativeLayerFactory::textLayer(NativeLayerFactory::font(AppUIFontSize::caption, QFont::Medium, true),
-          AppKitColor::textPrimary(), Qt::AlignLeft))
+    : m_title(
+        NativeLayerFactory::textLayer(NativeLayerFactory::font(AppUIFontSize::caption, QFont::Medium, true),
+            AppKitColor::textPrimary(), Qt::AlignLeft))
 {
     m_zPosition = 5;
     m_hidden = true;
@@ -91,10 +93,10 @@ void NativeManualBlockSelectionLayer::paint(QPainter& painter) const
 }
 
 NativeManualBlockActionLayer::NativeManualBlockActionLayer()
-    : m_primaryTitle(NativeLayerFactory::textLayer(NativeLayerFactory::font(11, QFont::DemiBold),
-          AppKitColor::textPrimary(), Qt::AlignHCenter))
-    , m_cancelTitle(NativeLayerFactory::textLayer(NativeLayerFactory::font(11, QFont::Medium),
-          AppKitColor::textMuted(), Qt::AlignHCenter))
+    : m_primaryTitle(NativeLayerFactory::textLayer(
+        NativeLayerFactory::font(11, QFont::DemiBold), AppKitColor::textPrimary(), Qt::AlignHCenter))
+    , m_cancelTitle(NativeLayerFactory::textLayer(
+          NativeLayerFactory::font(11, QFont::Medium), AppKitColor::textMuted(), Qt::AlignHCenter))
 {
     m_zPosition = 120;
     m_hidden = true;
@@ -132,7 +134,8 @@ void NativeManualBlockActionLayer::paint(QPainter& painter) const
     for (int step = 8; step >= 1; --step) {
         const double spread = step;
         painter.setBrush(QColor(0, 0, 0, static_cast<int>(255 * 0.28 / 8)));
-        painter.drawRoundedRect(m_frame.translated(0, 3).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
+        painter.drawRoundedRect(
+            m_frame.translated(0, 3).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
             6 + spread / 2, 6 + spread / 2);
     }
     painter.setBrush(AppKitColor::raisedSurface());
@@ -140,7 +143,8 @@ void NativeManualBlockActionLayer::paint(QPainter& painter) const
     painter.drawRoundedRect(m_frame.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     painter.translate(m_frame.topLeft());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_hovered == NativeManualBlockAction::create ? AppColor::actionHover() : AppKitColor::action());
+    painter.setBrush(
+        m_hovered == NativeManualBlockAction::create ? AppColor::actionHover() : AppKitColor::action());
     painter.drawRoundedRect(createArea, 6, 6);
     if (m_hovered == NativeManualBlockAction::cancel) {
         painter.setBrush(AppKitColor::selection());

@@ -25,8 +25,8 @@ bool containsHalfOpen(const QRectF& rect, const QPointF& point)
 }
 
 template <typename Map, typename Item, typename Layer, typename Pass>
-void reconcile(Map& layers, std::vector<Layer*>& order, const std::vector<Item>& items, const QDateTime& dayStart,
-    Pass pass)
+void reconcile(Map& layers, std::vector<Layer*>& order, const std::vector<Item>& items,
+    const QDateTime& dayStart, Pass pass)
 {
     QSet<QUuid> ids;
     ids.reserve(static_cast<qsizetype>(items.size()));
@@ -51,8 +51,7 @@ void reconcile(Map& layers, std::vector<Layer*>& order, const std::vector<Item>&
     }
 }
 
-template <typename Map>
-auto* findLayer(const Map& layers, const QUuid& id)
+template <typename Map> auto* findLayer(const Map& layers, const QUuid& id)
 {
     const auto found = layers.find(id);
     return found != layers.end() ? found->second.get() : nullptr;
@@ -91,7 +90,9 @@ ClosedDateRange NativeTimelineDocumentView::selectableManualBlockRange() const
 bool NativeTimelineDocumentView::overlapsBlock(const QDateTime& start, const QDateTime& end) const
 {
     return std::any_of(m_snapshot->blocks.begin(), m_snapshot->blocks.end(),
-        [&](const NativeTimelineSnapshot::Block& block) { return block.startAt < end && block.endAt > start; });
+        [&](const NativeTimelineSnapshot::Block& block) {
+            return block.startAt < end && block.endAt > start;
+        });
 }
 
 void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
@@ -108,31 +109,36 @@ void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
         [](NativeActivityLayer& layer, const NativeTimelineSnapshot::Activity& item) { layer.update(item); });
     reconcile(m_blockLayers, m_blockOrder, snapshot.blocks, snapshot.dayStart,
         [](NativeBlockLayer& layer, const NativeTimelineSnapshot::Block& item) { layer.update(item); });
-    reconcile(m_breakLayers, m_breakOrder, snapshot.breaks, snapshot.dayStart, [](NativeBreakLayer& layer, const NativeTimelineSnapshot::Break& item) {
-        layer.item = item;
-        layer.helpText = item.helpText;
-    });
-    reconcile(m_focusLayers, m_focusOrder, snapshot.focuses, snapshot.dayStart, [](NativeFocusLayer& layer, const NativeTimelineSnapshot::Focus& item) {
-        layer.item = item;
-        layer.source = item.source;
-        layer.helpText = item.helpText;
-    });
+    reconcile(m_breakLayers, m_breakOrder, snapshot.breaks, snapshot.dayStart,
+        [](NativeBreakLayer& layer, const NativeTimelineSnapshot::Break& item) {
+            layer.item = item;
+            layer.helpText = item.helpText;
+        });
+    reconcile(m_focusLayers, m_focusOrder, snapshot.focuses, snapshot.dayStart,
+        [](NativeFocusLayer& layer, const NativeTimelineSnapshot::Focus& item) {
+            layer.item = item;
+            layer.source = item.source;
+            layer.helpText = item.helpText;
+        });
     applyGeometry(m_pixelsPerHour);
 }
 
 void NativeTimelineDocumentView::reconcileHours()
 {
-    const double seconds = std::max(static_cast<double>(m_snapshot->dayStart.msecsTo(m_snapshot->dayEnd)) / 1000.0, 1.0);
+    const double seconds
+        = std::max(static_cast<double>(m_snapshot->dayStart.msecsTo(m_snapshot->dayEnd)) / 1000.0, 1.0);
     const auto lines = static_cast<size_t>(std::ceil(seconds / 3600.0)) + 1;
     m_hourLines.resize(lines);
     while (m_hourLabels.size() < lines) {
-        m_hourLabels.push_back(NativeLayerFactory::textLayer(
-            NativeLayerFactory::font(AppUIFontSize::micro, QFont::Normal, true), AppKitColor::textFaint(), Qt::AlignRight));
+        m_hourLabels.push_back(
+            NativeLayerFactory::textLayer(NativeLayerFactory::font(AppUIFontSize::micro, QFont::Normal, true),
+                AppKitColor::textFaint(), Qt::AlignRight));
     }
     m_hourLabels.resize(lines);
     for (size_t i = 0; i < lines; ++i) {
         const QDateTime at = m_snapshot->dayStart.addSecs(static_cast<qint64>(i) * 3600);
-        m_hourLabels[i].setText(QStringLiteral("%1").arg(m_calendar.fields(at).hour, 2, 10, QLatin1Char('0')));
+        m_hourLabels[i].setText(
+            QStringLiteral("%1").arg(m_calendar.fields(at).hour, 2, 10, QLatin1Char('0')));
     }
 }
 
@@ -175,7 +181,8 @@ void NativeTimelineDocumentView::applyGeometry(double pixelsPerHour)
                          Geometry::activityWidth - AppSpacing::x4, layer->spanHeight(p)),
             p);
     }
-    const bool showsSelectionControls = m_snapshot->selectedBlockID || !m_snapshot->selectedBlockIDs.isEmpty();
+    const bool showsSelectionControls
+        = m_snapshot->selectedBlockID || !m_snapshot->selectedBlockIDs.isEmpty();
     for (NativeBlockLayer* layer : m_blockOrder) {
         const auto& item = *layer->item();
         std::optional<TimeBlockTimeRange> preview;
@@ -220,7 +227,8 @@ void NativeTimelineDocumentView::applyManualBlockActionGeometry(double blockX, d
     }
     const QSizeF size = NativeManualBlockActionLayer::preferredSize;
     const double x = blockX + std::max((blockWidth - size.width()) / 2, 8.0);
-    const QRectF visible = (visibleDocumentRect ? visibleDocumentRect() : QRectF(rect())).adjusted(0, 8, 0, -8);
+    const QRectF visible
+        = (visibleDocumentRect ? visibleDocumentRect() : QRectF(rect())).adjusted(0, 8, 0, -8);
     double y = yOf(m_manualBlockSelection->upper) + 8;
     if (y + size.height() > visible.bottom())
         y = std::max(visible.top(), yOf(m_manualBlockSelection->lower) - size.height() - 8);
@@ -267,7 +275,8 @@ std::optional<NativeTimelineHit> NativeTimelineDocumentView::hitTestTimeline(con
         if (!containsHalfOpen(layer->frame(), point) || !layer->item())
             continue;
         const QUuid id = layer->item()->id;
-        if (layer->selectionBoxOpacity() > 0 && containsHalfOpen(layer->selectionToggleFrame(), point - layer->frame().topLeft()))
+        if (layer->selectionBoxOpacity() > 0
+            && containsHalfOpen(layer->selectionToggleFrame(), point - layer->frame().topLeft()))
             return NativeTimelineHit::blockSelection(id);
         if (const auto option = layer->idleChoice(point))
             return NativeTimelineHit::idleChoice(id, *option);
@@ -287,8 +296,8 @@ std::optional<NativeTimelineHit> NativeTimelineDocumentView::hitTestTimeline(con
     return std::nullopt;
 }
 
-std::optional<std::pair<NativeTimelineSnapshot::Block, TimeBlockResizeEdge>> NativeTimelineDocumentView::blockResizeHit(
-    const QPointF& point) const
+std::optional<std::pair<NativeTimelineSnapshot::Block, TimeBlockResizeEdge>>
+NativeTimelineDocumentView::blockResizeHit(const QPointF& point) const
 {
     if (!m_snapshot)
         return std::nullopt;
@@ -304,7 +313,8 @@ std::optional<std::pair<NativeTimelineSnapshot::Block, TimeBlockResizeEdge>> Nat
         const double toTop = std::abs(point.y() - frame.top());
         const double toBottom = std::abs(point.y() - frame.bottom());
         if (std::min(toTop, toBottom) <= 6)
-            return std::pair { block, toTop <= toBottom ? TimeBlockResizeEdge::start : TimeBlockResizeEdge::end };
+            return std::pair { block,
+                toTop <= toBottom ? TimeBlockResizeEdge::start : TimeBlockResizeEdge::end };
     }
     return std::nullopt;
 }
@@ -318,7 +328,8 @@ bool NativeTimelineDocumentView::isInBlockLanePointerArea(const QPointF& point) 
 
 bool NativeTimelineDocumentView::canStartManualBlockSelection(const QPointF& point) const
 {
-    return m_snapshot && isInBlockLanePointerArea(point) && selectableManualBlockRange().contains(momentAt(point.y()));
+    return m_snapshot && isInBlockLanePointerArea(point)
+        && selectableManualBlockRange().contains(momentAt(point.y()));
 }
 
 bool NativeTimelineDocumentView::canHoverManualBlockSelection(const QPointF& point) const
@@ -334,8 +345,8 @@ void NativeTimelineDocumentView::updateManualBlockSelection(const QDateTime& fro
 {
     if (!m_snapshot)
         return;
-    const auto range
-        = ManualTimeBlockCreationPolicy::selectedRange(from, momentAt(documentY), selectableManualBlockRange());
+    const auto range = ManualTimeBlockCreationPolicy::selectedRange(
+        from, momentAt(documentY), selectableManualBlockRange());
     if (!range || overlapsBlock(range->lower, range->upper)) {
         m_manualBlockSelection.reset();
         m_selectionLayer.setHidden(true);
@@ -465,8 +476,8 @@ void NativeTimelineDocumentView::mousePressEvent(QMouseEvent* event)
         if (const auto grip = blockResizeHit(point)) {
             setFocus(Qt::MouseFocusReason);
             const auto& [block, edge] = *grip;
-            m_blockResizeDrag
-                = BlockResizeDrag { block.id, edge, block.startAt, block.endAt, point.y(), false, { block.startAt, block.endAt } };
+            m_blockResizeDrag = BlockResizeDrag { block.id, edge, block.startAt, block.endAt, point.y(),
+                false, { block.startAt, block.endAt } };
             return;
         }
     }
@@ -598,7 +609,11 @@ void NativeTimelineDocumentView::paintEvent(QPaintEvent* event)
 
 void NativeTimelineDocumentView::paintDocument(QPainter& painter, const QRectF& rect) const
 {
-    painter.fillRect(rect, AppKitColor::workbench());
+    // In bands: Qt hands a large solid fill to its thread pool, and waking those threads
+    // costs more than the fill on a busy machine.
+    for (double top = rect.top(); top < rect.bottom(); top += 32)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(32.0, rect.bottom() - top)),
+            AppKitColor::workbench());
     if (!m_snapshot)
         return;
     painter.setRenderHint(QPainter::Antialiasing, true);

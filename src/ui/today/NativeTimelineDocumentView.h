@@ -110,8 +110,7 @@ private:
     struct UuidHash {
         size_t operator()(const QUuid& id) const { return qHash(id); }
     };
-    template <typename Layer>
-    using LayerMap = std::unordered_map<QUuid, std::unique_ptr<Layer>, UuidHash>;
+    template <typename Layer> using LayerMap = std::unordered_map<QUuid, std::unique_ptr<Layer>, UuidHash>;
 
     QDateTime momentAt(double y) const;
     double yOf(const QDateTime& moment) const;

@@ -14,7 +14,10 @@ struct NativeTimelineHit {
     static NativeTimelineHit activity(const QUuid& id) { return { Kind::activity, id, {} }; }
     static NativeTimelineHit block(const QUuid& id) { return { Kind::block, id, {} }; }
     static NativeTimelineHit blockSelection(const QUuid& id) { return { Kind::blockSelection, id, {} }; }
-    static NativeTimelineHit idleChoice(const QUuid& id, const QString& option) { return { Kind::idleChoice, id, option }; }
+    static NativeTimelineHit idleChoice(const QUuid& id, const QString& option)
+    {
+        return { Kind::idleChoice, id, option };
+    }
     static NativeTimelineHit focus(const QUuid& id) { return { Kind::focus, id, {} }; }
 
     friend bool operator==(const NativeTimelineHit&, const NativeTimelineHit&) = default;

@@ -40,9 +40,8 @@ void NativeTimelineZoomDriver::start(double durationSeconds, std::function<void(
     m_animation->setEndValue(1.0);
     m_animation->setDuration(static_cast<int>(std::lround(durationSeconds * 1000)));
     m_animation->setEasingCurve(QEasingCurve::Linear);
-    QObject::connect(m_animation.get(), &QVariantAnimation::valueChanged, [this](const QVariant& value) {
-        tick(value.toDouble() * m_duration);
-    });
+    QObject::connect(m_animation.get(), &QVariantAnimation::valueChanged,
+        [this](const QVariant& value) { tick(value.toDouble() * m_duration); });
     if (m_update)
         m_update(0);
     // The update may have cancelled the zoom.
@@ -97,9 +96,8 @@ NativeTimelineScrollView::NativeTimelineScrollView(const Calendar& calendar, QWi
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setWidget(m_document);
-    m_document->visibleDocumentRect = [this] {
-        return QRectF(0, scrollOrigin(), m_document->viewportWidth(), viewportHeight());
-    };
+    m_document->visibleDocumentRect
+        = [this] { return QRectF(0, scrollOrigin(), m_document->viewportWidth(), viewportHeight()); };
     QPointer<NativeTimelineScrollView> self(this);
     m_document->hitHandler = [self](const NativeTimelineHit& hit, const QPointF& point) {
         if (self)
@@ -133,10 +131,11 @@ QDateTime NativeTimelineScrollView::midpoint(const NativeTimelineSnapshot::Block
     return block.startAt.addMSecs(span / 2);
 }
 
-void NativeTimelineScrollView::update(const NativeTimelineSnapshot& snapshot, const QDateTime& initialFocusDate,
-    const NativeTimelineCallbacks& callbacks)
+void NativeTimelineScrollView::update(const NativeTimelineSnapshot& snapshot,
+    const QDateTime& initialFocusDate, const NativeTimelineCallbacks& callbacks)
 {
-    const bool newDay = !m_snapshot || !m_currentDayStart || !m_calendar.isSameDay(*m_currentDayStart, snapshot.dayStart);
+    const bool newDay
+        = !m_snapshot || !m_currentDayStart || !m_calendar.isSameDay(*m_currentDayStart, snapshot.dayStart);
     const bool selectionChanged = m_previousSelectedBlockID != snapshot.selectedBlockID;
     const bool revisionChanged = m_previousSelectionFocusRevision != snapshot.selectionFocusRevision;
 
@@ -178,6 +177,7 @@ void NativeTimelineScrollView::layoutPass()
     if (std::abs(width - m_document->viewportWidth()) > 0.5) {
         m_document->setViewportWidth(width);
         m_document->applyGeometry(m_document->pixelsPerHour());
+        Q_EMIT viewportWidthChanged(width);
     }
     if (m_pendingInitialFocusDate) {
         const QDateTime focus = *m_pendingInitialFocusDate;
@@ -276,10 +276,9 @@ void NativeTimelineScrollView::beginPinch()
         return;
     m_zoomDriver.cancel();
     const double anchorY = scrollOrigin() + viewportHeight() * 0.5;
-    m_pinchReference = PinchReference {
-        NativeTimelineGeometry::moment(anchorY, m_snapshot->dayStart, m_pixelsPerHour), viewportHeight() * 0.5,
-        m_pixelsPerHour
-    };
+    m_pinchReference
+        = PinchReference { NativeTimelineGeometry::moment(anchorY, m_snapshot->dayStart, m_pixelsPerHour),
+              viewportHeight() * 0.5, m_pixelsPerHour };
 }
 
 void NativeTimelineScrollView::applyPinchMagnification(double magnification)
@@ -294,7 +293,8 @@ void NativeTimelineScrollView::applyPinchMagnification(double magnification)
 
 void NativeTimelineScrollView::finishPinch() { m_pinchReference.reset(); }
 
-void NativeTimelineScrollView::applySelectionZoom(const std::optional<QUuid>& selectedID, bool usesReviewFocusPosition)
+void NativeTimelineScrollView::applySelectionZoom(
+    const std::optional<QUuid>& selectedID, bool usesReviewFocusPosition)
 {
     if (!m_snapshot)
         return;
@@ -312,7 +312,8 @@ void NativeTimelineScrollView::applySelectionZoom(const std::optional<QUuid>& se
     const double height = viewportHeight();
     double offset = 0.42 * height;
     if (!usesReviewFocusPosition) {
-        const double onScreen = NativeTimelineGeometry::y(*focus, m_snapshot->dayStart, m_pixelsPerHour) - scrollOrigin();
+        const double onScreen
+            = NativeTimelineGeometry::y(*focus, m_snapshot->dayStart, m_pixelsPerHour) - scrollOrigin();
         if (onScreen >= 0 && onScreen <= height)
             offset = onScreen;
     }
@@ -326,14 +327,15 @@ void NativeTimelineScrollView::startZoom(double target, const QDateTime& focusDa
     finishPinch();
     const double start = m_pixelsPerHour;
     QPointer<NativeTimelineScrollView> self(this);
-    m_zoomDriver.start(NativeTimelineZoomDriver::duration, [self, start, target, focusDate, viewportOffsetY](double q) {
-        if (self)
-            self->applyScale(start + (target - start) * q, focusDate, viewportOffsetY, q);
-    });
+    m_zoomDriver.start(
+        NativeTimelineZoomDriver::duration, [self, start, target, focusDate, viewportOffsetY](double q) {
+            if (self)
+                self->applyScale(start + (target - start) * q, focusDate, viewportOffsetY, q);
+        });
 }
 
-void NativeTimelineScrollView::applyScale(double pixelsPerHour, const QDateTime& focusDate, double viewportOffsetY,
-    double progress)
+void NativeTimelineScrollView::applyScale(
+    double pixelsPerHour, const QDateTime& focusDate, double viewportOffsetY, double progress)
 {
     if (!m_snapshot)
         return;
@@ -343,7 +345,8 @@ void NativeTimelineScrollView::applyScale(double pixelsPerHour, const QDateTime&
     m_document->applyGeometry(m_pixelsPerHour);
     const double document = m_document->height();
     const double focusY = NativeTimelineGeometry::y(focusDate, m_snapshot->dayStart, m_pixelsPerHour);
-    const double origin = std::min(std::max(0.0, document - viewportHeight()), std::max(0.0, focusY - viewportOffsetY));
+    const double origin
+        = std::min(std::max(0.0, document - viewportHeight()), std::max(0.0, focusY - viewportOffsetY));
     setScrollOrigin(origin);
     if (zoomSample) {
         QScrollBar* bar = verticalScrollBar();
@@ -351,7 +354,8 @@ void NativeTimelineScrollView::applyScale(double pixelsPerHour, const QDateTime&
         zoomSample(NativeTimelineZoomSample { progress, m_pixelsPerHour, document, scrollOrigin(),
             focusY - scrollOrigin(), range > 0 ? bar->value() / range : 0.0,
             document > 0 ? std::min(1.0, viewportHeight() / document) : 1.0,
-            m_document->visibleTimelineLayerCount(QRectF(0, scrollOrigin(), m_document->viewportWidth(), viewportHeight())),
+            m_document->visibleTimelineLayerCount(
+                QRectF(0, scrollOrigin(), m_document->viewportWidth(), viewportHeight())),
             static_cast<double>(timer.nsecsElapsed()) / 1e9 });
     }
 }

@@ -79,9 +79,14 @@ public:
     // The magnify gesture as phases: momentum events after the fingers lift are ignored.
     void handleMagnification(MagnifyPhase phase, double magnification, bool isMomentum = false);
     void handleHit(const NativeTimelineHit& hit, const QPointF& documentPoint);
-    void applyScale(double pixelsPerHour, const QDateTime& focusDate, double viewportOffsetY, double progress);
+    void applyScale(
+        double pixelsPerHour, const QDateTime& focusDate, double viewportOffsetY, double progress);
     // Runs the pending initial position and a changed width, as a layout pass does.
     void layoutPass();
+
+Q_SIGNALS:
+    // The width the lanes are laid out for changed (the header follows it).
+    void viewportWidthChanged(double width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

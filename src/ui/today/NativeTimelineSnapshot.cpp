@@ -1,6 +1,7 @@
 #include "ui/today/NativeTimelineSnapshot.h"
 
 #include "core/DefaultTodayData.h"
+#include "core/TimeScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,8 @@
 double NativeTimelineSnapshot::documentHeight(double pixelsPerHour) const
 {
     const double seconds = std::max(static_cast<double>(dayStart.msecsTo(dayEnd)) / 1000.0, 1.0);
-    return NativeTimelineGeometry::topContentInset + pixelsPerHour * seconds / 3600.0 + 36.0;
+    return NativeTimelineGeometry::topContentInset + pixelsPerHour * seconds / 3600.0
+        + TimeScale::dayBottomPad;
 }
 
 const NativeTimelineSnapshot::Block* NativeTimelineSnapshot::block(const QUuid& id) const
@@ -43,7 +45,10 @@ double blockLaneWidth(double viewportWidth)
     return std::max(focusLaneX(viewportWidth) - blockLaneX, minimumBlockLaneWidth);
 }
 
-double blockLanePointerWidth(double viewportWidth) { return std::max(focusLaneX(viewportWidth) - blockLaneX, 0.0); }
+double blockLanePointerWidth(double viewportWidth)
+{
+    return std::max(focusLaneX(viewportWidth) - blockLaneX, 0.0);
+}
 
 } // namespace NativeTimelineGeometry
 
@@ -51,12 +56,13 @@ namespace NativeTimelineFocusProjection {
 
 QString helpText(FocusSessionSource source, const QDateTime& startAt, const QDateTime& endAt)
 {
-    const QString word = source == FocusSessionSource::inferred ? QStringLiteral("自动识别") : QStringLiteral("手动开始");
+    const QString word
+        = source == FocusSessionSource::inferred ? QStringLiteral("自动识别") : QStringLiteral("手动开始");
     return word + QStringLiteral(" · ") + DefaultTodayData::durationString(startAt, endAt);
 }
 
-std::vector<NativeTimelineSnapshot::Focus> make(const std::vector<FocusTimelineSession>& sessions,
-    const QDateTime& now)
+std::vector<NativeTimelineSnapshot::Focus> make(
+    const std::vector<FocusTimelineSession>& sessions, const QDateTime& now)
 {
     std::vector<NativeTimelineSnapshot::Focus> items;
     items.reserve(sessions.size());

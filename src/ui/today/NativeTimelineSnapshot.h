@@ -135,8 +135,8 @@ double blockLanePointerWidth(double viewportWidth);
 namespace NativeTimelineFocusProjection {
 
 // "手动开始" or "自动识别", " · ", and the duration; a running manual session ends at `now`.
-std::vector<NativeTimelineSnapshot::Focus> make(const std::vector<FocusTimelineSession>& sessions,
-    const QDateTime& now);
+std::vector<NativeTimelineSnapshot::Focus> make(
+    const std::vector<FocusTimelineSession>& sessions, const QDateTime& now);
 
 // "手动开始 · 25m" / "自动识别 · 1h 5m".
 QString helpText(FocusSessionSource source, const QDateTime& startAt, const QDateTime& endAt);

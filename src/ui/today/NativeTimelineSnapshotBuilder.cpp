@@ -30,8 +30,8 @@ std::optional<Clipped> clip(const QDateTime& start, const QDateTime& end, const 
 
 std::optional<QString> timelinePrimaryText(const TimeBlock& block)
 {
-    if (block.isUserEdited && block.state == TimeBlockState::needsConfirmation && block.title.trimmed().isEmpty()
-        && !block.suggestion && block.evidence.empty())
+    if (block.isUserEdited && block.state == TimeBlockState::needsConfirmation
+        && block.title.trimmed().isEmpty() && !block.suggestion && block.evidence.empty())
         return QStringLiteral("手动添加");
     return TimeBlockPresentation::timelinePrimaryText(block.title, block.state, block.suggestion);
 }
@@ -61,11 +61,13 @@ std::optional<QString> blockMetaText(const TimeBlock& block)
 std::optional<QString> blockDetailText(const TimeBlock& block, const QDateTime& timelineNow)
 {
     if (block.state == TimeBlockState::idle) {
-        return QStringLiteral("刚刚离开了 ") + DefaultTodayData::durationString(block.startAt, block.endAt.value_or(timelineNow))
+        return QStringLiteral("刚刚离开了 ")
+            + DefaultTodayData::durationString(block.startAt, block.endAt.value_or(timelineNow))
             + QStringLiteral("。这段时间是？");
     }
     if (block.state == TimeBlockState::recording && block.note
-        && (*block.note == QStringLiteral("正在生成整理摘要。") || *block.note == QStringLiteral("正在重新生成整理摘要。")))
+        && (*block.note == QStringLiteral("正在生成整理摘要。")
+            || *block.note == QStringLiteral("正在重新生成整理摘要。")))
         return QStringLiteral("正在生成描述…");
     return std::nullopt;
 }
@@ -107,8 +109,8 @@ NativeTimelineSnapshot make(const Input& input, const Calendar& calendar)
     for (const TimeBlock& block : flow.blocks) {
         if (block.state == TimeBlockState::skipped)
             continue;
-        const auto slice
-            = TimelineDayBlockSlice::make(block, day.start, day.end, input.timelineNow, input.isToday, calendar);
+        const auto slice = TimelineDayBlockSlice::make(
+            block, day.start, day.end, input.timelineNow, input.isToday, calendar);
         if (!slice)
             continue;
         NativeTimelineSnapshot::Block item;
@@ -132,7 +134,8 @@ NativeTimelineSnapshot make(const Input& input, const Calendar& calendar)
         snapshot.blocks.push_back(std::move(item));
     }
 
-    for (NativeTimelineSnapshot::Focus& focus : NativeTimelineFocusProjection::make(flow.focusSessions, input.timelineNow)) {
+    for (NativeTimelineSnapshot::Focus& focus :
+        NativeTimelineFocusProjection::make(flow.focusSessions, input.timelineNow)) {
         const auto clipped = clip(focus.startAt, focus.endAt, day);
         if (!clipped)
             continue;
@@ -147,8 +150,9 @@ NativeTimelineSnapshot make(const Input& input, const Calendar& calendar)
         if (!clipped)
             continue;
         snapshot.breaks.push_back({ session.id, clipped->startAt, clipped->endAt,
-            QStringLiteral("休息 · ") + DefaultTodayData::timeString(clipped->startAt, calendar) + QStringLiteral(" - ")
-                + DefaultTodayData::timeString(clipped->endAt, calendar) + QStringLiteral(" · ")
+            QStringLiteral("休息 · ") + DefaultTodayData::timeString(clipped->startAt, calendar)
+                + QStringLiteral(" - ") + DefaultTodayData::timeString(clipped->endAt, calendar)
+                + QStringLiteral(" · ")
                 + DefaultTodayData::durationString(clipped->startAt, clipped->endAt) });
     }
     return snapshot;

@@ -42,7 +42,8 @@ void paintFloatingRow(QPainter& painter, const QRectF& row)
     painter.drawRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
 }
 
-double drawText(QPainter& painter, double x, double centreY, const QString& text, const QFont& font, const QColor& color)
+double drawText(
+    QPainter& painter, double x, double centreY, const QString& text, const QFont& font, const QColor& color)
 {
     const QFontMetricsF metrics(font);
     painter.setFont(font);
@@ -64,7 +65,8 @@ QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QCo
     return label;
 }
 
-QToolButton* plainButton(const QString& text, const QString& help, const QColor& color, std::function<void()> action)
+QToolButton* plainButton(
+    const QString& text, const QString& help, const QColor& color, std::function<void()> action)
 {
     auto* button = new QToolButton;
     button->setText(text);
@@ -73,8 +75,9 @@ QToolButton* plainButton(const QString& text, const QString& help, const QColor&
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(NativeLayerFactory::font(AppUIFontSize::micro, QFont::Medium));
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
-                              .arg(color.name()));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
+            .arg(color.name()));
     QObject::connect(button, &QToolButton::clicked, [action] {
         if (action)
             action();
@@ -84,8 +87,8 @@ QToolButton* plainButton(const QString& text, const QString& help, const QColor&
 
 } // namespace
 
-TimelinePendingReviewInbox::TimelinePendingReviewInbox(const PendingReviewInboxPresentation& presentation,
-    std::function<void()> open, QWidget* parent)
+TimelinePendingReviewInbox::TimelinePendingReviewInbox(
+    const PendingReviewInboxPresentation& presentation, std::function<void()> open, QWidget* parent)
     : QAbstractButton(parent)
 {
     setPresentation(presentation);
@@ -101,14 +104,18 @@ void TimelinePendingReviewInbox::setPresentation(const PendingReviewInboxPresent
     m_presentation = presentation;
     setCursor(presentation.canOpenReview ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAttribute(Qt::WA_TransparentForMouseEvents, !presentation.canOpenReview);
-    setToolTip(presentation.canOpenReview ? QStringLiteral("打开最早的待确认时间块") : QStringLiteral("目前没有待确认的时间块"));
+    setToolTip(presentation.canOpenReview ? QStringLiteral("打开最早的待确认时间块")
+                                          : QStringLiteral("目前没有待确认的时间块"));
     setAccessibleName(QStringLiteral("待确认时间块，%1 条").arg(presentation.count));
     update();
 }
 
 QRect TimelinePendingReviewInbox::buttonRect() { return QRect(shadowMargin, shadowMargin - 4, 176, 42); }
 
-QSize TimelinePendingReviewInbox::sizeHint() const { return QSize(176 + 2 * shadowMargin, 42 + 2 * shadowMargin); }
+QSize TimelinePendingReviewInbox::sizeHint() const
+{
+    return QSize(176 + 2 * shadowMargin, 42 + 2 * shadowMargin);
+}
 
 bool TimelinePendingReviewInbox::hitButton(const QPoint& pos) const { return buttonRect().contains(pos); }
 
@@ -143,7 +150,8 @@ void TimelinePendingReviewInbox::paintEvent(QPaintEvent*)
     TimelineSymbols::chevronRight(painter, QPointF(x + 3, cy), 9, AppColor::textMuted(), 1.6);
 }
 
-TimelinePendingReviewCompletion::TimelinePendingReviewCompletion(std::function<void()> openDailyReview, QWidget* parent)
+TimelinePendingReviewCompletion::TimelinePendingReviewCompletion(
+    std::function<void()> openDailyReview, QWidget* parent)
     : QAbstractButton(parent)
 {
     setFixedSize(sizeHint());
@@ -158,9 +166,15 @@ TimelinePendingReviewCompletion::TimelinePendingReviewCompletion(std::function<v
 
 QRect TimelinePendingReviewCompletion::buttonRect() { return QRect(shadowMargin, shadowMargin - 4, 272, 42); }
 
-QSize TimelinePendingReviewCompletion::sizeHint() const { return QSize(272 + 2 * shadowMargin, 42 + 2 * shadowMargin); }
+QSize TimelinePendingReviewCompletion::sizeHint() const
+{
+    return QSize(272 + 2 * shadowMargin, 42 + 2 * shadowMargin);
+}
 
-bool TimelinePendingReviewCompletion::hitButton(const QPoint& pos) const { return buttonRect().contains(pos); }
+bool TimelinePendingReviewCompletion::hitButton(const QPoint& pos) const
+{
+    return buttonRect().contains(pos);
+}
 
 void TimelinePendingReviewCompletion::paintEvent(QPaintEvent*)
 {
@@ -171,13 +185,14 @@ void TimelinePendingReviewCompletion::paintEvent(QPaintEvent*)
     double x = row.left() + 14;
     TimelineSymbols::checkmarkCircle(painter, QPointF(x + 7, cy), 14, AppColor::textPrimary(), 1.3);
     x += 14 + 9;
-    drawText(painter, x, cy, QStringLiteral("今日时间块已确认"), NativeLayerFactory::font(13, QFont::DemiBold),
-        AppColor::textPrimary());
+    drawText(painter, x, cy, QStringLiteral("今日时间块已确认"),
+        NativeLayerFactory::font(13, QFont::DemiBold), AppColor::textPrimary());
     const QFont actionFont = NativeLayerFactory::font(12, QFont::Medium);
     const double actionWidth = QFontMetricsF(actionFont).horizontalAdvance(QStringLiteral("收好今天"));
     const double right = row.right() - 14;
     TimelineSymbols::chevronRight(painter, QPointF(right - 3, cy), 9, AppColor::textMuted(), 1.6);
-    drawText(painter, right - 7 - 9 - actionWidth, cy, QStringLiteral("收好今天"), actionFont, AppColor::projectTeal());
+    drawText(painter, right - 7 - 9 - actionWidth, cy, QStringLiteral("收好今天"), actionFont,
+        AppColor::projectTeal());
 }
 
 PendingReviewInbox::PendingReviewInbox(const PendingReviewInboxPresentation& presentation, bool isExpanded,
@@ -192,18 +207,22 @@ PendingReviewInbox::PendingReviewInbox(const PendingReviewInboxPresentation& pre
     column->setSpacing(AppSpacing::x1);
     auto* top = new QHBoxLayout;
     top->setSpacing(AppSpacing::x2);
-    top->addWidget(textLabel(presentation.observation, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary()), 1,
-        Qt::AlignTop);
+    top->addWidget(
+        textLabel(presentation.observation, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary()),
+        1, Qt::AlignTop);
     top->addSpacing(AppSpacing::x2);
-    auto* close = plainButton(QStringLiteral("✕"), QStringLiteral("收起 Ivra 的待确认提醒"), AppColor::textMuted(), dismiss);
+    auto* close = plainButton(
+        QStringLiteral("✕"), QStringLiteral("收起 Ivra 的待确认提醒"), AppColor::textMuted(), dismiss);
     close->setFixedSize(22, 22);
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
-    column->addWidget(textLabel(presentation.prompt, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted()));
+    column->addWidget(
+        textLabel(presentation.prompt, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted()));
     if (presentation.canOpenReview) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        auto* go = plainButton(QStringLiteral("去确认 ›"), QStringLiteral("打开最早的待确认时间块"), AppColor::projectTeal(), open);
+        auto* go = plainButton(QStringLiteral("去确认 ›"), QStringLiteral("打开最早的待确认时间块"),
+            AppColor::projectTeal(), open);
         row->addWidget(go);
         column->addLayout(row);
     }
@@ -220,16 +239,20 @@ PendingReviewCompletionIvraInvitation::PendingReviewCompletionIvraInvitation(std
     column->setSpacing(AppSpacing::x1);
     auto* top = new QHBoxLayout;
     top->setSpacing(AppSpacing::x2);
-    top->addWidget(
-        textLabel(QStringLiteral("今天的时间块都确认好了。"), AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary()), 1);
+    top->addWidget(textLabel(QStringLiteral("今天的时间块都确认好了。"), AppUIFontSize::caption,
+                       QFont::Medium, AppColor::textPrimary()),
+        1);
     top->addSpacing(AppSpacing::x2);
-    auto* close = plainButton(QStringLiteral("✕"), QStringLiteral("收起 Ivra 的收好今天提醒"), AppColor::textMuted(), dismiss);
+    auto* close = plainButton(
+        QStringLiteral("✕"), QStringLiteral("收起 Ivra 的收好今天提醒"), AppColor::textMuted(), dismiss);
     close->setFixedSize(22, 22);
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
-    column->addWidget(textLabel(QStringLiteral("要收好今天吗？"), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted()));
+    column->addWidget(textLabel(
+        QStringLiteral("要收好今天吗？"), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted()));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(plainButton(QStringLiteral("收好今天 ›"), QStringLiteral("打开收好今天"), AppColor::projectTeal(), openDailyReview));
+    row->addWidget(plainButton(QStringLiteral("收好今天 ›"), QStringLiteral("打开收好今天"),
+        AppColor::projectTeal(), openDailyReview));
     column->addLayout(row);
 }

@@ -16,7 +16,8 @@ struct PendingReviewInboxPresentation {
     QString prompt; // "现在看一下？"
     bool canOpenReview = true;
 
-    friend bool operator==(const PendingReviewInboxPresentation&, const PendingReviewInboxPresentation&) = default;
+    friend bool operator==(const PendingReviewInboxPresentation&, const PendingReviewInboxPresentation&)
+        = default;
 
     static std::optional<PendingReviewInboxPresentation> make(std::int64_t count);
 };
@@ -47,7 +48,8 @@ private:
 class TimelinePendingReviewCompletion : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit TimelinePendingReviewCompletion(std::function<void()> openDailyReview, QWidget* parent = nullptr);
+    explicit TimelinePendingReviewCompletion(
+        std::function<void()> openDailyReview, QWidget* parent = nullptr);
 
     static QRect buttonRect();
     QSize sizeHint() const override;
@@ -62,8 +64,9 @@ protected:
 class PendingReviewInbox : public QWidget {
     Q_OBJECT
 public:
-    PendingReviewInbox(const PendingReviewInboxPresentation& presentation, bool isExpanded, std::function<void()> dismiss,
-        std::function<void()> recall, std::function<void()> open, QWidget* parent = nullptr);
+    PendingReviewInbox(const PendingReviewInboxPresentation& presentation, bool isExpanded,
+        std::function<void()> dismiss, std::function<void()> recall, std::function<void()> open,
+        QWidget* parent = nullptr);
 
     bool isExpanded() const { return m_isExpanded; }
     static QString recallHelpText() { return QStringLiteral("重新打开 Ivra 的待确认提醒"); }

@@ -11,7 +11,8 @@ QDateTime date(const QDateTime& selectedDate, const QDateTime& timelineNow, cons
 {
     const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(selectedDate, calendar);
     const QDateTime lastMoment = day.end.addSecs(-1);
-    const bool isToday = calendar.isSameDay(selectedDate, ZedeRiviDayBoundary::identifier(wallClockNow, calendar));
+    const bool isToday
+        = calendar.isSameDay(selectedDate, ZedeRiviDayBoundary::identifier(wallClockNow, calendar));
     QDateTime candidate;
     if (isToday)
         candidate = timelineNow.addSecs(-7200);

@@ -9,8 +9,10 @@
 namespace TimelineSymbols {
 
 void xmark(QPainter& painter, const QPointF& centre, double size, const QColor& color, double lineWidth);
-void chevronRight(QPainter& painter, const QPointF& centre, double size, const QColor& color, double lineWidth);
+void chevronRight(
+    QPainter& painter, const QPointF& centre, double size, const QColor& color, double lineWidth);
 void tray(QPainter& painter, const QPointF& centre, double size, const QColor& color, double lineWidth);
-void checkmarkCircle(QPainter& painter, const QPointF& centre, double size, const QColor& color, double lineWidth);
+void checkmarkCircle(
+    QPainter& painter, const QPointF& centre, double size, const QColor& color, double lineWidth);
 
 } // namespace TimelineSymbols

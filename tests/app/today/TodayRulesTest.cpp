@@ -5,7 +5,10 @@
 
 namespace {
 
-QUuid uuid(int n) { return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
+QUuid uuid(int n)
+{
+    return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
 
 } // namespace
 
@@ -14,7 +17,8 @@ TEST(ProjectColorPresentation, TheDisplayedListWinsOverTheRecordsCopy)
     const Theme alpha { uuid(1), QStringLiteral("Alpha"), ThemeColorToken::research, false };
     const Theme alphaLater { uuid(1), QStringLiteral("Alpha"), ThemeColorToken::lime, false };
     const Theme archived { uuid(2), QStringLiteral("Old"), ThemeColorToken::plum, true };
-    const auto resolved = ProjectColorPresentation::resolvedTokens(std::vector<Theme> { alpha, alphaLater, archived });
+    const auto resolved
+        = ProjectColorPresentation::resolvedTokens(std::vector<Theme> { alpha, alphaLater, archived });
     EXPECT_EQ(resolved.size(), 2);
     EXPECT_EQ(ProjectColorPresentation::token(alphaLater, resolved), ThemeColorToken::research);
     EXPECT_EQ(ProjectColorPresentation::token(archived, resolved), ThemeColorToken::plum);
@@ -30,13 +34,14 @@ TEST(ProjectColorPresentation, TheDisplayedListWinsOverTheRecordsCopy)
 
 TEST(TimeBlockPresentation, TitlesFollowSuggestionStateAndTitle)
 {
-    auto suggestion = [](TimeBlockSuggestionStatus status, TimeBlockSuggestionSource source, QString description) {
-        TimeBlockSuggestion s;
-        s.status = status;
-        s.source = source;
-        s.proposedDescription = std::move(description);
-        return std::optional<TimeBlockSuggestion>(s);
-    };
+    auto suggestion
+        = [](TimeBlockSuggestionStatus status, TimeBlockSuggestionSource source, QString description) {
+              TimeBlockSuggestion s;
+              s.status = status;
+              s.source = source;
+              s.proposedDescription = std::move(description);
+              return std::optional<TimeBlockSuggestion>(s);
+          };
     using S = TimeBlockState;
     using St = TimeBlockSuggestionStatus;
     using Src = TimeBlockSuggestionSource;
@@ -50,23 +55,28 @@ TEST(TimeBlockPresentation, TitlesFollowSuggestionStateAndTitle)
     };
     const Case cases[] = {
         { "accepted description, normalized", QStringLiteral("x"), S::recording,
-            suggestion(St::accepted, Src::onlineAI, QStringLiteral("  写  周报\n ")), QStringLiteral("写 周报"),
-            QStringLiteral("写 周报") },
-        { "recording without suggestion", QStringLiteral("编码"), S::recording, std::nullopt, QStringLiteral("记录中"),
-            QStringLiteral("记录中") },
+            suggestion(St::accepted, Src::onlineAI, QStringLiteral("  写  周报\n ")),
+            QStringLiteral("写 周报"), QStringLiteral("写 周报") },
+        { "recording without suggestion", QStringLiteral("编码"), S::recording, std::nullopt,
+            QStringLiteral("记录中"), QStringLiteral("记录中") },
         { "rejected falls back", QStringLiteral("编码"), S::confirmed,
-            suggestion(St::rejected, Src::onlineAI, QStringLiteral("别的")), QStringLiteral("编码"), QStringLiteral("编码") },
+            suggestion(St::rejected, Src::onlineAI, QStringLiteral("别的")), QStringLiteral("编码"),
+            QStringLiteral("编码") },
         { "pending local rule ignored", QStringLiteral("编码"), S::confirmed,
-            suggestion(St::pending, Src::localRule, QStringLiteral("规则")), QStringLiteral("编码"), QStringLiteral("编码") },
+            suggestion(St::pending, Src::localRule, QStringLiteral("规则")), QStringLiteral("编码"),
+            QStringLiteral("编码") },
         { "pending online used", QStringLiteral("编码"), S::confirmed,
-            suggestion(St::pending, Src::onlineAI, QStringLiteral("在线")), QStringLiteral("在线"), QStringLiteral("在线") },
+            suggestion(St::pending, Src::onlineAI, QStringLiteral("在线")), QStringLiteral("在线"),
+            QStringLiteral("在线") },
         { "blank description falls through", QStringLiteral("编码"), S::confirmed,
-            suggestion(St::accepted, Src::onlineAI, QStringLiteral(" \t")), QStringLiteral("编码"), QStringLiteral("编码") },
-        { "blank title to confirm", QStringLiteral("  "), S::needsConfirmation, std::nullopt, QStringLiteral("待确认"),
-            std::nullopt },
-        { "blank title idle", QString(), S::idle, std::nullopt, QStringLiteral("未描述"), QStringLiteral("未描述") },
-        { "title 记录中 not recording", QStringLiteral("记录中"), S::skipped, std::nullopt, QStringLiteral("未描述"),
+            suggestion(St::accepted, Src::onlineAI, QStringLiteral(" \t")), QStringLiteral("编码"),
+            QStringLiteral("编码") },
+        { "blank title to confirm", QStringLiteral("  "), S::needsConfirmation, std::nullopt,
+            QStringLiteral("待确认"), std::nullopt },
+        { "blank title idle", QString(), S::idle, std::nullopt, QStringLiteral("未描述"),
             QStringLiteral("未描述") },
+        { "title 记录中 not recording", QStringLiteral("记录中"), S::skipped, std::nullopt,
+            QStringLiteral("未描述"), QStringLiteral("未描述") },
         { "many switches", QStringLiteral("切换较多"), S::confirmed, std::nullopt, QStringLiteral("待确认"),
             QStringLiteral("待确认") },
         { "many switches to confirm", QStringLiteral("切换较多"), S::needsConfirmation, std::nullopt,
@@ -76,7 +86,8 @@ TEST(TimeBlockPresentation, TitlesFollowSuggestionStateAndTitle)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TimeBlockPresentation::primaryText(c.title, c.state, c.suggestion), c.primary) << c.name;
-        EXPECT_EQ(TimeBlockPresentation::timelinePrimaryText(c.title, c.state, c.suggestion), c.timeline) << c.name;
+        EXPECT_EQ(TimeBlockPresentation::timelinePrimaryText(c.title, c.state, c.suggestion), c.timeline)
+            << c.name;
     }
 }
 

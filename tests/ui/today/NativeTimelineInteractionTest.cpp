@@ -24,12 +24,14 @@ struct CallbackRecorder {
     NativeTimelineCallbacks callbacks()
     {
         NativeTimelineCallbacks c;
-        c.selectActivity = [this](const QUuid&, const QPointF&) { calls.push_back(QStringLiteral("selectActivity")); };
+        c.selectActivity
+            = [this](const QUuid&, const QPointF&) { calls.push_back(QStringLiteral("selectActivity")); };
         c.selectBlock = [this](const QUuid& id) {
             calls.push_back(QStringLiteral("selectBlock"));
             selected = id;
         };
-        c.toggleBlockSelection = [this](const QUuid&) { calls.push_back(QStringLiteral("toggleBlockSelection")); };
+        c.toggleBlockSelection
+            = [this](const QUuid&) { calls.push_back(QStringLiteral("toggleBlockSelection")); };
         c.createManualBlock = [this](const QDateTime& a, const QDateTime& b) {
             calls.push_back(QStringLiteral("createManualBlock"));
             created = { a, b };
@@ -66,12 +68,16 @@ protected:
     void push() { view.update(snapshot, at(8, 0), recorder.callbacks()); }
     NativeTimelineDocumentView& document() { return *view.timelineDocument(); }
 
-    void send(QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
+    void send(
+        QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
     {
         QMouseEvent event(type, point, document().mapToGlobal(point), Qt::LeftButton, buttons, modifiers);
         QApplication::sendEvent(&document(), &event);
     }
-    void press(QPointF p, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, m); }
+    void press(QPointF p, Qt::KeyboardModifiers m = {})
+    {
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, m);
+    }
     void move(QPointF p) { send(QEvent::MouseMove, p, Qt::LeftButton); }
     void release(QPointF p) { send(QEvent::MouseButtonRelease, p, Qt::NoButton); }
     void drag(QPointF from, QPointF to)
@@ -217,8 +223,10 @@ TEST_F(TimelineInteraction, SameKindLayersAreHitTopDown)
     // Overlapping blocks: the later one is drawn over the earlier and is hit first,
     // unless the earlier is selected and stacks above both.
     snapshot.blocks = { block(1, at(9, 0), at(10, 30)), block(2, at(10, 0), at(11, 0)) };
-    NativeTimelineSnapshot::Focus manual { uuid(3), at(9, 0), at(10, 0), FocusSessionSource::manual, QStringLiteral("手动开始 · 1h") };
-    NativeTimelineSnapshot::Focus inferred { uuid(4), at(9, 30), at(10, 30), FocusSessionSource::inferred, QStringLiteral("自动识别 · 1h") };
+    NativeTimelineSnapshot::Focus manual { uuid(3), at(9, 0), at(10, 0), FocusSessionSource::manual,
+        QStringLiteral("手动开始 · 1h") };
+    NativeTimelineSnapshot::Focus inferred { uuid(4), at(9, 30), at(10, 30), FocusSessionSource::inferred,
+        QStringLiteral("自动识别 · 1h") };
     snapshot.focuses = { manual, inferred };
     push();
     const QPointF inBoth(laneX, yAt(10, 15));
@@ -332,4 +340,52 @@ TEST_F(TimelineInteraction, HoverShowsTheBreakTooltipAndLaneOutline)
     QApplication::sendEvent(&document(), &leave);
     EXPECT_TRUE(document().laneHoverLayer().isHidden());
     EXPECT_TRUE(document().toolTip().isEmpty());
+}
+
+TEST_F(TimelineInteraction, ClickSelectionKeepsTheBlockWhereItStandsAndCtrlWheelZooms)
+{
+    // The block's midpoint is on screen: selecting it by a click zooms in around that spot.
+    const double before = NativeTimelineGeometry::y(at(9, 45), snapshot.dayStart, 96) - view.scrollOrigin();
+    ASSERT_GT(before, 0);
+    ASSERT_LT(before, view.viewportHeight());
+    snapshot.selectedBlockID = uuid(1);
+    push();
+    QTest::qWait(450);
+    EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 240);
+    EXPECT_NEAR(
+        NativeTimelineGeometry::y(at(9, 45), snapshot.dayStart, 240) - view.scrollOrigin(), before, 1.0);
+
+    const QPoint centre = view.viewport()->rect().center();
+    QWheelEvent out(centre, view.viewport()->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &out);
+    EXPECT_NEAR(view.pixelsPerHour(), 240 * std::exp(-0.68 * 0.14), 1e-9);
+    QWheelEvent plain(centre, view.viewport()->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &plain);
+    EXPECT_NEAR(view.pixelsPerHour(), 240 * std::exp(-0.68 * 0.14), 1e-9);
+}
+
+TEST_F(TimelineInteraction, CreateBarGoesBelowTheRangeUnlessTheVisibleBottomIsNear)
+{
+    const double origin = view.scrollOrigin();
+    const double height = view.viewportHeight();
+    auto barFor = [&](double fromY, double toY) {
+        drag({ laneX, fromY }, { laneX, toY });
+        EXPECT_TRUE(document().isAwaitingManualBlockConfirmation());
+        const QRectF bar = document().manualBlockActionLayer().frame();
+        key(Qt::Key_Escape);
+        return bar;
+    };
+    const double range = 96.0 / 60 * 20; // twenty minutes
+    // Room below: the bar sits 8 points under the range's end.
+    const double lowY = origin + 40;
+    QRectF bar = barFor(lowY, lowY + range);
+    EXPECT_NEAR(bar.top(), lowY + range + 8, 1.0);
+    EXPECT_DOUBLE_EQ(bar.size().width(), 220);
+    // Near the bottom: above the range.
+    const double nearBottom = origin + height - 30;
+    bar = barFor(nearBottom - range, nearBottom);
+    EXPECT_NEAR(bar.top(), nearBottom - range - 48, 1.0);
+    EXPECT_GE(bar.left(), NativeTimelineGeometry::blockLaneX + 8);
 }

@@ -9,7 +9,8 @@ using namespace TimelineFixtures;
 
 namespace {
 
-TimeBlock timeBlock(int id, QDateTime start, std::optional<QDateTime> end, TimeBlockState state = TimeBlockState::confirmed)
+TimeBlock timeBlock(
+    int id, QDateTime start, std::optional<QDateTime> end, TimeBlockState state = TimeBlockState::confirmed)
 {
     TimeBlock b;
     b.id = uuid(id);
@@ -41,7 +42,8 @@ const Theme beta { uuid(102), QStringLiteral("Beta"), ThemeColorToken::orange, f
 
 TEST_F(BuilderFixture, SkippedBlocksAreLeftOutButTheSelectionPassesThrough)
 {
-    flow.blocks = { timeBlock(1, at(9, 0), at(10, 0), TimeBlockState::skipped), timeBlock(2, at(10, 0), at(11, 0)) };
+    flow.blocks
+        = { timeBlock(1, at(9, 0), at(10, 0), TimeBlockState::skipped), timeBlock(2, at(10, 0), at(11, 0)) };
     flow.selectedBlockId = uuid(1);
     const auto snapshot = build();
     ASSERT_EQ(snapshot.blocks.size(), 1u);
@@ -53,19 +55,25 @@ TEST_F(BuilderFixture, SkippedBlocksAreLeftOutButTheSelectionPassesThrough)
 
 TEST_F(BuilderFixture, ItemsAreClippedToTheDay)
 {
-    flow.blocks = { timeBlock(1, at(2, 30), at(3, 30)), timeBlock(2, at(13, 0), std::nullopt, TimeBlockState::recording),
+    flow.blocks = { timeBlock(1, at(2, 30), at(3, 30)),
+        timeBlock(2, at(13, 0), std::nullopt, TimeBlockState::recording),
         timeBlock(3, at(23, 0), std::nullopt) };
-    ActivityEvent crossing { uuid(10), QStringLiteral("Xcode"), {}, at(2, 50), at(3, 10), QStringLiteral("20m"), false };
-    ActivityEvent idle { uuid(11), QStringLiteral("Idle"), {}, at(9, 0), at(9, 10), QStringLiteral("10m"), true };
-    ActivityEvent empty { uuid(12), QStringLiteral("Zero"), {}, at(9, 0), at(9, 0), QStringLiteral("0m"), false };
+    ActivityEvent crossing { uuid(10), QStringLiteral("Xcode"), {}, at(2, 50), at(3, 10),
+        QStringLiteral("20m"), false };
+    ActivityEvent idle { uuid(11), QStringLiteral("Idle"), {}, at(9, 0), at(9, 10), QStringLiteral("10m"),
+        true };
+    ActivityEvent empty { uuid(12), QStringLiteral("Zero"), {}, at(9, 0), at(9, 0), QStringLiteral("0m"),
+        false };
     flow.activityEvents = { crossing, idle, empty };
-    flow.breakSessions = { BreakSession { uuid(20), at(12, 0), at(12, 20) }, BreakSession { uuid(21), at(2, 40), at(3, 20) } };
+    flow.breakSessions = { BreakSession { uuid(20), at(12, 0), at(12, 20) },
+        BreakSession { uuid(21), at(2, 40), at(3, 20) } };
     const auto snapshot = build();
     ASSERT_EQ(snapshot.blocks.size(), 3u);
     EXPECT_EQ(snapshot.blocks[0].startAt, at(3, 0));
     EXPECT_EQ(snapshot.blocks[0].timeRangeText, QStringLiteral("03:00 – 03:30 · 始于前日"));
     EXPECT_EQ(snapshot.blocks[1].endAt, now); // recording on today grows with now
-    EXPECT_EQ(snapshot.blocks[2].endAt, at(3, 0, 0, 6)); // an open block that is not recording runs to the day's end
+    EXPECT_EQ(snapshot.blocks[2].endAt,
+        at(3, 0, 0, 6)); // an open block that is not recording runs to the day's end
     ASSERT_EQ(snapshot.activities.size(), 1u);
     EXPECT_EQ(snapshot.activities[0].startAt, at(3, 0));
     EXPECT_EQ(snapshot.activities[0].durationText, QStringLiteral("20m"));
@@ -86,12 +94,12 @@ TEST_F(BuilderFixture, ProjectSplitColoursAndMetaLine)
     };
     const Case cases[] = {
         { "no project", std::nullopt, std::nullopt, 1.0, std::nullopt, std::nullopt },
-        { "7:1 split rounds half up", alpha, TimeBlockProjectAllocation { beta, 0.875 }, 0.125, ThemeColorToken::orange,
-            QStringLiteral("Alpha 13% · Beta 87%") },
+        { "7:1 split rounds half up", alpha, TimeBlockProjectAllocation { beta, 0.875 }, 0.125,
+            ThemeColorToken::orange, QStringLiteral("Alpha 13% · Beta 87%") },
         { "even split", alpha, TimeBlockProjectAllocation { beta, 0.5 }, 0.5, ThemeColorToken::orange,
             QStringLiteral("Alpha 50% · Beta 50%") },
-        { "secondary is the primary", alpha, TimeBlockProjectAllocation { alpha, 0.3 }, 1.0, ThemeColorToken::research,
-            std::nullopt },
+        { "secondary is the primary", alpha, TimeBlockProjectAllocation { alpha, 0.3 }, 1.0,
+            ThemeColorToken::research, std::nullopt },
     };
     for (const Case& c : cases) {
         TimeBlock b = timeBlock(1, at(9, 0), at(10, 0));
@@ -99,7 +107,8 @@ TEST_F(BuilderFixture, ProjectSplitColoursAndMetaLine)
         b.secondaryProjectAllocation = c.secondary;
         flow.blocks = { b };
         const auto item = build().blocks.at(0);
-        EXPECT_EQ(item.colorToken, c.primary ? ThemeColorToken::research : ThemeColorToken::unconfirmed) << c.name;
+        EXPECT_EQ(item.colorToken, c.primary ? ThemeColorToken::research : ThemeColorToken::unconfirmed)
+            << c.name;
         EXPECT_DOUBLE_EQ(item.primaryProjectFraction, c.fraction) << c.name;
         EXPECT_EQ(item.secondaryColorToken, c.secondaryToken) << c.name;
         EXPECT_EQ(item.metaText, c.meta) << c.name;
@@ -149,7 +158,8 @@ TEST_F(BuilderFixture, TextsOfStatesAndHandDrawnBlocks)
 
 TEST_F(BuilderFixture, FocusItemsAreClippedAndRetold)
 {
-    FocusSession running(uuid(30), at(13, 0), std::nullopt, {}, {}, {}, std::nullopt, 0, false, std::nullopt, std::nullopt);
+    FocusSession running(
+        uuid(30), at(13, 0), std::nullopt, {}, {}, {}, std::nullopt, 0, false, std::nullopt, std::nullopt);
     const InferredFocusSession crossing { uuid(31), at(2, 0, 0, 6), at(4, 0, 0, 6), std::nullopt };
     flow.focusSessions = { FocusTimelineSession(running), FocusTimelineSession(crossing) };
     const auto s = build();
@@ -167,5 +177,6 @@ TEST_F(BuilderFixture, ActivityBundleIdentifiersKeepTheAppsOrder)
             ActivityEventApp { QStringLiteral("Firefox"), QStringLiteral("firefox"), {}, 60 } },
         at(9, 0), at(9, 20), QStringLiteral("20m"), false };
     flow.activityEvents = { event };
-    EXPECT_EQ(build().activities.at(0).bundleIDs, (std::vector<QString> { QStringLiteral("code"), QStringLiteral("firefox") }));
+    EXPECT_EQ(build().activities.at(0).bundleIDs,
+        (std::vector<QString> { QStringLiteral("code"), QStringLiteral("firefox") }));
 }

@@ -17,7 +17,8 @@ std::vector<std::pair<QString, QRectF>> drawnTexts(const NativeBlockLayer& layer
     std::vector<std::pair<QString, QRectF>> texts;
     for (const NativeTextLayer* text : { &layer.primary(), &layer.time(), &layer.label(), &layer.detail() }) {
         if (text->isVisible() && !text->displayedText().isEmpty())
-            texts.emplace_back(text->text(), text->frame().intersected(QRectF(QPointF(), layer.frame().size())));
+            texts.emplace_back(
+                text->text(), text->frame().intersected(QRectF(QPointF(), layer.frame().size())));
     }
     for (const auto& chip : layer.optionRects())
         texts.push_back(chip);
@@ -57,14 +58,17 @@ TEST(TimelineBadInput, OddSnapshotsDrawWithoutTextOverlapOrCrash)
     std::vector<Case> cases;
     {
         auto s = day();
-        s.blocks = { idle(1, at(9, 0), at(11, 0)), block(2, at(10, 0), at(12, 0)), block(3, at(10, 30), at(10, 45)) };
+        s.blocks = { idle(1, at(9, 0), at(11, 0)), block(2, at(10, 0), at(12, 0)),
+            block(3, at(10, 30), at(10, 45)) };
         s.selectedBlockID = uuid(3);
         cases.push_back({ "overlapping blocks", s, 25 });
     }
     {
         auto s = day();
-        s.blocks = { block(1, at(9, 0), at(9, 0)), block(2, at(10, 0), at(9, 0)), idle(3, at(11, 0), at(11, 0)) };
-        s.focuses = { { uuid(4), at(12, 0), at(11, 0), FocusSessionSource::manual, QStringLiteral("手动开始 · 0m") } };
+        s.blocks
+            = { block(1, at(9, 0), at(9, 0)), block(2, at(10, 0), at(9, 0)), idle(3, at(11, 0), at(11, 0)) };
+        s.focuses = { { uuid(4), at(12, 0), at(11, 0), FocusSessionSource::manual,
+            QStringLiteral("手动开始 · 0m") } };
         s.activities = { { uuid(5), at(8, 0), at(8, 0), QStringLiteral("Code"), QStringLiteral("0m"), {} } };
         cases.push_back({ "zero and negative lengths", s, 25 });
     }

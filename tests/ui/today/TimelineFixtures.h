@@ -21,10 +21,13 @@ inline QDateTime at(int hour, int minute, int second = 0, int day = 5)
     return *shanghai().date(2026, 3, day, hour, minute, second);
 }
 
-inline QUuid uuid(int n) { return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
+inline QUuid uuid(int n)
+{
+    return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
 
-inline NativeTimelineSnapshot::Block block(int id, QDateTime start, QDateTime end,
-    TimeBlockState state = TimeBlockState::confirmed)
+inline NativeTimelineSnapshot::Block block(
+    int id, QDateTime start, QDateTime end, TimeBlockState state = TimeBlockState::confirmed)
 {
     NativeTimelineSnapshot::Block b;
     b.id = uuid(id);

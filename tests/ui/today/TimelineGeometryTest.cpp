@@ -47,12 +47,14 @@ TEST(TimelineGeometry, LanesHoldTheFocusLaneAgainstTheRightEdge)
 
 TEST(TimelineFocusProjection, RunningSessionsEndAtNowWithTheirSourceWord)
 {
-    FocusSession running(uuid(1), at(13, 0), std::nullopt, {}, {}, {}, std::nullopt, 0, false, std::nullopt,
-        std::nullopt);
-    FocusSession finished(uuid(2), at(9, 0), at(9, 45), {}, {}, {}, std::nullopt, 0, false, std::nullopt, std::nullopt);
+    FocusSession running(
+        uuid(1), at(13, 0), std::nullopt, {}, {}, {}, std::nullopt, 0, false, std::nullopt, std::nullopt);
+    FocusSession finished(
+        uuid(2), at(9, 0), at(9, 45), {}, {}, {}, std::nullopt, 0, false, std::nullopt, std::nullopt);
     const InferredFocusSession inferred { uuid(3), at(10, 0), at(11, 5), std::nullopt };
     const auto items = NativeTimelineFocusProjection::make(
-        { FocusTimelineSession(running), FocusTimelineSession(finished), FocusTimelineSession(inferred) }, at(14, 25));
+        { FocusTimelineSession(running), FocusTimelineSession(finished), FocusTimelineSession(inferred) },
+        at(14, 25));
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].endAt, at(14, 25));
     EXPECT_EQ(items[0].helpText, QStringLiteral("手动开始 · 1h 25m"));
@@ -83,14 +85,20 @@ TEST(TimelineInitialScrollTarget, PicksNowOrTheFirstRecordInsideTheDay)
     const Case cases[] = {
         { "today at 10:00", at(0, 0), at(10, 0), at(10, 0), at(9, 0), at(8, 0) },
         { "today at 03:30", at(0, 0), at(3, 30), at(3, 30), std::nullopt, at(3, 0) },
-        { "01:30 still belongs to yesterday", at(0, 0), at(1, 30, 0, 6), at(1, 30, 0, 6), std::nullopt, at(23, 30) },
-        { "past day from its first record", at(0, 0, 0, 3), at(3, 0, 0, 4), at(10, 0), at(9, 15, 0, 3), at(8, 15, 0, 3) },
-        { "past day starting right away", at(0, 0, 0, 3), at(3, 0, 0, 4), at(10, 0), at(3, 20, 0, 3), at(3, 0, 0, 3) },
-        { "past day without records", at(0, 0, 0, 3), at(3, 0, 0, 4), at(10, 0), std::nullopt, at(3, 0, 0, 3) },
-        { "target after the day", at(0, 0, 0, 3), at(3, 0, 0, 4), at(10, 0), at(5, 0, 0, 4), at(2, 59, 59, 4) },
+        { "01:30 still belongs to yesterday", at(0, 0), at(1, 30, 0, 6), at(1, 30, 0, 6), std::nullopt,
+            at(23, 30) },
+        { "past day from its first record", at(0, 0, 0, 3), at(3, 0, 0, 4), at(10, 0), at(9, 15, 0, 3),
+            at(8, 15, 0, 3) },
+        { "past day starting right away", at(0, 0, 0, 3), at(3, 0, 0, 4), at(10, 0), at(3, 20, 0, 3),
+            at(3, 0, 0, 3) },
+        { "past day without records", at(0, 0, 0, 3), at(3, 0, 0, 4), at(10, 0), std::nullopt,
+            at(3, 0, 0, 3) },
+        { "target after the day", at(0, 0, 0, 3), at(3, 0, 0, 4), at(10, 0), at(5, 0, 0, 4),
+            at(2, 59, 59, 4) },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TimelineInitialScrollTarget::date(c.selected, c.timelineNow, c.wallClock, c.firstEvidence, shanghai()),
+        EXPECT_EQ(TimelineInitialScrollTarget::date(
+                      c.selected, c.timelineNow, c.wallClock, c.firstEvidence, shanghai()),
             c.expected)
             << c.name;
     }

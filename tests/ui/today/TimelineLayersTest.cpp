@@ -12,8 +12,8 @@ using namespace TimelineFixtures;
 
 namespace {
 
-NativeBlockLayer layerFor(const NativeTimelineSnapshot::Block& item, double height, bool controls = false,
-    double width = 400)
+NativeBlockLayer layerFor(
+    const NativeTimelineSnapshot::Block& item, double height, bool controls = false, double width = 400)
 {
     NativeBlockLayer layer;
     layer.update(item);
@@ -61,11 +61,13 @@ TEST(NativeBlockLayer, TextsFadeInWithTheHeight)
 
 TEST(NativeBlockLayer, IdleChipsSitBelowTheDetailLineAndAreHitWhereDrawn)
 {
-    const auto item = idleBlock({ QStringLiteral("跳过"), QStringLiteral("工作"), QStringLiteral("开会讨论中") });
+    const auto item
+        = idleBlock({ QStringLiteral("跳过"), QStringLiteral("工作"), QStringLiteral("开会讨论中") });
     for (double height : { 60.0, 72.0, 89.0 }) {
         const auto layer = layerFor(item, height);
         EXPECT_TRUE(layer.optionRects().empty()) << height;
-        EXPECT_EQ(layer.idleChoice(QPointF(190, 400 + NativeBlockLayer::chipTop + 5)), std::nullopt) << height;
+        EXPECT_EQ(layer.idleChoice(QPointF(190, 400 + NativeBlockLayer::chipTop + 5)), std::nullopt)
+            << height;
     }
     const auto layer = layerFor(item, 96);
     ASSERT_EQ(layer.optionRects().size(), 3u);
@@ -84,8 +86,9 @@ TEST(NativeBlockLayer, IdleChipsSitBelowTheDetailLineAndAreHitWhereDrawn)
 
 TEST(NativeBlockLayer, ChipsThatDoNotFitAreNeitherDrawnNorHit)
 {
-    const auto layer = layerFor(idleBlock({ QStringLiteral("跳过"), QStringLiteral("工作"), QStringLiteral("开会讨论中") }),
-        96, false, 100);
+    const auto layer = layerFor(
+        idleBlock({ QStringLiteral("跳过"), QStringLiteral("工作"), QStringLiteral("开会讨论中") }), 96,
+        false, 100);
     ASSERT_EQ(layer.optionRects().size(), 2u);
     EXPECT_DOUBLE_EQ(layer.optionRects()[1].second.right(), 93);
     EXPECT_DOUBLE_EQ(layer.optionLayers()[2].opacity(), 0);
@@ -146,8 +149,10 @@ TEST(NativeActivityLayer, IconsReplaceTheNameAndEverythingFadesWithTheHeight)
         ++lookups;
         return id == QStringLiteral("missing") ? std::nullopt : std::optional(icon);
     });
-    NativeTimelineSnapshot::Activity item { uuid(1), at(9, 0), at(9, 30), QStringLiteral("Code"), QStringLiteral("30m"),
-        { QStringLiteral("missing"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") } };
+    NativeTimelineSnapshot::Activity item { uuid(1), at(9, 0), at(9, 30), QStringLiteral("Code"),
+        QStringLiteral("30m"),
+        { QStringLiteral("missing"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+            QStringLiteral("d") } };
     layer.update(item);
     EXPECT_EQ(lookups, 4); // the first four identifiers only
     layer.apply(QRectF(56, 100, 104, 30), 96);
@@ -174,7 +179,8 @@ TEST(NativeFocusLayers, LooksOfManualInferredAndSelected)
     using A = NativeFocusAppearance;
     EXPECT_EQ(A::make(FocusSessionSource::manual, false), (A { true, std::nullopt, 1, 0.92, 0.82 }));
     EXPECT_EQ(A::make(FocusSessionSource::manual, true), (A { true, std::nullopt, 2, 1, 0.95 }));
-    EXPECT_EQ(A::make(FocusSessionSource::inferred, false), (A { false, QVector<double> { 3, 3 }, 1.5, 0.82, 0 }));
+    EXPECT_EQ(
+        A::make(FocusSessionSource::inferred, false), (A { false, QVector<double> { 3, 3 }, 1.5, 0.82, 0 }));
     EXPECT_EQ(A::make(FocusSessionSource::inferred, true), (A { false, QVector<double> { 3, 3 }, 2, 1, 0 }));
     NativeFocusLayer focus;
     NativeBreakLayer pause;

@@ -1,0 +1,95 @@
+#include "FakeTodayScreenStore.h"
+#include "TodayFixtureDay.h"
+
+#include "ui/style/AppColor.h"
+#include "ui/today/ActivityEventDetailModal.h"
+#include "ui/today/NativeTimelineScrollView.h"
+#include "ui/today/TodayScreen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace TimelineFixtures;
+
+// Renders the fixture day into PNG files for a person to look at. Runs only when
+// PALLAMO_SCREENSHOT_DIR names the folder (scripts/screenshot-today sets it).
+TEST(TodayScreenshots, RenderTheFixtureDay)
+{
+    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette colours = window.palette();
+    colours.setColor(QPalette::Window, AppColor::canvas());
+    window.setPalette(colours);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(12, 12, 12, 12);
+    auto owned = std::make_unique<FakeTodayScreenStore>(shanghai());
+    FakeTodayScreenStore* store = owned.get();
+    store->flow = TodayFixtureDay::day();
+    store->now = at(16, 40);
+    store->pendingCount = 4;
+    auto* screen = new TodayScreen(std::move(owned));
+    layout->addWidget(screen);
+    window.resize(1024, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    auto save = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(folder + QLatin1Char('/') + name)) << name.toStdString();
+    };
+    auto& document = *screen->timeline()->timelineDocument();
+    auto scrollTo = [&](int hour) {
+        screen->timeline()->verticalScrollBar()->setValue(
+            static_cast<int>(NativeTimelineGeometry::y(
+                at(hour, 0), screen->snapshot().dayStart, screen->timeline()->pixelsPerHour()))
+            - 16);
+    };
+
+    scrollTo(8);
+    save(QStringLiteral("today-96.png"));
+
+    // Dragging out a new block in the morning, before the first record.
+    scrollTo(5);
+    const double top = NativeTimelineGeometry::y(at(6, 10), screen->snapshot().dayStart, 96);
+    const double bottom = NativeTimelineGeometry::y(at(7, 25), screen->snapshot().dayStart, 96);
+    const QPointF from(420, top);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, from, document.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&document, &press);
+    for (int step = 1; step <= 6; ++step) {
+        const QPointF to(420, top + (bottom - top) * step / 6);
+        QMouseEvent move(QEvent::MouseMove, to, document.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&document, &move);
+    }
+    const QPointF end(420, bottom);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, end, document.mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(&document, &release);
+    save(QStringLiteral("today-drag-create.png"));
+    document.clearManualBlockSelection();
+
+    // A selected block zooms to 240 points per hour, the idle block below shows its choices.
+    store->flow.selectedBlockId = uuid(3);
+    store->revision = 1;
+    store->publish();
+    QTest::qWait(400);
+    save(QStringLiteral("today-240-selected.png"));
+
+    // The activity sheet of the morning's coding stretch.
+    ActivityEventDetailModal sheet(store->flow.activityEvents.at(1), shanghai());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::qWait(50);
+    EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/activity-sheet.png")));
+}
