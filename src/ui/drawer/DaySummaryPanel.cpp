@@ -234,11 +234,7 @@ DaySummaryPanel::DaySummaryPanel(ZedeRiviPresentationClock& clock, QWidget* pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = DrawerPainting::scrollArea(this, true);
     auto* content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
@@ -296,7 +292,7 @@ DaySummaryPanel::DaySummaryPanel(ZedeRiviPresentationClock& clock, QWidget* pare
     m_evidenceRows->setSpacing(AppSpacing::x3);
     evidence->addLayout(m_evidenceRows);
     stack->addStretch(1);
-    m_scroll->setWidget(content);
+    DrawerPainting::setScrollContent(m_scroll, content);
     column->addWidget(m_scroll, 1);
 
     m_handoffHost = new QWidget(this);

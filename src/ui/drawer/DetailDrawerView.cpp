@@ -79,15 +79,9 @@ QWidget* modulePlaceholder(const QString& title, QWidget* parent)
 
 QWidget* scrolled(QWidget* inner, QWidget* parent, bool showsIndicators)
 {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (!showsIndicators)
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = DrawerPainting::scrollArea(parent, showsIndicators);
     inner->setParent(scroll);
-    scroll->setWidget(inner);
+    DrawerPainting::setScrollContent(scroll, inner);
     return scroll;
 }
 

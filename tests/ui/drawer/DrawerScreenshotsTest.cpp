@@ -7,6 +7,10 @@
 #include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "DrawerScreenshotSupport.h"
+#include "DrawerStoreFixture.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/summary/DaySummaryProjection.h"
+#include "ui/drawer/DetailDrawerView.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
 
@@ -124,6 +128,49 @@ TEST(DrawerScreenshots, PickersAndRatioBar)
     DrawerScreenshotSupport::save(&modal, dir + QStringLiteral("/project-picker.png"));
     modal.setQuery(QStringLiteral("新项目"));
     DrawerScreenshotSupport::save(&modal, dir + QStringLiteral("/project-picker-create.png"));
+}
+
+TEST(DrawerScreenshots, DrawerRootWithDayOverview)
+{
+    const QString dir = DrawerScreenshotSupport::outputFolder();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    DrawerScreenshotSupport::prepareApplication();
+    DrawerStoreFixture fixture;
+    auto store = fixture.makeStore();
+    const auto themes = sampleThemes();
+    std::vector<TimeBlock> blocks;
+    auto add = [&](int startMinute, int minutes, std::optional<Theme> theme, TimeBlockState state,
+                   std::optional<std::pair<Theme, double>> second = std::nullopt) {
+        TimeBlock block;
+        block.id = QUuid::createUuid();
+        block.startAt = fixture.now.addSecs(-10 * 3600 + startMinute * 60);
+        block.endAt = block.startAt.addSecs(minutes * 60);
+        block.theme = theme;
+        block.state = state;
+        if (second)
+            block.secondaryProjectAllocation = TimeBlockProjectAllocation { second->first, second->second };
+        blocks.push_back(block);
+    };
+    add(0, 95, themes[0], TimeBlockState::confirmed, std::pair { themes[1], 0.3 });
+    add(100, 50, themes[2], TimeBlockState::confirmed);
+    add(160, 40, std::nullopt, TimeBlockState::needsConfirmation);
+    add(210, 70, themes[3], TimeBlockState::confirmed);
+    add(290, 25, themes[4], TimeBlockState::idle);
+    add(320, 45, themes[5], TimeBlockState::confirmed);
+    std::vector<ActivityEvent> rows(1);
+    for (auto [name, seconds] : std::vector<std::pair<const char*, double>> { { "Visual Studio Code", 7400 },
+             { "Firefox", 4100 }, { "Terminal", 2300 }, { "飞书", 1500 }, { "Figma", 900 }, { "Slack", 300 } }) {
+        ActivityEventApp app;
+        app.name = QString::fromUtf8(name);
+        app.duration = seconds;
+        rows[0].apps.push_back(app);
+    }
+    store->zedeRiviPresentationClock().setDaySummaryProjection(
+        DaySummaryProjection::make(blocks, rows, themes, fixture.now));
+    DetailDrawerView drawer(*store);
+    drawer.resize(drawer.width(), 860);
+    DrawerScreenshotSupport::save(&drawer, dir + QStringLiteral("/drawer-root-overview.png"));
 }
 
 } // namespace
