@@ -312,20 +312,154 @@ Q_SIGNALS:
 
     // -- timeline and review: begin
 public:
+    // --- capture intake ---
     // Takes a status handed over by the capture service.
     void applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& status);
-    // One written event from the capture service.
+    // One written event from the capture service: a light update or a full refresh.
     void handleActivityCaptureUpdate(const ActivityCaptureUpdate& update);
-    // Saves the shown day; false when it failed or there is no repository.
-    bool persistTodayFlow();
-    // Loads one 03:00 day into the time flow and republishes it.
+    void applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update);
+    // The full refresh of the captured events.
+    void reloadCapturedActivityEvents(const QDateTime& now);
+    // The later of the presentation clock and the day's now while today is shown.
+    QDateTime zedeRiviPresentationNow() const;
+    void refreshDaySummaryProjection();
+    void refreshDaySummaryProjection(const QDateTime& now);
+    void setFollowsCurrentEvidenceDay(bool follows) { m_followsCurrentEvidenceDay = follows; }
+
+    // --- redraft ---
+    void applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivityEvent>& events,
+        const std::vector<TimeBlockCorrectionSignal>& correctionSignals, const QDateTime& now);
+    void refreshCurrentDayPipelineInBackground(const QDateTime& now);
+    void persistGeneratedDraft();
+    // Throws the repository's error.
+    std::vector<TimeBlockCorrectionSignal> loadRecentCorrectionSignals(const QDateTime& now) const;
+    void reloadCorrectionSignals();
+    void refreshSummary();
+    void refreshDogfoodMetrics();
+    // Where online suggestions for the current blocks would be scheduled; sends nothing yet.
+    void scheduleOnlineSuggestionsForCurrentBlocks();
+    // Called after every redraft; tests and the suggestions feature hook in here.
+    void setOnlineSuggestionScheduler(std::function<void(const std::vector<TimeBlock>&)> scheduler)
+    {
+        m_onlineSuggestionScheduler = std::move(scheduler);
+    }
+
+    // --- day loading ---
     void loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar);
     bool isCurrentEvidenceDay(const QDateTime& now, const Calendar& calendar) const;
     bool reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const Calendar& calendar);
-    void refreshCurrentDayPipelineInBackground(const QDateTime& now);
+    const std::vector<TimeBlock>& zedeRiviTimelineBlocks() const { return m_todayFlow.blocks; }
+    const std::vector<ActivityEvent>& zedeRiviTimelineActivityEvents() const { return m_todayFlow.activityEvents; }
+    const std::vector<FocusTimelineSession>& zedeRiviTimelineFocusSessions() const { return m_todayFlow.focusSessions; }
+    const std::vector<BreakSession>& zedeRiviTimelineBreakSessions() const { return m_todayFlow.breakSessions; }
+    // The header summary of a day that is not today.
+    TodaySummary selectedDaySummary(
+        const QDateTime& date, const std::vector<TimeBlock>& blocks, const QDateTime& now, const Calendar& calendar) const;
+
+    // --- saving and selection ---
+    // Saves the shown day; false when it failed or there is no repository.
+    bool persistTodayFlow();
     void selectBlock(const QUuid& blockID);
+    void selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID);
+    void toggleTimeBlockSelection(const QUuid& blockID);
     void setPrimaryTimeBlockSelection(const std::optional<QUuid>& blockID);
-    void refreshDaySummaryProjection();
+    void normalizeTimeBlockSelection();
+    void clearZedeRiviSelection();
+    void selectFocusSession(const QUuid& sessionID);
+    std::vector<TimeBlock> selectedTimeBlocks() const;
+    std::vector<QUuid> orderedSelectedTimeBlockIDs() const;
+    // A manual suggestion request for the recording block; the suggestions feature hooks in.
+    void setManualSuggestionRequester(std::function<void(const TimeBlock&)> requester)
+    {
+        m_manualSuggestionRequester = std::move(requester);
+    }
+
+    // --- split availability ---
+    // Whether splitting the block would change it. A block whose merge can be given back
+    // answers at once; otherwise the planner runs on a worker thread over copies. `answer`
+    // runs on the main thread, unless the returned cancel function ran first.
+    std::function<void()> canAutomaticallySplitBlockAsync(const QUuid& blockID, std::function<void(bool)> answer);
+
+    // --- manual blocks and boundary edits ---
+    std::optional<QUuid> createManualTimeBlock(const QDateTime& from, const QDateTime& to);
+    bool updateTimeBlockBoundary(const QUuid& blockID, const QDateTime& startAt, const QDateTime& endAt);
+
+    // --- facts of the multi-selection ---
+    int selectedDescriptionRegenerationCount() const;
+    QString selectedDescriptionRegenerationActionText() const;
+    std::optional<QString> selectedDescriptionRegenerationResultText() const;
+    bool canMergeSelectedTimeBlocks() const;
+    bool hasInterveningBlock(const QDateTime& lower, const QDateTime& upper, const std::set<QUuid>& excluding) const;
+
+    // --- review of one block ---
+    void updateBlockDescription(const QUuid& blockID, const QString& text, const QDateTime& now);
+    void closeRecordingAfterExplicitDescription(size_t index, const QDateTime& now);
+    void confirmBlockInPlace(size_t index);
+    void confirmBlock(const QUuid& blockID);
+    void settleHiddenBlock(const QUuid& blockID, const QString& statusText, const std::optional<QString>& confirmationResult,
+        const std::optional<QString>& note, const QString& correctionTitle, bool advancesPendingSelection);
+    void rejectBlock(const QUuid& blockID);
+    void classifyIdleBlock(const QUuid& blockID, const QString& classification);
+    Theme theme(const QString& named, const Theme& fallback) const;
+    void updateBlockProjectAllocation(const QUuid& blockID, std::optional<QUuid> primaryThemeID,
+        std::optional<QUuid> secondaryThemeID, double primaryFraction);
+    void updateBlockLabel(const QUuid& blockID, TimeBlockLabel label);
+
+    // --- review of the selection ---
+    void updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID);
+    void acceptSelectedTimeBlocks();
+    void rejectSelectedTimeBlocks();
+    std::optional<TimeBlock> mergeablePreviousBlock(const QUuid& blockID) const;
+    std::optional<TimeBlock> mergeableNextBlock(const QUuid& blockID) const;
+    void mergeBlockWithPrevious(const QUuid& blockID);
+    void mergeBlockWithNext(const QUuid& blockID);
+    void mergeSelectedTimeBlocks();
+    void keepMergeSeparate(const QUuid& blockID);
+    void automaticallySplitBlock(const QUuid& blockID);
+
+    // --- pending queue and completion ---
+    std::vector<TimeBlock> pendingReviewBlocks() const;
+    void selectNextPending(const QUuid& after);
+    void recordPendingReviewCompletionIfEligible();
+    std::optional<PendingReviewCompletionState> visiblePendingReviewCompletion() const;
+    void openPendingReviewInbox();
+
+    // --- captured events and metrics ---
+    void clearTodayCapturedEvents();
+
+    // What the store reports to project learning and description traces once a review
+    // change is saved (or, for traces, whatever the save did).
+    struct ReviewObservers {
+        std::function<void(const QUuid& projectID, const TimeBlock& block)> projectSelected;
+        std::function<void(const TimeBlock& block)> projectCleared;
+        std::function<void(const QUuid& projectID, const TimeBlock& block)> projectRejected;
+        std::function<void(const QUuid& requestID, const QString& finalDescription, bool saved)> descriptionAccepted;
+        std::function<void(const QUuid& requestID, bool saved)> descriptionRejected;
+    };
+    void setReviewObservers(ReviewObservers observers) { m_reviewObservers = std::move(observers); }
+
+    const ReviewObservers& reviewObservers() const { return m_reviewObservers; }
+
+private:
+    void replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events);
+    // The shown day after a review edit: publish, refresh the summary, move the selection,
+    // save. Returns whether the save succeeded.
+    bool finishReview(TodayZedeRiviViewState flow, const std::function<void()>& moveSelection);
+    // Saves a generated draft of `day`, or the whole day while an edit of it is unsaved.
+    bool saveGeneratedDay(const TodayZedeRiviViewState& day);
+    // Writes an earlier reviewed day whose save failed; true when nothing is left unsaved.
+    bool saveUnsavedReviewedDay(const QDateTime& exceptDay);
+    void publishSaveFailure(const QString& message);
+    void clearSaveFailureIfNothingPending();
+    std::vector<TimeBlock> blocksOfUnsavedDay(const QDateTime& dayIdentifier, std::vector<TimeBlock> loaded) const;
+
+    std::function<void(const std::vector<TimeBlock>&)> m_onlineSuggestionScheduler;
+    std::function<void(const TimeBlock&)> m_manualSuggestionRequester;
+    ReviewObservers m_reviewObservers;
+    // The last reviewed day whose save failed; written by the next save that succeeds and
+    // used in place of the stored blocks until then, so a refresh loses no edit.
+    std::optional<TodayZedeRiviViewState> m_unsavedReviewedDay;
+    int m_pendingReviewCompletionGeneration = 0;
     // -- timeline and review: end
 
 public:

@@ -1,75 +1,318 @@
 #include "app/store/AppStore.h"
 
+#include "app/store/AppStoreErrors.h"
+#include "app/store/AppStoreLogging.h"
+#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "app/timeline/TimelineDaySummaries.h"
+#include "app/timeline/TodayRedraftPipeline.h"
 #include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/DefaultTodayData.h"
+#include "core/Json.h"
+#include "core/ZedeRiviDayBoundary.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "timeline/FinalTimelineActivityProjection.h"
 
-// The timeline operations of the store, in their first form.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+// The store's end of the capture loop and the redraft of the current day.
+
+namespace {
+
+bool eventBefore(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
+{
+    if (a.startedAt != b.startedAt)
+        return a.startedAt < b.startedAt;
+    return Json::uuidText(a.id) < Json::uuidText(b.id);
+}
+
+} // namespace
 
 void AppStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& status)
 {
     const ActivityCaptureStatus previous = m_latestActivityCaptureStatus;
     m_latestActivityCaptureStatus = status;
-    const bool notable = previous.isRunning != status.isRunning || previous.access != status.access
+    const bool significant = previous.isRunning != status.isRunning || previous.access != status.access
         || previous.lastError != status.lastError;
-    if (notable || m_selectedSection == ShellSection::records)
+    if (significant || m_selectedSection == ShellSection::records)
         setActivityCaptureStatus(status);
 }
 
+namespace {
+
+// An event of this application itself, by its window class.
+bool isOwnApplicationEvent(const CapturedActivityEvent& event)
+{
+    const QString own = QCoreApplication::applicationName().trimmed();
+    if (own.isEmpty() || !event.bundleId)
+        return false;
+    return event.bundleId->trimmed().compare(own, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
 {
-    Q_UNUSED(update);
+    try {
+        const Calendar cal = calendar();
+        reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
+        const bool deferring
+            = isOwnApplicationEvent(update.event) && update.reason != ActivityCaptureRefreshReason::activityEnded;
+        const auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
+        const bool full = action == ActivityCaptureRefreshPolicy::Action::fullRefresh;
+        if (isCurrentEvidenceDay(update.capturedAt, cal)) {
+            if (full) {
+                QElapsedTimer timer;
+                timer.start();
+                reloadCapturedActivityEvents(update.capturedAt);
+                qCInfo(lcCaptureReconciliation, "full refresh duration_ms=%lld", static_cast<long long>(timer.elapsed()));
+            } else {
+                applyLightweightCaptureUpdate(update);
+            }
+        } else if (full) {
+            refreshCurrentDayPipelineInBackground(update.capturedAt);
+        }
+    } catch (...) {
+        // A capture callback must never take the process down.
+        publishSaveFailure(AppStoreErrors::describeCurrent());
+    }
 }
 
-bool AppStore::persistTodayFlow()
+void AppStore::replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events)
 {
-    return false;
+    m_capturedActivityEvents = std::move(events);
+    Q_EMIT capturedActivityEventsChanged();
+    m_evidenceClock->advance();
 }
 
-void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar)
+void AppStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update)
 {
-    Q_UNUSED(identifier);
+    auto found = std::find_if(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(),
+        [&](const CapturedActivityEvent& e) { return e.id == update.event.id; });
+    if (found != m_capturedActivityEvents.end()) {
+        *found = update.event;
+        Q_EMIT capturedActivityEventsChanged();
+        m_evidenceClock->advance();
+    } else {
+        m_capturedActivityEvents.push_back(update.event);
+        m_evidenceClock->advance();
+        std::stable_sort(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(), eventBefore);
+        Q_EMIT capturedActivityEventsChanged();
+        m_evidenceClock->advance();
+    }
+    if (isCurrentEvidenceDay(update.capturedAt, calendar())) {
+        const QDateTime presented = zedeRiviPresentationNow();
+        const QDateTime moment = update.capturedAt > presented ? update.capturedAt : presented;
+        refreshDaySummaryProjection(moment);
+        m_presentationClock->advance(moment);
+    }
+}
+
+void AppStore::reloadCapturedActivityEvents(const QDateTime& now)
+{
+    if (!m_repository) {
+        replaceCapturedActivityEvents({});
+        return;
+    }
+    const Calendar cal = calendar();
+    if (reconcileFollowedZedeRiviDayIfNeeded(now, cal))
+        return;
+    if (isCurrentEvidenceDay(now, cal)) {
+        m_followsCurrentEvidenceDay = true;
+        loadZedeRiviDay(ZedeRiviDayBoundary::identifier(now, cal), now, cal);
+    } else {
+        refreshCurrentDayPipelineInBackground(now);
+    }
+}
+
+QDateTime AppStore::zedeRiviPresentationNow() const
+{
+    const QDateTime flowNow = m_todayFlow.now;
+    if (!isCurrentEvidenceDay(now(), calendar()))
+        return flowNow;
+    const QDateTime clockNow = m_presentationClock->now();
+    return clockNow.isValid() && clockNow > flowNow ? clockNow : flowNow;
+}
+
+void AppStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(zedeRiviPresentationNow()); }
+
+void AppStore::refreshDaySummaryProjection(const QDateTime& now)
+{
     Q_UNUSED(now);
-    Q_UNUSED(calendar);
+    // The day overview itself is computed by the drawer's projection once it exists.
+    m_presentationClock->setDaySummaryProjection(DaySummaryProjection::empty());
 }
 
-bool AppStore::isCurrentEvidenceDay(const QDateTime& now, const Calendar& calendar) const
+std::vector<TimeBlockCorrectionSignal> AppStore::loadRecentCorrectionSignals(const QDateTime& now) const
 {
-    Q_UNUSED(now);
-    Q_UNUSED(calendar);
-    return true;
+    if (!m_repository)
+        return {};
+    return m_repository->loadCorrectionSignals(
+        TodayRedraftPipeline::correctionWindowStart(now, calendar()), TodayRedraftPipeline::correctionLimit);
 }
 
-bool AppStore::reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const Calendar& calendar)
+void AppStore::reloadCorrectionSignals()
 {
-    Q_UNUSED(now);
-    Q_UNUSED(calendar);
-    return false;
+    try {
+        setCorrectionSignals(loadRecentCorrectionSignals(now()));
+        clearSaveFailureIfNothingPending();
+    } catch (...) {
+        publishSaveFailure(AppStoreErrors::describeCurrent());
+    }
+}
+
+void AppStore::refreshSummary()
+{
+    auto flow = m_todayFlow;
+    if (isCurrentEvidenceDay(now(), calendar()))
+        flow.summary = TimelineDaySummaries::today(flow.summary, flow.blocks, flow.now);
+    else
+        flow.summary = TimelineDaySummaries::selectedDay(flow.date, flow.blocks, flow.now, calendar());
+    setTodayFlow(std::move(flow));
+    refreshDaySummaryProjection();
+}
+
+void AppStore::refreshDogfoodMetrics()
+{
+    setDogfoodMetrics(TodayDogfoodMetrics::make(
+        m_todayFlow.blocks, m_capturedActivityEvents, m_correctionSignals, m_todayFlow.now));
+}
+
+void AppStore::scheduleOnlineSuggestionsForCurrentBlocks()
+{
+    if (!m_onlineSuggestionScheduler)
+        return;
+    try {
+        if (isCurrentEvidenceDay(now(), calendar())) {
+            m_onlineSuggestionScheduler(m_todayFlow.blocks);
+        } else if (m_repository) {
+            const auto day = ZedeRiviDayBoundary::rangeContaining(now(), calendar());
+            m_onlineSuggestionScheduler(m_repository->loadTimeBlocks(day.start, day.end));
+        }
+    } catch (...) {
+        qCWarning(lcOnlineSuggestion, "suggestion scheduling skipped: %s", qUtf8Printable(AppStoreErrors::describeCurrent()));
+    }
+}
+
+void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<TimeBlockCorrectionSignal>& correctionSignals, const QDateTime& now)
+{
+    const Calendar cal = calendar();
+    if (events.empty()) {
+        auto flow = m_todayFlow;
+        if (!flow.blocks.empty()) {
+            flow.now = now;
+            setTodayFlow(flow);
+            flow.activityEvents = FinalTimelineActivityProjection::make(flow.blocks, {}, now);
+        } else {
+            flow.activityEvents.clear();
+            setTodayFlow(flow);
+            flow.now = now;
+        }
+        setTodayFlow(std::move(flow));
+        refreshSummary();
+        refreshDogfoodMetrics();
+        return;
+    }
+    TodayRedraftPipeline::Inputs inputs;
+    inputs.events = events;
+    inputs.themes = m_todayFlow.themes;
+    inputs.correctionSignals = correctionSignals;
+    inputs.manualFocusSessions = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_focus.activeSession);
+    inputs.previousBlocks = m_todayFlow.blocks;
+    inputs.granularity = m_timeBlockGranularity;
+    inputs.evidenceRange = m_todayFlow.timeRange;
+    inputs.now = now;
+    const auto redraft = TodayRedraftPipeline::run(inputs, *m_eventLabelRecognizer, cal);
+    if (!redraft)
+        return;
+    auto flow = m_todayFlow;
+    flow.now = redraft->now;
+    setTodayFlow(flow);
+    flow.blocks = redraft->blocks;
+    setTodayFlow(flow);
+    flow.activityEvents = redraft->activityEvents;
+    setTodayFlow(flow);
+    flow.summary = TimelineDaySummaries::today(redraft->draftSummary, flow.blocks, flow.now);
+    setTodayFlow(std::move(flow));
+    normalizeTimeBlockSelection();
+    persistGeneratedDraft();
+    refreshDogfoodMetrics();
+    scheduleOnlineSuggestionsForCurrentBlocks();
+}
+
+void AppStore::persistGeneratedDraft()
+{
+    if (!m_repository)
+        return;
+    saveGeneratedDay(m_todayFlow);
+}
+
+bool AppStore::saveGeneratedDay(const TodayZedeRiviViewState& day)
+{
+    try {
+        const Calendar cal = calendar();
+        const bool hasUnsavedEdits = m_unsavedReviewedDay
+            && ZedeRiviDayBoundary::range(m_unsavedReviewedDay->date, cal).start
+                == ZedeRiviDayBoundary::range(day.date, cal).start;
+        if (hasUnsavedEdits) {
+            // The day holds edits a failed save did not write: write the whole day.
+            m_repository->save(day);
+            m_unsavedReviewedDay.reset();
+        } else {
+            m_repository->saveGeneratedDraft(day);
+        }
+        if (saveUnsavedReviewedDay(day.date))
+            setPersistenceState(PersistenceState::active());
+        return true;
+    } catch (...) {
+        publishSaveFailure(AppStoreErrors::describeCurrent());
+        return false;
+    }
 }
 
 void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
 {
-    Q_UNUSED(now);
-}
-
-void AppStore::selectBlock(const QUuid& blockID)
-{
-    setSelectedSection(ShellSection::zedeRivi);
-    auto flow = m_todayFlow;
-    flow.selectedFocusSessionId.reset();
-    flow.selectedBlockId = blockID;
-    setTodayFlow(std::move(flow));
-    setSelectedTimeBlockIDs({});
-    setDescriptionRegenerationBatchState(std::nullopt);
-}
-
-void AppStore::setPrimaryTimeBlockSelection(const std::optional<QUuid>& blockID)
-{
-    auto flow = m_todayFlow;
-    flow.selectedBlockId = blockID;
-    setTodayFlow(std::move(flow));
-    setSelectedTimeBlockIDs(blockID ? std::set<QUuid> { *blockID } : std::set<QUuid> {});
-}
-
-void AppStore::refreshDaySummaryProjection()
-{
-    m_presentationClock->setDaySummaryProjection(DaySummaryProjection::empty());
+    if (!m_repository)
+        return;
+    const Calendar cal = calendar();
+    const QDateTime dayID = ZedeRiviDayBoundary::identifier(now, cal);
+    const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(dayID, cal);
+    TodayZedeRiviViewState working = DefaultTodayData::emptyToday(now, cal, {});
+    working.date = dayID;
+    working.timeRange = range.closed();
+    working.summary.dateTitle = DefaultTodayData::dateTitle(dayID, cal, now);
+    working.themes = m_todayFlow.themes;
+    std::vector<CapturedActivityEvent> events;
+    std::vector<TimeBlockCorrectionSignal> recentSignals;
+    try {
+        events = m_repository->loadActivityEventsOverlapping(range.start, range.end);
+        working.blocks = blocksOfUnsavedDay(dayID, m_repository->loadTimeBlocks(range.start, range.end));
+        working.focusSessions = m_repository->loadFocusSessions(range.start, range.end);
+        recentSignals = loadRecentCorrectionSignals(now);
+    } catch (...) {
+        publishSaveFailure(AppStoreErrors::describeCurrent());
+        return;
+    }
+    TodayRedraftPipeline::Inputs inputs;
+    inputs.events = std::move(events);
+    inputs.themes = working.themes;
+    inputs.correctionSignals = std::move(recentSignals);
+    inputs.manualFocusSessions = TodayRedraftPipeline::manualFocusSessions(working.focusSessions, std::nullopt);
+    inputs.previousBlocks = working.blocks;
+    inputs.granularity = m_timeBlockGranularity;
+    inputs.evidenceRange = range.closed();
+    inputs.now = now;
+    const auto redraft = TodayRedraftPipeline::run(inputs, *m_eventLabelRecognizer, cal);
+    if (!redraft)
+        return;
+    working.now = redraft->now;
+    working.blocks = redraft->blocks;
+    working.activityEvents = redraft->activityEvents;
+    working.summary = redraft->draftSummary;
+    if (!saveGeneratedDay(working))
+        return;
+    scheduleOnlineSuggestionsForCurrentBlocks();
 }

@@ -1,0 +1,509 @@
+#include "app/store/AppStore.h"
+
+#include "app/store/AppStoreErrors.h"
+#include "app/timeline/PendingReviewQueue.h"
+#include "app/timeline/TimeBlockMergeRules.h"
+#include "app/timeline/TimeBlockMultiSelectionFacts.h"
+#include "app/timeline/TimeBlockReviewOperations.h"
+#include "app/timeline/TimeBlockSelectionModel.h"
+#include "core/Json.h"
+#include "core/ZedeRiviDayBoundary.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+#include "timeline/TimeBlockAutomaticSplitPlanner.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
+
+// The review operations of the store: each edits a copy of the shown day through
+// TimeBlockReviewOperations, then publishes it, refreshes the summary, moves the
+// selection and saves.
+
+namespace Ops = TimeBlockReviewOperations;
+
+namespace {
+
+ZedeRiviDayRange shownDay(const TodayZedeRiviViewState& flow, const Calendar& calendar)
+{
+    return ZedeRiviDayBoundary::range(flow.date, calendar);
+}
+
+std::shared_ptr<const EventLabelRecognizing> copyOf(const EventLabelRecognizing& recognizer)
+{
+    if (const auto* rules = dynamic_cast<const LocalRuleEventLabelRecognizer*>(&recognizer))
+        return std::make_shared<LocalRuleEventLabelRecognizer>(*rules);
+    return nullptr;
+}
+
+} // namespace
+
+namespace {
+
+Ops::Context contextOf(const AppStore& store)
+{
+    Ops::Context c { store.calendar() };
+    c.day = shownDay(store.todayFlow(), c.calendar);
+    c.isCurrentDay = store.isCurrentEvidenceDay(store.now(), c.calendar);
+    c.granularity = store.timeBlockGranularity();
+    return c;
+}
+
+} // namespace
+
+bool AppStore::finishReview(TodayZedeRiviViewState flow, const std::function<void()>& moveSelection)
+{
+    setTodayFlow(std::move(flow));
+    refreshSummary();
+    if (moveSelection)
+        moveSelection();
+    return persistTodayFlow();
+}
+
+namespace {
+
+// The selection move an operation asked for, as a call on the store.
+std::function<void()> selectionMove(AppStore& store, const Ops::Outcome& o)
+{
+    const QUuid subject = o.subject;
+    switch (o.selection) {
+    case Ops::SelectionMove::nextPendingAfter:
+        return [&store, subject] { store.selectNextPending(subject); };
+    case Ops::SelectionMove::primary:
+        return [&store, subject] { store.setPrimaryTimeBlockSelection(subject); };
+    case Ops::SelectionMove::clear:
+        return [&store] { store.setPrimaryTimeBlockSelection(std::nullopt); };
+    case Ops::SelectionMove::normalize:
+        return [&store] { store.normalizeTimeBlockSelection(); };
+    case Ops::SelectionMove::completeOrNormalize:
+        return [&store] {
+            if (store.pendingReviewBlocks().empty())
+                store.recordPendingReviewCompletionIfEligible();
+            else
+                store.normalizeTimeBlockSelection();
+        };
+    case Ops::SelectionMove::none:
+        break;
+    }
+    return {};
+}
+
+const TimeBlock* blockWithID(const TodayZedeRiviViewState& flow, const QUuid& id)
+{
+    for (const TimeBlock& b : flow.blocks) {
+        if (b.id == id)
+            return &b;
+    }
+    return nullptr;
+}
+
+// After a saved project change: a chosen project, a cleared one, a rejected one.
+void reportLearning(const AppStore& store, const std::vector<Ops::ProjectLearningEntry>& entries)
+{
+    const auto& observers = store.reviewObservers();
+    for (const Ops::ProjectLearningEntry& e : entries) {
+        if (e.newProjectID != e.previousProjectID || !e.newProjectID) {
+            const TimeBlock* block = blockWithID(store.todayFlow(), e.blockID);
+            if (!block)
+                continue;
+            if (e.newProjectID && e.newProjectID != e.previousProjectID && observers.projectSelected)
+                observers.projectSelected(*e.newProjectID, *block);
+            else if (!e.newProjectID && observers.projectCleared)
+                observers.projectCleared(*block);
+            if (e.previousProjectID && e.previousProjectID != e.newProjectID && observers.projectRejected)
+                observers.projectRejected(*e.previousProjectID, *block);
+        }
+    }
+}
+
+} // namespace
+
+// --- one block ---
+
+void AppStore::updateBlockDescription(const QUuid& blockID, const QString& text, const QDateTime& now)
+{
+    auto flow = m_todayFlow;
+    Ops::Context c = contextOf(*this);
+    c.isCurrentDay = isCurrentEvidenceDay(now, c.calendar);
+    const auto o = Ops::updateBlockDescription(flow, blockID, text, now, c);
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+void AppStore::closeRecordingAfterExplicitDescription(size_t index, const QDateTime& now)
+{
+    if (index >= m_todayFlow.blocks.size())
+        return;
+    auto flow = m_todayFlow;
+    Ops::Context c = contextOf(*this);
+    c.isCurrentDay = isCurrentEvidenceDay(now, c.calendar);
+    if (Ops::closeRecordingAfterExplicitDescription(flow, index, now, c))
+        setTodayFlow(std::move(flow));
+}
+
+void AppStore::confirmBlockInPlace(size_t index)
+{
+    if (index >= m_todayFlow.blocks.size())
+        return;
+    auto flow = m_todayFlow;
+    Ops::confirmBlockInPlace(flow, index, contextOf(*this));
+    setTodayFlow(std::move(flow));
+}
+
+void AppStore::confirmBlock(const QUuid& blockID)
+{
+    auto flow = m_todayFlow;
+    const auto o = Ops::confirmBlock(flow, blockID, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+void AppStore::settleHiddenBlock(const QUuid& blockID, const QString& statusText,
+    const std::optional<QString>& confirmationResult, const std::optional<QString>& note, const QString& correctionTitle,
+    bool advancesPendingSelection)
+{
+    auto flow = m_todayFlow;
+    const Ops::SettlePreset preset { statusText, confirmationResult, note, correctionTitle, advancesPendingSelection };
+    const auto o = Ops::settleHiddenBlock(flow, blockID, preset, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+void AppStore::rejectBlock(const QUuid& blockID)
+{
+    const auto p = Ops::SettlePreset::reject();
+    settleHiddenBlock(blockID, p.statusText, p.confirmationResult, p.note, p.correctionTitle, p.advancesPendingSelection);
+}
+
+void AppStore::classifyIdleBlock(const QUuid& blockID, const QString& classification)
+{
+    auto flow = m_todayFlow;
+    const auto o = Ops::classifyIdleBlock(flow, blockID, classification, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+Theme AppStore::theme(const QString& named, const Theme& fallback) const
+{
+    for (const Theme& t : m_todayFlow.themes) {
+        if (t.name == named)
+            return t;
+    }
+    return fallback;
+}
+
+void AppStore::updateBlockProjectAllocation(const QUuid& blockID, std::optional<QUuid> primaryThemeID,
+    std::optional<QUuid> secondaryThemeID, double primaryFraction)
+{
+    auto flow = m_todayFlow;
+    const auto o = Ops::updateBlockProjectAllocation(
+        flow, blockID, primaryThemeID, secondaryThemeID, primaryFraction, contextOf(*this));
+    if (o.changed && finishReview(std::move(flow), selectionMove(*this, o)))
+        reportLearning(*this, o.learning);
+}
+
+void AppStore::updateBlockLabel(const QUuid& blockID, TimeBlockLabel label)
+{
+    auto flow = m_todayFlow;
+    const auto o = Ops::updateBlockLabel(flow, blockID, label, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+// --- the selection ---
+
+void AppStore::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)
+{
+    const auto ids = orderedSelectedTimeBlockIDs();
+    auto flow = m_todayFlow;
+    const auto o = Ops::updateSelectedTimeBlockTheme(flow, std::set<QUuid>(ids.begin(), ids.end()), themeID, contextOf(*this));
+    if (o.changed && finishReview(std::move(flow), selectionMove(*this, o)))
+        reportLearning(*this, o.learning);
+}
+
+namespace {
+
+void settleRequests(AppStore& store, const std::vector<QUuid>& blocks)
+{
+    if (blocks.empty())
+        return;
+    auto states = store.suggestionRequestStates();
+    for (const QUuid& id : blocks)
+        states.erase(id);
+    store.setSuggestionRequestStates(std::move(states));
+}
+
+void reportTraces(const AppStore& store, const std::vector<Ops::DescriptionTraceEntry>& traces, bool saved)
+{
+    const auto& observers = store.reviewObservers();
+    for (const Ops::DescriptionTraceEntry& t : traces) {
+        if (t.outcome == Ops::DescriptionTraceEntry::Outcome::accepted && observers.descriptionAccepted)
+            observers.descriptionAccepted(t.requestID, t.finalDescription, saved);
+        else if (t.outcome == Ops::DescriptionTraceEntry::Outcome::rejected && observers.descriptionRejected)
+            observers.descriptionRejected(t.requestID, saved);
+    }
+}
+
+} // namespace
+
+void AppStore::acceptSelectedTimeBlocks()
+{
+    const auto ids = orderedSelectedTimeBlockIDs();
+    auto flow = m_todayFlow;
+    const auto o = Ops::acceptSelectedTimeBlocks(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(*this));
+    if (!o.changed)
+        return;
+    setTodayFlow(std::move(flow));
+    settleRequests(*this, o.settledRequests);
+    refreshSummary();
+    if (auto move = selectionMove(*this, o))
+        move();
+    const bool saved = persistTodayFlow();
+    reportTraces(*this, o.traces, saved);
+}
+
+void AppStore::rejectSelectedTimeBlocks()
+{
+    const auto ids = orderedSelectedTimeBlockIDs();
+    auto flow = m_todayFlow;
+    const auto o = Ops::rejectSelectedTimeBlocks(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(*this));
+    if (!o.changed)
+        return;
+    setTodayFlow(std::move(flow));
+    settleRequests(*this, o.settledRequests);
+    refreshSummary();
+    if (auto move = selectionMove(*this, o))
+        move();
+    const bool saved = persistTodayFlow();
+    reportTraces(*this, o.traces, saved);
+}
+
+std::optional<TimeBlock> AppStore::mergeablePreviousBlock(const QUuid& blockID) const
+{
+    const Calendar cal = calendar();
+    return TimeBlockMergeRules::mergeablePrevious(m_todayFlow.blocks, blockID, shownDay(m_todayFlow, cal), m_todayFlow.now, cal);
+}
+
+std::optional<TimeBlock> AppStore::mergeableNextBlock(const QUuid& blockID) const
+{
+    const Calendar cal = calendar();
+    return TimeBlockMergeRules::mergeableNext(m_todayFlow.blocks, blockID, shownDay(m_todayFlow, cal), m_todayFlow.now, cal);
+}
+
+void AppStore::mergeBlockWithPrevious(const QUuid& blockID)
+{
+    auto flow = m_todayFlow;
+    const auto o = Ops::mergeBlockWithPrevious(flow, blockID, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+void AppStore::mergeBlockWithNext(const QUuid& blockID)
+{
+    auto flow = m_todayFlow;
+    const auto o = Ops::mergeBlockWithNext(flow, blockID, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+void AppStore::mergeSelectedTimeBlocks()
+{
+    auto flow = m_todayFlow;
+    const auto o = Ops::mergeSelectedTimeBlocks(flow, m_selectedTimeBlockIDs, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+void AppStore::keepMergeSeparate(const QUuid& blockID)
+{
+    auto flow = m_todayFlow;
+    const auto o = Ops::keepMergeSeparate(flow, blockID, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+void AppStore::automaticallySplitBlock(const QUuid& blockID)
+{
+    const Calendar cal = calendar();
+    const auto planner = [this, cal](const TimeBlock& block, TimeBlockGranularityProfile granularity) {
+        return TimeBlockAutomaticSplitPlanner::plannedBlocks(
+            block, m_capturedActivityEvents, m_todayFlow.themes, *m_eventLabelRecognizer, granularity, cal);
+    };
+    auto flow = m_todayFlow;
+    const auto o = Ops::automaticallySplitBlock(flow, blockID, planner, contextOf(*this));
+    if (o.changed)
+        finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+std::function<void()> AppStore::canAutomaticallySplitBlockAsync(const QUuid& blockID, std::function<void(bool)> answer)
+{
+    const auto cancelled = std::make_shared<std::atomic_bool>(false);
+    const auto cancel = [cancelled] { cancelled->store(true); };
+    const TimeBlock* block = blockWithID(m_todayFlow, blockID);
+    if (block && !TimeBlockMergeRules::undoPlan(*block).empty()) {
+        if (answer)
+            answer(true);
+        return cancel;
+    }
+    const Calendar cal = calendar();
+    // The same 03:00 day as the split itself.
+    if (!block || !block->endAt || !shownDay(m_todayFlow, cal).contains(block->startAt)) {
+        if (answer)
+            answer(false);
+        return cancel;
+    }
+    DetachedAutomaticSplitAvailabilityRequest request { .calendar = cal };
+    request.blockID = block->id;
+    request.blockStartAt = block->startAt;
+    request.blockEndAt = *block->endAt;
+    request.blockStateRawValue = Json::enumName(block->state);
+    for (const CapturedActivityEvent& e : m_capturedActivityEvents) {
+        if (e.startedAt < *block->endAt && e.endedAt.value_or(*block->endAt) > block->startAt)
+            request.events.push_back(e);
+    }
+    request.themes = m_todayFlow.themes;
+    request.recognizer = copyOf(*m_eventLabelRecognizer);
+    request.granularityRawValue = Json::enumName(m_timeBlockGranularity);
+    if (!request.recognizer) {
+        if (answer)
+            answer(false);
+        return cancel;
+    }
+    QPointer<AppStore> self(this);
+    QThreadPool::globalInstance()->start([request = std::move(request), cancelled, answer, self] {
+        bool result = false;
+        try {
+            result = request.run([cancelled] { return cancelled->load(); });
+        } catch (...) {
+            return; // cancelled, or the planner failed: no answer
+        }
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [cancelled, answer, result] {
+            if (!cancelled->load() && answer)
+                answer(result);
+        }, Qt::QueuedConnection);
+    });
+    return cancel;
+}
+
+// --- manual blocks and edges ---
+
+std::optional<QUuid> AppStore::createManualTimeBlock(const QDateTime& from, const QDateTime& to)
+{
+    auto flow = m_todayFlow;
+    const auto id = Ops::createManualTimeBlock(flow, from, to, contextOf(*this));
+    if (!id)
+        return std::nullopt;
+    setTodayFlow(std::move(flow));
+    selectBlock(*id);
+    refreshSummary();
+    persistTodayFlow();
+    return id;
+}
+
+bool AppStore::updateTimeBlockBoundary(const QUuid& blockID, const QDateTime& startAt, const QDateTime& endAt)
+{
+    auto flow = m_todayFlow;
+    if (!Ops::updateTimeBlockBoundary(flow, blockID, startAt, endAt, contextOf(*this)))
+        return false;
+    setTodayFlow(std::move(flow));
+    setPrimaryTimeBlockSelection(blockID);
+    refreshSummary();
+    persistTodayFlow();
+    return true;
+}
+
+// --- facts of the multi-selection ---
+
+namespace {
+
+std::optional<TimeBlockMultiSelectionFacts::BatchProgress> progressOf(const std::optional<TimeBlockDescriptionBatchState>& b)
+{
+    if (!b)
+        return std::nullopt;
+    return TimeBlockMultiSelectionFacts::BatchProgress { static_cast<int>(b->blockIDs.size()),
+        static_cast<int>(b->completedBlockIDs.size()), b->successCount, b->failureCount };
+}
+
+} // namespace
+
+int AppStore::selectedDescriptionRegenerationCount() const
+{
+    return TimeBlockMultiSelectionFacts::regenerationCount(selectedTimeBlocks());
+}
+
+QString AppStore::selectedDescriptionRegenerationActionText() const
+{
+    return TimeBlockMultiSelectionFacts::regenerationActionText(
+        progressOf(m_descriptionRegenerationBatchState), selectedDescriptionRegenerationCount());
+}
+
+std::optional<QString> AppStore::selectedDescriptionRegenerationResultText() const
+{
+    return TimeBlockMultiSelectionFacts::regenerationResultText(progressOf(m_descriptionRegenerationBatchState));
+}
+
+bool AppStore::canMergeSelectedTimeBlocks() const
+{
+    return TimeBlockMergeRules::canMergeSelected(m_todayFlow.blocks, m_selectedTimeBlockIDs, m_todayFlow.now);
+}
+
+bool AppStore::hasInterveningBlock(const QDateTime& lower, const QDateTime& upper, const std::set<QUuid>& excluding) const
+{
+    return TimeBlockMergeRules::hasInterveningBlock(m_todayFlow.blocks, lower, upper, excluding, m_todayFlow.now);
+}
+
+// --- pending queue and completion ---
+
+std::vector<TimeBlock> AppStore::pendingReviewBlocks() const
+{
+    return PendingReviewQueue::blocks(m_todayFlow.blocks, shownDay(m_todayFlow, calendar()));
+}
+
+void AppStore::selectNextPending(const QUuid& after)
+{
+    const auto next = PendingReviewQueue::nextAfter(m_todayFlow.blocks, pendingReviewBlocks(), after);
+    if (!next) {
+        recordPendingReviewCompletionIfEligible();
+        return;
+    }
+    selectBlock(*next);
+    setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
+}
+
+void AppStore::recordPendingReviewCompletionIfEligible()
+{
+    const Calendar cal = calendar();
+    if (!pendingReviewBlocks().empty() || !isCurrentEvidenceDay(now(), cal))
+        return;
+    const QString key = ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal);
+    if ((m_currentDailyReview && m_currentDailyReview->localDateKey == key)
+        || (m_selectedDateDailyReview && m_selectedDateDailyReview->localDateKey == key))
+        return;
+    ++m_pendingReviewCompletionGeneration;
+    setPendingReviewCompletion(PendingReviewCompletionState { key, m_pendingReviewCompletionGeneration });
+    setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::summary);
+    clearZedeRiviSelection();
+}
+
+std::optional<PendingReviewCompletionState> AppStore::visiblePendingReviewCompletion() const
+{
+    const Calendar cal = calendar();
+    if (!isCurrentEvidenceDay(now(), cal) || !m_pendingReviewCompletion)
+        return std::nullopt;
+    if (m_pendingReviewCompletion->dayKey != ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal))
+        return std::nullopt;
+    return m_pendingReviewCompletion;
+}
+
+void AppStore::openPendingReviewInbox()
+{
+    const auto queue = pendingReviewBlocks();
+    if (queue.empty())
+        return;
+    selectBlock(queue.front().id);
+    setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
+}

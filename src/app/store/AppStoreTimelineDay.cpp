@@ -1,0 +1,305 @@
+#include "app/store/AppStore.h"
+
+#include "app/store/AppStoreErrors.h"
+#include "app/timeline/RecordingSelectionSuggestionRule.h"
+#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "app/timeline/TimeBlockSelectionModel.h"
+#include "app/timeline/TimelineDaySummaries.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/DefaultThemes.h"
+#include "core/DefaultTodayData.h"
+#include "core/HistoricalZedeRiviDayBoundary.h"
+#include "core/ZedeRiviDayBoundary.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/ActionFeedbackRepository.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "timeline/FinalTimelineActivityProjection.h"
+
+// Loading a day, saving the shown day and the selection model.
+
+namespace {
+
+// The 03:00 start of the day that begins on the calendar date of `date`.
+QDateTime dayKeyOf(const QDateTime& date, const Calendar& calendar)
+{
+    return ZedeRiviDayBoundary::range(date, calendar).start;
+}
+
+} // namespace
+
+void AppStore::publishSaveFailure(const QString& message)
+{
+    if (m_persistenceState.isUnavailable())
+        return;
+    setPersistenceState(PersistenceState::saveFailed(message));
+}
+
+void AppStore::clearSaveFailureIfNothingPending()
+{
+    // A failed save stays shown until its data is written.
+    if (m_persistenceState.isSaveFailed() && !m_unsavedReviewedDay)
+        setPersistenceState(PersistenceState::active());
+}
+
+std::vector<TimeBlock> AppStore::blocksOfUnsavedDay(const QDateTime& dayIdentifier, std::vector<TimeBlock> loaded) const
+{
+    const Calendar cal = calendar();
+    if (m_unsavedReviewedDay && dayKeyOf(m_unsavedReviewedDay->date, cal) == dayKeyOf(dayIdentifier, cal))
+        return m_unsavedReviewedDay->blocks;
+    return loaded;
+}
+
+bool AppStore::saveUnsavedReviewedDay(const QDateTime& exceptDay)
+{
+    if (!m_unsavedReviewedDay)
+        return true;
+    const Calendar cal = calendar();
+    if (dayKeyOf(m_unsavedReviewedDay->date, cal) == dayKeyOf(exceptDay, cal))
+        return false;
+    try {
+        m_repository->save(*m_unsavedReviewedDay);
+        m_unsavedReviewedDay.reset();
+        return true;
+    } catch (...) {
+        publishSaveFailure(AppStoreErrors::describeCurrent());
+        return false;
+    }
+}
+
+bool AppStore::isCurrentEvidenceDay(const QDateTime& now, const Calendar& calendar) const
+{
+    return calendar.isSameDay(m_todayFlow.date, ZedeRiviDayBoundary::identifier(now, calendar));
+}
+
+bool AppStore::reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const Calendar& calendar)
+{
+    if (!m_followsCurrentEvidenceDay)
+        return false;
+    const QDateTime id = ZedeRiviDayBoundary::identifier(now, calendar);
+    if (calendar.isSameDay(m_todayFlow.date, id))
+        return false;
+    loadZedeRiviDay(id, now, calendar);
+    return true;
+}
+
+TodaySummary AppStore::selectedDaySummary(
+    const QDateTime& date, const std::vector<TimeBlock>& blocks, const QDateTime& now, const Calendar& calendar) const
+{
+    return TimelineDaySummaries::selectedDay(date, blocks, now, calendar);
+}
+
+void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar)
+{
+    const QDateTime dayStart = calendar.startOfDay(identifier);
+    const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(dayStart, calendar);
+    if (!m_repository) {
+        auto empty = DefaultTodayData::emptyToday(now, calendar, DefaultTodayData::themes());
+        setTodayFlow(empty);
+        empty.date = dayStart;
+        setTodayFlow(empty);
+        empty.timeRange = range.closed();
+        setTodayFlow(std::move(empty));
+        setSelectedTimeBlockIDs({});
+        replaceCapturedActivityEvents({});
+        setSelectedDateDailyReview(std::nullopt);
+        refreshDaySummaryProjection(m_todayFlow.now);
+        m_presentationClock->reset(m_todayFlow.now);
+        return;
+    }
+
+    const bool isToday = calendar.isSameDay(dayStart, ZedeRiviDayBoundary::identifier(now, calendar));
+    const QDateTime effectiveNow = isToday ? now : range.end.addSecs(-1);
+    const bool isSameDay = calendar.isSameDay(m_todayFlow.date, dayStart);
+    TodayZedeRiviViewState state = DefaultTodayData::emptyToday(effectiveNow, calendar, DefaultTodayData::themes());
+    state.date = dayStart;
+    state.now = effectiveNow;
+    state.timeRange = range.closed();
+    state.themes = m_todayFlow.themes;
+    if (isSameDay) {
+        state.selectedBlockId = m_todayFlow.selectedBlockId;
+        state.selectedFocusSessionId = m_todayFlow.selectedFocusSessionId;
+    }
+    std::vector<CapturedActivityEvent> events;
+    try {
+        events = m_repository->loadActivityEventsOverlapping(range.start, range.end);
+        state.blocks = blocksOfUnsavedDay(dayStart, m_repository->loadTimeBlocks(range.start, range.end));
+        state.breakSessions = m_repository->loadBreakSessions(range.start, range.end);
+        state.focusSessions = m_repository->loadFocusSessions(range.start, range.end);
+    } catch (...) {
+        publishSaveFailure(AppStoreErrors::describeCurrent());
+        return;
+    }
+    setTodayFlow(std::move(state));
+    if (!isSameDay)
+        setSelectedTimeBlockIDs({});
+    normalizeTimeBlockSelection();
+    replaceCapturedActivityEvents(std::move(events));
+
+    if (!isToday) {
+        auto flow = m_todayFlow;
+        flow.blocks = HistoricalZedeRiviDayBoundary::resolvingOpenBlocks(flow.blocks, m_capturedActivityEvents, range.end);
+        setTodayFlow(flow);
+        flow.activityEvents = FinalTimelineActivityProjection::make(flow.blocks, m_capturedActivityEvents, effectiveNow);
+        setTodayFlow(flow);
+        flow.summary = selectedDaySummary(dayStart, flow.blocks, effectiveNow, calendar);
+        setTodayFlow(std::move(flow));
+        std::optional<DailyReview> review;
+        if (m_actionFeedbackRepository) {
+            try {
+                review = m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(dayStart, calendar));
+            } catch (...) {
+                review.reset();
+            }
+        }
+        setSelectedDateDailyReview(std::move(review));
+    } else {
+        std::vector<TimeBlockCorrectionSignal> recent;
+        try {
+            recent = loadRecentCorrectionSignals(now);
+        } catch (...) {
+            publishSaveFailure(AppStoreErrors::describeCurrent());
+            return;
+        }
+        setCorrectionSignals(std::move(recent));
+        applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now);
+        setSelectedDateDailyReview(std::nullopt);
+    }
+    refreshDogfoodMetrics();
+    clearSaveFailureIfNothingPending();
+    refreshDaySummaryProjection(m_todayFlow.now);
+    m_presentationClock->reset(m_todayFlow.now);
+}
+
+bool AppStore::persistTodayFlow()
+{
+    if (!m_repository) {
+        reloadCorrectionSignals();
+        refreshDogfoodMetrics();
+        return false;
+    }
+    try {
+        m_repository->save(m_todayFlow);
+    } catch (...) {
+        m_unsavedReviewedDay = m_todayFlow;
+        publishSaveFailure(AppStoreErrors::describeCurrent());
+        return false;
+    }
+    const Calendar cal = calendar();
+    if (m_unsavedReviewedDay && dayKeyOf(m_unsavedReviewedDay->date, cal) == dayKeyOf(m_todayFlow.date, cal))
+        m_unsavedReviewedDay.reset();
+    if (saveUnsavedReviewedDay(m_todayFlow.date))
+        setPersistenceState(PersistenceState::active());
+    reloadCorrectionSignals();
+    refreshDogfoodMetrics();
+    return true;
+}
+
+void AppStore::clearTodayCapturedEvents()
+{
+    const ZedeRiviDayRange day = ZedeRiviDayBoundary::rangeContaining(now(), calendar());
+    try {
+        if (m_activityCaptureService)
+            m_activityCaptureService->clearCapturedEvents(day.start, day.end);
+        else if (m_repository)
+            m_repository->deleteActivityEvents(day.start, day.end);
+    } catch (...) {
+        publishSaveFailure(AppStoreErrors::describeCurrent());
+        return;
+    }
+    replaceCapturedActivityEvents({});
+    refreshDogfoodMetrics();
+    // A failed save of the day stays shown: clearing events writes none of its blocks.
+    if (m_activityCaptureService)
+        m_activityCaptureService->captureNow();
+}
+
+// --- selection ---
+
+std::vector<TimeBlock> AppStore::selectedTimeBlocks() const
+{
+    return TimeBlockSelectionModel::selectedBlocks(m_todayFlow.blocks, m_selectedTimeBlockIDs);
+}
+
+std::vector<QUuid> AppStore::orderedSelectedTimeBlockIDs() const
+{
+    return TimeBlockSelectionModel::orderedSelectedIDs(m_todayFlow.blocks, m_selectedTimeBlockIDs);
+}
+
+void AppStore::selectBlock(const QUuid& blockID)
+{
+    setSelectedSection(ShellSection::zedeRivi);
+    auto flow = m_todayFlow;
+    flow.selectedFocusSessionId.reset();
+    flow.selectedBlockId = blockID;
+    setTodayFlow(std::move(flow));
+    setSelectedTimeBlockIDs({});
+    setDescriptionRegenerationBatchState(std::nullopt);
+}
+
+void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
+{
+    selectBlock(blockID);
+    if (!isCurrentEvidenceDay(now(), calendar()))
+        return;
+    for (const TimeBlock& b : m_todayFlow.blocks) {
+        if (b.id != blockID)
+            continue;
+        if (b.state == TimeBlockState::recording && !b.endAt && RecordingSelectionSuggestionRule::shouldGenerate(b)
+            && m_manualSuggestionRequester)
+            m_manualSuggestionRequester(b);
+        return;
+    }
+}
+
+void AppStore::toggleTimeBlockSelection(const QUuid& blockID)
+{
+    TimeBlockSelection selection { m_todayFlow.selectedBlockId, m_selectedTimeBlockIDs };
+    if (!TimeBlockSelectionModel::toggle(m_todayFlow.blocks, selection, blockID))
+        return;
+    setSelectedSection(ShellSection::zedeRivi);
+    auto flow = m_todayFlow;
+    flow.selectedFocusSessionId.reset();
+    flow.selectedBlockId = selection.primary;
+    setTodayFlow(std::move(flow));
+    const auto& batch = m_descriptionRegenerationBatchState;
+    if (!(batch && batch->completedBlockIDs.size() < batch->blockIDs.size()))
+        setDescriptionRegenerationBatchState(std::nullopt);
+    setSelectedTimeBlockIDs(std::move(selection.ticked));
+}
+
+void AppStore::setPrimaryTimeBlockSelection(const std::optional<QUuid>& blockID)
+{
+    auto flow = m_todayFlow;
+    flow.selectedBlockId = blockID;
+    setTodayFlow(std::move(flow));
+    setSelectedTimeBlockIDs(blockID ? std::set<QUuid> { *blockID } : std::set<QUuid> {});
+}
+
+void AppStore::normalizeTimeBlockSelection()
+{
+    TimeBlockSelection selection { m_todayFlow.selectedBlockId, m_selectedTimeBlockIDs };
+    TimeBlockSelectionModel::normalize(m_todayFlow.blocks, selection);
+    setSelectedTimeBlockIDs(std::move(selection.ticked));
+    if (selection.primary != m_todayFlow.selectedBlockId) {
+        auto flow = m_todayFlow;
+        flow.selectedBlockId = selection.primary;
+        setTodayFlow(std::move(flow));
+    }
+}
+
+void AppStore::clearZedeRiviSelection()
+{
+    setPrimaryTimeBlockSelection(std::nullopt);
+    auto flow = m_todayFlow;
+    flow.selectedFocusSessionId.reset();
+    setTodayFlow(std::move(flow));
+}
+
+void AppStore::selectFocusSession(const QUuid& sessionID)
+{
+    setSelectedSection(ShellSection::zedeRivi);
+    setPrimaryTimeBlockSelection(std::nullopt);
+    auto flow = m_todayFlow;
+    flow.selectedFocusSessionId = sessionID;
+    setTodayFlow(std::move(flow));
+}

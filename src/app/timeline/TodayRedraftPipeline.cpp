@@ -1,0 +1,49 @@
+#include "app/timeline/TodayRedraftPipeline.h"
+
+#include "timeline/FinalTimelineActivityProjection.h"
+#include "timeline/LiveDraftBlockMerger.h"
+#include "timeline/LiveDraftBlockReconciler.h"
+#include "timeline/TimeBlockDraftGenerator.h"
+
+namespace TodayRedraftPipeline {
+
+std::optional<Result> run(const Inputs& inputs, const EventLabelRecognizing& recognizer, const Calendar& calendar,
+    const IdentifierSource& newIdentifier)
+{
+    const auto draft = TimeBlockDraftGenerator::make(inputs.events, inputs.themes, inputs.correctionSignals,
+        inputs.manualFocusSessions, inputs.granularity, idleGapThreshold, recognizer, inputs.evidenceRange, inputs.now,
+        calendar, newIdentifier);
+    if (!draft)
+        return std::nullopt;
+    Result result;
+    result.now = draft->now;
+    const auto reconciled = LiveDraftBlockReconciler::make(
+        draft->blocks, inputs.previousBlocks, inputs.events, idleGapThreshold, draft->now);
+    result.blocks = LiveDraftBlockMerger::merge(
+        reconciled.draftBlocks, reconciled.protectedBlocks, inputs.evidenceRange, draft->now);
+    result.activityEvents = FinalTimelineActivityProjection::make(result.blocks, inputs.events, draft->now);
+    result.draftSummary = draft->summary;
+    return result;
+}
+
+std::vector<FocusSession> manualFocusSessions(
+    const std::vector<FocusTimelineSession>& sessions, const std::optional<FocusSession>& activeSession)
+{
+    std::vector<FocusSession> result;
+    for (const FocusTimelineSession& s : sessions) {
+        if (const FocusSession* manual = s.manualSession()) {
+            if (!activeSession || manual->id != activeSession->id)
+                result.push_back(*manual);
+        }
+    }
+    if (activeSession)
+        result.push_back(*activeSession);
+    return result;
+}
+
+QDateTime correctionWindowStart(const QDateTime& now, const Calendar& calendar)
+{
+    return calendar.addingDays(-correctionWindowDays, now);
+}
+
+} // namespace TodayRedraftPipeline

@@ -1,0 +1,435 @@
+#include "StoreFixture.h"
+
+#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "app/timeline/TodayRedraftPipeline.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/DefaultThemes.h"
+#include "core/DefaultTodayData.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+using namespace Review;
+using S = TimeBlockState;
+
+// What a redraft decides about a block; evidence identifiers are fresh on every draft.
+struct Shape {
+    QUuid id;
+    QDateTime start;
+    std::optional<QDateTime> end;
+    QString title;
+    S state;
+    bool edited;
+    std::vector<QString> correctionTitles;
+
+    friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+std::vector<Shape> shapes(const std::vector<TimeBlock>& blocks)
+{
+    std::vector<Shape> result;
+    for (const TimeBlock& b : blocks) {
+        Shape s { b.id, b.startAt, b.endAt, b.title, b.state, b.isUserEdited, {} };
+        for (const Evidence& e : b.evidence) {
+            if (e.kind == EvidenceKind::userCorrection)
+                s.correctionTitles.push_back(e.title);
+        }
+        result.push_back(std::move(s));
+    }
+    return result;
+}
+
+void PrintTo(const Shape& s, std::ostream* os)
+{
+    *os << s.title.toStdString() << " " << s.start.toString(Qt::ISODate).toStdString() << " state "
+        << static_cast<int>(s.state) << (s.edited ? " edited" : "");
+}
+
+class StoreTimeline : public StoreOnDisk {
+protected:
+    // Five stretches of work on 5 March, shown at 13:31: known applications give confirmed
+    // blocks, unknown ones blocks waiting for review (the second and the fourth).
+    void fixtureDay()
+    {
+        appendEvent(QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Code"), QStringLiteral("merge.cpp"));
+        appendEvent(QStringLiteral("e2"), at(10, 0), at(10, 40), QStringLiteral("Qorvex"), QStringLiteral("untitled"));
+        appendEvent(QStringLiteral("e3"), at(11, 0), at(11, 40), QStringLiteral("Slack"), QStringLiteral("#general"));
+        appendEvent(QStringLiteral("e4"), at(12, 0), at(12, 40), QStringLiteral("Zentrix"), QStringLiteral("untitled"));
+        appendEvent(QStringLiteral("e5"), at(13, 0), at(13, 20), QStringLiteral("Figma"), QStringLiteral("Timeline"));
+        clock = at(13, 31);
+        start();
+        auto flow = store->todayFlow();
+        flow.themes = DefaultTodayData::themes();
+        store->setTodayFlow(flow);
+        store->setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+        loadToday();
+    }
+
+    QUuid blockAt(size_t i) const { return store->todayFlow().blocks.at(i).id; }
+
+    const TimeBlock* stored(const QUuid& id)
+    {
+        static std::vector<TimeBlock> rows;
+        rows = storedBlocks();
+        for (const TimeBlock& b : rows) {
+            if (b.id == id)
+                return &b;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
+{
+    start(true); // the first sample is taken at 09:00 and written
+    loadToday();
+    ActivityCaptureService* capture = store->activityCaptureService();
+    ASSERT_TRUE(capture);
+    const auto tick = [&](int seconds) {
+        clock = clock.addSecs(seconds);
+        capture->captureNow();
+    };
+    const quint64 revision = store->evidenceProjectionClock().revision();
+
+    // Within the first minute every sample is a light update: events and the presentation
+    // time move, the blocks and the day's time do not.
+    const QDateTime dayNow = store->todayFlow().now;
+    tick(20);
+    tick(20);
+    EXPECT_EQ(store->todayFlow().now, dayNow);
+    EXPECT_EQ(store->zedeRiviPresentationClock().now(), clock);
+    EXPECT_FALSE(store->capturedActivityEvents().empty());
+    EXPECT_GT(store->evidenceProjectionClock().revision(), revision);
+
+    // A minute after the last full refresh the day is redrafted from the database.
+    tick(25);
+    EXPECT_EQ(store->todayFlow().now, clock);
+    ASSERT_FALSE(store->todayFlow().blocks.empty());
+
+    for (int i = 0; i < 90; ++i)
+        tick(20); // Code until 09:31
+    activity = app(QStringLiteral("Slack"), QStringLiteral("#general"));
+    for (int i = 0; i < 60; ++i)
+        tick(20); // Slack until 09:51
+
+    // The user confirms and relabels the first block; it must come through every redraft.
+    const QUuid first = store->todayFlow().blocks.front().id;
+    store->confirmBlock(first);
+    store->updateBlockLabel(first, TimeBlockLabel::research);
+    const Shape edited = shapes({ *shown(first) }).front();
+    ASSERT_EQ(edited.correctionTitles, (std::vector<QString> { QStringLiteral("确认"), QStringLiteral("更换 Label") }));
+
+    activity = app(QStringLiteral("Code"), QStringLiteral("store.cpp"));
+    for (int i = 0; i < 60; ++i)
+        tick(20);
+
+    // The next full refresh publishes the generator's draft merged around the user's edit.
+    clock = clock.addSecs(61);
+    auto repository = openRepository();
+    const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
+    TodayRedraftPipeline::Inputs inputs;
+    inputs.events = repository->loadActivityEventsOverlapping(day.start, day.end);
+    inputs.previousBlocks = repository->loadTimeBlocks(day.start, day.end);
+    inputs.correctionSignals = repository->loadCorrectionSignals(
+        TodayRedraftPipeline::correctionWindowStart(clock, shanghai()), TodayRedraftPipeline::correctionLimit);
+    inputs.themes = store->todayFlow().themes;
+    inputs.granularity = store->timeBlockGranularity();
+    inputs.evidenceRange = day.closed();
+    inputs.now = clock;
+    const auto expected = TodayRedraftPipeline::run(inputs, store->eventLabelRecognizer(), shanghai());
+    ASSERT_TRUE(expected);
+    store->reloadCapturedActivityEvents(clock);
+    EXPECT_EQ(shapes(store->todayFlow().blocks), shapes(expected->blocks));
+    ASSERT_TRUE(shown(first));
+    EXPECT_EQ(shapes({ *shown(first) }).front(), edited);
+    EXPECT_GE(store->todayFlow().blocks.size(), 3u);
+    EXPECT_TRUE(store->persistenceState().isActive());
+}
+
+TEST_F(StoreTimeline, AppOwnEventsStayLightUnlessTheActivityEnded)
+{
+    fixtureDay();
+    const auto blocks = store->todayFlow().blocks;
+    CapturedActivityEvent own;
+    own.id = id(QStringLiteral("own"));
+    own.startedAt = at(13, 31);
+    own.endedAt = at(13, 32);
+    own.bundleId = QCoreApplication::applicationName().toUpper();
+    clock = at(13, 40);
+    store->handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::persistenceRecovered, clock });
+    EXPECT_EQ(store->todayFlow().now, at(13, 31)); // light: the day is not redrafted
+    EXPECT_EQ(store->capturedActivityEvents().back().id, own.id);
+    store->handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::activityEnded, clock });
+    EXPECT_EQ(store->todayFlow().now, clock);
+}
+
+struct ReviewCase {
+    const char* name;
+    std::function<QUuid(AppStore&, const std::vector<QUuid>&)> run; // the block to check
+    QString correctionTitle;
+    std::function<void(const TimeBlock&)> check;
+};
+
+TEST_F(StoreTimeline, EveryReviewOperationPersistsAndSurvivesTheNextFullRefresh)
+{
+    const Theme& corvane = DefaultTodayData::corvaneTheme();
+    const Theme& research = DefaultTodayData::researchTheme();
+    const std::vector<ReviewCase> cases {
+        { "confirm", [](AppStore& s, const auto& b) { s.confirmBlock(b[0]); return b[0]; }, QStringLiteral("确认"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.state, S::confirmed); } },
+        { "describe", [](AppStore& s, const auto& b) { s.updateBlockDescription(b[0], QStringLiteral("写合并代码"), s.now()); return b[0]; },
+            QStringLiteral("编辑描述"), [](const TimeBlock& b) { EXPECT_EQ(b.title, QStringLiteral("写合并代码")); } },
+        { "label", [](AppStore& s, const auto& b) { s.updateBlockLabel(b[0], TimeBlockLabel::research); return b[0]; },
+            QStringLiteral("更换 Label"), [](const TimeBlock& b) { EXPECT_EQ(b.label, TimeBlockLabel::research); } },
+        { "projects", [&](AppStore& s, const auto& b) { s.updateBlockProjectAllocation(b[0], corvane.id, research.id, 0.5); return b[0]; },
+            QStringLiteral("调整 Project 分配"), [&](const TimeBlock& b) {
+                EXPECT_EQ(b.theme->id, corvane.id);
+                ASSERT_TRUE(b.secondaryProjectAllocation);
+                EXPECT_EQ(b.secondaryProjectAllocation->theme.id, research.id);
+            } },
+        { "reject", [](AppStore& s, const auto& b) { s.rejectBlock(b[1]); return b[1]; }, QStringLiteral("拒绝"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.state, S::skipped); } },
+        { "classify away time", [](AppStore& s, const auto& b) { s.classifyIdleBlock(b[1], QStringLiteral("吃饭")); return b[1]; },
+            QStringLiteral("补录 idle"), [](const TimeBlock& b) { EXPECT_EQ(b.label, TimeBlockLabel::personal); } },
+        { "keep separate", [](AppStore& s, const auto& b) { s.keepMergeSeparate(b[1]); return b[1]; }, QStringLiteral("保持分开"),
+            [](const TimeBlock& b) { EXPECT_EQ(b.statusText, QStringLiteral("保持分开")); } },
+        { "merge with previous", [](AppStore& s, const auto& b) { s.mergeBlockWithPrevious(b[1]); return b[0]; },
+            QStringLiteral("合并"), [](const TimeBlock& b) { EXPECT_EQ(b.recoverableMergeBlocks->size(), 2u); } },
+        { "merge then split", [](AppStore& s, const auto& b) { s.mergeBlockWithNext(b[0]); s.automaticallySplitBlock(b[1]); return b[0]; },
+            QStringLiteral("拆分"), [](const TimeBlock& b) { EXPECT_FALSE(b.recoverableMergeBlocks); } },
+        { "manual block", [](AppStore& s, const auto&) { return *s.createManualTimeBlock(at(8, 0, 10), at(8, 29, 50)); },
+            QString(), [](const TimeBlock& b) { EXPECT_EQ(b.note, QStringLiteral("手动添加，请补充这段时间。")); } },
+        { "edge", [](AppStore& s, const auto& b) {
+              const TimeBlock& block = s.todayFlow().blocks.front();
+              EXPECT_TRUE(s.updateTimeBlockBoundary(b[0], block.startAt.addSecs(-600), *block.endAt));
+              return b[0]; },
+            QStringLiteral("调整时间"), [](const TimeBlock& b) { EXPECT_EQ(b.startAt, at(8, 50)); } },
+        { "project of the selection", [&](AppStore& s, const auto& b) {
+              s.toggleTimeBlockSelection(b[0]);
+              s.toggleTimeBlockSelection(b[2]);
+              s.updateSelectedTimeBlockTheme(research.id);
+              return b[2]; },
+            QStringLiteral("更换 Project"), [&](const TimeBlock& b) { EXPECT_EQ(b.theme->id, research.id); } },
+        { "accept the selection", [](AppStore& s, const auto& b) {
+              s.toggleTimeBlockSelection(b[1]);
+              s.toggleTimeBlockSelection(b[2]);
+              s.acceptSelectedTimeBlocks();
+              EXPECT_FALSE(s.todayFlow().blocks[2].isUserEdited) << "a confirmed block is not reviewable";
+              return b[1]; },
+            QStringLiteral("确认"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::confirmed); } },
+        { "reject the selection", [](AppStore& s, const auto& b) {
+              s.toggleTimeBlockSelection(b[3]);
+              s.rejectSelectedTimeBlocks();
+              return b[3]; },
+            QStringLiteral("拒绝"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::skipped); } },
+        { "merge the selection", [](AppStore& s, const auto& b) {
+              s.toggleTimeBlockSelection(b[1]);
+              s.toggleTimeBlockSelection(b[2]);
+              s.mergeSelectedTimeBlocks();
+              return b[1]; },
+            QStringLiteral("合并"), [](const TimeBlock& b) { EXPECT_EQ(b.recoverableMergeBlocks->size(), 2u); } },
+    };
+    for (const ReviewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.remove();
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        store.reset();
+        fixtureDay();
+        ASSERT_GE(store->todayFlow().blocks.size(), 3u);
+        std::vector<QUuid> ids;
+        for (const TimeBlock& b : store->todayFlow().blocks)
+            ids.push_back(b.id);
+        for (const TimeBlock& b : store->todayFlow().blocks)
+            ASSERT_TRUE(b.endAt) << "fixture blocks are finished";
+
+        const QUuid subject = c.run(*store, ids);
+        const auto verify = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const TimeBlock* block = shown(subject);
+            ASSERT_TRUE(block);
+            EXPECT_TRUE(block->isUserEdited);
+            if (!c.correctionTitle.isEmpty()) {
+                ASSERT_FALSE(block->evidence.empty());
+                EXPECT_EQ(block->evidence.back().title, c.correctionTitle);
+                EXPECT_EQ(block->evidence.back().kind, EvidenceKind::userCorrection);
+            }
+            c.check(*block);
+            const TimeBlock* row = stored(subject);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(shapes({ *row }), shapes({ *block }));
+            EXPECT_TRUE(store->persistenceState().isActive());
+        };
+        verify("after the operation");
+        fullRefresh();
+        verify("after the next full refresh");
+    }
+}
+
+TEST_F(StoreTimeline, ConfirmingAWaitingBlockSelectsTheNextAndTheLastRecordsTheCompletion)
+{
+    fixtureDay();
+    auto queue = store->pendingReviewBlocks();
+    ASSERT_GE(queue.size(), 2u);
+    store->confirmBlock(queue[0].id);
+    EXPECT_EQ(store->todayFlow().selectedBlockId, queue[1].id);
+    EXPECT_EQ(store->timelineSelectionFocusRevision(), 1u);
+    while (!store->pendingReviewBlocks().empty())
+        store->confirmBlock(store->pendingReviewBlocks().front().id);
+    ASSERT_TRUE(store->pendingReviewCompletion());
+    EXPECT_EQ(store->pendingReviewCompletion()->dayKey, QStringLiteral("2025-03-05"));
+    EXPECT_EQ(store->visiblePendingReviewCompletion(), store->pendingReviewCompletion());
+    EXPECT_FALSE(store->todayFlow().selectedBlockId);
+    EXPECT_TRUE(store->selectedTimeBlockIDs().empty());
+}
+
+TEST_F(StoreTimeline, AFailingRepositoryLosesNoEditAndRecovers)
+{
+    fixtureDay();
+    const QUuid first = blockAt(1);
+    ASSERT_EQ(shown(first)->state, S::needsConfirmation);
+    breakBlockWrites(QStringLiteral("disk is full"));
+    store->confirmBlock(first);
+    ASSERT_TRUE(store->persistenceState().isSaveFailed());
+    EXPECT_TRUE(store->persistenceState().message.contains(QStringLiteral("disk is full")));
+    EXPECT_EQ(shown(first)->state, S::confirmed);
+
+    // Refreshes while the save fails, and a trip to yesterday, keep the edit on screen;
+    // a successful load does not hide the failure.
+    fullRefresh();
+    ASSERT_TRUE(shown(first));
+    EXPECT_EQ(shown(first)->state, S::confirmed);
+    store->setFollowsCurrentEvidenceDay(false);
+    store->loadZedeRiviDay(shanghai().startOfDay(at(-12, 0)), clock, shanghai());
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    store->setFollowsCurrentEvidenceDay(true);
+    fullRefresh();
+    ASSERT_TRUE(shown(first));
+    EXPECT_EQ(shown(first)->state, S::confirmed);
+    EXPECT_EQ(stored(first)->state, S::needsConfirmation);
+
+    healBlockWrites();
+    fullRefresh();
+    EXPECT_TRUE(store->persistenceState().isActive());
+    ASSERT_TRUE(stored(first));
+    EXPECT_EQ(stored(first)->state, S::confirmed);
+    EXPECT_EQ(stored(first)->evidence.back().title, QStringLiteral("确认"));
+}
+
+TEST_F(StoreTimeline, RestartingOnTheSameDatabaseShowsTheSameReviewedDay)
+{
+    fixtureDay();
+    store->confirmBlock(blockAt(0));
+    store->updateBlockLabel(blockAt(1), TimeBlockLabel::meeting);
+    store->mergeBlockWithNext(blockAt(1));
+    const auto before = shapes(store->todayFlow().blocks);
+    store.reset();
+    clock = clock.addSecs(120);
+    start();
+    loadToday();
+    EXPECT_EQ(shapes(store->todayFlow().blocks), before);
+}
+
+TEST_F(StoreTimeline, APastDayShowsStoredBlocksClosedAndTheCurrentDayRefreshesBehindIt)
+{
+    fixtureDay();
+    store->confirmBlock(blockAt(0));
+    const QUuid selected = blockAt(1);
+    store->selectBlock(selected);
+    loadToday();
+    EXPECT_EQ(store->todayFlow().selectedBlockId, selected) << "reloading the day keeps the selection";
+
+    // The next morning, yesterday is on screen and does not follow the present.
+    clock = at(24 + 9, 0);
+    store->setFollowsCurrentEvidenceDay(false);
+    store->loadZedeRiviDay(shanghai().startOfDay(at(12, 0)), clock, shanghai());
+    EXPECT_EQ(store->todayFlow().selectedBlockId, selected) << "the day on screen stays the same day";
+    EXPECT_EQ(store->todayFlow().now, at(27, 0).addSecs(-1));
+    EXPECT_EQ(store->todayFlow().summary.insight, QStringLiteral("已载入当天记录"));
+    const auto shownYesterday = store->todayFlow();
+    const auto eventsYesterday = store->capturedActivityEvents();
+
+    appendEvent(QStringLiteral("t1"), at(33, 0), at(33, 30), QStringLiteral("Code"), QStringLiteral("today.cpp"));
+    CapturedActivityEvent e;
+    e.id = id(QStringLiteral("t1"));
+    e.startedAt = at(33, 0);
+    e.endedAt = at(33, 30);
+    clock = at(33, 31);
+    store->handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::sampleUpdated, clock });
+    store->handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::activityEnded, clock });
+    EXPECT_EQ(store->todayFlow().blocks, shownYesterday.blocks);
+    EXPECT_EQ(store->todayFlow().date, shownYesterday.date);
+    EXPECT_EQ(store->todayFlow().now, shownYesterday.now);
+    EXPECT_EQ(store->capturedActivityEvents(), eventsYesterday);
+    const auto today = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
+    EXPECT_FALSE(openRepository()->loadTimeBlocks(today.start, today.end).empty()) << "the current day was saved";
+
+    store->loadZedeRiviDay(shanghai().startOfDay(at(-12, 0)), clock, shanghai());
+    EXPECT_FALSE(store->todayFlow().selectedBlockId) << "another day clears the selection";
+    EXPECT_TRUE(store->todayFlow().blocks.empty());
+    EXPECT_EQ(store->todayFlow().summary.currentFocus, QStringLiteral("没有记录 · 0m"));
+}
+
+TEST_F(StoreTimeline, FollowingTheCurrentDayMovesToTheNextDayAt0300)
+{
+    fixtureDay();
+    EXPECT_FALSE(store->reconcileFollowedZedeRiviDayIfNeeded(at(26, 59, 59), shanghai()));
+    EXPECT_TRUE(store->reconcileFollowedZedeRiviDayIfNeeded(at(27, 0), shanghai()));
+    EXPECT_TRUE(shanghai().isSameDay(store->todayFlow().date, at(27, 0)));
+}
+
+TEST_F(StoreTimeline, WithoutADatabaseEditsStayInMemory)
+{
+    repositoryOpens = false;
+    start();
+    ASSERT_TRUE(store->persistenceState().isUnavailable());
+    loadToday();
+    EXPECT_TRUE(store->todayFlow().blocks.empty());
+    const auto manual = store->createManualTimeBlock(at(8, 0), at(8, 30));
+    ASSERT_TRUE(manual);
+    EXPECT_EQ(store->todayFlow().selectedBlockId, manual);
+    EXPECT_FALSE(store->persistTodayFlow());
+    EXPECT_TRUE(store->persistenceState().isUnavailable());
+}
+
+TEST_F(StoreTimeline, ClearingTodaysEventsKeepsTheBlocks)
+{
+    fixtureDay();
+    const quint64 revision = store->evidenceProjectionClock().revision();
+    const auto blocks = store->todayFlow().blocks;
+    store->clearTodayCapturedEvents();
+    EXPECT_TRUE(store->capturedActivityEvents().empty());
+    EXPECT_EQ(store->evidenceProjectionClock().revision(), revision + 1);
+    EXPECT_EQ(store->todayFlow().blocks, blocks);
+    EXPECT_EQ(store->dogfoodMetrics().activityEventCount, 0);
+    const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
+    EXPECT_TRUE(openRepository()->loadActivityEvents(day.start, day.end).empty());
+}
+
+TEST_F(StoreTimeline, SplitAvailabilityAnswersMergedBlocksAtOnceAndOthersInTheBackground)
+{
+    fixtureDay();
+    store->mergeBlockWithNext(blockAt(0));
+    std::optional<bool> merged;
+    store->canAutomaticallySplitBlockAsync(blockAt(0), [&](bool answer) { merged = answer; });
+    EXPECT_EQ(merged, true);
+
+    std::optional<bool> background;
+    store->canAutomaticallySplitBlockAsync(blockAt(1), [&](bool answer) { background = answer; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!background && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(background.has_value());
+
+    std::optional<bool> cancelledAnswer;
+    auto cancel = store->canAutomaticallySplitBlockAsync(blockAt(1), [&](bool answer) { cancelledAnswer = answer; });
+    cancel();
+    timer.restart();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(cancelledAnswer);
+}
+
+} // namespace
