@@ -513,7 +513,7 @@ void DetailDrawerView::selectRootSource(DayPlanContextSource source)
     else if (source == DayPlanContextSource::todos)
         m_store.setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
     if (isShowingDetail())
-        DetailDrawerStoreActions::clearZedeRiviSelection(m_store);
+        m_store.clearZedeRiviSelection();
     refresh();
 }
 
