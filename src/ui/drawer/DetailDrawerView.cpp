@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -563,6 +565,27 @@ void DetailDrawerView::openContextTodoEditor(const ActionTodo& todo)
     m_composer->show();
     m_composer->raise();
     QTimer::singleShot(0, m_composerTitle, [field = m_composerTitle] { field->setFocus(); });
+}
+
+QMimeData* DetailDrawerView::beginContextTodoDrag(const QUuid& todoID)
+{
+    m_draggingContextTodoID = todoID;
+    // Each drag has its own tracker; it only clears the mark while the mark is still its own.
+    auto* tracker = new QTimer(this);
+    tracker->setSingleShot(true);
+    connect(tracker, &QTimer::timeout, this, [this, tracker, todoID] {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            tracker->start(60);
+            return;
+        }
+        if (m_draggingContextTodoID == todoID)
+            m_draggingContextTodoID.reset();
+        tracker->deleteLater();
+    });
+    tracker->start(160);
+    auto* data = new QMimeData;
+    data->setText(todoID.toString(QUuid::WithoutBraces).toUpper());
+    return data;
 }
 
 void DetailDrawerView::closeTodoComposer()

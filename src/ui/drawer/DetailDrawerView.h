@@ -17,6 +17,7 @@
 
 class AppStore;
 class QLabel;
+class QMimeData;
 class QLineEdit;
 class QStackedLayout;
 class QVBoxLayout;
@@ -74,6 +75,11 @@ public:
     // actions
     void selectRootSource(DayPlanContextSource source);
     void openContextTodoEditor(const ActionTodo& todo);
+    // Starts tracking a todo dragged out of the planning context and returns the drag's data:
+    // the todo's identifier as plain text. The mark clears once no mouse button is pressed,
+    // tested 0.16 s after the start and every 0.06 s after that.
+    QMimeData* beginContextTodoDrag(const QUuid& todoID);
+    const std::optional<QUuid>& draggingContextTodoID() const { return m_draggingContextTodoID; }
     void closeTodoComposer();
     void saveTodoComposer();
     bool isTodoComposerPresented() const { return m_composerPresented; }
@@ -99,6 +105,7 @@ private:
     DetailDrawerInspectorState m_inspector;
     std::optional<QUuid> m_lastSelectedBlockID;
     std::optional<QUuid> m_lastSelectedFocusSessionID;
+    std::optional<QUuid> m_draggingContextTodoID;
 
     // the todo composer
     bool m_composerPresented = false;

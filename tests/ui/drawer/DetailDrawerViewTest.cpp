@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,20 @@ TEST_F(DetailDrawerViewTest, ComposerSavesTrimmedTitlesOnlyAndClosesOnEscape)
     EXPECT_FALSE(drawer.isTodoComposerPresented());
     QTest::keyClick(&drawer, Qt::Key_Escape); // nothing to close: nothing happens
     EXPECT_FALSE(drawer.isTodoComposerPresented());
+}
+
+TEST_F(DetailDrawerViewTest, DraggedTodoMarkClearsOnceNoButtonIsPressed)
+{
+    DetailDrawerView drawer(*store);
+    const QUuid first = QUuid::createUuid();
+    const QUuid second = QUuid::createUuid();
+    std::unique_ptr<QMimeData> data(drawer.beginContextTodoDrag(first));
+    EXPECT_EQ(data->text(), first.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(drawer.draggingContextTodoID(), first);
+    std::unique_ptr<QMimeData> again(drawer.beginContextTodoDrag(second));
+    EXPECT_EQ(drawer.draggingContextTodoID(), second);
+    QTest::qWaitFor([&] { return !drawer.draggingContextTodoID(); }, 2000);
+    EXPECT_FALSE(drawer.draggingContextTodoID());
 }
 
 } // namespace
