@@ -288,6 +288,12 @@ void DetailDrawerView::rebuildContent()
             break;
         case DetailDrawerContent::blockDetail:
             unchanged = m_shownBlock == block;
+            // The same block with new values: let its view take them without losing its edits.
+            if (!unchanged && m_shownBlock && block && m_shownBlock->id == block->id && m_hosts.updateBlockDetail
+                && m_shownBlockDetail && m_hosts.updateBlockDetail(m_shownBlockDetail, *block)) {
+                m_shownBlock = block;
+                unchanged = true;
+            }
             break;
         case DetailDrawerContent::root:
             break;
@@ -331,6 +337,7 @@ void DetailDrawerView::rebuildContent()
         m_shownBlock = block;
         QWidget* inner = m_hosts.blockDetail ? m_hosts.blockDetail(m_store, *block, m_inspector, m_allowsEditing, nullptr)
                                              : modulePlaceholder(QStringLiteral("时间块详情"), nullptr);
+        m_shownBlockDetail = inner;
         widget = scrolled(inner, m_surface, false);
         break;
     }

@@ -42,6 +42,10 @@ public:
         // The panel of a root source other than the overview (todos, habits, thoughts,
         // backlog and the planning context sources).
         std::function<QWidget*(AppStore&, DayPlanContextSource, QWidget*)> rootPanel;
+        // Hands a changed value of the shown block (same identifier) to its detail view;
+        // true when the view took it in place, false to have the drawer build it anew. Without
+        // this host every change rebuilds the view.
+        std::function<bool(QWidget*, const TimeBlock&)> updateBlockDetail;
         // The starting text of the description editor for a block; none gives "".
         std::function<std::optional<QString>(const TimeBlock&)> descriptionFor;
     };
@@ -121,6 +125,7 @@ private:
     QPointer<QWidget> m_contentWidget;
     DetailDrawerContent m_shownContent = DetailDrawerContent::root;
     std::optional<TimeBlock> m_shownBlock;
+    QPointer<QWidget> m_shownBlockDetail;
     std::vector<TimeBlock> m_shownBatch;
     std::optional<FocusTimelineSession> m_shownFocus;
 

@@ -163,4 +163,40 @@ TEST_F(DetailDrawerViewTest, DraggedTodoMarkClearsOnceNoButtonIsPressed)
     EXPECT_FALSE(drawer.draggingContextTodoID());
 }
 
+TEST_F(DetailDrawerViewTest, HostedBlockDetailIsKeptWhenOnlyTheBlockValueChanges)
+{
+    DetailDrawerView::Hosts saved = DetailDrawerView::defaultHosts();
+    int built = 0;
+    int updated = 0;
+    bool allowsEditingSeen = false;
+    DetailDrawerView::defaultHosts().blockDetail
+        = [&](AppStore&, const TimeBlock&, DetailDrawerInspectorState&, bool allowsEditing, QWidget* parent) {
+              ++built;
+              allowsEditingSeen = allowsEditing;
+              return new QLabel(QStringLiteral("detail"), parent);
+          };
+    DetailDrawerView::defaultHosts().updateBlockDetail = [&](QWidget*, const TimeBlock&) {
+        ++updated;
+        return true;
+    };
+    DetailDrawerView::defaultHosts().descriptionFor = [](const TimeBlock& b) { return std::optional(b.title); };
+    {
+        DetailDrawerView drawer(*store);
+        const TimeBlock block = addBlock(0);
+        select(block.id);
+        EXPECT_EQ(built, 1);
+        EXPECT_TRUE(allowsEditingSeen);
+        EXPECT_EQ(drawer.inspectorState().descriptionDraft, QStringLiteral("写作"));
+        TodayZedeRiviViewState day = store->todayFlow();
+        day.blocks.back().title = QStringLiteral("写作 · 第二章");
+        store->setTodayFlow(day);
+        EXPECT_EQ(built, 1);
+        EXPECT_EQ(updated, 1);
+        select(std::nullopt);
+        select(block.id);
+        EXPECT_EQ(built, 2);
+    }
+    DetailDrawerView::defaultHosts() = saved;
+}
+
 } // namespace
