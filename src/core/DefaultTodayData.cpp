@@ -56,7 +56,10 @@ QString durationString(const QDateTime& from, const QDateTime& to)
 
 QString timeString(const QDateTime& moment, const Calendar& calendar)
 {
-    return calendar.format(moment, QStringLiteral("HH:mm"));
+    // The same text as the "HH:mm" pattern, without building a date formatter per call:
+    // the timeline writes two of these for every block of every snapshot.
+    const Calendar::Fields f = calendar.fields(moment);
+    return QStringLiteral("%1:%2").arg(f.hour, 2, 10, QLatin1Char('0')).arg(f.minute, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace DefaultTodayData

@@ -4,6 +4,8 @@
 #include "persistence/PersistenceError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -23,11 +25,17 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
     const QString& filePath, SQLiteOpenMode mode, std::shared_ptr<RuntimeDiagnostics> diagnostics)
     : m_diagnostics(std::move(diagnostics))
 {
-    const int flags = mode == SQLiteOpenMode::readWrite
-        ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
-        : SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+    int flags = mode == SQLiteOpenMode::readWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
+                                                  : SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+    QByteArray name = QFile::encodeName(filePath);
+    // A read-only connection to a WAL file creates the -wal and -shm files and cannot remove
+    // them; without a log the file holds everything, so it is read as immutable instead.
+    if (mode == SQLiteOpenMode::readOnlyUntouched && !QFileInfo::exists(filePath + QStringLiteral("-wal"))) {
+        name = QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath()).toEncoded() + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3* handle = nullptr;
-    const int result = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &handle, flags, nullptr);
+    const int result = sqlite3_open_v2(name.constData(), &handle, flags, nullptr);
     if (result != SQLITE_OK || !handle) {
         if (m_diagnostics)
             m_diagnostics->record(RuntimeDiagnosticEvent::sqliteOpenFailed, result);
@@ -39,12 +47,14 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
     m_handle = handle;
     sqlite3_busy_timeout(m_handle, busyTimeoutMilliseconds);
     try {
-        if (mode == SQLiteOpenMode::readOnly)
+        if (mode != SQLiteOpenMode::readWrite)
             executeBatch(QStringLiteral("PRAGMA query_only = ON;"));
         executeBatch(QStringLiteral("PRAGMA foreign_keys = ON;"));
         // Whole-table reads (the project catalog and detail, the correction signals) read
-        // every block page; mapped pages spare them a system call and a copy per page.
-        executeBatch(QStringLiteral("PRAGMA mmap_size = 1073741824;"));
+        // every block page; a page cache of 64 MiB keeps them in memory between reads.
+        // The file is not memory-mapped: an I/O error or a truncated file must stay an
+        // error, not a signal that ends the process.
+        executeBatch(QStringLiteral("PRAGMA cache_size = -65536;"));
     } catch (...) {
         sqlite3_close(m_handle);
         m_handle = nullptr;

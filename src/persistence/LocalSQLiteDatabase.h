@@ -14,7 +14,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 class RuntimeDiagnostics;
 
-enum class SQLiteOpenMode { readWrite, readOnly };
+// readOnlyUntouched: read-only, and a file without a write-ahead log beside it is read as it
+// stands, so no -wal or -shm file is left behind; such a connection does not see writes
+// that other connections make after it opened.
+enum class SQLiteOpenMode { readWrite, readOnly, readOnlyUntouched };
 
 // The only code that talks to SQLite: one connection to one file, opened in serialized
 // mode with a 3-second busy time-out and foreign keys on. Every failure throws

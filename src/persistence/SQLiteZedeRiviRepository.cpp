@@ -50,9 +50,11 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
     if (!PrivateFiles::ensureDirectory(folder))
         throw PersistenceError::sqlite(QStringLiteral("Unable to create the database folder: ") + folder);
     createPrivateFileIfMissing(m_filePath);
-    m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readWrite, m_environment.diagnostics);
     m_isReadOnly = false;
-    applySchema();
+    openGuarded([&] {
+        m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readWrite, m_environment.diagnostics);
+        applySchema();
+    });
 }
 
 SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Environment environment)
@@ -61,11 +63,31 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Env
     m_filePath = readOnly.filePath;
     if (!QFileInfo::exists(m_filePath))
         throw PersistenceError::sqlite(QStringLiteral("Database does not exist: ") + m_filePath);
-    m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readOnly, m_environment.diagnostics);
     m_isReadOnly = true;
     // Nothing is upgraded here, but a file that is no database or comes from a later
     // version fails now, with its own message, rather than at some later read.
-    refuseNewerSchema();
+    openGuarded([&] {
+        m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath,
+            readOnly.leavesNoTrace ? SQLiteOpenMode::readOnlyUntouched : SQLiteOpenMode::readOnly,
+            m_environment.diagnostics);
+        refuseNewerSchema();
+    });
+}
+
+// Whatever goes wrong while opening or upgrading reaches the caller as a PersistenceError;
+// the failed step's transaction has rolled back, so the file is as it was before the step.
+void SQLiteZedeRiviRepository::openGuarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const PersistenceError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw PersistenceError::sqlite(
+            QStringLiteral("Unable to open the database: %1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        throw PersistenceError::sqlite(QStringLiteral("Unable to open the database: unknown error."));
+    }
 }
 
 SQLiteZedeRiviRepository::~SQLiteZedeRiviRepository() = default;

@@ -69,6 +69,8 @@ public:
     };
     struct ReadOnly {
         QString filePath;
+        // Leave no -wal or -shm beside a file that has none (see SQLiteOpenMode).
+        bool leavesNoTrace = false;
     };
 
     static inline const QString profileId = QStringLiteral("local-profile");
@@ -198,6 +200,7 @@ public:
 
 private:
     // Schema (SQLiteZedeRiviRepositorySchema.cpp).
+    void openGuarded(const std::function<void()>& body);
     void applySchema();
     void refuseNewerSchema();
     bool hasColumn(const QString& table, const QString& definition);

@@ -3,6 +3,7 @@
 #include "core/ActivityEvent.h"
 #include "core/CapturedActivityEvent.h"
 #include "core/TimeBlock.h"
+#include "timeline/evidence/TimeBlockEvidenceProjection.h"
 
 #include <QDateTime>
 
@@ -24,16 +25,10 @@ std::vector<ActivityEvent> make(
 QString durationText(double seconds);
 
 // One application's time inside [blockStartAt, blockEndAt), the end cut at `now` (an
-// open block runs to `now`): keyed by the bundle identifier as stored, else the trimmed
-// name, longest first, then by name; equal ones stay in the order first met.
-struct ApplicationUsage {
-    QString name;
-    std::optional<QString> bundleId;
-    double duration = 0;
-    int sampleCount = 0;
-
-    friend bool operator==(const ApplicationUsage&, const ApplicationUsage&) = default;
-};
+// open block runs to `now`), ranked exactly as the block's evidence ranks it: keyed by the
+// bundle identifier as stored, else the trimmed name, longest first, then by name, then by
+// that key.
+using ApplicationUsage = AppUsage;
 std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
     const std::optional<QDateTime>& blockEndAt, const std::vector<CapturedActivityEvent>& events,
     const QDateTime& now);

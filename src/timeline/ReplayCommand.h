@@ -5,7 +5,7 @@
 #include <optional>
 
 // The developer replay of the block generator on a stored day ("--dogfood-replay").
-// Answers whether it handled the arguments; until the replay is built it claims none.
+// Answers whether it handled the arguments.
 namespace ReplayCommand {
 
 // `arguments` excludes the program name. Returns the process exit code when handled.

@@ -531,6 +531,19 @@ TEST_F(SchemaMigrationTest, FailedStepKeepsEarlierVersionsAndIsRetriedNextStart)
     EXPECT_EQ(versions().size(), 16);
 }
 
+// A step that fails with an error of another kind (a project whose metadata does not
+// decode while colours are assigned) is the open's PersistenceError, and the step rolls back.
+TEST_F(SchemaMigrationTest, StepFailingWithAnotherErrorIsAPersistenceErrorAndRollsBack)
+{
+    buildFileAtVersion(10);
+    raw()->executeBatch("UPDATE projects SET metadata_json = '{\"directionKind\": 7' ;");
+    const QStringList colorsBefore = texts("SELECT color_token FROM projects ORDER BY id");
+    const auto error = expectPersistenceError([&] { open(); });
+    EXPECT_FALSE(error.errorDescription().isEmpty());
+    EXPECT_EQ(versions(), versionList(10));
+    EXPECT_EQ(texts("SELECT color_token FROM projects ORDER BY id"), colorsBefore);
+}
+
 TEST_F(SchemaMigrationTest, TwoConnectionsUpgradingOneOldFileAtOnceBothSucceed)
 {
     for (int round = 0; round < 5; ++round) {

@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/TimeBlockLabel.h"
+#include "core/recommendation/CapturedActivityOverlap.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -42,6 +43,17 @@ struct ProjectAffinitySignature {
     std::optional<double> blockDuration; // seconds
 
     friend bool operator==(const ProjectAffinitySignature&, const ProjectAffinitySignature&) = default;
+
+    // The signature of a block from its clipped overlaps: title subjects weighted by their
+    // share of the active, observed time. Never throws.
+    static ProjectAffinitySignature make(const std::vector<CapturedActivityOverlap>& overlaps, double blockDuration);
+    // Case- and diacritic-folded; runs of anything but letters, marks, numbers and ideographs
+    // become single spaces.
+    static QString normalizedToken(const QString& text);
+    // The distinct subject tokens of a title, without generic, date or application-name pieces.
+    static std::vector<QString> normalizedTitleSubjects(const QString& title, const QString& appName);
+    static bool looksLikeDate(const QString& token);
+    static bool looksLikeAppSuffix(const QString& token, const QString& normalizedApp);
 
     QJsonObject toJson() const;
     // The three lists are required; the optional fields read as absent when missing or null.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/inspector/KeyedBackgroundTask.h"
+#include "core/CapturedActivityEvent.h"
+#include "core/Theme.h"
+#include "core/TimeBlock.h"
+#include "timeline/EventLabelRecognizing.h"
+#include "timeline/evidence/TimeBlockEvidenceProjection.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <vector>
+
+// The background projection of one block's evidence over copies of the day's events and
+// projects; it stops as soon as its run is cancelled. The recognizer must stay alive for as
+// long as the job may run, so it is shared.
+KeyedJob<TimeBlockEvidenceProjection> inspectorEvidenceJob(const TimeBlock& block,
+    std::shared_ptr<const std::vector<CapturedActivityEvent>> events, std::vector<Theme> themes, QDateTime now,
+    std::shared_ptr<const EventLabelRecognizing> recognizer);

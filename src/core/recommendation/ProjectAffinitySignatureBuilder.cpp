@@ -1,0 +1,310 @@
+#include "core/recommendation/ProjectAffinitySignature.h"
+
+#include "core/visual/VisualContextMetadata.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace {
+
+constexpr qsizetype subjectKeyLimit = 256;
+constexpr qsizetype visualSubjectLimit = 200;
+constexpr size_t maximumSubjects = 64;
+
+QString graphemePrefix(const QString& text, qsizetype count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype position = 0;
+    for (qsizetype seen = 0; seen < count; ++seen) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        position = next;
+    }
+    return text.left(position);
+}
+
+qsizetype graphemeCount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+bool isIdeographic(char32_t c)
+{
+    return QChar::script(c) == QChar::Script_Han || c == 0x3006 || c == 0x3007 || (c >= 0x3021 && c <= 0x3029);
+}
+
+bool containsIdeograph(const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        if (isIdeographic(c))
+            return true;
+    }
+    return false;
+}
+
+QString withoutWhiteSpace(const QString& text)
+{
+    QString result;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            result.append(c);
+    }
+    return result;
+}
+
+bool isNumber(char32_t c)
+{
+    return QChar::isNumber(c);
+}
+
+bool isWhiteSpace(char32_t c)
+{
+    return QChar::isSpace(c);
+}
+
+// Whether the subject names the project name (both normalised): a compact ideographic name
+// as a substring of a component, any other name word for word.
+bool subjectContainsName(const QString& subject, const QString& name)
+{
+    const QString compact = withoutWhiteSpace(name);
+    const bool ideographic = containsIdeograph(compact);
+    if (graphemeCount(compact) < (ideographic ? 2 : 3))
+        return false;
+    const QStringList components = subject.split(QStringLiteral(" / "));
+    if (ideographic) {
+        for (const QString& component : components) {
+            if (withoutWhiteSpace(component).contains(compact))
+                return true;
+        }
+        return false;
+    }
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& component : components) {
+        const QStringList parts = component.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QSet<QString> present(parts.begin(), parts.end());
+        if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return present.contains(word); }))
+            return true;
+    }
+    return false;
+}
+
+bool plainBefore(const QString& a, const QString& b)
+{
+    const QList<uint> left = a.toUcs4();
+    const QList<uint> right = b.toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+// The key an overlap carries, with its activity; equal sources share one part of the time.
+struct Source {
+    QString key; // empty: no key
+    bool isInactive = false;
+
+    QString identity() const { return (isInactive ? QStringLiteral("I") : QStringLiteral("A")) + key; }
+};
+
+Source sourceOf(const CapturedActivityEvent& event)
+{
+    Source source;
+    source.isInactive = event.eventType != CapturedActivityEventType::appActive
+        && event.eventType != CapturedActivityEventType::urlActive;
+    if (source.isInactive)
+        return source;
+    const QString appToken = ProjectAffinitySignature::normalizedToken(
+        event.bundleId ? *event.bundleId : event.appName.value_or(QString()));
+    QString title;
+    for (const auto* candidate : { &event.windowTitle, &event.browserTitle }) {
+        if (*candidate && !(*candidate)->trimmed().isEmpty()) {
+            title = **candidate;
+            break;
+        }
+    }
+    const std::vector<QString> subjects
+        = ProjectAffinitySignature::normalizedTitleSubjects(title, event.appName.value_or(QString()));
+    QStringList joinedList;
+    for (const QString& subject : subjects)
+        joinedList.append(subject);
+    const QString joined = joinedList.join(QStringLiteral(" / "));
+    if (!subjects.empty())
+        source.key = appToken + QStringLiteral(" | ") + graphemePrefix(joined, subjectKeyLimit);
+
+    const auto evidence = VisualContextMetadata::validatedEvidence(event.metadata);
+    if (evidence && evidence->role == VisualContextEvidenceRole::workTopic && evidence->hasValidatedGeometry) {
+        const QString topic = ProjectAffinitySignature::normalizedToken(evidence->name);
+        if (!subjectContainsName(joined, topic)) {
+            QStringList parts;
+            const QString cut = graphemePrefix(joined, visualSubjectLimit);
+            if (!cut.isEmpty())
+                parts.append(cut);
+            if (!topic.isEmpty())
+                parts.append(topic);
+            source.key = appToken + QStringLiteral(" | visual-topic | ") + parts.join(QStringLiteral(" / "));
+        }
+    }
+    return source;
+}
+
+} // namespace
+
+QString ProjectAffinitySignature::normalizedToken(const QString& text)
+{
+    // Case and diacritics fold away; marks left after decomposition are the diacritics.
+    const QString decomposed = text.toLower().normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const char32_t c : decomposed.toUcs4()) {
+        if (QChar::category(c) == QChar::Mark_NonSpacing)
+            continue;
+        folded.append(QString::fromUcs4(&c, 1));
+    }
+    const QList<uint> scalars = folded.normalized(QString::NormalizationForm_C).toUcs4();
+    QString spaced;
+    spaced.reserve(scalars.size());
+    for (const uint c : scalars) {
+        const char32_t scalar = c;
+        if (QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar) || isIdeographic(scalar))
+            spaced.append(QString::fromUcs4(&scalar, 1));
+        else
+            spaced.append(QLatin1Char(' '));
+    }
+    return spaced.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+bool ProjectAffinitySignature::looksLikeDate(const QString& token)
+{
+    int numbers = 0;
+    for (const char32_t c : token.toUcs4()) {
+        if (isNumber(c))
+            ++numbers;
+        else if (!isWhiteSpace(c))
+            return false;
+    }
+    return numbers >= 6;
+}
+
+bool ProjectAffinitySignature::looksLikeAppSuffix(const QString& token, const QString& normalizedApp)
+{
+    if (normalizedApp.isEmpty())
+        return false;
+    if (token == normalizedApp)
+        return true;
+    const QString prefix = normalizedApp + QLatin1Char(' ');
+    if (!token.startsWith(prefix))
+        return false;
+    const QString rest = token.mid(prefix.size());
+    if (rest == QStringLiteral("窗口") || rest == QLatin1String("window"))
+        return true;
+    const QList<uint> scalars = rest.toUcs4();
+    return std::all_of(scalars.begin(), scalars.end(), [](uint c) { return isNumber(c) || isWhiteSpace(c); });
+}
+
+std::vector<QString> ProjectAffinitySignature::normalizedTitleSubjects(const QString& title, const QString& appName)
+{
+    static const std::array<QString, 6> generic {
+        QStringLiteral("new conversation"),
+        QStringLiteral("new tab"),
+        QStringLiteral("untitled"),
+        QStringLiteral("新对话"),
+        QStringLiteral("新标签页"),
+        QStringLiteral("未命名"),
+    };
+    QStringList pieces { title };
+    for (const QString& separator :
+        { QStringLiteral(" \u2014 "), QStringLiteral(" \u2013 "), QStringLiteral(" - "), QStringLiteral(" | ") }) {
+        QStringList next;
+        for (const QString& piece : pieces)
+            next.append(piece.split(separator));
+        pieces = std::move(next);
+    }
+    const QString app = normalizedToken(appName);
+    std::vector<QString> subjects;
+    for (const QString& piece : pieces) {
+        const QString token = normalizedToken(piece);
+        if (token.isEmpty() || std::find(generic.begin(), generic.end(), token) != generic.end()
+            || looksLikeDate(token) || looksLikeAppSuffix(token, app))
+            continue;
+        if (std::find(subjects.begin(), subjects.end(), token) == subjects.end())
+            subjects.push_back(token);
+    }
+    return subjects;
+}
+
+ProjectAffinitySignature ProjectAffinitySignature::make(
+    const std::vector<CapturedActivityOverlap>& overlaps, double blockDuration)
+{
+    struct Delta {
+        QString identity;
+        int delta;
+    };
+    std::map<qint64, std::vector<Delta>> boundaries; // milliseconds since 1970
+    QHash<QString, Source> sources;
+    for (const CapturedActivityOverlap& overlap : overlaps) {
+        Source source = sourceOf(*overlap.event);
+        const QString identity = source.identity();
+        sources.insert(identity, std::move(source));
+        boundaries[overlap.start.toMSecsSinceEpoch()].push_back({ identity, +1 });
+        boundaries[overlap.end.toMSecsSinceEpoch()].push_back({ identity, -1 });
+    }
+
+    QHash<QString, int> active;
+    std::map<QString, double> keySeconds;
+    double observed = 0;
+    std::optional<qint64> previous;
+    for (const auto& [at, deltas] : boundaries) {
+        if (previous && !active.isEmpty()) {
+            const bool anyInactive = std::any_of(active.keyBegin(), active.keyEnd(),
+                [&](const QString& identity) { return sources.value(identity).isInactive; });
+            if (!anyInactive) {
+                const double seconds = static_cast<double>(at - *previous) / 1000.0;
+                observed += seconds;
+                const double share = seconds / static_cast<double>(active.size());
+                for (auto it = active.keyBegin(); it != active.keyEnd(); ++it) {
+                    const Source& source = sources[*it];
+                    if (!source.key.isEmpty())
+                        keySeconds[source.key] += share;
+                }
+            }
+        }
+        for (const Delta& delta : deltas) {
+            const int count = active.value(delta.identity, 0) + delta.delta;
+            if (count < 1)
+                active.remove(delta.identity);
+            else
+                active.insert(delta.identity, count);
+        }
+        previous = at;
+    }
+
+    std::vector<WeightedToken> weights;
+    weights.reserve(keySeconds.size());
+    for (const auto& [key, seconds] : keySeconds)
+        weights.push_back({ key, observed > 0 ? seconds / observed : 0.0 });
+    std::sort(weights.begin(), weights.end(), [](const WeightedToken& a, const WeightedToken& b) {
+        if (a.weight != b.weight)
+            return a.weight > b.weight;
+        return plainBefore(a.value, b.value);
+    });
+    if (weights.size() > maximumSubjects)
+        weights.resize(maximumSubjects);
+
+    ProjectAffinitySignature signature;
+    signature.titleSubjects = std::move(weights);
+    signature.evidenceVersion = currentEvidenceVersion;
+    signature.observedDuration = observed;
+    signature.blockDuration = blockDuration;
+    return signature;
+}

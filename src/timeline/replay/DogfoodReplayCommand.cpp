@@ -1,0 +1,393 @@
+#include "timeline/replay/DogfoodReplayCommand.h"
+
+#include "core/DefaultThemes.h"
+#include "core/DefaultTodayData.h"
+#include "core/Json.h"
+#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "persistence/PersistenceError.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+#include "timeline/TimeBlockDraftGenerator.h"
+#include "timeline/replay/RecognitionReplay.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace DogfoodReplayCommand {
+
+namespace {
+
+constexpr double idleGapThreshold = 300;
+const QString replaySwitch = QStringLiteral("--dogfood-replay");
+
+QString describe(CommandError::Kind kind, const QString& value)
+{
+    using Kind = CommandError::Kind;
+    switch (kind) {
+    case Kind::invalidDate:
+        return QStringLiteral("Invalid date '%1'. Use YYYY-MM-DD.").arg(value);
+    case Kind::invalidGranularity:
+        return QStringLiteral("Invalid granularity '%1'. Use finer, balanced, or more-continuous.").arg(value);
+    case Kind::invalidRepairTime:
+        return QStringLiteral("Invalid repair time '%1'. Use HH:mm or HH:mm:ss.").arg(value);
+    case Kind::unknownArgument:
+        return QStringLiteral("Unknown argument '%1'.").arg(value);
+    case Kind::missingDate:
+        return QStringLiteral("Missing date. Usage: Keltari --dogfood-replay YYYY-MM-DD [--db PATH] [--granularity "
+                              "finer|balanced|more-continuous] [--repair-gap HH:mm HH:mm] [--apply]");
+    case Kind::invalidRepairRange:
+        return QStringLiteral("Repair gap end must be later than its start.");
+    case Kind::applyRequiresRepairGap:
+        return QStringLiteral("--apply requires --repair-gap START END.");
+    case Kind::applyRequiresDatabasePath:
+        return QStringLiteral("Applying a repair requires an explicit --db PATH.");
+    }
+    return {};
+}
+
+struct DayFields {
+    int year, month, day;
+};
+
+std::optional<DayFields> dayFields(const QString& dayText)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    const auto match = pattern.match(dayText);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return DayFields { match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt() };
+}
+
+QString timeText(const QDateTime& moment, const Calendar& calendar)
+{
+    return calendar.format(moment, QStringLiteral("HH:mm"));
+}
+
+QString fullTimestamp(const QDateTime& moment, const Calendar& calendar)
+{
+    return calendar.format(moment, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString minutesText(double seconds)
+{
+    return QString::asprintf("%.1f", seconds / 60.0);
+}
+
+} // namespace
+
+CommandError::CommandError(Kind kind, const QString& value)
+    : std::runtime_error(describe(kind, value).toStdString())
+    , m_kind(kind)
+    , m_value(value)
+{
+}
+
+std::optional<QDateTime> date(const QString& dayText, const Calendar& calendar)
+{
+    const auto fields = dayFields(dayText);
+    if (!fields)
+        return std::nullopt;
+    // Noon always exists, so a day whose midnight is skipped still has a first moment.
+    const auto noon = calendar.date(fields->year, fields->month, fields->day, 12);
+    if (!noon)
+        return std::nullopt;
+    const Calendar::Fields check = calendar.fields(*noon);
+    if (check.year != fields->year || check.month != fields->month || check.day != fields->day)
+        return std::nullopt;
+    return calendar.startOfDay(*noon);
+}
+
+std::optional<QDateTime> repairTime(const QString& dayText, const QString& timeText, const Calendar& calendar)
+{
+    const auto fields = dayFields(dayText);
+    if (!fields || !date(dayText, calendar))
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?$"));
+    const auto match = pattern.match(timeText);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int hour = match.captured(1).toInt();
+    const int minute = match.captured(2).toInt();
+    const int second = match.hasCaptured(3) ? match.captured(3).toInt() : 0;
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const auto moment = calendar.date(fields->year, fields->month, fields->day, hour, minute, second);
+    if (!moment)
+        return std::nullopt;
+    // A time the clock skips that day names no instant.
+    const Calendar::Fields check = calendar.fields(*moment);
+    if (check.hour != hour || check.minute != minute || check.second != second || check.day != fields->day)
+        return std::nullopt;
+    return moment;
+}
+
+Options parse(const QStringList& arguments, const Calendar& calendar)
+{
+    using Kind = CommandError::Kind;
+    Options options;
+    bool hasDate = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& token = arguments[i];
+        const bool hasNext = i + 1 < arguments.size();
+        if (token == replaySwitch) {
+            if (!hasNext)
+                throw CommandError(Kind::missingDate);
+            options.dateText = arguments[++i];
+            hasDate = true;
+        } else if (token == QLatin1String("--db")) {
+            if (!hasNext)
+                throw CommandError(Kind::unknownArgument, token);
+            options.databasePath = arguments[++i];
+        } else if (token == QLatin1String("--granularity")) {
+            if (!hasNext)
+                throw CommandError(Kind::unknownArgument, token);
+            const QString& value = arguments[++i];
+            const auto profile = Json::enumFromName<TimeBlockGranularityProfile>(value);
+            if (!profile)
+                throw CommandError(Kind::invalidGranularity, value);
+            options.granularity = *profile;
+        } else if (token == QLatin1String("--repair-gap")) {
+            if (i + 2 >= arguments.size())
+                throw CommandError(Kind::unknownArgument, token);
+            options.repairStartText = arguments[i + 1];
+            options.repairEndText = arguments[i + 2];
+            i += 2;
+        } else if (token == QLatin1String("--apply")) {
+            options.apply = true;
+        } else {
+            throw CommandError(Kind::unknownArgument, token);
+        }
+    }
+
+    if (!hasDate)
+        throw CommandError(Kind::missingDate);
+    if (!date(options.dateText, calendar))
+        throw CommandError(Kind::invalidDate, options.dateText);
+    if (options.apply) {
+        if (!options.repairStartText || !options.repairEndText)
+            throw CommandError(Kind::applyRequiresRepairGap);
+        if (!options.databasePath)
+            throw CommandError(Kind::applyRequiresDatabasePath);
+    }
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+    if (options.repairStartText && !(start = repairTime(options.dateText, *options.repairStartText, calendar)))
+        throw CommandError(Kind::invalidRepairTime, *options.repairStartText);
+    if (options.repairEndText && !(end = repairTime(options.dateText, *options.repairEndText, calendar)))
+        throw CommandError(Kind::invalidRepairTime, *options.repairEndText);
+    if (start && end && !(*start < *end))
+        throw CommandError(Kind::invalidRepairRange);
+    return options;
+}
+
+
+void printGapBoundaryDiagnostics(const std::vector<EventLabelGapReplayRow>& rows,
+    TimeBlockGranularityProfile profile, const Environment& environment)
+{
+    std::vector<EventLabelGapReplayRow> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const EventLabelGapReplayRow& a, const EventLabelGapReplayRow& b) {
+        if (a.startAt != b.startAt)
+            return a.startAt < b.startAt;
+        return a.endAt < b.endAt;
+    });
+    const QString profileText = Json::enumName(profile);
+    environment.printLine(QString());
+    environment.printLine(QStringLiteral("Gap boundary diagnostics: %1").arg(sorted.size()));
+    environment.printLine(QStringLiteral("gap_start gap_end minutes decision reason profile"));
+    for (const EventLabelGapReplayRow& row : sorted) {
+        environment.printLine(QStringList { timeText(row.startAt, environment.calendar),
+            timeText(row.endAt, environment.calendar),
+            minutesText(static_cast<double>(row.startAt.msecsTo(row.endAt)) / 1000.0), Json::enumName(row.decision),
+            Json::enumName(row.reason), profileText }
+                .join(QLatin1Char(' ')));
+    }
+}
+
+void printRecognitionRuleDiagnostics(
+    const std::vector<EventLabelRecognitionReplayRow>& rows, const Environment& environment)
+{
+    size_t count = 0;
+    for (const auto& row : rows)
+        count += row.ruleDiagnostics.size();
+    environment.printLine(QString());
+    environment.printLine(QStringLiteral("Recognition rule diagnostics: %1").arg(count));
+    environment.printLine(
+        QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
+    for (const auto& row : rows) {
+        const QString start = timeText(row.effectiveStartAt, environment.calendar);
+        const QString event = Json::uuidText(row.eventID);
+        for (const auto& diagnostic : row.ruleDiagnostics) {
+            QStringList evidence;
+            for (const auto kind : diagnostic.matchedEvidence)
+                evidence.append(Json::enumName(kind));
+            environment.printLine(QStringList { start, event, diagnostic.ruleID, Json::enumName(diagnostic.decision),
+                diagnostic.reason ? Json::enumName(*diagnostic.reason) : QStringLiteral("-"),
+                evidence.join(QLatin1Char(',')), Json::enumName(diagnostic.specificity), Json::enumName(diagnostic.source),
+                QString::number(diagnostic.supportCount), QString::number(diagnostic.catalogVersion) }
+                    .join(QLatin1Char(' ')));
+        }
+    }
+}
+
+void printRepairPlan(const HistoricalGeneratedGapRepairPlan& plan, bool applying, const Environment& environment)
+{
+    const Calendar& calendar = environment.calendar;
+    const auto span = [&](const TimeBlock& block) {
+        return Json::uuidText(block.id) + QLatin1Char(' ') + fullTimestamp(block.startAt, calendar)
+            + QStringLiteral(" - ") + fullTimestamp(block.endAt.value_or(block.startAt), calendar);
+    };
+    environment.printLine(QString());
+    environment.printLine(QStringLiteral("Historical Generated Gap Repair"));
+    environment.printLine(QStringLiteral("Mode: ") + (applying ? QStringLiteral("APPLY") : QStringLiteral("DRY RUN")));
+    environment.printLine(QStringLiteral("Target: ") + fullTimestamp(plan.target.start, calendar) + QStringLiteral(" - ")
+        + fullTimestamp(plan.target.end, calendar));
+    environment.printLine(QStringLiteral("Replace generated blocks:"));
+    for (const TimeBlock& block : plan.replacedBlocks)
+        environment.printLine(QStringLiteral("- ") + span(block));
+    environment.printLine(QStringLiteral("Insert current drafts:"));
+    for (const TimeBlock& block : plan.selectedDrafts)
+        environment.printLine(QStringLiteral("- ") + span(block) + QLatin1Char(' ') + block.title);
+    environment.printLine(QStringLiteral("Added target coverage: ") + minutesText(plan.affectedCoverage)
+        + QStringLiteral(" minutes"));
+}
+
+void run(const Options& options, const Environment& environment)
+{
+    const Calendar& calendar = environment.calendar;
+    const auto dayStart = date(options.dateText, calendar);
+    if (!dayStart)
+        throw CommandError(CommandError::Kind::invalidDate, options.dateText);
+    const QDateTime dayEnd = calendar.startOfDay(calendar.addingDays(1, *dayStart));
+    if (!dayEnd.isValid() || !(*dayStart < dayEnd))
+        throw CommandError(CommandError::Kind::invalidDate, options.dateText);
+
+    const QString path = options.databasePath ? *options.databasePath : environment.defaultDatabasePath();
+    SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true });
+
+    std::vector<EventLabelRecognitionRule> rules;
+    try {
+        rules = store.loadRecognitionRules();
+    } catch (const std::exception& error) {
+        environment.printWarning(
+            QStringLiteral("Recognition rules unavailable; using built-in catalog: ") + QString::fromUtf8(error.what()));
+        rules.clear();
+    }
+    if (rules.empty())
+        rules = EventLabelRecognitionRuleCatalog::rules();
+    const LocalRuleEventLabelRecognizer recognizer(std::move(rules));
+
+    const std::vector<CapturedActivityEvent> events = store.loadActivityEvents(*dayStart, dayEnd);
+    const QDateTime signalsSince = calendar.addingDays(-14, *dayStart);
+    const std::vector<TimeBlockCorrectionSignal> correctionSignals
+        = store.loadCorrectionSignals(signalsSince.isValid() ? signalsSince : *dayStart, 100);
+    const QDateTime replayNow = calendar.isSameDay(*dayStart, environment.now) ? environment.now : dayEnd.addSecs(-1);
+    const std::vector<Theme> themes = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
+
+    const RecognitionReplay replay = TimeBlockDraftGenerator::recognitionReplay(
+        events, themes, options.granularity, idleGapThreshold, recognizer, replayNow, calendar);
+    const auto draft = TimeBlockDraftGenerator::make(events, themes, correctionSignals, {}, options.granularity,
+        idleGapThreshold, recognizer, std::nullopt, replayNow, calendar);
+
+    const QString profileText = Json::enumName(options.granularity);
+    environment.printLine(QStringLiteral("Time Block Dogfood Replay"));
+    environment.printLine(QStringLiteral("Date: ") + options.dateText);
+    environment.printLine(QStringLiteral("Profile: ") + profileText);
+    environment.printLine(QStringLiteral("Events: %1").arg(events.size()));
+    if (!draft) {
+        environment.printLine(QStringLiteral("No draft generated."));
+        printRecognitionRuleDiagnostics(replay.recognitionRows, environment);
+        return;
+    }
+
+    std::vector<TimeBlock> visible;
+    for (const TimeBlock& block : draft->blocks) {
+        if (block.isVisibleInZedeRivi())
+            visible.push_back(block);
+    }
+    std::stable_sort(
+        visible.begin(), visible.end(), [](const TimeBlock& a, const TimeBlock& b) { return a.startAt < b.startAt; });
+    const auto seconds = [&](const TimeBlock& block) {
+        const QDateTime end = block.endAt.value_or(replayNow);
+        return std::max(static_cast<double>(block.startAt.msecsTo(end)) / 1000.0, 1.0);
+    };
+    size_t semantic = 0, pendingUser = 0, shortBlocks = 0, recording = 0;
+    for (const TimeBlock& block : visible) {
+        if (block.state != TimeBlockState::idle && block.state != TimeBlockState::recording)
+            ++semantic;
+        if (block.state == TimeBlockState::needsConfirmation || block.state == TimeBlockState::idle
+            || block.state == TimeBlockState::mergeSuggested)
+            ++pendingUser;
+        if (seconds(block) < 300)
+            ++shortBlocks;
+        if (block.state == TimeBlockState::recording)
+            ++recording;
+    }
+
+    environment.printLine(QStringLiteral("Correction signals loaded: %1").arg(correctionSignals.size()));
+    environment.printLine(QStringLiteral("Replay uses the current TimeBlockDraftGenerator and does not persist changes."));
+    environment.printLine(QString());
+    environment.printLine(QStringLiteral("visible semantic pending_user short_lt5 recording"));
+    environment.printLine(QStringLiteral("%1 %2 %3 %4 %5")
+                              .arg(visible.size())
+                              .arg(semantic)
+                              .arg(pendingUser)
+                              .arg(shortBlocks)
+                              .arg(recording));
+    environment.printLine(QString());
+    environment.printLine(QStringLiteral("final_start final_end minutes label status secondary title"));
+    for (const TimeBlock& block : visible) {
+        environment.printLine(QStringList { timeText(block.startAt, calendar),
+            timeText(block.endAt.value_or(replayNow), calendar), minutesText(seconds(block)),
+            Json::enumName(block.label), Json::enumName(block.state),
+            block.secondaryLabel ? Json::enumName(*block.secondaryLabel) : QStringLiteral("-"), block.title }
+                .join(QLatin1Char(' ')));
+    }
+    printGapBoundaryDiagnostics(replay.gapRows, options.granularity, environment);
+    printRecognitionRuleDiagnostics(replay.recognitionRows, environment);
+
+    if (!options.repairStartText || !options.repairEndText)
+        return;
+    const auto start = repairTime(options.dateText, *options.repairStartText, calendar);
+    const auto end = repairTime(options.dateText, *options.repairEndText, calendar);
+    if (!start)
+        throw CommandError(CommandError::Kind::invalidRepairTime, *options.repairStartText);
+    if (!end)
+        throw CommandError(CommandError::Kind::invalidRepairTime, *options.repairEndText);
+    const std::vector<TimeBlock> persisted = store.loadTimeBlocks(*dayStart, dayEnd);
+    const HistoricalGeneratedGapRepairPlan plan
+        = HistoricalGeneratedGapRepair::makePlan(persisted, draft->blocks, { *start, *end });
+    const bool applying = options.apply && options.databasePath;
+    printRepairPlan(plan, applying, environment);
+    if (!applying)
+        return;
+
+    // Drafts are never user-edited; one that is would be stored as the user's own work.
+    if (std::any_of(plan.selectedDrafts.begin(), plan.selectedDrafts.end(),
+            [](const TimeBlock& block) { return block.isUserEdited; }))
+        throw std::logic_error("A generated draft is marked user-edited.");
+    SQLiteZedeRiviRepository writer(*options.databasePath);
+    std::vector<QUuid> replacing;
+    for (const TimeBlock& block : plan.replacedBlocks)
+        replacing.push_back(block.id);
+    writer.replaceGeneratedBlocks(replacing, plan.selectedDrafts);
+    environment.printLine(QStringLiteral("Repair applied."));
+}
+
+std::optional<int> runIfRequested(const QStringList& arguments, const Environment& environment)
+{
+    if (!arguments.contains(replaySwitch))
+        return std::nullopt;
+    try {
+        run(parse(arguments, environment.calendar), environment);
+        return 0;
+    } catch (const std::exception& error) {
+        environment.printWarning(QStringLiteral("Dogfood replay failed: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        environment.printWarning(QStringLiteral("Dogfood replay failed: unknown error"));
+    }
+    return 1;
+}
+
+} // namespace DogfoodReplayCommand

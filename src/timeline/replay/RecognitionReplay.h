@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/Calendar.h"
+#include "core/CapturedActivityEvent.h"
+#include "core/Theme.h"
+#include "core/recognition/EventLabelBoundaryReplayRow.h"
+#include "core/recognition/EventLabelRecognitionReplayRow.h"
+#include "timeline/EventLabelRecognizing.h"
+#include "timeline/TimeBlockGranularityProfile.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+// What the drafting front end made of a day, row by row, for the developer replay.
+struct RecognitionReplay {
+    std::vector<EventLabelRecognitionReplayRow> recognitionRows; // one per recognized event, in event order
+    std::vector<EventLabelBoundaryReplayRow> boundaryRows; // by time, equal times by reason text
+    std::vector<EventLabelGapReplayRow> gapRows; // in the order the gaps were met
+};
+
+namespace TimeBlockDraftGenerator {
+
+// Recognizes, classifies and cuts the events exactly as drafting does (no corrections, no
+// evidence range) and returns the rows of each stage.
+RecognitionReplay recognitionReplay(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, TimeBlockGranularityProfile granularity, double idleGapThreshold,
+    const EventLabelRecognizing& recognizer, const QDateTime& now, const Calendar& calendar);
+
+} // namespace TimeBlockDraftGenerator

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+
+// One line of text inside a timeline layer: a frame in the layer's coordinates, an opacity
+// computed from the layer's height, and a text cut with an ellipsis to the frame's width.
+// It never wraps and never draws outside its frame's width.
+class NativeTextLayer {
+public:
+    NativeTextLayer() = default;
+    NativeTextLayer(const QFont& font, const QColor& color, Qt::Alignment alignment);
+
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    void setFrame(const QRectF& frame) { m_frame = frame; }
+    const QRectF& frame() const { return m_frame; }
+    void setOpacity(double opacity) { m_opacity = opacity; }
+    double opacity() const { return m_opacity; }
+    bool isVisible() const { return m_opacity > 0 && !m_text.isEmpty() && m_frame.width() > 0; }
+    const QFont& font() const { return m_font; }
+    const QColor& color() const { return m_color; }
+    void setColor(const QColor& color) { m_color = color; }
+    // The text as drawn at the current width.
+    QString displayedText() const;
+
+    // Draws at the frame, translated by the layer's origin; the line is centred on the frame.
+    void paint(QPainter& painter, const QPointF& origin, double layerOpacity = 1.0) const;
+
+private:
+    QFont m_font;
+    QFontMetricsF m_metrics { QFont() };
+    QColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    QString m_text;
+    QRectF m_frame;
+    double m_opacity = 1;
+    mutable QString m_elided;
+    mutable double m_elidedWidth = -1;
+};
+
+namespace NativeLayerFactory {
+
+// Every text of the timeline is made here, so all of them cut and align alike.
+NativeTextLayer textLayer(const QFont& font, const QColor& color, Qt::Alignment alignment);
+
+// The interface font at a pixel size and weight; `monospaced` picks the fixed-pitch face.
+QFont font(int pixelSize, QFont::Weight weight, bool monospaced = false);
+
+} // namespace NativeLayerFactory

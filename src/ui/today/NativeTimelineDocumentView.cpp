@@ -1,0 +1,661 @@
+#include "ui/today/NativeTimelineDocumentView.h"
+
+#include "core/DefaultTodayData.h"
+#include "ui/style/AppKitColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Geometry = NativeTimelineGeometry;
+
+namespace {
+
+bool containsHalfOpen(const QRectF& rect, const QPointF& point)
+{
+    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top()
+        && point.y() < rect.bottom();
+}
+
+template <typename Map, typename Item, typename Layer, typename Pass>
+void reconcile(Map& layers, std::vector<Layer*>& order, const std::vector<Item>& items, const QDateTime& dayStart,
+    Pass pass)
+{
+    QSet<QUuid> ids;
+    ids.reserve(static_cast<qsizetype>(items.size()));
+    for (const Item& item : items)
+        ids.insert(item.id);
+    std::erase_if(layers, [&](const auto& entry) { return !ids.contains(entry.first); });
+    order.clear();
+    order.reserve(items.size());
+    QSet<QUuid> placed;
+    for (const Item& item : items) {
+        auto& layer = layers[item.id];
+        if (!layer)
+            layer = std::make_unique<Layer>();
+        pass(*layer, item);
+        layer->setSpan(static_cast<double>(dayStart.msecsTo(item.startAt)) / 1000.0,
+            static_cast<double>(dayStart.msecsTo(item.endAt)) / 1000.0);
+        // With two items of one identifier the layer keeps the first one's place.
+        if (!placed.contains(item.id)) {
+            placed.insert(item.id);
+            order.push_back(layer.get());
+        }
+    }
+}
+
+template <typename Map>
+auto* findLayer(const Map& layers, const QUuid& id)
+{
+    const auto found = layers.find(id);
+    return found != layers.end() ? found->second.get() : nullptr;
+}
+
+} // namespace
+
+NativeTimelineDocumentView::NativeTimelineDocumentView(const Calendar& calendar, QWidget* parent)
+    : QWidget(parent)
+    , m_calendar(calendar)
+    , m_pixelsPerHour(TimelineSelectionZoomPolicy::defaultPixelsPerHour)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("今日时间流"));
+}
+
+NativeTimelineDocumentView::~NativeTimelineDocumentView() = default;
+
+QDateTime NativeTimelineDocumentView::momentAt(double y) const
+{
+    return Geometry::moment(y, m_snapshot->dayStart, m_pixelsPerHour);
+}
+
+double NativeTimelineDocumentView::yOf(const QDateTime& moment) const
+{
+    return Geometry::y(moment, m_snapshot->dayStart, m_pixelsPerHour);
+}
+
+ClosedDateRange NativeTimelineDocumentView::selectableManualBlockRange() const
+{
+    return { m_snapshot->dayStart, std::max(m_snapshot->dayStart, m_snapshot->dayEnd) };
+}
+
+bool NativeTimelineDocumentView::overlapsBlock(const QDateTime& start, const QDateTime& end) const
+{
+    return std::any_of(m_snapshot->blocks.begin(), m_snapshot->blocks.end(),
+        [&](const NativeTimelineSnapshot::Block& block) { return block.startAt < end && block.endAt > start; });
+}
+
+void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
+{
+    m_snapshot = snapshot;
+    if (m_manualBlockSelection && overlapsBlock(m_manualBlockSelection->lower, m_manualBlockSelection->upper))
+        clearManualBlockSelection();
+    // A drag on a block that is gone has nothing left to preview.
+    if (m_blockResizeDrag && !m_snapshot->block(m_blockResizeDrag->id))
+        m_blockResizeDrag.reset();
+
+    reconcileHours();
+    reconcile(m_activityLayers, m_activityOrder, snapshot.activities, snapshot.dayStart,
+        [](NativeActivityLayer& layer, const NativeTimelineSnapshot::Activity& item) { layer.update(item); });
+    reconcile(m_blockLayers, m_blockOrder, snapshot.blocks, snapshot.dayStart,
+        [](NativeBlockLayer& layer, const NativeTimelineSnapshot::Block& item) { layer.update(item); });
+    reconcile(m_breakLayers, m_breakOrder, snapshot.breaks, snapshot.dayStart, [](NativeBreakLayer& layer, const NativeTimelineSnapshot::Break& item) {
+        layer.item = item;
+        layer.helpText = item.helpText;
+    });
+    reconcile(m_focusLayers, m_focusOrder, snapshot.focuses, snapshot.dayStart, [](NativeFocusLayer& layer, const NativeTimelineSnapshot::Focus& item) {
+        layer.item = item;
+        layer.source = item.source;
+        layer.helpText = item.helpText;
+    });
+    applyGeometry(m_pixelsPerHour);
+}
+
+void NativeTimelineDocumentView::reconcileHours()
+{
+    const double seconds = std::max(static_cast<double>(m_snapshot->dayStart.msecsTo(m_snapshot->dayEnd)) / 1000.0, 1.0);
+    const auto lines = static_cast<size_t>(std::ceil(seconds / 3600.0)) + 1;
+    m_hourLines.resize(lines);
+    while (m_hourLabels.size() < lines) {
+        m_hourLabels.push_back(NativeLayerFactory::textLayer(
+            NativeLayerFactory::font(AppUIFontSize::micro, QFont::Normal, true), AppKitColor::textFaint(), Qt::AlignRight));
+    }
+    m_hourLabels.resize(lines);
+    for (size_t i = 0; i < lines; ++i) {
+        const QDateTime at = m_snapshot->dayStart.addSecs(static_cast<qint64>(i) * 3600);
+        m_hourLabels[i].setText(QStringLiteral("%1").arg(m_calendar.fields(at).hour, 2, 10, QLatin1Char('0')));
+    }
+}
+
+void NativeTimelineDocumentView::applyGeometry(double pixelsPerHour)
+{
+    if (!m_snapshot)
+        return;
+    m_pixelsPerHour = pixelsPerHour;
+    m_applyingGeometry = true;
+    const double p = pixelsPerHour;
+    const double W = m_viewportWidth;
+    const double H = m_snapshot->documentHeight(p);
+    const QSize size(static_cast<int>(std::ceil(W)), static_cast<int>(std::ceil(H)));
+    if (std::abs(width() - W) > 0.5 || std::abs(height() - std::ceil(H)) > 0.01)
+        resize(size);
+
+    m_blockX = Geometry::blockLaneX;
+    m_focusX = Geometry::focusLaneX(W);
+    m_blockWidth = Geometry::blockLaneWidth(W);
+
+    for (size_t i = 0; i < m_hourLines.size(); ++i) {
+        const double y = Geometry::topContentInset + static_cast<double>(i) * p;
+        m_hourLines[i] = QRectF(Geometry::timeWidth, y, W - Geometry::timeWidth, 1);
+        m_hourLabels[i].setFrame(QRectF(4, y - 7, 34, 14));
+    }
+    const double nowY = yOf(m_snapshot->now);
+    m_nowLine = QRectF(Geometry::timeWidth, nowY, W - Geometry::timeWidth, 1);
+    m_nowDot = QRectF(m_blockX - 3.5, nowY - 3.5, 7, 7);
+
+    if (m_isManualBlockLaneHovered)
+        m_laneHover.apply(QRectF(m_blockX, 0, std::max(m_blockWidth, 1.0), H));
+    else
+        m_laneHover.setHidden(true);
+    applyManualBlockSelectionGeometry(m_blockX, m_blockWidth);
+    applyManualBlockActionGeometry(m_blockX, m_blockWidth);
+
+    const double inset = Geometry::topContentInset;
+    for (NativeActivityLayer* layer : m_activityOrder) {
+        layer->apply(QRectF(Geometry::timeWidth + AppSpacing::x2, layer->spanY(p, inset),
+                         Geometry::activityWidth - AppSpacing::x4, layer->spanHeight(p)),
+            p);
+    }
+    const bool showsSelectionControls = m_snapshot->selectedBlockID || !m_snapshot->selectedBlockIDs.isEmpty();
+    for (NativeBlockLayer* layer : m_blockOrder) {
+        const auto& item = *layer->item();
+        std::optional<TimeBlockTimeRange> preview;
+        if (m_blockResizeDrag && m_blockResizeDrag->id == item.id)
+            preview = m_blockResizeDrag->range;
+        const double y = preview ? yOf(preview->lower) : layer->spanY(p, inset);
+        const double h = preview ? Geometry::height(preview->lower, preview->upper, p) : layer->spanHeight(p);
+        layer->apply(QRectF(m_blockX + AppSpacing::x3, y, std::max(m_blockWidth - AppSpacing::x6, 1.0), h),
+            m_snapshot->selectedBlockID == item.id, m_snapshot->selectedBlockIDs.contains(item.id),
+            showsSelectionControls);
+        layer->applyBoundaryPreview(preview ? std::optional(preview->lower) : std::nullopt,
+            preview ? std::optional(preview->upper) : std::nullopt, m_calendar);
+    }
+    for (NativeBreakLayer* layer : m_breakOrder)
+        layer->apply(QRectF(m_focusX + 22, layer->spanY(p, inset), 28, layer->spanHeight(p)));
+    for (NativeFocusLayer* layer : m_focusOrder) {
+        layer->apply(QRectF(m_focusX + 22, layer->spanY(p, inset), 28, layer->spanHeight(p)),
+            m_snapshot->selectedFocusID == layer->item.id);
+    }
+    m_applyingGeometry = false;
+    QWidget::update();
+}
+
+void NativeTimelineDocumentView::applyManualBlockSelectionGeometry(double blockX, double blockWidth)
+{
+    if (!m_manualBlockSelection) {
+        m_selectionLayer.setHidden(true);
+        return;
+    }
+    const double y0 = yOf(m_manualBlockSelection->lower);
+    const double y1 = yOf(m_manualBlockSelection->upper);
+    m_selectionLayer.apply(QRectF(blockX + 12, y0, std::max(blockWidth - 28, 1.0), std::max(y1 - y0, 1.0)),
+        DefaultTodayData::timeString(m_manualBlockSelection->lower, m_calendar) + QStringLiteral(" - ")
+            + DefaultTodayData::timeString(m_manualBlockSelection->upper, m_calendar));
+}
+
+void NativeTimelineDocumentView::applyManualBlockActionGeometry(double blockX, double blockWidth)
+{
+    if (!m_isAwaitingManualBlockConfirmation || !m_manualBlockSelection) {
+        m_actionLayer.setHidden(true);
+        return;
+    }
+    const QSizeF size = NativeManualBlockActionLayer::preferredSize;
+    const double x = blockX + std::max((blockWidth - size.width()) / 2, 8.0);
+    const QRectF visible = (visibleDocumentRect ? visibleDocumentRect() : QRectF(rect())).adjusted(0, 8, 0, -8);
+    double y = yOf(m_manualBlockSelection->upper) + 8;
+    if (y + size.height() > visible.bottom())
+        y = std::max(visible.top(), yOf(m_manualBlockSelection->lower) - size.height() - 8);
+    m_actionLayer.apply(QRectF(x, y, size.width(), size.height()));
+}
+
+int NativeTimelineDocumentView::visibleTimelineLayerCount(const QRectF& rect) const
+{
+    int count = 0;
+    for (const QRectF& line : m_hourLines)
+        count += line.intersects(rect) ? 1 : 0;
+    for (const auto* layer : m_activityOrder)
+        count += (layer->opacity() > 0 && layer->frame().intersects(rect)) ? 1 : 0;
+    for (const auto* layer : m_blockOrder)
+        count += layer->frame().intersects(rect) ? 1 : 0;
+    for (const auto* layer : m_breakOrder)
+        count += layer->frame().intersects(rect) ? 1 : 0;
+    for (const auto* layer : m_focusOrder)
+        count += layer->frame().intersects(rect) ? 1 : 0;
+    return count;
+}
+
+void NativeTimelineDocumentView::clearManualBlockSelection()
+{
+    m_manualBlockDragStart.reset();
+    m_manualBlockSelection.reset();
+    m_isAwaitingManualBlockConfirmation = false;
+    m_selectionLayer.setHidden(true);
+    m_actionLayer.setHidden(true);
+    QWidget::update();
+}
+
+std::vector<const NativeBlockLayer*> NativeTimelineDocumentView::blocksTopDown() const
+{
+    std::vector<const NativeBlockLayer*> layers(m_blockOrder.rbegin(), m_blockOrder.rend());
+    std::stable_sort(layers.begin(), layers.end(),
+        [](const NativeBlockLayer* a, const NativeBlockLayer* b) { return a->zPosition() > b->zPosition(); });
+    return layers;
+}
+
+std::optional<NativeTimelineHit> NativeTimelineDocumentView::hitTestTimeline(const QPointF& point) const
+{
+    for (const NativeBlockLayer* layer : blocksTopDown()) {
+        if (!containsHalfOpen(layer->frame(), point) || !layer->item())
+            continue;
+        const QUuid id = layer->item()->id;
+        if (layer->selectionBoxOpacity() > 0 && containsHalfOpen(layer->selectionToggleFrame(), point - layer->frame().topLeft()))
+            return NativeTimelineHit::blockSelection(id);
+        if (const auto option = layer->idleChoice(point))
+            return NativeTimelineHit::idleChoice(id, *option);
+        return NativeTimelineHit::block(id);
+    }
+    for (auto it = m_focusOrder.rbegin(); it != m_focusOrder.rend(); ++it) {
+        const NativeFocusLayer* layer = *it;
+        if (containsHalfOpen(layer->frame().adjusted(-6, 0, 6, 0), point)) {
+            return NativeTimelineHit::focus(layer->item.id);
+        }
+    }
+    for (auto it = m_activityOrder.rbegin(); it != m_activityOrder.rend(); ++it) {
+        const NativeActivityLayer* layer = *it;
+        if (layer->opacity() >= 0.99 && containsHalfOpen(layer->frame(), point) && layer->item())
+            return NativeTimelineHit::activity(layer->item()->id);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<NativeTimelineSnapshot::Block, TimeBlockResizeEdge>> NativeTimelineDocumentView::blockResizeHit(
+    const QPointF& point) const
+{
+    if (!m_snapshot)
+        return std::nullopt;
+    for (const auto& block : m_snapshot->blocks) {
+        if (block.state == TimeBlockState::recording)
+            continue;
+        const NativeBlockLayer* layer = findLayer(m_blockLayers, block.id);
+        if (!layer)
+            continue;
+        const QRectF frame = layer->frame();
+        if (!containsHalfOpen(frame.adjusted(0, -6, 0, 6), point))
+            continue;
+        const double toTop = std::abs(point.y() - frame.top());
+        const double toBottom = std::abs(point.y() - frame.bottom());
+        if (std::min(toTop, toBottom) <= 6)
+            return std::pair { block, toTop <= toBottom ? TimeBlockResizeEdge::start : TimeBlockResizeEdge::end };
+    }
+    return std::nullopt;
+}
+
+bool NativeTimelineDocumentView::isInBlockLanePointerArea(const QPointF& point) const
+{
+    const double width = Geometry::blockLanePointerWidth(m_viewportWidth);
+    return point.x() >= Geometry::blockLaneX && point.x() < Geometry::blockLaneX + width && point.y() >= 0
+        && point.y() < height();
+}
+
+bool NativeTimelineDocumentView::canStartManualBlockSelection(const QPointF& point) const
+{
+    return m_snapshot && isInBlockLanePointerArea(point) && selectableManualBlockRange().contains(momentAt(point.y()));
+}
+
+bool NativeTimelineDocumentView::canHoverManualBlockSelection(const QPointF& point) const
+{
+    if (!canStartManualBlockSelection(point) || hitTestTimeline(point))
+        return false;
+    const QDateTime at = momentAt(point.y());
+    return std::none_of(m_snapshot->blocks.begin(), m_snapshot->blocks.end(),
+        [&](const NativeTimelineSnapshot::Block& block) { return block.startAt <= at && at < block.endAt; });
+}
+
+void NativeTimelineDocumentView::updateManualBlockSelection(const QDateTime& from, double documentY)
+{
+    if (!m_snapshot)
+        return;
+    const auto range
+        = ManualTimeBlockCreationPolicy::selectedRange(from, momentAt(documentY), selectableManualBlockRange());
+    if (!range || overlapsBlock(range->lower, range->upper)) {
+        m_manualBlockSelection.reset();
+        m_selectionLayer.setHidden(true);
+        QWidget::update();
+        return;
+    }
+    m_manualBlockSelection = range;
+    applyGeometry(m_pixelsPerHour);
+}
+
+bool NativeTimelineDocumentView::activateBlockResizeIfNeeded(double documentY)
+{
+    if (!m_blockResizeDrag)
+        return false;
+    if (m_blockResizeDrag->isActivated)
+        return true;
+    if (std::abs(documentY - m_blockResizeDrag->mouseDownY) < minimumBlockResizeDragDistance)
+        return false;
+    m_blockResizeDrag->isActivated = true;
+    return true;
+}
+
+void NativeTimelineDocumentView::updateBlockResize(double documentY)
+{
+    if (!m_snapshot || !m_blockResizeDrag)
+        return;
+    std::vector<TimeBlockTimeRange> occupied;
+    for (const auto& block : m_snapshot->blocks) {
+        if (block.id != m_blockResizeDrag->id && block.endAt > block.startAt)
+            occupied.push_back({ block.startAt, block.endAt });
+    }
+    const auto range = TimeBlockBoundaryResizePolicy::adjustedRange(m_blockResizeDrag->originalStartAt,
+        m_blockResizeDrag->originalEndAt, m_blockResizeDrag->edge, momentAt(documentY), occupied,
+        { m_snapshot->dayStart, m_snapshot->dayEnd });
+    if (!range)
+        return;
+    m_blockResizeDrag->range = *range;
+    applyGeometry(m_pixelsPerHour);
+}
+
+void NativeTimelineDocumentView::clearBlockResizePreview()
+{
+    if (!m_blockResizeDrag)
+        return;
+    m_blockResizeDrag.reset();
+    applyGeometry(m_pixelsPerHour);
+}
+
+void NativeTimelineDocumentView::performManualBlockAction(NativeManualBlockAction action)
+{
+    if (action == NativeManualBlockAction::cancel) {
+        clearManualBlockSelection();
+        return;
+    }
+    if (!m_manualBlockSelection)
+        return;
+    const TimeBlockTimeRange range = *m_manualBlockSelection;
+    clearManualBlockSelection();
+    callbacks.createManualBlock(range.lower, range.upper);
+}
+
+void NativeTimelineDocumentView::setLaneHovered(bool hovered)
+{
+    if (hovered == m_isManualBlockLaneHovered)
+        return;
+    m_isManualBlockLaneHovered = hovered;
+    if (!hovered)
+        m_laneHover.setHidden(true);
+    applyGeometry(m_pixelsPerHour);
+    QWidget::update();
+}
+
+void NativeTimelineDocumentView::updateManualBlockLaneHover(const QPointF& point)
+{
+    setLaneHovered(m_snapshot && isInBlockLanePointerArea(point));
+}
+
+void NativeTimelineDocumentView::updateCursorAndToolTip(const QPointF& point)
+{
+    const auto action = m_actionLayer.action(point);
+    m_actionLayer.setHoveredAction(action);
+    if (action)
+        setCursor(Qt::PointingHandCursor);
+    else if (blockResizeHit(point))
+        setCursor(Qt::SizeVerCursor);
+    else if (canHoverManualBlockSelection(point))
+        setCursor(Qt::CrossCursor);
+    else
+        setCursor(Qt::ArrowCursor);
+
+    QString tip;
+    for (const NativeBreakLayer* layer : m_breakOrder) {
+        if (containsHalfOpen(layer->frame(), point)) {
+            tip = layer->helpText;
+            break;
+        }
+    }
+    if (tip.isEmpty()) {
+        for (auto it = m_focusOrder.rbegin(); it != m_focusOrder.rend(); ++it) {
+            if (containsHalfOpen((*it)->frame(), point)) {
+                tip = (*it)->helpText;
+                break;
+            }
+        }
+    }
+    if (tip != toolTip())
+        setToolTip(tip);
+}
+
+void NativeTimelineDocumentView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPointF point = event->position();
+    setLaneHovered(false);
+    if (m_isAwaitingManualBlockConfirmation) {
+        if (const auto action = m_actionLayer.action(point))
+            performManualBlockAction(*action);
+        else
+            clearManualBlockSelection();
+        return;
+    }
+    const bool command = event->modifiers() & Qt::ControlModifier;
+    if (!command) {
+        if (const auto grip = blockResizeHit(point)) {
+            setFocus(Qt::MouseFocusReason);
+            const auto& [block, edge] = *grip;
+            m_blockResizeDrag
+                = BlockResizeDrag { block.id, edge, block.startAt, block.endAt, point.y(), false, { block.startAt, block.endAt } };
+            return;
+        }
+    }
+    const auto hit = hitTestTimeline(point);
+    if (!hit) {
+        if (canStartManualBlockSelection(point)) {
+            setFocus(Qt::MouseFocusReason);
+            clearManualBlockSelection();
+            m_manualBlockDragStart = momentAt(point.y());
+        } else {
+            QWidget::mousePressEvent(event);
+        }
+        return;
+    }
+    if (hit->kind == NativeTimelineHit::Kind::blockSelection
+        || (hit->kind == NativeTimelineHit::Kind::block && command)) {
+        callbacks.toggleBlockSelection(hit->id);
+        return;
+    }
+    if (hitHandler)
+        hitHandler(*hit, point);
+}
+
+void NativeTimelineDocumentView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF point = event->position();
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_blockResizeDrag) {
+            if (activateBlockResizeIfNeeded(point.y()))
+                updateBlockResize(point.y());
+        } else if (m_manualBlockDragStart) {
+            updateManualBlockSelection(*m_manualBlockDragStart, point.y());
+        } else {
+            QWidget::mouseMoveEvent(event);
+        }
+        return;
+    }
+    updateManualBlockLaneHover(point);
+    updateCursorAndToolTip(point);
+}
+
+void NativeTimelineDocumentView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF point = event->position();
+    if (m_blockResizeDrag) {
+        if (activateBlockResizeIfNeeded(point.y())) {
+            updateBlockResize(point.y());
+            const BlockResizeDrag drag = *m_blockResizeDrag;
+            clearBlockResizePreview();
+            if (drag.range.lower == drag.originalStartAt && drag.range.upper == drag.originalEndAt)
+                callbacks.selectBlock(drag.id);
+            else
+                callbacks.resizeBlock(drag.id, drag.range.lower, drag.range.upper);
+        } else {
+            const QUuid id = m_blockResizeDrag->id;
+            clearBlockResizePreview();
+            callbacks.selectBlock(id);
+        }
+        return;
+    }
+    if (m_manualBlockDragStart) {
+        updateManualBlockSelection(*m_manualBlockDragStart, point.y());
+        m_manualBlockDragStart.reset();
+        if (m_manualBlockSelection) {
+            m_isAwaitingManualBlockConfirmation = true;
+            applyGeometry(m_pixelsPerHour);
+        }
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void NativeTimelineDocumentView::leaveEvent(QEvent* event)
+{
+    setLaneHovered(false);
+    m_actionLayer.setHoveredAction(std::nullopt);
+    setCursor(Qt::ArrowCursor);
+    setToolTip(QString());
+    QWidget::leaveEvent(event);
+}
+
+void NativeTimelineDocumentView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_isAwaitingManualBlockConfirmation) {
+        performManualBlockAction(NativeManualBlockAction::create);
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        clearBlockResizePreview();
+        clearManualBlockSelection();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NativeTimelineDocumentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_applyingGeometry)
+        return;
+    if (std::abs(width() - m_viewportWidth) > 0.5) {
+        m_viewportWidth = std::max(width(), 1);
+        applyGeometry(m_pixelsPerHour);
+    }
+}
+
+bool NativeTimelineDocumentView::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (zoomHandler)
+            zoomHandler(gesture, gesture->position());
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void NativeTimelineDocumentView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    paintDocument(painter, event->rect());
+}
+
+void NativeTimelineDocumentView::paintDocument(QPainter& painter, const QRectF& rect) const
+{
+    painter.fillRect(rect, AppKitColor::workbench());
+    if (!m_snapshot)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const QRectF& line : m_hourLines) {
+        if (line.intersects(rect))
+            painter.fillRect(line, AppKitColor::borderSoft());
+    }
+    for (const NativeTextLayer& label : m_hourLabels) {
+        if (label.frame().intersects(rect))
+            label.paint(painter, {});
+    }
+    auto paintLayer = [&](const NativeTimelineLayer& layer) {
+        if (!layer.isHidden() && layer.frame().height() > 0 && layer.frame().intersects(rect))
+            layer.paint(painter);
+    };
+    for (const auto* layer : m_activityOrder)
+        paintLayer(*layer);
+    paintLayer(m_laneHover);
+    paintLayer(m_selectionLayer);
+    for (const auto* layer : m_breakOrder)
+        paintLayer(*layer);
+    for (const auto* layer : m_blockOrder) {
+        if (!layer->isSelected())
+            paintLayer(*layer);
+    }
+    for (const auto* layer : m_focusOrder)
+        paintLayer(*layer);
+    for (const auto* layer : m_blockOrder) {
+        if (layer->isSelected())
+            paintLayer(*layer);
+    }
+    if (m_nowLine.adjusted(0, -4, 0, 4).intersects(rect)) {
+        painter.fillRect(m_nowLine, AppKitColor::temporalSignal());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppKitColor::temporalSignal());
+        painter.drawEllipse(m_nowDot);
+    }
+    paintLayer(m_actionLayer);
+}
+
+const NativeBlockLayer* NativeTimelineDocumentView::blockLayer(const QUuid& id) const
+{
+    return findLayer(m_blockLayers, id);
+}
+
+const NativeActivityLayer* NativeTimelineDocumentView::activityLayer(const QUuid& id) const
+{
+    return findLayer(m_activityLayers, id);
+}
+
+const NativeFocusLayer* NativeTimelineDocumentView::focusLayer(const QUuid& id) const
+{
+    return findLayer(m_focusLayers, id);
+}
+
+const NativeBreakLayer* NativeTimelineDocumentView::breakLayer(const QUuid& id) const
+{
+    return findLayer(m_breakLayers, id);
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "app/timeline/TimeBlockBoundaryResizePolicy.h"
+#include "core/Calendar.h"
+#include "ui/today/NativeActivityLayer.h"
+#include "ui/today/NativeBlockLayer.h"
+#include "ui/today/NativeFocusLayers.h"
+#include "ui/today/NativeManualBlockLayers.h"
+#include "ui/today/NativeTimelineHit.h"
+#include "ui/today/NativeTimelineSnapshot.h"
+#include "ui/today/TimelinePlacement.h"
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class QNativeGestureEvent;
+
+// The day timeline's document: four lanes, one hour line and label per hour, the now line,
+// one layer per activity, block, break and focus item (kept by identifier across
+// snapshots), and the three layers of drawing a new block. It paints its layers and
+// nothing else, and it never changes the store: a gesture shows a preview and ends in at
+// most one callback; the next snapshot replaces the preview.
+class NativeTimelineDocumentView : public QWidget {
+    Q_OBJECT
+public:
+    struct BlockResizeDrag {
+        QUuid id;
+        TimeBlockResizeEdge edge = TimeBlockResizeEdge::start;
+        QDateTime originalStartAt;
+        QDateTime originalEndAt;
+        double mouseDownY = 0;
+        bool isActivated = false;
+        TimeBlockTimeRange range;
+    };
+
+    using HitHandler = std::function<void(const NativeTimelineHit&, const QPointF&)>;
+    using ZoomHandler = std::function<void(QNativeGestureEvent*, const QPointF&)>;
+
+    explicit NativeTimelineDocumentView(const Calendar& calendar, QWidget* parent = nullptr);
+    ~NativeTimelineDocumentView() override;
+
+    // Reconciles the layers with a snapshot by identifier, then lays them out.
+    void update(const NativeTimelineSnapshot& snapshot);
+    using QWidget::update;
+    // Stores the scale and lays out every layer for it; plain arithmetic, no layer is made.
+    void applyGeometry(double pixelsPerHour);
+    int visibleTimelineLayerCount(const QRectF& rect) const;
+    void clearManualBlockSelection();
+
+    NativeTimelineCallbacks callbacks;
+    HitHandler hitHandler;
+    ZoomHandler zoomHandler;
+    // The part of the document on screen; the scroll view sets it. The whole document by default.
+    std::function<QRectF()> visibleDocumentRect;
+
+    double viewportWidth() const { return m_viewportWidth; }
+    void setViewportWidth(double width) { m_viewportWidth = width; }
+    double pixelsPerHour() const { return m_pixelsPerHour; }
+    const std::optional<NativeTimelineSnapshot>& snapshot() const { return m_snapshot; }
+    double minimumBlockResizeDragDistance = 2;
+
+    // The input rules, open to tests.
+    std::optional<NativeTimelineHit> hitTestTimeline(const QPointF& point) const;
+    std::optional<std::pair<NativeTimelineSnapshot::Block, TimeBlockResizeEdge>> blockResizeHit(
+        const QPointF& point) const;
+    bool canStartManualBlockSelection(const QPointF& point) const;
+    bool canHoverManualBlockSelection(const QPointF& point) const;
+    void performManualBlockAction(NativeManualBlockAction action);
+
+    // What is drawn, for tests and measurements.
+    const NativeBlockLayer* blockLayer(const QUuid& id) const;
+    const NativeActivityLayer* activityLayer(const QUuid& id) const;
+    const NativeFocusLayer* focusLayer(const QUuid& id) const;
+    const NativeBreakLayer* breakLayer(const QUuid& id) const;
+    size_t blockLayerCount() const { return m_blockLayers.size(); }
+    size_t activityLayerCount() const { return m_activityLayers.size(); }
+    size_t focusLayerCount() const { return m_focusLayers.size(); }
+    size_t breakLayerCount() const { return m_breakLayers.size(); }
+    const std::vector<NativeTextLayer>& hourLabels() const { return m_hourLabels; }
+    const std::vector<QRectF>& hourLines() const { return m_hourLines; }
+    const NativeManualBlockLaneHoverLayer& laneHoverLayer() const { return m_laneHover; }
+    const NativeManualBlockSelectionLayer& manualBlockSelectionLayer() const { return m_selectionLayer; }
+    const NativeManualBlockActionLayer& manualBlockActionLayer() const { return m_actionLayer; }
+    const std::optional<TimeBlockTimeRange>& manualBlockSelection() const { return m_manualBlockSelection; }
+    bool isAwaitingManualBlockConfirmation() const { return m_isAwaitingManualBlockConfirmation; }
+    const std::optional<BlockResizeDrag>& blockResizeDrag() const { return m_blockResizeDrag; }
+    QRectF nowLineFrame() const { return m_nowLine; }
+    // Paints the document's `rect` into `painter`, as a paint event would.
+    void paintDocument(QPainter& painter, const QRectF& rect) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct UuidHash {
+        size_t operator()(const QUuid& id) const { return qHash(id); }
+    };
+    template <typename Layer>
+    using LayerMap = std::unordered_map<QUuid, std::unique_ptr<Layer>, UuidHash>;
+
+    QDateTime momentAt(double y) const;
+    double yOf(const QDateTime& moment) const;
+    ClosedDateRange selectableManualBlockRange() const;
+    bool isInBlockLanePointerArea(const QPointF& point) const;
+    bool overlapsBlock(const QDateTime& start, const QDateTime& end) const;
+    void reconcileHours();
+    void updateManualBlockSelection(const QDateTime& from, double documentY);
+    bool activateBlockResizeIfNeeded(double documentY);
+    void updateBlockResize(double documentY);
+    void clearBlockResizePreview();
+    void updateManualBlockLaneHover(const QPointF& point);
+    void setLaneHovered(bool hovered);
+    void updateCursorAndToolTip(const QPointF& point);
+    void applyManualBlockSelectionGeometry(double blockX, double blockWidth);
+    void applyManualBlockActionGeometry(double blockX, double blockWidth);
+    // Blocks from the top of the stack down: the selected block, then later items first.
+    std::vector<const NativeBlockLayer*> blocksTopDown() const;
+
+    Calendar m_calendar;
+    std::optional<NativeTimelineSnapshot> m_snapshot;
+    double m_pixelsPerHour;
+    double m_viewportWidth = 632;
+    bool m_applyingGeometry = false;
+
+    std::vector<QRectF> m_hourLines;
+    std::vector<NativeTextLayer> m_hourLabels;
+    QRectF m_nowLine;
+    QRectF m_nowDot;
+    double m_blockX = NativeTimelineGeometry::blockLaneX;
+    double m_blockWidth = NativeTimelineGeometry::minimumBlockLaneWidth;
+    double m_focusX = NativeTimelineGeometry::blockLaneX;
+
+    LayerMap<NativeActivityLayer> m_activityLayers;
+    LayerMap<NativeBlockLayer> m_blockLayers;
+    LayerMap<NativeBreakLayer> m_breakLayers;
+    LayerMap<NativeFocusLayer> m_focusLayers;
+    // Layers in snapshot order, rebuilt at each update, so painting and hits need no sort.
+    std::vector<NativeActivityLayer*> m_activityOrder;
+    std::vector<NativeBlockLayer*> m_blockOrder;
+    std::vector<NativeBreakLayer*> m_breakOrder;
+    std::vector<NativeFocusLayer*> m_focusOrder;
+
+    NativeManualBlockLaneHoverLayer m_laneHover;
+    NativeManualBlockSelectionLayer m_selectionLayer;
+    NativeManualBlockActionLayer m_actionLayer;
+
+    std::optional<QDateTime> m_manualBlockDragStart;
+    std::optional<TimeBlockTimeRange> m_manualBlockSelection;
+    bool m_isAwaitingManualBlockConfirmation = false;
+    bool m_isManualBlockLaneHovered = false;
+    std::optional<BlockResizeDrag> m_blockResizeDrag;
+};

@@ -1,0 +1,235 @@
+#include "ui/today/PendingReviewInbox.h"
+
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/today/NativeLayerFactory.h"
+#include "ui/today/TimelineSymbols.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::optional<PendingReviewInboxPresentation> PendingReviewInboxPresentation::make(std::int64_t count)
+{
+    if (count < 1)
+        return std::nullopt;
+    return PendingReviewInboxPresentation { count,
+        count >= 100 ? QStringLiteral("99+") : QString::number(count),
+        QStringLiteral("还有 %1 个时间块待确认。").arg(count), QStringLiteral("现在看一下？"), true };
+}
+
+namespace {
+
+// Room around a floating row for its shadow (radius 12, 5 down).
+constexpr int shadowMargin = 14;
+
+void paintFloatingRow(QPainter& painter, const QRectF& row)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    for (int step = 12; step >= 1; step -= 1) {
+        painter.setBrush(QColor(0, 0, 0, static_cast<int>(255 * 0.32 / 12)));
+        const double grow = step / 2.0;
+        painter.drawRoundedRect(row.translated(0, 5).adjusted(-grow, -grow, grow, grow), 7 + grow, 7 + grow);
+    }
+    painter.setBrush(AppColor::raisedSurface());
+    painter.setPen(QPen(QColor(255, 255, 255, static_cast<int>(255 * 0.12)), 1));
+    painter.drawRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+}
+
+double drawText(QPainter& painter, double x, double centreY, const QString& text, const QFont& font, const QColor& color)
+{
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    const double baseline = centreY - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
+    painter.drawText(QPointF(x, baseline), text);
+    return metrics.horizontalAdvance(text);
+}
+
+QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QColor& color)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(NativeLayerFactory::font(size, weight));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, color);
+    label->setPalette(colours);
+    return label;
+}
+
+QToolButton* plainButton(const QString& text, const QString& help, const QColor& color, std::function<void()> action)
+{
+    auto* button = new QToolButton;
+    button->setText(text);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(NativeLayerFactory::font(AppUIFontSize::micro, QFont::Medium));
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
+                              .arg(color.name()));
+    QObject::connect(button, &QToolButton::clicked, [action] {
+        if (action)
+            action();
+    });
+    return button;
+}
+
+} // namespace
+
+TimelinePendingReviewInbox::TimelinePendingReviewInbox(const PendingReviewInboxPresentation& presentation,
+    std::function<void()> open, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setPresentation(presentation);
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, [this, open] {
+        if (m_presentation.canOpenReview && open)
+            open();
+    });
+}
+
+void TimelinePendingReviewInbox::setPresentation(const PendingReviewInboxPresentation& presentation)
+{
+    m_presentation = presentation;
+    setCursor(presentation.canOpenReview ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !presentation.canOpenReview);
+    setToolTip(presentation.canOpenReview ? QStringLiteral("打开最早的待确认时间块") : QStringLiteral("目前没有待确认的时间块"));
+    setAccessibleName(QStringLiteral("待确认时间块，%1 条").arg(presentation.count));
+    update();
+}
+
+QRect TimelinePendingReviewInbox::buttonRect() { return QRect(shadowMargin, shadowMargin - 4, 176, 42); }
+
+QSize TimelinePendingReviewInbox::sizeHint() const { return QSize(176 + 2 * shadowMargin, 42 + 2 * shadowMargin); }
+
+bool TimelinePendingReviewInbox::hitButton(const QPoint& pos) const { return buttonRect().contains(pos); }
+
+void TimelinePendingReviewInbox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF row = buttonRect();
+    paintFloatingRow(painter, row);
+    if (isDown()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColor::selection());
+        painter.drawRoundedRect(row, 7, 7);
+    }
+    const QColor content = m_presentation.canOpenReview ? AppColor::textPrimary() : AppColor::textSecondary();
+    const double cy = row.center().y();
+    // Centred content: tray 14, "待确认", badge 32, chevron 11, with 9 between.
+    const QFont titleFont = NativeLayerFactory::font(13, QFont::DemiBold);
+    const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(QStringLiteral("待确认"));
+    const double total = 16 + 9 + titleWidth + 9 + 32 + 9 + 7;
+    double x = row.left() + (row.width() - total) / 2;
+    TimelineSymbols::tray(painter, QPointF(x + 8, cy), 15, content, 1.4);
+    x += 16 + 9;
+    x += drawText(painter, x, cy, QStringLiteral("待确认"), titleFont, content) + 9;
+    const QRectF badge(x, cy - 11, 32, 22);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_presentation.canOpenReview ? AppColor::danger() : AppColor::controlSelected());
+    painter.drawRoundedRect(badge, 11, 11);
+    painter.setFont(NativeLayerFactory::font(11, QFont::Bold, true));
+    painter.setPen(m_presentation.canOpenReview ? QColor(Qt::white) : AppColor::textMuted());
+    painter.drawText(badge, Qt::AlignCenter, m_presentation.badgeText);
+    x += 32 + 9;
+    TimelineSymbols::chevronRight(painter, QPointF(x + 3, cy), 9, AppColor::textMuted(), 1.6);
+}
+
+TimelinePendingReviewCompletion::TimelinePendingReviewCompletion(std::function<void()> openDailyReview, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("打开收好今天"));
+    setAccessibleName(QStringLiteral("今日时间块已确认，收好今天"));
+    connect(this, &QAbstractButton::clicked, this, [openDailyReview] {
+        if (openDailyReview)
+            openDailyReview();
+    });
+}
+
+QRect TimelinePendingReviewCompletion::buttonRect() { return QRect(shadowMargin, shadowMargin - 4, 272, 42); }
+
+QSize TimelinePendingReviewCompletion::sizeHint() const { return QSize(272 + 2 * shadowMargin, 42 + 2 * shadowMargin); }
+
+bool TimelinePendingReviewCompletion::hitButton(const QPoint& pos) const { return buttonRect().contains(pos); }
+
+void TimelinePendingReviewCompletion::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF row = buttonRect();
+    paintFloatingRow(painter, row);
+    const double cy = row.center().y();
+    double x = row.left() + 14;
+    TimelineSymbols::checkmarkCircle(painter, QPointF(x + 7, cy), 14, AppColor::textPrimary(), 1.3);
+    x += 14 + 9;
+    drawText(painter, x, cy, QStringLiteral("今日时间块已确认"), NativeLayerFactory::font(13, QFont::DemiBold),
+        AppColor::textPrimary());
+    const QFont actionFont = NativeLayerFactory::font(12, QFont::Medium);
+    const double actionWidth = QFontMetricsF(actionFont).horizontalAdvance(QStringLiteral("收好今天"));
+    const double right = row.right() - 14;
+    TimelineSymbols::chevronRight(painter, QPointF(right - 3, cy), 9, AppColor::textMuted(), 1.6);
+    drawText(painter, right - 7 - 9 - actionWidth, cy, QStringLiteral("收好今天"), actionFont, AppColor::projectTeal());
+}
+
+PendingReviewInbox::PendingReviewInbox(const PendingReviewInboxPresentation& presentation, bool isExpanded,
+    std::function<void()> dismiss, std::function<void()> recall, std::function<void()> open, QWidget* parent)
+    : QWidget(parent)
+    , m_isExpanded(isExpanded)
+    , m_recall(std::move(recall))
+{
+    setAccessibleName(presentation.observation);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::x1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(AppSpacing::x2);
+    top->addWidget(textLabel(presentation.observation, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary()), 1,
+        Qt::AlignTop);
+    top->addSpacing(AppSpacing::x2);
+    auto* close = plainButton(QStringLiteral("✕"), QStringLiteral("收起 Ivra 的待确认提醒"), AppColor::textMuted(), dismiss);
+    close->setFixedSize(22, 22);
+    top->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addWidget(textLabel(presentation.prompt, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted()));
+    if (presentation.canOpenReview) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto* go = plainButton(QStringLiteral("去确认 ›"), QStringLiteral("打开最早的待确认时间块"), AppColor::projectTeal(), open);
+        row->addWidget(go);
+        column->addLayout(row);
+    }
+}
+
+PendingReviewCompletionIvraInvitation::PendingReviewCompletionIvraInvitation(std::function<void()> dismiss,
+    std::function<void()> recall, std::function<void()> openDailyReview, QWidget* parent)
+    : QWidget(parent)
+    , m_recall(std::move(recall))
+{
+    setAccessibleName(QStringLiteral("今天的时间块都确认好了"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::x1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(AppSpacing::x2);
+    top->addWidget(
+        textLabel(QStringLiteral("今天的时间块都确认好了。"), AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary()), 1);
+    top->addSpacing(AppSpacing::x2);
+    auto* close = plainButton(QStringLiteral("✕"), QStringLiteral("收起 Ivra 的收好今天提醒"), AppColor::textMuted(), dismiss);
+    close->setFixedSize(22, 22);
+    top->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addWidget(textLabel(QStringLiteral("要收好今天吗？"), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted()));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(plainButton(QStringLiteral("收好今天 ›"), QStringLiteral("打开收好今天"), AppColor::projectTeal(), openDailyReview));
+    column->addLayout(row);
+}

@@ -1,0 +1,335 @@
+#include "TimelineFixtures.h"
+
+#include "ui/today/NativeTimelineScrollView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace TimelineFixtures;
+
+namespace {
+
+// Counts every callback so a test can say that a gesture ended in exactly one.
+struct CallbackRecorder {
+    std::vector<QString> calls;
+    std::optional<std::pair<QDateTime, QDateTime>> created;
+    std::optional<std::tuple<QUuid, QDateTime, QDateTime>> resized;
+    std::optional<QUuid> selected;
+    std::optional<QString> idleOption;
+
+    NativeTimelineCallbacks callbacks()
+    {
+        NativeTimelineCallbacks c;
+        c.selectActivity = [this](const QUuid&, const QPointF&) { calls.push_back(QStringLiteral("selectActivity")); };
+        c.selectBlock = [this](const QUuid& id) {
+            calls.push_back(QStringLiteral("selectBlock"));
+            selected = id;
+        };
+        c.toggleBlockSelection = [this](const QUuid&) { calls.push_back(QStringLiteral("toggleBlockSelection")); };
+        c.createManualBlock = [this](const QDateTime& a, const QDateTime& b) {
+            calls.push_back(QStringLiteral("createManualBlock"));
+            created = { a, b };
+        };
+        c.resizeBlock = [this](const QUuid& id, const QDateTime& a, const QDateTime& b) {
+            calls.push_back(QStringLiteral("resizeBlock"));
+            resized = { id, a, b };
+        };
+        c.classifyIdle = [this](const QUuid&, const QString& option) {
+            calls.push_back(QStringLiteral("classifyIdle"));
+            idleOption = option;
+        };
+        c.selectFocus = [this](const QUuid&) { calls.push_back(QStringLiteral("selectFocus")); };
+        return c;
+    }
+};
+
+// y of a local time on the fixture day at 96 points per hour.
+double yAt(int hour, int minute) { return 16 + ((hour - 3) * 60 + minute) * 96.0 / 60; }
+
+class TimelineInteraction : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.resize(900, 700);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        snapshot = day();
+        snapshot.blocks = { block(1, at(9, 0), at(10, 30)) };
+        push();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void push() { view.update(snapshot, at(8, 0), recorder.callbacks()); }
+    NativeTimelineDocumentView& document() { return *view.timelineDocument(); }
+
+    void send(QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
+    {
+        QMouseEvent event(type, point, document().mapToGlobal(point), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(&document(), &event);
+    }
+    void press(QPointF p, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, m); }
+    void move(QPointF p) { send(QEvent::MouseMove, p, Qt::LeftButton); }
+    void release(QPointF p) { send(QEvent::MouseButtonRelease, p, Qt::NoButton); }
+    void drag(QPointF from, QPointF to)
+    {
+        press(from);
+        for (int step = 1; step <= 4; ++step)
+            move(from + (to - from) * step / 4.0);
+        release(to);
+    }
+    void key(int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&document(), &event);
+    }
+
+    NativeTimelineScrollView view { shanghai() };
+    NativeTimelineSnapshot snapshot;
+    CallbackRecorder recorder;
+    const double laneX = 400;
+};
+
+} // namespace
+
+TEST_F(TimelineInteraction, BlockFrameAndHourScaleOfTheWorkedExample)
+{
+    const double W = document().viewportWidth();
+    const auto* layer = document().blockLayer(uuid(1));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->frame(), QRectF(180, 592, NativeTimelineGeometry::blockLaneWidth(W) - 24, 144));
+    ASSERT_EQ(document().hourLabels().size(), 25u);
+    EXPECT_EQ(document().hourLabels().front().text(), QStringLiteral("03"));
+    EXPECT_EQ(document().hourLabels()[21].text(), QStringLiteral("00"));
+    EXPECT_EQ(document().hourLabels().back().text(), QStringLiteral("03"));
+    // The first snapshot scrolls the initial moment 16 points below the top, without zooming.
+    EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 96);
+    EXPECT_DOUBLE_EQ(view.scrollOrigin(), yAt(8, 0) - 16);
+}
+
+TEST_F(TimelineInteraction, DragOnEmptyLaneCreatesABlockThroughOneCallback)
+{
+    drag({ laneX, yAt(11, 0) }, { laneX, yAt(12, 0) });
+    EXPECT_TRUE(recorder.calls.empty()); // the release only shows the create bar
+    ASSERT_TRUE(document().isAwaitingManualBlockConfirmation());
+    EXPECT_FALSE(document().manualBlockActionLayer().isHidden());
+    EXPECT_EQ(document().manualBlockSelectionLayer().title().text(), QStringLiteral("11:00 - 12:00"));
+    const QRectF bar = document().manualBlockActionLayer().frame();
+    press(bar.topLeft() + QPointF(20, 20));
+    release(bar.topLeft() + QPointF(20, 20));
+    EXPECT_EQ(recorder.calls, std::vector<QString> { QStringLiteral("createManualBlock") });
+    ASSERT_TRUE(recorder.created);
+    EXPECT_EQ(recorder.created->first, at(11, 0));
+    EXPECT_EQ(recorder.created->second, at(12, 0));
+    EXPECT_TRUE(document().manualBlockSelectionLayer().isHidden());
+}
+
+TEST_F(TimelineInteraction, EdgeDragResizesThroughOneCallback)
+{
+    const double bottom = document().blockLayer(uuid(1))->frame().bottom();
+    // The edge follows the pointer's moment, not its movement.
+    drag({ laneX, bottom - 2 }, { laneX, yAt(11, 0) });
+    EXPECT_EQ(recorder.calls, std::vector<QString> { QStringLiteral("resizeBlock") });
+    ASSERT_TRUE(recorder.resized);
+    EXPECT_EQ(*recorder.resized, std::make_tuple(uuid(1), at(9, 0), at(11, 0)));
+    // The preview is gone: the block is drawn at its snapshot times until the next snapshot.
+    EXPECT_DOUBLE_EQ(document().blockLayer(uuid(1))->frame().bottom(), bottom);
+}
+
+TEST_F(TimelineInteraction, ClicksAndSmallMovementsSelectWithoutResizing)
+{
+    struct Case {
+        const char* name;
+        double y;
+        double moveBy;
+    };
+    const double top = document().blockLayer(uuid(1))->frame().top();
+    const double bottom = document().blockLayer(uuid(1))->frame().bottom();
+    const Case cases[] = {
+        { "body", (top + bottom) / 2, 0 },
+        { "five points above the top", top - 5, 0 },
+        { "grip moved by one point", bottom - 1, 1 },
+    };
+    for (const Case& c : cases) {
+        recorder = {};
+        push();
+        press({ laneX, c.y });
+        if (c.moveBy != 0)
+            move({ laneX, c.y + c.moveBy });
+        release({ laneX, c.y + c.moveBy });
+        EXPECT_EQ(recorder.calls, std::vector<QString> { QStringLiteral("selectBlock") }) << c.name;
+        EXPECT_EQ(recorder.selected, uuid(1)) << c.name;
+    }
+    // Two points is enough for an edge drag to take effect.
+    recorder = {};
+    push();
+    drag({ laneX, bottom - 1 }, { laneX, bottom + 1 });
+    EXPECT_TRUE(document().blockResizeDrag() == std::nullopt);
+    EXPECT_EQ(recorder.calls.size(), 1u);
+}
+
+TEST_F(TimelineInteraction, EscapeAndOverlapDropAGestureWithoutACallback)
+{
+    const double bottom = document().blockLayer(uuid(1))->frame().bottom();
+    press({ laneX, bottom - 1 });
+    move({ laneX, bottom + 60 });
+    EXPECT_GT(document().blockLayer(uuid(1))->frame().bottom(), bottom);
+    key(Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(document().blockLayer(uuid(1))->frame().bottom(), bottom);
+    release({ laneX, bottom + 60 });
+    EXPECT_TRUE(recorder.calls.empty());
+
+    // A drag that would cover the block shows no range and leaves no create bar.
+    drag({ laneX, yAt(8, 0) }, { laneX, yAt(9, 30) });
+    EXPECT_FALSE(document().isAwaitingManualBlockConfirmation());
+    // Ending exactly where the block starts is allowed; a new snapshot that overlaps drops it.
+    drag({ laneX, yAt(8, 0) }, { laneX, yAt(9, 0) });
+    ASSERT_TRUE(document().isAwaitingManualBlockConfirmation());
+    snapshot.blocks.push_back(block(2, at(8, 30), at(8, 45)));
+    push();
+    EXPECT_FALSE(document().isAwaitingManualBlockConfirmation());
+    EXPECT_TRUE(document().manualBlockActionLayer().isHidden());
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(TimelineInteraction, WaitingRangeTakesReturnAndEatsTheNextClick)
+{
+    drag({ laneX, yAt(11, 0) }, { laneX, yAt(11, 40) });
+    press({ laneX, yAt(9, 30) }); // on the block: only drops the range
+    release({ laneX, yAt(9, 30) });
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_FALSE(document().isAwaitingManualBlockConfirmation());
+    drag({ laneX, yAt(11, 0) }, { laneX, yAt(11, 40) });
+    key(Qt::Key_Return);
+    EXPECT_EQ(recorder.calls, std::vector<QString> { QStringLiteral("createManualBlock") });
+    // Two ends in one minute give no range; a press below the day starts nothing.
+    recorder = {};
+    drag({ laneX, yAt(13, 0) + 0.1 }, { laneX, yAt(13, 0) + 0.3 });
+    EXPECT_FALSE(document().isAwaitingManualBlockConfirmation());
+    EXPECT_FALSE(document().canStartManualBlockSelection({ laneX, snapshot.documentHeight(96) - 10 }));
+}
+
+TEST_F(TimelineInteraction, SameKindLayersAreHitTopDown)
+{
+    // Overlapping blocks: the later one is drawn over the earlier and is hit first,
+    // unless the earlier is selected and stacks above both.
+    snapshot.blocks = { block(1, at(9, 0), at(10, 30)), block(2, at(10, 0), at(11, 0)) };
+    NativeTimelineSnapshot::Focus manual { uuid(3), at(9, 0), at(10, 0), FocusSessionSource::manual, QStringLiteral("手动开始 · 1h") };
+    NativeTimelineSnapshot::Focus inferred { uuid(4), at(9, 30), at(10, 30), FocusSessionSource::inferred, QStringLiteral("自动识别 · 1h") };
+    snapshot.focuses = { manual, inferred };
+    push();
+    const QPointF inBoth(laneX, yAt(10, 15));
+    EXPECT_EQ(document().hitTestTimeline(inBoth), NativeTimelineHit::block(uuid(2)));
+    const double focusX = document().focusLayer(uuid(3))->frame().center().x();
+    EXPECT_EQ(document().hitTestTimeline({ focusX, yAt(9, 45) }), NativeTimelineHit::focus(uuid(4)));
+    EXPECT_EQ(document().hitTestTimeline({ focusX - 14 - 5, yAt(9, 15) }), NativeTimelineHit::focus(uuid(3)));
+    snapshot.selectedBlockID = uuid(1);
+    push();
+    EXPECT_EQ(document().hitTestTimeline(inBoth), NativeTimelineHit::block(uuid(1)));
+}
+
+TEST_F(TimelineInteraction, TicksIdleChoicesAndCommandClick)
+{
+    auto idle = block(5, at(14, 0), at(15, 0), TimeBlockState::idle);
+    idle.detailText = QStringLiteral("刚刚离开了 1h。这段时间是？");
+    idle.confirmationOptions = { QStringLiteral("跳过"), QStringLiteral("补录") };
+    snapshot.blocks.push_back(idle);
+    snapshot.selectedBlockIDs = { uuid(1) };
+    push();
+    const auto* layer = document().blockLayer(uuid(5));
+    const QPointF chip = layer->frame().topLeft() + layer->optionRects().at(1).second.center();
+    press(chip);
+    release(chip);
+    EXPECT_EQ(recorder.idleOption, QStringLiteral("补录"));
+    const QPointF tick = layer->frame().topLeft() + layer->selectionToggleFrame().center();
+    press(tick);
+    release(tick);
+    press({ laneX, yAt(9, 45) }, Qt::ControlModifier);
+    release({ laneX, yAt(9, 45) });
+    EXPECT_EQ(recorder.calls,
+        (std::vector<QString> { QStringLiteral("classifyIdle"), QStringLiteral("toggleBlockSelection"),
+            QStringLiteral("toggleBlockSelection") }));
+}
+
+TEST_F(TimelineInteraction, RecordingBlocksHaveNoGrip)
+{
+    snapshot.blocks = { block(1, at(9, 0), at(10, 30), TimeBlockState::recording) };
+    push();
+    const double bottom = document().blockLayer(uuid(1))->frame().bottom();
+    EXPECT_EQ(document().blockResizeHit({ laneX, bottom - 2 }), std::nullopt);
+    EXPECT_TRUE(document().canStartManualBlockSelection({ laneX, bottom + 3 }));
+    // A short block grips its start when the point is as far from both edges.
+    snapshot.blocks = { block(1, at(9, 0), at(9, 5)) };
+    push();
+    const QRectF frame = document().blockLayer(uuid(1))->frame();
+    EXPECT_EQ(document().blockResizeHit({ laneX, frame.center().y() })->second, TimeBlockResizeEdge::start);
+}
+
+TEST_F(TimelineInteraction, SelectionZoomAndNewDayReset)
+{
+    snapshot.selectedBlockID = uuid(1);
+    snapshot.selectionFocusRevision = 1;
+    push();
+    QTest::qWait(450);
+    EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 240);
+    const double mid = NativeTimelineGeometry::y(at(9, 45), snapshot.dayStart, 240) - view.scrollOrigin();
+    EXPECT_NEAR(mid, 0.42 * view.viewportHeight(), 1.0);
+    // Same selection and revision: neither scale nor position move.
+    const double origin = view.scrollOrigin();
+    push();
+    EXPECT_DOUBLE_EQ(view.scrollOrigin(), origin);
+    // Clearing the selection zooms back around the same moment; again does nothing.
+    snapshot.selectedBlockID.reset();
+    push();
+    QTest::qWait(450);
+    EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 96);
+    EXPECT_EQ(view.lastSelectedBlockFocusDate(), std::nullopt);
+    // The next calendar day returns to 96 and its initial moment, cancelling a zoom.
+    snapshot.selectedBlockID = uuid(1);
+    push();
+    NativeTimelineSnapshot next = snapshot;
+    next.dayStart = at(3, 0, 0, 6);
+    next.dayEnd = at(3, 0, 0, 7);
+    next.blocks.clear();
+    view.update(next, at(10, 0, 0, 6), recorder.callbacks());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(view.zoomDriver().isRunning());
+    EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 96);
+    EXPECT_DOUBLE_EQ(view.scrollOrigin(), yAt(10, 0) - 16);
+}
+
+TEST_F(TimelineInteraction, PinchStepsAreBoundedAndMomentumIgnored)
+{
+    using Phase = NativeTimelineScrollView::MagnifyPhase;
+    view.handleMagnification(Phase::began, 0);
+    view.handleMagnification(Phase::changed, 0.5);
+    EXPECT_NEAR(view.pixelsPerHour(), 96 * std::exp(0.0952), 1e-9);
+    view.handleMagnification(Phase::changed, 0.5, true);
+    EXPECT_NEAR(view.pixelsPerHour(), 96 * std::exp(0.0952), 1e-9);
+    for (int i = 0; i < 20; ++i)
+        view.handleMagnification(Phase::changed, 0.14);
+    EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 240);
+    view.handleMagnification(Phase::ended, 0);
+    EXPECT_FALSE(view.isPinching());
+    EXPECT_DOUBLE_EQ(NativeTimelineZoomDriver::easedProgress(0.5), 0.5);
+    EXPECT_DOUBLE_EQ(NativeTimelineZoomDriver::easedProgress(0.25), 0.15625);
+}
+
+TEST_F(TimelineInteraction, HoverShowsTheBreakTooltipAndLaneOutline)
+{
+    snapshot.breaks = { { uuid(9), at(12, 0), at(12, 20), QStringLiteral("休息 · 12:00 - 12:20 · 20m") } };
+    push();
+    const QPointF onBreak = document().breakLayer(uuid(9))->frame().center();
+    send(QEvent::MouseMove, onBreak, Qt::NoButton);
+    EXPECT_EQ(document().toolTip(), QStringLiteral("休息 · 12:00 - 12:20 · 20m"));
+    send(QEvent::MouseMove, { laneX, yAt(13, 0) }, Qt::NoButton);
+    EXPECT_FALSE(document().laneHoverLayer().isHidden());
+    EXPECT_EQ(document().cursor().shape(), Qt::CrossCursor);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&document(), &leave);
+    EXPECT_TRUE(document().laneHoverLayer().isHidden());
+    EXPECT_TRUE(document().toolTip().isEmpty());
+}

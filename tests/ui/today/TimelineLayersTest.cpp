@@ -1,0 +1,205 @@
+#include "TimelineFixtures.h"
+
+#include "ui/style/AppKitColor.h"
+#include "ui/today/NativeActivityLayer.h"
+#include "ui/today/NativeBlockLayer.h"
+#include "ui/today/NativeFocusLayers.h"
+#include "ui/today/NativeManualBlockLayers.h"
+
+#include <gtest/gtest.h>
+
+using namespace TimelineFixtures;
+
+namespace {
+
+NativeBlockLayer layerFor(const NativeTimelineSnapshot::Block& item, double height, bool controls = false,
+    double width = 400)
+{
+    NativeBlockLayer layer;
+    layer.update(item);
+    layer.apply(QRectF(176, 400, width, height), false, false, controls);
+    return layer;
+}
+
+NativeTimelineSnapshot::Block idleBlock(std::vector<QString> options)
+{
+    auto item = block(1, at(14, 0), at(15, 0), TimeBlockState::idle);
+    item.detailText = QStringLiteral("刚刚离开了 25m。这段时间是？");
+    item.confirmationOptions = std::move(options);
+    return item;
+}
+
+} // namespace
+
+TEST(NativeBlockLayer, TextsFadeInWithTheHeight)
+{
+    struct Case {
+        double height;
+        double primary, time, label, detail;
+        double primaryTop;
+    };
+    const Case cases[] = {
+        { 8, 0, 0, 0, 0, 1 },
+        { 14, 1, 0, 0, 0, 1 },
+        { 24, 1, 0.5, 0, 0, 1 + 7 * 10.0 / 38 },
+        { 33, 1, 1, 0, 0, 4.5 },
+        { 47, 1, 1, 0.5, 0, 1 + 7 * 33.0 / 38 },
+        { 60, 1, 1, 1, 0.5, 8 },
+        { 66, 1, 1, 1, 1, 8 },
+    };
+    for (const Case& c : cases) {
+        const auto layer = layerFor(block(1, at(9, 0), at(10, 0)), c.height);
+        EXPECT_DOUBLE_EQ(layer.primary().opacity(), c.primary) << c.height;
+        EXPECT_DOUBLE_EQ(layer.time().opacity(), c.time) << c.height;
+        EXPECT_DOUBLE_EQ(layer.label().opacity(), c.label) << c.height;
+        EXPECT_DOUBLE_EQ(layer.detail().opacity(), c.detail) << c.height;
+        EXPECT_NEAR(layer.primary().frame().top(), c.primaryTop, 1e-9) << c.height;
+    }
+    EXPECT_DOUBLE_EQ(layerFor(block(1, at(9, 0), at(10, 0)), 26).time().frame().top(), 5);
+    EXPECT_DOUBLE_EQ(layerFor(block(1, at(9, 0), at(10, 0)), 52).time().frame().top(), 8);
+}
+
+TEST(NativeBlockLayer, IdleChipsSitBelowTheDetailLineAndAreHitWhereDrawn)
+{
+    const auto item = idleBlock({ QStringLiteral("跳过"), QStringLiteral("工作"), QStringLiteral("开会讨论中") });
+    for (double height : { 60.0, 72.0, 89.0 }) {
+        const auto layer = layerFor(item, height);
+        EXPECT_TRUE(layer.optionRects().empty()) << height;
+        EXPECT_EQ(layer.idleChoice(QPointF(190, 400 + NativeBlockLayer::chipTop + 5)), std::nullopt) << height;
+    }
+    const auto layer = layerFor(item, 96);
+    ASSERT_EQ(layer.optionRects().size(), 3u);
+    EXPECT_EQ(layer.optionRects()[0].second, QRectF(12, NativeBlockLayer::chipTop, 38, 20));
+    EXPECT_EQ(layer.optionRects()[1].second.left(), 12 + 38 + 5);
+    EXPECT_DOUBLE_EQ(layer.optionRects()[2].second.width(), 74);
+    // Never over the detail line, at any height where both show.
+    for (const auto& [text, rect] : layer.optionRects())
+        EXPECT_GE(rect.top(), layer.detail().frame().bottom()) << text.toStdString();
+    EXPECT_EQ(layer.idleChoice(QPointF(190, 400 + NativeBlockLayer::chipTop + 3)), QStringLiteral("跳过"));
+    EXPECT_EQ(layer.idleChoice(QPointF(14, 50)), std::nullopt);
+    EXPECT_EQ(layer.idleChoice(QPointF(190, 450)), std::nullopt); // the detail line is not a choice
+    // One character gives the smallest chip.
+    EXPECT_DOUBLE_EQ(layerFor(idleBlock({ QStringLiteral("是") }), 96).optionRects()[0].second.width(), 34);
+}
+
+TEST(NativeBlockLayer, ChipsThatDoNotFitAreNeitherDrawnNorHit)
+{
+    const auto layer = layerFor(idleBlock({ QStringLiteral("跳过"), QStringLiteral("工作"), QStringLiteral("开会讨论中") }),
+        96, false, 100);
+    ASSERT_EQ(layer.optionRects().size(), 2u);
+    EXPECT_DOUBLE_EQ(layer.optionRects()[1].second.right(), 93);
+    EXPECT_DOUBLE_EQ(layer.optionLayers()[2].opacity(), 0);
+}
+
+TEST(NativeBlockLayer, SelectionToggleFollowsTheHeight)
+{
+    struct Case {
+        double height;
+        QRectF toggle;
+    };
+    const Case cases[] = {
+        { 8, QRectF() },
+        { 12, QRectF(10, 2, 8, 8) },
+        { 16, QRectF(10, 5, 12, 12) },
+        { 20, QRectF(10, 5, 16, 16) },
+    };
+    for (const Case& c : cases) {
+        const auto layer = layerFor(block(1, at(9, 0), at(10, 0)), c.height, true);
+        EXPECT_EQ(layer.selectionToggleFrame(), c.toggle) << c.height;
+        EXPECT_DOUBLE_EQ(layer.primary().frame().left(), 34) << c.height;
+    }
+    NativeBlockLayer batch;
+    batch.update(block(1, at(9, 0), at(10, 0)));
+    batch.apply(QRectF(0, 0, 300, 40), true, true, true);
+    EXPECT_EQ(batch.selectionBoxFill(), AppKitColor::textPrimary());
+    EXPECT_DOUBLE_EQ(batch.checkmarkOpacity(), 1);
+    EXPECT_DOUBLE_EQ(batch.zPosition(), 80);
+}
+
+TEST(NativeBlockLayer, RailSplitHatchAndResizePreview)
+{
+    auto split = block(1, at(9, 0), at(10, 0), TimeBlockState::recording);
+    split.secondaryColorToken = ThemeColorToken::orange;
+    split.primaryProjectFraction = 0;
+    auto layer = layerFor(split, 100);
+    EXPECT_DOUBLE_EQ(layer.railFraction(), 0.01);
+    EXPECT_TRUE(layer.hasHatchPath());
+    split.primaryProjectFraction = 1;
+    split.state = TimeBlockState::confirmed;
+    layer.update(split);
+    EXPECT_DOUBLE_EQ(layer.hatchOpacity(), 0);
+    layer.apply(QRectF(176, 400, 400, 100), false, false, false);
+    EXPECT_DOUBLE_EQ(layer.railFraction(), 0.99);
+    EXPECT_FALSE(layer.hasHatchPath());
+
+    layer.applyBoundaryPreview(at(9, 15), at(10, 5), shanghai());
+    EXPECT_EQ(layer.time().text(), QStringLiteral("09:15 - 10:05  50m"));
+    layer.applyBoundaryPreview(std::nullopt, std::nullopt, shanghai());
+    EXPECT_EQ(layer.time().text(), QStringLiteral("09:00 – 10:30  1h 30m"));
+}
+
+TEST(NativeActivityLayer, IconsReplaceTheNameAndEverythingFadesWithTheHeight)
+{
+    const QImage icon(28, 28, QImage::Format_ARGB32_Premultiplied);
+    int lookups = 0;
+    NativeActivityLayer layer([&](const QString& id) -> std::optional<QImage> {
+        ++lookups;
+        return id == QStringLiteral("missing") ? std::nullopt : std::optional(icon);
+    });
+    NativeTimelineSnapshot::Activity item { uuid(1), at(9, 0), at(9, 30), QStringLiteral("Code"), QStringLiteral("30m"),
+        { QStringLiteral("missing"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") } };
+    layer.update(item);
+    EXPECT_EQ(lookups, 4); // the first four identifiers only
+    layer.apply(QRectF(56, 100, 104, 30), 96);
+    ASSERT_EQ(layer.iconFrames().size(), 3u);
+    EXPECT_DOUBLE_EQ(layer.iconFrames()[0].left(), 10);
+    EXPECT_DOUBLE_EQ(layer.iconFrames()[2].left(), 44);
+    EXPECT_DOUBLE_EQ(layer.title().opacity(), 0);
+
+    NativeActivityLayer plain([](const QString&) { return std::optional<QImage> {}; });
+    item.bundleIDs = {};
+    plain.update(item);
+    plain.apply(QRectF(56, 100, 104, 1.5), 96);
+    EXPECT_DOUBLE_EQ(plain.opacity(), 0);
+    plain.apply(QRectF(56, 100, 104, 18), 96);
+    EXPECT_DOUBLE_EQ(plain.title().frame().left(), 10);
+    EXPECT_DOUBLE_EQ(plain.title().opacity(), 1);
+    EXPECT_DOUBLE_EQ(plain.durationLabel().opacity(), 0);
+    plain.apply(QRectF(56, 100, 104, 26), 96);
+    EXPECT_DOUBLE_EQ(plain.durationLabel().opacity(), 1);
+}
+
+TEST(NativeFocusLayers, LooksOfManualInferredAndSelected)
+{
+    using A = NativeFocusAppearance;
+    EXPECT_EQ(A::make(FocusSessionSource::manual, false), (A { true, std::nullopt, 1, 0.92, 0.82 }));
+    EXPECT_EQ(A::make(FocusSessionSource::manual, true), (A { true, std::nullopt, 2, 1, 0.95 }));
+    EXPECT_EQ(A::make(FocusSessionSource::inferred, false), (A { false, QVector<double> { 3, 3 }, 1.5, 0.82, 0 }));
+    EXPECT_EQ(A::make(FocusSessionSource::inferred, true), (A { false, QVector<double> { 3, 3 }, 2, 1, 0 }));
+    NativeFocusLayer focus;
+    NativeBreakLayer pause;
+    EXPECT_GT(focus.zPosition(), pause.zPosition());
+}
+
+TEST(NativeManualBlockLayers, ActionBarAreasAndSelectionTitle)
+{
+    NativeManualBlockActionLayer bar;
+    EXPECT_EQ(bar.action(QPointF(304, 504)), std::nullopt); // hidden
+    bar.apply(QRectF(300, 500, 220, 40));
+    using Action = NativeManualBlockAction;
+    EXPECT_EQ(bar.action(QPointF(304, 504)), Action::create);
+    EXPECT_EQ(bar.action(QPointF(443.9, 520)), Action::create);
+    EXPECT_EQ(bar.action(QPointF(450, 520)), std::nullopt);
+    EXPECT_EQ(bar.action(QPointF(456, 504)), Action::cancel);
+    EXPECT_EQ(bar.action(QPointF(516, 520)), std::nullopt);
+
+    NativeManualBlockSelectionLayer range;
+    range.apply(QRectF(0, 0, 200, 25), QStringLiteral("10:00 - 10:15"));
+    EXPECT_DOUBLE_EQ(range.title().opacity(), 0);
+    range.apply(QRectF(0, 0, 200, 26), QStringLiteral("10:00 - 10:16"));
+    EXPECT_DOUBLE_EQ(range.title().opacity(), 1);
+
+    NativeManualBlockLaneHoverLayer hover;
+    hover.apply(QRectF(168, 0, 0.5, 100));
+    EXPECT_DOUBLE_EQ(hover.trailingBorderFrame().left(), 0);
+}
