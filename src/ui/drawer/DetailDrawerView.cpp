@@ -13,6 +13,9 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/inspector/FocusSessionDetailView.h"
+#include "ui/inspector/TimeBlockBatchDetailView.h"
+#include "ui/inspector/TimeBlockDetailView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -130,7 +133,24 @@ protected:
 
 DetailDrawerView::Hosts& DetailDrawerView::defaultHosts()
 {
-    static Hosts hosts;
+    static Hosts hosts = [] {
+        Hosts h;
+        h.blockDetail = [](AppStore& store, const TimeBlock& block, bool allowsEditing, QWidget* parent) -> QWidget* {
+            auto* view = new TimeBlockDetailView(store, block, parent);
+            view->setAllowsEditing(allowsEditing);
+            return view;
+        };
+        // The inspector's views follow the store themselves.
+        h.updateBlockDetail = [](QWidget*, const TimeBlock&) { return true; };
+        h.batchDetail = [](AppStore& store, const std::vector<TimeBlock>& blocks, QWidget* parent) -> QWidget* {
+            return new TimeBlockBatchDetailView(store, blocks, parent);
+        };
+        h.focusDetail = [](AppStore& store, const FocusTimelineSession& session, const QDateTime&, QWidget* parent) -> QWidget* {
+            auto projected = ProjectedFocusSession::fromInferenceEvidence(session);
+            return new FocusSessionDetailView(store, projected ? *projected : ProjectedFocusSession { session }, parent);
+        };
+        return h;
+    }();
     return hosts;
 }
 
@@ -147,8 +167,6 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 
     m_rootSource = P::rootSource(m_store.actionFeedbackDrawerRootTab());
-    m_lastSelectedBlockID = m_store.todayFlow().selectedBlockId;
-    m_lastSelectedFocusSessionID = m_store.todayFlow().selectedFocusSessionId;
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +194,9 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
     connect(m_rail, &DrawerRail::sourceChosen, this, &DetailDrawerView::selectRootSource);
     row->addWidget(m_rail);
 
-    connect(&m_store, &AppStore::todayFlowChanged, this, &DetailDrawerView::onTodayFlowChanged);
+    // The inspector's own state follows the selection (its resets and loaders); the drawer
+    // only chooses what to show.
+    connect(&m_store, &AppStore::todayFlowChanged, this, &DetailDrawerView::refresh);
     connect(&m_store, &AppStore::selectedTimeBlockIDsChanged, this, &DetailDrawerView::refresh);
     connect(&m_store, &AppStore::actionFeedbackDrawerRootTabChanged, this, &DetailDrawerView::followRootTab);
     for (auto signal : { &AppStore::selectedDateDailyReviewChanged, &AppStore::currentDailyReviewChanged,
@@ -231,24 +251,6 @@ DetailDrawerContent DetailDrawerView::content() const
 QString DetailDrawerView::railTitle() const
 {
     return isShowingDetail() ? QString() : P::title(displayedRootSource());
-}
-
-void DetailDrawerView::onTodayFlowChanged()
-{
-    const auto& day = m_store.todayFlow();
-    if (day.selectedBlockId != m_lastSelectedBlockID) {
-        m_lastSelectedBlockID = day.selectedBlockId;
-        const auto block = P::selectedBlock(day);
-        std::optional<QString> description;
-        if (block && m_hosts.descriptionFor)
-            description = m_hosts.descriptionFor(*block);
-        m_inspector.resetForSelectedBlock(day.selectedBlockId, description);
-    }
-    if (day.selectedFocusSessionId != m_lastSelectedFocusSessionID) {
-        m_lastSelectedFocusSessionID = day.selectedFocusSessionId;
-        m_inspector.resetForSelectedFocusSession();
-    }
-    refresh();
 }
 
 void DetailDrawerView::followRootTab()
@@ -335,7 +337,7 @@ void DetailDrawerView::rebuildContent()
     }
     case DetailDrawerContent::blockDetail: {
         m_shownBlock = block;
-        QWidget* inner = m_hosts.blockDetail ? m_hosts.blockDetail(m_store, *block, m_inspector, m_allowsEditing, nullptr)
+        QWidget* inner = m_hosts.blockDetail ? m_hosts.blockDetail(m_store, *block, m_allowsEditing, nullptr)
                                              : modulePlaceholder(QStringLiteral("时间块详情"), nullptr);
         m_shownBlockDetail = inner;
         widget = scrolled(inner, m_surface, false);

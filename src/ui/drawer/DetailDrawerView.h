@@ -7,7 +7,6 @@
 #include "core/planning/DayPlanDestination.h"
 #include "ui/drawer/DaySummaryPanel.h"
 #include "ui/drawer/DetailDrawerPresentation.h"
-#include "ui/drawer/DetailDrawerState.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -34,8 +33,7 @@ public:
     // The views other parts of the program provide. Each returns a new widget; an empty
     // function shows the module placeholder.
     struct Hosts {
-        std::function<QWidget*(AppStore&, const TimeBlock&, DetailDrawerInspectorState&, bool allowsEditing, QWidget*)>
-            blockDetail;
+        std::function<QWidget*(AppStore&, const TimeBlock&, bool allowsEditing, QWidget*)> blockDetail;
         std::function<QWidget*(AppStore&, const std::vector<TimeBlock>&, QWidget*)> batchDetail;
         std::function<QWidget*(AppStore&, const FocusTimelineSession&, const QDateTime& referenceEnd, QWidget*)>
             focusDetail;
@@ -46,11 +44,10 @@ public:
         // true when the view took it in place, false to have the drawer build it anew. Without
         // this host every change rebuilds the view.
         std::function<bool(QWidget*, const TimeBlock&)> updateBlockDetail;
-        // The starting text of the description editor for a block; none gives "".
-        std::function<std::optional<QString>(const TimeBlock&)> descriptionFor;
     };
 
-    // The hosts new drawers start with; the application connects the real views here.
+    // The hosts new drawers start with: the inspector's block, batch and focus-session views,
+    // and no root panels of other modules yet.
     static Hosts& defaultHosts();
 
     explicit DetailDrawerView(AppStore& store, QWidget* parent = nullptr);
@@ -66,7 +63,6 @@ public:
     bool showsRoundedDaySummary() const;
     DetailDrawerContent content() const;
     QString railTitle() const;
-    const DetailDrawerInspectorState& inspectorState() const { return m_inspector; }
     DaySummaryPanel* daySummaryPanel() const { return m_daySummary; }
     QWidget* contentWidget() const { return m_contentWidget; }
     DrawerRail* rail() const { return m_rail; }
@@ -99,16 +95,12 @@ private:
     QWidget* buildRootContent();
     void applyRootVisibility();
     void followRootTab();
-    void onTodayFlowChanged();
     bool isToday() const;
 
     AppStore& m_store;
     Hosts m_hosts;
     bool m_allowsEditing = true;
     DayPlanContextSource m_rootSource = DayPlanContextSource::overview;
-    DetailDrawerInspectorState m_inspector;
-    std::optional<QUuid> m_lastSelectedBlockID;
-    std::optional<QUuid> m_lastSelectedFocusSessionID;
     std::optional<QUuid> m_draggingContextTodoID;
 
     // the todo composer

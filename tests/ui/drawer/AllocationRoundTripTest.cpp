@@ -128,9 +128,9 @@ TEST_F(AllocationRoundTripTest, TwoProjectsAtSeventyThirtyThenAKeyboardSplitSurv
 
     // The drawer's overview follows the store's projection (a review moves the selection on; clear it).
     store->clearZedeRiviSelection();
-    DetailDrawerView drawer(*store);
-    ASSERT_NE(drawer.daySummaryPanel(), nullptr);
-    EXPECT_TRUE(drawer.daySummaryPanel()->legendAccessibleNames().join(QLatin1Char('|')).contains(first.name + QStringLiteral(" 70%")));
+    auto drawer = std::make_unique<DetailDrawerView>(*store);
+    ASSERT_NE(drawer->daySummaryPanel(), nullptr);
+    EXPECT_TRUE(drawer->daySummaryPanel()->legendAccessibleNames().join(QLatin1Char('|')).contains(first.name + QStringLiteral(" 70%")));
 
     // Ten steps left by keyboard: 60/40.
     {
@@ -146,11 +146,12 @@ TEST_F(AllocationRoundTripTest, TwoProjectsAtSeventyThirtyThenAKeyboardSplitSurv
     EXPECT_NEAR(projectSeconds(first), blockSeconds() * 0.6, 1e-3);
     EXPECT_NEAR(projectSeconds(second), blockSeconds() * 0.4, 1e-3);
     store->clearZedeRiviSelection();
-    ASSERT_NE(drawer.daySummaryPanel(), nullptr);
-    EXPECT_TRUE(drawer.daySummaryPanel()->legendAccessibleNames().join(QLatin1Char('|')).contains(first.name + QStringLiteral(" 60%")));
+    ASSERT_NE(drawer->daySummaryPanel(), nullptr);
+    EXPECT_TRUE(drawer->daySummaryPanel()->legendAccessibleNames().join(QLatin1Char('|')).contains(first.name + QStringLiteral(" 60%")));
     const QUuid id = block().id;
 
-    // A new store over the same database shows the same split.
+    // A new store over the same database shows the same split (views never outlive their store).
+    drawer.reset();
     store.reset();
     fixture.now = fixture.now.addSecs(120);
     start();

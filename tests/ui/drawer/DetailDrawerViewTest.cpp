@@ -3,6 +3,8 @@
 #include "app/timeline/ZedeRiviPresentationClock.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/drawer/DrawerRail.h"
+#include "ui/inspector/TimeBlockBatchDetailView.h"
+#include "ui/inspector/TimeBlockDetailView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,7 +70,7 @@ TEST_F(DetailDrawerViewTest, RootOverviewOnTodayWithItsEntry)
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 }
 
-TEST_F(DetailDrawerViewTest, SelectionShowsTheDetailAndResetsTheInspectorState)
+TEST_F(DetailDrawerViewTest, SelectionHostsTheInspectorsViews)
 {
     DetailDrawerView drawer(*store);
     const TimeBlock first = addBlock(0);
@@ -77,12 +79,12 @@ TEST_F(DetailDrawerViewTest, SelectionShowsTheDetailAndResetsTheInspectorState)
     EXPECT_EQ(drawer.content(), DetailDrawerContent::blockDetail);
     EXPECT_TRUE(drawer.railTitle().isEmpty());
     EXPECT_FALSE(drawer.showsRoundedDaySummary());
-    EXPECT_EQ(drawer.inspectorState().evidenceLoadState.kind, DetailDrawerInspectorState::LoadMarker::Kind::loading);
-    EXPECT_EQ(drawer.inspectorState().evidenceLoadState.blockID, first.id);
-    EXPECT_EQ(drawer.inspectorState().automaticSplitAvailability.blockID, first.id);
+    ASSERT_NE(drawer.contentWidget(), nullptr);
+    EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockDetailView*>(), nullptr);
 
     store->setSelectedTimeBlockIDs({ first.id, second.id });
     EXPECT_EQ(drawer.content(), DetailDrawerContent::batchDetail);
+    EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockBatchDetailView*>(), nullptr);
 
     // Choosing a tab while a detail shows returns to the root content; the store's tab stays.
     drawer.selectRootSource(Source::habits);
@@ -91,8 +93,7 @@ TEST_F(DetailDrawerViewTest, SelectionShowsTheDetailAndResetsTheInspectorState)
     EXPECT_TRUE(store->selectedTimeBlockIDs().empty());
     EXPECT_EQ(store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::summary);
     EXPECT_EQ(drawer.displayedRootSource(), Source::habits);
-    EXPECT_EQ(drawer.inspectorState().evidenceLoadState.kind, DetailDrawerInspectorState::LoadMarker::Kind::idle);
-    EXPECT_TRUE(drawer.inspectorState().descriptionDraft.isEmpty());
+    EXPECT_EQ(drawer.contentWidget()->objectName(), QStringLiteral("rootContent"));
 }
 
 TEST_F(DetailDrawerViewTest, RootSourceFollowsTheStoreAndTheShownDay)
@@ -170,7 +171,7 @@ TEST_F(DetailDrawerViewTest, HostedBlockDetailIsKeptWhenOnlyTheBlockValueChanges
     int updated = 0;
     bool allowsEditingSeen = false;
     DetailDrawerView::defaultHosts().blockDetail
-        = [&](AppStore&, const TimeBlock&, DetailDrawerInspectorState&, bool allowsEditing, QWidget* parent) {
+        = [&](AppStore&, const TimeBlock&, bool allowsEditing, QWidget* parent) -> QWidget* {
               ++built;
               allowsEditingSeen = allowsEditing;
               return new QLabel(QStringLiteral("detail"), parent);
@@ -179,14 +180,12 @@ TEST_F(DetailDrawerViewTest, HostedBlockDetailIsKeptWhenOnlyTheBlockValueChanges
         ++updated;
         return true;
     };
-    DetailDrawerView::defaultHosts().descriptionFor = [](const TimeBlock& b) { return std::optional(b.title); };
     {
         DetailDrawerView drawer(*store);
         const TimeBlock block = addBlock(0);
         select(block.id);
         EXPECT_EQ(built, 1);
         EXPECT_TRUE(allowsEditingSeen);
-        EXPECT_EQ(drawer.inspectorState().descriptionDraft, QStringLiteral("写作"));
         TodayZedeRiviViewState day = store->todayFlow();
         day.blocks.back().title = QStringLiteral("写作 · 第二章");
         store->setTodayFlow(day);
