@@ -13,6 +13,8 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPainter>
@@ -234,11 +236,7 @@ DaySummaryPanel::DaySummaryPanel(ZedeRiviPresentationClock& clock, QWidget* pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = DrawerPainting::scrollArea(this, true);
     auto* content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
@@ -296,7 +294,7 @@ DaySummaryPanel::DaySummaryPanel(ZedeRiviPresentationClock& clock, QWidget* pare
     m_evidenceRows->setSpacing(AppSpacing::x3);
     evidence->addLayout(m_evidenceRows);
     stack->addStretch(1);
-    m_scroll->setWidget(content);
+    DrawerPainting::setScrollContent(m_scroll, content);
     column->addWidget(m_scroll, 1);
 
     m_handoffHost = new QWidget(this);
@@ -313,9 +311,29 @@ DaySummaryPanel::DaySummaryPanel(ZedeRiviPresentationClock& clock, QWidget* pare
 void DaySummaryPanel::setInputs(std::optional<HandoffEntry> handoffEntry, std::optional<ReturnTrace> returnTrace,
     std::optional<SavedReview> savedReview)
 {
+    // What the sections show; the actions behind equal texts do the same, so equal inputs
+    // keep the widgets (a press on the handoff button survives the store's frequent updates).
+    QStringList shown;
+    shown << (handoffEntry ? QStringLiteral("entry:") + handoffEntry->title : QString());
+    shown << (returnTrace ? QStringLiteral("trace:") + returnTrace->summaryText + QLatin1Char('\n') + returnTrace->progressText
+                          : QString());
+    if (savedReview) {
+        const QJsonObject review = savedReview->projection.review.toJson();
+        shown << QStringLiteral("saved:") + savedReview->saveTimeText + QString::number(savedReview->projection.sourceCount)
+                + QString::fromUtf8(QJsonDocument(review).toJson(QJsonDocument::Compact));
+        for (const auto& line : savedReview->projection.additionalLines)
+            shown << line.title.value_or(QString()) + SavedReviewSection::lineSuffix(line)
+                    + QString::number(static_cast<int>(line.state.kind));
+        if (const auto& primary = savedReview->projection.primaryLine)
+            shown << QStringLiteral("primary:") + primary->title.value_or(QString()) + SavedReviewSection::lineSuffix(*primary)
+                    + QString::number(static_cast<int>(primary->state.kind));
+    }
     m_handoffEntry = std::move(handoffEntry);
     m_returnTrace = std::move(returnTrace);
     m_savedReview = std::move(savedReview);
+    if (shown == m_shownInputs && (m_handoffButton || !m_handoffEntry))
+        return;
+    m_shownInputs = shown;
     rebuildSections();
 }
 
@@ -362,6 +380,9 @@ void DaySummaryPanel::rebuildSections()
 void DaySummaryPanel::refresh()
 {
     const DaySummaryProjection& projection = m_clock.daySummaryProjection();
+    if (m_shownProjection == projection)
+        return;
+    m_shownProjection = projection;
     m_recorded->setText(DaySummaryPresentation::durationText(projection.recordedSeconds));
     m_pending->setText(DaySummaryPresentation::pendingSummary(projection));
 

@@ -59,6 +59,8 @@ private:
     void rebuildSections();
 
     ZedeRiviPresentationClock& m_clock;
+    std::optional<DaySummaryProjection> m_shownProjection;
+    QStringList m_shownInputs;
     std::optional<HandoffEntry> m_handoffEntry;
     std::optional<ReturnTrace> m_returnTrace;
     std::optional<SavedReview> m_savedReview;

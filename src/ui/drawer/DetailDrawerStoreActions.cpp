@@ -86,22 +86,11 @@ void focusSavedReviewSources(AppStore& store, const DailyReview& review)
         if (block == blocks.end() || block->state == TimeBlockState::skipped)
             continue;
         store.setSelectedSection(ShellSection::zedeRivi);
-        TodayZedeRiviViewState day = store.todayFlow();
-        day.selectedFocusSessionId.reset();
-        store.setTodayFlow(std::move(day));
+        store.clearZedeRiviSelection();
         store.setPrimaryTimeBlockSelection(id);
         store.evidenceProjectionClock().advance();
         return;
     }
-}
-
-void clearZedeRiviSelection(AppStore& store)
-{
-    TodayZedeRiviViewState day = store.todayFlow();
-    day.selectedFocusSessionId.reset();
-    store.setTodayFlow(std::move(day));
-    store.setPrimaryTimeBlockSelection(std::nullopt);
-    store.setSelectedTimeBlockIDs({});
 }
 
 void updateActionTodo(AppStore& store, const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID,

@@ -13,12 +13,17 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/inspector/FocusSessionDetailView.h"
+#include "ui/inspector/TimeBlockBatchDetailView.h"
+#include "ui/inspector/TimeBlockDetailView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -79,15 +84,9 @@ QWidget* modulePlaceholder(const QString& title, QWidget* parent)
 
 QWidget* scrolled(QWidget* inner, QWidget* parent, bool showsIndicators)
 {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (!showsIndicators)
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = DrawerPainting::scrollArea(parent, showsIndicators);
     inner->setParent(scroll);
-    scroll->setWidget(inner);
+    DrawerPainting::setScrollContent(scroll, inner);
     return scroll;
 }
 
@@ -134,7 +133,24 @@ protected:
 
 DetailDrawerView::Hosts& DetailDrawerView::defaultHosts()
 {
-    static Hosts hosts;
+    static Hosts hosts = [] {
+        Hosts h;
+        h.blockDetail = [](AppStore& store, const TimeBlock& block, bool allowsEditing, QWidget* parent) -> QWidget* {
+            auto* view = new TimeBlockDetailView(store, block, parent);
+            view->setAllowsEditing(allowsEditing);
+            return view;
+        };
+        // The inspector's views follow the store themselves.
+        h.updateBlockDetail = [](QWidget*, const TimeBlock&) { return true; };
+        h.batchDetail = [](AppStore& store, const std::vector<TimeBlock>& blocks, QWidget* parent) -> QWidget* {
+            return new TimeBlockBatchDetailView(store, blocks, parent);
+        };
+        h.focusDetail = [](AppStore& store, const FocusTimelineSession& session, const QDateTime&, QWidget* parent) -> QWidget* {
+            auto projected = ProjectedFocusSession::fromInferenceEvidence(session);
+            return new FocusSessionDetailView(store, projected ? *projected : ProjectedFocusSession { session }, parent);
+        };
+        return h;
+    }();
     return hosts;
 }
 
@@ -151,8 +167,6 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 
     m_rootSource = P::rootSource(m_store.actionFeedbackDrawerRootTab());
-    m_lastSelectedBlockID = m_store.todayFlow().selectedBlockId;
-    m_lastSelectedFocusSessionID = m_store.todayFlow().selectedFocusSessionId;
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -180,7 +194,9 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
     connect(m_rail, &DrawerRail::sourceChosen, this, &DetailDrawerView::selectRootSource);
     row->addWidget(m_rail);
 
-    connect(&m_store, &AppStore::todayFlowChanged, this, &DetailDrawerView::onTodayFlowChanged);
+    // The inspector's own state follows the selection (its resets and loaders); the drawer
+    // only chooses what to show.
+    connect(&m_store, &AppStore::todayFlowChanged, this, &DetailDrawerView::refresh);
     connect(&m_store, &AppStore::selectedTimeBlockIDsChanged, this, &DetailDrawerView::refresh);
     connect(&m_store, &AppStore::actionFeedbackDrawerRootTabChanged, this, &DetailDrawerView::followRootTab);
     for (auto signal : { &AppStore::selectedDateDailyReviewChanged, &AppStore::currentDailyReviewChanged,
@@ -237,24 +253,6 @@ QString DetailDrawerView::railTitle() const
     return isShowingDetail() ? QString() : P::title(displayedRootSource());
 }
 
-void DetailDrawerView::onTodayFlowChanged()
-{
-    const auto& day = m_store.todayFlow();
-    if (day.selectedBlockId != m_lastSelectedBlockID) {
-        m_lastSelectedBlockID = day.selectedBlockId;
-        const auto block = P::selectedBlock(day);
-        std::optional<QString> description;
-        if (block && m_hosts.descriptionFor)
-            description = m_hosts.descriptionFor(*block);
-        m_inspector.resetForSelectedBlock(day.selectedBlockId, description);
-    }
-    if (day.selectedFocusSessionId != m_lastSelectedFocusSessionID) {
-        m_lastSelectedFocusSessionID = day.selectedFocusSessionId;
-        m_inspector.resetForSelectedFocusSession();
-    }
-    refresh();
-}
-
 void DetailDrawerView::followRootTab()
 {
     // A change of the store's tab wins over the user's last choice, without checks.
@@ -292,6 +290,12 @@ void DetailDrawerView::rebuildContent()
             break;
         case DetailDrawerContent::blockDetail:
             unchanged = m_shownBlock == block;
+            // The same block with new values: let its view take them without losing its edits.
+            if (!unchanged && m_shownBlock && block && m_shownBlock->id == block->id && m_hosts.updateBlockDetail
+                && m_shownBlockDetail && m_hosts.updateBlockDetail(m_shownBlockDetail, *block)) {
+                m_shownBlock = block;
+                unchanged = true;
+            }
             break;
         case DetailDrawerContent::root:
             break;
@@ -333,8 +337,9 @@ void DetailDrawerView::rebuildContent()
     }
     case DetailDrawerContent::blockDetail: {
         m_shownBlock = block;
-        QWidget* inner = m_hosts.blockDetail ? m_hosts.blockDetail(m_store, *block, m_inspector, m_allowsEditing, nullptr)
+        QWidget* inner = m_hosts.blockDetail ? m_hosts.blockDetail(m_store, *block, m_allowsEditing, nullptr)
                                              : modulePlaceholder(QStringLiteral("时间块详情"), nullptr);
+        m_shownBlockDetail = inner;
         widget = scrolled(inner, m_surface, false);
         break;
     }
@@ -519,7 +524,7 @@ void DetailDrawerView::selectRootSource(DayPlanContextSource source)
     else if (source == DayPlanContextSource::todos)
         m_store.setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
     if (isShowingDetail())
-        DetailDrawerStoreActions::clearZedeRiviSelection(m_store);
+        m_store.clearZedeRiviSelection();
     refresh();
 }
 
@@ -569,6 +574,27 @@ void DetailDrawerView::openContextTodoEditor(const ActionTodo& todo)
     m_composer->show();
     m_composer->raise();
     QTimer::singleShot(0, m_composerTitle, [field = m_composerTitle] { field->setFocus(); });
+}
+
+QMimeData* DetailDrawerView::beginContextTodoDrag(const QUuid& todoID)
+{
+    m_draggingContextTodoID = todoID;
+    // Each drag has its own tracker; it only clears the mark while the mark is still its own.
+    auto* tracker = new QTimer(this);
+    tracker->setSingleShot(true);
+    connect(tracker, &QTimer::timeout, this, [this, tracker, todoID] {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            tracker->start(60);
+            return;
+        }
+        if (m_draggingContextTodoID == todoID)
+            m_draggingContextTodoID.reset();
+        tracker->deleteLater();
+    });
+    tracker->start(160);
+    auto* data = new QMimeData;
+    data->setText(todoID.toString(QUuid::WithoutBraces).toUpper());
+    return data;
 }
 
 void DetailDrawerView::closeTodoComposer()

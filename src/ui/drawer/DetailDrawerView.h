@@ -7,7 +7,6 @@
 #include "core/planning/DayPlanDestination.h"
 #include "ui/drawer/DaySummaryPanel.h"
 #include "ui/drawer/DetailDrawerPresentation.h"
-#include "ui/drawer/DetailDrawerState.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +16,7 @@
 
 class AppStore;
 class QLabel;
+class QMimeData;
 class QLineEdit;
 class QStackedLayout;
 class QVBoxLayout;
@@ -33,19 +33,21 @@ public:
     // The views other parts of the program provide. Each returns a new widget; an empty
     // function shows the module placeholder.
     struct Hosts {
-        std::function<QWidget*(AppStore&, const TimeBlock&, DetailDrawerInspectorState&, bool allowsEditing, QWidget*)>
-            blockDetail;
+        std::function<QWidget*(AppStore&, const TimeBlock&, bool allowsEditing, QWidget*)> blockDetail;
         std::function<QWidget*(AppStore&, const std::vector<TimeBlock>&, QWidget*)> batchDetail;
         std::function<QWidget*(AppStore&, const FocusTimelineSession&, const QDateTime& referenceEnd, QWidget*)>
             focusDetail;
         // The panel of a root source other than the overview (todos, habits, thoughts,
         // backlog and the planning context sources).
         std::function<QWidget*(AppStore&, DayPlanContextSource, QWidget*)> rootPanel;
-        // The starting text of the description editor for a block; none gives "".
-        std::function<std::optional<QString>(const TimeBlock&)> descriptionFor;
+        // Hands a changed value of the shown block (same identifier) to its detail view;
+        // true when the view took it in place, false to have the drawer build it anew. Without
+        // this host every change rebuilds the view.
+        std::function<bool(QWidget*, const TimeBlock&)> updateBlockDetail;
     };
 
-    // The hosts new drawers start with; the application connects the real views here.
+    // The hosts new drawers start with: the inspector's block, batch and focus-session views,
+    // and no root panels of other modules yet.
     static Hosts& defaultHosts();
 
     explicit DetailDrawerView(AppStore& store, QWidget* parent = nullptr);
@@ -61,7 +63,6 @@ public:
     bool showsRoundedDaySummary() const;
     DetailDrawerContent content() const;
     QString railTitle() const;
-    const DetailDrawerInspectorState& inspectorState() const { return m_inspector; }
     DaySummaryPanel* daySummaryPanel() const { return m_daySummary; }
     QWidget* contentWidget() const { return m_contentWidget; }
     DrawerRail* rail() const { return m_rail; }
@@ -74,6 +75,11 @@ public:
     // actions
     void selectRootSource(DayPlanContextSource source);
     void openContextTodoEditor(const ActionTodo& todo);
+    // Starts tracking a todo dragged out of the planning context and returns the drag's data:
+    // the todo's identifier as plain text. The mark clears once no mouse button is pressed,
+    // tested 0.16 s after the start and every 0.06 s after that.
+    QMimeData* beginContextTodoDrag(const QUuid& todoID);
+    const std::optional<QUuid>& draggingContextTodoID() const { return m_draggingContextTodoID; }
     void closeTodoComposer();
     void saveTodoComposer();
     bool isTodoComposerPresented() const { return m_composerPresented; }
@@ -89,16 +95,13 @@ private:
     QWidget* buildRootContent();
     void applyRootVisibility();
     void followRootTab();
-    void onTodayFlowChanged();
     bool isToday() const;
 
     AppStore& m_store;
     Hosts m_hosts;
     bool m_allowsEditing = true;
     DayPlanContextSource m_rootSource = DayPlanContextSource::overview;
-    DetailDrawerInspectorState m_inspector;
-    std::optional<QUuid> m_lastSelectedBlockID;
-    std::optional<QUuid> m_lastSelectedFocusSessionID;
+    std::optional<QUuid> m_draggingContextTodoID;
 
     // the todo composer
     bool m_composerPresented = false;
@@ -114,6 +117,7 @@ private:
     QPointer<QWidget> m_contentWidget;
     DetailDrawerContent m_shownContent = DetailDrawerContent::root;
     std::optional<TimeBlock> m_shownBlock;
+    QPointer<QWidget> m_shownBlockDetail;
     std::vector<TimeBlock> m_shownBatch;
     std::optional<FocusTimelineSession> m_shownFocus;
 

@@ -77,6 +77,7 @@ DrawerSymbolButton::DrawerSymbolButton(QString symbol, int frameSide, int glyphS
 {
     setFixedSize(frameSide, frameSide);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void DrawerSymbolButton::enterEvent(QEnterEvent* event)
@@ -97,8 +98,10 @@ void DrawerSymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF bounds = QRectF(rect());
-    if (m_hovered || isDown() || hasFocus())
+    if (m_hovered || isDown())
         DrawerPainting::roundedRect(painter, bounds, AppRadius::small, isDown() ? AppColor::selectionStrong() : AppColor::selection());
+    if (hasFocus())
+        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::small, {}, AppColor::controlFocus());
     const QRectF glyph(bounds.center().x() - m_glyphSide / 2.0, bounds.center().y() - m_glyphSide / 2.0, m_glyphSide,
         m_glyphSide);
     DrawerSymbol::paint(painter, m_symbol, glyph, m_hovered ? AppColor::textSecondary() : m_color, 1.7);

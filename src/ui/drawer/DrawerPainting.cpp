@@ -24,6 +24,8 @@ void setLabelColor(QLabel* label, const QColor& color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
+    // A label inside a button takes the button's foreground role.
+    palette.setColor(QPalette::ButtonText, color);
     label->setPalette(palette);
 }
 
@@ -67,6 +69,13 @@ QWidget* hairline(const QColor& color, QWidget* parent)
     palette.setColor(QPalette::Window, color);
     w->setPalette(palette);
     return w;
+}
+
+void setScrollContent(QScrollArea* scroll, QWidget* content)
+{
+    scroll->setWidget(content);
+    // setWidget() turns the content's background on; the panel shows through instead.
+    content->setAutoFillBackground(false);
 }
 
 QScrollArea* scrollArea(QWidget* parent, bool showsIndicators)

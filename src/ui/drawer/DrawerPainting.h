@@ -26,5 +26,7 @@ QWidget* hairline(const QColor& color, QWidget* parent = nullptr);
 
 // A frameless, transparent scroll area with a thin scroll bar in the panel's colours.
 QScrollArea* scrollArea(QWidget* parent, bool showsIndicators);
+// Puts `content` into the scroll area without a background of its own.
+void setScrollContent(QScrollArea* scroll, QWidget* content);
 
 } // namespace DrawerPainting

@@ -13,8 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 SemanticSelectionModalShell::SemanticSelectionModalShell(const QString& title, const QString& placeholder, QWidget* parent)
@@ -55,7 +57,7 @@ SemanticSelectionModalShell::SemanticSelectionModalShell(const QString& title, c
     m_rows->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x4);
     m_rows->setSpacing(AppSpacing::x1);
     m_rows->addStretch(1);
-    scroll->setWidget(m_content);
+    DrawerPainting::setScrollContent(scroll, m_content);
     column->addWidget(scroll, 1);
 
     connect(close, &QAbstractButton::clicked, this, &SemanticSelectionModalShell::closeRequested);
@@ -106,6 +108,7 @@ ProjectSelectionModal::ProjectSelectionModal(std::optional<QUuid> selectedThemeI
         rebuildRows();
     });
     rebuildRows();
+    QTimer::singleShot(0, m_shell->searchField()->lineEdit(), [edit = m_shell->searchField()->lineEdit()] { edit->setFocus(); });
 }
 
 void ProjectSelectionModal::setQuery(const QString& query)

@@ -61,7 +61,7 @@ void SemanticAssignmentPill::setOutlineOverride(const std::optional<QColor>& col
 QSize SemanticAssignmentPill::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    int width = AppSpacing::x3 * 2;
+    int width = AppSpacing::x3 * 2 + 2;
     if (showsColorBar())
         width += barWidth + AppSpacing::x2;
     width += iconSide + AppSpacing::x2;

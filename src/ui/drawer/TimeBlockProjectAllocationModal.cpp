@@ -132,11 +132,13 @@ TimeBlockProjectAllocationModal::TimeBlockProjectAllocationModal(const TimeBlock
     headerRow->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, 0);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(AppSpacing::x1);
+    titles->addStretch(1);
     m_title = DrawerPainting::label({}, AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), header);
     m_title->setObjectName(QStringLiteral("sheetTitle"));
     titles->addWidget(m_title);
     titles->addWidget(DrawerPainting::label(QStringLiteral("一个时间块最多分配给两个 Project"), AppUIFontSize::micro,
         QFont::Normal, AppColor::textFaint(), header));
+    titles->addStretch(1);
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     auto* close = new DrawerSymbolButton(QStringLiteral("xmark"), 26, 12, AppColor::textMuted(), header);
@@ -214,7 +216,9 @@ void TimeBlockProjectAllocationModal::rebuild()
     m_page->show();
     rebuildFooter();
     if (m_search)
-        QTimer::singleShot(0, m_search->lineEdit(), qOverload<>(&QWidget::setFocus));
+        QTimer::singleShot(0, m_search->lineEdit(), [edit = m_search->lineEdit()] { edit->setFocus(); });
+    else if (auto* confirm = m_footerHost->findChild<QWidget*>(QStringLiteral("confirmButton")))
+        QTimer::singleShot(0, confirm, [confirm] { confirm->setFocus(); });
 }
 
 QWidget* TimeBlockProjectAllocationModal::projectRow(const Theme& theme, long long percent,
@@ -334,7 +338,7 @@ QWidget* TimeBlockProjectAllocationModal::buildSelector()
     m_listRows = new QVBoxLayout(m_listContent);
     m_listRows->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x4);
     m_listRows->setSpacing(AppSpacing::x1);
-    scroll->setWidget(m_listContent);
+    DrawerPainting::setScrollContent(scroll, m_listContent);
     column->addWidget(scroll, 1);
     rebuildList();
     return page;

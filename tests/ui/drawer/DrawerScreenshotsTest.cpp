@@ -7,6 +7,11 @@
 #include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "DrawerScreenshotSupport.h"
+#include "DrawerStoreFixture.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/summary/DaySummaryProjection.h"
+#include "ui/drawer/DetailDrawerView.h"
+#include "ui/drawer/DaySummaryPanel.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
 
@@ -124,6 +129,87 @@ TEST(DrawerScreenshots, PickersAndRatioBar)
     DrawerScreenshotSupport::save(&modal, dir + QStringLiteral("/project-picker.png"));
     modal.setQuery(QStringLiteral("新项目"));
     DrawerScreenshotSupport::save(&modal, dir + QStringLiteral("/project-picker-create.png"));
+}
+
+TEST(DrawerScreenshots, DrawerRootWithDayOverview)
+{
+    const QString dir = DrawerScreenshotSupport::outputFolder();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    DrawerScreenshotSupport::prepareApplication();
+    DrawerStoreFixture fixture;
+    auto store = fixture.makeStore();
+    const auto themes = sampleThemes();
+    std::vector<TimeBlock> blocks;
+    auto add = [&](int startMinute, int minutes, std::optional<Theme> theme, TimeBlockState state,
+                   std::optional<std::pair<Theme, double>> second = std::nullopt) {
+        TimeBlock block;
+        block.id = QUuid::createUuid();
+        block.startAt = fixture.now.addSecs(-10 * 3600 + startMinute * 60);
+        block.endAt = block.startAt.addSecs(minutes * 60);
+        block.theme = theme;
+        block.state = state;
+        if (second)
+            block.secondaryProjectAllocation = TimeBlockProjectAllocation { second->first, second->second };
+        blocks.push_back(block);
+    };
+    add(0, 95, themes[0], TimeBlockState::confirmed, std::pair { themes[1], 0.3 });
+    add(100, 50, themes[2], TimeBlockState::confirmed);
+    add(160, 40, std::nullopt, TimeBlockState::needsConfirmation);
+    add(210, 70, themes[3], TimeBlockState::confirmed);
+    add(290, 25, themes[4], TimeBlockState::idle);
+    add(320, 45, themes[5], TimeBlockState::confirmed);
+    std::vector<ActivityEvent> rows(1);
+    for (auto [name, seconds] : std::vector<std::pair<const char*, double>> { { "Visual Studio Code", 7400 },
+             { "Firefox", 4100 }, { "Terminal", 2300 }, { "飞书", 1500 }, { "Figma", 900 }, { "Slack", 300 } }) {
+        ActivityEventApp app;
+        app.name = QString::fromUtf8(name);
+        app.duration = seconds;
+        rows[0].apps.push_back(app);
+    }
+    store->zedeRiviPresentationClock().setDaySummaryProjection(
+        DaySummaryProjection::make(blocks, rows, themes, fixture.now));
+    DetailDrawerView drawer(*store);
+    drawer.resize(drawer.width(), 860);
+    DrawerScreenshotSupport::save(&drawer, dir + QStringLiteral("/drawer-root-overview.png"));
+}
+
+TEST(DrawerScreenshots, OverviewWithTraceAndSavedClose)
+{
+    const QString dir = DrawerScreenshotSupport::outputFolder();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    DrawerScreenshotSupport::prepareApplication();
+    ZedeRiviPresentationClock clock(QDateTime::currentDateTimeUtc());
+    DaySummaryProjection projection;
+    projection.recordedSeconds = 4 * 3600 + 20 * 60;
+    projection.projects = { { "a", "Pallamo 桌面版", 9000, ThemeColorToken::focus },
+        { "b", "写作计划", 4200, ThemeColorToken::orange }, { "unassigned", "未归类", 2400, ThemeColorToken::unconfirmed } };
+    projection.evidence = { { "Code", "Visual Studio Code", 8000, ThemeColorToken::unconfirmed },
+        { "docs.qt.io", "docs.qt.io", 3000, ThemeColorToken::unconfirmed } };
+    clock.setDaySummaryProjection(projection);
+    using Kind = DailyHandoffReturnProjection::TodoLine::CanonicalState::Kind;
+    DailyHandoffReturnProjection saved;
+    saved.review.progressDecision = DailyProgressDecision::makeText(QStringLiteral("把时间块的项目分配做完，并补上重启后的回归测试。"));
+    saved.review.signalText = QStringLiteral("下午的专注比上午长");
+    saved.primaryLine = DailyHandoffReturnProjection::TodoLine { QUuid::createUuid(), QStringLiteral("合并抽屉分支"), { Kind::completed, {} }, true };
+    saved.additionalLines = { { QUuid::createUuid(), QStringLiteral("整理周报"), { Kind::moved, QStringLiteral("2026-03-09") }, false },
+        { QUuid::createUuid(), std::nullopt, { Kind::missing, {} }, false } };
+    saved.sourceCount = 3;
+    QWidget frame;
+    frame.setAutoFillBackground(true);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, AppColor::workbench());
+    frame.setPalette(palette);
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new DaySummaryPanel(clock, &frame);
+    panel->setInputs(std::nullopt,
+        DaySummaryPanel::ReturnTrace { QStringLiteral("昨日留下 · 1 项首先继续 +2"), QStringLiteral("昨天没有明确推进。"), {} },
+        DaySummaryPanel::SavedReview { saved, QStringLiteral("21:40"), {} });
+    layout->addWidget(panel);
+    frame.resize(348, 980);
+    DrawerScreenshotSupport::save(&frame, dir + QStringLiteral("/overview-look-back.png"));
 }
 
 } // namespace
