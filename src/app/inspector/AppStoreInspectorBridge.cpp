@@ -11,9 +11,8 @@
 
 namespace {
 
-// The recognizer background projections use: it must outlive every job, which the store's
-// own (replaced when the rules change) does not promise.
-std::shared_ptr<const EventLabelRecognizing> backgroundRecognizer()
+// The built-in rules, for a store whose recognizer cannot be copied.
+std::shared_ptr<const EventLabelRecognizing> builtInRecognizer()
 {
     static const std::shared_ptr<const EventLabelRecognizing> recognizer
         = std::make_shared<LocalRuleEventLabelRecognizer>(EventLabelRecognitionRuleCatalog::rules());
@@ -148,7 +147,24 @@ KeyedJob<TimeBlockEvidenceProjection> AppStoreInspectorBridge::evidenceProjectio
 {
     // Copies taken on the main thread; the job reads nothing else.
     return inspectorEvidenceJob(
-        block, m_store.capturedActivityEvents(), m_store.todayFlow().themes, m_store.todayFlow().now, backgroundRecognizer());
+        block, m_store.capturedActivityEvents(), m_store.todayFlow().themes, m_store.todayFlow().now, recognizer());
+}
+
+std::shared_ptr<const EventLabelRecognizing> AppStoreInspectorBridge::recognizer() const
+{
+    // The store replaces its recognizer when the rules change, so jobs get a copy of their
+    // own, made once per recognizer and evidence revision.
+    const EventLabelRecognizing* current = &m_store.eventLabelRecognizer();
+    const auto revision = m_store.evidenceProjectionClock().revision();
+    if (!m_recognizerCopy || current != m_recognizerSource || revision != m_recognizerRevision) {
+        if (const auto* rules = dynamic_cast<const LocalRuleEventLabelRecognizer*>(current))
+            m_recognizerCopy = std::make_shared<LocalRuleEventLabelRecognizer>(*rules);
+        else
+            m_recognizerCopy = builtInRecognizer();
+        m_recognizerSource = current;
+        m_recognizerRevision = revision;
+    }
+    return m_recognizerCopy;
 }
 
 std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/inspector/InspectorStore.h"
+#include "timeline/EventLabelRecognizing.h"
+
+#include <memory>
 
 class AppStore;
 
@@ -75,5 +78,10 @@ public:
     void recheckPermissions() override;
 
 private:
+    std::shared_ptr<const EventLabelRecognizing> recognizer() const;
+
     AppStore& m_store;
+    mutable std::shared_ptr<const EventLabelRecognizing> m_recognizerCopy;
+    mutable const EventLabelRecognizing* m_recognizerSource = nullptr;
+    mutable std::uint64_t m_recognizerRevision = 0;
 };

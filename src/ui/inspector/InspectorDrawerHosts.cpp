@@ -1,6 +1,5 @@
 #include "ui/inspector/InspectorDrawerHosts.h"
 
-#include "app/inspector/TimeBlockDetailPresentation.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/inspector/FocusSessionDetailView.h"
 #include "ui/inspector/TimeBlockBatchDetailView.h"
@@ -11,10 +10,8 @@ namespace InspectorDrawerHosts {
 void install()
 {
     auto& hosts = DetailDrawerView::defaultHosts();
-    // The inspector keeps its own state for the store (AppStoreInspectorSession), so the
-    // drawer's copy is not needed here.
-    hosts.blockDetail = [](AppStore& store, const TimeBlock& block, DetailDrawerInspectorState&, bool allowsEditing,
-                            QWidget* parent) -> QWidget* {
+    // The inspector keeps its state with the store (AppStoreInspectorSession).
+    hosts.blockDetail = [](AppStore& store, const TimeBlock& block, bool allowsEditing, QWidget* parent) -> QWidget* {
         auto* view = new TimeBlockDetailView(store, block, parent);
         view->setAllowsEditing(allowsEditing);
         return view;
@@ -29,8 +26,13 @@ void install()
                               .value_or(ProjectedFocusSession { session, 0, 0, {}, {}, {} });
         return new FocusSessionDetailView(store, std::move(projection), parent);
     };
-    hosts.descriptionFor = [](const TimeBlock& block) {
-        return TimeBlockDetailPresentation::description(block.title, block.state, block.suggestion);
+    // A changed value of the shown block is taken in place, so typing and open pickers stay.
+    hosts.updateBlockDetail = [](QWidget* widget, const TimeBlock& block) {
+        auto* view = qobject_cast<TimeBlockDetailView*>(widget);
+        if (!view)
+            return false;
+        view->setBlock(block);
+        return true;
     };
 }
 

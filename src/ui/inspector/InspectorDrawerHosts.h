@@ -1,8 +1,8 @@
 #pragma once
 
-// Puts the inspector's views into the detail drawer: the block detail, the batch detail of a
-// multi-selection, the focus-session detail and the starting Description of a block. Called
-// once at start, before the first drawer is made.
+// Puts the inspector's views into the detail drawer: the block detail (updated in place while
+// the same block stays shown), the batch detail of a multi-selection and the focus-session
+// detail. Called once at start, before the first drawer is made.
 namespace InspectorDrawerHosts {
 
 void install();
