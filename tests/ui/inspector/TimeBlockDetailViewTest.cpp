@@ -353,3 +353,19 @@ TEST(FocusDetailView, ARunningManualSessionAndItsLists)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EvidenceRows, OutsideTextIsShownAsPlainText)
+{
+    TimeBlockVisualEvidencePresentation::Item item { EvidenceKind::visualTopic, QStringLiteral("<b>Parser</b> &amp;"),
+        QStringLiteral("<i>Code</i>"), std::nullopt, QStringLiteral("候选主题"), std::nullopt, 2 };
+    VisualEvidenceTextRow row(item);
+    for (auto* label : row.findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_EQ(row.findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("<b>Parser</b> &amp;"));
+    EXPECT_EQ(row.findChild<QLabel*>(QStringLiteral("summary"))->text(), QStringLiteral("<i>Code</i> · 候选主题 · 2 次观察"));
+}
+
+} // namespace
