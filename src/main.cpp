@@ -1,7 +1,6 @@
 #include "app/AgentHookCommand.h"
 #include "app/CaptureRuntime.h"
 #include "timeline/ReplayCommand.h"
-#include "ui/inspector/InspectorDrawerHosts.h"
 #include "ui/shell/MainWindow.h"
 
 #include <QApplication>
@@ -23,7 +22,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
-    InspectorDrawerHosts::install();
     CaptureRuntime capture;
     capture.start();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &capture, &CaptureRuntime::stop);

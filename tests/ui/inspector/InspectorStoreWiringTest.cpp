@@ -123,14 +123,11 @@ TEST_F(InspectorOverAppStore, ClosingClearsTheSelectionAndTheBatchRejectsThrough
 } // namespace
 
 #include "ui/drawer/DetailDrawerView.h"
-#include "ui/inspector/InspectorDrawerHosts.h"
 
 namespace {
 
 TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
 {
-    const auto saved = DetailDrawerView::defaultHosts();
-    InspectorDrawerHosts::install();
     TimeBlock first = makeBlock(1);
     TimeBlock second = makeBlock(2);
     showDay({ first, second }, first.id);
@@ -140,7 +137,6 @@ TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
         store->setSelectedTimeBlockIDs({ first.id, second.id });
         ASSERT_TRUE(waitUntil([&] { return drawer.findChild<TimeBlockBatchDetailView*>() != nullptr; }));
     }
-    DetailDrawerView::defaultHosts() = saved;
 }
 
 } // namespace
