@@ -116,9 +116,8 @@ void AppStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(zedeR
 
 void AppStore::refreshDaySummaryProjection(const QDateTime& now)
 {
-    Q_UNUSED(now);
-    // The day overview itself is computed by the drawer's projection once it exists.
-    m_presentationClock->setDaySummaryProjection(DaySummaryProjection::empty());
+    m_presentationClock->setDaySummaryProjection(
+        DaySummaryProjection::make(m_todayFlow.blocks, m_todayFlow.activityEvents, m_todayFlow.themes, now));
 }
 
 std::vector<TimeBlockCorrectionSignal> AppStore::loadRecentCorrectionSignals(const QDateTime& now) const

@@ -1,0 +1,273 @@
+#include "app/inspector/AppStoreInspectorBridge.h"
+
+#include "app/inspector/InspectorEvidenceJob.h"
+#include "app/store/AppStore.h"
+#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The built-in rules, for a store whose recognizer cannot be copied.
+std::shared_ptr<const EventLabelRecognizing> builtInRecognizer()
+{
+    static const std::shared_ptr<const EventLabelRecognizing> recognizer
+        = std::make_shared<LocalRuleEventLabelRecognizer>(EventLabelRecognitionRuleCatalog::rules());
+    return recognizer;
+}
+
+} // namespace
+
+AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* parent)
+    : InspectorStore(parent)
+    , m_store(store)
+{
+    // Whatever the inspector shows may change with any of these.
+    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::settingsChanged, &AppStore::timeBlockGranularityChanged,
+             &AppStore::suggestionRequestStatesChanged, &AppStore::descriptionRegenerationBatchStateChanged,
+             &AppStore::selectedTimeBlockIDsChanged, &AppStore::projectAffinityObservationsChanged,
+             &AppStore::projectLearningConfigurationChanged, &AppStore::projectLearningIssueChanged,
+             &AppStore::isUpdatingProjectLearningChanged, &AppStore::focusChanged })
+        connect(&m_store, signal, this, &InspectorStore::changed);
+    connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
+        &InspectorStore::changed);
+}
+
+const TodayZedeRiviViewState& AppStoreInspectorBridge::todayFlow() const { return m_store.todayFlow(); }
+QDateTime AppStoreInspectorBridge::now() const { return m_store.now(); }
+Calendar AppStoreInspectorBridge::calendar() const { return m_store.calendar(); }
+std::uint64_t AppStoreInspectorBridge::evidenceRevision() const { return m_store.evidenceProjectionClock().revision(); }
+TimeBlockGranularityProfile AppStoreInspectorBridge::timeBlockGranularity() const { return m_store.timeBlockGranularity(); }
+const SettingsViewState& AppStoreInspectorBridge::settings() const { return m_store.settings(); }
+
+std::optional<TimeBlockSuggestionRequestState> AppStoreInspectorBridge::suggestionRequestState(const QUuid& blockID) const
+{
+    const auto& states = m_store.suggestionRequestStates();
+    const auto found = states.find(blockID);
+    if (found == states.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<TimeBlockDescriptionBatchState> AppStoreInspectorBridge::descriptionRegenerationBatchState() const
+{
+    return m_store.descriptionRegenerationBatchState();
+}
+
+std::set<QUuid> AppStoreInspectorBridge::manualOnlineSuggestionInFlightBlockIds() const
+{
+    // Online descriptions are a later piece of work: nothing is ever in flight yet.
+    return {};
+}
+
+std::vector<TimeBlock> AppStoreInspectorBridge::selectedTimeBlocks() const
+{
+    return m_store.selectedTimeBlocks();
+}
+
+std::optional<ProjectedFocusSession> AppStoreInspectorBridge::selectedFocusProjection() const
+{
+    const auto& flow = m_store.todayFlow();
+    if (!flow.selectedFocusSessionId)
+        return std::nullopt;
+    for (const FocusTimelineSession& session : flow.focusSessions) {
+        if (session.id() != *flow.selectedFocusSessionId)
+            continue;
+        // The figures of a session come from the focus projection, a later piece of work;
+        // until then a session shows what its stored inference evidence holds.
+        if (auto projected = ProjectedFocusSession::fromInferenceEvidence(session))
+            return projected;
+        return ProjectedFocusSession { session, 0, 0, {}, {}, {} };
+    }
+    return std::nullopt;
+}
+
+int AppStoreInspectorBridge::selectedDescriptionRegenerationCount() const
+{
+    return m_store.selectedDescriptionRegenerationCount();
+}
+
+QString AppStoreInspectorBridge::selectedDescriptionRegenerationActionText() const
+{
+    return m_store.selectedDescriptionRegenerationActionText();
+}
+
+std::optional<QString> AppStoreInspectorBridge::selectedDescriptionRegenerationResultText() const
+{
+    return m_store.selectedDescriptionRegenerationResultText();
+}
+
+bool AppStoreInspectorBridge::canMergeSelectedTimeBlocks() const
+{
+    return m_store.canMergeSelectedTimeBlocks();
+}
+
+std::optional<TimeBlock> AppStoreInspectorBridge::mergeablePreviousBlock(const TimeBlock& block) const
+{
+    return m_store.mergeablePreviousBlock(block.id);
+}
+
+std::optional<TimeBlock> AppStoreInspectorBridge::mergeableNextBlock(const TimeBlock& block) const
+{
+    return m_store.mergeableNextBlock(block.id);
+}
+
+std::vector<ProjectAffinityRecommendation> AppStoreInspectorBridge::projectRecommendations(const TimeBlock&) const
+{
+    // Project recommendation is a later piece of work: no recommendation yet.
+    return {};
+}
+
+bool AppStoreInspectorBridge::canUseProjectLearning() const
+{
+    return m_store.projectLearningConfiguration().enabled && !m_store.projectLearningIssue()
+        && !m_store.isUpdatingProjectLearning();
+}
+
+std::vector<ProjectAffinityObservation> AppStoreInspectorBridge::projectAffinityObservations() const
+{
+    return m_store.projectAffinityObservations();
+}
+
+ProjectLearningConfiguration AppStoreInspectorBridge::projectLearningConfiguration() const
+{
+    return m_store.projectLearningConfiguration();
+}
+
+ThemeColorToken AppStoreInspectorBridge::suggestedProjectColor() const
+{
+    // Connect to AppStore::suggestedProjectColor once it lands.
+    return ThemeColorToken::focus;
+}
+
+KeyedJob<TimeBlockEvidenceProjection> AppStoreInspectorBridge::evidenceProjectionJob(const TimeBlock& block) const
+{
+    // Copies taken on the main thread; the job reads nothing else.
+    return inspectorEvidenceJob(
+        block, m_store.capturedActivityEvents(), m_store.todayFlow().themes, m_store.todayFlow().now, recognizer());
+}
+
+std::shared_ptr<const EventLabelRecognizing> AppStoreInspectorBridge::recognizer() const
+{
+    // The store replaces its recognizer when the rules change, so jobs get a copy of their
+    // own, made once per recognizer and evidence revision.
+    const EventLabelRecognizing* current = &m_store.eventLabelRecognizer();
+    const auto revision = m_store.evidenceProjectionClock().revision();
+    if (!m_recognizerCopy || current != m_recognizerSource || revision != m_recognizerRevision) {
+        if (const auto* rules = dynamic_cast<const LocalRuleEventLabelRecognizer*>(current))
+            m_recognizerCopy = std::make_shared<LocalRuleEventLabelRecognizer>(*rules);
+        else
+            m_recognizerCopy = builtInRecognizer();
+        m_recognizerSource = current;
+        m_recognizerRevision = revision;
+    }
+    return m_recognizerCopy;
+}
+
+std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(
+    const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)>)
+{
+    // The store answers on the main thread; a planner that fails gives no answer at all.
+    return m_store.canAutomaticallySplitBlockAsync(blockID, std::move(answer));
+}
+
+KeyedJob<std::optional<ProjectRecommendationObservation>> AppStoreInspectorBridge::projectRecommendationJob(
+    const ProjectSemanticRequest&) const
+{
+    // Project recommendation is a later piece of work: the store has no recommendation.
+    return [](std::stop_token) { return std::optional<ProjectRecommendationObservation>(); };
+}
+
+void AppStoreInspectorBridge::clearZedeRiviSelection()
+{
+    m_store.clearZedeRiviSelection();
+}
+
+void AppStoreInspectorBridge::requestTimeBlockNote(const std::optional<QUuid>& blockID)
+{
+    if (blockID)
+        m_store.setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(*blockID, std::nullopt));
+    else
+        m_store.setGlobalCaptureRequest(std::nullopt);
+}
+
+void AppStoreInspectorBridge::updateBlockDescription(const QUuid& blockID, const QString& text, const QDateTime& now)
+{
+    m_store.updateBlockDescription(blockID, text, now);
+}
+
+void AppStoreInspectorBridge::updateBlockProjectAllocation(const QUuid& blockID,
+    const std::optional<QUuid>& primaryThemeID, const std::optional<QUuid>& secondaryThemeID, double primaryFraction)
+{
+    m_store.updateBlockProjectAllocation(blockID, primaryThemeID, secondaryThemeID, primaryFraction);
+}
+
+void AppStoreInspectorBridge::updateBlockLabel(const QUuid& blockID, TimeBlockLabel label)
+{
+    m_store.updateBlockLabel(blockID, label);
+}
+
+std::optional<Theme> AppStoreInspectorBridge::createProject(const QString&, ThemeColorToken)
+{
+    // Connect to AppStore::createProject(named:color:) once the project operations land.
+    return std::nullopt;
+}
+
+void AppStoreInspectorBridge::confirmBlock(const QUuid& blockID) { m_store.confirmBlock(blockID); }
+void AppStoreInspectorBridge::keepMergeSeparate(const QUuid& blockID) { m_store.keepMergeSeparate(blockID); }
+
+void AppStoreInspectorBridge::classifyIdleBlock(const QUuid& blockID, const QString& option)
+{
+    m_store.classifyIdleBlock(blockID, option);
+}
+
+void AppStoreInspectorBridge::settleHiddenBlock(const QUuid& blockID, const QString& statusText,
+    const QString& confirmationResult, const QString& note, const QString& correctionTitle, bool advancesPendingSelection)
+{
+    m_store.settleHiddenBlock(blockID, statusText, confirmationResult, note, correctionTitle, advancesPendingSelection);
+}
+
+// Online descriptions are a later piece of work; these three are connected with them.
+void AppStoreInspectorBridge::regenerateSuggestion(const QUuid&) { }
+void AppStoreInspectorBridge::requestManualSuggestion(const QUuid&, bool, const std::optional<QUuid>&) { }
+bool AppStoreInspectorBridge::acceptSuggestion(const QUuid&, const QString&, const std::optional<QString>&,
+    TimeBlockLabel, bool, const std::optional<QUuid>&, const std::optional<QString>&, double, const QDateTime&)
+{
+    return false;
+}
+
+// Project recommendation is a later piece of work: there are no traces to keep yet.
+void AppStoreInspectorBridge::recordProjectRecommendationTrace(const ProjectRecommendationTrace&) { }
+void AppStoreInspectorBridge::recordProjectRecommendationPresentation(const ProjectRecommendationTrace&) { }
+
+void AppStoreInspectorBridge::mergeBlockWithPrevious(const TimeBlock& block) { m_store.mergeBlockWithPrevious(block.id); }
+void AppStoreInspectorBridge::mergeBlockWithNext(const TimeBlock& block) { m_store.mergeBlockWithNext(block.id); }
+void AppStoreInspectorBridge::automaticallySplitBlock(const TimeBlock& block) { m_store.automaticallySplitBlock(block.id); }
+void AppStoreInspectorBridge::acceptSelectedTimeBlocks() { m_store.acceptSelectedTimeBlocks(); }
+void AppStoreInspectorBridge::rejectSelectedTimeBlocks() { m_store.rejectSelectedTimeBlocks(); }
+void AppStoreInspectorBridge::mergeSelectedTimeBlocks() { m_store.mergeSelectedTimeBlocks(); }
+
+void AppStoreInspectorBridge::regenerateSelectedTimeBlockDescriptions()
+{
+    // Connected with the online descriptions.
+}
+
+void AppStoreInspectorBridge::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)
+{
+    m_store.updateSelectedTimeBlockTheme(themeID);
+}
+
+void AppStoreInspectorBridge::openVisualContextSettings()
+{
+    // On this desktop the visual context is the user's own consent, given in the program's
+    // settings section, not a system permission pane.
+    m_store.setSelectedSection(ShellSection::settings);
+}
+
+void AppStoreInspectorBridge::recheckPermissions()
+{
+    // Connect to AppStore::recheckPermissions once it lands.
+}

@@ -1,0 +1,166 @@
+#include "ui/drawer/DetailDrawerPresentation.h"
+
+#include "core/ZedeRiviDayBoundary.h"
+
+#include <algorithm>
+
+namespace DetailDrawerPresentation {
+
+ZedeRiviDateSelection dateSelection(const QDateTime& shownDay, const QDateTime& now, const Calendar& calendar)
+{
+    const QDateTime todayStart = ZedeRiviDayBoundary::rangeContaining(now, calendar).start;
+    if (calendar.isSameDay(shownDay, todayStart))
+        return ZedeRiviDateSelection::today;
+    if (calendar.isSameDay(shownDay, calendar.addingDays(-1, todayStart)))
+        return ZedeRiviDateSelection::yesterday;
+    return ZedeRiviDateSelection::other;
+}
+
+std::optional<TimeBlock> selectedBlock(const TodayZedeRiviViewState& day)
+{
+    if (!day.selectedBlockId)
+        return std::nullopt;
+    for (const TimeBlock& block : day.blocks) {
+        if (block.id == *day.selectedBlockId)
+            return block;
+    }
+    return std::nullopt;
+}
+
+std::vector<TimeBlock> selectedTimeBlocks(const TodayZedeRiviViewState& day, const std::set<QUuid>& selectedIDs)
+{
+    std::vector<TimeBlock> blocks;
+    for (const TimeBlock& block : day.blocks) {
+        if (selectedIDs.count(block.id) > 0 && block.state != TimeBlockState::skipped)
+            blocks.push_back(block);
+    }
+    std::stable_sort(blocks.begin(), blocks.end(), [](const TimeBlock& a, const TimeBlock& b) { return a.startAt < b.startAt; });
+    return blocks;
+}
+
+std::optional<FocusTimelineSession> selectedFocusSession(const TodayZedeRiviViewState& day)
+{
+    if (!day.selectedFocusSessionId)
+        return std::nullopt;
+    for (const FocusTimelineSession& session : day.focusSessions) {
+        if (session.id() == *day.selectedFocusSessionId)
+            return session;
+    }
+    return std::nullopt;
+}
+
+DetailDrawerContent content(bool hasFocusSession, std::size_t selectedBlockCount, bool hasSelectedBlock)
+{
+    if (hasFocusSession)
+        return DetailDrawerContent::focusDetail;
+    if (selectedBlockCount >= 2)
+        return DetailDrawerContent::batchDetail;
+    if (hasSelectedBlock)
+        return DetailDrawerContent::blockDetail;
+    return DetailDrawerContent::root;
+}
+
+bool isShowingDetail(const TodayZedeRiviViewState& day, bool hasSelectedBlock, std::size_t selectedBlockCount)
+{
+    return day.selectedFocusSessionId.has_value() || hasSelectedBlock || selectedBlockCount > 0;
+}
+
+DayPlanContextSource displayedRootSource(DayPlanContextSource rootSource, bool isToday)
+{
+    if (isToday)
+        return rootSource;
+    return rootSource == DayPlanContextSource::thoughts ? DayPlanContextSource::thoughts : DayPlanContextSource::overview;
+}
+
+bool showsRoundedDaySummary(bool isShowingDetail, DayPlanContextSource displayed)
+{
+    return !isShowingDetail && displayed == DayPlanContextSource::overview;
+}
+
+DayPlanContextSource rootSource(ActionFeedbackDrawerRootTab tab)
+{
+    return tab == ActionFeedbackDrawerRootTab::todo ? DayPlanContextSource::todos : DayPlanContextSource::overview;
+}
+
+std::set<DayPlanContextSource> availableSources(bool isToday)
+{
+    if (!isToday)
+        return { DayPlanContextSource::overview, DayPlanContextSource::thoughts };
+    std::set<DayPlanContextSource> all;
+    for (const auto& item : contextItems())
+        all.insert(item.source);
+    return all;
+}
+
+const std::vector<DrawerRailItem>& contextItems()
+{
+    static const std::vector<DrawerRailItem> items {
+        { DayPlanContextSource::overview, QStringLiteral("日概览"), QStringLiteral("sun.max") },
+        { DayPlanContextSource::thoughts, QStringLiteral("思绪"), QStringLiteral("text.quote") },
+        { DayPlanContextSource::handoff, QStringLiteral("昨晚留下"), QStringLiteral("clock.arrow.circlepath") },
+        { DayPlanContextSource::calendar, QStringLiteral("日历"), QStringLiteral("calendar") },
+        { DayPlanContextSource::todos, QStringLiteral("当日 Todo"), QStringLiteral("checklist") },
+        { DayPlanContextSource::weeklyContext, QStringLiteral("周目标"), QStringLiteral("flag") },
+        { DayPlanContextSource::habits, QStringLiteral("习惯"), QStringLiteral("repeat"), true },
+        { DayPlanContextSource::backlog, QStringLiteral("Backlog"), QStringLiteral("archivebox") },
+    };
+    return items;
+}
+
+const std::vector<DrawerRailItem>& drawerItems()
+{
+    static const std::vector<DrawerRailItem> items = [] {
+        std::vector<DrawerRailItem> kept;
+        for (const auto& item : contextItems()) {
+            if (item.source != DayPlanContextSource::handoff && item.source != DayPlanContextSource::calendar)
+                kept.push_back(item);
+        }
+        return kept;
+    }();
+    return items;
+}
+
+QString title(DayPlanContextSource source)
+{
+    for (const auto& item : contextItems()) {
+        if (item.source == source)
+            return item.title;
+    }
+    return {};
+}
+
+QDateTime focusReferenceEnd(const FocusTimelineSession& session, const QDateTime& now)
+{
+    return session.endedAt().value_or(now);
+}
+
+std::optional<QDateTime> dailyHandoffReviewDate(const QDateTime& shownDay, const QDateTime& now, const Calendar& calendar)
+{
+    if (!shownDay.isValid())
+        return std::nullopt;
+    if (calendar.isSameDay(shownDay, now) || calendar.isYesterday(shownDay, now))
+        return calendar.startOfDay(shownDay);
+    return std::nullopt;
+}
+
+QString handoffEntryTitle(bool hasSavedReviewForShownDay, bool isToday)
+{
+    if (hasSavedReviewForShownDay)
+        return isToday ? QStringLiteral("查看今天留下") : QStringLiteral("查看这天留下");
+    return QStringLiteral("收好今天");
+}
+
+QString returnTraceProgressText(const DailyProgressDecision& decision)
+{
+    switch (decision.kind) {
+    case DailyProgressDecision::Kind::text:
+        return decision.text;
+    case DailyProgressDecision::Kind::noClearProgress:
+        return QStringLiteral("昨天没有明确推进。");
+    case DailyProgressDecision::Kind::notProvided:
+        return QStringLiteral("昨天没有填写判断。");
+    }
+    return {};
+}
+
+} // namespace DetailDrawerPresentation

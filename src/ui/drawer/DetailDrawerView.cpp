@@ -1,0 +1,642 @@
+#include "ui/drawer/DetailDrawerView.h"
+
+#include "app/store/AppStore.h"
+#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "core/DefaultTodayData.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "ui/drawer/DetailDrawerStoreActions.h"
+#include "ui/drawer/DrawerButtons.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/drawer/DrawerRail.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppLayout.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/inspector/FocusSessionDetailView.h"
+#include "ui/inspector/TimeBlockBatchDetailView.h"
+#include "ui/inspector/TimeBlockDetailView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace P = DetailDrawerPresentation;
+
+// The content surface: the workbench colour in a rounded rectangle while the overview shows,
+// otherwise unframed.
+class DrawerSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setRounded(bool rounded)
+    {
+        if (m_rounded == rounded)
+            return;
+        m_rounded = rounded;
+        update();
+    }
+    bool isRounded() const { return m_rounded; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_rounded)
+            return;
+        QPainter painter(this);
+        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::large, AppColor::workbench(), AppColor::borderSoft());
+    }
+
+private:
+    bool m_rounded = false;
+};
+
+// The stand-in for a panel whose feature is not part of this build.
+QWidget* modulePlaceholder(const QString& title, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(AppLayout::gutterContent, AppSpacing::x6, AppLayout::gutterContent, AppSpacing::x6);
+    column->setSpacing(AppSpacing::x2);
+    column->addStretch(1);
+    QLabel* heading = DrawerPainting::label(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), box);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    QLabel* line = DrawerPainting::label(
+        QStringLiteral("这个模块还没有在此版本中提供。"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), box);
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    column->addWidget(line);
+    column->addStretch(2);
+    box->setObjectName(QStringLiteral("modulePlaceholder"));
+    return box;
+}
+
+QWidget* scrolled(QWidget* inner, QWidget* parent, bool showsIndicators)
+{
+    auto* scroll = DrawerPainting::scrollArea(parent, showsIndicators);
+    inner->setParent(scroll);
+    DrawerPainting::setScrollContent(scroll, inner);
+    return scroll;
+}
+
+class Scrim : public QWidget {
+public:
+    Scrim(std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent)
+        , m_onClick(std::move(onClick))
+    {
+        setObjectName(QStringLiteral("composerScrim"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor c = AppColor::canvas();
+        c.setAlphaF(0.72f);
+        painter.fillRect(rect(), c);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && m_onClick)
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+class ComposerCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::large, AppColor::raisedSurface(), AppColor::border());
+    }
+};
+
+} // namespace
+
+DetailDrawerView::Hosts& DetailDrawerView::defaultHosts()
+{
+    static Hosts hosts = [] {
+        Hosts h;
+        h.blockDetail = [](AppStore& store, const TimeBlock& block, bool allowsEditing, QWidget* parent) -> QWidget* {
+            auto* view = new TimeBlockDetailView(store, block, parent);
+            view->setAllowsEditing(allowsEditing);
+            return view;
+        };
+        // The inspector's views follow the store themselves.
+        h.updateBlockDetail = [](QWidget*, const TimeBlock&) { return true; };
+        h.batchDetail = [](AppStore& store, const std::vector<TimeBlock>& blocks, QWidget* parent) -> QWidget* {
+            return new TimeBlockBatchDetailView(store, blocks, parent);
+        };
+        h.focusDetail = [](AppStore& store, const FocusTimelineSession& session, const QDateTime&, QWidget* parent) -> QWidget* {
+            auto projected = ProjectedFocusSession::fromInferenceEvidence(session);
+            return new FocusSessionDetailView(store, projected ? *projected : ProjectedFocusSession { session }, parent);
+        };
+        return h;
+    }();
+    return hosts;
+}
+
+DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_hosts(defaultHosts())
+{
+    setFixedWidth(AppLayout::inspectorWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColor::panel());
+    setPalette(palette);
+    setFocusPolicy(Qt::ClickFocus);
+
+    m_rootSource = P::rootSource(m_store.actionFeedbackDrawerRootTab());
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* contentColumn = new QVBoxLayout();
+    contentColumn->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
+    contentColumn->setSpacing(AppSpacing::x2);
+    m_title = DrawerPainting::label({}, AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), this);
+    m_title->setObjectName(QStringLiteral("drawerTitle"));
+    m_title->setContentsMargins(AppSpacing::x4, AppSpacing::x2, AppSpacing::x4, 0);
+    contentColumn->addWidget(m_title);
+    m_surface = new DrawerSurface(this);
+    m_surfaceLayout = new QVBoxLayout(m_surface);
+    m_surfaceLayout->setContentsMargins(0, 0, 0, 0);
+    m_surfaceLayout->setSpacing(0);
+    contentColumn->addWidget(m_surface, 1);
+    row->addLayout(contentColumn, 1);
+
+    m_rail = new DrawerRail(P::drawerItems(), this);
+    std::set<DayPlanContextSource> railSources;
+    for (const auto& item : P::drawerItems())
+        railSources.insert(item.source);
+    m_rail->setAvailableSources(railSources);
+    connect(m_rail, &DrawerRail::sourceChosen, this, &DetailDrawerView::selectRootSource);
+    row->addWidget(m_rail);
+
+    // The inspector's own state follows the selection (its resets and loaders); the drawer
+    // only chooses what to show.
+    connect(&m_store, &AppStore::todayFlowChanged, this, &DetailDrawerView::refresh);
+    connect(&m_store, &AppStore::selectedTimeBlockIDsChanged, this, &DetailDrawerView::refresh);
+    connect(&m_store, &AppStore::actionFeedbackDrawerRootTabChanged, this, &DetailDrawerView::followRootTab);
+    for (auto signal : { &AppStore::selectedDateDailyReviewChanged, &AppStore::currentDailyReviewChanged,
+             &AppStore::previousDailyReviewChanged, &AppStore::dailyHandoffReturnSessionStateChanged,
+             &AppStore::actionTodosChanged })
+        connect(&m_store, signal, this, &DetailDrawerView::refresh);
+    connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
+        &DetailDrawerView::refresh);
+    refresh();
+}
+
+DetailDrawerView::~DetailDrawerView() = default;
+
+void DetailDrawerView::setAllowsEditing(bool allowsEditing)
+{
+    if (m_allowsEditing == allowsEditing)
+        return;
+    m_allowsEditing = allowsEditing;
+    m_shownBlock.reset(); // rebuild the block detail with the new flag
+    refresh();
+}
+
+bool DetailDrawerView::isToday() const
+{
+    return P::dateSelection(m_store.todayFlow().date, m_store.now(), m_store.calendar()) == ZedeRiviDateSelection::today;
+}
+
+DayPlanContextSource DetailDrawerView::displayedRootSource() const
+{
+    return P::displayedRootSource(m_rootSource, isToday());
+}
+
+bool DetailDrawerView::isShowingDetail() const
+{
+    const auto& day = m_store.todayFlow();
+    return P::isShowingDetail(day, P::selectedBlock(day).has_value(),
+        P::selectedTimeBlocks(day, m_store.selectedTimeBlockIDs()).size());
+}
+
+bool DetailDrawerView::showsRoundedDaySummary() const
+{
+    return P::showsRoundedDaySummary(isShowingDetail(), displayedRootSource());
+}
+
+DetailDrawerContent DetailDrawerView::content() const
+{
+    const auto& day = m_store.todayFlow();
+    return P::content(P::selectedFocusSession(day).has_value(),
+        P::selectedTimeBlocks(day, m_store.selectedTimeBlockIDs()).size(), P::selectedBlock(day).has_value());
+}
+
+QString DetailDrawerView::railTitle() const
+{
+    return isShowingDetail() ? QString() : P::title(displayedRootSource());
+}
+
+void DetailDrawerView::followRootTab()
+{
+    // A change of the store's tab wins over the user's last choice, without checks.
+    m_rootSource = P::rootSource(m_store.actionFeedbackDrawerRootTab());
+    refresh();
+}
+
+void DetailDrawerView::refresh()
+{
+    const bool detail = isShowingDetail();
+    const DayPlanContextSource displayed = displayedRootSource();
+    m_title->setText(railTitle());
+    m_title->setVisible(!detail);
+    static_cast<DrawerSurface*>(m_surface)->setRounded(P::showsRoundedDaySummary(detail, displayed));
+    m_rail->setSelectedSource(displayed);
+    rebuildContent();
+}
+
+void DetailDrawerView::rebuildContent()
+{
+    const auto& day = m_store.todayFlow();
+    const DetailDrawerContent next = content();
+    const auto block = P::selectedBlock(day);
+    const auto batch = P::selectedTimeBlocks(day, m_store.selectedTimeBlockIDs());
+    const auto focus = P::selectedFocusSession(day);
+
+    bool unchanged = m_contentWidget && next == m_shownContent;
+    if (unchanged) {
+        switch (next) {
+        case DetailDrawerContent::focusDetail:
+            unchanged = m_shownFocus == focus;
+            break;
+        case DetailDrawerContent::batchDetail:
+            unchanged = m_shownBatch == batch;
+            break;
+        case DetailDrawerContent::blockDetail:
+            unchanged = m_shownBlock == block;
+            // The same block with new values: let its view take them without losing its edits.
+            if (!unchanged && m_shownBlock && block && m_shownBlock->id == block->id && m_hosts.updateBlockDetail
+                && m_shownBlockDetail && m_hosts.updateBlockDetail(m_shownBlockDetail, *block)) {
+                m_shownBlock = block;
+                unchanged = true;
+            }
+            break;
+        case DetailDrawerContent::root:
+            break;
+        }
+    }
+    if (unchanged) {
+        if (next == DetailDrawerContent::root)
+            applyRootVisibility();
+        return;
+    }
+
+    if (m_contentWidget) {
+        m_contentWidget->hide();
+        m_contentWidget->deleteLater();
+    }
+    m_root = nullptr;
+    m_daySummary = nullptr;
+    m_shownContent = next;
+    m_shownBlock.reset();
+    m_shownBatch.clear();
+    m_shownFocus.reset();
+
+    QWidget* widget = nullptr;
+    switch (next) {
+    case DetailDrawerContent::focusDetail: {
+        m_shownFocus = focus;
+        const QDateTime end = P::focusReferenceEnd(*focus, day.now);
+        QWidget* inner = m_hosts.focusDetail ? m_hosts.focusDetail(m_store, *focus, end, nullptr)
+                                             : modulePlaceholder(QStringLiteral("专注详情"), nullptr);
+        widget = scrolled(inner, m_surface, true);
+        break;
+    }
+    case DetailDrawerContent::batchDetail: {
+        m_shownBatch = batch;
+        QWidget* inner = m_hosts.batchDetail ? m_hosts.batchDetail(m_store, batch, nullptr)
+                                             : modulePlaceholder(QStringLiteral("批量详情"), nullptr);
+        widget = scrolled(inner, m_surface, false);
+        break;
+    }
+    case DetailDrawerContent::blockDetail: {
+        m_shownBlock = block;
+        QWidget* inner = m_hosts.blockDetail ? m_hosts.blockDetail(m_store, *block, m_allowsEditing, nullptr)
+                                             : modulePlaceholder(QStringLiteral("时间块详情"), nullptr);
+        m_shownBlockDetail = inner;
+        widget = scrolled(inner, m_surface, false);
+        break;
+    }
+    case DetailDrawerContent::root:
+        widget = buildRootContent();
+        break;
+    }
+    widget->setObjectName(widget->objectName().isEmpty() ? QStringLiteral("drawerContent") : widget->objectName());
+    m_contentWidget = widget;
+    m_surfaceLayout->addWidget(widget);
+    widget->show();
+    if (next == DetailDrawerContent::root)
+        applyRootVisibility();
+}
+
+QWidget* DetailDrawerView::buildRootContent()
+{
+    auto* root = new QWidget(m_surface);
+    root->setObjectName(QStringLiteral("rootContent"));
+    auto* stack = new QVBoxLayout(root);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_root = root;
+    m_daySummary = new DaySummaryPanel(m_store.zedeRiviPresentationClock(), root);
+    m_daySummary->setObjectName(QStringLiteral("daySummaryPanel"));
+    stack->addWidget(m_daySummary);
+    auto panel = [this, root, stack](DayPlanContextSource source, const QString& title) {
+        QWidget* w = m_hosts.rootPanel ? m_hosts.rootPanel(m_store, source, root) : modulePlaceholder(title, root);
+        stack->addWidget(w);
+        return w;
+    };
+    m_todosPanel = panel(DayPlanContextSource::todos, P::title(DayPlanContextSource::todos));
+    m_habitsPanel = panel(DayPlanContextSource::habits, P::title(DayPlanContextSource::habits));
+    m_thoughtsPanel = panel(DayPlanContextSource::thoughts, P::title(DayPlanContextSource::thoughts));
+    m_contextPanel = nullptr;
+    m_contextPanelSource.reset();
+    m_backlogPanel = nullptr;
+    return root;
+}
+
+void DetailDrawerView::applyRootVisibility()
+{
+    if (!m_root)
+        return;
+    const DayPlanContextSource displayed = displayedRootSource();
+    auto* stack = static_cast<QVBoxLayout*>(m_root->layout());
+
+    // The backlog replaces the whole stack; leaving it builds the stack anew.
+    const bool backlog = displayed == DayPlanContextSource::backlog;
+    if (backlog != (m_backlogPanel != nullptr)) {
+        if (backlog) {
+            for (QWidget* w : { static_cast<QWidget*>(m_daySummary), m_todosPanel, m_habitsPanel, m_thoughtsPanel })
+                w->deleteLater();
+            if (m_contextPanel)
+                m_contextPanel->deleteLater();
+            m_daySummary = nullptr;
+            m_todosPanel = m_habitsPanel = m_thoughtsPanel = m_contextPanel = nullptr;
+            m_contextPanelSource.reset();
+            m_backlogPanel = m_hosts.rootPanel ? m_hosts.rootPanel(m_store, DayPlanContextSource::backlog, m_root)
+                                               : modulePlaceholder(P::title(DayPlanContextSource::backlog), m_root);
+            stack->addWidget(m_backlogPanel);
+            m_backlogPanel->show();
+        } else {
+            m_backlogPanel->deleteLater();
+            m_backlogPanel = nullptr;
+            QWidget* old = m_contentWidget;
+            m_contentWidget = nullptr;
+            if (old) {
+                old->hide();
+                old->deleteLater();
+            }
+            m_shownContent = DetailDrawerContent::root;
+            QWidget* fresh = buildRootContent();
+            m_contentWidget = fresh;
+            m_surfaceLayout->addWidget(fresh);
+            fresh->show();
+            applyRootVisibility();
+            return;
+        }
+    }
+    if (backlog)
+        return;
+
+    const bool contextSource = displayed == DayPlanContextSource::handoff || displayed == DayPlanContextSource::calendar
+        || displayed == DayPlanContextSource::weeklyContext;
+    if (!contextSource && m_contextPanel) {
+        m_contextPanel->deleteLater();
+        m_contextPanel = nullptr;
+        m_contextPanelSource.reset();
+    }
+    if (contextSource && m_contextPanelSource != displayed) {
+        if (m_contextPanel)
+            m_contextPanel->deleteLater();
+        QWidget* inner = m_hosts.rootPanel ? m_hosts.rootPanel(m_store, displayed, nullptr)
+                                           : modulePlaceholder(P::title(displayed), nullptr);
+        m_contextPanel = scrolled(inner, m_root, false);
+        m_contextPanelSource = displayed;
+        stack->addWidget(m_contextPanel);
+    }
+
+    // Hidden panels stay mounted, so their own state survives a switch.
+    m_daySummary->setVisible(displayed == DayPlanContextSource::overview);
+    m_todosPanel->setVisible(displayed == DayPlanContextSource::todos);
+    m_habitsPanel->setVisible(displayed == DayPlanContextSource::habits);
+    m_thoughtsPanel->setVisible(displayed == DayPlanContextSource::thoughts);
+    if (m_contextPanel)
+        m_contextPanel->setVisible(true);
+
+    if (displayed == DayPlanContextSource::overview)
+        m_daySummary->setInputs(dayHandoffEntry(), handoffReturnTrace(), savedReviewContent());
+}
+
+std::optional<DaySummaryPanel::HandoffEntry> DetailDrawerView::dayHandoffEntry() const
+{
+    const QDateTime now = m_store.now();
+    const Calendar calendar = m_store.calendar();
+    if (!P::dailyHandoffReviewDate(m_store.todayFlow().date, now, calendar))
+        return std::nullopt;
+    const bool saved = DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(m_store, now, calendar);
+    AppStore* store = &m_store;
+    DaySummaryPanel::HandoffEntry entry;
+    entry.title = P::handoffEntryTitle(saved, isToday());
+    if (saved)
+        entry.action = [store] { DetailDrawerStoreActions::showDailyHandoffReceipt(*store, store->now(), store->calendar()); };
+    else
+        entry.action = [store] { DetailDrawerStoreActions::beginDailyHandoff(*store, store->now(), store->calendar()); };
+    return entry;
+}
+
+std::optional<DaySummaryPanel::ReturnTrace> DetailDrawerView::handoffReturnTrace() const
+{
+    const QDateTime now = m_store.now();
+    const Calendar calendar = m_store.calendar();
+    if (!isToday() || !DetailDrawerStoreActions::isDailyHandoffReturnCollapsed(m_store, now, calendar))
+        return std::nullopt;
+    const DailyReview& review = *m_store.previousDailyReview();
+    const auto target = DailyHandoffReturnProjection::addressedDateKey(review.localDateKey, calendar);
+    if (!target)
+        return std::nullopt;
+    const auto projection = DailyHandoffReturnProjection::make(review, m_store.actionTodos(), *target);
+    AppStore* store = &m_store;
+    DaySummaryPanel::ReturnTrace trace;
+    trace.summaryText = QStringLiteral("昨日留下 · ") + projection.traceTodoSummary();
+    trace.progressText = P::returnTraceProgressText(review.progressDecision);
+    trace.reopen = [store] { DetailDrawerStoreActions::reopenDailyHandoffReturn(*store, store->now(), store->calendar()); };
+    return trace;
+}
+
+std::optional<DaySummaryPanel::SavedReview> DetailDrawerView::savedReviewContent() const
+{
+    const Calendar calendar = m_store.calendar();
+    if (P::dailyHandoffReviewDate(m_store.todayFlow().date, m_store.now(), calendar))
+        return std::nullopt;
+    const auto& review = m_store.selectedDateDailyReview();
+    if (!review)
+        return std::nullopt;
+    const auto target = DailyHandoffReturnProjection::addressedDateKey(review->localDateKey, calendar);
+    if (!target)
+        return std::nullopt;
+    AppStore* store = &m_store;
+    DaySummaryPanel::SavedReview saved;
+    saved.projection = DailyHandoffReturnProjection::make(*review, m_store.actionTodos(), *target);
+    saved.saveTimeText = DefaultTodayData::timeString(review->lastCompletedAt, calendar);
+    saved.openSources = [store, copy = *review] { DetailDrawerStoreActions::focusSavedReviewSources(*store, copy); };
+    return saved;
+}
+
+void DetailDrawerView::selectRootSource(DayPlanContextSource source)
+{
+    if (P::availableSources(isToday()).count(source) == 0) {
+        m_rail->setSelectedSource(displayedRootSource());
+        return;
+    }
+    if (m_rootSource == DayPlanContextSource::todos && source != DayPlanContextSource::todos) {
+        // Ends any text editing in the todo panel.
+        if (QWidget* focused = QApplication::focusWidget(); focused && m_todosPanel && m_todosPanel->isAncestorOf(focused))
+            focused->clearFocus();
+    }
+    m_rootSource = source;
+    if (source == DayPlanContextSource::overview)
+        m_store.setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::summary);
+    else if (source == DayPlanContextSource::todos)
+        m_store.setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
+    if (isShowingDetail())
+        m_store.clearZedeRiviSelection();
+    refresh();
+}
+
+void DetailDrawerView::openContextTodoEditor(const ActionTodo& todo)
+{
+    m_composerTitleDraft = todo.title;
+    m_composerProjectID = todo.projectID;
+    m_composerDestination = DayPlanDestination::task;
+    m_composerEditingTodoID = todo.id;
+    m_composerPresented = true;
+
+    if (!m_scrim) {
+        m_scrim = new Scrim([this] { closeTodoComposer(); }, this);
+        m_composer = new ComposerCard(this);
+        m_composer->setObjectName(QStringLiteral("todoComposer"));
+        auto* column = new QVBoxLayout(m_composer);
+        column->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
+        column->setSpacing(AppSpacing::x3);
+        m_composerTitle = new QLineEdit(m_composer);
+        m_composerTitle->setObjectName(QStringLiteral("todoComposerTitle"));
+        m_composerTitle->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Medium));
+        m_composerTitle->setFrame(false);
+        QPalette palette = m_composerTitle->palette();
+        palette.setColor(QPalette::Base, AppColor::tint3());
+        palette.setColor(QPalette::Text, AppColor::textPrimary());
+        m_composerTitle->setPalette(palette);
+        m_composerTitle->setFixedHeight(34);
+        connect(m_composerTitle, &QLineEdit::textEdited, this, [this](const QString& text) { m_composerTitleDraft = text; });
+        connect(m_composerTitle, &QLineEdit::returnPressed, this, &DetailDrawerView::saveTodoComposer);
+        column->addWidget(m_composerTitle);
+        auto* buttons = new QHBoxLayout();
+        buttons->addStretch(1);
+        auto* cancel = new DrawerActionButton(QStringLiteral("取消"), false, m_composer);
+        cancel->setObjectName(QStringLiteral("todoComposerCancel"));
+        connect(cancel, &QAbstractButton::clicked, this, &DetailDrawerView::closeTodoComposer);
+        buttons->addWidget(cancel);
+        auto* save = new DrawerActionButton(QStringLiteral("保存"), true, m_composer);
+        save->setObjectName(QStringLiteral("todoComposerSave"));
+        connect(save, &QAbstractButton::clicked, this, &DetailDrawerView::saveTodoComposer);
+        buttons->addWidget(save);
+        column->addLayout(buttons);
+    }
+    m_composerTitle->setText(m_composerTitleDraft);
+    resizeEvent(nullptr);
+    m_scrim->show();
+    m_scrim->raise();
+    m_composer->show();
+    m_composer->raise();
+    QTimer::singleShot(0, m_composerTitle, [field = m_composerTitle] { field->setFocus(); });
+}
+
+QMimeData* DetailDrawerView::beginContextTodoDrag(const QUuid& todoID)
+{
+    m_draggingContextTodoID = todoID;
+    // Each drag has its own tracker; it only clears the mark while the mark is still its own.
+    auto* tracker = new QTimer(this);
+    tracker->setSingleShot(true);
+    connect(tracker, &QTimer::timeout, this, [this, tracker, todoID] {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            tracker->start(60);
+            return;
+        }
+        if (m_draggingContextTodoID == todoID)
+            m_draggingContextTodoID.reset();
+        tracker->deleteLater();
+    });
+    tracker->start(160);
+    auto* data = new QMimeData;
+    data->setText(todoID.toString(QUuid::WithoutBraces).toUpper());
+    return data;
+}
+
+void DetailDrawerView::closeTodoComposer()
+{
+    if (m_composerTitle)
+        m_composerTitle->clearFocus();
+    m_composerPresented = false;
+    if (m_scrim)
+        m_scrim->hide();
+    if (m_composer)
+        m_composer->hide();
+}
+
+void DetailDrawerView::saveTodoComposer()
+{
+    const QString trimmed = m_composerTitleDraft.trimmed();
+    if (trimmed.isEmpty() || !m_composerEditingTodoID) {
+        if (m_composerTitle)
+            m_composerTitle->setFocus();
+        return;
+    }
+    DetailDrawerStoreActions::updateActionTodo(m_store, *m_composerEditingTodoID, trimmed, m_composerProjectID, m_store.now());
+    closeTodoComposer();
+}
+
+void DetailDrawerView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_composerPresented) {
+        closeTodoComposer();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DetailDrawerView::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        QWidget::resizeEvent(event);
+    if (m_scrim)
+        m_scrim->setGeometry(rect());
+    if (m_composer) {
+        const int width = this->width() - AppSpacing::x4 * 2;
+        m_composer->setGeometry(AppSpacing::x4, 72, width, m_composer->sizeHint().height());
+    }
+}

@@ -1,0 +1,150 @@
+#include "ui/drawer/DrawerButtons.h"
+
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/drawer/DrawerSymbol.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+DrawerActionButton::DrawerActionButton(const QString& title, bool isPrimary, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_primary(isPrimary)
+{
+    setText(title);
+    setFont(DrawerPainting::font(AppUIFontSize::meta, isPrimary ? QFont::DemiBold : QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+}
+
+QSize DrawerActionButton::sizeHint() const
+{
+    return { fontMetrics().horizontalAdvance(text()) + AppSpacing::x4 * 2, 32 };
+}
+
+void DrawerActionButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DrawerActionButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void DrawerActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF bounds = QRectF(rect());
+    QColor fill;
+    QColor stroke;
+    QColor textColor;
+    if (!isEnabled()) {
+        fill = AppColor::tint2();
+        textColor = AppColor::textFaint();
+    } else if (m_primary) {
+        fill = isDown() ? AppColor::controlEmphasizedPressed()
+            : m_hovered ? AppColor::controlEmphasizedHover()
+                        : AppColor::controlEmphasized();
+        stroke = AppColor::controlStrongBorder();
+        textColor = AppColor::textPrimary();
+    } else {
+        fill = isDown() ? AppColor::controlPressed() : m_hovered ? AppColor::controlSelected() : AppColor::tint3();
+        stroke = AppColor::border();
+        textColor = AppColor::textSecondary();
+    }
+    DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, stroke);
+    if (hasFocus())
+        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::small, {}, AppColor::controlFocus());
+    painter.setFont(font());
+    painter.setPen(textColor);
+    painter.drawText(bounds, Qt::AlignCenter, text());
+}
+
+DrawerSymbolButton::DrawerSymbolButton(QString symbol, int frameSide, int glyphSide, QColor color, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(std::move(symbol))
+    , m_frameSide(frameSide)
+    , m_glyphSide(glyphSide)
+    , m_color(std::move(color))
+{
+    setFixedSize(frameSide, frameSide);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void DrawerSymbolButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DrawerSymbolButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void DrawerSymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF bounds = QRectF(rect());
+    if (m_hovered || isDown())
+        DrawerPainting::roundedRect(painter, bounds, AppRadius::small, isDown() ? AppColor::selectionStrong() : AppColor::selection());
+    if (hasFocus())
+        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::small, {}, AppColor::controlFocus());
+    const QRectF glyph(bounds.center().x() - m_glyphSide / 2.0, bounds.center().y() - m_glyphSide / 2.0, m_glyphSide,
+        m_glyphSide);
+    DrawerSymbol::paint(painter, m_symbol, glyph, m_hovered ? AppColor::textSecondary() : m_color, 1.7);
+}
+
+ProjectAllocationAddButton::ProjectAllocationAddButton(const QString& title, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setText(title);
+    setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(buttonHeight);
+    setAccessibleName(title);
+}
+
+QSize ProjectAllocationAddButton::sizeHint() const
+{
+    return { fontMetrics().horizontalAdvance(text()) + AppSpacing::x3 * 2 + 20, buttonHeight };
+}
+
+void ProjectAllocationAddButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    if (isDown())
+        painter.fillRect(bounds, AppColor::tint3());
+    const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPen dashed(hasFocus() ? AppColor::controlFocus() : AppColor::border(), 1);
+    dashed.setDashPattern({ 4, 3 });
+    dashed.setDashOffset(0);
+    painter.setPen(dashed);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(outline, AppRadius::small, AppRadius::small);
+
+    const qreal glyph = 12;
+    qreal x = AppSpacing::x3;
+    DrawerSymbol::paint(painter, QStringLiteral("plus"), QRectF(x, bounds.center().y() - glyph / 2, glyph, glyph),
+        AppColor::textSecondary(), 1.6);
+    x += glyph + AppSpacing::x2;
+    painter.setFont(font());
+    painter.setPen(AppColor::textSecondary());
+    painter.drawText(QRectF(x, 0, bounds.width() - x - AppSpacing::x3, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
+        text());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// A text button of the drawer's sheets: the filled, prominent action (`isPrimary`) or a
+// plain secondary one.
+class DrawerActionButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    DrawerActionButton(const QString& title, bool isPrimary, QWidget* parent = nullptr);
+    bool isPrimary() const { return m_primary; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_primary = false;
+    bool m_hovered = false;
+};
+
+// A borderless symbol button in a square frame (the sheets' "xmark" close button).
+class DrawerSymbolButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    DrawerSymbolButton(QString symbol, int frameSide, int glyphSide, QColor color, QWidget* parent = nullptr);
+    const QString& symbol() const { return m_symbol; }
+    QSize sizeHint() const override { return { m_frameSide, m_frameSide }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_symbol;
+    int m_frameSide;
+    int m_glyphSide;
+    QColor m_color;
+    bool m_hovered = false;
+};
+
+// The allocation sheet's add button: "plus" and a title, 44 high, full width, with a dashed
+// outline and a tinted fill while pressed.
+class ProjectAllocationAddButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int buttonHeight = 44;
+    explicit ProjectAllocationAddButton(const QString& title, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,99 @@
+#include "ui/drawer/DrawerPainting.h"
+
+#include "ui/style/AppRadius.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace DrawerPainting {
+
+QFont font(int pixelSize, QFont::Weight weight, bool monospaced)
+{
+    QFont f = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+void setLabelColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    // A label inside a button takes the button's foreground role.
+    palette.setColor(QPalette::ButtonText, color);
+    label->setPalette(palette);
+}
+
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setFont(font(pixelSize, weight));
+    setLabelColor(l, color);
+    return l;
+}
+
+void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,
+    qreal strokeWidth)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = stroke.isValid() ? rect.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2,
+                                            -strokeWidth / 2)
+                                      : rect;
+    const qreal rr = AppRadius::cornerRadius(radius, r);
+    QPainterPath path;
+    path.addRoundedRect(r, rr, rr);
+    if (fill.isValid() && fill.alpha() > 0)
+        painter.fillPath(path, fill);
+    if (stroke.isValid() && stroke.alpha() > 0) {
+        painter.setPen(QPen(stroke, strokeWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+    painter.restore();
+}
+
+QWidget* hairline(const QColor& color, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setFixedHeight(1);
+    w->setAutoFillBackground(true);
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, color);
+    w->setPalette(palette);
+    return w;
+}
+
+void setScrollContent(QScrollArea* scroll, QWidget* content)
+{
+    scroll->setWidget(content);
+    // setWidget() turns the content's background on; the panel shows through instead.
+    content->setAutoFillBackground(false);
+}
+
+QScrollArea* scrollArea(QWidget* parent, bool showsIndicators)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(showsIndicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,0.14); border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::handle:vertical:hover { background: rgba(255,255,255,0.24); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    return scroll;
+}
+
+} // namespace DrawerPainting

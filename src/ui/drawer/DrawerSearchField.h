@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class DrawerSymbolButton;
+
+// The sheets' search field: a magnifying glass, a borderless text field and, when asked for,
+// a clear button that shows while the field holds any text.
+class DrawerSearchField : public QWidget {
+    Q_OBJECT
+public:
+    DrawerSearchField(const QString& placeholder, int fieldHeight, bool hasClearButton, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    QLineEdit* lineEdit() const { return m_edit; }
+    // Null when the field has no clear button.
+    DrawerSymbolButton* clearButton() const { return m_clear; }
+
+Q_SIGNALS:
+    void textChanged(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLineEdit* m_edit = nullptr;
+    DrawerSymbolButton* m_clear = nullptr;
+};

@@ -1,0 +1,112 @@
+#include "ui/drawer/SemanticAssignmentPill.h"
+
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/drawer/DrawerSymbol.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+constexpr int barWidth = 3;
+constexpr int iconSide = 13;
+constexpr int chevronSide = 10;
+constexpr int maximumTextWidth = 240;
+
+} // namespace
+
+SemanticAssignmentPill::SemanticAssignmentPill(
+    QString fieldName, QString selectedIcon, bool showsDisclosure, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_fieldName(std::move(fieldName))
+    , m_selectedIcon(std::move(selectedIcon))
+    , m_showsDisclosure(showsDisclosure)
+{
+    setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(m_fieldName);
+}
+
+void SemanticAssignmentPill::setValue(
+    const std::optional<QString>& value, const std::optional<ThemeColorToken>& colorToken)
+{
+    m_value = value;
+    m_colorToken = colorToken;
+    setAccessibleDescription(displayedText());
+    updateGeometry();
+    update();
+}
+
+QString SemanticAssignmentPill::displayedText() const
+{
+    return m_value ? *m_value : m_fieldName;
+}
+
+QString SemanticAssignmentPill::displayedIcon() const
+{
+    return m_value ? m_selectedIcon : QStringLiteral("plus");
+}
+
+void SemanticAssignmentPill::setOutlineOverride(const std::optional<QColor>& color)
+{
+    m_outline = color;
+    update();
+}
+
+QSize SemanticAssignmentPill::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int width = AppSpacing::x3 * 2 + 2;
+    if (showsColorBar())
+        width += barWidth + AppSpacing::x2;
+    width += iconSide + AppSpacing::x2;
+    width += std::min(metrics.horizontalAdvance(displayedText()), maximumTextWidth);
+    if (m_showsDisclosure)
+        width += AppSpacing::x2 + AppSpacing::x1 + chevronSide;
+    return { width, pillHeight };
+}
+
+QSize SemanticAssignmentPill::minimumSizeHint() const
+{
+    return { pillHeight * 2, pillHeight };
+}
+
+void SemanticAssignmentPill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    const QColor fill = isDown() ? AppColor::selection() : AppColor::tint3();
+    DrawerPainting::roundedRect(painter, bounds, AppRadius::pill, fill, AppColor::border());
+    if (m_outline)
+        DrawerPainting::roundedRect(painter, bounds, AppRadius::pill, {}, *m_outline);
+
+    const QColor foreground = m_value ? AppColor::textPrimary() : AppColor::textSecondary();
+    qreal x = AppSpacing::x3;
+    const qreal midY = bounds.center().y();
+    if (showsColorBar()) {
+        DrawerPainting::roundedRect(painter, QRectF(x, midY - 8, barWidth, 16), 1, AppColor::projectColor(*m_colorToken));
+        x += barWidth + AppSpacing::x2;
+    }
+    DrawerSymbol::paint(painter, displayedIcon(), QRectF(x, midY - iconSide / 2.0, iconSide, iconSide), foreground, 1.4);
+    x += iconSide + AppSpacing::x2;
+
+    qreal right = bounds.width() - AppSpacing::x3;
+    if (m_showsDisclosure) {
+        const QRectF chevron(right - chevronSide, midY - chevronSide / 2.0, chevronSide, chevronSide);
+        DrawerSymbol::paint(painter, QStringLiteral("chevron.down"), chevron, AppColor::textMuted(), 1.6);
+        right -= chevronSide + AppSpacing::x1 + AppSpacing::x2;
+    }
+    const QFontMetrics metrics(font());
+    const QString text = metrics.elidedText(displayedText(), Qt::ElideRight, static_cast<int>(std::max(0.0, right - x)));
+    painter.setFont(font());
+    painter.setPen(foreground);
+    painter.drawText(QRectF(x, 0, right - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    if (hasFocus())
+        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::pill, {}, AppColor::controlFocus());
+}

@@ -1,0 +1,281 @@
+#include "ui/inspector/InspectorButtonStyle.h"
+
+#include "ui/controls/AppLoadingIndicator.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+InspectorButtonLook inspectorButtonLook(InspectorButtonKind kind, bool flag, bool isEnabled, bool isPressed)
+{
+    InspectorButtonLook look;
+    switch (kind) {
+    case InspectorButtonKind::detailAction:
+        look.fontPixelSize = AppUIFontSize::body;
+        look.verticalPadding = AppSpacing::x1;
+        if (flag) {
+            look.horizontalPadding = AppSpacing::x4;
+            look.foreground = isEnabled ? AppColor::onAction() : AppColor::textFaint();
+            look.fill = !isEnabled ? AppColor::tint2() : (isPressed ? AppColor::actionActive() : AppColor::action());
+            look.stroke = isEnabled ? AppColor::actionHover() : AppColor::border();
+        } else {
+            look.horizontalPadding = AppSpacing::x2;
+            look.foreground = isEnabled ? AppColor::textMuted() : AppColor::textFaint();
+        }
+        return look;
+    case InspectorButtonKind::structuralIcon:
+    case InspectorButtonKind::structuralControl: {
+        const bool icon = kind == InspectorButtonKind::structuralIcon;
+        look.fontPixelSize = icon ? AppUIFontSize::caption : AppUIFontSize::micro;
+        look.horizontalPadding = icon ? 0 : AppSpacing::x2;
+        look.foreground = isEnabled ? AppColor::textSecondary() : AppColor::textFaint();
+        if (!isEnabled) {
+            QColor track = AppColor::controlTrack();
+            track.setAlphaF(track.alphaF() * 0.6);
+            look.fill = track;
+            look.stroke = AppColor::borderSoft();
+        } else {
+            look.fill = isPressed ? AppColor::controlPressed() : AppColor::controlTrack();
+            look.stroke = AppColor::controlBorder();
+        }
+        return look;
+    }
+    case InspectorButtonKind::detailTab:
+        look.fontPixelSize = AppUIFontSize::micro;
+        look.horizontalPadding = AppSpacing::x2;
+        look.verticalPadding = AppSpacing::x1;
+        look.foreground = flag ? AppColor::textSecondary() : AppColor::textFaint();
+        if (flag)
+            look.fill = AppColor::selection();
+        return look;
+    case InspectorButtonKind::close:
+        look.fontPixelSize = AppUIFontSize::caption;
+        look.foreground = AppColor::textMuted();
+        look.fill = AppColor::tint2();
+        look.stroke = AppColor::border();
+        return look;
+    }
+    return look;
+}
+
+QString inspectorGlyph(const QString& systemImage)
+{
+    static const QHash<QString, QString> glyphs {
+        { QStringLiteral("checkmark"), QStringLiteral("✓") },
+        { QStringLiteral("xmark"), QStringLiteral("✕") },
+        { QStringLiteral("arrow.clockwise"), QStringLiteral("↻") },
+        { QStringLiteral("arrow.uturn.backward"), QStringLiteral("↶") },
+        { QStringLiteral("text.badge.plus"), QStringLiteral("＋") },
+        { QStringLiteral("scissors"), QStringLiteral("✂") },
+        { QStringLiteral("arrow.triangle.merge"), QStringLiteral("⤙") },
+        { QStringLiteral("arrow.up"), QStringLiteral("↑") },
+        { QStringLiteral("arrow.down"), QStringLiteral("↓") },
+        { QStringLiteral("gearshape"), QStringLiteral("⚙") },
+        { QStringLiteral("chevron.right"), QStringLiteral("›") },
+        { QStringLiteral("note.text"), QStringLiteral("≡") },
+        { QStringLiteral("square.and.pencil"), QStringLiteral("✎") },
+        { QStringLiteral("exclamationmark.circle"), QStringLiteral("ⓘ") },
+        { QStringLiteral("app"), QStringLiteral("▢") },
+        { QStringLiteral("globe"), QStringLiteral("◍") },
+        { QStringLiteral("moon"), QStringLiteral("☾") },
+        { QStringLiteral("powersleep"), QStringLiteral("⏾") },
+        { QStringLiteral("lock"), QStringLiteral("⚿") },
+        { QStringLiteral("viewfinder"), QStringLiteral("⌖") },
+        { QStringLiteral("text.viewfinder"), QStringLiteral("⌗") },
+    };
+    return glyphs.value(systemImage);
+}
+
+InspectorButton::InspectorButton(
+    InspectorButtonKind kind, const QString& text, const QString& systemImage, bool flag, QWidget* parent)
+    : QPushButton(text, parent)
+    , m_kind(kind)
+    , m_systemImage(systemImage)
+    , m_flag(flag)
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover, false);
+}
+
+void InspectorButton::setFlag(bool flag)
+{
+    m_flag = flag;
+    update();
+}
+
+void InspectorButton::setFixedSquare(int side)
+{
+    m_square = side;
+    setFixedSize(side, side);
+}
+
+void InspectorButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (busy && !m_indicator) {
+        m_indicator = new AppLoadingIndicator(AppControlSize::small, this);
+        m_indicator->setFixedSize(16, 16);
+        m_indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_indicator->move(glyphOrigin());
+        m_indicator->show();
+    } else if (!busy && m_indicator) {
+        delete m_indicator;
+        m_indicator = nullptr;
+    }
+    updateGeometry();
+    update();
+}
+
+void InspectorButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    if (m_indicator)
+        m_indicator->move(glyphOrigin());
+}
+
+// Where the glyph (or the indicator that stands for it) starts: the content is centred.
+QPoint InspectorButton::glyphOrigin() const
+{
+    const InspectorButtonLook look = currentLook();
+    QFont f = font();
+    f.setPixelSize(look.fontPixelSize);
+    f.setWeight(QFont::Medium);
+    const QFontMetrics metrics(f);
+    const int gap = text().isEmpty() ? 0 : AppSpacing::x1 + 2;
+    const int content = 16 + gap + metrics.horizontalAdvance(text()) + capsWidth();
+    return { (width() - content) / 2, (height() - 16) / 2 };
+}
+
+void InspectorButton::setKeyCaps(const QStringList& caps)
+{
+    m_caps = caps;
+    updateGeometry();
+    update();
+}
+
+namespace {
+
+QFont capFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(AppUIFontSize::micro);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+int capWidth(const QFontMetrics& metrics, const QString& cap)
+{
+    return std::max(22, metrics.horizontalAdvance(cap) + 10);
+}
+
+} // namespace
+
+int InspectorButton::capsWidth() const
+{
+    if (m_caps.isEmpty())
+        return 0;
+    const QFontMetrics metrics(capFont(font()));
+    int width = AppSpacing::x2;
+    for (const QString& cap : m_caps)
+        width += capWidth(metrics, cap) + 2;
+    return width - 2;
+}
+
+InspectorButtonLook InspectorButton::currentLook() const
+{
+    return inspectorButtonLook(m_kind, m_flag, isEnabled(), isDown());
+}
+
+QSize InspectorButton::sizeHint() const
+{
+    if (m_square > 0)
+        return { m_square, m_square };
+    const InspectorButtonLook look = currentLook();
+    QFont f = font();
+    f.setPixelSize(look.fontPixelSize);
+    f.setWeight(QFont::Medium);
+    const QFontMetrics metrics(f);
+    int width = 0;
+    const QString glyph = inspectorGlyph(m_systemImage);
+    if (m_busy)
+        width += 16 + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
+    else if (!glyph.isEmpty())
+        width += metrics.horizontalAdvance(glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
+    width += metrics.horizontalAdvance(text());
+    width += capsWidth();
+    const int height = std::max(metrics.height() + 2 * look.verticalPadding, m_kind == InspectorButtonKind::structuralControl ? 28 : 26);
+    return { width + 2 * look.horizontalPadding, height };
+}
+
+void InspectorButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QPushButton::changeEvent(event);
+}
+
+void InspectorButton::paintEvent(QPaintEvent*)
+{
+    const InspectorButtonLook look = currentLook();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    const qreal radius = AppRadius::cornerRadius(AppRadius::small, frame);
+    shape.addRoundedRect(frame, radius, radius);
+    if (look.fill)
+        painter.fillPath(shape, *look.fill);
+    if (look.stroke) {
+        painter.setPen(QPen(*look.stroke, 1));
+        painter.drawPath(shape);
+    }
+    QFont f = font();
+    f.setPixelSize(look.fontPixelSize);
+    f.setWeight(QFont::Medium);
+    painter.setFont(f);
+    painter.setPen(look.foreground);
+    const QFontMetrics metrics(f);
+    const QString glyph = m_busy ? QString() : inspectorGlyph(m_systemImage);
+    const bool hasMark = m_busy || !glyph.isEmpty();
+    const int markWidth = m_busy ? 16 : (glyph.isEmpty() ? 0 : metrics.horizontalAdvance(glyph));
+    const int gap = !hasMark || text().isEmpty() ? 0 : AppSpacing::x1 + 2;
+    int contentWidth = markWidth + gap + metrics.horizontalAdvance(text());
+    const int trailingWidth = capsWidth();
+    int x = (width() - contentWidth - trailingWidth) / 2;
+    const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
+    if (hasMark) {
+        if (!glyph.isEmpty())
+            painter.drawText(x, baseline, glyph);
+        x += markWidth + gap;
+    }
+    painter.drawText(x, baseline, text());
+    x += metrics.horizontalAdvance(text());
+    if (!m_caps.isEmpty()) {
+        // Key caps: each on a raised rounded rectangle at least 22 × 22.
+        x += AppSpacing::x2;
+        const QFont cf = capFont(font());
+        const QFontMetrics capMetrics(cf);
+        painter.setFont(cf);
+        for (const QString& text : m_caps) {
+            const int w = capWidth(capMetrics, text);
+            const QRectF cap(x, (height() - 22) / 2.0, w, 22);
+            QPainterPath capShape;
+            capShape.addRoundedRect(cap, AppRadius::small, AppRadius::small);
+            painter.fillPath(capShape, AppColor::raisedSurface());
+            painter.setPen(AppColor::textPrimary());
+            painter.drawText(cap, Qt::AlignCenter, text);
+            x += w + 2;
+        }
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(AppColor::controlFocus(), 1));
+        painter.drawPath(shape);
+    }
+}

@@ -1,0 +1,57 @@
+#include "ui/inspector/InspectorTextEditor.h"
+
+#include "ui/inspector/InspectorWidgets.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+QString rgba(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+} // namespace
+
+InspectorTextEditor::InspectorTextEditor(
+    int pixelSize, QFont::Weight weight, const QColor& background, int height, QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    setFont(InspectorWidgets::font(pixelSize, weight));
+    setFixedHeight(height);
+    setTabChangesFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: %3px;"
+                                 " padding: %4px; color: %5; selection-background-color: %6; }"
+                                 "QPlainTextEdit:focus { border: 1px solid %7; }")
+                      .arg(rgba(background), rgba(AppColor::border()))
+                      .arg(AppRadius::small)
+                      .arg(AppSpacing::x2 - 4)
+                      .arg(rgba(AppColor::textPrimary()), rgba(AppColor::controlFocus()), rgba(AppColor::controlFocus())));
+    QPalette p = palette();
+    p.setColor(QPalette::PlaceholderText, AppColor::textFaint());
+    setPalette(p);
+}
+
+void InspectorTextEditor::setTextKeepingCursor(const QString& text)
+{
+    if (toPlainText() == text)
+        return;
+    setPlainText(text);
+    moveCursor(QTextCursor::End);
+}
+
+void InspectorTextEditor::keyPressEvent(QKeyEvent* event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        Q_EMIT commandReturn();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}

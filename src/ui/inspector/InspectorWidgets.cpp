@@ -1,0 +1,212 @@
+#include "ui/inspector/InspectorWidgets.h"
+
+#include "ui/style/AppColor.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace InspectorWidgets {
+
+QFont font(int pixelSize, QFont::Weight weight, bool monospaced)
+{
+    QFont f = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, bool monospaced,
+    QWidget* parent)
+{
+    auto* result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
+    result->setFont(font(pixelSize, weight, monospaced));
+    // Inside a button a label would draw with the button's text role.
+    result->setForegroundRole(QPalette::WindowText);
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::WindowText, color);
+    result->setPalette(palette);
+    return result;
+}
+
+QWidget* rule(const QColor& color, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, color);
+    line->setPalette(palette);
+    return line;
+}
+
+QVBoxLayout* vbox(QWidget* owner, int spacing, const QMargins& margins)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
+QHBoxLayout* hbox(QWidget* owner, int spacing, const QMargins& margins)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
+} // namespace InspectorWidgets
+
+ClampedTextLabel::ClampedTextLabel(const QString& text, const QFont& font, const QColor& color, int maxLines,
+    Elide elide, qreal lineSpacing, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color)
+    , m_maxLines(std::max(1, maxLines))
+    , m_elide(elide)
+    , m_lineSpacing(lineSpacing)
+{
+    setFont(font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ClampedTextLabel::visibleLines(int width) const
+{
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    const QFontMetrics metrics(font());
+    if (m_maxLines == 1) {
+        const QString single = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << metrics.elidedText(single, m_elide == Elide::middle ? Qt::ElideMiddle : Qt::ElideRight, width);
+        return lines;
+    }
+    // A text layout breaks lines only at line separators.
+    QString text = m_text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<QPair<int, int>> ranges;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        ranges.append({ line.textStart(), line.textLength() });
+    }
+    layout.endLayout();
+    for (int i = 0; i < ranges.size() && i < m_maxLines; ++i) {
+        const bool last = i == m_maxLines - 1 && ranges.size() > m_maxLines;
+        QString piece = text.mid(ranges[i].first, ranges[i].second);
+        while (piece.endsWith(QChar::LineSeparator))
+            piece.chop(1);
+        if (last) {
+            // The rest of the text folded into the last line, cut at its end.
+            const QString rest = m_text.mid(ranges[i].first).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            piece = metrics.elidedText(rest, Qt::ElideRight, width);
+        }
+        lines << piece;
+    }
+    return lines;
+}
+
+int ClampedTextLabel::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(font());
+    const int count = std::max<qsizetype>(1, visibleLines(std::max(1, width)).size());
+    return static_cast<int>(std::ceil(count * metrics.height() + (count - 1) * m_lineSpacing));
+}
+
+QSize ClampedTextLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int width = std::min(320, metrics.horizontalAdvance(m_text) + 2);
+    return { width, heightForWidth(width) };
+}
+
+QSize ClampedTextLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return { 20, metrics.height() };
+}
+
+void ClampedTextLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color);
+    const QFontMetrics metrics(font());
+    qreal y = metrics.ascent();
+    for (const QString& line : visibleLines(width())) {
+        painter.drawText(QPointF(0, y), line);
+        y += metrics.height() + m_lineSpacing;
+    }
+}
+
+ShareBar::ShareBar(double share, QWidget* parent)
+    : QWidget(parent)
+    , m_share(std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0)
+{
+    setFixedHeight(3);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ShareBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF track(0, 0, width(), height());
+    painter.setBrush(AppColor::meterTrack());
+    painter.drawRoundedRect(track, height() / 2.0, height() / 2.0);
+    if (m_share > 0) {
+        painter.setBrush(AppColor::meterFill());
+        painter.drawRoundedRect(QRectF(0, 0, width() * m_share, height()), height() / 2.0, height() / 2.0);
+    }
+}
+
+ColorBar::ColorBar(const QColor& color, int width, int height, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setFixedSize(width, height);
+}
+
+void ColorBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawRoundedRect(QRectF(rect()), 1, 1);
+}
+
+StatusDot::StatusDot(const QColor& color, int diameter, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setFixedSize(diameter, diameter);
+}
+
+void StatusDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(QRectF(rect()));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QWidget>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// Small drawing pieces shared by the inspector's views.
+namespace InspectorWidgets {
+
+// The application font at a pixel size and weight, optionally the monospaced family.
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal, bool monospaced = false);
+
+// A one-line or wrapping label that always shows its text as plain text.
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, bool monospaced = false,
+    QWidget* parent = nullptr);
+
+// A 1-pixel rule across the width.
+QWidget* rule(const QColor& color, QWidget* parent = nullptr);
+
+QVBoxLayout* vbox(QWidget* owner, int spacing, const QMargins& margins = {});
+QHBoxLayout* hbox(QWidget* owner, int spacing, const QMargins& margins = {});
+
+} // namespace InspectorWidgets
+
+// Text shown as plain text over at most `maxLines` lines, cut at the end of the last line
+// (or in the middle of a single line); its height follows its width.
+class ClampedTextLabel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Elide { end, middle };
+
+    ClampedTextLabel(const QString& text, const QFont& font, const QColor& color, int maxLines,
+        Elide elide = Elide::end, qreal lineSpacing = 0, QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    int maxLines() const { return m_maxLines; }
+    // The lines as drawn at `width` (the last one elided when the text is longer).
+    QStringList visibleLines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    int m_maxLines;
+    Elide m_elide;
+    qreal m_lineSpacing;
+};
+
+// A thin capsule bar: the track over the full width, the fill for the share.
+class ShareBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShareBar(double share, QWidget* parent = nullptr);
+    double share() const { return m_share; }
+    QSize sizeHint() const override { return { 80, 3 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_share;
+};
+
+// A rounded vertical bar in a project's colour.
+class ColorBar : public QWidget {
+    Q_OBJECT
+public:
+    ColorBar(const QColor& color, int width, int height, QWidget* parent = nullptr);
+    const QColor& color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+};
+
+// A small filled circle.
+class StatusDot : public QWidget {
+    Q_OBJECT
+public:
+    StatusDot(const QColor& color, int diameter, QWidget* parent = nullptr);
+    const QColor& color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+};

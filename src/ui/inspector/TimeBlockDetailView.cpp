@@ -1,0 +1,739 @@
+#include "ui/inspector/TimeBlockDetailView.h"
+
+#include "app/inspector/AppStoreInspectorSession.h"
+#include "app/inspector/TimeBlockDetailPresentation.h"
+#include "app/today/ProjectColorPresentation.h"
+#include "timeline/TimeBlockSuggestionApplicator.h"
+#include "ui/controls/AppLoadingIndicator.h"
+#include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/drawer/ProjectAndLabelPickers.h"
+#include "ui/drawer/ProjectSelectionModal.h"
+#include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/inspector/InspectorButtonStyle.h"
+#include "ui/inspector/InspectorTextEditor.h"
+#include "ui/inspector/InspectorWidgets.h"
+#include "ui/inspector/TimeBlockEvidenceSurface.h"
+#include "ui/inspector/TimeBlockInspectorPresentation.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace InspectorWidgets;
+
+namespace {
+
+const QStringList sectionOrder { QStringLiteral("header"), QStringLiteral("semantic"), QStringLiteral("note"),
+    QStringLiteral("feedback"), QStringLiteral("actions"), QStringLiteral("structure"), QStringLiteral("evidence") };
+
+// A section that shows nothing takes no room.
+QWidget* emptySection()
+{
+    auto* empty = new QWidget;
+    empty->setFixedHeight(0);
+    empty->hide();
+    return empty;
+}
+
+// A widget that paints a 1-pixel line along one edge.
+class EdgeLine : public QWidget {
+public:
+    EdgeLine(bool top, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_top(top)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, m_top ? 0 : height() - 1, width(), 1), AppColor::borderSoft());
+    }
+
+private:
+    bool m_top;
+};
+
+// The whole note row is one flat button on a tinted rounded rectangle.
+class NoteRowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), AppRadius::small, AppRadius::small);
+        painter.fillPath(shape, isDown() ? AppColor::tint3() : AppColor::tint2());
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+};
+
+QWidget* loadingRow(const QString& text, const QString& name)
+{
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    auto* layout = hbox(row, AppSpacing::x2, { 0, AppSpacing::x3, 0, AppSpacing::x3 });
+    layout->addWidget(new AppLoadingIndicator(AppControlSize::small));
+    layout->addWidget(label(text, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted()));
+    layout->addStretch(1);
+    row->setAccessibleName(text);
+    return row;
+}
+
+
+} // namespace
+
+TimeBlockDetailView::TimeBlockDetailView(AppStore& store, const TimeBlock& block, QWidget* parent)
+    : TimeBlockDetailView(AppStoreInspectorSession::of(store).bridge(), &AppStoreInspectorSession::of(store).state(),
+          block, parent)
+{
+}
+
+TimeBlockDetailView::TimeBlockDetailView(InspectorStore& store, const TimeBlock& block, QWidget* parent)
+    : TimeBlockDetailView(store, nullptr, block, parent)
+{
+}
+
+TimeBlockDetailView::TimeBlockDetailView(
+    InspectorStore& store, TimeBlockInspectorState* sharedState, const TimeBlock& block, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_ownedState(sharedState ? nullptr : std::make_unique<TimeBlockInspectorState>(store))
+    , m_state(sharedState ? sharedState : m_ownedState.get())
+    , m_block(block)
+{
+    setObjectName(QStringLiteral("timeBlockDetail"));
+    m_layout = vbox(this, AppSpacing::x4, { AppSpacing::x5, AppSpacing::x4, AppSpacing::x5, AppSpacing::x4 });
+    for (const QString& name : sectionOrder) {
+        QWidget* placeholder = emptySection();
+        m_layout->addWidget(placeholder);
+        m_sections.insert(name, placeholder);
+    }
+    m_layout->addStretch(1);
+    connect(m_state, &TimeBlockInspectorState::changed, this, &TimeBlockDetailView::rebuild);
+    m_state->refresh();
+}
+
+TimeBlockDetailView::~TimeBlockDetailView()
+{
+    disconnect(m_state, nullptr, this, nullptr);
+    // An own state listens to the store; it goes first.
+    m_ownedState.reset();
+}
+
+void TimeBlockDetailView::setAllowsEditing(bool allowsEditing)
+{
+    if (m_allowsEditing == allowsEditing)
+        return;
+    m_allowsEditing = allowsEditing;
+    m_semanticForm.clear();
+    rebuild();
+}
+
+void TimeBlockDetailView::setBlock(const TimeBlock& block)
+{
+    m_block = block;
+    rebuild();
+}
+
+TimeBlock TimeBlockDetailView::shownBlock() const
+{
+    if (auto selected = m_store.selectedBlock())
+        return *selected;
+    if (auto current = m_store.block(m_block.id))
+        return *current;
+    return m_block;
+}
+
+QWidget* TimeBlockDetailView::section(const QString& name) const
+{
+    return m_sections.value(name);
+}
+
+void TimeBlockDetailView::replaceSection(const QString& name, QWidget* replacement)
+{
+    QPointer<QWidget> old = m_sections.value(name);
+    const int index = old ? m_layout->indexOf(old) : static_cast<int>(sectionOrder.indexOf(name));
+    if (replacement->objectName().isEmpty())
+        replacement->setObjectName(name);
+    m_layout->insertWidget(index, replacement);
+    if (old) {
+        m_layout->removeWidget(old);
+        old->hide();
+        // A button may be replaced from its own click: out of the view at once, deleted
+        // once the event is done.
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_sections.insert(name, replacement);
+}
+
+void TimeBlockDetailView::rebuild()
+{
+    if (m_rebuilding)
+        return;
+    m_rebuilding = true;
+    const TimeBlock block = shownBlock();
+    m_block = block;
+    replaceSection(QStringLiteral("header"), header(block));
+    rebuildSemanticFields(block);
+    replaceSection(QStringLiteral("note"), userNote(block));
+    replaceSection(QStringLiteral("feedback"), stateFeedback(block));
+    replaceSection(QStringLiteral("actions"), detailActions(block));
+    replaceSection(QStringLiteral("structure"), structuralActions(block));
+    replaceSection(QStringLiteral("evidence"), evidence(block));
+    for (const QString& name : { QStringLiteral("semantic"), QStringLiteral("note"), QStringLiteral("feedback"),
+             QStringLiteral("actions"), QStringLiteral("structure") }) {
+        if (QWidget* w = m_sections.value(name))
+            w->setEnabled(m_allowsEditing);
+    }
+    m_rebuilding = false;
+}
+
+// --- header ---
+
+QWidget* TimeBlockDetailView::header(const TimeBlock& block)
+{
+    auto* header = new EdgeLine(false);
+    auto* layout = hbox(header, AppSpacing::x3, { 0, 0, 0, AppSpacing::x3 });
+    const auto resolved = ProjectColorPresentation::resolvedTokens(m_store.todayFlow().themes);
+    auto* bar = new ColorBar(AppColor::projectColor(ProjectColorPresentation::token(block.theme, resolved)), 3, 34);
+    bar->setObjectName(QStringLiteral("colorBar"));
+    layout->addWidget(bar, 0, Qt::AlignTop);
+
+    auto* times = new QWidget;
+    auto* timesLayout = vbox(times, AppSpacing::x1);
+    auto* span = label(TimeBlockDetailPresentation::timeSpanText(block, m_store.calendar()), AppUIFontSize::title,
+        QFont::DemiBold, AppColor::textPrimary(), true);
+    span->setObjectName(QStringLiteral("timeSpan"));
+    timesLayout->addWidget(span);
+    auto* duration = label(TimeBlockDetailPresentation::durationText(block, m_store.todayFlow().now),
+        AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true);
+    duration->setObjectName(QStringLiteral("duration"));
+    timesLayout->addWidget(duration);
+    layout->addWidget(times, 0, Qt::AlignTop);
+    layout->addStretch(1);
+    layout->addSpacing(AppSpacing::x2);
+
+    auto* badge = new QWidget;
+    auto* badgeLayout = hbox(badge, AppSpacing::x1, { 0, AppSpacing::x1, 0, 0 });
+    auto* dot = new StatusDot(TimeBlockStatePresentation::statusColor(block.state), 5);
+    dot->setObjectName(QStringLiteral("statusDot"));
+    badgeLayout->addWidget(dot, 0, Qt::AlignVCenter);
+    auto* tag = label(TimeBlockStatePresentation::stateTag(block.state), AppUIFontSize::micro, QFont::Medium,
+        AppColor::textMuted());
+    tag->setObjectName(QStringLiteral("stateTag"));
+    badgeLayout->addWidget(tag, 0, Qt::AlignVCenter);
+    layout->addWidget(badge, 0, Qt::AlignTop);
+
+    auto* close = new InspectorButton(InspectorButtonKind::close, {}, QStringLiteral("xmark"));
+    close->setObjectName(QStringLiteral("closeDetail"));
+    close->setFixedSquare(26);
+    close->setToolTip(QStringLiteral("关闭详情"));
+    close->setAccessibleName(QStringLiteral("关闭详情"));
+    connect(close, &QPushButton::clicked, this, [this] { m_store.clearZedeRiviSelection(); });
+    layout->addWidget(close, 0, Qt::AlignTop);
+    return header;
+}
+
+// --- semantic fields ---
+
+QString TimeBlockDetailView::generatedDescription(const TimeBlock& block) const
+{
+    const auto request = m_store.suggestionRequestState(block.id);
+    const bool suppress = request && request->phase == TimeBlockSuggestionRequestState::Phase::failed
+        && !request->isRegeneration && !block.isUserEdited;
+    if (suppress)
+        return {};
+    return TimeBlockDetailPresentation::description(block.title, block.state, block.suggestion).value_or(QString());
+}
+
+void TimeBlockDetailView::rebuildSemanticFields(const TimeBlock& block)
+{
+    const auto semantic = TimeBlockSuggestionApplicator::semanticSuggestion(block.suggestion);
+    const bool pending = semantic && semantic->status == TimeBlockSuggestionStatus::pending;
+    const QString form = (pending ? QStringLiteral("pending:") + semantic->id.toString() : QStringLiteral("settled:"))
+        + block.id.toString();
+    if (form != m_semanticForm || !m_sections.value(QStringLiteral("semantic"))) {
+        m_semanticForm = form;
+        m_controlRowKey.clear();
+        m_editorSuggestion.reset();
+        replaceSection(QStringLiteral("semantic"), pending ? pendingFields(block, *semantic) : settledFields(block));
+        return;
+    }
+    if (pending) {
+        // A changed suggestion refills the editor (the project too, unless decided by hand).
+        if (m_editorSuggestion != *semantic) {
+            m_editorSuggestion = *semantic;
+            m_state->prepareSuggestionEditor(block, *semantic, true);
+            if (m_suggestionEditor)
+                m_suggestionEditor->setTextKeepingCursor(m_state->suggestionDescription);
+        }
+        if (m_recommendationProgress) {
+            const bool showing = m_state->semanticLoadingBlockID() == block.id && m_store.canUseProjectLearning()
+                && !m_state->pendingProjectRecommendation().hasExplicitPrimaryDecision;
+            m_recommendationProgress->setVisible(showing);
+        }
+    } else {
+        updateSettledButtons(block);
+    }
+    // The project and label controls follow their inputs; rebuilt only when these change.
+    QWidget* semanticSection = m_sections.value(QStringLiteral("semantic"));
+    if (m_controlRow && semanticSection) {
+        QWidget* row = projectAndLabelRow(block, pending);
+        if (row) {
+            auto* layout = semanticSection->layout();
+            const int index = layout->indexOf(m_controlRow);
+            static_cast<QVBoxLayout*>(layout)->insertWidget(index, row);
+            layout->removeWidget(m_controlRow);
+            m_controlRow->hide();
+            m_controlRow->setParent(nullptr);
+            m_controlRow->deleteLater();
+            m_controlRow = row;
+        }
+    }
+}
+
+QWidget* TimeBlockDetailView::settledFields(const TimeBlock& block)
+{
+    auto* fields = new QWidget;
+    auto* layout = vbox(fields, AppSpacing::x3);
+
+    auto* description = new QWidget;
+    auto* descriptionLayout = vbox(description, AppSpacing::x2);
+    descriptionLayout->addWidget(
+        label(QStringLiteral("Description"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint()));
+    auto* editor = new InspectorTextEditor(AppUIFontSize::meta, QFont::Normal, AppColor::tint2(), 88);
+    editor->setObjectName(QStringLiteral("descriptionEditor"));
+    editor->setPlaceholderText(QStringLiteral("这段时间做了什么？"));
+    m_state->descriptionDraft = generatedDescription(block);
+    editor->setPlainText(m_state->descriptionDraft);
+    m_descriptionEditor = editor;
+    descriptionLayout->addWidget(editor);
+
+    auto* buttons = new QWidget;
+    buttons->setObjectName(QStringLiteral("descriptionButtons"));
+    auto* buttonsLayout = hbox(buttons, AppSpacing::x2);
+    auto* save = new InspectorButton(InspectorButtonKind::detailAction, QStringLiteral("保存"), QStringLiteral("checkmark"), true);
+    save->setObjectName(QStringLiteral("saveDescription"));
+    auto* revert = new InspectorButton(
+        InspectorButtonKind::detailAction, QStringLiteral("还原"), QStringLiteral("arrow.uturn.backward"), false);
+    revert->setObjectName(QStringLiteral("revertDescription"));
+    buttonsLayout->addWidget(save);
+    buttonsLayout->addWidget(revert);
+    buttonsLayout->addStretch(1);
+    descriptionLayout->addWidget(buttons);
+    m_settledButtons = buttons;
+    layout->addWidget(description);
+
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
+        m_state->descriptionDraft = editor->toPlainText();
+        updateSettledButtons(shownBlock());
+    });
+    connect(save, &QPushButton::clicked, this, &TimeBlockDetailView::commitDescription);
+    connect(revert, &QPushButton::clicked, this, [this] {
+        m_state->descriptionDraft = generatedDescription(shownBlock());
+        if (m_descriptionEditor)
+            m_descriptionEditor->setPlainText(m_state->descriptionDraft);
+    });
+    updateSettledButtons(block);
+
+    layout->addWidget(rule(AppColor::borderSoft()));
+    m_controlRow = projectAndLabelRow(block, false);
+    layout->addWidget(m_controlRow);
+
+    // A block just drawn by hand opens with the cursor in its description.
+    if (block.isUserEdited && block.state == TimeBlockState::needsConfirmation && !block.suggestion
+        && block.evidence.empty() && m_state->descriptionDraft.isEmpty()) {
+        QPointer<InspectorTextEditor> target = editor;
+        QTimer::singleShot(0, this, [target] {
+            if (target)
+                target->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    return fields;
+}
+
+void TimeBlockDetailView::updateSettledButtons(const TimeBlock& block)
+{
+    if (!m_settledButtons)
+        return;
+    const bool unsaved = m_state->descriptionDraft.trimmed() != generatedDescription(block).trimmed();
+    m_settledButtons->setVisible(unsaved);
+}
+
+void TimeBlockDetailView::commitDescription()
+{
+    const TimeBlock block = shownBlock();
+    const QString draft = m_state->descriptionDraft;
+    m_state->descriptionDraft = draft.trimmed();
+    m_store.updateBlockDescription(block.id, draft, m_store.now());
+    if (m_descriptionEditor && m_descriptionEditor->toPlainText() != m_state->descriptionDraft)
+        m_descriptionEditor->setPlainText(m_state->descriptionDraft);
+    updateSettledButtons(shownBlock());
+}
+
+QWidget* TimeBlockDetailView::pendingFields(const TimeBlock& block, const TimeBlockSuggestion& suggestion)
+{
+    m_state->prepareSuggestionEditor(block, suggestion, false);
+    m_editorSuggestion = suggestion;
+
+    auto* fields = new QWidget;
+    auto* layout = vbox(fields, AppSpacing::x3);
+    auto* description = new QWidget;
+    auto* descriptionLayout = vbox(description, AppSpacing::x2);
+    descriptionLayout->addWidget(
+        label(QStringLiteral("Description"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint()));
+    auto* editor = new InspectorTextEditor(AppUIFontSize::body, QFont::Medium, AppColor::tint3(), 82);
+    editor->setObjectName(QStringLiteral("suggestionEditor"));
+    editor->setPlainText(m_state->suggestionDescription);
+    m_suggestionEditor = editor;
+    descriptionLayout->addWidget(editor);
+    layout->addWidget(description);
+    connect(editor, &QPlainTextEdit::textChanged, this,
+        [this, editor] { m_state->suggestionDescription = editor->toPlainText(); });
+    connect(editor, &InspectorTextEditor::commandReturn, this, [this] { acceptPendingSuggestion(); });
+
+    layout->addWidget(rule(AppColor::borderSoft()));
+    m_controlRow = projectAndLabelRow(block, true);
+    layout->addWidget(m_controlRow);
+
+    QWidget* progress = loadingRow(QStringLiteral("本机推荐计算中…"), QStringLiteral("recommendationProgress"));
+    progress->layout()->setContentsMargins(0, 0, 0, 0);
+    m_recommendationProgress = progress;
+    progress->setVisible(m_state->semanticLoadingBlockID() == block.id && m_store.canUseProjectLearning()
+        && !m_state->pendingProjectRecommendation().hasExplicitPrimaryDecision);
+    layout->addWidget(progress);
+    return fields;
+}
+
+QWidget* TimeBlockDetailView::projectAndLabelRow(const TimeBlock& block, bool pending)
+{
+    const auto editable = TimeBlockDetailPresentation::editableThemes(m_store.todayFlow().themes);
+    const auto recommendations = m_store.projectRecommendations(block);
+    std::optional<Theme> hinted;
+    const auto& recommendation = m_state->pendingProjectRecommendation();
+    if (pending && recommendation.isHintVisible
+        && recommendation.presentation.kind == PendingProjectRecommendationPresentation::Case::hint) {
+        for (const Theme& theme : editable) {
+            if (theme.id == recommendation.presentation.projectID)
+                hinted = theme;
+        }
+    }
+    // Rebuild only when what the controls show changes, so an open picker stays open.
+    QString key = QString::fromUtf8(QJsonDocument(block.toJson()).toJson(QJsonDocument::Compact));
+    for (const Theme& t : editable)
+        key += t.id.toString() + t.name + QString::number(static_cast<int>(t.colorToken));
+    if (pending) {
+        key += QStringLiteral("|") + m_state->suggestionThemeName + QStringLiteral("|")
+            + m_state->suggestionSecondaryThemeName + QStringLiteral("|")
+            + QString::number(m_state->suggestionPrimaryFraction) + QStringLiteral("|")
+            + QString::number(static_cast<int>(m_state->suggestionLabel)) + QStringLiteral("|")
+            + (hinted ? hinted->id.toString() : QString());
+    }
+    if (key == m_controlRowKey && m_controlRow)
+        return nullptr;
+    m_controlRowKey = key;
+
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("controlRow"));
+    auto* layout = hbox(row, AppSpacing::x3);
+    auto create = [this](const QString& name) { return m_store.createProject(name, m_store.suggestedProjectColor()); };
+    const QUuid blockID = block.id;
+    if (pending) {
+        PendingTimeBlockProjectAllocationButton::Inputs inputs;
+        inputs.block = block;
+        inputs.primaryThemeName = m_state->suggestionThemeName;
+        inputs.secondaryThemeName = m_state->suggestionSecondaryThemeName;
+        inputs.primaryFraction = m_state->suggestionPrimaryFraction;
+        inputs.themes = editable;
+        inputs.recommendations = recommendations;
+        inputs.hintedTheme = hinted;
+        inputs.onAdoptRecommendation = [this](const Theme& theme) { m_state->adoptRecommendation(theme); };
+        inputs.onConfirm = [this](std::optional<QUuid> primary, std::optional<QUuid> secondary, double fraction) {
+            m_state->confirmSuggestionAllocation(primary, secondary, fraction);
+        };
+        inputs.onExplicitPrimaryDecision
+            = [this](std::optional<QUuid> primary) { m_state->recordExplicitPrimaryDecision(primary); };
+        inputs.onCreate = create;
+        auto* project = new PendingTimeBlockProjectAllocationButton(std::move(inputs));
+        project->setObjectName(QStringLiteral("projectControl"));
+        layout->addWidget(project, 0, Qt::AlignBottom);
+        auto* labelPicker = new LabelPickerButton(m_state->suggestionLabel, [this](TimeBlockLabel label) {
+            m_state->suggestionLabel = label;
+            Q_EMIT m_state->changed();
+        });
+        labelPicker->setObjectName(QStringLiteral("labelControl"));
+        layout->addWidget(labelPicker, 0, Qt::AlignBottom);
+    } else {
+        auto* project = new TimeBlockProjectAllocationButton(block, editable, recommendations,
+            [this, blockID](std::optional<QUuid> primary, std::optional<QUuid> secondary, double fraction) {
+                m_store.updateBlockProjectAllocation(blockID, primary, secondary, fraction);
+            },
+            create);
+        project->setObjectName(QStringLiteral("projectControl"));
+        layout->addWidget(project, 0, Qt::AlignVCenter);
+        auto* labelPicker = new LabelPickerButton(
+            block.label, [this, blockID](TimeBlockLabel label) { m_store.updateBlockLabel(blockID, label); });
+        labelPicker->setObjectName(QStringLiteral("labelControl"));
+        layout->addWidget(labelPicker, 0, Qt::AlignVCenter);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+bool TimeBlockDetailView::acceptPendingSuggestion()
+{
+    return m_state->acceptPendingSuggestion(shownBlock());
+}
+
+// --- user note ---
+
+QWidget* TimeBlockDetailView::userNote(const TimeBlock& block)
+{
+    auto* button = new NoteRowButton;
+    const bool present = block.userNote.has_value();
+    button->setToolTip(present ? QStringLiteral("编辑随手记") : QStringLiteral("添加随手记"));
+    button->setAccessibleName(button->toolTip());
+    button->setCursor(Qt::PointingHandCursor);
+    auto* layout = hbox(button, AppSpacing::x3, { AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3 });
+    const QString iconName = present ? QStringLiteral("note.text") : QStringLiteral("square.and.pencil");
+    auto* icon = label(inspectorGlyph(iconName), AppUIFontSize::meta, QFont::Medium, AppColor::textMuted());
+    icon->setObjectName(QStringLiteral("icon:") + iconName);
+    icon->setFixedSize(20, 20);
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto* column = new QWidget;
+    auto* columnLayout = vbox(column, AppSpacing::x1);
+    columnLayout->addWidget(label(QStringLiteral("随手记"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint()));
+    auto* text = new ClampedTextLabel(present ? *block.userNote : QStringLiteral("记录这段时间里的想法"),
+        InspectorWidgets::font(AppUIFontSize::meta), present ? AppColor::textSecondary() : AppColor::textMuted(), 4,
+        ClampedTextLabel::Elide::end, 3);
+    text->setObjectName(QStringLiteral("noteText"));
+    columnLayout->addWidget(text);
+    layout->addWidget(column, 1);
+    layout->addSpacing(AppSpacing::x2);
+    auto* chevron = label(inspectorGlyph(QStringLiteral("chevron.right")), AppUIFontSize::micro, QFont::DemiBold,
+        AppColor::textFaint());
+    chevron->setContentsMargins(0, 3, 0, 0);
+    layout->addWidget(chevron, 0, Qt::AlignTop);
+    const QUuid blockID = block.id;
+    connect(button, &QPushButton::clicked, this, [this, blockID] { m_store.requestTimeBlockNote(blockID); });
+    return button;
+}
+
+// --- state feedback and actions ---
+
+QWidget* TimeBlockDetailView::stateFeedback(const TimeBlock& block)
+{
+    using Kind = TimeBlockReviewPresentation::StateFeedback::Kind;
+    const auto feedback = TimeBlockReviewPresentation::stateFeedback(block, m_store.suggestionRequestState(block.id));
+    switch (feedback.kind) {
+    case Kind::none:
+        return emptySection();
+    case Kind::loading: {
+        auto* row = new QWidget;
+        auto* layout = hbox(row, AppSpacing::x2);
+        layout->addWidget(new AppLoadingIndicator(AppControlSize::small));
+        auto* text = label(feedback.text, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted());
+        text->setObjectName(QStringLiteral("feedbackText"));
+        layout->addWidget(text);
+        layout->addStretch(1);
+        return row;
+    }
+    case Kind::failure: {
+        auto* row = new QWidget;
+        auto* layout = hbox(row, AppSpacing::x2);
+        auto* icon = label(inspectorGlyph(QStringLiteral("exclamationmark.circle")), AppUIFontSize::meta, QFont::Medium,
+            AppColor::warning());
+        icon->setContentsMargins(0, 1, 0, 0);
+        layout->addWidget(icon, 0, Qt::AlignTop);
+        auto* column = new QWidget;
+        auto* columnLayout = vbox(column, AppSpacing::x1);
+        auto* title = label(feedback.failure.title, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary());
+        title->setObjectName(QStringLiteral("feedbackTitle"));
+        auto* detail = label(feedback.failure.detail, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint());
+        detail->setObjectName(QStringLiteral("feedbackDetail"));
+        detail->setWordWrap(true);
+        columnLayout->addWidget(title);
+        columnLayout->addWidget(detail);
+        layout->addWidget(column, 1);
+        return row;
+    }
+    case Kind::note: {
+        auto* text = label(feedback.text, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted());
+        text->setObjectName(QStringLiteral("feedbackText"));
+        text->setWordWrap(true);
+        return text;
+    }
+    }
+    return emptySection();
+}
+
+QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
+{
+    const auto request = m_store.suggestionRequestState(block.id);
+    const QUuid blockID = block.id;
+    if (TimeBlockReviewPresentation::hasPendingSuggestion(block)) {
+        auto* bar = new QWidget;
+        bar->setObjectName(QStringLiteral("pendingBar"));
+        auto* layout = hbox(bar, AppSpacing::x2);
+        auto* accept = new InspectorButton(
+            InspectorButtonKind::detailAction, QStringLiteral("接受"), QStringLiteral("checkmark"), true);
+        accept->setObjectName(QStringLiteral("accept"));
+        accept->setKeyCaps({ QStringLiteral("Ctrl"), QStringLiteral("↵") });
+        accept->setToolTip(QStringLiteral("Ctrl+Return"));
+        connect(accept, &QPushButton::clicked, this, [this] { acceptPendingSuggestion(); });
+        layout->addWidget(accept);
+        auto* reject = new InspectorButton(
+            InspectorButtonKind::detailAction, QStringLiteral("拒绝"), QStringLiteral("xmark"), false);
+        reject->setObjectName(QStringLiteral("reject"));
+        connect(reject, &QPushButton::clicked, this, [this, block] { m_state->rejectBlock(block); });
+        layout->addWidget(reject);
+        if (TimeBlockReviewPresentation::showsRegenerationButton(request)) {
+            const bool loading = request && request->phase == TimeBlockSuggestionRequestState::Phase::loading;
+            auto* regenerate = new InspectorButton(
+                InspectorButtonKind::detailAction, {}, QStringLiteral("arrow.clockwise"), false);
+            regenerate->setObjectName(QStringLiteral("regenerate"));
+            regenerate->setBusy(loading);
+            regenerate->setEnabled(!loading);
+            regenerate->setToolTip(QStringLiteral("重新生成"));
+            regenerate->setAccessibleName(QStringLiteral("重新生成"));
+            connect(regenerate, &QPushButton::clicked, this, [this, blockID] { m_store.regenerateSuggestion(blockID); });
+            layout->addWidget(regenerate);
+        }
+        layout->addStretch(1);
+        return bar;
+    }
+    if (!TimeBlockReviewPresentation::hasSettledActions(block, request))
+        return emptySection();
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("actionRow"));
+    auto* layout = hbox(row, AppSpacing::x2);
+    using Action = TimeBlockReviewPresentation::ActionButton::Action;
+    for (const auto& spec : TimeBlockReviewPresentation::actionRow(block, request)) {
+        auto* button = new InspectorButton(InspectorButtonKind::detailAction, spec.title, spec.systemImage, spec.isPrimary);
+        button->setObjectName(QStringLiteral("action:") + spec.title);
+        const QString option = spec.option;
+        switch (spec.action) {
+        case Action::regenerate:
+            connect(button, &QPushButton::clicked, this, [this, blockID] { m_store.regenerateSuggestion(blockID); });
+            break;
+        case Action::confirm:
+            connect(button, &QPushButton::clicked, this, [this, blockID] { m_store.confirmBlock(blockID); });
+            break;
+        case Action::reject:
+            connect(button, &QPushButton::clicked, this, [this, block] { m_state->rejectBlock(block); });
+            break;
+        case Action::keepSeparate:
+            connect(button, &QPushButton::clicked, this, [this, blockID] { m_store.keepMergeSeparate(blockID); });
+            break;
+        case Action::classifyIdle:
+            connect(button, &QPushButton::clicked, this,
+                [this, blockID, option] { m_store.classifyIdleBlock(blockID, option); });
+            break;
+        case Action::requestDescription:
+            connect(button, &QPushButton::clicked, this,
+                [this, blockID] { m_store.requestManualSuggestion(blockID, false, std::nullopt); });
+            break;
+        }
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+// --- structure ---
+
+QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
+{
+    if (!TimeBlockStructurePresentation::showsStructureRow(block.state))
+        return emptySection();
+    const bool canPrevious = m_store.mergeablePreviousBlock(block).has_value();
+    const bool canNext = m_store.mergeableNextBlock(block).has_value();
+    const auto& availability = m_state->automaticSplitAvailability();
+    const bool splitAvailable = availability.isAvailable(block.id);
+    const bool splitChecking = availability.isChecking(block.id);
+
+    auto* row = new EdgeLine(true);
+    auto* layout = hbox(row, AppSpacing::x2, { 0, AppSpacing::x3, 0, 0 });
+    layout->addWidget(
+        label(QStringLiteral("时间块结构"), AppUIFontSize::caption, QFont::Medium, AppColor::textFaint()), 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addSpacing(AppSpacing::x3);
+
+    auto* merge = new InspectorButton(
+        InspectorButtonKind::structuralControl, QStringLiteral("合并"), QStringLiteral("arrow.triangle.merge"));
+    merge->setObjectName(QStringLiteral("mergeMenu"));
+    merge->setFixedHeight(28);
+    merge->setAccessibleName(QStringLiteral("合并"));
+    merge->setToolTip(TimeBlockStructurePresentation::mergeTooltip(canPrevious, canNext));
+    merge->setEnabled(canPrevious || canNext);
+    auto* menu = new QMenu(merge);
+    menu->setObjectName(QStringLiteral("mergeItems"));
+    QAction* previous = menu->addAction(inspectorGlyph(QStringLiteral("arrow.up")) + QStringLiteral("  与上一个合并"));
+    previous->setObjectName(QStringLiteral("mergePrevious"));
+    previous->setEnabled(canPrevious);
+    QAction* next = menu->addAction(inspectorGlyph(QStringLiteral("arrow.down")) + QStringLiteral("  与下一个合并"));
+    next->setObjectName(QStringLiteral("mergeNext"));
+    next->setEnabled(canNext);
+    connect(previous, &QAction::triggered, this, [this, block] { m_store.mergeBlockWithPrevious(block); });
+    connect(next, &QAction::triggered, this, [this, block] { m_store.mergeBlockWithNext(block); });
+    connect(merge, &QPushButton::clicked, this, [merge, menu] { menu->popup(merge->mapToGlobal(QPoint(0, merge->height() + 2))); });
+    layout->addWidget(merge, 0, Qt::AlignVCenter);
+
+    auto* split = new InspectorButton(InspectorButtonKind::structuralIcon, {}, QStringLiteral("scissors"));
+    split->setObjectName(QStringLiteral("splitButton"));
+    split->setFixedSquare(28);
+    split->setAccessibleName(QStringLiteral("自动拆分时间块"));
+    split->setToolTip(TimeBlockStructurePresentation::splitTooltip(splitChecking, splitAvailable));
+    split->setEnabled(splitAvailable);
+    connect(split, &QPushButton::clicked, this, [this, block] { m_store.automaticallySplitBlock(block); });
+    layout->addWidget(split, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// --- evidence ---
+
+QWidget* TimeBlockDetailView::evidence(const TimeBlock& block)
+{
+    const TimeBlockEvidenceProjection* projection = m_state->evidenceLoadState().projection(block.id);
+    if (!projection) {
+        if (m_state->evidenceFailed(block.id)) {
+            auto* row = new QWidget;
+            row->setObjectName(QStringLiteral("evidenceFailure"));
+            auto* layout = hbox(row, AppSpacing::x2, { 0, AppSpacing::x3, 0, AppSpacing::x3 });
+            layout->addWidget(label(QStringLiteral("证据信息加载失败"), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted()));
+            auto* retry = new InspectorButton(
+                InspectorButtonKind::detailAction, QStringLiteral("重试"), QStringLiteral("arrow.clockwise"), false);
+            retry->setObjectName(QStringLiteral("retryEvidence"));
+            connect(retry, &QPushButton::clicked, this, [this] { m_state->retryEvidence(); });
+            layout->addWidget(retry);
+            layout->addStretch(1);
+            return row;
+        }
+        return loadingRow(QStringLiteral("正在加载证据信息"), QStringLiteral("evidenceLoading"));
+    }
+    TimeBlockEvidenceSurface::Actions actions;
+    actions.selectTab = [this](const QString& tab) {
+        m_state->selectedTab = tab;
+        Q_EMIT m_state->changed();
+    };
+    actions.openVisualContextSettings = [this] { m_store.openVisualContextSettings(); };
+    actions.recheckPermissions = [this] { m_store.recheckPermissions(); };
+    return new TimeBlockEvidenceSurface(block, *projection, m_state->selectedTab, m_store.settings(),
+        m_store.calendar(), m_allowsEditing, std::move(actions));
+}

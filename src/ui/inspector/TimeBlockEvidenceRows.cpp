@@ -1,0 +1,180 @@
+#include "ui/inspector/TimeBlockEvidenceRows.h"
+
+#include "core/DefaultTodayData.h"
+#include "ui/inspector/InspectorButtonStyle.h"
+#include "ui/inspector/InspectorWidgets.h"
+#include "ui/inspector/TimeBlockInspectorPresentation.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace InspectorWidgets;
+
+namespace {
+
+QLabel* iconLabel(const QString& systemImage, int width, int height = 0)
+{
+    auto* icon = label(inspectorGlyph(systemImage), AppUIFontSize::caption, QFont::Medium, AppColor::textFaint());
+    icon->setObjectName(QStringLiteral("icon:") + systemImage);
+    icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    if (height > 0)
+        icon->setFixedSize(width, height);
+    else
+        icon->setFixedWidth(width);
+    return icon;
+}
+
+// The share line: bar and percentage in a 28-pixel box.
+QWidget* shareLine(double duration, double totalDuration)
+{
+    auto* line = new QWidget;
+    auto* layout = hbox(line, AppSpacing::x2);
+    const double share = EvidenceRowPresentation::share(duration, totalDuration);
+    layout->addWidget(new ShareBar(share), 1, Qt::AlignVCenter);
+    auto* percent = label(EvidenceRowPresentation::percentText(share), AppUIFontSize::micro, QFont::Normal,
+        AppColor::textFaint(), true);
+    percent->setObjectName(QStringLiteral("percent"));
+    percent->setFixedWidth(28);
+    percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(percent);
+    return line;
+}
+
+QLabel* durationLabel(double seconds)
+{
+    auto* duration = label(
+        EvidenceRowPresentation::durationText(seconds), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true);
+    duration->setObjectName(QStringLiteral("duration"));
+    return duration;
+}
+
+} // namespace
+
+EvidenceRowFrame::EvidenceRowFrame(bool lineAtBottom, QWidget* parent)
+    : QWidget(parent)
+    , m_lineAtBottom(lineAtBottom)
+{
+}
+
+void EvidenceRowFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int y = m_lineAtBottom ? height() - 1 : 0;
+    painter.fillRect(QRect(0, y, width(), 1), AppColor::borderSoft());
+}
+
+AppEvidenceRow::AppEvidenceRow(const AppUsage& app, double totalDuration, QWidget* parent)
+    : EvidenceRowFrame(false, parent)
+{
+    auto* layout = hbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
+    layout->addWidget(iconLabel(QStringLiteral("app"), 16), 0, Qt::AlignTop);
+    auto* column = new QWidget;
+    auto* lines = vbox(column, AppSpacing::x1);
+    auto* first = new QWidget;
+    auto* firstLayout = hbox(first, AppSpacing::x2);
+    auto* name = new ClampedTextLabel(app.name, InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
+    name->setObjectName(QStringLiteral("name"));
+    firstLayout->addWidget(name, 1);
+    firstLayout->addSpacing(8);
+    firstLayout->addWidget(durationLabel(app.duration));
+    lines->addWidget(first);
+    lines->addWidget(shareLine(app.duration, totalDuration));
+    layout->addWidget(column, 1);
+}
+
+TitleEvidenceRow::TitleEvidenceRow(const TitleUsage& item, double totalDuration, QWidget* parent)
+    : EvidenceRowFrame(true, parent)
+{
+    auto* lines = vbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
+    auto* first = new QWidget;
+    auto* firstLayout = hbox(first, AppSpacing::x2);
+    auto* title = new ClampedTextLabel(item.title, InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 2);
+    title->setObjectName(QStringLiteral("title"));
+    firstLayout->addWidget(title, 1, Qt::AlignTop);
+    firstLayout->addSpacing(8);
+    firstLayout->addWidget(durationLabel(item.duration), 0, Qt::AlignTop);
+    lines->addWidget(first);
+    lines->addWidget(shareLine(item.duration, totalDuration));
+}
+
+QString EventLogSummaryRow::iconName(EventLogItem::Kind kind)
+{
+    switch (kind) {
+    case EventLogItem::Kind::app:
+        return QStringLiteral("app");
+    case EventLogItem::Kind::url:
+        return QStringLiteral("globe");
+    case EventLogItem::Kind::idle:
+        return QStringLiteral("moon");
+    case EventLogItem::Kind::sleep:
+        return QStringLiteral("powersleep");
+    case EventLogItem::Kind::lockScreen:
+        return QStringLiteral("lock");
+    }
+    return QStringLiteral("app");
+}
+
+EventLogSummaryRow::EventLogSummaryRow(const EventLogItem& event, const Calendar& calendar, QWidget* parent)
+    : EvidenceRowFrame(false, parent)
+{
+    auto* layout = hbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
+    layout->addWidget(iconLabel(iconName(event.kind), 16, 18), 0, Qt::AlignTop);
+    auto* column = new QWidget;
+    auto* lines = vbox(column, 2);
+    auto* title = new ClampedTextLabel(event.title, InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
+    title->setObjectName(QStringLiteral("title"));
+    lines->addWidget(title);
+    if (event.detail) {
+        auto* detail = new ClampedTextLabel(*event.detail, InspectorWidgets::font(AppUIFontSize::micro), AppColor::textFaint(), 1,
+            ClampedTextLabel::Elide::middle);
+        detail->setObjectName(QStringLiteral("detail"));
+        lines->addWidget(detail);
+    }
+    layout->addWidget(column, 1);
+    layout->addSpacing(8);
+    auto* time = label(DefaultTodayData::timeString(event.startAt, calendar), AppUIFontSize::micro, QFont::Normal,
+        AppColor::textFaint(), true);
+    time->setObjectName(QStringLiteral("time"));
+    layout->addWidget(time, 0, Qt::AlignTop);
+}
+
+EvidenceRow::EvidenceRow(const Evidence& evidence, QWidget* parent)
+    : EvidenceRowFrame(false, parent)
+{
+    auto* layout = hbox(this, AppSpacing::x3, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
+    auto* title = new ClampedTextLabel(evidence.title, InspectorWidgets::font(AppUIFontSize::body), AppColor::textSecondary(), 1);
+    title->setObjectName(QStringLiteral("title"));
+    layout->addWidget(title, 1);
+    auto* detail = new ClampedTextLabel(evidence.detail.value_or(QString()), InspectorWidgets::font(AppUIFontSize::caption, QFont::Normal, true),
+        AppColor::textFaint(), 1, ClampedTextLabel::Elide::middle);
+    detail->setObjectName(QStringLiteral("detail"));
+    detail->setMaximumWidth(180);
+    layout->addWidget(detail);
+}
+
+VisualEvidenceTextRow::VisualEvidenceTextRow(const TimeBlockVisualEvidencePresentation::Item& item, QWidget* parent)
+    : EvidenceRowFrame(false, parent)
+{
+    auto* layout = hbox(this, AppSpacing::x3, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
+    layout->addWidget(
+        iconLabel(item.kind == EvidenceKind::visualTopic ? QStringLiteral("text.viewfinder") : QStringLiteral("viewfinder"),
+            18, 18),
+        0, Qt::AlignTop);
+    auto* column = new QWidget;
+    auto* lines = vbox(column, AppSpacing::x1);
+    auto* title = label(item.title, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary());
+    title->setObjectName(QStringLiteral("title"));
+    title->setWordWrap(true);
+    lines->addWidget(title);
+    auto* summary = label(TimeBlockVisualEvidencePresentation::summary(item), AppUIFontSize::micro, QFont::Normal,
+        AppColor::textFaint());
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setWordWrap(true);
+    lines->addWidget(summary);
+    layout->addWidget(column, 1);
+    setAccessibleName(item.title + QLatin1Char(' ') + TimeBlockVisualEvidencePresentation::summary(item));
+}

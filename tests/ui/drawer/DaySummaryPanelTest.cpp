@@ -1,0 +1,154 @@
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "ui/drawer/DaySummaryPanel.h"
+#include "ui/drawer/DaySummaryPresentation.h"
+#include "ui/drawer/SavedReviewViews.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Item = DaySummaryProjection::Item;
+namespace S = DaySummaryPresentation;
+
+TEST(DaySummaryPresentationTest, DurationTexts)
+{
+    const std::pair<double, const char*> cases[] = { { 59, "0m" }, { 3599, "59m" }, { 3600, "1h" }, { 3900, "1h 5m" },
+        { 86400, "24h" }, { -30, "0m" }, { 2700, "45m" }, { 7200, "2h" }, { std::nan(""), "0m" } };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(S::durationText(seconds), QString::fromUtf8(text)) << seconds;
+}
+
+TEST(DaySummaryPresentationTest, PendingLineAndPercentages)
+{
+    DaySummaryProjection p;
+    EXPECT_EQ(S::pendingSummary(p), QStringLiteral("没有待确认时间块"));
+    p.pendingCount = 3;
+    p.pendingSeconds = 1500;
+    EXPECT_EQ(S::pendingSummary(p), QStringLiteral("25m 待确认 · 3 段"));
+    p.pendingCount = 1;
+    p.pendingSeconds = 0;
+    EXPECT_EQ(S::pendingSummary(p), QStringLiteral("0m 待确认 · 1 段"));
+
+    EXPECT_EQ(S::percent(125, 1000), 13); // 12.5 goes away from zero
+    EXPECT_EQ(S::percent(0.5, 0.5), 50); // the total counts as at least 1
+    EXPECT_EQ(S::legendAccessibilityLabel({ "d", "Design", 3900, ThemeColorToken::focus }, 3900.0 / 0.42),
+        QStringLiteral("Design 42% 1h 5m"));
+    EXPECT_DOUBLE_EQ(S::evidenceBarWidth(200, 50, 100), 100);
+    EXPECT_DOUBLE_EQ(S::evidenceBarWidth(200, 100, 100), 200);
+}
+
+TEST(DaySummaryPresentationTest, RingArcsCloseTheCircle)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < 6; ++i)
+        items.push_back({ QString::number(i), QString::number(i), 600.0 * (i + 1), ThemeColorToken::focus });
+    const auto arcs = S::ringArcs(items);
+    ASSERT_EQ(arcs.size(), 6u);
+    EXPECT_DOUBLE_EQ(arcs.front().first, 0);
+    for (std::size_t i = 1; i < arcs.size(); ++i)
+        EXPECT_DOUBLE_EQ(arcs[i].first, arcs[i - 1].second);
+    EXPECT_DOUBLE_EQ(arcs.back().second, 1);
+    const auto single = S::ringArcs({ { "a", "A", 10, ThemeColorToken::focus } });
+    EXPECT_EQ(single, (std::vector<std::pair<double, double>> { { 0, 1 } }));
+}
+
+class DaySummaryPanelFixture : public testing::Test {
+protected:
+    ZedeRiviPresentationClock clock { QDateTime::fromString(QStringLiteral("2026-03-05T10:00:00.000Z"), Qt::ISODateWithMs) };
+};
+
+TEST_F(DaySummaryPanelFixture, EmptyProjectionShowsTheWaitingTexts)
+{
+    DaySummaryPanel panel(clock);
+    EXPECT_EQ(panel.recordedText(), QStringLiteral("0m"));
+    EXPECT_EQ(panel.pendingText(), QStringLiteral("没有待确认时间块"));
+    EXPECT_EQ(panel.emptyTexts(), (QStringList { "等待 Project 数据", "等待活动证据" }));
+    EXPECT_EQ(panel.handoffButton(), nullptr);
+    EXPECT_EQ(panel.returnTraceRow(), nullptr);
+    EXPECT_EQ(panel.savedReviewSection(), nullptr);
+}
+
+TEST_F(DaySummaryPanelFixture, LegendListsFourOfSixAndFollowsTheClock)
+{
+    DaySummaryPanel panel(clock);
+    DaySummaryProjection p;
+    for (int i = 0; i < 6; ++i)
+        p.projects.push_back({ QString::number(i), QStringLiteral("P%1").arg(i), 600, ThemeColorToken::focus });
+    p.recordedSeconds = 3600;
+    p.evidence = { { "Xcode", "Xcode", 3000, ThemeColorToken::unconfirmed },
+        { "Safari", "Safari", 1000, ThemeColorToken::unconfirmed } };
+    clock.setDaySummaryProjection(p);
+    panel.refresh();
+    EXPECT_EQ(panel.recordedText(), QStringLiteral("1h"));
+    // Four rows; their percentages refer to all six projects.
+    EXPECT_EQ(panel.legendAccessibleNames(),
+        (QStringList { "P0 17% 10m", "P1 17% 10m", "P2 17% 10m", "P3 17% 10m" }));
+    EXPECT_EQ(panel.evidenceTexts(), (QStringList { "75% Xcode 50m", "25% Safari 16m" }));
+    EXPECT_TRUE(panel.emptyTexts().isEmpty());
+}
+
+TEST_F(DaySummaryPanelFixture, InputsAddTheirSectionsAndActions)
+{
+    DaySummaryPanel panel(clock);
+    int handoffs = 0;
+    int reopens = 0;
+    int locates = 0;
+    DailyHandoffReturnProjection projection;
+    projection.review.progressDecision = DailyProgressDecision::noClearProgress();
+    projection.additionalLines = { { QUuid::createUuid(), QStringLiteral("写周报"), { DailyHandoffReturnProjection::TodoLine::CanonicalState::Kind::completed, {} }, false } };
+    projection.primaryLine = DailyHandoffReturnProjection::TodoLine { QUuid::createUuid(), std::nullopt, { DailyHandoffReturnProjection::TodoLine::CanonicalState::Kind::missing, {} }, true };
+    projection.sourceCount = 2;
+    panel.setInputs(DaySummaryPanel::HandoffEntry { QStringLiteral("收好今天"), [&] { ++handoffs; } },
+        DaySummaryPanel::ReturnTrace { QStringLiteral("昨日留下 · 没有留下待办"), QStringLiteral("昨天没有填写判断。"), [&] { ++reopens; } },
+        DaySummaryPanel::SavedReview { projection, QStringLiteral("21:30"), [&] { ++locates; } });
+    ASSERT_NE(panel.handoffButton(), nullptr);
+    EXPECT_EQ(panel.handoffButton()->text(), QStringLiteral("收好今天"));
+    panel.handoffButton()->click();
+    EXPECT_EQ(handoffs, 1);
+
+    auto* trace = qobject_cast<ReturnTraceRow*>(panel.returnTraceRow());
+    ASSERT_NE(trace, nullptr);
+    trace->headline()->click();
+    EXPECT_EQ(reopens, 1);
+
+    auto* saved = qobject_cast<SavedReviewSection*>(panel.savedReviewSection());
+    ASSERT_NE(saved, nullptr);
+    const QStringList texts = saved->texts();
+    for (const char* expected : { "21:30 保存", "这天没有明确推进。", "没有留下信号", "首先继续", "这个 Todo 已不可用", "写周报",
+             "已完成", "2 条事实来源" })
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+    ASSERT_NE(saved->locateButton(), nullptr);
+    saved->locateButton()->click();
+    EXPECT_EQ(locates, 1);
+
+    panel.setInputs(std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(panel.handoffButton(), nullptr);
+    EXPECT_EQ(panel.returnTraceRow(), nullptr);
+}
+
+TEST(SavedReviewSectionTest, SourcesAndSignalEdgeCases)
+{
+    DailyHandoffReturnProjection projection;
+    projection.review.signalText = QStringLiteral("   ");
+    projection.review.progressDecision = DailyProgressDecision::makeText(QStringLiteral("写完第一章"));
+    SavedReviewSection none(projection, QStringLiteral("09:05"), {});
+    EXPECT_EQ(none.locateButton(), nullptr);
+    EXPECT_TRUE(none.texts().contains(QStringLiteral("0 条事实来源")));
+    EXPECT_TRUE(none.texts().contains(QStringLiteral("   "))); // blanks are shown as they are
+    EXPECT_TRUE(none.texts().contains(QStringLiteral("第二天暂不留待办")));
+    EXPECT_TRUE(none.texts().contains(QStringLiteral("写完第一章")));
+
+    using Kind = DailyHandoffReturnProjection::TodoLine::CanonicalState::Kind;
+    DailyHandoffReturnProjection::TodoLine moved { QUuid::createUuid(), QStringLiteral("a"), { Kind::moved, QStringLiteral("2026-W10 当周") }, false };
+    EXPECT_EQ(SavedReviewSection::lineSuffix(moved), QStringLiteral("已移到 2026-W10 当周"));
+    moved.state = { Kind::dropped, {} };
+    EXPECT_EQ(SavedReviewSection::lineSuffix(moved), QStringLiteral("不再处理"));
+    moved.state = { Kind::open, {} };
+    EXPECT_TRUE(SavedReviewSection::lineSuffix(moved).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "DrawerStoreFixture.h"
+
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "ui/drawer/DetailDrawerView.h"
+#include "ui/drawer/DrawerRail.h"
+#include "ui/inspector/TimeBlockBatchDetailView.h"
+#include "ui/inspector/TimeBlockDetailView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Source = DayPlanContextSource;
+
+class DetailDrawerViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = fixture.makeStore();
+        ASSERT_EQ(store->persistenceState().kind, PersistenceState::Kind::active);
+    }
+
+    TimeBlock addBlock(int minuteOffset, TimeBlockState state = TimeBlockState::needsConfirmation)
+    {
+        TimeBlock block;
+        block.id = QUuid::createUuid();
+        block.startAt = fixture.now.addSecs(minuteOffset * 60 - 3600);
+        block.endAt = block.startAt.addSecs(1800);
+        block.title = QStringLiteral("写作");
+        block.state = state;
+        TodayZedeRiviViewState day = store->todayFlow();
+        day.blocks.push_back(block);
+        store->setTodayFlow(day);
+        return block;
+    }
+
+    void select(std::optional<QUuid> id)
+    {
+        TodayZedeRiviViewState day = store->todayFlow();
+        day.selectedBlockId = id;
+        store->setTodayFlow(day);
+    }
+
+    DrawerStoreFixture fixture;
+    std::unique_ptr<AppStore> store;
+};
+
+TEST_F(DetailDrawerViewTest, RootOverviewOnTodayWithItsEntry)
+{
+    DetailDrawerView drawer(*store);
+    EXPECT_EQ(drawer.content(), DetailDrawerContent::root);
+    EXPECT_EQ(drawer.railTitle(), QStringLiteral("日概览"));
+    EXPECT_TRUE(drawer.showsRoundedDaySummary());
+    ASSERT_NE(drawer.daySummaryPanel(), nullptr);
+    EXPECT_TRUE(drawer.daySummaryPanel()->isVisibleTo(&drawer));
+    const auto entry = drawer.dayHandoffEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->title, QStringLiteral("收好今天"));
+    EXPECT_FALSE(drawer.savedReviewContent());
+    EXPECT_FALSE(drawer.handoffReturnTrace());
+
+    entry->action();
+    EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
+}
+
+TEST_F(DetailDrawerViewTest, SelectionHostsTheInspectorsViews)
+{
+    DetailDrawerView drawer(*store);
+    const TimeBlock first = addBlock(0);
+    const TimeBlock second = addBlock(40);
+    select(first.id);
+    EXPECT_EQ(drawer.content(), DetailDrawerContent::blockDetail);
+    EXPECT_TRUE(drawer.railTitle().isEmpty());
+    EXPECT_FALSE(drawer.showsRoundedDaySummary());
+    ASSERT_NE(drawer.contentWidget(), nullptr);
+    EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockDetailView*>(), nullptr);
+
+    store->setSelectedTimeBlockIDs({ first.id, second.id });
+    EXPECT_EQ(drawer.content(), DetailDrawerContent::batchDetail);
+    EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockBatchDetailView*>(), nullptr);
+
+    // Choosing a tab while a detail shows returns to the root content; the store's tab stays.
+    drawer.selectRootSource(Source::habits);
+    EXPECT_EQ(drawer.content(), DetailDrawerContent::root);
+    EXPECT_FALSE(store->todayFlow().selectedBlockId);
+    EXPECT_TRUE(store->selectedTimeBlockIDs().empty());
+    EXPECT_EQ(store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::summary);
+    EXPECT_EQ(drawer.displayedRootSource(), Source::habits);
+    EXPECT_EQ(drawer.contentWidget()->objectName(), QStringLiteral("rootContent"));
+}
+
+TEST_F(DetailDrawerViewTest, RootSourceFollowsTheStoreAndTheShownDay)
+{
+    DetailDrawerView drawer(*store);
+    drawer.selectRootSource(Source::todos);
+    EXPECT_EQ(store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::todo);
+    EXPECT_EQ(drawer.railTitle(), QStringLiteral("当日 Todo"));
+    EXPECT_FALSE(drawer.showsRoundedDaySummary());
+
+    drawer.selectRootSource(Source::backlog);
+    store->setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::summary);
+    EXPECT_EQ(drawer.rootSource(), Source::overview);
+    store->setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
+    EXPECT_EQ(drawer.rootSource(), Source::todos);
+
+    // Another day shows the overview and refuses sources it does not offer.
+    TodayZedeRiviViewState day = store->todayFlow();
+    day.date = day.date.addDays(-3);
+    store->setTodayFlow(day);
+    EXPECT_EQ(drawer.displayedRootSource(), Source::overview);
+    EXPECT_EQ(drawer.railTitle(), QStringLiteral("日概览"));
+    drawer.selectRootSource(Source::habits);
+    EXPECT_EQ(drawer.rootSource(), Source::todos);
+    EXPECT_FALSE(drawer.dayHandoffEntry());
+    drawer.selectRootSource(Source::thoughts);
+    EXPECT_EQ(drawer.displayedRootSource(), Source::thoughts);
+    EXPECT_EQ(store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::todo);
+
+    day.date = fixture.now;
+    store->setTodayFlow(day);
+    EXPECT_EQ(drawer.displayedRootSource(), Source::thoughts);
+}
+
+TEST_F(DetailDrawerViewTest, ComposerSavesTrimmedTitlesOnlyAndClosesOnEscape)
+{
+    DetailDrawerView drawer(*store);
+    drawer.show();
+    ActionTodo todo;
+    todo.id = QUuid::createUuid();
+    todo.title = QStringLiteral("写周报");
+    drawer.openContextTodoEditor(todo);
+    ASSERT_TRUE(drawer.isTodoComposerPresented());
+    EXPECT_EQ(drawer.todoComposerTitleField()->text(), QStringLiteral("写周报"));
+
+    drawer.todoComposerTitleField()->clear();
+    QTest::keyClicks(drawer.todoComposerTitleField(), QStringLiteral("   "));
+    drawer.saveTodoComposer();
+    EXPECT_TRUE(drawer.isTodoComposerPresented()); // blanks save nothing
+
+    QTest::keyClick(&drawer, Qt::Key_Escape);
+    EXPECT_FALSE(drawer.isTodoComposerPresented());
+    QTest::keyClick(&drawer, Qt::Key_Escape); // nothing to close: nothing happens
+    EXPECT_FALSE(drawer.isTodoComposerPresented());
+}
+
+TEST_F(DetailDrawerViewTest, DraggedTodoMarkClearsOnceNoButtonIsPressed)
+{
+    DetailDrawerView drawer(*store);
+    const QUuid first = QUuid::createUuid();
+    const QUuid second = QUuid::createUuid();
+    std::unique_ptr<QMimeData> data(drawer.beginContextTodoDrag(first));
+    EXPECT_EQ(data->text(), first.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(drawer.draggingContextTodoID(), first);
+    std::unique_ptr<QMimeData> again(drawer.beginContextTodoDrag(second));
+    EXPECT_EQ(drawer.draggingContextTodoID(), second);
+    QTest::qWaitFor([&] { return !drawer.draggingContextTodoID(); }, 2000);
+    EXPECT_FALSE(drawer.draggingContextTodoID());
+}
+
+TEST_F(DetailDrawerViewTest, HostedBlockDetailIsKeptWhenOnlyTheBlockValueChanges)
+{
+    DetailDrawerView::Hosts saved = DetailDrawerView::defaultHosts();
+    int built = 0;
+    int updated = 0;
+    bool allowsEditingSeen = false;
+    DetailDrawerView::defaultHosts().blockDetail
+        = [&](AppStore&, const TimeBlock&, bool allowsEditing, QWidget* parent) -> QWidget* {
+              ++built;
+              allowsEditingSeen = allowsEditing;
+              return new QLabel(QStringLiteral("detail"), parent);
+          };
+    DetailDrawerView::defaultHosts().updateBlockDetail = [&](QWidget*, const TimeBlock&) {
+        ++updated;
+        return true;
+    };
+    {
+        DetailDrawerView drawer(*store);
+        const TimeBlock block = addBlock(0);
+        select(block.id);
+        EXPECT_EQ(built, 1);
+        EXPECT_TRUE(allowsEditingSeen);
+        TodayZedeRiviViewState day = store->todayFlow();
+        day.blocks.back().title = QStringLiteral("写作 · 第二章");
+        store->setTodayFlow(day);
+        EXPECT_EQ(built, 1);
+        EXPECT_EQ(updated, 1);
+        select(std::nullopt);
+        select(block.id);
+        EXPECT_EQ(built, 2);
+    }
+    DetailDrawerView::defaultHosts() = saved;
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+#include "ui/drawer/DrawerSearchField.h"
+#include "ui/drawer/LabelPresentation.h"
+#include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/drawer/ProjectAllocationRatioBar.h"
+#include "ui/drawer/ProjectAndLabelPickers.h"
+#include "ui/drawer/ProjectSelectionModal.h"
+#include "ui/drawer/ProjectSelectionPresentation.h"
+#include "ui/drawer/SemanticAssignmentPill.h"
+#include "ui/drawer/SemanticChoiceButton.h"
+#include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/style/AppColor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Theme theme(const char* name, ThemeColorToken token = ThemeColorToken::focus)
+{
+    return { QUuid::createUuidV5(QUuid(), QString::fromUtf8(name)), QString::fromUtf8(name), token, false };
+}
+
+const Theme writing = theme("Writing");
+const Theme reading = theme("Reading", ThemeColorToken::orange);
+
+TimeBlock blockWith(std::optional<Theme> primary, std::optional<Theme> secondary = std::nullopt, double share = 0)
+{
+    TimeBlock block;
+    block.id = QUuid::createUuidV5(QUuid(), QStringLiteral("block"));
+    block.startAt = QDateTime::fromString(QStringLiteral("2026-03-05T10:00:00.000Z"), Qt::ISODateWithMs);
+    block.endAt = block.startAt.addSecs(3600);
+    block.theme = primary;
+    if (secondary)
+        block.secondaryProjectAllocation = TimeBlockProjectAllocation { *secondary, share };
+    return block;
+}
+
+// Lets replaced rows go away, as the event loop would.
+void settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The visible child of that name (replaced rows may linger hidden until deleted).
+template <typename T>
+T* child(QWidget* parent, const QString& name)
+{
+    settle();
+    for (T* w : parent->findChildren<T*>(name)) {
+        if (!w->isHidden())
+            return w;
+    }
+    return nullptr;
+}
+
+struct Confirmed {
+    int count = 0;
+    ProjectAllocationChoice last;
+};
+
+ProjectAllocationModalModel::Callbacks recording(Confirmed& confirmed, int& closes)
+{
+    ProjectAllocationModalModel::Callbacks c;
+    c.onConfirm = [&confirmed](std::optional<QUuid> p, std::optional<QUuid> s, double f) {
+        ++confirmed.count;
+        confirmed.last = { p, s, f };
+    };
+    c.close = [&closes] { ++closes; };
+    return c;
+}
+
+QString percentOf(QWidget* modal, const char* row)
+{
+    QWidget* button = child<QWidget>(modal, QString::fromLatin1(row));
+    return button ? child<QLabel>(button, QStringLiteral("percent"))->text() : QString();
+}
+
+TEST(ProjectAllocationModalWidgetTest, RatioBarDragAndKeysMoveTheSplitWithinLimits)
+{
+    Confirmed confirmed;
+    int closes = 0;
+    TimeBlockProjectAllocationModal modal(blockWith(writing, reading, 0.3), { writing, reading }, {},
+        recording(confirmed, closes));
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    ProjectAllocationRatioBar* bar = modal.ratioBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(percentOf(&modal, "primaryRow"), QStringLiteral("70%"));
+    EXPECT_EQ(percentOf(&modal, "secondaryRow"), QStringLiteral("30%"));
+    EXPECT_EQ(bar->height(), ProjectAllocationRatioBar::barHeight);
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(0, bar->height() / 2));
+    EXPECT_DOUBLE_EQ(modal.model().primaryFraction(), 0.01);
+    QTest::mouseMove(bar, QPoint(bar->width() + 80, bar->height() / 2));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(bar->width() + 80, bar->height() / 2),
+        bar->mapToGlobal(QPointF(bar->width() + 80, bar->height() / 2)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &drag);
+    EXPECT_DOUBLE_EQ(modal.model().primaryFraction(), 0.99);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() - 1, bar->height() / 2));
+    EXPECT_EQ(percentOf(&modal, "primaryRow"), QStringLiteral("99%"));
+    EXPECT_EQ(percentOf(&modal, "secondaryRow"), QStringLiteral("1%"));
+
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(modal.model().primaryFraction(), 0.99);
+    for (int i = 0; i < 29; ++i)
+        QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_NEAR(modal.model().primaryFraction(), 0.70, 1e-9);
+    EXPECT_EQ(percentOf(&modal, "primaryRow"), QStringLiteral("70%"));
+    EXPECT_EQ(bar->accessibleDescription(), QStringLiteral("70%"));
+
+    child<QAbstractButton>(&modal, QStringLiteral("confirmButton"))->click();
+    EXPECT_EQ(confirmed.count, 1);
+    EXPECT_EQ(confirmed.last.primaryThemeID, writing.id);
+    EXPECT_EQ(confirmed.last.secondaryThemeID, reading.id);
+    EXPECT_NEAR(confirmed.last.primaryFraction, 0.70, 1e-9);
+    EXPECT_EQ(closes, 0);
+}
+
+TEST(ProjectAllocationModalWidgetTest, NonInteractiveBarIgnoresPointerAndKeys)
+{
+    ProjectAllocationRatioBar bar;
+    bar.resize(200, ProjectAllocationRatioBar::barHeight);
+    bar.setPrimaryFraction(0.4);
+    bar.setInteractive(false);
+    QSignalSpy requests(&bar, &ProjectAllocationRatioBar::fractionChangeRequested);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(150, 17));
+    QTest::keyClick(&bar, Qt::Key_Right);
+    bar.increment();
+    bar.decrement();
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(bar.accessibleName(), QStringLiteral("Project 时间分配"));
+    EXPECT_EQ(bar.accessibleDescription(), QStringLiteral("40%"));
+}
+
+TEST(ProjectAllocationModalWidgetTest, PagesFollowTheWorkingState)
+{
+    Confirmed confirmed;
+    int closes = 0;
+    TimeBlockProjectAllocationModal modal(blockWith(writing), { writing, reading }, {}, recording(confirmed, closes));
+    modal.show();
+    // One project: the sheet opens on the list, without "返回" and with the add button.
+    ASSERT_NE(modal.searchField(), nullptr);
+    EXPECT_EQ(child<QLabel>(&modal, QStringLiteral("sheetTitle"))->text(), QStringLiteral("选择 Project"));
+    EXPECT_EQ(child<QWidget>(&modal, QStringLiteral("backButton")), nullptr);
+    EXPECT_EQ(child<QWidget>(&modal, QStringLiteral("confirmButton")), nullptr);
+    child<QAbstractButton>(&modal, QStringLiteral("addButton"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(modal.model().selectionTarget(), ProjectAllocationSelectionTarget::secondary);
+    const QString readingRow = QStringLiteral("theme:") + reading.id.toString(QUuid::WithoutBraces).toUpper();
+    EXPECT_EQ(child<QWidget>(&modal, QStringLiteral("theme:") + writing.id.toString(QUuid::WithoutBraces).toUpper()),
+        nullptr);
+    child<QAbstractButton>(&modal, readingRow)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(child<QLabel>(&modal, QStringLiteral("sheetTitle"))->text(), QStringLiteral("Project 分配"));
+    EXPECT_EQ(percentOf(&modal, "primaryRow"), QStringLiteral("50%"));
+    EXPECT_NE(modal.ratioBar(), nullptr);
+
+    // Typing filters the list and offers a new name; the field keeps its text while the list changes.
+    child<QAbstractButton>(&modal, QStringLiteral("secondaryRow"))->click();
+    QApplication::processEvents();
+    ASSERT_NE(modal.searchField(), nullptr);
+    QTest::keyClicks(modal.searchField()->lineEdit(), QStringLiteral("New"));
+    EXPECT_EQ(modal.model().query(), QStringLiteral("New"));
+    auto* create = child<SemanticChoiceButton>(&modal, QStringLiteral("createChoice"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->text(), QStringLiteral("新建「New」"));
+    child<QAbstractButton>(&modal, QStringLiteral("backButton"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(modal.model().query().isEmpty());
+    child<QAbstractButton>(&modal, QStringLiteral("cancelButton"))->click();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(confirmed.count, 0);
+}
+
+TEST(ProjectAllocationButtonTest, FaceOpensTheSheetAndConfirmClosesItOnce)
+{
+    QWidget window;
+    int confirms = 0;
+    ProjectAllocationChoice last;
+    auto* button = new TimeBlockProjectAllocationButton(blockWith(writing, reading, 0.3), { writing, reading }, {},
+        [&](std::optional<QUuid> p, std::optional<QUuid> s, double f) {
+            ++confirms;
+            last = { p, s, f };
+        },
+        {}, &window);
+    window.show();
+    EXPECT_EQ(button->face()->displayedText(), QStringLiteral("Writing 70% + Reading 30%"));
+    EXPECT_EQ(button->face()->toolTip(), QStringLiteral("更改 Project 分配：Writing 70% + Reading 30%"));
+    EXPECT_TRUE(button->face()->showsColorBar());
+    button->face()->click();
+    ASSERT_TRUE(button->isPresented());
+    QPointer<TimeBlockProjectAllocationModal> sheet = button->sheet();
+    child<QAbstractButton>(sheet, QStringLiteral("confirmButton"))->click();
+    EXPECT_EQ(confirms, 1);
+    EXPECT_FALSE(button->isPresented());
+    settle();
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+
+    // Closing another way reports nothing.
+    button->face()->click();
+    child<QAbstractButton>(button->sheet(), QStringLiteral("closeButton"))->click();
+    EXPECT_FALSE(button->isPresented());
+    EXPECT_EQ(confirms, 1);
+}
+
+TEST(ProjectAllocationButtonTest, ConfirmSurvivesTheOwnerDeletingTheButton)
+{
+    QWidget window;
+    QPointer<TimeBlockProjectAllocationButton> button;
+    int confirms = 0;
+    button = new TimeBlockProjectAllocationButton(blockWith(writing), { writing, reading }, {},
+        [&](std::optional<QUuid>, std::optional<QUuid>, double) {
+            ++confirms;
+            delete button.data(); // the inspector rebuilds its fields in answer to the store
+        },
+        {}, &window);
+    window.show();
+    button->face()->click();
+    const QString readingRow = QStringLiteral("theme:") + reading.id.toString(QUuid::WithoutBraces).toUpper();
+    child<QAbstractButton>(button->sheet(), readingRow)->click();
+    EXPECT_EQ(confirms, 1);
+    EXPECT_TRUE(button.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(ProjectAllocationButtonTest, EmptyFaceAndPendingHint)
+{
+    QWidget window;
+    TimeBlockProjectAllocationButton empty(blockWith(std::nullopt), {}, {}, {}, {}, &window);
+    EXPECT_EQ(empty.face()->displayedText(), QStringLiteral("添加 Project"));
+    EXPECT_EQ(empty.face()->displayedIcon(), QStringLiteral("plus"));
+    EXPECT_EQ(empty.face()->toolTip(), QStringLiteral("添加 Project"));
+
+    std::optional<Theme> adopted;
+    PendingTimeBlockProjectAllocationButton::Inputs inputs;
+    inputs.block = blockWith(std::nullopt);
+    inputs.primaryThemeName = QStringLiteral("Writing");
+    inputs.themes = { writing, reading };
+    inputs.hintedTheme = reading;
+    inputs.onAdoptRecommendation = [&](const Theme& t) { adopted = t; };
+    PendingTimeBlockProjectAllocationButton pending(inputs, &window);
+    ASSERT_NE(pending.hint(), nullptr);
+    EXPECT_EQ(pending.hint()->text(), QStringLiteral("建议：Reading"));
+    EXPECT_EQ(pending.hint()->toolTip(), QStringLiteral("采用建议 Project：Reading"));
+    pending.hint()->click();
+    ASSERT_TRUE(adopted);
+    EXPECT_EQ(adopted->id, reading.id);
+    EXPECT_EQ(pending.face()->displayedText(), QStringLiteral("Writing"));
+
+    inputs.hintedTheme.reset();
+    PendingTimeBlockProjectAllocationButton plain(inputs, &window);
+    EXPECT_EQ(plain.hint(), nullptr);
+}
+
+TEST(ProjectSelectionTest, ListsRecommendedOnceAndOffersNewNames)
+{
+    const Theme alpha = theme("Alpha");
+    const Theme cafe = theme("Café");
+    const std::vector<Theme> themes { alpha, cafe, writing };
+    const std::vector<ProjectAffinityRecommendation> recs {
+        { writing.id, 0.9, ProjectAffinityRecommendationTier::hint, 1 },
+        { theme("Missing").id, 0.8, ProjectAffinityRecommendationTier::hint, 1 },
+    };
+    auto names = [](const std::vector<Theme>& list) {
+        QStringList out;
+        for (const Theme& t : list)
+            out << t.name;
+        return out;
+    };
+    auto p = ProjectSelectionPresentation::make(themes, recs, {});
+    EXPECT_FALSE(p.creationName);
+    EXPECT_TRUE(p.showsUnassigned);
+    EXPECT_EQ(names(p.recommended), (QStringList { "Writing" }));
+    EXPECT_EQ(names(p.others), (QStringList { "Alpha", "Café" }));
+
+    p = ProjectSelectionPresentation::make(themes, recs, QStringLiteral("proj"));
+    EXPECT_TRUE(p.showsUnassigned);
+    p = ProjectSelectionPresentation::make(themes, recs, QStringLiteral("cafe"));
+    EXPECT_EQ(names(p.others), (QStringList { "Café" }));
+    EXPECT_FALSE(p.showsUnassigned);
+    p = ProjectSelectionPresentation::make(themes, recs, QStringLiteral("  alpha  "));
+    EXPECT_FALSE(p.creationName);
+    EXPECT_TRUE(p.others.empty());
+    p = ProjectSelectionPresentation::make(themes, recs, QStringLiteral("   "));
+    EXPECT_FALSE(p.creationName);
+    EXPECT_FALSE(p.showsUnassigned);
+    p = ProjectSelectionPresentation::make(themes, recs, QStringLiteral(" "));
+    EXPECT_TRUE(p.showsUnassigned); // a single blank is part of its label
+    p = ProjectSelectionPresentation::make(themes, recs, QStringLiteral("Beta"));
+    EXPECT_EQ(p.creationName, QStringLiteral("Beta"));
+    p = ProjectSelectionPresentation::make({}, {}, {});
+    EXPECT_TRUE(p.showsUnassigned && p.recommended.empty() && p.others.empty());
+}
+
+TEST(ProjectPickerTest, ReportsAChoiceAndClosesTheSheet)
+{
+    QWidget window;
+    std::vector<std::optional<QUuid>> selections;
+    QStringList created;
+    ProjectPickerButton::Inputs inputs;
+    inputs.themes = { writing, reading };
+    inputs.onSelect = [&](std::optional<QUuid> id) { selections.push_back(id); };
+    inputs.onCreate = [&](const QString& name) { created << name; };
+    ProjectPickerButton picker(inputs, &window);
+    window.show();
+    EXPECT_EQ(picker.face()->displayedText(), QStringLiteral("Project"));
+    EXPECT_EQ(picker.face()->toolTip(), QStringLiteral("添加 Project"));
+    EXPECT_EQ(ProjectPickerButton::toolTipFor(QStringLiteral("Writing")), QStringLiteral("更改 Project：Writing"));
+
+    picker.face()->click();
+    ASSERT_TRUE(picker.isPresented());
+    auto rows = picker.sheet()->findChildren<SemanticChoiceButton*>();
+    auto none = std::find_if(rows.begin(), rows.end(), [](auto* r) { return r->text() == QStringLiteral("不设置 Project"); });
+    ASSERT_NE(none, rows.end());
+    EXPECT_TRUE((*none)->isSelected());
+    (*none)->click();
+    EXPECT_FALSE(picker.isPresented());
+    ASSERT_EQ(selections.size(), 1u);
+    EXPECT_FALSE(selections[0]);
+
+    picker.face()->click();
+    picker.sheet()->setQuery(QStringLiteral("Beta"));
+    QApplication::processEvents();
+    rows = picker.sheet()->findChildren<SemanticChoiceButton*>();
+    auto create = std::find_if(rows.begin(), rows.end(), [](auto* r) { return r->text() == QStringLiteral("新建「Beta」") && r->isVisible(); });
+    ASSERT_NE(create, rows.end());
+    (*create)->click();
+    EXPECT_EQ(created, (QStringList { "Beta" }));
+    EXPECT_FALSE(picker.isPresented());
+
+    picker.face()->click();
+    picker.sheet()->shell()->findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
+    EXPECT_FALSE(picker.isPresented());
+    EXPECT_EQ(selections.size(), 1u);
+}
+
+TEST(LabelPickerTest, FaceTextsAndPopoverRows)
+{
+    EXPECT_EQ(LabelPresentation::displayText(TimeBlockLabel::unclear), QStringLiteral("未设置"));
+    EXPECT_EQ(LabelPresentation::displayText(TimeBlockLabel::breakTime), QStringLiteral("休息"));
+    EXPECT_EQ(LabelPresentation::pickerToolTip(TimeBlockLabel::breakTime), QStringLiteral("更改标签：休息"));
+    EXPECT_EQ(LabelPresentation::icon(TimeBlockLabel::unclear), QStringLiteral("tag"));
+    EXPECT_EQ(LabelPresentation::icon(TimeBlockLabel::coding), QStringLiteral("chevron.left.forwardslash.chevron.right"));
+
+    QWidget window;
+    std::vector<TimeBlockLabel> chosen;
+    LabelPickerButton unset(TimeBlockLabel::unclear, [&](TimeBlockLabel l) { chosen.push_back(l); }, &window);
+    window.show();
+    EXPECT_EQ(unset.face()->displayedText(), QStringLiteral("标签"));
+    EXPECT_EQ(unset.face()->toolTip(), QStringLiteral("设置标签"));
+    EXPECT_EQ(unset.face()->accessibleDescription(), QStringLiteral("未设置"));
+    EXPECT_EQ(unset.outlineColor(), AppColor::border());
+
+    unset.toggle();
+    ASSERT_TRUE(unset.isPresented());
+    EXPECT_EQ(unset.outlineColor(), AppColor::controlFocus());
+    const auto& rows = unset.popover()->rows();
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(rows[0].first, TimeBlockLabel::unclear);
+    EXPECT_TRUE(rows[0].second->isSelected());
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first, selectableTimeBlockLabels[i - 1]);
+        EXPECT_FALSE(rows[i].second->isSelected());
+    }
+    rows[3].second->click(); // research
+    EXPECT_FALSE(unset.isPresented());
+    EXPECT_EQ(chosen, (std::vector<TimeBlockLabel> { TimeBlockLabel::research }));
+
+    // Break time shows its name but no row is marked, since it cannot be picked.
+    LabelPickerButton rest(TimeBlockLabel::breakTime, {}, &window);
+    EXPECT_EQ(rest.face()->displayedText(), QStringLiteral("休息"));
+    rest.toggle();
+    for (const auto& [label, row] : rest.popover()->rows())
+        EXPECT_FALSE(row->isSelected());
+    rest.toggle(); // a second click closes without reporting
+    EXPECT_FALSE(rest.isPresented());
+}
+
+TEST(SemanticAssignmentPillTest, ValueDecidesTextIconAndBar)
+{
+    SemanticAssignmentPill pill(QStringLiteral("添加 Project"), QStringLiteral("cube"), false);
+    pill.setValue(std::nullopt, ThemeColorToken::focus);
+    EXPECT_EQ(pill.displayedIcon(), QStringLiteral("plus"));
+    EXPECT_FALSE(pill.showsColorBar());
+    pill.setValue(QStringLiteral("Writing"), std::nullopt);
+    EXPECT_EQ(pill.displayedIcon(), QStringLiteral("cube"));
+    EXPECT_FALSE(pill.showsColorBar());
+    pill.setValue(QStringLiteral("Writing"), ThemeColorToken::focus);
+    EXPECT_TRUE(pill.showsColorBar());
+    EXPECT_EQ(pill.sizeHint().height(), SemanticAssignmentPill::pillHeight);
+}
+
+} // namespace
