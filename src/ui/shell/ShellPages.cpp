@@ -3,7 +3,9 @@
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
 #include "ui/shell/GlobalRightContextView.h"
+#include "ui/drawer/DetailDrawerView.h"
 #include "ui/shell/ModulePlaceholderView.h"
+#include "ui/today/TodayScreen.h"
 #include "ui/style/AppLayout.h"
 
 #include <QLabel>
@@ -42,10 +44,8 @@ QWidget* placeholderDrawer(AppStore& store, QWidget* parent)
 ShellPages ShellPages::standard()
 {
     ShellPages pages;
-    pages.today = [](AppStore&, QWidget* parent) -> QWidget* {
-        return new ModulePlaceholderView(ShellSection::zedeRivi, parent);
-    };
-    pages.detailDrawer = placeholderDrawer;
+    pages.today = [](AppStore& store, QWidget* parent) -> QWidget* { return new TodayScreen(store, parent); };
+    pages.detailDrawer = [](AppStore& store, QWidget* parent) -> QWidget* { return new DetailDrawerView(store, parent); };
     return pages;
 }
 
