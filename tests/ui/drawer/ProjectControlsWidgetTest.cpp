@@ -210,6 +210,35 @@ TEST(ProjectAllocationButtonTest, FaceOpensTheSheetAndConfirmClosesItOnce)
     EXPECT_EQ(confirms, 1);
 }
 
+TEST(ProjectAllocationButtonTest, EscapeAndTheWindowCloseOnlyAskThePresenter)
+{
+    QWidget window;
+    int confirms = 0;
+    TimeBlockProjectAllocationButton button(blockWith(writing, reading, 0.3), { writing, reading }, {},
+        [&](std::optional<QUuid>, std::optional<QUuid>, double) { ++confirms; }, {}, &window);
+    window.show();
+    button.face()->click();
+    QPointer<TimeBlockProjectAllocationModal> sheet = button.sheet();
+    ASSERT_TRUE(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(button.isPresented());
+    EXPECT_EQ(confirms, 0);
+    settle();
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+
+    // A close that does not come from the presenter leaves the sheet to it: no result, closed by the button.
+    Confirmed confirmed;
+    int closes = 0;
+    TimeBlockProjectAllocationModal lone(blockWith(writing), { writing }, {}, recording(confirmed, closes));
+    lone.show();
+    lone.close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(lone.isVisible());
+    lone.closeSheet();
+    EXPECT_FALSE(lone.isVisible());
+    EXPECT_EQ(confirmed.count, 0);
+}
+
 TEST(ProjectAllocationButtonTest, ConfirmSurvivesTheOwnerDeletingTheButton)
 {
     QWidget window;
