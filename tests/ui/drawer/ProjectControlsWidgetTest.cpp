@@ -10,6 +10,7 @@
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/style/AppColor.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +138,28 @@ TEST(ProjectAllocationModalWidgetTest, NonInteractiveBarIgnoresPointerAndKeys)
     EXPECT_EQ(requests.count(), 0);
     EXPECT_EQ(bar.accessibleName(), QStringLiteral("Project 时间分配"));
     EXPECT_EQ(bar.accessibleDescription(), QStringLiteral("40%"));
+}
+
+TEST(ProjectAllocationModalWidgetTest, RatioBarIsOneAdjustableAccessibleElement)
+{
+    ProjectAllocationRatioBar bar;
+    bar.resize(200, ProjectAllocationRatioBar::barHeight);
+    bar.setPrimaryFraction(0.985);
+    QObject::connect(&bar, &ProjectAllocationRatioBar::fractionChangeRequested, &bar, &ProjectAllocationRatioBar::setPrimaryFraction);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Project 时间分配"));
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("99%"));
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_DOUBLE_EQ(bar.primaryFraction(), 0.99);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_DOUBLE_EQ(bar.primaryFraction(), 0.99);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_NEAR(bar.primaryFraction(), 0.98, 1e-12);
+    ASSERT_NE(element->valueInterface(), nullptr);
+    EXPECT_EQ(element->valueInterface()->currentValue().toInt(), 98);
 }
 
 TEST(ProjectAllocationModalWidgetTest, PagesFollowTheWorkingState)
