@@ -374,6 +374,14 @@ public:
         m_manualSuggestionRequester = std::move(requester);
     }
 
+    // --- block evidence ---
+    // The evidence of a block from the day's events, on the main thread.
+    struct TimeBlockEvidenceProjection evidenceProjection(const TimeBlock& block) const;
+    // The same on a worker thread over copies taken now. `done` runs on the main thread
+    // unless the returned cancel function ran first; cancelling also stops the work.
+    std::function<void()> evidenceProjectionAsync(
+        const TimeBlock& block, std::function<void(const TimeBlockEvidenceProjection&)> done) const;
+
     // --- split availability ---
     // Whether splitting the block would change it. A block whose merge can be given back
     // answers at once; otherwise the planner runs on a worker thread over copies. `answer`

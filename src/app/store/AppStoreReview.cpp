@@ -1,6 +1,7 @@
 #include "app/store/AppStore.h"
 
 #include "app/store/AppStoreErrors.h"
+#include "app/timeline/DetachedTimeBlockEvidenceProjectionRequest.h"
 #include "app/timeline/PendingReviewQueue.h"
 #include "app/timeline/TimeBlockMergeRules.h"
 #include "app/timeline/TimeBlockMultiSelectionFacts.h"
@@ -11,6 +12,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 #include "timeline/TimeBlockAutomaticSplitPlanner.h"
+#include "timeline/evidence/TimeBlockEvidenceProjector.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -506,4 +508,44 @@ void AppStore::openPendingReviewInbox()
         return;
     selectBlock(queue.front().id);
     setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
+}
+
+// --- block evidence ---
+
+TimeBlockEvidenceProjection AppStore::evidenceProjection(const TimeBlock& block) const
+{
+    return TimeBlockEvidenceProjector::project(
+        block.startAt, block.endAt, m_capturedActivityEvents, m_todayFlow.themes, *m_eventLabelRecognizer, m_todayFlow.now);
+}
+
+std::function<void()> AppStore::evidenceProjectionAsync(
+    const TimeBlock& block, std::function<void(const TimeBlockEvidenceProjection&)> done) const
+{
+    DetachedTimeBlockEvidenceProjectionRequest request;
+    request.blockStartAt = block.startAt;
+    request.blockEndAt = block.endAt;
+    request.events.reserve(m_capturedActivityEvents.size());
+    for (const CapturedActivityEvent& e : m_capturedActivityEvents)
+        request.events.push_back(DetachedTimeBlockEvidenceProjectionRequest::Event::of(e));
+    for (const Theme& t : m_todayFlow.themes)
+        request.themes.push_back(DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme::of(t));
+    request.recognizer = copyOf(*m_eventLabelRecognizer);
+    request.now = m_todayFlow.now;
+    const auto stop = std::make_shared<std::stop_source>();
+    QPointer<AppStore> self(const_cast<AppStore*>(this));
+    QThreadPool::globalInstance()->start([request = std::move(request), stop, done, self] {
+        std::optional<TimeBlockEvidenceProjection> result;
+        try {
+            result = request.run(stop->get_token());
+        } catch (...) {
+            return; // cancelled: nothing to hand back
+        }
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [stop, done, result = std::move(*result)] {
+            if (!stop->stop_requested() && done)
+                done(result);
+        }, Qt::QueuedConnection);
+    });
+    return [stop] { stop->request_stop(); };
 }

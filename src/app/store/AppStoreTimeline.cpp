@@ -164,12 +164,12 @@ void AppStore::reloadCorrectionSignals()
 
 void AppStore::refreshSummary()
 {
-    auto flow = m_todayFlow;
+    TodaySummary& summary = m_todayFlow.summary;
     if (isCurrentEvidenceDay(now(), calendar()))
-        flow.summary = TimelineDaySummaries::today(flow.summary, flow.blocks, flow.now);
+        summary = TimelineDaySummaries::today(summary, m_todayFlow.blocks, m_todayFlow.now);
     else
-        flow.summary = TimelineDaySummaries::selectedDay(flow.date, flow.blocks, flow.now, calendar());
-    setTodayFlow(std::move(flow));
+        summary = TimelineDaySummaries::selectedDay(m_todayFlow.date, m_todayFlow.blocks, m_todayFlow.now, calendar());
+    Q_EMIT todayFlowChanged();
     refreshDaySummaryProjection();
 }
 
@@ -216,7 +216,6 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
         return;
     }
     TodayRedraftPipeline::Inputs inputs;
-    inputs.events = events;
     inputs.themes = m_todayFlow.themes;
     inputs.correctionSignals = correctionSignals;
     inputs.manualFocusSessions = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_focus.activeSession);
@@ -224,18 +223,18 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = m_todayFlow.timeRange;
     inputs.now = now;
-    const auto redraft = TodayRedraftPipeline::run(inputs, *m_eventLabelRecognizer, cal);
+    const auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
     if (!redraft)
         return;
-    auto flow = m_todayFlow;
-    flow.now = redraft->now;
-    setTodayFlow(flow);
-    flow.blocks = redraft->blocks;
-    setTodayFlow(flow);
-    flow.activityEvents = redraft->activityEvents;
-    setTodayFlow(flow);
-    flow.summary = TimelineDaySummaries::today(redraft->draftSummary, flow.blocks, flow.now);
-    setTodayFlow(std::move(flow));
+    // Each step is published as it lands, without copying the day.
+    m_todayFlow.now = redraft->now;
+    Q_EMIT todayFlowChanged();
+    m_todayFlow.blocks = redraft->blocks;
+    Q_EMIT todayFlowChanged();
+    m_todayFlow.activityEvents = redraft->activityEvents;
+    Q_EMIT todayFlowChanged();
+    m_todayFlow.summary = TimelineDaySummaries::today(redraft->draftSummary, m_todayFlow.blocks, m_todayFlow.now);
+    Q_EMIT todayFlowChanged();
     normalizeTimeBlockSelection();
     persistGeneratedDraft();
     refreshDogfoodMetrics();
@@ -296,7 +295,6 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
         return;
     }
     TodayRedraftPipeline::Inputs inputs;
-    inputs.events = std::move(events);
     inputs.themes = working.themes;
     inputs.correctionSignals = std::move(recentSignals);
     inputs.manualFocusSessions = TodayRedraftPipeline::manualFocusSessions(working.focusSessions, std::nullopt);
@@ -304,7 +302,7 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = range.closed();
     inputs.now = now;
-    const auto redraft = TodayRedraftPipeline::run(inputs, *m_eventLabelRecognizer, cal);
+    const auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
     if (!redraft)
         return;
     working.now = redraft->now;

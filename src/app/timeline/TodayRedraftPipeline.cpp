@@ -7,10 +7,10 @@
 
 namespace TodayRedraftPipeline {
 
-std::optional<Result> run(const Inputs& inputs, const EventLabelRecognizing& recognizer, const Calendar& calendar,
-    const IdentifierSource& newIdentifier)
+std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivityEvent>& events,
+    const EventLabelRecognizing& recognizer, const Calendar& calendar, const IdentifierSource& newIdentifier)
 {
-    const auto draft = TimeBlockDraftGenerator::make(inputs.events, inputs.themes, inputs.correctionSignals,
+    const auto draft = TimeBlockDraftGenerator::make(events, inputs.themes, inputs.correctionSignals,
         inputs.manualFocusSessions, inputs.granularity, idleGapThreshold, recognizer, inputs.evidenceRange, inputs.now,
         calendar, newIdentifier);
     if (!draft)
@@ -18,10 +18,10 @@ std::optional<Result> run(const Inputs& inputs, const EventLabelRecognizing& rec
     Result result;
     result.now = draft->now;
     const auto reconciled = LiveDraftBlockReconciler::make(
-        draft->blocks, inputs.previousBlocks, inputs.events, idleGapThreshold, draft->now);
+        draft->blocks, inputs.previousBlocks, events, idleGapThreshold, draft->now);
     result.blocks = LiveDraftBlockMerger::merge(
         reconciled.draftBlocks, reconciled.protectedBlocks, inputs.evidenceRange, draft->now);
-    result.activityEvents = FinalTimelineActivityProjection::make(result.blocks, inputs.events, draft->now);
+    result.activityEvents = FinalTimelineActivityProjection::make(result.blocks, events, draft->now);
     result.draftSummary = draft->summary;
     return result;
 }

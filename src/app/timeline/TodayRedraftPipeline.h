@@ -26,8 +26,8 @@ inline constexpr double idleGapThreshold = 300;
 inline constexpr int correctionWindowDays = 14;
 inline constexpr std::int64_t correctionLimit = 100;
 
+// Everything but the events, which the caller keeps (a heavy day holds thousands).
 struct Inputs {
-    std::vector<CapturedActivityEvent> events;
     std::vector<Theme> themes;
     std::vector<TimeBlockCorrectionSignal> correctionSignals;
     std::vector<FocusSession> manualFocusSessions;
@@ -47,8 +47,8 @@ struct Result {
 };
 
 // None when the generator keeps no event.
-std::optional<Result> run(const Inputs& inputs, const EventLabelRecognizing& recognizer, const Calendar& calendar,
-    const IdentifierSource& newIdentifier = randomIdentifier);
+std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivityEvent>& events,
+    const EventLabelRecognizing& recognizer, const Calendar& calendar, const IdentifierSource& newIdentifier = randomIdentifier);
 
 // The manual sessions of the day, with the running one in place of its stored copy.
 std::vector<FocusSession> manualFocusSessions(

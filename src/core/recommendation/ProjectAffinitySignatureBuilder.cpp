@@ -3,7 +3,6 @@
 #include "core/visual/VisualContextMetadata.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -117,6 +116,28 @@ struct Source {
     QString identity() const { return (isInactive ? QStringLiteral("I") : QStringLiteral("A")) + key; }
 };
 
+// Everything sourceOf reads, as one text.
+QString signalKey(const CapturedActivityEvent& event)
+{
+    const bool active = event.eventType == CapturedActivityEventType::appActive
+        || event.eventType == CapturedActivityEventType::urlActive;
+    if (!active)
+        return QStringLiteral("I");
+    QString key = QStringLiteral("A");
+    const auto part = [&](const std::optional<QString>& text) {
+        key.append(text ? QStringLiteral("\x1F" "1") + *text : QStringLiteral("\x1F" "0"));
+    };
+    part(event.bundleId);
+    part(event.appName);
+    part(event.windowTitle);
+    part(event.browserTitle);
+    for (const auto& [name, value] : event.metadata) {
+        if (name.startsWith(QLatin1String("visual_context_")))
+            key.append(QStringLiteral("\x1E") + name + QStringLiteral("\x1F") + value);
+    }
+    return key;
+}
+
 Source sourceOf(const CapturedActivityEvent& event)
 {
     Source source;
@@ -162,6 +183,36 @@ Source sourceOf(const CapturedActivityEvent& event)
 
 QString ProjectAffinitySignature::normalizedToken(const QString& text)
 {
+    // Plain ASCII needs no decomposition: lower case, and runs of anything but letters and
+    // digits become single spaces.
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    QString result;
+    result.reserve(text.size());
+    bool pendingSpace = false;
+    const auto keep = [&](const QString& piece) {
+        if (pendingSpace && !result.isEmpty())
+            result.append(QLatin1Char(' '));
+        pendingSpace = false;
+        result.append(piece);
+    };
+    if (ascii) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+                keep(QString(c));
+            else if (u >= 'A' && u <= 'Z')
+                keep(QString(QChar(u + 32)));
+            else
+                pendingSpace = true;
+        }
+        return result;
+    }
     // Case and diacritics fold away; marks left after decomposition are the diacritics.
     const QString decomposed = text.toLower().normalized(QString::NormalizationForm_D);
     QString folded;
@@ -171,17 +222,14 @@ QString ProjectAffinitySignature::normalizedToken(const QString& text)
             continue;
         folded.append(QString::fromUcs4(&c, 1));
     }
-    const QList<uint> scalars = folded.normalized(QString::NormalizationForm_C).toUcs4();
-    QString spaced;
-    spaced.reserve(scalars.size());
-    for (const uint c : scalars) {
+    for (const uint c : folded.normalized(QString::NormalizationForm_C).toUcs4()) {
         const char32_t scalar = c;
         if (QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar) || isIdeographic(scalar))
-            spaced.append(QString::fromUcs4(&scalar, 1));
+            keep(QString::fromUcs4(&scalar, 1));
         else
-            spaced.append(QLatin1Char(' '));
+            pendingSpace = true;
     }
-    return spaced.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    return result;
 }
 
 bool ProjectAffinitySignature::looksLikeDate(const QString& token)
@@ -252,10 +300,19 @@ ProjectAffinitySignature ProjectAffinitySignature::make(
     };
     std::map<qint64, std::vector<Delta>> boundaries; // milliseconds since 1970
     QHash<QString, Source> sources;
+    // Events that look alike (one application, one title) give one source; it is worked
+    // out once.
+    QHash<QString, QString> identityBySignal;
     for (const CapturedActivityOverlap& overlap : overlaps) {
-        Source source = sourceOf(*overlap.event);
-        const QString identity = source.identity();
-        sources.insert(identity, std::move(source));
+        const CapturedActivityEvent& event = *overlap.event;
+        QString signal = signalKey(event);
+        auto known = identityBySignal.constFind(signal);
+        if (known == identityBySignal.constEnd()) {
+            Source source = sourceOf(event);
+            known = identityBySignal.insert(std::move(signal), source.identity());
+            sources.insert(*known, std::move(source));
+        }
+        const QString& identity = *known;
         boundaries[overlap.start.toMSecsSinceEpoch()].push_back({ identity, +1 });
         boundaries[overlap.end.toMSecsSinceEpoch()].push_back({ identity, -1 });
     }

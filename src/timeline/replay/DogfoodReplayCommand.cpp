@@ -11,9 +11,11 @@
 #include "timeline/replay/RecognitionReplay.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace DogfoodReplayCommand {
 
@@ -60,14 +62,18 @@ std::optional<DayFields> dayFields(const QString& dayText)
     return DayFields { match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt() };
 }
 
+// "HH:mm" and "yyyy-MM-dd HH:mm:ss" in the calendar's zone, with ASCII digits; the report
+// prints thousands of them, so they are made from the fields rather than by a formatter.
 QString timeText(const QDateTime& moment, const Calendar& calendar)
 {
-    return calendar.format(moment, QStringLiteral("HH:mm"));
+    const Calendar::Fields f = calendar.fields(moment);
+    return QString::asprintf("%02d:%02d", f.hour, f.minute);
 }
 
 QString fullTimestamp(const QDateTime& moment, const Calendar& calendar)
 {
-    return calendar.format(moment, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const Calendar::Fields f = calendar.fields(moment);
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
 QString minutesText(double seconds)
@@ -215,8 +221,17 @@ void printRecognitionRuleDiagnostics(
     environment.printLine(QStringLiteral("Recognition rule diagnostics: %1").arg(count));
     environment.printLine(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
+    // Rows come in time order, so many share the minute of the row before.
+    qint64 lastMinute = std::numeric_limits<qint64>::min();
+    QString start;
     for (const auto& row : rows) {
-        const QString start = timeText(row.effectiveStartAt, environment.calendar);
+        const qint64 minute = row.effectiveStartAt.toMSecsSinceEpoch() / 60'000;
+        if (row.ruleDiagnostics.empty())
+            continue;
+        if (minute != lastMinute || row.effectiveStartAt.toMSecsSinceEpoch() < 0) {
+            start = timeText(row.effectiveStartAt, environment.calendar);
+            lastMinute = minute;
+        }
         const QString event = Json::uuidText(row.eventID);
         for (const auto& diagnostic : row.ruleDiagnostics) {
             QStringList evidence;
@@ -285,8 +300,9 @@ void run(const Options& options, const Environment& environment)
     const QDateTime replayNow = calendar.isSameDay(*dayStart, environment.now) ? environment.now : dayEnd.addSecs(-1);
     const std::vector<Theme> themes = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
 
+    // The report prints no boundary rows.
     const RecognitionReplay replay = TimeBlockDraftGenerator::recognitionReplay(
-        events, themes, options.granularity, idleGapThreshold, recognizer, replayNow, calendar);
+        events, themes, options.granularity, idleGapThreshold, recognizer, replayNow, calendar, false);
     const auto draft = TimeBlockDraftGenerator::make(events, themes, correctionSignals, {}, options.granularity,
         idleGapThreshold, recognizer, std::nullopt, replayNow, calendar);
 
@@ -355,7 +371,20 @@ void run(const Options& options, const Environment& environment)
         throw CommandError(CommandError::Kind::invalidRepairTime, *options.repairStartText);
     if (!end)
         throw CommandError(CommandError::Kind::invalidRepairTime, *options.repairEndText);
-    const std::vector<TimeBlock> persisted = store.loadTimeBlocks(*dayStart, dayEnd);
+    std::vector<TimeBlock> persisted = store.loadTimeBlocks(*dayStart, dayEnd);
+    // A stored block of another day that carries a draft's identifier would make the insert
+    // fail; the plan has to know it to replace it or to refuse.
+    QSet<QUuid> known;
+    for (const TimeBlock& block : persisted)
+        known.insert(block.id);
+    for (const TimeBlock& draftBlock : draft->blocks) {
+        if (known.contains(draftBlock.id))
+            continue;
+        if (auto stored = store.loadTimeBlock(draftBlock.id)) {
+            known.insert(stored->id);
+            persisted.push_back(std::move(*stored));
+        }
+    }
     const HistoricalGeneratedGapRepairPlan plan
         = HistoricalGeneratedGapRepair::makePlan(persisted, draft->blocks, { *start, *end });
     const bool applying = options.apply && options.databasePath;

@@ -11,20 +11,25 @@ namespace TimeBlockDraftGenerator {
 
 RecognitionReplay recognitionReplay(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, TimeBlockGranularityProfile granularity, double idleGapThreshold,
-    const EventLabelRecognizing& recognizer, const QDateTime& now, const Calendar& calendar)
+    const EventLabelRecognizing& recognizer, const QDateTime& now, const Calendar& calendar, bool includeBoundaryRows)
 {
     RecognitionReplay replay;
     const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
     std::vector<RecognizedEvent> recognized = recognizeEvents(events, themes, recognizer, std::nullopt, now, calendar);
     replay.recognitionRows.reserve(recognized.size());
-    for (const RecognizedEvent& event : recognized) {
+    for (RecognizedEvent& event : recognized) {
+        // Classification reads the belief, never the rule diagnostics: those move to the row.
         replay.recognitionRows.push_back({ event.event.id, event.event.startedAt, event.event.endedAt, event.startAt,
             event.endAt, event.recognition.belief, event.recognition.compatibility.label,
-            event.recognition.systemFact, event.recognition.diagnostics });
+            event.recognition.systemFact, std::move(event.recognition.diagnostics) });
     }
     const std::vector<ClassifiedEvent> classified
         = classifiedEvents(std::move(recognized), DisplayCorrectionProjection::make({}), themes);
-    const ActiveEventRunProjection runs = activeEventRunProjection(classified, policy, idleGapThreshold);
+    ActiveEventRunProjection runs = activeEventRunProjection(classified, policy, idleGapThreshold);
+    if (!includeBoundaryRows) {
+        replay.gapRows = std::move(runs.gapRows);
+        return replay;
+    }
     for (const auto& run : runs.runs) {
         auto rows = boundaryReplay(run, policy);
         replay.boundaryRows.insert(replay.boundaryRows.end(), rows.begin(), rows.end());

@@ -22,9 +22,11 @@ struct RecognitionReplay {
 namespace TimeBlockDraftGenerator {
 
 // Recognizes, classifies and cuts the events exactly as drafting does (no corrections, no
-// evidence range) and returns the rows of each stage.
+// evidence range) and returns the rows of each stage; the boundary rows, the costliest,
+// only when asked for.
 RecognitionReplay recognitionReplay(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, TimeBlockGranularityProfile granularity, double idleGapThreshold,
-    const EventLabelRecognizing& recognizer, const QDateTime& now, const Calendar& calendar);
+    const EventLabelRecognizing& recognizer, const QDateTime& now, const Calendar& calendar,
+    bool includeBoundaryRows = true);
 
 } // namespace TimeBlockDraftGenerator

@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "timeline/evidence/TimeBlockEvidenceProjection.h"
 #include "app/timeline/TodayRedraftPipeline.h"
 #include "app/timeline/ZedeRiviPresentationClock.h"
 #include "core/DefaultThemes.h"
@@ -130,7 +131,7 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     auto repository = openRepository();
     const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
     TodayRedraftPipeline::Inputs inputs;
-    inputs.events = repository->loadActivityEventsOverlapping(day.start, day.end);
+    const auto events = repository->loadActivityEventsOverlapping(day.start, day.end);
     inputs.previousBlocks = repository->loadTimeBlocks(day.start, day.end);
     inputs.correctionSignals = repository->loadCorrectionSignals(
         TodayRedraftPipeline::correctionWindowStart(clock, shanghai()), TodayRedraftPipeline::correctionLimit);
@@ -138,7 +139,7 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     inputs.granularity = store->timeBlockGranularity();
     inputs.evidenceRange = day.closed();
     inputs.now = clock;
-    const auto expected = TodayRedraftPipeline::run(inputs, store->eventLabelRecognizer(), shanghai());
+    const auto expected = TodayRedraftPipeline::run(inputs, events, store->eventLabelRecognizer(), shanghai());
     ASSERT_TRUE(expected);
     store->reloadCapturedActivityEvents(clock);
     EXPECT_EQ(shapes(store->todayFlow().blocks), shapes(expected->blocks));
@@ -430,6 +431,50 @@ TEST_F(StoreTimeline, SplitAvailabilityAnswersMergedBlocksAtOnceAndOthersInTheBa
     while (timer.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(cancelledAnswer);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Review;
+
+class StoreEvidence : public StoreOnDisk { };
+
+TEST_F(StoreEvidence, DetachedProjectionEqualsTheDirectOneAndStopsWhenCancelled)
+{
+    appendEvent(QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Code"), QStringLiteral("merge.cpp"));
+    appendEvent(QStringLiteral("e2"), at(9, 40), at(10, 0), QStringLiteral("Slack"), QStringLiteral("#general"));
+    clock = at(10, 1);
+    start();
+    const quint64 before = store->evidenceProjectionClock().revision();
+    loadToday();
+    EXPECT_EQ(store->evidenceProjectionClock().revision(), before + 1) << "one load, one revision";
+    ASSERT_FALSE(store->todayFlow().blocks.empty());
+    TimeBlock open = store->todayFlow().blocks.front();
+    open.endAt.reset(); // an open block runs to the day's now
+
+    for (const TimeBlock& block : { store->todayFlow().blocks.front(), open }) {
+        std::optional<TimeBlockEvidenceProjection> detached;
+        store->evidenceProjectionAsync(block, [&](const TimeBlockEvidenceProjection& p) { detached = p; });
+        QElapsedTimer timer;
+        timer.start();
+        while (!detached && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(detached);
+        EXPECT_EQ(*detached, store->evidenceProjection(block));
+        EXPECT_FALSE(detached->apps.empty());
+    }
+
+    bool answered = false;
+    auto cancel = store->evidenceProjectionAsync(store->todayFlow().blocks.front(),
+        [&](const TimeBlockEvidenceProjection&) { answered = true; });
+    cancel();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(answered);
 }
 
 } // namespace

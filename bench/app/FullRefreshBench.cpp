@@ -1,0 +1,64 @@
+#include "FullRefreshFixture.h"
+
+#include "app/timeline/TodayRedraftPipeline.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace FullRefreshFixture;
+
+// Reload the day's events from SQLite, draft, reconcile, merge, project, summarise, save.
+void FullRefresh(benchmark::State& state)
+{
+    HeavyDay day(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        day.refresh();
+    state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
+    state.SetComplexityN(state.range(0));
+}
+
+// Where the time of one full refresh of the heavy day goes, step by step.
+void FullRefreshStage(benchmark::State& state)
+{
+    HeavyDay day(8000);
+    const auto range = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai());
+    const auto& repository = day.store->repository();
+    TodayRedraftPipeline::Inputs inputs;
+    inputs.themes = day.store->todayFlow().themes;
+    inputs.granularity = day.store->timeBlockGranularity();
+    inputs.evidenceRange = range.closed();
+    inputs.now = day.clock;
+    const auto events = repository->loadActivityEventsOverlapping(range.start, range.end);
+    inputs.previousBlocks = repository->loadTimeBlocks(range.start, range.end);
+    const auto stage = state.range(0);
+    for (auto _ : state) {
+        switch (stage) {
+        case 0:
+            benchmark::DoNotOptimize(repository->loadActivityEventsOverlapping(range.start, range.end));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(repository->loadTimeBlocks(range.start, range.end));
+            benchmark::DoNotOptimize(repository->loadFocusSessions(range.start, range.end));
+            benchmark::DoNotOptimize(repository->loadBreakSessions(range.start, range.end));
+            benchmark::DoNotOptimize(repository->loadCorrectionSignals(range.start, 100));
+            break;
+        case 2:
+            benchmark::DoNotOptimize(TodayRedraftPipeline::run(inputs, events, day.store->eventLabelRecognizer(), shanghai()));
+            break;
+        case 3:
+            repository->saveGeneratedDraft(day.store->todayFlow());
+            break;
+        case 4:
+            day.store->refreshDogfoodMetrics();
+            break;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(FullRefresh)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+// 0 load events, 1 load blocks, sessions and signals, 2 draft, reconcile, merge and
+// project, 3 save the generated draft, 4 review metrics.
+BENCHMARK(FullRefreshStage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);

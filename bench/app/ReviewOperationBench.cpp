@@ -1,0 +1,52 @@
+#include "FullRefreshFixture.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace FullRefreshFixture;
+
+// One correction of a block's project with its save, on the heavy day.
+void ReviewCorrectProject(benchmark::State& state)
+{
+    HeavyDay day(8000);
+    const QUuid block = day.store->todayFlow().blocks.at(day.store->todayFlow().blocks.size() / 2).id;
+    const QUuid a = DefaultTodayData::corvaneTheme().id;
+    const QUuid b = DefaultTodayData::researchTheme().id;
+    bool useA = true;
+    for (auto _ : state) {
+        day.store->updateBlockProjectAllocation(block, useA ? a : b, std::nullopt, 1.0);
+        useA = !useA;
+    }
+}
+
+// Accepting a block with its save.
+void ReviewAccept(benchmark::State& state)
+{
+    HeavyDay day(8000);
+    const QUuid block = day.store->todayFlow().blocks.at(day.store->todayFlow().blocks.size() / 3).id;
+    for (auto _ : state)
+        day.store->confirmBlock(block);
+}
+
+// A merge with its save, and the split that gives it back (two operations per iteration).
+void ReviewMergeAndSplitBack(benchmark::State& state)
+{
+    HeavyDay day(8000);
+    const auto block = day.blockWithNextNeighbour();
+    if (!block) {
+        state.SkipWithError("no mergeable pair");
+        return;
+    }
+    for (auto _ : state) {
+        const QUuid target = day.store->mergeableNextBlock(*block)->id;
+        day.store->mergeBlockWithNext(*block);
+        day.store->automaticallySplitBlock(target);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ReviewCorrectProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReviewAccept)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReviewMergeAndSplitBack)->Unit(benchmark::kMillisecond);

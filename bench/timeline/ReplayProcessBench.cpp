@@ -1,0 +1,67 @@
+#include "SyntheticDay.h"
+
+#include "core/Calendar.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// A database holding the 8,000-event day (6 March 2025 in Shanghai), written once.
+struct StoredDay {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
+
+    StoredDay()
+    {
+        SQLiteZedeRiviRepository repository(path,
+            { [] { return QDateTime(QDate(2025, 3, 7), QTime(12, 0), Qt::UTC); },
+                [] { return Calendar(QStringLiteral("Asia/Shanghai")); }, {} });
+        for (const auto& event : BenchDay::syntheticDay(8000))
+            repository.appendActivityEvent(event);
+    }
+};
+
+// Runs the executable from start to exit, its output thrown away; returns the exit status.
+int runReplay(const QString& path)
+{
+    const QByteArray executable = PALLAMO_EXECUTABLE;
+    const QByteArray file = path.toLocal8Bit();
+    std::vector<char*> argv { const_cast<char*>(executable.constData()), const_cast<char*>("--dogfood-replay"),
+        const_cast<char*>("2025-03-06"), const_cast<char*>("--db"), const_cast<char*>(file.constData()), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, executable.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_ReplayProcessOfTheHeavyDay(benchmark::State& state)
+{
+    setenv("TZ", "Asia/Shanghai", 1);
+    static const StoredDay day;
+    for (auto _ : state) {
+        if (runReplay(day.path) != 0) {
+            state.SkipWithError("the replay failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReplayProcessOfTheHeavyDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

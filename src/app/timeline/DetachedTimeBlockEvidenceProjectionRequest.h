@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/CapturedActivityEvent.h"
+#include "core/Theme.h"
+#include "timeline/EventLabelRecognizing.h"
+#include "timeline/evidence/TimeBlockEvidenceProjection.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+// Everything one block's evidence projection needs, as copies, so that it can run on a
+// worker thread without touching the store.
+struct DetachedTimeBlockEvidenceProjectionRequest {
+    struct Event {
+        QUuid id;
+        CapturedActivityEventType eventType = CapturedActivityEventType::appActive;
+        QDateTime startedAt;
+        std::optional<QDateTime> endedAt;
+        std::optional<QString> appName;
+        std::optional<QString> bundleID;
+        std::optional<QString> windowTitle;
+        std::optional<QUrl> url;
+        std::optional<QString> browserTitle;
+        std::optional<double> idleSeconds;
+        std::map<QString, QString> metadata;
+
+        static Event of(const CapturedActivityEvent& event);
+        CapturedActivityEvent captured() const;
+        friend bool operator==(const Event&, const Event&) = default;
+    };
+    struct ProjectTheme {
+        QUuid id;
+        QString name;
+        ThemeColorToken colorToken = ThemeColorToken::unconfirmed;
+        bool isArchived = false;
+
+        static ProjectTheme of(const Theme& theme);
+        Theme theme() const;
+        friend bool operator==(const ProjectTheme&, const ProjectTheme&) = default;
+    };
+
+    QDateTime blockStartAt;
+    std::optional<QDateTime> blockEndAt; // none for the open recording block
+    std::vector<Event> events; // all of the day's events, in the store's order
+    std::vector<ProjectTheme> themes;
+    std::shared_ptr<const EventLabelRecognizing> recognizer;
+    QDateTime now;
+
+    // Throws TaskCancelledError once `stop` is requested, before and while it works.
+    TimeBlockEvidenceProjection run(std::stop_token stop) const;
+};
