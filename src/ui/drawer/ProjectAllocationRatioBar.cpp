@@ -79,14 +79,15 @@ ProjectAllocationRatioBar::ProjectAllocationRatioBar(QWidget* parent)
     : QWidget(parent)
     , m_primaryColor(AppColor::projectNeutral())
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Project 时间分配"));
-    static const bool installed = [] {
+    // First, before anything announces this widget and caches the generic interface.
+    static const bool factoryInstalled = [] {
         QAccessible::installFactory(ratioBarAccessibleFactory);
         return true;
     }();
-    Q_UNUSED(installed);
+    Q_UNUSED(factoryInstalled);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Project 时间分配"));
     setCursor(Qt::PointingHandCursor);
     updateAccessibleValue();
 }
