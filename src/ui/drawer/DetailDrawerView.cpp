@@ -313,6 +313,8 @@ void DetailDrawerView::rebuildContent()
     }
     m_root = nullptr;
     m_daySummary = nullptr;
+    m_todosPanel = m_habitsPanel = m_thoughtsPanel = m_contextPanel = m_backlogPanel = nullptr;
+    m_contextPanelSource.reset();
     m_shownContent = next;
     m_shownBlock.reset();
     m_shownBatch.clear();
