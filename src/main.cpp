@@ -1,5 +1,5 @@
 #include "app/AgentHookCommand.h"
-#include "app/CaptureRuntime.h"
+#include "app/store/AppStore.h"
 #include "timeline/ReplayCommand.h"
 #include "ui/shell/MainWindow.h"
 
@@ -22,9 +22,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
-    CaptureRuntime capture;
-    capture.start();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &capture, &CaptureRuntime::stop);
+    AppStore::shared();
 
     MainWindow window;
     window.show();

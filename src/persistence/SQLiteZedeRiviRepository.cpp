@@ -68,8 +68,7 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Env
     // version fails now, with its own message, rather than at some later read.
     openGuarded([&] {
         m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath,
-            readOnly.leavesNoTrace ? SQLiteOpenMode::readOnlyUntouched : SQLiteOpenMode::readOnly,
-            m_environment.diagnostics);
+            readOnly.leavesNoTrace ? SQLiteOpenMode::readOnlyUntouched : SQLiteOpenMode::readOnly, m_environment.diagnostics);
         refuseNewerSchema();
     });
 }

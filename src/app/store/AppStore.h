@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/online/OnlineClients.h"
+#include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
+#include "app/store/StoreRules.h"
 #include "app/store/DailyHandoffReturnSessionState.h"
+#include "app/store/DailyHandoffSourceState.h"
 #include "app/store/GlobalCaptureRequest.h"
 #include "app/store/PendingReviewCompletionState.h"
 #include "app/store/PersistenceState.h"
@@ -42,6 +46,7 @@
 #include "core/planning/WeekPlanPersistenceIssue.h"
 #include "core/planning/WeeklyFeedbackJudgment.h"
 #include "core/recognition/AppCategoryCatalog.h"
+#include "core/recognition/AppCategoryIdentity.h"
 #include "core/recognition/EventLabelRecognitionRule.h"
 #include "core/recommendation/ProjectAffinityObservation.h"
 #include "core/recommendation/ProjectLearningConfiguration.h"
@@ -51,6 +56,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QUuid>
 
@@ -95,6 +101,9 @@ public:
         std::function<QDateTime()> clock;
         std::function<Calendar()> calendar;
         std::shared_ptr<LaunchAtLoginService> launchAtLogin;
+        std::shared_ptr<ProjectSemanticLearner> projectSemanticLearner; // absent: do-nothing worker
+        // Whether window titles can be read (absent: this session has an X11 display).
+        std::function<bool()> windowTitlesReadable;
         // Whether capture starts at the end of construction (tests of construction alone
         // may keep it off).
         bool startsCapture = true;
@@ -169,6 +178,12 @@ public:
     const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
     const std::set<QUuid>& selectedTimeBlockIDs() const { return m_selectedTimeBlockIDs; }
     const std::vector<CapturedActivityEvent>& capturedActivityEvents() const { return m_capturedActivityEvents; }
+    const ReportPhase& dailyHandoffReportPhase() const { return m_dailyHandoffReportPhase; }
+    const std::optional<ReportErrorCategory>& dailyHandoffReportErrorCategory() const { return m_dailyHandoffReportErrorCategory; }
+    const DailyHandoffReportComponentStates& dailyHandoffReportComponentStates() const { return m_dailyHandoffReportComponentStates; }
+    const ReportPhase& weeklyFeedbackReportPhase() const { return m_weeklyFeedbackReportPhase; }
+    const std::optional<ReportErrorCategory>& weeklyFeedbackReportErrorCategory() const { return m_weeklyFeedbackReportErrorCategory; }
+    const WeeklyFeedbackComponentStates& weeklyFeedbackComponentStates() const { return m_weeklyFeedbackComponentStates; }
 
     // --- fixed and variable state ---
     ZedeRiviPresentationClock& zedeRiviPresentationClock() const { return *m_presentationClock; }
@@ -187,12 +202,16 @@ public:
     BacklogRepository* backlogRepository() const { return m_backlogRepository; }
     ProjectCatalogRepository* projectCatalogRepository() const { return m_projectCatalogRepository; }
     PreferenceStore& userDefaults() const;
+    // Where the acknowledgments of next-morning return cards are kept: the suite
+    // "PallamoDailyHandoffReturn", or the standard one when that cannot be opened.
+    PreferenceStore& handoffReturnAcknowledgmentDefaults() const { return *m_handoffReturnAcknowledgments; }
 
     // --- setters: each notifies only on a change ---
     void setSelectedSection(ShellSection value) { publish(m_selectedSection, std::move(value), &AppStore::selectedSectionChanged); }
     void setIsSettingsPresented(bool value) { publish(m_isSettingsPresented, std::move(value), &AppStore::isSettingsPresentedChanged); }
     void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { publish(m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
-    void setTodayFlow(TodayZedeRiviViewState value) { publish(m_todayFlow, std::move(value), &AppStore::todayFlowChanged); }
+    // Runs its observer after storing the value.
+    void setTodayFlow(TodayZedeRiviViewState value);
     void setInsightRangeSnapshot(InsightRangeSnapshot value) { publish(m_insightRangeSnapshot, std::move(value), &AppStore::insightRangeSnapshotChanged); }
     void setInsightRangeLoadError(std::optional<QString> value) { publish(m_insightRangeLoadError, std::move(value), &AppStore::insightRangeLoadErrorChanged); }
     void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
@@ -208,7 +227,8 @@ public:
     void setAppCategoryCatalog(AppCategoryCatalog value) { publish(m_appCategoryCatalog, std::move(value), &AppStore::appCategoryCatalogChanged); }
     void setAppCategorySaveError(std::optional<QString> value) { publish(m_appCategorySaveError, std::move(value), &AppStore::appCategorySaveErrorChanged); }
     void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { publish(m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
-    void setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value) { publish(m_projectAffinityObservations, std::move(value), &AppStore::projectAffinityObservationsChanged); }
+    // Runs its observer after storing the value.
+    void setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value);
     void setProjectLearningConfiguration(ProjectLearningConfiguration value) { publish(m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
     void setProjectLearningIssue(std::optional<QString> value) { publish(m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
     void setIsUpdatingProjectLearning(bool value) { publish(m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
@@ -234,7 +254,8 @@ public:
     void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { publish(m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
     void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
     void setDailyHandoffRoute(DailyHandoffRoute value) { publish(m_dailyHandoffRoute, std::move(value), &AppStore::dailyHandoffRouteChanged); }
-    void setDailyHandoffDraft(std::optional<DailyCloseDraft> value) { publish(m_dailyHandoffDraft, std::move(value), &AppStore::dailyHandoffDraftChanged); }
+    // Runs its observer after storing the value.
+    void setDailyHandoffDraft(std::optional<DailyCloseDraft> value);
     void setPreviousDailyReview(std::optional<DailyReview> value) { publish(m_previousDailyReview, std::move(value), &AppStore::previousDailyReviewChanged); }
     void setSelectedDateDailyReview(std::optional<DailyReview> value) { publish(m_selectedDateDailyReview, std::move(value), &AppStore::selectedDateDailyReviewChanged); }
     void setDailyHandoffReturnSessionState(std::optional<DailyHandoffReturnSessionState> value) { publish(m_dailyHandoffReturnSessionState, std::move(value), &AppStore::dailyHandoffReturnSessionStateChanged); }
@@ -248,6 +269,12 @@ public:
     void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
     void setSelectedTimeBlockIDs(std::set<QUuid> value) { publish(m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
     void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { publish(m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
+    void setDailyHandoffReportPhase(ReportPhase value) { publish(m_dailyHandoffReportPhase, std::move(value), &AppStore::dailyHandoffReportPhaseChanged); }
+    void setDailyHandoffReportErrorCategory(std::optional<ReportErrorCategory> value) { publish(m_dailyHandoffReportErrorCategory, std::move(value), &AppStore::dailyHandoffReportErrorCategoryChanged); }
+    void setDailyHandoffReportComponentStates(DailyHandoffReportComponentStates value) { publish(m_dailyHandoffReportComponentStates, std::move(value), &AppStore::dailyHandoffReportComponentStatesChanged); }
+    void setWeeklyFeedbackReportPhase(ReportPhase value) { publish(m_weeklyFeedbackReportPhase, std::move(value), &AppStore::weeklyFeedbackReportPhaseChanged); }
+    void setWeeklyFeedbackReportErrorCategory(std::optional<ReportErrorCategory> value) { publish(m_weeklyFeedbackReportErrorCategory, std::move(value), &AppStore::weeklyFeedbackReportErrorCategoryChanged); }
+    void setWeeklyFeedbackComponentStates(WeeklyFeedbackComponentStates value) { publish(m_weeklyFeedbackComponentStates, std::move(value), &AppStore::weeklyFeedbackComponentStatesChanged); }
 
 Q_SIGNALS:
     void selectedSectionChanged();
@@ -309,6 +336,12 @@ Q_SIGNALS:
     void timelineSelectionFocusRevisionChanged();
     void selectedTimeBlockIDsChanged();
     void capturedActivityEventsChanged();
+    void dailyHandoffReportPhaseChanged();
+    void dailyHandoffReportErrorCategoryChanged();
+    void dailyHandoffReportComponentStatesChanged();
+    void weeklyFeedbackReportPhaseChanged();
+    void weeklyFeedbackReportErrorCategoryChanged();
+    void weeklyFeedbackComponentStatesChanged();
 
     // -- timeline and review: begin
 public:
@@ -318,10 +351,6 @@ public:
     // One written event from the capture service: a light update or a full refresh.
     void handleActivityCaptureUpdate(const ActivityCaptureUpdate& update);
     void applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update);
-    // The full refresh of the captured events.
-    void reloadCapturedActivityEvents(const QDateTime& now);
-    // The later of the presentation clock and the day's now while today is shown.
-    QDateTime zedeRiviPresentationNow() const;
     void refreshDaySummaryProjection();
     void refreshDaySummaryProjection(const QDateTime& now);
     void setFollowsCurrentEvidenceDay(bool follows) { m_followsCurrentEvidenceDay = follows; }
@@ -334,15 +363,7 @@ public:
     // Throws the repository's error.
     std::vector<TimeBlockCorrectionSignal> loadRecentCorrectionSignals(const QDateTime& now) const;
     void reloadCorrectionSignals();
-    void refreshSummary();
     void refreshDogfoodMetrics();
-    // Where online suggestions for the current blocks would be scheduled; sends nothing yet.
-    void scheduleOnlineSuggestionsForCurrentBlocks();
-    // Called after every redraft; tests and the suggestions feature hook in here.
-    void setOnlineSuggestionScheduler(std::function<void(const std::vector<TimeBlock>&)> scheduler)
-    {
-        m_onlineSuggestionScheduler = std::move(scheduler);
-    }
 
     // --- day loading ---
     void loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar);
@@ -425,12 +446,17 @@ public:
     void keepMergeSeparate(const QUuid& blockID);
     void automaticallySplitBlock(const QUuid& blockID);
 
+    // --- projects made during review ---
+    ThemeColorToken suggestedProjectColor() const;
+    // An unarchived project of that name, else a new one; none for a blank name.
+    std::optional<Theme> createProject(const QString& named, ThemeColorToken color);
+    std::optional<QUuid> addProject(const QString& name, ThemeColorToken color);
+
     // --- pending queue and completion ---
     std::vector<TimeBlock> pendingReviewBlocks() const;
     void selectNextPending(const QUuid& after);
     void recordPendingReviewCompletionIfEligible();
     std::optional<PendingReviewCompletionState> visiblePendingReviewCompletion() const;
-    void openPendingReviewInbox();
 
     // --- captured events and metrics ---
     void clearTodayCapturedEvents();
@@ -457,11 +483,9 @@ private:
     bool saveGeneratedDay(const TodayZedeRiviViewState& day);
     // Writes an earlier reviewed day whose save failed; true when nothing is left unsaved.
     bool saveUnsavedReviewedDay(const QDateTime& exceptDay);
-    void publishSaveFailure(const QString& message);
-    void clearSaveFailureIfNothingPending();
+    void publishSaveFailure(const QString& operation, const QString& message);
     std::vector<TimeBlock> blocksOfUnsavedDay(const QDateTime& dayIdentifier, std::vector<TimeBlock> loaded) const;
 
-    std::function<void(const std::vector<TimeBlock>&)> m_onlineSuggestionScheduler;
     std::function<void(const TimeBlock&)> m_manualSuggestionRequester;
     ReviewObservers m_reviewObservers;
     // The last reviewed day whose save failed; written by the next save that succeeds and
@@ -471,9 +495,100 @@ private:
     // -- timeline and review: end
 
 public:
+    // --- storage outcome: a failure stays published until the operation it belongs to
+    // succeeds again (or is retried successfully); a success of another operation leaves it.
+    void reportStorageSuccess(const QString& operation);
+    void reportStorageFailure(const QString& operation, PersistenceState state);
+
+    // --- recognition rules ---
     // Applies the recognition rules in force: the stored ones, else the built-in catalog.
     void reloadRecognitionRulesUsingFallback();
     void applyRecognitionRules(const std::vector<EventLabelRecognitionRule>& rules);
+    // Saves (or with no label removes) the personal category of an application, then
+    // applies the rules in force. False with appCategorySaveError set when it failed.
+    bool setAppCategory(const std::optional<TimeBlockLabel>& label, const AppCategoryIdentity& identity);
+    // The stored rules, or the built-in catalog when none are stored; throws the storage error.
+    std::vector<EventLabelRecognitionRule> effectiveRecognitionRules() const;
+
+    // --- loaders ---
+    void reloadDailyHandoffReturnContext(const QDateTime& now, const Calendar& calendar);
+    bool reloadProjectCatalog();
+    void loadProjectLearning();
+    bool reloadDayPlanSelection(const QDateTime& day, const QDateTime& now, const Calendar& calendar);
+    bool reloadWeekPlan(const QDateTime& anchorDate, const std::optional<QDateTime>& now, const Calendar& calendar);
+    // Loads todos, recurrences and today's daily review; false when a read failed.
+    bool reloadTodosAndReview(const Calendar& calendar);
+    int autoAcceptExpiredSuggestions(const QDateTime& now);
+    void reloadCapturedActivityEvents(const QDateTime& now);
+    void publishActivityCaptureStatus(const ActivityCaptureStatus& status);
+    void scheduleOnlineSuggestionsForCurrentBlocks();
+    void restoreManualFocusRuntime(const QDateTime& now);
+    void syncTodayThemesFromDirection();
+    void refreshSummary();
+    void loadInsightsRange(InsightRange kind, const QDateTime& anchorDate, const QDateTime& now, const Calendar& calendar);
+    void loadInsightsRange(const InsightRangeSelection& selection);
+    std::optional<TimeBlock> selectedBlock() const;
+    bool onlineSuggestionsEnabled() const;
+
+    // --- derived values ---
+    ZedeRiviDateSelection zedeRiviDateSelection() const;
+    QDateTime zedeRiviPresentationNow() const;
+    bool hasActiveFocus() const;
+    std::optional<BreakSession> manualBreak(const QDateTime& at) const;
+    bool hasActiveManualBreak() const;
+    std::optional<FocusSession> focusCompletionSession() const;
+    std::optional<QString> focusCompletionDurationText() const;
+    std::optional<TimeBlock> currentRecordingBlock() const;
+    std::optional<TimeBlock> currentLightActionBlock() const;
+
+    // --- navigation ---
+    void selectShellSection(ShellSection section, const QDateTime& now, const Calendar& calendar);
+    void focusDailyHandoffSourceIfNeeded();
+    void openPendingReviewInbox();
+    void cancelDailyHandoffIfReviewedDayChanged(const Calendar& calendar);
+    void discardDailyHandoffPresentation();
+    // Drops the weekly feedback report; late results of the dropped round are ignored.
+    void resetWeeklyFeedbackReport();
+    void weeklyFeedbackModeChanged();
+    int weeklyFeedbackReportGeneration() const { return m_weeklyFeedbackReportGeneration; }
+    void persistDailyReviewDraft(const QDateTime& now);
+
+    // --- quick capture ---
+    void requestGlobalDayPlanComposer(DayPlanDestination destination, const std::optional<QUuid>& projectID);
+    void requestCurrentTimeBlockNote(const QDateTime& now);
+    void requestTimeBlockNote(const std::optional<QUuid>& blockID);
+    void dismissGlobalCapture();
+    bool updateTimeBlockUserNote(const QUuid& blockID, const QString& note);
+
+    // --- tracking and application controls ---
+    void pauseTracking();
+    void resumeTracking();
+    void toggleTrackingFromMenuBar();
+    void openCurrentZedeRiviBlock();
+    void openCurrentZedeRiviBlockFromNotch();
+    void openCurrentZedeRiviBlockFromMenuBar();
+    void recordNotchConfirmation();
+    void recordNotchDismiss();
+    void recordNotchFocusControl();
+    void recordNotchHiddenByPreference();
+    void setVisualContextEnabled(bool enabled);
+    void requestVisualContextPermission();
+    // On Linux the privacy pane is the program's own settings section.
+    void openPrivacySettings(const QString& anchor);
+    void recheckPermissions();
+    void setLaunchAtLoginEnabled(bool enabled);
+    void recheckLaunchAtLogin();
+    void updateNotchSettings(const std::function<void(NotchSettings&)>& change);
+    void updateTimeBlockGranularity(TimeBlockGranularityProfile profile);
+
+    // --- fixed online parts ---
+    const std::shared_ptr<OnlineTimeBlockSuggestionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
+    const std::shared_ptr<DailyHandoffReportClient>& dailyHandoffReportClient() const { return m_dailyHandoffReportClient; }
+    const std::shared_ptr<WeeklyFeedbackReportClient>& weeklyFeedbackReportClient() const { return m_weeklyFeedbackReportClient; }
+    bool requestedVisualContextPermissionThisSession() const { return m_requestedVisualContextPermissionThisSession; }
+    // Raised by every start of a project-learning preparation (tests watch it).
+    int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
+    void scheduleProjectLearningPreparation();
 
 private:
     template <typename T, typename Signal>
@@ -490,6 +605,7 @@ private:
     void construct();
     void openRepositoryAndLoadFirst(const QDateTime& now, const Calendar& calendar);
     void startActivityCapture();
+    void migrateLegacyMorningClear(const QDateTime& at);
 
     Environment m_environment;
     std::shared_ptr<PreferenceSuites> m_preferences;
@@ -507,6 +623,18 @@ private:
     ActivityCaptureStatus m_latestActivityCaptureStatus;
     ActivityCaptureRefreshPolicy m_activityCaptureRefreshPolicy;
     bool m_followsCurrentEvidenceDay = true;
+    std::optional<QString> m_persistenceFailureOperation;
+    std::shared_ptr<OnlineTimeBlockSuggestionClient> m_onlineSuggestionClient;
+    std::shared_ptr<DailyHandoffReportClient> m_dailyHandoffReportClient;
+    std::shared_ptr<WeeklyFeedbackReportClient> m_weeklyFeedbackReportClient;
+    std::shared_ptr<ProjectSemanticLearner> m_projectSemanticLearner;
+    std::unique_ptr<QTimer> m_projectPreparationTimer;
+    int m_projectLearningPreparationCount = 0;
+    bool m_requestedVisualContextPermissionThisSession = false;
+    std::optional<DayPlanSelection> m_pendingDayPlanSelection;
+    std::optional<QString> m_authoritativeDayPlanDateKey;
+    std::optional<DailyHandoffSourceState> m_dailyHandoffSource;
+    PreferenceStore* m_handoffReturnAcknowledgments = nullptr;
 
     ShellSection m_selectedSection {};
     bool m_isSettingsPresented {};
@@ -567,4 +695,11 @@ private:
     quint64 m_timelineSelectionFocusRevision {};
     std::set<QUuid> m_selectedTimeBlockIDs {};
     std::vector<CapturedActivityEvent> m_capturedActivityEvents {};
+    ReportPhase m_dailyHandoffReportPhase {};
+    std::optional<ReportErrorCategory> m_dailyHandoffReportErrorCategory {};
+    DailyHandoffReportComponentStates m_dailyHandoffReportComponentStates {};
+    ReportPhase m_weeklyFeedbackReportPhase {};
+    std::optional<ReportErrorCategory> m_weeklyFeedbackReportErrorCategory {};
+    WeeklyFeedbackComponentStates m_weeklyFeedbackComponentStates {};
+    int m_weeklyFeedbackReportGeneration = 0;
 };

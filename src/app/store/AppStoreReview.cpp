@@ -501,14 +501,6 @@ std::optional<PendingReviewCompletionState> AppStore::visiblePendingReviewComple
     return m_pendingReviewCompletion;
 }
 
-void AppStore::openPendingReviewInbox()
-{
-    const auto queue = pendingReviewBlocks();
-    if (queue.empty())
-        return;
-    selectBlock(queue.front().id);
-    setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
-}
 
 // --- block evidence ---
 

@@ -76,7 +76,7 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
         }
     } catch (...) {
         // A capture callback must never take the process down.
-        publishSaveFailure(AppStoreErrors::describeCurrent());
+        publishSaveFailure(QStringLiteral("capture.refresh"), AppStoreErrors::describeCurrent());
     }
 }
 
@@ -110,32 +110,6 @@ void AppStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update
     }
 }
 
-void AppStore::reloadCapturedActivityEvents(const QDateTime& now)
-{
-    if (!m_repository) {
-        replaceCapturedActivityEvents({});
-        return;
-    }
-    const Calendar cal = calendar();
-    if (reconcileFollowedZedeRiviDayIfNeeded(now, cal))
-        return;
-    if (isCurrentEvidenceDay(now, cal)) {
-        m_followsCurrentEvidenceDay = true;
-        loadZedeRiviDay(ZedeRiviDayBoundary::identifier(now, cal), now, cal);
-    } else {
-        refreshCurrentDayPipelineInBackground(now);
-    }
-}
-
-QDateTime AppStore::zedeRiviPresentationNow() const
-{
-    const QDateTime flowNow = m_todayFlow.now;
-    if (!isCurrentEvidenceDay(now(), calendar()))
-        return flowNow;
-    const QDateTime clockNow = m_presentationClock->now();
-    return clockNow.isValid() && clockNow > flowNow ? clockNow : flowNow;
-}
-
 void AppStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(zedeRiviPresentationNow()); }
 
 void AppStore::refreshDaySummaryProjection(const QDateTime& now)
@@ -156,43 +130,16 @@ void AppStore::reloadCorrectionSignals()
 {
     try {
         setCorrectionSignals(loadRecentCorrectionSignals(now()));
-        clearSaveFailureIfNothingPending();
+        reportStorageSuccess(QStringLiteral("correctionSignals.load"));
     } catch (...) {
-        publishSaveFailure(AppStoreErrors::describeCurrent());
+        publishSaveFailure(QStringLiteral("correctionSignals.load"), AppStoreErrors::describeCurrent());
     }
-}
-
-void AppStore::refreshSummary()
-{
-    TodaySummary& summary = m_todayFlow.summary;
-    if (isCurrentEvidenceDay(now(), calendar()))
-        summary = TimelineDaySummaries::today(summary, m_todayFlow.blocks, m_todayFlow.now);
-    else
-        summary = TimelineDaySummaries::selectedDay(m_todayFlow.date, m_todayFlow.blocks, m_todayFlow.now, calendar());
-    Q_EMIT todayFlowChanged();
-    refreshDaySummaryProjection();
 }
 
 void AppStore::refreshDogfoodMetrics()
 {
     setDogfoodMetrics(TodayDogfoodMetrics::make(
         m_todayFlow.blocks, m_capturedActivityEvents, m_correctionSignals, m_todayFlow.now));
-}
-
-void AppStore::scheduleOnlineSuggestionsForCurrentBlocks()
-{
-    if (!m_onlineSuggestionScheduler)
-        return;
-    try {
-        if (isCurrentEvidenceDay(now(), calendar())) {
-            m_onlineSuggestionScheduler(m_todayFlow.blocks);
-        } else if (m_repository) {
-            const auto day = ZedeRiviDayBoundary::rangeContaining(now(), calendar());
-            m_onlineSuggestionScheduler(m_repository->loadTimeBlocks(day.start, day.end));
-        }
-    } catch (...) {
-        qCWarning(lcOnlineSuggestion, "suggestion scheduling skipped: %s", qUtf8Printable(AppStoreErrors::describeCurrent()));
-    }
 }
 
 void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivityEvent>& events,
@@ -257,16 +204,23 @@ bool AppStore::saveGeneratedDay(const TodayZedeRiviViewState& day)
                 == ZedeRiviDayBoundary::range(day.date, cal).start;
         if (hasUnsavedEdits) {
             // The day holds edits a failed save did not write: write the whole day.
-            m_repository->save(day);
+            try {
+                m_repository->save(day);
+            } catch (...) {
+                publishSaveFailure(QStringLiteral("todayFlow.save"), AppStoreErrors::describeCurrent());
+                return false;
+            }
             m_unsavedReviewedDay.reset();
+            reportStorageSuccess(QStringLiteral("todayFlow.save"));
         } else {
             m_repository->saveGeneratedDraft(day);
         }
+        reportStorageSuccess(QStringLiteral("draft.save"));
         if (saveUnsavedReviewedDay(day.date))
-            setPersistenceState(PersistenceState::active());
+            reportStorageSuccess(QStringLiteral("todayFlow.save"));
         return true;
     } catch (...) {
-        publishSaveFailure(AppStoreErrors::describeCurrent());
+        publishSaveFailure(QStringLiteral("draft.save"), AppStoreErrors::describeCurrent());
         return false;
     }
 }
@@ -291,9 +245,10 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
         working.focusSessions = m_repository->loadFocusSessions(range.start, range.end);
         recentSignals = loadRecentCorrectionSignals(now);
     } catch (...) {
-        publishSaveFailure(AppStoreErrors::describeCurrent());
+        publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
         return;
     }
+    reportStorageSuccess(QStringLiteral("day.load"));
     TodayRedraftPipeline::Inputs inputs;
     inputs.themes = working.themes;
     inputs.correctionSignals = std::move(recentSignals);
@@ -309,7 +264,6 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     working.blocks = redraft->blocks;
     working.activityEvents = redraft->activityEvents;
     working.summary = redraft->draftSummary;
-    if (!saveGeneratedDay(working))
-        return;
-    scheduleOnlineSuggestionsForCurrentBlocks();
+    if (saveGeneratedDay(working))
+        scheduleOnlineSuggestionsForCurrentBlocks();
 }

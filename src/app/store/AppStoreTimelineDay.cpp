@@ -27,18 +27,11 @@ QDateTime dayKeyOf(const QDateTime& date, const Calendar& calendar)
 
 } // namespace
 
-void AppStore::publishSaveFailure(const QString& message)
+void AppStore::publishSaveFailure(const QString& operation, const QString& message)
 {
     if (m_persistenceState.isUnavailable())
         return;
-    setPersistenceState(PersistenceState::saveFailed(message));
-}
-
-void AppStore::clearSaveFailureIfNothingPending()
-{
-    // A failed save stays shown until its data is written.
-    if (m_persistenceState.isSaveFailed() && !m_unsavedReviewedDay)
-        setPersistenceState(PersistenceState::active());
+    reportStorageFailure(operation, PersistenceState::saveFailed(message));
 }
 
 std::vector<TimeBlock> AppStore::blocksOfUnsavedDay(const QDateTime& dayIdentifier, std::vector<TimeBlock> loaded) const
@@ -61,7 +54,7 @@ bool AppStore::saveUnsavedReviewedDay(const QDateTime& exceptDay)
         m_unsavedReviewedDay.reset();
         return true;
     } catch (...) {
-        publishSaveFailure(AppStoreErrors::describeCurrent());
+        publishSaveFailure(QStringLiteral("todayFlow.save"), AppStoreErrors::describeCurrent());
         return false;
     }
 }
@@ -126,7 +119,7 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         state.breakSessions = m_repository->loadBreakSessions(range.start, range.end);
         state.focusSessions = m_repository->loadFocusSessions(range.start, range.end);
     } catch (...) {
-        publishSaveFailure(AppStoreErrors::describeCurrent());
+        publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
         return;
     }
     setTodayFlow(std::move(state));
@@ -157,7 +150,7 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         try {
             recent = loadRecentCorrectionSignals(now);
         } catch (...) {
-            publishSaveFailure(AppStoreErrors::describeCurrent());
+            publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
             return;
         }
         setCorrectionSignals(std::move(recent));
@@ -165,7 +158,8 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         setSelectedDateDailyReview(std::nullopt);
     }
     refreshDogfoodMetrics();
-    clearSaveFailureIfNothingPending();
+    // A failed save stays shown until its data is written; only a failed load ends here.
+    reportStorageSuccess(QStringLiteral("day.load"));
     refreshDaySummaryProjection(m_todayFlow.now);
     m_presentationClock->reset(m_todayFlow.now);
 }
@@ -181,14 +175,14 @@ bool AppStore::persistTodayFlow()
         m_repository->save(m_todayFlow);
     } catch (...) {
         m_unsavedReviewedDay = m_todayFlow;
-        publishSaveFailure(AppStoreErrors::describeCurrent());
+        publishSaveFailure(QStringLiteral("todayFlow.save"), AppStoreErrors::describeCurrent());
         return false;
     }
     const Calendar cal = calendar();
     if (m_unsavedReviewedDay && dayKeyOf(m_unsavedReviewedDay->date, cal) == dayKeyOf(m_todayFlow.date, cal))
         m_unsavedReviewedDay.reset();
     if (saveUnsavedReviewedDay(m_todayFlow.date))
-        setPersistenceState(PersistenceState::active());
+        reportStorageSuccess(QStringLiteral("todayFlow.save"));
     reloadCorrectionSignals();
     refreshDogfoodMetrics();
     return true;
@@ -203,9 +197,10 @@ void AppStore::clearTodayCapturedEvents()
         else if (m_repository)
             m_repository->deleteActivityEvents(day.start, day.end);
     } catch (...) {
-        publishSaveFailure(AppStoreErrors::describeCurrent());
+        publishSaveFailure(QStringLiteral("events.clear"), AppStoreErrors::describeCurrent());
         return;
     }
+    reportStorageSuccess(QStringLiteral("events.clear"));
     replaceCapturedActivityEvents({});
     refreshDogfoodMetrics();
     // A failed save of the day stays shown: clearing events writes none of its blocks.

@@ -68,3 +68,26 @@ TEST(RecordingSelectionSuggestionRule, AsksOnlyForAnUndescribedBlockWithoutSugge
 }
 
 } // namespace
+
+#include "app/timeline/ProjectCreationRules.h"
+
+namespace {
+
+TEST(ProjectCreationRules, LeastUsedPaletteColourAndNamesWithoutCaseOrAccents)
+{
+    using C = ThemeColorToken;
+    EXPECT_EQ(ProjectCreationRules::suggestedColor({}), C::focus);
+    EXPECT_EQ(ProjectCreationRules::suggestedColor({ C::focus }), C::research);
+    EXPECT_EQ(ProjectCreationRules::suggestedColor({ C::focus, C::research, C::communication, C::deviate, C::rest,
+                  C::orange, C::plum, C::lime, C::focus }),
+        C::research);
+    EXPECT_EQ(ProjectCreationRules::suggestedColor({ C::unconfirmed, C::unconfirmed }), C::focus);
+
+    const Theme writing = Review::project(QStringLiteral("writing"));
+    const Theme archived = Review::project(QStringLiteral("Café"), ThemeColorToken::plum, true);
+    EXPECT_EQ(ProjectCreationRules::existing({ archived, writing }, QStringLiteral("  Writing \n")), writing);
+    EXPECT_TRUE(ProjectCreationRules::sameName(QStringLiteral("Wrïting"), QStringLiteral("writing")));
+    EXPECT_FALSE(ProjectCreationRules::existing({ archived }, QStringLiteral("cafe")));
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -475,6 +476,130 @@ TEST_F(StoreEvidence, DetachedProjectionEqualsTheDirectOneAndStopsWhenCancelled)
     while (timer.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(answered);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Review;
+
+class StoreReviewObservers : public StoreOnDisk {
+protected:
+    std::vector<QString> calls;
+
+    void watch()
+    {
+        AppStore::ReviewObservers o;
+        o.projectSelected = [this](const QUuid& p, const TimeBlock&) { calls.push_back(QStringLiteral("select ") + name(p)); };
+        o.projectCleared = [this](const TimeBlock&) { calls.push_back(QStringLiteral("clear")); };
+        o.projectRejected = [this](const QUuid& p, const TimeBlock&) { calls.push_back(QStringLiteral("reject ") + name(p)); };
+        o.descriptionRejected = [this](const QUuid&, bool saved) {
+            calls.push_back(saved ? QStringLiteral("trace rejected, saved") : QStringLiteral("trace rejected, not saved"));
+        };
+        store->setReviewObservers(o);
+    }
+    QString name(const QUuid& id) const
+    {
+        for (const Theme& t : store->todayFlow().themes) {
+            if (t.id == id)
+                return t.name;
+        }
+        return QStringLiteral("?");
+    }
+    void day()
+    {
+        appendEvent(QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Qorvex"), QStringLiteral("untitled"));
+        clock = at(9, 41);
+        start();
+        auto flow = store->todayFlow();
+        flow.themes = DefaultTodayData::themes();
+        store->setTodayFlow(flow);
+        loadToday();
+        watch();
+    }
+};
+
+TEST_F(StoreReviewObservers, ProjectLearningHearsOnlyOfSavedChangesAndTracesSayWhetherTheSaveCommitted)
+{
+    day();
+    ASSERT_FALSE(store->todayFlow().blocks.empty());
+    const QUuid block = store->todayFlow().blocks.front().id;
+    const Theme& a = DefaultTodayData::corvaneTheme();
+    const Theme& b = DefaultTodayData::researchTheme();
+    store->updateBlockProjectAllocation(block, a.id, std::nullopt, 1.0);
+    store->updateBlockProjectAllocation(block, b.id, std::nullopt, 1.0);
+    store->updateBlockProjectAllocation(block, std::nullopt, std::nullopt, 1.0);
+    EXPECT_EQ(calls, (std::vector<QString> { QStringLiteral("select ") + a.name, QStringLiteral("select ") + b.name,
+                         QStringLiteral("reject ") + a.name, QStringLiteral("clear"), QStringLiteral("reject ") + b.name }));
+
+    calls.clear();
+    breakBlockWrites();
+    store->updateBlockProjectAllocation(block, a.id, std::nullopt, 1.0);
+    EXPECT_TRUE(calls.empty()) << "no learning for a change whose save failed";
+    EXPECT_EQ(store->todayFlow().blocks.front().theme, a);
+
+    TimeBlock online = store->todayFlow().blocks.front();
+    online.state = TimeBlockState::needsConfirmation;
+    online.suggestion = TimeBlockSuggestion {};
+    online.suggestion->routeVersion = QStringLiteral("time-block-descriptions-v2");
+    online.suggestion->requestId = QStringLiteral("6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F");
+    auto flow = store->todayFlow();
+    flow.blocks.front() = online;
+    store->setTodayFlow(flow);
+    store->setPrimaryTimeBlockSelection(block); // ticks it alone
+    store->rejectSelectedTimeBlocks();
+    EXPECT_EQ(calls, std::vector<QString> { QStringLiteral("trace rejected, not saved") });
+}
+
+TEST_F(StoreReviewObservers, AProjectTypedInReviewIsReusedByNameOrCreated)
+{
+    day();
+    const auto existing = store->createProject(QStringLiteral("  ") + DefaultTodayData::researchTheme().name.toUpper(),
+        ThemeColorToken::lime);
+    ASSERT_TRUE(existing);
+    EXPECT_EQ(existing->id, DefaultTodayData::researchTheme().id);
+    EXPECT_FALSE(store->createProject(QStringLiteral("   "), ThemeColorToken::lime));
+
+    const auto made = store->createProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::plum);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, QStringLiteral("Pallamo 发布"));
+    EXPECT_EQ(made->colorToken, ThemeColorToken::plum);
+    EXPECT_EQ(store->direction().segment, DirectionSegment::directions);
+    EXPECT_EQ(store->direction().selectedDirectionId, made->id);
+    EXPECT_EQ(openRepository()->loadDirectionState({}).directions.back().id, made->id);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<QString, QString>>* capturedLog = nullptr;
+
+void captureLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (capturedLog)
+        capturedLog->emplace_back(QString::fromUtf8(context.category ? context.category : ""), message);
+}
+
+TEST_F(StoreTimeline, AFullRefreshOfTheShownDayLogsItsDuration)
+{
+    fixtureDay();
+    std::vector<std::pair<QString, QString>> log;
+    capturedLog = &log;
+    const auto previous = qInstallMessageHandler(captureLog);
+    CapturedActivityEvent e;
+    e.id = id(QStringLiteral("late"));
+    e.startedAt = at(13, 31);
+    e.endedAt = at(13, 40);
+    clock = at(13, 40);
+    store->handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::activityEnded, clock });
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+    const QRegularExpression line(QStringLiteral("^full refresh duration_ms=\\d+$"));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const auto& entry) {
+        return entry.first == QStringLiteral("Pallamo.CaptureReconciliation") && line.match(entry.second).hasMatch();
+    }));
 }
 
 } // namespace

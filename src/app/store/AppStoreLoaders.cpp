@@ -1,0 +1,486 @@
+#include "app/store/AppStore.h"
+
+#include "app/store/AppStoreErrors.h"
+#include "app/store/AppStoreLogging.h"
+#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/DefaultTodayData.h"
+#include "core/FocusDuration.h"
+#include "core/ZedeRiviDayBoundary.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/CalendarSteps.h"
+#include "core/planning/WeekPlanCalendar.h"
+#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+
+#include <algorithm>
+
+// --- storage outcome ---
+
+void AppStore::reportStorageSuccess(const QString& operation)
+{
+    if (m_persistenceState.isActive() || m_persistenceFailureOperation != operation)
+        return;
+    m_persistenceFailureOperation.reset();
+    setPersistenceState(PersistenceState::active());
+}
+
+void AppStore::reportStorageFailure(const QString& operation, PersistenceState state)
+{
+    // Storage that never opened stays unavailable with its own message.
+    if (m_persistenceFailureOperation == QLatin1String("open"))
+        return;
+    m_persistenceFailureOperation = operation;
+    setPersistenceState(std::move(state));
+}
+
+// --- recognition rules ---
+
+std::vector<EventLabelRecognitionRule> AppStore::effectiveRecognitionRules() const
+{
+    if (!m_repository)
+        return EventLabelRecognitionRuleCatalog::rules();
+    auto rules = m_repository->loadRecognitionRules();
+    return rules.empty() ? EventLabelRecognitionRuleCatalog::rules() : rules;
+}
+
+void AppStore::reloadRecognitionRulesUsingFallback()
+{
+    if (m_repository) {
+        try {
+            applyRecognitionRules(effectiveRecognitionRules());
+            return;
+        } catch (...) {
+            qCCritical(lcEventLabelRecognition, "persisted recognition rules unavailable; using built-in catalog: %s",
+                qUtf8Printable(AppStoreErrors::describeCurrent()));
+        }
+    }
+    applyRecognitionRules(EventLabelRecognitionRuleCatalog::rules());
+}
+
+void AppStore::applyRecognitionRules(const std::vector<EventLabelRecognitionRule>& rules)
+{
+    setAppCategoryCatalog(AppCategoryCatalog(rules));
+    m_eventLabelRecognizer = std::make_unique<LocalRuleEventLabelRecognizer>(rules);
+    m_evidenceClock->advance();
+}
+
+bool AppStore::setAppCategory(const std::optional<TimeBlockLabel>& label, const AppCategoryIdentity& identity)
+{
+    static const QString notSaved = QStringLiteral("类别未保存，请重试。");
+    static const QString operation = QStringLiteral("appCategory");
+    const auto fail = [&](const QString& message) {
+        setAppCategorySaveError(notSaved);
+        reportStorageFailure(operation, PersistenceState::saveFailed(message));
+        return false;
+    };
+    if (label
+        && std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), *label)
+            == selectableTimeBlockLabels.end())
+        return fail(QStringLiteral("App category must use a selectable Label."));
+    if (!m_repository)
+        return fail(QStringLiteral("App category repository is unavailable."));
+    try {
+        if (m_repository->isReadOnly())
+            throw PersistenceError::sqlite(QStringLiteral("Read-only repository cannot save an App category."));
+        m_repository->savePersonalAppCategory(label, identity);
+        const auto rules = effectiveRecognitionRules();
+        applyRecognitionRules(rules);
+    } catch (...) {
+        return fail(AppStoreErrors::describeCurrent());
+    }
+    setAppCategorySaveError(std::nullopt);
+    reportStorageSuccess(operation);
+    return true;
+}
+
+// --- todos, reviews, plans ---
+
+bool AppStore::reloadTodosAndReview(const Calendar& cal)
+{
+    if (!m_actionFeedbackRepository)
+        return false;
+    static const QString operation = QStringLiteral("todos.load");
+    try {
+        setActionTodos(m_actionFeedbackRepository->loadActionTodos());
+        setActionTodoRecurrences(m_actionFeedbackRepository->loadActionTodoRecurrences());
+        setCurrentDailyReview(
+            m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal)));
+    } catch (...) {
+        // What was loaded stays; a later success of this load clears the failure.
+        const QString message = AppStoreErrors::describeCurrent();
+        if (m_persistenceFailureOperation != QLatin1String("open")) {
+            m_persistenceFailureOperation = operation;
+            setPersistenceState(PersistenceState::unavailable(message));
+        }
+        return false;
+    }
+    reportStorageSuccess(operation);
+    return true;
+}
+
+void AppStore::reloadDailyHandoffReturnContext(const QDateTime& at, const Calendar& cal)
+{
+    if (!m_actionFeedbackRepository) {
+        setPreviousDailyReview(std::nullopt);
+        return;
+    }
+    try {
+        const auto previousDay = CalendarSteps::addingDays(cal, -1, at);
+        if (!previousDay) {
+            setPreviousDailyReview(std::nullopt);
+            return;
+        }
+        setPreviousDailyReview(
+            m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(*previousDay, cal)));
+    } catch (...) {
+        setPreviousDailyReview(std::nullopt);
+    }
+}
+
+bool AppStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at, const Calendar& cal)
+{
+    static const QString operation = QStringLiteral("dayPlan");
+    const QString dayKey = ActionFeedbackCalendar::dayKey(day, cal);
+    if (!m_dayPlanRepository) {
+        setDayPlanPersistenceIssue(DayPlanPersistenceIssue { DayPlanPersistenceIssue::Operation::load, dayKey,
+            QString::fromLatin1(DayPlanPersistenceIssue::repositoryUnavailable) });
+        return false;
+    }
+    if (!m_actionFeedbackRepository) {
+        setDayPlanPersistenceIssue(DayPlanPersistenceIssue { DayPlanPersistenceIssue::Operation::load, dayKey,
+            QString::fromLatin1(DayPlanPersistenceIssue::todoAndReviewRepositoryUnavailable) });
+        return false;
+    }
+    std::optional<DayPlanSelection> stored;
+    try {
+        auto todos = m_actionFeedbackRepository->loadActionTodos();
+        stored = m_dayPlanRepository->loadDayPlanSelection(dayKey);
+        std::optional<DailyReview> previous;
+        if (const auto previousDay = CalendarSteps::addingDays(cal, -1, day))
+            previous = m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(*previousDay, cal));
+        setActionTodos(std::move(todos));
+        setPreviousDailyReview(std::move(previous));
+    } catch (...) {
+        setDayPlanPersistenceIssue(DayPlanPersistenceIssue { DayPlanPersistenceIssue::Operation::load, dayKey,
+            AppStoreErrors::describeCurrent() });
+        return false;
+    }
+    if (stored) {
+        m_authoritativeDayPlanDateKey = dayKey;
+        m_pendingDayPlanSelection.reset();
+        setDayPlanSelection(*stored);
+        setDayPlanPersistenceIssue(std::nullopt);
+        reportStorageSuccess(operation);
+        return true;
+    }
+    DayPlanSelection fresh;
+    fresh.localDateKey = dayKey;
+    fresh.updatedAt = at;
+    setDayPlanSelection(fresh);
+    try {
+        auto saved = m_dayPlanRepository->saveDayPlanSelection(fresh);
+        m_authoritativeDayPlanDateKey = dayKey;
+        m_pendingDayPlanSelection.reset();
+        setDayPlanSelection(std::move(saved));
+        setDayPlanPersistenceIssue(std::nullopt);
+        reportStorageSuccess(operation);
+        return true;
+    } catch (...) {
+        const QString message = AppStoreErrors::describeCurrent();
+        m_pendingDayPlanSelection = fresh;
+        setDayPlanPersistenceIssue(
+            DayPlanPersistenceIssue { DayPlanPersistenceIssue::Operation::save, dayKey, message });
+        reportStorageFailure(operation, PersistenceState::saveFailed(message));
+        return false;
+    }
+}
+
+bool AppStore::reloadWeekPlan(const QDateTime& anchorDate, const std::optional<QDateTime>& nowOrNone, const Calendar& cal)
+{
+    static const QString operation = QStringLiteral("weekPlan");
+    const QDateTime at = nowOrNone.value_or(anchorDate);
+    const QString weekKey = ActionFeedbackCalendar::weekKey(anchorDate, cal);
+    const auto interval = WeekPlanCalendar::interval(weekKey, cal);
+    const auto previousKey = WeekPlanCalendar::shifting(weekKey, -1, cal);
+    setWeekPlanWeekKey(weekKey);
+    if (!m_weekPlanRepository || !interval || !previousKey) {
+        setWeekPlanPersistenceIssue(WeekPlanPersistenceIssue { WeekPlanPersistenceIssue::Operation::load, weekKey,
+            std::nullopt, QString::fromLatin1(WeekPlanPersistenceIssue::unavailableMessage) });
+        return false;
+    }
+    try {
+        auto contexts = m_weekPlanRepository->loadProjectWeeklyContexts(weekKey);
+        auto previousContexts = m_weekPlanRepository->loadProjectWeeklyContexts(*previousKey);
+        auto judgment = m_weekPlanRepository->loadWeeklyFeedbackJudgment(weekKey);
+        auto previousJudgment = m_weekPlanRepository->loadWeeklyFeedbackJudgment(*previousKey);
+        auto blocks = m_repository->loadTimeBlocks(interval->start, interval->end);
+        setWeekPlanContexts(std::move(contexts));
+        setWeekPlanPreviousContexts(std::move(previousContexts));
+        WeeklyFeedbackJudgment current;
+        current.localWeekStartKey = weekKey;
+        current.updatedAt = at;
+        setWeeklyFeedback(judgment.value_or(current));
+        setPreviousWeeklyFeedback(std::move(previousJudgment));
+        setWeekActualAllocation(WeekActualAllocation::make(blocks, *interval, at, cal));
+    } catch (...) {
+        setWeekPlanPersistenceIssue(WeekPlanPersistenceIssue {
+            WeekPlanPersistenceIssue::Operation::load, weekKey, std::nullopt, AppStoreErrors::describeCurrent() });
+        return false;
+    }
+    setWeekPlanPersistenceIssue(std::nullopt);
+    reportStorageSuccess(operation);
+    return true;
+}
+
+bool AppStore::reloadProjectCatalog()
+{
+    static const QString operation = QStringLiteral("projectCatalog");
+    if (!m_projectCatalogRepository)
+        return false;
+    try {
+        setProjectCatalog(m_projectCatalogRepository->loadProjectCatalog());
+    } catch (...) {
+        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return false;
+    }
+    reportStorageSuccess(operation);
+    return true;
+}
+
+void AppStore::loadProjectLearning()
+{
+    if (!m_repository)
+        return;
+    try {
+        setProjectLearningConfiguration(m_repository->loadProjectLearningConfiguration());
+        std::vector<ProjectAffinityObservation> observations;
+        if (m_projectLearningConfiguration.enabled)
+            observations = m_repository->loadProjectAffinityObservations(500);
+        setProjectLearningIssue(std::nullopt);
+        setProjectAffinityObservations(std::move(observations));
+    } catch (...) {
+        setProjectLearningConfiguration(ProjectLearningConfiguration { false, -1, 0 });
+        setProjectLearningIssue(QStringLiteral("学习数据暂不可用；时间记录不受影响。"));
+        return;
+    }
+    scheduleProjectLearningPreparation();
+}
+
+void AppStore::scheduleProjectLearningPreparation()
+{
+    if (m_projectPreparationTimer)
+        m_projectPreparationTimer.reset(); // cancels the pending run
+    if (m_isUpdatingProjectLearning || m_projectLearningConfiguration.generation < 0 || m_projectLearningIssue)
+        return;
+    const auto observations = m_projectAffinityObservations;
+    const auto projects = m_todayFlow.themes;
+    const auto configuration = m_projectLearningConfiguration;
+    auto learner = m_projectSemanticLearner;
+    ++m_projectLearningPreparationCount;
+    m_projectPreparationTimer = std::make_unique<QTimer>();
+    m_projectPreparationTimer->setSingleShot(true);
+    QObject::connect(m_projectPreparationTimer.get(), &QTimer::timeout, this, [=, this] {
+        try {
+            learner->configure(configuration);
+            learner->prepare(observations, projects, configuration);
+        } catch (...) {
+            if (m_projectLearningConfiguration == configuration)
+                setProjectLearningIssue(QStringLiteral("学习缓存清理未完成，请重试。"));
+        }
+    });
+    m_projectPreparationTimer->start(150);
+}
+
+// --- the shown day ---
+
+int AppStore::autoAcceptExpiredSuggestions(const QDateTime& at)
+{
+    const std::size_t count = m_todayFlow.blocks.size();
+    int accepted = 0;
+    for (std::size_t i = 0; i < count && i < m_todayFlow.blocks.size(); ++i) {
+        const TimeBlock& block = m_todayFlow.blocks[i];
+        if (!block.suggestion || block.isUserEdited)
+            continue;
+        const TimeBlockSuggestion& suggestion = *block.suggestion;
+        if (suggestion.status != TimeBlockSuggestionStatus::pending
+            || suggestion.source != TimeBlockSuggestionSource::onlineAI
+            || suggestion.routeVersion == QLatin1String("time-block-descriptions-v2") || !suggestion.expiresAt.isValid()
+            || suggestion.expiresAt > at)
+            continue;
+        if (block.state != TimeBlockState::confirmed && block.state != TimeBlockState::needsConfirmation)
+            continue;
+        auto flow = m_todayFlow;
+        TimeBlock& target = flow.blocks[i];
+        if (!suggestion.proposedTitle.trimmed().isEmpty())
+            target.title = suggestion.proposedTitle;
+        target.label = suggestion.proposedLabel;
+        if (suggestion.proposedThemeName) {
+            for (const auto& theme : flow.themes) {
+                if (theme.name == *suggestion.proposedThemeName) {
+                    target.theme = theme;
+                    break;
+                }
+            }
+        }
+        target.suggestion->status = TimeBlockSuggestionStatus::autoAccepted;
+        target.state = TimeBlockState::confirmed;
+        setTodayFlow(std::move(flow));
+        ++accepted;
+    }
+    if (accepted > 0) {
+        refreshSummary();
+        persistTodayFlow();
+    }
+    return accepted;
+}
+
+void AppStore::reloadCapturedActivityEvents(const QDateTime& at)
+{
+    if (!m_repository) {
+        setCapturedActivityEvents({});
+        m_evidenceClock->advance();
+        return;
+    }
+    const Calendar cal = calendar();
+    if (reconcileFollowedZedeRiviDayIfNeeded(at, cal))
+        return;
+    if (isCurrentEvidenceDay(at, cal)) {
+        m_followsCurrentEvidenceDay = true;
+        loadZedeRiviDay(ZedeRiviDayBoundary::identifier(at, cal), at, cal);
+    } else {
+        refreshCurrentDayPipelineInBackground(at);
+    }
+}
+
+void AppStore::publishActivityCaptureStatus(const ActivityCaptureStatus& status)
+{
+    m_latestActivityCaptureStatus = status;
+    setActivityCaptureStatus(status);
+}
+
+bool AppStore::onlineSuggestionsEnabled() const
+{
+    // The online description service is not part of this build.
+    return false;
+}
+
+void AppStore::scheduleOnlineSuggestionsForCurrentBlocks()
+{
+    if (!onlineSuggestionsEnabled()) {
+        qCInfo(lcOnlineSuggestion, "automatic scheduling disabled");
+        return;
+    }
+}
+
+void AppStore::restoreManualFocusRuntime(const QDateTime& at)
+{
+    if (!m_repository)
+        return;
+    static const QString operation = QStringLiteral("focus.restore");
+    try {
+        const auto sessions = m_repository->loadFocusSessions(at.addSecs(-86'400), at);
+        std::optional<FocusSession> running;
+        for (const auto& entry : sessions) {
+            const FocusSession* session = entry.manualSession();
+            if (!session || session->endedAt)
+                continue;
+            const auto planned = FocusDurations::seconds(session->plannedDuration);
+            if (planned && !session->pausedAt) {
+                // A timed session a previous run left open ends at its planned end.
+                const QDateTime plannedEnd = session->startedAt.addMSecs(
+                    static_cast<qint64>((static_cast<double>(*planned) + session->accumulatedPausedDuration) * 1000.0));
+                if (plannedEnd <= at) {
+                    FocusSession ended = *session;
+                    ended.endedAt = plannedEnd;
+                    m_repository->saveFocusSession(ended);
+                    continue;
+                }
+            }
+            if (!running || session->startedAt > running->startedAt)
+                running = *session;
+        }
+        if (running) {
+            auto focus = m_focus;
+            focus.activeSession = running;
+            setFocus(std::move(focus));
+        }
+    } catch (...) {
+        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return;
+    }
+    reportStorageSuccess(operation);
+}
+
+void AppStore::syncTodayThemesFromDirection()
+{
+    auto flow = m_todayFlow;
+    StoreRules::syncThemesFromDirections(flow, m_direction.directions);
+    if (flow.themes == m_todayFlow.themes && flow.blocks == m_todayFlow.blocks)
+        return;
+    setTodayFlow(std::move(flow));
+}
+
+void AppStore::refreshSummary()
+{
+    const Calendar cal = calendar();
+    auto flow = m_todayFlow;
+    flow.summary.pendingCount = StoreRules::pendingReviewCount(flow.blocks);
+    if (flow.summary.pendingCount > 0)
+        setPendingReviewCompletion(std::nullopt);
+    flow.summary.dateTitle = DefaultTodayData::dateTitle(flow.date, cal, now());
+    flow.summary.currentFocus = StoreRules::currentFocusText(flow, m_focus);
+    if (!(flow.summary == m_todayFlow.summary))
+        setTodayFlow(std::move(flow));
+    refreshDaySummaryProjection();
+}
+
+void AppStore::loadInsightsRange(InsightRange kind, const QDateTime& anchorDate, const QDateTime& at, const Calendar& cal)
+{
+    loadInsightsRange(InsightRangeSelection::make(kind, anchorDate, at, cal));
+}
+
+void AppStore::loadInsightsRange(const InsightRangeSelection& selection)
+{
+    InsightRangeSnapshot snapshot;
+    snapshot.selection = selection;
+    if (m_repository) {
+        try {
+            snapshot.blocks = m_repository->loadTimeBlocks(selection.startDate, selection.endDate);
+            // Focus sessions are projected by the focus subsystem, which is not part of this build.
+        } catch (...) {
+            snapshot.blocks.clear();
+            setInsightRangeSnapshot(std::move(snapshot));
+            setInsightRangeLoadError(AppStoreErrors::describeCurrent());
+            return;
+        }
+        setInsightRangeSnapshot(std::move(snapshot));
+        setInsightRangeLoadError(std::nullopt);
+        return;
+    }
+    const Calendar cal(selection.timeZoneId);
+    if (selection.kind == InsightRange::day && cal.isSameDay(m_todayFlow.date, selection.startDate)) {
+        for (const auto& block : m_todayFlow.blocks) {
+            const QDateTime end = block.endAt.value_or(selection.now);
+            if (block.startAt < selection.endDate && end > selection.startDate)
+                snapshot.blocks.push_back(block);
+        }
+        setInsightRangeSnapshot(std::move(snapshot));
+        setInsightRangeLoadError(std::nullopt);
+        return;
+    }
+    setInsightRangeSnapshot(std::move(snapshot));
+    setInsightRangeLoadError(QStringLiteral("本地时间数据不可用"));
+}
+
+std::optional<TimeBlock> AppStore::selectedBlock() const
+{
+    if (!m_todayFlow.selectedBlockId)
+        return std::nullopt;
+    for (const auto& block : m_todayFlow.blocks) {
+        if (block.id == *m_todayFlow.selectedBlockId)
+            return block;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,500 @@
+#include "app/store/AppStore.h"
+
+#include "app/preferences/PreferenceStore.h"
+#include "app/store/AppStoreErrors.h"
+#include "app/store/SettingsDefaults.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/PersistedDailyReviewDraft.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "timeline/TimeBlockGranularityPreferenceStore.h"
+
+// --- observers ---
+
+void AppStore::setTodayFlow(TodayZedeRiviViewState value)
+{
+    const bool themesChanged = value.themes != m_todayFlow.themes;
+    m_todayFlow = std::move(value);
+    Q_EMIT todayFlowChanged();
+    if (themesChanged)
+        scheduleProjectLearningPreparation();
+}
+
+void AppStore::setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value)
+{
+    const bool changed = value != m_projectAffinityObservations;
+    m_projectAffinityObservations = std::move(value);
+    if (changed)
+        Q_EMIT projectAffinityObservationsChanged();
+    scheduleProjectLearningPreparation();
+}
+
+void AppStore::setDailyHandoffDraft(std::optional<DailyCloseDraft> value)
+{
+    m_dailyHandoffDraft = std::move(value);
+    Q_EMIT dailyHandoffDraftChanged();
+    if (m_dailyHandoffRoute == DailyHandoffRoute::composing && m_dailyHandoffDraft)
+        persistDailyReviewDraft(now());
+}
+
+void AppStore::persistDailyReviewDraft(const QDateTime& at)
+{
+    static const QString operation = QStringLiteral("dailyReviewDraft");
+    if (!m_dailyHandoffDraft || !m_actionFeedbackRepository)
+        return;
+    try {
+        if (m_repository->isReadOnly())
+            throw PersistenceError::sqlite(QStringLiteral("Read-only repository cannot save Daily Review draft."));
+        m_actionFeedbackRepository->saveDailyReviewDraft(PersistedDailyReviewDraft::make(*m_dailyHandoffDraft, at));
+    } catch (...) {
+        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return;
+    }
+    reportStorageSuccess(operation);
+}
+
+// --- derived values ---
+
+ZedeRiviDateSelection AppStore::zedeRiviDateSelection() const
+{
+    return StoreRules::dateSelection(m_todayFlow.date, now(), calendar());
+}
+
+QDateTime AppStore::zedeRiviPresentationNow() const
+{
+    return StoreRules::presentationNow(zedeRiviDateSelection(), m_presentationClock->now(), m_todayFlow.now);
+}
+
+bool AppStore::hasActiveFocus() const
+{
+    const FocusPhase phase = m_focus.phase();
+    return phase == FocusPhase::active || phase == FocusPhase::paused;
+}
+
+std::optional<BreakSession> AppStore::manualBreak(const QDateTime& at) const
+{
+    return StoreRules::manualBreak(m_todayFlow.breakSessions, at);
+}
+
+bool AppStore::hasActiveManualBreak() const
+{
+    return manualBreak(now()).has_value();
+}
+
+std::optional<FocusSession> AppStore::focusCompletionSession() const
+{
+    return StoreRules::focusCompletionSession(m_focus, m_pendingFocusCompletionSessionID);
+}
+
+std::optional<QString> AppStore::focusCompletionDurationText() const
+{
+    return StoreRules::focusCompletionDurationText(m_focus, m_pendingFocusCompletionSessionID, m_todayFlow.now);
+}
+
+std::optional<TimeBlock> AppStore::currentRecordingBlock() const
+{
+    return StoreRules::currentRecordingBlock(m_todayFlow.blocks, m_todayFlow.date, now(), calendar());
+}
+
+std::optional<TimeBlock> AppStore::currentLightActionBlock() const
+{
+    return StoreRules::currentLightActionBlock(m_todayFlow.blocks, m_todayFlow.now, m_todayFlow.selectedBlockId);
+}
+
+// --- navigation ---
+
+namespace {
+
+bool sourceShownInFullZedeRivi(const std::optional<DailyHandoffSourceState>& source)
+{
+    return source && source->phase == DailyHandoffSourceState::Phase::fullZedeRivi;
+}
+
+} // namespace
+
+void AppStore::discardDailyHandoffPresentation()
+{
+    setDailyHandoffReportPhase(ReportPhase::idle);
+    setDailyHandoffReportErrorCategory(std::nullopt);
+    setDailyHandoffReportComponentStates({
+        { DailyHandoffReportComponent::mainAdvance, {} },
+        { DailyHandoffReportComponent::reflections, {} },
+        { DailyHandoffReportComponent::tomorrowEntry, {} },
+    });
+    setDailyHandoffDraft(std::nullopt);
+    m_dailyHandoffSource.reset();
+    setDailyHandoffRoute(DailyHandoffRoute::hidden);
+}
+
+void AppStore::resetWeeklyFeedbackReport()
+{
+    setWeeklyFeedbackComponentStates({});
+    ++m_weeklyFeedbackReportGeneration;
+    setWeeklyFeedbackReportPhase(ReportPhase::idle);
+    setWeeklyFeedbackReportErrorCategory(std::nullopt);
+}
+
+void AppStore::weeklyFeedbackModeChanged()
+{
+    if (m_weekPlanMode == WeekPlanMode::plan)
+        resetWeeklyFeedbackReport();
+}
+
+void AppStore::selectShellSection(ShellSection section, const QDateTime& at, const Calendar& cal)
+{
+    const bool alreadySelected = m_selectedSection == section;
+    if (section == ShellSection::settings) {
+        setIsSettingsPresented(true);
+        return;
+    }
+    if (section == ShellSection::dailyShutdown) {
+        // The daily close destination decides the section itself; without a close
+        // subsystem it shows the close section.
+        if (m_dailyHandoffRoute == DailyHandoffRoute::composing && sourceShownInFullZedeRivi(m_dailyHandoffSource)) {
+            m_dailyHandoffSource->phase = DailyHandoffSourceState::Phase::overlay;
+            m_dailyHandoffSource->didFocusFullZedeRivi = false;
+        }
+        setSelectedSection(ShellSection::dailyShutdown);
+        return;
+    }
+    if (section == ShellSection::dayPlan && m_dailyHandoffRoute != DailyHandoffRoute::hidden) {
+        if (m_dailyHandoffRoute == DailyHandoffRoute::composing && sourceShownInFullZedeRivi(m_dailyHandoffSource)) {
+            m_dailyHandoffSource->phase = DailyHandoffSourceState::Phase::overlay;
+            m_dailyHandoffSource->didFocusFullZedeRivi = false;
+        }
+        setSelectedSection(ShellSection::dailyShutdown);
+        return;
+    }
+    if (section == ShellSection::zedeRivi && m_dailyHandoffRoute == DailyHandoffRoute::composing
+        && sourceShownInFullZedeRivi(m_dailyHandoffSource)) {
+        setSelectedSection(ShellSection::zedeRivi);
+        return;
+    }
+    if (m_dailyHandoffRoute == DailyHandoffRoute::savedReceipt)
+        discardDailyHandoffPresentation();
+    switch (section) {
+    case ShellSection::dayPlan:
+        reloadDayPlanSelection(at, at, cal);
+        reloadWeekPlan(at, at, cal);
+        break;
+    case ShellSection::weeklyFeedback:
+        if (!alreadySelected)
+            reloadWeekPlan(at, at, cal);
+        break;
+    case ShellSection::weekPlan:
+        if (!alreadySelected)
+            reloadWeekPlan(at, at, cal);
+        break;
+    case ShellSection::project:
+        reloadWeekPlan(at, at, cal);
+        reloadProjectCatalog();
+        break;
+    default:
+        break;
+    }
+    if (section == ShellSection::weeklyFeedback)
+        setWeekPlanMode(WeekPlanMode::feedback);
+    if (section == ShellSection::weekPlan) {
+        setWeekPlanMode(WeekPlanMode::plan);
+        weeklyFeedbackModeChanged();
+    }
+    setSelectedSection(section);
+    if (section == ShellSection::records)
+        setActivityCaptureStatus(m_latestActivityCaptureStatus);
+}
+
+void AppStore::focusDailyHandoffSourceIfNeeded()
+{
+    if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !sourceShownInFullZedeRivi(m_dailyHandoffSource)
+        || m_dailyHandoffSource->didFocusFullZedeRivi || !m_todayFlow.selectedBlockId)
+        return;
+    m_dailyHandoffSource->didFocusFullZedeRivi = true;
+    setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
+}
+
+void AppStore::openPendingReviewInbox()
+{
+    // The review queue's order: start time, then identifier text.
+    const TimeBlock* first = nullptr;
+    for (const auto& block : m_todayFlow.blocks) {
+        const bool waits = block.state == TimeBlockState::needsConfirmation || block.state == TimeBlockState::idle
+            || block.state == TimeBlockState::mergeSuggested;
+        if (!waits)
+            continue;
+        if (!first || block.startAt < first->startAt
+            || (block.startAt == first->startAt && block.id.toString() < first->id.toString()))
+            first = &block;
+    }
+    if (!first)
+        return;
+    selectBlock(first->id);
+    setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
+}
+
+void AppStore::cancelDailyHandoffIfReviewedDayChanged(const Calendar& cal)
+{
+    const QString key = ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal);
+    if (m_dailyHandoffRoute == DailyHandoffRoute::composing && m_dailyHandoffDraft) {
+        if (m_dailyHandoffDraft->localDateKey != key) {
+            discardDailyHandoffPresentation();
+            setSelectedSection(ShellSection::zedeRivi);
+        }
+        return;
+    }
+    if (m_dailyHandoffRoute == DailyHandoffRoute::savedReceipt && m_currentDailyReview
+        && m_currentDailyReview->localDateKey != key) {
+        discardDailyHandoffPresentation();
+        if (m_selectedSection == ShellSection::dailyShutdown)
+            setSelectedSection(ShellSection::zedeRivi);
+    }
+}
+
+// --- quick capture ---
+
+void AppStore::requestGlobalDayPlanComposer(DayPlanDestination destination, const std::optional<QUuid>& projectID)
+{
+    setGlobalCaptureRequest(GlobalCaptureRequest::todo(DayPlanComposerState { QString(), projectID, destination, std::nullopt }));
+}
+
+void AppStore::requestCurrentTimeBlockNote(const QDateTime& at)
+{
+    const auto target = StoreRules::resolveQuickNoteTarget(std::nullopt, at, m_todayFlow.blocks);
+    if (target)
+        setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(target->id, at));
+    else
+        setGlobalCaptureRequest(std::nullopt);
+}
+
+void AppStore::requestTimeBlockNote(const std::optional<QUuid>& blockID)
+{
+    if (blockID)
+        setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(*blockID, std::nullopt));
+    else
+        setGlobalCaptureRequest(std::nullopt);
+}
+
+void AppStore::dismissGlobalCapture()
+{
+    setGlobalCaptureRequest(std::nullopt);
+}
+
+bool AppStore::updateTimeBlockUserNote(const QUuid& blockID, const QString& note)
+{
+    static const QString operation = QStringLiteral("userNote");
+    auto flow = m_todayFlow;
+    auto it = std::find_if(flow.blocks.begin(), flow.blocks.end(), [&](const TimeBlock& b) { return b.id == blockID; });
+    if (it == flow.blocks.end())
+        return false;
+    const QString trimmed = note.trimmed();
+    it->userNote = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    const TimeBlock changed = *it;
+    setTodayFlow(std::move(flow));
+    if (!m_repository) {
+        // Nothing can keep the note: report it, and the panel keeps the text.
+        return false;
+    }
+    try {
+        m_repository->updateTimeBlock(changed);
+    } catch (...) {
+        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return false;
+    }
+    reportStorageSuccess(operation);
+    return true;
+}
+
+// --- tracking and application controls ---
+
+void AppStore::pauseTracking()
+{
+    setIsTrackingPaused(true);
+    if (m_activityCaptureService)
+        m_activityCaptureService->stopCurrentEvent(now());
+    ActivityCaptureStatus status = m_activityCaptureStatus;
+    status.isRunning = false;
+    status.lastError.reset();
+    publishActivityCaptureStatus(status);
+}
+
+void AppStore::resumeTracking()
+{
+    setIsTrackingPaused(false);
+    if (m_activityCaptureService) {
+        m_activityCaptureService->captureNow();
+        // The service reports only its own changes; the paused status was the store's.
+        applyActivityCaptureStatusUpdate(m_activityCaptureService->status());
+    }
+}
+
+void AppStore::toggleTrackingFromMenuBar()
+{
+    auto signals_ = m_notchMenuBarSignals;
+    ++signals_.menuBarPauseResume;
+    setNotchMenuBarSignals(signals_);
+    if (m_isTrackingPaused)
+        resumeTracking();
+    else
+        pauseTracking();
+}
+
+void AppStore::openCurrentZedeRiviBlock()
+{
+    setSelectedSection(ShellSection::zedeRivi);
+    if (const auto block = currentLightActionBlock())
+        setPrimaryTimeBlockSelection(block->id);
+}
+
+void AppStore::openCurrentZedeRiviBlockFromNotch()
+{
+    auto signals_ = m_notchMenuBarSignals;
+    ++signals_.notchOpenCurrentBlock;
+    setNotchMenuBarSignals(signals_);
+    openCurrentZedeRiviBlock();
+}
+
+void AppStore::openCurrentZedeRiviBlockFromMenuBar()
+{
+    auto signals_ = m_notchMenuBarSignals;
+    ++signals_.menuBarOpenZedeRivi;
+    setNotchMenuBarSignals(signals_);
+    openCurrentZedeRiviBlock();
+}
+
+void AppStore::recordNotchConfirmation()
+{
+    auto signals_ = m_notchMenuBarSignals;
+    ++signals_.notchConfirmations;
+    setNotchMenuBarSignals(signals_);
+}
+
+void AppStore::recordNotchDismiss()
+{
+    auto signals_ = m_notchMenuBarSignals;
+    ++signals_.notchDismisses;
+    setNotchMenuBarSignals(signals_);
+}
+
+void AppStore::recordNotchFocusControl()
+{
+    auto signals_ = m_notchMenuBarSignals;
+    ++signals_.notchFocusControls;
+    setNotchMenuBarSignals(signals_);
+}
+
+void AppStore::recordNotchHiddenByPreference()
+{
+    auto signals_ = m_notchMenuBarSignals;
+    ++signals_.notchHideEvents;
+    setNotchMenuBarSignals(signals_);
+}
+
+void AppStore::setVisualContextEnabled(bool enabled)
+{
+    if (m_settings.visualContext.enabled == enabled)
+        return;
+    auto settings = m_settings;
+    settings.visualContext.enabled = enabled;
+    setSettings(std::move(settings));
+    userDefaults().setValue(QString::fromLatin1(SettingsDefaults::visualContextEnabledKey), enabled);
+    if (enabled)
+        requestVisualContextPermission();
+}
+
+void AppStore::requestVisualContextPermission()
+{
+    recheckPermissions();
+    for (const auto& item : m_settings.permissions) {
+        if (item.kind == PermissionKind::screenRecording) {
+            if (item.state == PermissionState::on)
+                return;
+            break;
+        }
+    }
+    if (m_requestedVisualContextPermissionThisSession) {
+        openPrivacySettings(QStringLiteral("Privacy_ScreenCapture"));
+        return;
+    }
+    // The consent itself is the grant here: there is no system prompt to show.
+    m_requestedVisualContextPermissionThisSession = true;
+}
+
+void AppStore::openPrivacySettings(const QString& anchor)
+{
+    Q_UNUSED(anchor);
+    setIsSettingsPresented(true);
+}
+
+void AppStore::recheckPermissions()
+{
+    const bool titlesReadable = m_environment.windowTitlesReadable ? m_environment.windowTitlesReadable()
+                                                                   : !qEnvironmentVariable("DISPLAY").isEmpty();
+    auto settings = m_settings;
+    for (auto& item : settings.permissions) {
+        if (item.kind == PermissionKind::accessibility)
+            item.state = titlesReadable ? PermissionState::on : PermissionState::off;
+        else if (item.kind == PermissionKind::screenRecording)
+            item.state = settings.visualContext.enabled ? PermissionState::on : PermissionState::off;
+    }
+    setSettings(std::move(settings));
+    recheckLaunchAtLogin();
+    if (m_activityCaptureService)
+        m_activityCaptureService->captureNow();
+    reloadCapturedActivityEvents(now());
+}
+
+void AppStore::setLaunchAtLoginEnabled(bool enabled)
+{
+    setLaunchAtLoginError(std::nullopt);
+    // Disabling removes the entry whatever the status says, so a stale entry never stays.
+    const bool needsChange = enabled ? m_launchAtLoginStatus != LaunchAtLoginStatus::enabled : true;
+    if (needsChange) {
+        try {
+            if (enabled)
+                m_environment.launchAtLogin->registerItem();
+            else
+                m_environment.launchAtLogin->unregisterItem();
+        } catch (...) {
+            setLaunchAtLoginError(AppStoreErrors::describeCurrent());
+        }
+    }
+    recheckLaunchAtLogin();
+}
+
+void AppStore::recheckLaunchAtLogin()
+{
+    setLaunchAtLoginStatus(m_environment.launchAtLogin->status());
+}
+
+void AppStore::updateNotchSettings(const std::function<void(NotchSettings&)>& change)
+{
+    const NotchSettings previous = m_settings.notch;
+    NotchSettings next = previous;
+    change(next);
+    next.hoverEntryDelay = StoreRules::clampedHoverEntryDelay(next.hoverEntryDelay);
+    auto settings = m_settings;
+    settings.notch = next;
+    setSettings(std::move(settings));
+    PreferenceStore& defaults = userDefaults();
+    if (next.compactAlwaysOnTop != previous.compactAlwaysOnTop)
+        defaults.setValue(QString::fromLatin1(SettingsDefaults::compactAlwaysOnTopKey), next.compactAlwaysOnTop);
+    if (next.hoverExpand != previous.hoverExpand)
+        defaults.setValue(QString::fromLatin1(SettingsDefaults::hoverExpandKey), next.hoverExpand);
+    if (next.hoverEntryDelay != previous.hoverEntryDelay)
+        defaults.setValue(QString::fromLatin1(SettingsDefaults::hoverEntryDelayKey), next.hoverEntryDelay);
+    if (next.topStatusPresentation != previous.topStatusPresentation)
+        defaults.setValue(QString::fromLatin1(SettingsDefaults::topStatusPresentationKey),
+            SettingsDefaults::presentationName(next.topStatusPresentation));
+    if (next.menuBarDisplayStyle != previous.menuBarDisplayStyle)
+        defaults.setValue(QString::fromLatin1(SettingsDefaults::menuBarStyleKey),
+            SettingsDefaults::menuBarStyleName(next.menuBarDisplayStyle));
+}
+
+void AppStore::updateTimeBlockGranularity(TimeBlockGranularityProfile profile)
+{
+    if (profile == m_timeBlockGranularity)
+        return;
+    setTimeBlockGranularity(profile);
+    userDefaults().setValue(
+        QString::fromLatin1(TimeBlockGranularityPreferenceStore::key), Json::enumName(profile));
+    reloadCapturedActivityEvents(now());
+}

@@ -1,0 +1,63 @@
+#include "app/store/AppStore.h"
+
+#include "app/store/AppStoreErrors.h"
+#include "app/timeline/ProjectCreationRules.h"
+#include "core/IdentifierSource.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+
+// Projects created from the review pickers: stored as directions, shown as today's projects.
+
+ThemeColorToken AppStore::suggestedProjectColor() const
+{
+    std::vector<ThemeColorToken> colors;
+    for (const ProjectCatalogRecord& record : m_projectCatalog)
+        colors.push_back(record.colorToken);
+    return ProjectCreationRules::suggestedColor(colors);
+}
+
+std::optional<Theme> AppStore::createProject(const QString& named, ThemeColorToken color)
+{
+    const QString name = named.trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    if (auto found = ProjectCreationRules::existing(m_todayFlow.themes, name))
+        return found;
+    const auto id = addProject(name, color);
+    if (!id)
+        return std::nullopt;
+    for (const Theme& t : m_todayFlow.themes) {
+        if (t.id == *id)
+            return t;
+    }
+    return std::nullopt;
+}
+
+std::optional<QUuid> AppStore::addProject(const QString& rawName, ThemeColorToken color)
+{
+    const QString name = rawName.trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    Direction direction;
+    direction.id = randomIdentifier();
+    direction.name = name;
+    direction.colorToken = color;
+    direction.kind = DirectionKind::invest;
+    auto state = m_direction;
+    state.directions.push_back(direction);
+    state.segment = DirectionSegment::directions;
+    state.selectedDirectionId = direction.id;
+    setDirection(std::move(state));
+    // Today's projects follow the directions, then the direction state is saved.
+    syncTodayThemesFromDirection();
+    if (m_repository) {
+        static const QString operation = QStringLiteral("direction.save");
+        try {
+            m_repository->saveDirectionState(m_direction);
+            reportStorageSuccess(operation);
+        } catch (...) {
+            reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        }
+    }
+    reloadProjectCatalog();
+    return direction.id;
+}

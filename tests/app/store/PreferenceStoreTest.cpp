@@ -1,0 +1,115 @@
+#include "app/preferences/PreferenceSuites.h"
+#include "platform/linux/LaunchAtLoginService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PreferenceStoreTest, ValuesKeepTheirTypeAcrossTheFile)
+{
+    QTemporaryDir folder;
+    const QDateTime moment = QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0, 123), Qt::UTC);
+    {
+        PreferenceSuites suites(folder.path());
+        auto& store = suites.standard();
+        EXPECT_TRUE(store.setValue(QStringLiteral("flag"), true));
+        EXPECT_TRUE(store.setValue(QStringLiteral("count"), std::int64_t { 3 }));
+        EXPECT_TRUE(store.setValue(QStringLiteral("delay"), 0.25));
+        EXPECT_TRUE(store.setValue(QStringLiteral("text"), QStringLiteral("finer")));
+        EXPECT_TRUE(store.setValue(QStringLiteral("when"), moment));
+        EXPECT_TRUE(store.setValue(QStringLiteral("list"), QStringList { QStringLiteral("a|b") }));
+    }
+    ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("preferences.json"))));
+    PreferenceSuites reopened(folder.path());
+    const auto& store = reopened.standard();
+    EXPECT_EQ(store.boolValue(QStringLiteral("flag")), true);
+    EXPECT_EQ(store.integerValue(QStringLiteral("count")), 3);
+    EXPECT_EQ(store.doubleValue(QStringLiteral("delay")), 0.25);
+    EXPECT_EQ(store.stringValue(QStringLiteral("text")), QStringLiteral("finer"));
+    EXPECT_EQ(store.dateValue(QStringLiteral("when")), moment);
+    // Another kind gives nothing: a flag is no number and a number no text.
+    EXPECT_FALSE(store.doubleValue(QStringLiteral("flag")));
+    EXPECT_FALSE(store.stringValue(QStringLiteral("count")));
+    EXPECT_FALSE(store.boolValue(QStringLiteral("text")));
+    EXPECT_EQ(store.doubleValue(QStringLiteral("count")), 3.0);
+}
+
+TEST(PreferenceStoreTest, AnUnreadableFileIsNeverOverwritten)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{ not json");
+    }
+    PreferenceSuites suites(folder.path());
+    auto& store = suites.standard();
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_FALSE(store.setValue(QStringLiteral("flag"), true));
+    EXPECT_EQ(store.boolValue(QStringLiteral("flag")), true); // kept for this run
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("{ not json"));
+}
+
+TEST(PreferenceStoreTest, NamedSuitesHaveFilesOfTheirOwnAndUnusableOnesAreRefused)
+{
+    QTemporaryDir folder;
+    PreferenceSuites suites(folder.path());
+    auto* handoff = suites.suite(QStringLiteral("PallamoDailyHandoffReturn"));
+    ASSERT_NE(handoff, nullptr);
+    handoff->setValue(QStringLiteral("collapsedReturnKeys"), QStringList { QStringLiteral("x") });
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("PallamoDailyHandoffReturn.json"))));
+    EXPECT_FALSE(suites.standard().contains(QStringLiteral("collapsedReturnKeys")));
+    EXPECT_EQ(suites.suite(QStringLiteral("../escape")), nullptr);
+    EXPECT_EQ(suites.suite(QString()), nullptr);
+}
+
+TEST(PreferenceStoreTest, EntriesOfAnUnknownFormAreSkippedAndTheRestRead)
+{
+    QTemporaryDir folder;
+    {
+        QFile file(folder.filePath(QStringLiteral("preferences.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"a": {"type": "bool", "value": true}, "b": {"type": "integer", "value": 1.5}, "c": 3})");
+    }
+    PreferenceSuites suites(folder.path());
+    EXPECT_EQ(suites.standard().boolValue(QStringLiteral("a")), true);
+    EXPECT_FALSE(suites.standard().contains(QStringLiteral("b")));
+    EXPECT_FALSE(suites.standard().contains(QStringLiteral("c")));
+}
+
+TEST(LaunchAtLoginServiceTest, StatusFollowsTheAutostartEntry)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("autostart"));
+    XdgAutostartLaunchAtLoginService service(folder, QStringLiteral("/opt/Pallamo Apps/pallamo"));
+    EXPECT_EQ(service.status(), LaunchAtLoginStatus::disabled); // folder made at registration
+    service.registerItem();
+    EXPECT_EQ(service.status(), LaunchAtLoginStatus::enabled);
+    QFile entry(service.entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray contents = entry.readAll();
+    EXPECT_TRUE(contents.contains("Exec=\"/opt/Pallamo Apps/pallamo\"\n")) << contents.toStdString();
+    entry.close();
+    service.unregisterItem();
+    EXPECT_EQ(service.status(), LaunchAtLoginStatus::disabled);
+    service.unregisterItem(); // nothing to remove
+}
+
+TEST(LaunchAtLoginServiceTest, ExecLineQuotesCharactersThatWouldChangeTheCommand)
+{
+    QTemporaryDir home;
+    XdgAutostartLaunchAtLoginService service(home.filePath(QStringLiteral("autostart")), QStringLiteral("/tmp/a\"b$c%d"));
+    service.registerItem();
+    QFile entry(service.entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("Exec=\"/tmp/a\\\\\"b\\\\$c%%d\"\n"));
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+#include "StoreTestSupport.h"
+
+#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+
+#include <QDir>
+
+namespace {
+
+class StoreOperationsTest : public StoreFixture {
+public:
+    TimeBlock addBlock(AppStore& store, QDateTime start, std::optional<QDateTime> end, TimeBlockState state)
+    {
+        TimeBlock block;
+        block.id = QUuid::createUuid();
+        block.startAt = std::move(start);
+        block.endAt = std::move(end);
+        block.state = state;
+        block.title = QStringLiteral("Work");
+        auto flow = store.todayFlow();
+        flow.blocks.push_back(block);
+        store.setTodayFlow(flow);
+        return block;
+    }
+};
+
+TEST_F(StoreOperationsTest, QuickNoteIsTrimmedSavedAndAnUnknownBlockChangesNothing)
+{
+    auto store = makeStore();
+    const auto block = addBlock(*store, clock.addSecs(-3600), clock.addSecs(-600), TimeBlockState::confirmed);
+    store->repository()->save(store->todayFlow());
+
+    EXPECT_TRUE(store->updateTimeBlockUserNote(block.id, QStringLiteral("  looked at logs \n")));
+    EXPECT_EQ(store->repository()->loadTimeBlock(block.id)->userNote, QStringLiteral("looked at logs"));
+    EXPECT_TRUE(store->updateTimeBlockUserNote(block.id, QStringLiteral(" \n ")));
+    EXPECT_FALSE(store->todayFlow().blocks.front().userNote);
+    EXPECT_FALSE(store->repository()->loadTimeBlock(block.id)->userNote);
+    EXPECT_FALSE(store->updateTimeBlockUserNote(QUuid::createUuid(), QStringLiteral("x")));
+}
+
+TEST_F(StoreOperationsTest, QuickCaptureRequestsReplaceAndClearEachOther)
+{
+    auto store = makeStore();
+    store->requestGlobalDayPlanComposer(DayPlanDestination::task, std::nullopt);
+    ASSERT_TRUE(store->globalCaptureRequest() && store->globalCaptureRequest()->asTodo());
+    store->requestTimeBlockNote(std::nullopt);
+    EXPECT_FALSE(store->globalCaptureRequest());
+
+    const auto block = addBlock(*store, clock.addSecs(-1800), std::nullopt, TimeBlockState::recording);
+    store->requestCurrentTimeBlockNote(clock);
+    ASSERT_TRUE(store->globalCaptureRequest() && store->globalCaptureRequest()->asTimeBlockNote());
+    EXPECT_EQ(store->globalCaptureRequest()->asTimeBlockNote()->blockID, block.id);
+    EXPECT_EQ(store->globalCaptureRequest()->asTimeBlockNote()->anchor, clock);
+    store->requestCurrentTimeBlockNote(clock.addSecs(-7200)); // before every block
+    EXPECT_FALSE(store->globalCaptureRequest());
+}
+
+TEST_F(StoreOperationsTest, PausingEndsTheEventOnceAndResumingSamplesAtOnce)
+{
+    auto store = makeStore();
+    int statusChanges = 0;
+    QObject::connect(store.get(), &AppStore::activityCaptureStatusChanged, [&] { ++statusChanges; });
+    clock = clock.addSecs(20);
+    store->pauseTracking();
+    EXPECT_TRUE(store->isTrackingPaused());
+    EXPECT_FALSE(store->activityCaptureStatus().isRunning);
+    EXPECT_FALSE(store->activityCaptureService()->currentDraftID());
+    const int afterFirstPause = statusChanges;
+    store->pauseTracking();
+    EXPECT_EQ(statusChanges, afterFirstPause);
+    const auto events = store->repository()->loadActivityEvents(clock.addSecs(-60), clock.addSecs(60));
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events.front().endedAt, clock);
+
+    const int samplesBefore = sampleCount;
+    store->resumeTracking();
+    EXPECT_EQ(sampleCount, samplesBefore + 1);
+    store->resumeTracking(); // not paused: still an immediate sample
+    EXPECT_EQ(sampleCount, samplesBefore + 2);
+    EXPECT_TRUE(store->activityCaptureStatus().isRunning);
+}
+
+TEST_F(StoreOperationsTest, MenuBarToggleCountsEveryPressAndSwitchesBothWays)
+{
+    auto store = makeStore();
+    store->toggleTrackingFromMenuBar();
+    EXPECT_TRUE(store->isTrackingPaused());
+    store->toggleTrackingFromMenuBar();
+    EXPECT_FALSE(store->isTrackingPaused());
+    EXPECT_EQ(store->notchMenuBarSignals().menuBarPauseResume, 2);
+}
+
+TEST_F(StoreOperationsTest, OpeningTheCurrentBlockSelectsTheRecordingOneOrNothing)
+{
+    auto store = makeStore();
+    store->selectShellSection(ShellSection::weekPlan, clock, store->calendar());
+    addBlock(*store, clock.addSecs(-3600), clock.addSecs(-3000), TimeBlockState::skipped);
+    store->openCurrentZedeRiviBlockFromNotch();
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_TRUE(store->selectedTimeBlockIDs().empty());
+    EXPECT_EQ(store->notchMenuBarSignals().notchOpenCurrentBlock, 1);
+
+    const auto other = addBlock(*store, clock.addSecs(-2900), clock.addSecs(-2000), TimeBlockState::confirmed);
+    const auto recording = addBlock(*store, clock.addSecs(-600), std::nullopt, TimeBlockState::recording);
+    store->setPrimaryTimeBlockSelection(other.id);
+    store->openCurrentZedeRiviBlockFromMenuBar();
+    EXPECT_EQ(store->selectedTimeBlockIDs(), (std::set<QUuid> { recording.id }));
+    EXPECT_EQ(store->todayFlow().selectedBlockId, recording.id);
+    EXPECT_EQ(store->notchMenuBarSignals().menuBarOpenZedeRivi, 1);
+}
+
+TEST_F(StoreOperationsTest, SettingsOverlayLeavesTheSectionAndRecordsPublishesTheLatestStatus)
+{
+    auto store = makeStore();
+    store->selectShellSection(ShellSection::weekPlan, clock, store->calendar());
+    store->selectShellSection(ShellSection::settings, clock, store->calendar());
+    EXPECT_EQ(store->selectedSection(), ShellSection::weekPlan);
+    EXPECT_TRUE(store->isSettingsPresented());
+    EXPECT_EQ(store->weekPlanMode(), WeekPlanMode::plan);
+
+    // A status that only moves the last capture time waits for the records section.
+    clock = clock.addSecs(5);
+    store->activityCaptureService()->captureNow();
+    EXPECT_NE(store->activityCaptureStatus().lastCapturedAt, store->latestActivityCaptureStatus().lastCapturedAt);
+    store->selectShellSection(ShellSection::records, clock, store->calendar());
+    EXPECT_EQ(store->activityCaptureStatus(), store->latestActivityCaptureStatus());
+    EXPECT_TRUE(store->isSettingsPresented());
+}
+
+TEST_F(StoreOperationsTest, VisualContextConsentIsWrittenOnceAndTheSecondRequestOpensSettings)
+{
+    auto store = makeStore();
+    auto& defaults = preferences->standard();
+    store->setVisualContextEnabled(false);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.visual-context.enabled")));
+
+    store->requestVisualContextPermission();
+    EXPECT_TRUE(store->requestedVisualContextPermissionThisSession());
+    EXPECT_FALSE(store->isSettingsPresented());
+    store->requestVisualContextPermission();
+    EXPECT_TRUE(store->isSettingsPresented());
+
+    store->setVisualContextEnabled(true);
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("pallamo.visual-context.enabled")), true);
+    const auto permission = std::find_if(store->settings().permissions.begin(), store->settings().permissions.end(),
+        [](const PermissionItem& item) { return item.kind == PermissionKind::screenRecording; });
+    ASSERT_NE(permission, store->settings().permissions.end());
+    EXPECT_EQ(permission->state, PermissionState::on);
+}
+
+TEST_F(StoreOperationsTest, NotchSettingsClampTheDelayAndWriteOnlyWhatChanged)
+{
+    auto store = makeStore();
+    auto& defaults = preferences->standard();
+    store->updateNotchSettings([](NotchSettings& s) { s.hoverEntryDelay = 0.05; });
+    EXPECT_DOUBLE_EQ(store->settings().notch.hoverEntryDelay, 0.1);
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("pallamo.notch.hover-entry-delay")), 0.1);
+    store->updateNotchSettings([](NotchSettings& s) { s.hoverEntryDelay = 1.5; });
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("pallamo.notch.hover-entry-delay")), 1.0);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.top-status.presentation")));
+
+    store->updateNotchSettings([](NotchSettings& s) {
+        s.topStatusPresentation = TopStatusPresentation::menuBar;
+        s.showNotch = false;
+    });
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.notch.hover-expand")));
+}
+
+TEST_F(StoreOperationsTest, GranularityAlreadyInEffectWritesNothing)
+{
+    auto store = makeStore();
+    auto& defaults = preferences->standard();
+    store->updateTimeBlockGranularity(TimeBlockGranularityProfile::moreContinuous);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.time-block.granularity")));
+    store->updateTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    EXPECT_EQ(store->timeBlockGranularity(), TimeBlockGranularityProfile::finer);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.time-block.granularity")), QStringLiteral("finer"));
+}
+
+TEST_F(StoreOperationsTest, LoginItemIsAnAutostartEntryAndDisablingAlwaysRemovesIt)
+{
+    auto store = makeStore();
+    const QString entry = home.filePath(QStringLiteral("config/autostart/pallamo.desktop"));
+    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
+    store->setLaunchAtLoginEnabled(true);
+    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+    EXPECT_FALSE(store->launchAtLoginError());
+    ASSERT_TRUE(QFile::exists(entry));
+
+    // A hidden entry reads as disabled; disabling still removes it.
+    {
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nExec=/usr/bin/pallamo\nHidden=true\n");
+    }
+    store->recheckLaunchAtLogin();
+    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
+    store->setLaunchAtLoginEnabled(false);
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
+}
+
+TEST_F(StoreOperationsTest, AnUnwritableAutostartFolderIsUnavailableAndEnablingReportsTheError)
+{
+    const QString folder = home.filePath(QStringLiteral("config/autostart"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(folder).isWritable())
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    auto store = makeStore();
+    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::unavailable);
+    store->setLaunchAtLoginEnabled(true);
+    EXPECT_TRUE(store->launchAtLoginError());
+    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::unavailable);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(StoreOperationsTest, AppCategoryIsSavedReachesTheCatalogAndBadLabelsAreRefused)
+{
+    auto store = makeStore();
+    const AppCategoryIdentity identity { EventLabelRecognitionRuleMatchKind::bundle, QStringLiteral("org.example.tool") };
+    const auto revision = store->evidenceProjectionClock().revision();
+    EXPECT_TRUE(store->setAppCategory(TimeBlockLabel::coding, identity));
+    EXPECT_GT(store->evidenceProjectionClock().revision(), revision);
+    EXPECT_EQ(store->appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).label,
+        TimeBlockLabel::coding);
+    EXPECT_FALSE(store->appCategorySaveError());
+    EXPECT_EQ(store->persistenceState(), PersistenceState::active());
+
+    EXPECT_FALSE(store->setAppCategory(TimeBlockLabel::breakTime, identity));
+    EXPECT_EQ(store->appCategorySaveError(), QStringLiteral("类别未保存，请重试。"));
+    EXPECT_EQ(store->persistenceState(),
+        PersistenceState::saveFailed(QStringLiteral("App category must use a selectable Label.")));
+    // The stored rule is untouched, and a successful change clears its own failure.
+    EXPECT_EQ(store->appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).label,
+        TimeBlockLabel::coding);
+    EXPECT_TRUE(store->setAppCategory(std::nullopt, identity));
+    EXPECT_EQ(store->persistenceState(), PersistenceState::active());
+    EXPECT_FALSE(store->appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).isPersonal);
+}
+
+TEST_F(StoreOperationsTest, AppCategoryWithoutStorageIsRefusedWithItsMessage)
+{
+    auto env = environment();
+    env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("gone"); };
+    AppStore store(env);
+    EXPECT_FALSE(store.setAppCategory(TimeBlockLabel::coding,
+        AppCategoryIdentity { EventLabelRecognitionRuleMatchKind::app, QStringLiteral("tool") }));
+    EXPECT_EQ(store.appCategorySaveError(), QStringLiteral("类别未保存，请重试。"));
+}
+
+TEST_F(StoreOperationsTest, ProjectLearningRestartsOnlyWhenTheDaysProjectsChange)
+{
+    auto store = makeStore();
+    const int before = store->projectLearningPreparationCount();
+    auto flow = store->todayFlow();
+    flow.now = flow.now.addSecs(5);
+    store->setTodayFlow(flow);
+    EXPECT_EQ(store->projectLearningPreparationCount(), before);
+    flow.themes.push_back(Theme { QUuid::createUuid(), QStringLiteral("New"), ThemeColorToken::unconfirmed, false });
+    store->setTodayFlow(flow);
+    // Learning is off until loaded on (generation -1 on a fresh file is not the case: it loaded).
+    EXPECT_EQ(store->projectLearningPreparationCount(), before + (store->projectLearningConfiguration().generation >= 0 ? 1 : 0));
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "StoreTestSupport.h"
+
+namespace {
+
+using StoreSlicesTest = StoreFixture;
+
+TEST_F(StoreSlicesTest, InsightsWithoutStorageServeOnlyTheShownDay)
+{
+    auto env = environment();
+    env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("gone"); };
+    AppStore store(env);
+    const Calendar utc(QStringLiteral("UTC"));
+    EXPECT_FALSE(store.insightRangeLoadError());
+    EXPECT_EQ(store.insightRangeSnapshot().selection.kind, InsightRange::day);
+
+    store.loadInsightsRange(InsightRange::week, clock, clock, utc);
+    EXPECT_EQ(store.insightRangeLoadError(), QStringLiteral("本地时间数据不可用"));
+    EXPECT_EQ(store.insightRangeSnapshot().selection.kind, InsightRange::week);
+    EXPECT_TRUE(store.insightRangeSnapshot().blocks.empty());
+    // The week runs seven days from its Monday (5 March 2026 is a Thursday).
+    EXPECT_EQ(store.insightRangeSnapshot().selection.startDate, QDateTime(QDate(2026, 3, 2), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(store.insightRangeSnapshot().selection.endDate, QDateTime(QDate(2026, 3, 9), QTime(0, 0), Qt::UTC));
+
+    store.loadInsightsRange(InsightRange::day, clock, clock, utc);
+    EXPECT_FALSE(store.insightRangeLoadError());
+    // An anchor in the future is taken back to today.
+    store.loadInsightsRange(InsightRange::day, clock.addDays(3), clock, utc);
+    EXPECT_EQ(store.insightRangeSnapshot().selection.anchorDate, QDateTime(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC));
+}
+
+TEST_F(StoreSlicesTest, InsightsOfAWeekReadTheStoredBlocks)
+{
+    auto store = makeStore();
+    TodayZedeRiviViewState day = store->todayFlow();
+    TimeBlock block;
+    block.id = QUuid::createUuid();
+    block.startAt = clock.addSecs(-3600);
+    block.endAt = clock.addSecs(-1800);
+    block.title = QStringLiteral("Work");
+    day.blocks = { block };
+    store->repository()->save(day);
+    store->loadInsightsRange(InsightRange::week, clock, clock, store->calendar());
+    EXPECT_FALSE(store->insightRangeLoadError());
+    ASSERT_EQ(store->insightRangeSnapshot().blocks.size(), 1U);
+    EXPECT_EQ(store->insightRangeSnapshot().blocks.front().id, block.id);
+}
+
+TEST_F(StoreSlicesTest, PublishingAnEqualCaptureStatusNotifiesNobody)
+{
+    auto store = makeStore();
+    int changes = 0;
+    QObject::connect(store.get(), &AppStore::activityCaptureStatusChanged, [&] { ++changes; });
+    store->publishActivityCaptureStatus(store->activityCaptureStatus());
+    EXPECT_EQ(changes, 0);
+    auto status = store->activityCaptureStatus();
+    status.lastError = QStringLiteral("disk full");
+    store->publishActivityCaptureStatus(status);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(store->latestActivityCaptureStatus(), status);
+}
+
+TEST_F(StoreSlicesTest, SummaryRefreshCountsWaitingBlocksAndClearsACompletedReview)
+{
+    auto store = makeStore();
+    store->setPendingReviewCompletion(PendingReviewCompletionState { QStringLiteral("2026-03-05"), 1 });
+    store->refreshSummary();
+    EXPECT_TRUE(store->pendingReviewCompletion()); // nothing waits: the card stays
+    EXPECT_EQ(store->todayFlow().summary.currentFocus, QStringLiteral("等待记录 · 0m"));
+
+    auto flow = store->todayFlow();
+    TimeBlock block;
+    block.id = QUuid::createUuid();
+    block.startAt = clock.addSecs(-600);
+    block.endAt = clock;
+    block.title = QStringLiteral("Mail");
+    block.state = TimeBlockState::needsConfirmation;
+    flow.blocks = { block };
+    flow.summary.insight = QStringLiteral("kept");
+    store->setTodayFlow(flow);
+    store->refreshSummary();
+    EXPECT_EQ(store->todayFlow().summary.pendingCount, 1);
+    EXPECT_EQ(store->todayFlow().summary.currentFocus, QStringLiteral("Mail · 10m"));
+    EXPECT_EQ(store->todayFlow().summary.insight, QStringLiteral("kept"));
+    EXPECT_FALSE(store->pendingReviewCompletion());
+}
+
+TEST_F(StoreSlicesTest, TheDailyReviewDraftIsWrittenOnlyWhileComposing)
+{
+    auto store = makeStore();
+    DailyCloseDraft draft;
+    draft.reviewID = QUuid::createUuid();
+    draft.localDateKey = QStringLiteral("2026-03-05");
+    draft.firstOpenedAt = clock;
+    draft.signalText = QStringLiteral("first");
+    store->setDailyHandoffDraft(draft);
+    EXPECT_FALSE(store->repository()->loadDailyReviewDraft(QStringLiteral("2026-03-05")));
+
+    store->setDailyHandoffRoute(DailyHandoffRoute::composing);
+    draft.signalText = QStringLiteral("second");
+    store->setDailyHandoffDraft(draft);
+    const auto stored = store->repository()->loadDailyReviewDraft(QStringLiteral("2026-03-05"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->signalText, QStringLiteral("second"));
+    EXPECT_EQ(stored->updatedAt, clock);
+    store->setDailyHandoffDraft(std::nullopt); // absent: nothing written, nothing removed
+    EXPECT_TRUE(store->repository()->loadDailyReviewDraft(QStringLiteral("2026-03-05")));
+    EXPECT_EQ(store->persistenceState(), PersistenceState::active());
+}
+
+TEST_F(StoreSlicesTest, TodaysProjectsFollowTheDirectionsThroughTheStore)
+{
+    auto store = makeStore();
+    auto direction = store->direction();
+    Direction d;
+    d.id = QUuid::createUuid();
+    d.name = QStringLiteral("Write");
+    d.kind = DirectionKind::invest;
+    direction.directions = { d };
+    store->setDirection(direction);
+    const int before = store->projectLearningPreparationCount();
+    store->syncTodayThemesFromDirection();
+    ASSERT_EQ(store->todayFlow().themes.size(), 1U);
+    EXPECT_EQ(store->todayFlow().themes.front().id, d.id);
+    const int afterFirst = store->projectLearningPreparationCount();
+    store->syncTodayThemesFromDirection(); // unchanged: learning is not restarted
+    EXPECT_EQ(store->projectLearningPreparationCount(), afterFirst);
+    EXPECT_GE(afterFirst, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StoreSlicesTest, ReportStatesStartAsGivenAndTheWeekPlanAlwaysResetsTheWeeklyReport)
+{
+    auto store = makeStore();
+    ASSERT_EQ(store->dailyHandoffReportComponentStates().size(), 3U);
+    for (const auto& [component, state] : store->dailyHandoffReportComponentStates())
+        EXPECT_EQ(state.phase, ReportComponentPhase::idle);
+    EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
+
+    store->setWeeklyFeedbackReportPhase(ReportPhase::ready);
+    store->selectShellSection(ShellSection::weekPlan, clock, store->calendar());
+    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+    const int generation = store->weeklyFeedbackReportGeneration();
+    store->setWeeklyFeedbackReportPhase(ReportPhase::loading);
+    store->selectShellSection(ShellSection::weekPlan, clock, store->calendar()); // already selected
+    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_EQ(store->weeklyFeedbackReportGeneration(), generation + 1);
+}
+
+} // namespace
