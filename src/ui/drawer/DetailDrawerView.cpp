@@ -221,7 +221,7 @@ void DetailDrawerView::setAllowsEditing(bool allowsEditing)
 
 bool DetailDrawerView::isToday() const
 {
-    return P::dateSelection(m_store.todayFlow().date, m_store.now(), m_store.calendar()) == ZedeRiviDateSelection::today;
+    return m_store.zedeRiviDateSelection() == ZedeRiviDateSelection::today;
 }
 
 DayPlanContextSource DetailDrawerView::displayedRootSource() const
