@@ -1,20 +1,9 @@
 #include "ui/drawer/DetailDrawerPresentation.h"
 
-#include "core/ZedeRiviDayBoundary.h"
 
 #include <algorithm>
 
 namespace DetailDrawerPresentation {
-
-ZedeRiviDateSelection dateSelection(const QDateTime& shownDay, const QDateTime& now, const Calendar& calendar)
-{
-    const QDateTime todayStart = ZedeRiviDayBoundary::rangeContaining(now, calendar).start;
-    if (calendar.isSameDay(shownDay, todayStart))
-        return ZedeRiviDateSelection::today;
-    if (calendar.isSameDay(shownDay, calendar.addingDays(-1, todayStart)))
-        return ZedeRiviDateSelection::yesterday;
-    return ZedeRiviDateSelection::other;
-}
 
 std::optional<TimeBlock> selectedBlock(const TodayZedeRiviViewState& day)
 {

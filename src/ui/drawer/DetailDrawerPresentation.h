@@ -13,9 +13,6 @@
 #include <set>
 #include <vector>
 
-// Which day the timeline shows, seen from the current moment.
-enum class ZedeRiviDateSelection { today, yesterday, other };
-
 // What the drawer shows in its content area, first match wins.
 enum class DetailDrawerContent { focusDetail, batchDetail, blockDetail, root };
 
@@ -29,10 +26,6 @@ struct DrawerRailItem {
 
 // The decisions of the drawer, computed afresh on every redraw from the store's state.
 namespace DetailDrawerPresentation {
-
-// Today when the shown day falls on the calendar date on which the time-flow day holding
-// `now` begins; yesterday for the date before; otherwise another day.
-ZedeRiviDateSelection dateSelection(const QDateTime& shownDay, const QDateTime& now, const Calendar& calendar);
 
 // The block whose identifier is selected, if it is among the day's blocks.
 std::optional<TimeBlock> selectedBlock(const TodayZedeRiviViewState& day);

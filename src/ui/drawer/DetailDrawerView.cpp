@@ -221,7 +221,7 @@ void DetailDrawerView::setAllowsEditing(bool allowsEditing)
 
 bool DetailDrawerView::isToday() const
 {
-    return P::dateSelection(m_store.todayFlow().date, m_store.now(), m_store.calendar()) == ZedeRiviDateSelection::today;
+    return m_store.zedeRiviDateSelection() == ZedeRiviDateSelection::today;
 }
 
 DayPlanContextSource DetailDrawerView::displayedRootSource() const
@@ -313,6 +313,8 @@ void DetailDrawerView::rebuildContent()
     }
     m_root = nullptr;
     m_daySummary = nullptr;
+    m_todosPanel = m_habitsPanel = m_thoughtsPanel = m_contextPanel = m_backlogPanel = nullptr;
+    m_contextPanelSource.reset();
     m_shownContent = next;
     m_shownBlock.reset();
     m_shownBatch.clear();

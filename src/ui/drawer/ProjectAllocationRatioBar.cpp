@@ -4,6 +4,7 @@
 #include "ui/style/AppColor.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,12 +17,74 @@ namespace {
 
 constexpr qreal trackRadius = 4;
 
+// Presents the bar to assistive technology as one adjustable element: its value in percent
+// and the increase and decrease actions, which go through the bar's own limits.
+class RatioBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit RatioBarAccessible(ProjectAllocationRatioBar* bar)
+        : QAccessibleWidget(bar, QAccessible::Slider)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return ProjectAllocationRatioBar::accessibilityValue(bar()->primaryFraction());
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        return { increaseAction(), decreaseAction() };
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction())
+            bar()->increment();
+        else if (name == decreaseAction())
+            bar()->decrement();
+    }
+
+    QVariant currentValue() const override
+    {
+        return ProjectAllocationPresentation::roundedPercent(ProjectAllocationRatioBar::drawnFraction(bar()->primaryFraction()));
+    }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return 99; }
+    QVariant minimumValue() const override { return 1; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    ProjectAllocationRatioBar* bar() const { return static_cast<ProjectAllocationRatioBar*>(widget()); }
+};
+
+QAccessibleInterface* ratioBarAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ProjectAllocationRatioBar") && object && object->isWidgetType())
+        return new RatioBarAccessible(static_cast<ProjectAllocationRatioBar*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 ProjectAllocationRatioBar::ProjectAllocationRatioBar(QWidget* parent)
     : QWidget(parent)
     , m_primaryColor(AppColor::projectNeutral())
 {
+    // First, before anything announces this widget and caches the generic interface.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ratioBarAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Project 时间分配"));

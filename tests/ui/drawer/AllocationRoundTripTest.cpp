@@ -4,12 +4,14 @@
 #include "core/DefaultTodayData.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/drawer/DrawerSearchField.h"
 #include "ui/drawer/ProjectAllocationRatioBar.h"
 #include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ protected:
         auto b = std::make_unique<TimeBlockProjectAllocationButton>(block(), store->todayFlow().themes,
             std::vector<ProjectAffinityRecommendation> {},
             [s, id](std::optional<QUuid> p, std::optional<QUuid> q, double f) { s->updateBlockProjectAllocation(id, p, q, f); },
-            ProjectCreate {}, &window);
+            [s](const QString& name) { return s->createProject(name, s->suggestedProjectColor()); }, &window);
         b->face()->click();
         return b;
     }
@@ -178,6 +180,29 @@ TEST_F(AllocationRoundTripTest, TheSheetNeverStoresAProjectTwice)
     named(b->sheet(), QStringLiteral("confirmButton"))->click();
     EXPECT_EQ(block().theme->id, theme(0).id);
     EXPECT_FALSE(block().secondaryProjectAllocation);
+}
+
+TEST_F(AllocationRoundTripTest, ANameTypedInTheSheetBecomesAProjectOfTheBlock)
+{
+    window.show();
+    auto b = button();
+    // The block has no project yet: the sheet opens on the list; typing a new name offers it.
+    ASSERT_NE(b->sheet()->searchField(), nullptr);
+    b->sheet()->searchField()->lineEdit()->setText(QStringLiteral("  抽屉重构 "));
+    QAbstractButton* create = named(b->sheet(), QStringLiteral("createChoice"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->text(), QStringLiteral("新建「抽屉重构」"));
+    create->click();
+    EXPECT_FALSE(b->isPresented()) << "a new primary project alone confirms at once";
+    ASSERT_TRUE(block().theme);
+    EXPECT_EQ(block().theme->name, QStringLiteral("抽屉重构"));
+    const auto& themes = store->todayFlow().themes;
+    EXPECT_TRUE(std::any_of(themes.begin(), themes.end(), [&](const Theme& t) { return t.id == block().theme->id; }));
+
+    // Typing the same name again reuses the project instead of making a second one.
+    const auto count = themes.size();
+    EXPECT_EQ(store->createProject(QStringLiteral("抽屉重构"), ThemeColorToken::lime)->id, block().theme->id);
+    EXPECT_EQ(store->todayFlow().themes.size(), count);
 }
 
 } // namespace

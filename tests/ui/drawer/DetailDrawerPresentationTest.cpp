@@ -15,15 +15,6 @@ QDateTime local(const char* text)
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).addSecs(-8 * 3600).toUTC();
 }
 
-TEST(DetailDrawerPresentationTest, DateSelectionFollowsTheThreeOClockDay)
-{
-    const QDateTime now = local("2026-03-06T01:30:00"); // still the time-flow day of 5 March
-    EXPECT_EQ(P::dateSelection(local("2026-03-05T00:00:00"), now, shanghai), ZedeRiviDateSelection::today);
-    EXPECT_EQ(P::dateSelection(local("2026-03-04T12:00:00"), now, shanghai), ZedeRiviDateSelection::yesterday);
-    EXPECT_EQ(P::dateSelection(local("2026-03-06T00:00:00"), now, shanghai), ZedeRiviDateSelection::other);
-    EXPECT_EQ(P::dateSelection(local("2026-02-20T00:00:00"), now, shanghai), ZedeRiviDateSelection::other);
-}
-
 TEST(DetailDrawerPresentationTest, ContentChoiceFocusThenBatchThenBlock)
 {
     struct Case {

@@ -82,6 +82,7 @@ TEST_F(DetailDrawerViewTest, SelectionHostsTheInspectorsViews)
     ASSERT_NE(drawer.contentWidget(), nullptr);
     EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockDetailView*>(), nullptr);
 
+    // Leaving the todo panel while a detail shows must not touch the panels of the dropped root.
     store->setSelectedTimeBlockIDs({ first.id, second.id });
     EXPECT_EQ(drawer.content(), DetailDrawerContent::batchDetail);
     EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockBatchDetailView*>(), nullptr);
@@ -94,6 +95,18 @@ TEST_F(DetailDrawerViewTest, SelectionHostsTheInspectorsViews)
     EXPECT_EQ(store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::summary);
     EXPECT_EQ(drawer.displayedRootSource(), Source::habits);
     EXPECT_EQ(drawer.contentWidget()->objectName(), QStringLiteral("rootContent"));
+}
+
+TEST_F(DetailDrawerViewTest, LeavingTodosWhileADetailShowsIsSafe)
+{
+    DetailDrawerView drawer(*store);
+    drawer.selectRootSource(Source::todos);
+    const TimeBlock block = addBlock(0);
+    select(block.id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the root panels are gone
+    drawer.selectRootSource(Source::overview);
+    EXPECT_EQ(drawer.content(), DetailDrawerContent::root);
+    EXPECT_EQ(drawer.displayedRootSource(), Source::overview);
 }
 
 TEST_F(DetailDrawerViewTest, RootSourceFollowsTheStoreAndTheShownDay)

@@ -10,6 +10,7 @@
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/style/AppColor.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +140,28 @@ TEST(ProjectAllocationModalWidgetTest, NonInteractiveBarIgnoresPointerAndKeys)
     EXPECT_EQ(bar.accessibleDescription(), QStringLiteral("40%"));
 }
 
+TEST(ProjectAllocationModalWidgetTest, RatioBarIsOneAdjustableAccessibleElement)
+{
+    ProjectAllocationRatioBar bar;
+    bar.resize(200, ProjectAllocationRatioBar::barHeight);
+    bar.setPrimaryFraction(0.985);
+    QObject::connect(&bar, &ProjectAllocationRatioBar::fractionChangeRequested, &bar, &ProjectAllocationRatioBar::setPrimaryFraction);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Project 时间分配"));
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("99%"));
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_DOUBLE_EQ(bar.primaryFraction(), 0.99);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_DOUBLE_EQ(bar.primaryFraction(), 0.99);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_NEAR(bar.primaryFraction(), 0.98, 1e-12);
+    ASSERT_NE(element->valueInterface(), nullptr);
+    EXPECT_EQ(element->valueInterface()->currentValue().toInt(), 98);
+}
+
 TEST(ProjectAllocationModalWidgetTest, PagesFollowTheWorkingState)
 {
     Confirmed confirmed;
@@ -208,6 +231,35 @@ TEST(ProjectAllocationButtonTest, FaceOpensTheSheetAndConfirmClosesItOnce)
     child<QAbstractButton>(button->sheet(), QStringLiteral("closeButton"))->click();
     EXPECT_FALSE(button->isPresented());
     EXPECT_EQ(confirms, 1);
+}
+
+TEST(ProjectAllocationButtonTest, EscapeAndTheWindowCloseOnlyAskThePresenter)
+{
+    QWidget window;
+    int confirms = 0;
+    TimeBlockProjectAllocationButton button(blockWith(writing, reading, 0.3), { writing, reading }, {},
+        [&](std::optional<QUuid>, std::optional<QUuid>, double) { ++confirms; }, {}, &window);
+    window.show();
+    button.face()->click();
+    QPointer<TimeBlockProjectAllocationModal> sheet = button.sheet();
+    ASSERT_TRUE(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(button.isPresented());
+    EXPECT_EQ(confirms, 0);
+    settle();
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+
+    // A close that does not come from the presenter leaves the sheet to it: no result, closed by the button.
+    Confirmed confirmed;
+    int closes = 0;
+    TimeBlockProjectAllocationModal lone(blockWith(writing), { writing }, {}, recording(confirmed, closes));
+    lone.show();
+    lone.close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(lone.isVisible());
+    lone.closeSheet();
+    EXPECT_FALSE(lone.isVisible());
+    EXPECT_EQ(confirmed.count, 0);
 }
 
 TEST(ProjectAllocationButtonTest, ConfirmSurvivesTheOwnerDeletingTheButton)
