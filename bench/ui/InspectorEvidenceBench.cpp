@@ -1,4 +1,5 @@
 #include "../../tests/app/inspector/FakeInspectorStore.h"
+#include "../timeline/SyntheticDay.h"
 
 #include "app/inspector/InspectorEvidenceJob.h"
 #include "core/Calendar.h"
@@ -21,80 +22,6 @@
 
 namespace {
 
-// A working day of `count` events from 07:00 in Shanghai, about 14 hours of activity and
-// 2 hours away whatever the count: stretches of one task (a few applications taking
-// turns), now and then a coffee break or a longer absence. It ends before 03:00, so every
-// event lies in the time-flow day of the draft.
-std::vector<CapturedActivityEvent> syntheticDay(int count)
-{
-    struct Activity {
-        const char* app;
-        const char* bundle;
-        const char* title;
-        const char* host;
-    };
-    const std::vector<std::vector<Activity>> tasks {
-        { { "Xcode", "com.apple.dt.Xcode", "Pallamo — Parser.cpp", nullptr },
-            { "Terminal", "com.apple.Terminal", "zsh — build", nullptr },
-            { "Google Chrome", "com.google.Chrome", "Pull request #42 · pallamo", "github.com" } },
-        { { "Slack", "com.tinyspeck.slackmacgap", "general — Slack", nullptr },
-            { "Mail", "com.apple.mail", "Inbox", nullptr } },
-        { { "zoom.us", "us.zoom.xos", "Weekly planning meeting", nullptr } },
-        { { "Google Chrome", "com.google.Chrome", "Lecture 7 — YouTube", "www.youtube.com" },
-            { "Google Chrome", "com.google.Chrome", "Bilibili", "www.bilibili.com" } },
-        { { "Figma", "com.figma.Desktop", "Timeline redesign", nullptr },
-            { "Google Chrome", "com.google.Chrome", "Dribbble", "dribbble.com" } },
-        { { "Lark", "com.electron.lark", "写周报 - 飞书文档", "feishu.cn" },
-            { "Notes", "com.apple.Notes", "周报草稿", nullptr } },
-    };
-    std::mt19937 random(20250305);
-    const QDateTime dayStart(QDate(2025, 3, 5), QTime(23, 0), Qt::UTC); // 07:00 in Shanghai
-    const double activeSpan = 14 * 3600.0;
-    const double awaySpan = 2 * 3600.0;
-    const double mean = activeSpan / count;
-    // At least 5 seconds (shorter events are not shown), `mean` on average.
-    std::uniform_real_distribution<double> length(5.0, std::max(5.0, 2 * mean - 5.0));
-    const double awayChance = std::min(0.05, awaySpan / (570.0 * count));
-    std::uniform_int_distribution<size_t> taskPick(0, tasks.size() - 1);
-    std::uniform_int_distribution<int> stretchLength(8, 60);
-    std::uniform_real_distribution<double> unit(0, 1);
-
-    std::vector<CapturedActivityEvent> events;
-    events.reserve(static_cast<size_t>(count));
-    double at = 0;
-    while (static_cast<int>(events.size()) < count) {
-        const auto& task = tasks[taskPick(random)];
-        const int stretch = stretchLength(random);
-        for (int i = 0; i < stretch && static_cast<int>(events.size()) < count; ++i) {
-            CapturedActivityEvent e;
-            e.id = StableID::uuid(QStringLiteral("bench"), { QString::number(events.size()) });
-            const bool away = unit(random) < awayChance;
-            const double seconds = away ? 120 + unit(random) * 900 : length(random);
-            e.startedAt = dayStart.addMSecs(static_cast<qint64>(at * 1000));
-            e.endedAt = dayStart.addMSecs(static_cast<qint64>((at + seconds) * 1000));
-            if (away) {
-                e.eventType = CapturedActivityEventType::idle;
-                e.appName = QStringLiteral("离开");
-                e.idleSeconds = seconds;
-            } else {
-                const Activity& a = task[static_cast<size_t>(i) % task.size()];
-                e.appName = QString::fromUtf8(a.app);
-                e.bundleId = QString::fromUtf8(a.bundle);
-                e.windowTitle = QString::fromUtf8(a.title);
-                if (a.host) {
-                    e.eventType = CapturedActivityEventType::urlActive;
-                    e.url = QUrl(QStringLiteral("https://") + QString::fromUtf8(a.host));
-                    e.browserTitle = e.windowTitle;
-                }
-            }
-            events.push_back(e);
-            at += seconds;
-        }
-    }
-    // The last event is still going on.
-    events.back().endedAt.reset();
-    return events;
-}
 
 
 // The inspector's store over a real day: evidence jobs project the day's events.
@@ -127,7 +54,7 @@ void BM_InspectorEvidenceOfLongestBlock(benchmark::State& state)
 {
     application();
     const Calendar calendar(QStringLiteral("Asia/Shanghai"));
-    auto events = syntheticDay(static_cast<int>(state.range(0)));
+    auto events = BenchDay::syntheticDay(static_cast<int>(state.range(0)));
     const QDateTime now = events.back().startedAt.addSecs(30);
     const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules());
     const auto range = ZedeRiviDayBoundary::rangeContaining(now, calendar);
