@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 
 namespace {
 
@@ -52,6 +54,7 @@ struct CalibrationCase {
     QStringList references;
     std::optional<QString> expected;
     std::optional<VisualContextEvidenceRole> role;
+    friend void PrintTo(const CalibrationCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TesseractCalibration : public testing::TestWithParam<CalibrationCase> {

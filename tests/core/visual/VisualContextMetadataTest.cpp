@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using Map = VisualContextMetadata::Map;
@@ -77,6 +79,7 @@ struct SingleCase {
     const char* name;
     Map map;
     std::optional<VisualIdentityEvidence> expected;
+    friend void PrintTo(const SingleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Map singleForm(const QString& identity, const QString& role, const QString& confidence, bool provenance)

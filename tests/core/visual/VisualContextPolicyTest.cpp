@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 VisualContextCaptureInput browser(std::optional<QString> title, std::optional<QString> host)
@@ -25,6 +27,7 @@ struct TriggerCase {
     VisualContextCaptureInput input;
     std::vector<QString> ignored;
     bool expected;
+    friend void PrintTo(const TriggerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TriggerPolicy : public testing::TestWithParam<TriggerCase> {};

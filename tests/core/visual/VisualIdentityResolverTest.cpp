@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using R = VisualContextEvidenceRole;
@@ -38,6 +40,7 @@ struct GateCase {
     const char* name;
     QString text;
     std::optional<QString> accepted;
+    friend void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CandidateGate : public testing::TestWithParam<GateCase> {};
