@@ -454,7 +454,9 @@ public:
     BareXServer()
     {
         m_process.start(QStringLiteral("Xvfb"),
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            // -noreset: a server that resets when its last client leaves refuses the next one for a moment.
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"),
                 QStringLiteral("-extension"), QStringLiteral("MIT-SCREEN-SAVER"), QStringLiteral("-extension"),
                 QStringLiteral("X-Resource"), QStringLiteral("-screen"), QStringLiteral("0"),
                 QStringLiteral("640x480x24") });
