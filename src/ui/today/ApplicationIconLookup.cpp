@@ -62,7 +62,7 @@ const DesktopEntryIndex& index()
     if (cached)
         return *cached;
     cached.emplace();
-    // Earlier folders win, as the desktop entry specification orders them.
+    // Earlier folders win: the first data folder that holds an id decides it.
     for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
         QDir dir(folder);
         if (!dir.exists())
