@@ -1,13 +1,12 @@
 #include "ui/today/ApplicationIconLookup.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/linux/desktop/DesktopEntryIndex.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #include <optional>
 
@@ -15,67 +14,25 @@ namespace ApplicationIconLookup {
 
 namespace {
 
-struct DesktopEntryIndex {
-    QHash<QString, QString> iconByDesktopID; // lower-case desktop id -> Icon
-    QHash<QString, QString> iconByWMClass; // lower-case StartupWMClass -> Icon
-};
-
+// The same index that names windows, over the folders Qt knows for applications.
 std::optional<DesktopEntryIndex>& cachedIndex()
 {
     static std::optional<DesktopEntryIndex> index;
     return index;
 }
 
-void readEntry(const QString& path, const QString& desktopID, DesktopEntryIndex& index)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QString icon;
-    QString wmClass;
-    bool inMainGroup = false;
-    QTextStream stream(&file);
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup)
-            continue;
-        if (line.startsWith(QLatin1String("Icon=")))
-            icon = line.mid(5).trimmed();
-        else if (line.startsWith(QLatin1String("StartupWMClass=")))
-            wmClass = line.mid(15).trimmed();
-    }
-    if (icon.isEmpty())
-        return;
-    if (!index.iconByDesktopID.contains(desktopID.toLower()))
-        index.iconByDesktopID.insert(desktopID.toLower(), icon);
-    if (!wmClass.isEmpty() && !index.iconByWMClass.contains(wmClass.toLower()))
-        index.iconByWMClass.insert(wmClass.toLower(), icon);
-}
-
-const DesktopEntryIndex& index()
+DesktopEntryIndex& index()
 {
     auto& cached = cachedIndex();
-    if (cached)
-        return *cached;
-    cached.emplace();
-    // Earlier folders win: the first data folder that holds an id decides it.
-    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
-        QDir dir(folder);
-        if (!dir.exists())
-            continue;
-        const auto entries = dir.entryInfoList({ QStringLiteral("*.desktop") }, QDir::Files | QDir::Readable);
-        for (const QFileInfo& info : entries)
-            readEntry(info.absoluteFilePath(), info.completeBaseName(), *cached);
-    }
+    if (!cached)
+        cached.emplace(QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation));
     return *cached;
 }
 
 QIcon iconFromEntryValue(const QString& value)
 {
+    if (value.isEmpty())
+        return {};
     if (QFileInfo(value).isAbsolute())
         return QFileInfo::exists(value) ? QIcon(value) : QIcon();
     return QIcon::hasThemeIcon(value) ? QIcon::fromTheme(value) : QIcon();
@@ -97,16 +54,11 @@ QIcon icon(const QString& applicationID)
         if (QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);
     }
-    const DesktopEntryIndex& entries = index();
-    const QString key = id.toLower();
-    for (const auto* table : { &entries.iconByDesktopID, &entries.iconByWMClass }) {
-        const auto found = table->constFind(key);
-        if (found != table->constEnd()) {
-            QIcon result = iconFromEntryValue(*found);
-            if (!result.isNull())
-                return result;
-        }
-    }
+    DesktopLookupKeys keys;
+    keys.instance = id;
+    keys.className = id;
+    if (const auto entry = index().find(keys))
+        return iconFromEntryValue(entry->icon);
     return {};
 }
 

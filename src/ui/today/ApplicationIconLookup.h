@@ -8,8 +8,8 @@
 
 // Finds an application's icon from what capture recorded as its identifier: a desktop
 // entry id ("org.gnome.Nautilus") or a WM_CLASS ("firefox", "Code"). It looks for a theme
-// icon of that name, then for a desktop entry named after it or whose StartupWMClass is
-// it, and takes that entry's Icon key. A null icon when nothing matches.
+// icon of that name, then for the desktop entry that names such a window (StartupWMClass,
+// desktop id, reverse-DNS suffix) and takes its Icon key. A null icon when nothing matches.
 namespace ApplicationIconLookup {
 
 QIcon icon(const QString& applicationID);

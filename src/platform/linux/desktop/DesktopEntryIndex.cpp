@@ -121,6 +121,8 @@ std::optional<ParsedEntry> parse(const QString& path, const QStringList& languag
             plainName = value;
         else if (key == QLatin1String("StartupWMClass"))
             parsed.entry.startupWMClass = value;
+        else if (key == QLatin1String("Icon"))
+            parsed.entry.icon = value;
         else if (key == QLatin1String("Exec")) {
             parsed.exec = value;
             parsed.entry.execProgram = execProgram(value);

@@ -14,6 +14,7 @@ struct DesktopEntry {
     QString name; // in the user's language where the entry has it
     QString startupWMClass;
     QString execProgram; // the program of Exec=, without environment settings or arguments
+    QString icon; // Icon=: a theme icon name or an absolute file path
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
 };
