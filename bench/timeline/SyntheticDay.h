@@ -15,15 +15,18 @@ namespace BenchDay {
 // 2 hours away whatever the count: stretches of one task (a few applications taking
 // turns), now and then a coffee break or a longer absence. It ends before 03:00, so every
 // event lies in the time-flow day of the draft.
-inline std::vector<CapturedActivityEvent> syntheticDay(int count)
+struct Activity {
+    const char* app;
+    const char* bundle;
+    const char* title;
+    const char* host;
+};
+using Tasks = std::vector<std::vector<Activity>>;
+
+// The applications by their macOS identities, as the generator's benchmarks have always run.
+inline const Tasks& macTasks()
 {
-    struct Activity {
-        const char* app;
-        const char* bundle;
-        const char* title;
-        const char* host;
-    };
-    const std::vector<std::vector<Activity>> tasks {
+    static const Tasks tasks {
         { { "Xcode", "com.apple.dt.Xcode", "Pallamo — Parser.cpp", nullptr },
             { "Terminal", "com.apple.Terminal", "zsh — build", nullptr },
             { "Google Chrome", "com.google.Chrome", "Pull request #42 · pallamo", "github.com" } },
@@ -37,8 +40,34 @@ inline std::vector<CapturedActivityEvent> syntheticDay(int count)
         { { "Lark", "com.electron.lark", "写周报 - 飞书文档", "feishu.cn" },
             { "Notes", "com.apple.Notes", "周报草稿", nullptr } },
     };
+    return tasks;
+}
+
+// The same day with the applications' Linux window classes.
+inline const Tasks& linuxTasks()
+{
+    static const Tasks tasks {
+        { { "Code", "code", "Pallamo — Parser.cpp", nullptr },
+            { "Terminal", "org.gnome.Terminal", "zsh — build", nullptr },
+            { "Google Chrome", "google-chrome", "Pull request #42 · pallamo", "github.com" } },
+        { { "Slack", "slack", "general — Slack", nullptr },
+            { "Thunderbird", "thunderbird", "Inbox", nullptr } },
+        { { "zoom", "zoom", "Weekly planning meeting", nullptr } },
+        { { "Google Chrome", "google-chrome", "Lecture 7 — YouTube", "www.youtube.com" },
+            { "Google Chrome", "google-chrome", "Bilibili", "www.bilibili.com" } },
+        { { "Figma", "figma-linux", "Timeline redesign", nullptr },
+            { "Google Chrome", "google-chrome", "Dribbble", "dribbble.com" } },
+        { { "Lark", "lark", "写周报 - 飞书文档", "feishu.cn" },
+            { "Notes", "gnome-notes", "周报草稿", nullptr } },
+    };
+    return tasks;
+}
+
+inline std::vector<CapturedActivityEvent> syntheticDay(int count,
+    const QDateTime& dayStart = QDateTime(QDate(2025, 3, 5), QTime(23, 0), Qt::UTC), // 07:00 in Shanghai
+    const Tasks& tasks = macTasks())
+{
     std::mt19937 random(20250305);
-    const QDateTime dayStart(QDate(2025, 3, 5), QTime(23, 0), Qt::UTC); // 07:00 in Shanghai
     const double activeSpan = 14 * 3600.0;
     const double awaySpan = 2 * 3600.0;
     const double mean = activeSpan / count;
