@@ -253,38 +253,36 @@ void reportTraces(const AppStore& store, const std::vector<Ops::DescriptionTrace
 
 } // namespace
 
-void AppStore::acceptSelectedTimeBlocks()
+namespace {
+
+// Accepting and rejecting the selection share every step but the edit itself.
+template <typename Operation>
+void reviewSelection(AppStore& store, Operation operation)
 {
-    const auto ids = orderedSelectedTimeBlockIDs();
-    auto flow = m_todayFlow;
-    const auto o
-        = Ops::acceptSelectedTimeBlocks(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(*this));
+    const auto ids = store.orderedSelectedTimeBlockIDs();
+    auto flow = store.todayFlow();
+    const auto o = operation(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(store));
     if (!o.changed)
         return;
-    setTodayFlow(std::move(flow));
-    settleRequests(*this, o.settledRequests);
-    refreshSummary();
-    if (auto move = selectionMove(*this, o))
+    store.setTodayFlow(std::move(flow));
+    settleRequests(store, o.settledRequests);
+    store.refreshSummary();
+    if (auto move = selectionMove(store, o))
         move();
-    const bool saved = persistTodayFlow();
-    reportTraces(*this, o.traces, saved);
+    const bool saved = store.persistTodayFlow();
+    reportTraces(store, o.traces, saved);
+}
+
+} // namespace
+
+void AppStore::acceptSelectedTimeBlocks()
+{
+    reviewSelection(*this, Ops::acceptSelectedTimeBlocks);
 }
 
 void AppStore::rejectSelectedTimeBlocks()
 {
-    const auto ids = orderedSelectedTimeBlockIDs();
-    auto flow = m_todayFlow;
-    const auto o
-        = Ops::rejectSelectedTimeBlocks(flow, std::set<QUuid>(ids.begin(), ids.end()), contextOf(*this));
-    if (!o.changed)
-        return;
-    setTodayFlow(std::move(flow));
-    settleRequests(*this, o.settledRequests);
-    refreshSummary();
-    if (auto move = selectionMove(*this, o))
-        move();
-    const bool saved = persistTodayFlow();
-    reportTraces(*this, o.traces, saved);
+    reviewSelection(*this, Ops::rejectSelectedTimeBlocks);
 }
 
 std::optional<TimeBlock> AppStore::mergeablePreviousBlock(const QUuid& blockID) const
