@@ -451,7 +451,7 @@ TEST_F(ActivityCaptureServiceTest, SessionWithoutX11SaysSoAndRecordsNothing)
     const std::vector<SessionCase> cases {
         { CaptureSessionProblem::noDisplay, "没有可用的图形显示，无法采集活动" },
         { CaptureSessionProblem::displayUnreachable, "无法连接 X11 显示，暂时无法采集活动" },
-        { CaptureSessionProblem::waylandWindowUnreadable, "Wayland 会话中无法读取前台窗口，活动采集仅支持 X11" },
+        { CaptureSessionProblem::waylandWindowUnreadable, "这个 Wayland 桌面不提供前台窗口的信息，暂时无法采集活动" },
     };
     for (const SessionCase& c : cases) {
         problem = c.problem;

@@ -105,6 +105,8 @@ public:
         std::shared_ptr<ProjectSemanticLearner> projectSemanticLearner; // absent: do-nothing worker
         // Whether window titles can be read (absent: this session has an X11 display).
         std::function<bool()> windowTitlesReadable;
+        // Whether other applications' window images can be read (absent: not on Wayland).
+        std::function<bool()> windowImagesReadable;
         // Whether capture starts at the end of construction (tests of construction alone
         // may keep it off).
         bool startsCapture = true;

@@ -7,6 +7,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/PersistedDailyReviewDraft.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
+#include "platform/linux/LinuxActivitySampler.h"
 #include "timeline/TimeBlockGranularityPreferenceStore.h"
 
 // --- observers ---
@@ -426,14 +427,20 @@ void AppStore::openPrivacySettings(const QString& anchor)
 
 void AppStore::recheckPermissions()
 {
+    const bool wayland = LinuxActivitySampler::isWaylandSession();
     const bool titlesReadable = m_environment.windowTitlesReadable ? m_environment.windowTitlesReadable()
-                                                                   : !qEnvironmentVariable("DISPLAY").isEmpty();
+                                                                   : wayland || !qEnvironmentVariable("DISPLAY").isEmpty();
+    const bool imagesReadable = m_environment.windowImagesReadable ? m_environment.windowImagesReadable() : !wayland;
     auto settings = m_settings;
     for (auto& item : settings.permissions) {
-        if (item.kind == PermissionKind::accessibility)
+        if (item.kind == PermissionKind::accessibility) {
             item.state = titlesReadable ? PermissionState::on : PermissionState::off;
-        else if (item.kind == PermissionKind::screenRecording)
-            item.state = settings.visualContext.enabled ? PermissionState::on : PermissionState::off;
+        } else if (item.kind == PermissionKind::screenRecording) {
+            item.state = !imagesReadable         ? PermissionState::unavailable
+                : settings.visualContext.enabled ? PermissionState::on
+                                                 : PermissionState::off;
+            item.detail = imagesReadable ? SettingsDefaults::visualContextDetail : SettingsDefaults::visualContextUnavailableDetail;
+        }
     }
     setSettings(std::move(settings));
     recheckLaunchAtLogin();

@@ -28,7 +28,7 @@ SettingsViewState SettingsDefaults::make(const PreferenceStore& userDefaults)
         { QStringLiteral("accessibility"), PermissionKind::accessibility, QStringLiteral("窗口标题"),
             PermissionState::off, QStringLiteral("读取前台窗口的标题") },
         { QStringLiteral("screenRecording"), PermissionKind::screenRecording, QStringLiteral("视觉上下文"),
-            PermissionState::off, QStringLiteral("在本机识别前台窗口的截图，需要你的同意") },
+            PermissionState::off, visualContextDetail },
         { QStringLiteral("launchAtLogin"), PermissionKind::launchAtLogin, QStringLiteral("登录时启动"),
             PermissionState::off, QString() },
     };

@@ -2,6 +2,8 @@
 
 #include "core/settings/SettingsViewState.h"
 
+#include <QString>
+
 class PreferenceStore;
 
 // The user preference keys of the settings and the settings built from them.
@@ -13,6 +15,11 @@ inline constexpr const char* hoverExpandKey = "pallamo.notch.hover-expand";
 inline constexpr const char* hoverEntryDelayKey = "pallamo.notch.hover-entry-delay";
 inline constexpr const char* topStatusPresentationKey = "pallamo.top-status.presentation";
 inline constexpr const char* menuBarStyleKey = "pallamo.top-status.menu-bar-style";
+
+// What the visual context row says, where window images can be read and where not.
+inline const QString visualContextDetail = QStringLiteral("在本机识别前台窗口的截图，需要你的同意");
+inline const QString visualContextUnavailableDetail
+    = QStringLiteral("Wayland 会话不向其他应用提供窗口画面，视觉上下文只能在 X11 会话中使用");
 
 QString presentationName(TopStatusPresentation presentation);
 QString menuBarStyleName(MenuBarDisplayStyle style);

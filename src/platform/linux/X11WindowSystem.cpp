@@ -509,6 +509,15 @@ std::optional<QString> X11WindowSystem::accessibilityWindowTitle(
     return std::nullopt;
 }
 
+std::optional<qint64> X11WindowSystem::hostProcess(quint32 window)
+{
+    Connection* x = connection();
+    if (!x)
+        return std::nullopt;
+    x->drainEvents();
+    return x->clientProcess(x->clientProcesses({ window }), window);
+}
+
 // X11 lets every client read other clients' windows; there is nothing to grant.
 bool X11WindowSystem::isScreenCapturePermitted()
 {

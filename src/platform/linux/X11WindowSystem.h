@@ -55,6 +55,10 @@ public:
     bool isScreenCapturePermitted() override;
     bool isAccessibilityTrusted() override;
 
+    // The host process of a window's client as the server recorded it; none without the
+    // X Resource extension or for a client over the network.
+    std::optional<qint64> hostProcess(quint32 window);
+
 private:
     struct Connection;
 

@@ -315,6 +315,9 @@ TimeBlockVisualEvidenceEmptyState TimeBlockVisualEvidenceEmptyState::choose(cons
         return { QStringLiteral("视觉辅助未开启"), std::nullopt };
     const auto entry = std::find_if(settings.permissions.begin(), settings.permissions.end(),
         [](const PermissionItem& item) { return item.kind == PermissionKind::screenRecording; });
+    // Where the session gives no window images, no setting helps: say why instead.
+    if (entry != settings.permissions.end() && entry->state == PermissionState::unavailable)
+        return { entry->detail, std::nullopt };
     const bool granted = entry != settings.permissions.end() && entry->state == PermissionState::on;
     if (!granted)
         return { QStringLiteral("需要打开屏幕与系统音频录制权限，才能从画面中提取视觉证据"), QStringLiteral("打开设置") };
