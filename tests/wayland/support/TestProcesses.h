@@ -5,7 +5,8 @@
 // goes to a log file in the session folder so a failing test can print it.
 //
 // Each process leads a session and process group of its own, so what it spawns in turn
-// (Xwayland, activated bus services) is found by that group and stopped with it.
+// (Xwayland, activated bus services) is found by that group and stopped with it. A process
+// gets SIGTERM when the thread that started it ends, so start them from the test's thread.
 
 #include <QByteArray>
 #include <QProcessEnvironment>
