@@ -64,17 +64,20 @@ TEST_F(HarnessTest, TheDestructorStopsTheLastStartedFirst)
 {
     const QString record = session->root() + QStringLiteral("/order");
     auto recorder = [&](const QString& name) {
-        return shell(QStringLiteral("trap 'echo %1 >> %2; exit 0' TERM; echo up; while :; do sleep 0.05; done")
-                         .arg(name, record),
+        return shell(
+            QStringLiteral("trap 'echo %1 >> %2; exit 0' TERM; echo up; while :; do sleep 0.05; done")
+                .arg(name, record),
             *session, name + QStringLiteral(".log"));
     };
     std::vector<qint64> started;
     {
         TestProcesses scoped;
-        for (const QString& name : { QStringLiteral("bus"), QStringLiteral("compositor"), QStringLiteral("window") }) {
+        for (const QString& name :
+            { QStringLiteral("bus"), QStringLiteral("compositor"), QStringLiteral("window") }) {
             const qint64 pid = scoped.start(recorder(name), session->root());
             ASSERT_GT(pid, 0) << scoped.lastError().toStdString();
-            ASSERT_TRUE(TestSession::waitFor([&] { return scoped.logOf(pid).contains(QLatin1String("up")); }, 5000));
+            ASSERT_TRUE(
+                TestSession::waitFor([&] { return scoped.logOf(pid).contains(QLatin1String("up")); }, 5000));
             started.push_back(pid);
         }
     }
@@ -93,8 +96,8 @@ TEST_F(HarnessTest, StartReportsAMissingProgramAndFeedsStandardInput)
     EXPECT_EQ(processes.start(missing, session->root()), -1);
     EXPECT_TRUE(processes.lastError().contains(missing.program)) << processes.lastError().toStdString();
 
-    TestProcesses::Spec echo = shell(QStringLiteral("read line; echo \"got:$line\"; exit 3"), *session,
-        QStringLiteral("echo.log"));
+    TestProcesses::Spec echo = shell(
+        QStringLiteral("read line; echo \"got:$line\"; exit 3"), *session, QStringLiteral("echo.log"));
     echo.withInput = true;
     const qint64 pid = processes.start(echo, session->root());
     ASSERT_GT(pid, 0) << processes.lastError().toStdString();
@@ -117,8 +120,9 @@ TEST_F(HarnessTest, TheSessionHasItsOwnFoldersAndNothingOfTheOuterDisplay)
     EXPECT_FALSE(environment.contains(QStringLiteral("QT_QPA_PLATFORM")));
     EXPECT_EQ(environment.value(QStringLiteral("XDG_RUNTIME_DIR")), session->root() + QStringLiteral("/run"));
     EXPECT_EQ(environment.value(QStringLiteral("HOME")), session->home());
-    EXPECT_EQ(environment.value(QStringLiteral("XDG_DATA_HOME")), session->home() + QStringLiteral("/.local/share"));
-    struct stat runtime {};
+    EXPECT_EQ(environment.value(QStringLiteral("XDG_DATA_HOME")),
+        session->home() + QStringLiteral("/.local/share"));
+    struct stat runtime { };
     ASSERT_EQ(::stat(QFile::encodeName(session->runtimeDirectory()).constData(), &runtime), 0);
     EXPECT_EQ(runtime.st_mode & 07777, 0700u);
     EXPECT_TRUE(QFileInfo(session->home() + QStringLiteral("/.config")).isDir());
@@ -134,8 +138,10 @@ TEST_F(HarnessTest, ThePrivateBusesAnswerAndAreApart)
     ASSERT_TRUE(session->startSystemBus()) << session->lastError().toStdString();
     EXPECT_NE(session->sessionBusAddress(), session->systemBusAddress());
     EXPECT_TRUE(session->sessionBusAddress().startsWith(QStringLiteral("unix:path=") + session->root()));
-    EXPECT_EQ(session->environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), session->sessionBusAddress());
-    EXPECT_EQ(session->environment().value(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")), session->systemBusAddress());
+    EXPECT_EQ(session->environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
+        session->sessionBusAddress());
+    EXPECT_EQ(
+        session->environment().value(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")), session->systemBusAddress());
 
     QDBusConnection sessionBus = session->sessionBus(QStringLiteral("harness-session"));
     QDBusConnection systemBus = session->systemBus(QStringLiteral("harness-system"));
@@ -156,7 +162,8 @@ TEST_F(HarnessTest, ThePrivateBusesAnswerAndAreApart)
     EXPECT_FALSE(TestProcesses::isAlive(systemDaemon));
 }
 
-std::optional<QJsonObject> swayNode(const QJsonObject& node, const std::function<bool(const QJsonObject&)>& match)
+std::optional<QJsonObject> swayNode(
+    const QJsonObject& node, const std::function<bool(const QJsonObject&)>& match)
 {
     if (match(node))
         return node;
@@ -169,7 +176,8 @@ std::optional<QJsonObject> swayNode(const QJsonObject& node, const std::function
     return std::nullopt;
 }
 
-std::optional<QJsonObject> swayWindow(const HeadlessSway& sway, const std::function<bool(const QJsonObject&)>& match)
+std::optional<QJsonObject> swayWindow(
+    const HeadlessSway& sway, const std::function<bool(const QJsonObject&)>& match)
 {
     QProcess swaymsg;
     swaymsg.start(QStringLiteral("swaymsg"),
@@ -198,11 +206,12 @@ TEST_F(HarnessSwayTest, AWaylandWindowShowsItsAppIdAndTitleAndQuits)
 {
     EXPECT_TRUE(QFileInfo::exists(sway.waylandSocket));
     const QString appId = QStringLiteral("org.pallamo.HarnessProbe");
-    auto window = TestWindow::start(processes, session->root(), sway.environment(*session), QStringLiteral("wayland"),
-        appId, QStringLiteral("First title"));
+    auto window = TestWindow::start(processes, session->root(), sway.environment(*session),
+        QStringLiteral("wayland"), appId, QStringLiteral("First title"));
     ASSERT_TRUE(window) << processes.lastError().toStdString();
 
-    auto byAppId = [&](const QJsonObject& node) { return node.value(QLatin1String("app_id")).toString() == appId; };
+    auto byAppId
+        = [&](const QJsonObject& node) { return node.value(QLatin1String("app_id")).toString() == appId; };
     const std::optional<QJsonObject> shown = swayWindow(sway, byAppId);
     ASSERT_TRUE(shown) << processes.logOf(sway.pid).toStdString();
     EXPECT_EQ(shown->value(QLatin1String("name")).toString(), QStringLiteral("First title"));
@@ -227,17 +236,25 @@ TEST_F(HarnessSwayTest, AnX11WindowRunsOnXwaylandWithItsClass)
 {
     ASSERT_FALSE(sway.xDisplay.isEmpty());
     const QString appId = QStringLiteral("pallamo-harness-x11");
-    auto window = TestWindow::start(processes, session->root(), sway.environment(*session), QStringLiteral("xcb"),
-        appId, QStringLiteral("X11 title"));
+    auto window = TestWindow::start(processes, session->root(), sway.environment(*session),
+        QStringLiteral("xcb"), appId, QStringLiteral("X11 title"));
     ASSERT_TRUE(window) << processes.lastError().toStdString() << processes.logOf(sway.pid).toStdString();
 
     const std::optional<QJsonObject> shown = swayWindow(sway, [&](const QJsonObject& node) {
-        return node.value(QLatin1String("window_properties")).toObject().value(QLatin1String("class")).toString() == appId;
+        return node.value(QLatin1String("window_properties"))
+                   .toObject()
+                   .value(QLatin1String("class"))
+                   .toString()
+            == appId;
     });
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->value(QLatin1String("shell")).toString(), QStringLiteral("xwayland"));
     EXPECT_EQ(shown->value(QLatin1String("name")).toString(), QStringLiteral("X11 title"));
-    EXPECT_EQ(shown->value(QLatin1String("window_properties")).toObject().value(QLatin1String("instance")).toString(), appId);
+    EXPECT_EQ(shown->value(QLatin1String("window_properties"))
+                  .toObject()
+                  .value(QLatin1String("instance"))
+                  .toString(),
+        appId);
 
     // Xwayland belongs to sway's family and goes with it.
     const std::vector<qint64> family = TestProcesses::familyOf(sway.pid);

@@ -129,10 +129,7 @@ TestProcesses::TestProcesses()
     ::signal(SIGPIPE, SIG_IGN);
 }
 
-TestProcesses::~TestProcesses()
-{
-    stopAll();
-}
+TestProcesses::~TestProcesses() { stopAll(); }
 
 qint64 TestProcesses::start(const Spec& spec, const QString& logFolder)
 {
@@ -140,25 +137,30 @@ qint64 TestProcesses::start(const Spec& spec, const QString& logFolder)
         = spec.environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : spec.environment;
     QString program = spec.program;
     if (!program.contains(QLatin1Char('/'))) {
-        const QStringList path = environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        const QStringList path
+            = environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
         program = QStandardPaths::findExecutable(spec.program, path);
     }
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
         m_lastError = QStringLiteral("cannot start %1: no such executable").arg(spec.program);
         return -1;
     }
-    const QString logName = spec.logName.isEmpty() ? QFileInfo(program).fileName() + QStringLiteral(".log") : spec.logName;
+    const QString logName
+        = spec.logName.isEmpty() ? QFileInfo(program).fileName() + QStringLiteral(".log") : spec.logName;
     const QString logPath = QDir(logFolder).filePath(logName);
-    const int log = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int log
+        = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log < 0) {
-        m_lastError = QStringLiteral("cannot open the log %1: %2").arg(logPath, QString::fromLocal8Bit(std::strerror(errno)));
+        m_lastError = QStringLiteral("cannot open the log %1: %2")
+                          .arg(logPath, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
     int input[2] = { -1, -1 };
     if (spec.withInput) {
         if (::pipe2(input, O_CLOEXEC) != 0) {
             ::close(log);
-            m_lastError = QStringLiteral("cannot make a pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            m_lastError
+                = QStringLiteral("cannot make a pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
             return -1;
         }
     } else {
@@ -170,7 +172,8 @@ qint64 TestProcesses::start(const Spec& spec, const QString& logFolder)
         ::close(input[0]);
         if (input[1] >= 0)
             ::close(input[1]);
-        m_lastError = QStringLiteral("cannot make a pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        m_lastError
+            = QStringLiteral("cannot make a pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
 
@@ -220,7 +223,8 @@ qint64 TestProcesses::start(const Spec& spec, const QString& logFolder)
         ::close(report[0]);
         if (input[1] >= 0)
             ::close(input[1]);
-        m_lastError = QStringLiteral("cannot fork for %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(errno)));
+        m_lastError = QStringLiteral("cannot fork for %1: %2")
+                          .arg(program, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
     int error = 0;
@@ -233,7 +237,8 @@ qint64 TestProcesses::start(const Spec& spec, const QString& logFolder)
         ::waitpid(pid, nullptr, 0);
         if (input[1] >= 0)
             ::close(input[1]);
-        m_lastError = QStringLiteral("cannot run %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(error)));
+        m_lastError
+            = QStringLiteral("cannot run %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(error)));
         return -1;
     }
     Record record;
@@ -309,15 +314,9 @@ void TestProcesses::stopAll()
         stop(*it);
 }
 
-QString TestProcesses::lastError() const
-{
-    return m_lastError;
-}
+QString TestProcesses::lastError() const { return m_lastError; }
 
-void TestProcesses::setLastError(const QString& error)
-{
-    m_lastError = error;
-}
+void TestProcesses::setLastError(const QString& error) { m_lastError = error; }
 
 QString TestProcesses::logPathOf(qint64 pid) const
 {
@@ -325,10 +324,7 @@ QString TestProcesses::logPathOf(qint64 pid) const
     return found == m_records.end() ? QString() : found->second.logPath;
 }
 
-std::vector<qint64> TestProcesses::pids() const
-{
-    return m_order;
-}
+std::vector<qint64> TestProcesses::pids() const { return m_order; }
 
 QString TestProcesses::logOf(qint64 pid) const
 {
@@ -345,7 +341,8 @@ bool TestProcesses::write(qint64 pid, const QByteArray& bytes)
         return false;
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(found->second.input, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t written
+            = ::write(found->second.input, bytes.constData() + done, size_t(bytes.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -355,10 +352,7 @@ bool TestProcesses::write(qint64 pid, const QByteArray& bytes)
     return true;
 }
 
-std::vector<qint64> TestProcesses::familyOf(qint64 pid)
-{
-    return familyMembers(pid, true);
-}
+std::vector<qint64> TestProcesses::familyOf(qint64 pid) { return familyMembers(pid, true); }
 
 bool TestProcesses::isAlive(qint64 pid)
 {

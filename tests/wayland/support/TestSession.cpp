@@ -28,7 +28,8 @@ TestSession::TestSession(TestProcesses& processes)
     QDir root(m_root);
     const bool made = root.mkpath(QStringLiteral("run")) && root.mkpath(QStringLiteral("home/.config"))
         && root.mkpath(QStringLiteral("home/.local/share")) && root.mkpath(QStringLiteral("home/.cache"));
-    const bool private_ = QFile::setPermissions(runtimeDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const bool private_ = QFile::setPermissions(
+        runtimeDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!made || !private_) {
         root.removeRecursively();
         m_root.clear();
@@ -53,20 +54,14 @@ TestSession::~TestSession()
         QDir(m_root).removeRecursively();
 }
 
-QString TestSession::root() const
-{
-    return m_root;
-}
+QString TestSession::root() const { return m_root; }
 
 QString TestSession::runtimeDirectory() const
 {
     return m_root.isEmpty() ? QString() : m_root + QStringLiteral("/run");
 }
 
-QString TestSession::home() const
-{
-    return m_root.isEmpty() ? QString() : m_root + QStringLiteral("/home");
-}
+QString TestSession::home() const { return m_root.isEmpty() ? QString() : m_root + QStringLiteral("/home"); }
 
 QProcessEnvironment TestSession::environment() const
 {
@@ -100,7 +95,8 @@ bool TestSession::startBus(const QString& socketName, QString& address, qint64& 
     TestProcesses::Spec spec;
     spec.program = QStringLiteral("dbus-daemon");
     spec.arguments = QStringList { QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
-        QStringLiteral("--address=") + wanted, QStringLiteral("--nofork"), QStringLiteral("--print-address=1") };
+        QStringLiteral("--address=") + wanted, QStringLiteral("--nofork"),
+        QStringLiteral("--print-address=1") };
     spec.environment = environment();
     // Services the daemon activates talk to this bus, not to one of the outer session.
     if (socketName == QLatin1String("session-bus"))
@@ -126,7 +122,8 @@ bool TestSession::startBus(const QString& socketName, QString& address, qint64& 
         },
         10000);
     if (!ready || printed.isEmpty()) {
-        m_lastError = QStringLiteral("dbus-daemon at %1 did not start: %2").arg(socket, m_processes.logOf(started));
+        m_lastError
+            = QStringLiteral("dbus-daemon at %1 did not start: %2").arg(socket, m_processes.logOf(started));
         m_processes.stop(started);
         return false;
     }
@@ -145,30 +142,15 @@ bool TestSession::startSystemBus()
     return startBus(QStringLiteral("system-bus"), m_systemBusAddress, m_systemBusPid);
 }
 
-QString TestSession::sessionBusAddress() const
-{
-    return m_sessionBusAddress;
-}
+QString TestSession::sessionBusAddress() const { return m_sessionBusAddress; }
 
-QString TestSession::systemBusAddress() const
-{
-    return m_systemBusAddress;
-}
+QString TestSession::systemBusAddress() const { return m_systemBusAddress; }
 
-qint64 TestSession::sessionBusPid() const
-{
-    return m_sessionBusPid;
-}
+qint64 TestSession::sessionBusPid() const { return m_sessionBusPid; }
 
-qint64 TestSession::systemBusPid() const
-{
-    return m_systemBusPid;
-}
+qint64 TestSession::systemBusPid() const { return m_systemBusPid; }
 
-QString TestSession::lastError() const
-{
-    return m_lastError;
-}
+QString TestSession::lastError() const { return m_lastError; }
 
 QDBusConnection TestSession::connect(const QString& address, const QString& connectionName)
 {
@@ -210,7 +192,4 @@ bool TestSession::waitForFile(const QString& path, int timeoutMs)
     return waitFor([&] { return QFileInfo::exists(path); }, timeoutMs);
 }
 
-QString TestSession::findProgram(const QString& name)
-{
-    return QStandardPaths::findExecutable(name);
-}
+QString TestSession::findProgram(const QString& name) { return QStandardPaths::findExecutable(name); }

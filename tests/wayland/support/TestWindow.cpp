@@ -35,9 +35,8 @@ std::unique_ptr<TestWindow> TestWindow::start(TestProcesses& processes, const QS
     const qint64 pid = processes.start(spec, logFolder);
     if (pid < 0)
         return nullptr;
-    const auto ready = [&] {
-        return processes.logOf(pid).split(QLatin1Char('\n')).contains(QLatin1String("ready"));
-    };
+    const auto ready
+        = [&] { return processes.logOf(pid).split(QLatin1Char('\n')).contains(QLatin1String("ready")); };
     TestSession::waitFor([&] { return ready() || !processes.isRunning(pid); }, 10000);
     if (!ready()) {
         const bool running = processes.isRunning(pid);
@@ -52,10 +51,7 @@ std::unique_ptr<TestWindow> TestWindow::start(TestProcesses& processes, const QS
     return std::unique_ptr<TestWindow>(new TestWindow(processes, pid));
 }
 
-qint64 TestWindow::pid() const
-{
-    return m_pid;
-}
+qint64 TestWindow::pid() const { return m_pid; }
 
 void TestWindow::setTitle(const QString& title)
 {
@@ -64,12 +60,6 @@ void TestWindow::setTitle(const QString& title)
     m_processes.write(m_pid, "title " + line.toUtf8() + '\n');
 }
 
-void TestWindow::quit()
-{
-    m_processes.write(m_pid, "quit\n");
-}
+void TestWindow::quit() { m_processes.write(m_pid, "quit\n"); }
 
-QString TestWindow::log() const
-{
-    return m_processes.logOf(m_pid);
-}
+QString TestWindow::log() const { return m_processes.logOf(m_pid); }
