@@ -240,14 +240,18 @@ TEST_F(HarnessSwayTest, AnX11WindowRunsOnXwaylandWithItsClass)
         QStringLiteral("xcb"), appId, QStringLiteral("X11 title"));
     ASSERT_TRUE(window) << processes.lastError().toStdString() << processes.logOf(sway.pid).toStdString();
 
-    const std::optional<QJsonObject> shown = swayWindow(sway, [&](const QJsonObject& node) {
-        return node.value(QLatin1String("window_properties"))
-                   .toObject()
-                   .value(QLatin1String("class"))
-                   .toString()
-            == appId;
-    });
-    ASSERT_TRUE(shown);
+    // Xwayland maps the window before sway has matched it to its surface.
+    std::optional<QJsonObject> shown;
+    TestSession::waitFor(
+        [&] {
+            shown = swayWindow(sway, [&](const QJsonObject& node) {
+                const QJsonObject properties = node.value(QLatin1String("window_properties")).toObject();
+                return properties.value(QLatin1String("class")).toString() == appId;
+            });
+            return shown.has_value();
+        },
+        5000);
+    ASSERT_TRUE(shown) << processes.logOf(sway.pid).toStdString();
     EXPECT_EQ(shown->value(QLatin1String("shell")).toString(), QStringLiteral("xwayland"));
     EXPECT_EQ(shown->value(QLatin1String("name")).toString(), QStringLiteral("X11 title"));
     EXPECT_EQ(shown->value(QLatin1String("window_properties"))
