@@ -31,14 +31,14 @@ TEST(WlrIdleNotificationClockTest, TurnsIdleAndResumeEventsIntoSecondsSinceInput
         { "before any event, long after the start", [](auto&) { }, 30s, 1.0 },
         { "idle past the first threshold grows with time",
             [](auto& clock) { clock.idled(0, at(3s)); }, 10s, 8.0 },
-        { "idle past every threshold: the latest implied input",
+        { "idle past every threshold: the earliest implied input",
             [](auto& clock) {
-                clock.idled(0, at(1s));
+                clock.idled(0, at(1s + 300ms));
                 clock.idled(1, at(60s + 50ms));
                 clock.idled(2, at(120s + 80ms));
             },
-            200s, 199.92 },
-        { "a late first notification is outweighed by an exact later one",
+            200s, 199.95 },
+        { "a late first notification is corrected by an exact later one",
             [](auto& clock) {
                 clock.idled(0, at(5s)); // delivered 4 s late
                 clock.idled(1, at(61s));

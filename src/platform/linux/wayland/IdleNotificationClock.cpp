@@ -31,9 +31,10 @@ double IdleNotificationClock::secondsSinceLastInput(Clock::time_point now) const
     for (std::size_t i = 0; i < m_idledAt.size(); ++i) {
         if (!m_idledAt[i])
             continue;
-        // The latest of the idle moments' implied inputs: never claim more idle than one shows.
+        // A notification can come late, never early, so each implied input is at or after
+        // the real one: the earliest is the closest, and none claims more idle than there is.
         const Clock::time_point implied = *m_idledAt[i] - m_thresholds[i];
-        lastInput = lastInput ? std::max(*lastInput, implied) : implied;
+        lastInput = lastInput ? std::min(*lastInput, implied) : implied;
     }
     if (lastInput) {
         // Input was seen at the resume, so none before it counts.
