@@ -11,10 +11,7 @@ using Clock = IdleNotificationClock::Clock;
 
 const Clock::time_point start = Clock::time_point {} + 1000h;
 
-Clock::time_point at(std::chrono::milliseconds offset)
-{
-    return start + offset;
-}
+Clock::time_point at(std::chrono::milliseconds offset) { return start + offset; }
 
 struct IdleCase {
     const char* name;
@@ -27,10 +24,10 @@ TEST(WlrIdleNotificationClockTest, TurnsIdleAndResumeEventsIntoSecondsSinceInput
 {
     // Thresholds as the source asks for them: 1 s, 60 s, 120 s.
     const std::vector<IdleCase> cases {
-        { "before any event: at most the smallest threshold", [](auto&) { }, 400ms, 0.4 },
-        { "before any event, long after the start", [](auto&) { }, 30s, 1.0 },
-        { "idle past the first threshold grows with time",
-            [](auto& clock) { clock.idled(0, at(3s)); }, 10s, 8.0 },
+        { "before any event: at most the smallest threshold", [](auto&) {}, 400ms, 0.4 },
+        { "before any event, long after the start", [](auto&) {}, 30s, 1.0 },
+        { "idle past the first threshold grows with time", [](auto& clock) { clock.idled(0, at(3s)); }, 10s,
+            8.0 },
         { "idle past every threshold: the earliest implied input",
             [](auto& clock) {
                 clock.idled(0, at(1s + 300ms));
@@ -71,8 +68,7 @@ TEST(WlrIdleNotificationClockTest, TurnsIdleAndResumeEventsIntoSecondsSinceInput
             80s, 60.0 },
         { "a clock running behind an event never gives a negative time",
             [](auto& clock) { clock.idled(0, at(10s)); }, 8s, 0.0 },
-        { "an unknown threshold index is ignored",
-            [](auto& clock) { clock.idled(7, at(10s)); }, 30s, 1.0 },
+        { "an unknown threshold index is ignored", [](auto& clock) { clock.idled(7, at(10s)); }, 30s, 1.0 },
     };
     for (const IdleCase& c : cases) {
         IdleNotificationClock clock({ 1s, 60s, 120s }, start);

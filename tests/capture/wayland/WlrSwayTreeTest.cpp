@@ -76,7 +76,8 @@ TEST(WlrSwayTreeTest, FindsTheFocusedWindowWhereverItSits)
     for (const Case& c : cases)
         EXPECT_EQ(SwayIpc::focusedWindowInTree(treeFocusing(c.focused)), c.expected) << c.name;
 
-    EXPECT_EQ(x11.toplevelAppId(), QStringLiteral("XProbe")) << "the protocol names Xwayland windows by class";
+    EXPECT_EQ(x11.toplevelAppId(), QStringLiteral("XProbe"))
+        << "the protocol names Xwayland windows by class";
     EXPECT_EQ(editor.toplevelAppId(), QStringLiteral("org.example.Editor"));
 }
 
@@ -124,7 +125,8 @@ TEST(WlrSwayTreeTest, NamesTheSocketOfARestartedSway)
     EXPECT_EQ(SwayIpc::socketForProcess(QStringLiteral("/run/user/1000/sway-ipc.1000.4242.sock"), 977),
         QStringLiteral("/run/user/1000/sway-ipc.1000.977.sock"));
     EXPECT_EQ(SwayIpc::socketForProcess(QStringLiteral("/run/user/1000/other.sock"), 977), QString());
-    EXPECT_EQ(SwayIpc::socketForProcess(QStringLiteral("/run/user/1000/sway-ipc.1000.x.sock"), 977), QString());
+    EXPECT_EQ(
+        SwayIpc::socketForProcess(QStringLiteral("/run/user/1000/sway-ipc.1000.x.sock"), 977), QString());
 }
 
 } // namespace

@@ -20,8 +20,8 @@ void describe(WlrToplevelState& state, Handle handle, const QString& title, cons
 
 void activate(WlrToplevelState& state, Handle handle, bool active)
 {
-    const std::vector<std::uint32_t> states = active ? std::vector<std::uint32_t> { WlrToplevelState::activated }
-                                                     : std::vector<std::uint32_t> {};
+    const std::vector<std::uint32_t> states
+        = active ? std::vector<std::uint32_t> { WlrToplevelState::activated } : std::vector<std::uint32_t> {};
     state.setStates(handle, states);
     state.commit(handle);
 }
@@ -40,7 +40,9 @@ TEST(WlrToplevelStateTest, EventsChangeOnlyThePendingDescriptionUntilDone)
 
     state.commit(1);
     ASSERT_TRUE(state.committed(1));
-    EXPECT_EQ(*state.committed(1), (WlrToplevel { QStringLiteral("Inbox"), QStringLiteral("org.example.Mail"), false, false, true, false }));
+    EXPECT_EQ(*state.committed(1),
+        (WlrToplevel {
+            QStringLiteral("Inbox"), QStringLiteral("org.example.Mail"), false, false, true, false }));
     EXPECT_EQ(state.frontHandle(), Handle { 1 });
 
     // A title change waits for its done; until then the front window keeps the old title.
@@ -58,10 +60,12 @@ TEST(WlrToplevelStateTest, StateArraysSetEveryFlagAndIgnoreLaterValues)
     state.add(1);
     describe(state, 1, QStringLiteral("T"), QStringLiteral("a"),
         { WlrToplevelState::maximized, WlrToplevelState::fullscreen, 17, WlrToplevelState::activated });
-    EXPECT_EQ(*state.committed(1), (WlrToplevel { QStringLiteral("T"), QStringLiteral("a"), true, false, true, true }));
+    EXPECT_EQ(*state.committed(1),
+        (WlrToplevel { QStringLiteral("T"), QStringLiteral("a"), true, false, true, true }));
     // A new array replaces the old one as a whole.
     describe(state, 1, QStringLiteral("T"), QStringLiteral("a"), { WlrToplevelState::minimized });
-    EXPECT_EQ(*state.committed(1), (WlrToplevel { QStringLiteral("T"), QStringLiteral("a"), false, true, false, false }));
+    EXPECT_EQ(*state.committed(1),
+        (WlrToplevel { QStringLiteral("T"), QStringLiteral("a"), false, true, false, false }));
 }
 
 TEST(WlrToplevelStateTest, TheFrontWindowFollowsActivation)

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-IdleNotificationClock::IdleNotificationClock(std::vector<std::chrono::milliseconds> thresholds, Clock::time_point start)
+IdleNotificationClock::IdleNotificationClock(
+    std::vector<std::chrono::milliseconds> thresholds, Clock::time_point start)
     : m_thresholds(std::move(thresholds))
     , m_idledAt(m_thresholds.size())
     , m_activeSince(start)

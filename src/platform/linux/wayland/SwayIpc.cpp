@@ -77,7 +77,8 @@ bool writeAll(int fd, const QByteArray& bytes, SteadyClock::time_point deadline)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t sent = ::send(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(
+            fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written), MSG_NOSIGNAL);
         if (sent > 0) {
             written += sent;
             continue;
@@ -187,8 +188,8 @@ QString SwayIpc::socketForProcess(const QString& socketPath, qint64 pid)
     return info.path() + QStringLiteral("/sway-ipc.%1.%2.sock").arg(match.captured(1)).arg(pid);
 }
 
-std::optional<QByteArray> SwayIpc::request(
-    quint32 type, const QByteArray& payload, std::optional<qint64> compositor, std::chrono::milliseconds timeout)
+std::optional<QByteArray> SwayIpc::request(quint32 type, const QByteArray& payload,
+    std::optional<qint64> compositor, std::chrono::milliseconds timeout)
 {
     if (m_socketPath.isEmpty())
         return std::nullopt;
@@ -227,7 +228,8 @@ std::optional<QByteArray> SwayIpc::request(
     return reply;
 }
 
-std::optional<SwayWindow> SwayIpc::focusedWindow(std::optional<qint64> compositor, std::chrono::milliseconds timeout)
+std::optional<SwayWindow> SwayIpc::focusedWindow(
+    std::optional<qint64> compositor, std::chrono::milliseconds timeout)
 {
     const std::optional<QByteArray> tree = request(getTree, {}, compositor, timeout);
     if (!tree) {

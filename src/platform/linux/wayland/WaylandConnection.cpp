@@ -27,10 +27,7 @@ int remainingMs(SteadyClock::time_point deadline)
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
-void syncDone(void* data, wl_callback*, uint32_t)
-{
-    *static_cast<bool*>(data) = true;
-}
+void syncDone(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }
 
 const wl_callback_listener syncListener { syncDone };
 
@@ -42,7 +39,8 @@ QString WaylandConnection::socketPath(const QString& socket, const QString& runt
         return {};
     if (socket.startsWith(QLatin1Char('/')))
         return socket;
-    const QString folder = runtimeDirectory.isEmpty() ? qEnvironmentVariable("XDG_RUNTIME_DIR") : runtimeDirectory;
+    const QString folder
+        = runtimeDirectory.isEmpty() ? qEnvironmentVariable("XDG_RUNTIME_DIR") : runtimeDirectory;
     if (folder.isEmpty())
         return {};
     return folder + QLatin1Char('/') + socket;
@@ -64,7 +62,8 @@ std::unique_ptr<WaylandConnection> WaylandConnection::connect(
     if (fd < 0)
         return nullptr;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        qCInfo(lcWaylandCapture, "wayland connect failed path=%s error=%s", path.constData(), std::strerror(errno));
+        qCInfo(lcWaylandCapture, "wayland connect failed path=%s error=%s", path.constData(),
+            std::strerror(errno));
         ::close(fd);
         return nullptr;
     }
@@ -107,7 +106,8 @@ WaylandConnection::~WaylandConnection()
     wl_display_disconnect(m_display);
 }
 
-void WaylandConnection::registryGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version)
+void WaylandConnection::registryGlobal(
+    void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version)
 {
     auto* self = static_cast<WaylandConnection*>(data);
     self->m_globals.push_back({ name, QString::fromUtf8(interface), version });
@@ -145,7 +145,8 @@ void* WaylandConnection::bind(const wl_interface* interface, quint32 maxVersion,
     const std::optional<Global> offered = global(interface->name);
     if (!offered)
         return nullptr;
-    const quint32 version = std::min({ offered->version, maxVersion, static_cast<quint32>(interface->version) });
+    const quint32 version
+        = std::min({ offered->version, maxVersion, static_cast<quint32>(interface->version) });
     if (version == 0)
         return nullptr;
     if (boundVersion)
@@ -161,14 +162,12 @@ void WaylandConnection::markBroken(const char* why)
     if (m_notifier)
         m_notifier->setEnabled(false);
     const int error = wl_display_get_error(m_display);
-    qCWarning(lcWaylandCapture, "wayland connection lost reason=%s error=%s", why, std::strerror(error ? error : EPIPE));
+    qCWarning(lcWaylandCapture, "wayland connection lost reason=%s error=%s", why,
+        std::strerror(error ? error : EPIPE));
     Q_EMIT broken();
 }
 
-void WaylandConnection::readSocket()
-{
-    dispatchPending();
-}
+void WaylandConnection::readSocket() { dispatchPending(); }
 
 bool WaylandConnection::dispatchPending()
 {
@@ -231,7 +230,8 @@ bool WaylandConnection::roundTrip(std::chrono::milliseconds timeout)
             markBroken("write");
             break;
         }
-        pollfd socket { wl_display_get_fd(m_display), static_cast<short>(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0 };
+        pollfd socket { wl_display_get_fd(m_display),
+            static_cast<short>(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0 };
         const int waitMs = remainingMs(deadline);
         int ready = 0;
         do

@@ -35,8 +35,8 @@ public:
 
     // `socket`: a name under `runtimeDirectory` (XDG_RUNTIME_DIR when empty) or an absolute
     // path. None when no compositor answers within `timeout`; the reason goes to the log.
-    static std::unique_ptr<WaylandConnection> connect(const QString& socket, const QString& runtimeDirectory = {},
-        std::chrono::milliseconds timeout = connectTimeout);
+    static std::unique_ptr<WaylandConnection> connect(const QString& socket,
+        const QString& runtimeDirectory = {}, std::chrono::milliseconds timeout = connectTimeout);
 
     // The socket's path for `socket` (a name or an absolute path); empty when none can be made.
     static QString socketPath(const QString& socket, const QString& runtimeDirectory);
@@ -72,7 +72,8 @@ Q_SIGNALS:
 private:
     WaylandConnection(wl_display* display, int fd);
 
-    static void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
+    static void registryGlobal(
+        void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     static void registryGlobalRemove(void* data, wl_registry* registry, uint32_t name);
 
     void readSocket();

@@ -4,9 +4,9 @@
 
 #include <QLoggingCategory>
 
-#include <wayland-client.h>
 #include <ext-idle-notify-v1-client-protocol.h>
 #include <kde-idle-client-protocol.h>
+#include <wayland-client.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWaylandCapture)
 
@@ -32,10 +32,7 @@ WaylandIdleNotifications::WaylandIdleNotifications(QString socket, QString runti
 {
 }
 
-WaylandIdleNotifications::~WaylandIdleNotifications()
-{
-    disconnect();
-}
+WaylandIdleNotifications::~WaylandIdleNotifications() { disconnect(); }
 
 WaylandClock::time_point WaylandIdleNotifications::stamp() const
 {
@@ -75,7 +72,8 @@ bool WaylandIdleNotifications::connectNow(WaylandClock::time_point now)
         return false;
     m_seat = static_cast<wl_seat*>(m_connection->bind(&wl_seat_interface, 1));
     if (m_seat)
-        m_notifier = static_cast<ext_idle_notifier_v1*>(m_connection->bind(&ext_idle_notifier_v1_interface, 1));
+        m_notifier
+            = static_cast<ext_idle_notifier_v1*>(m_connection->bind(&ext_idle_notifier_v1_interface, 1));
     if (m_seat && !m_notifier)
         m_kdeIdle = static_cast<org_kde_kwin_idle*>(m_connection->bind(&org_kde_kwin_idle_interface, 1));
     if (!m_notifier && !m_kdeIdle) {
