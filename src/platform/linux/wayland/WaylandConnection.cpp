@@ -23,8 +23,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 int remainingMs(SteadyClock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    return static_cast<int>(WaylandConnection::timeLeft(deadline).count());
 }
 
 void syncDone(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }
@@ -32,6 +31,12 @@ void syncDone(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = 
 const wl_callback_listener syncListener { syncDone };
 
 } // namespace
+
+std::chrono::milliseconds WaylandConnection::timeLeft(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    return std::max(std::chrono::milliseconds::zero(), left);
+}
 
 QString WaylandConnection::socketPath(const QString& socket, const QString& runtimeDirectory)
 {

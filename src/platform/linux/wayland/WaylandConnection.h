@@ -61,6 +61,8 @@ public:
     bool dispatchPending();
     // Waits until the compositor has handled every request sent so far, at most `timeout`.
     bool roundTrip(std::chrono::milliseconds timeout = connectTimeout);
+    // What is left of a time limit that ends at `deadline`; zero once it has passed.
+    static std::chrono::milliseconds timeLeft(std::chrono::steady_clock::time_point deadline);
 
     // The compositor closed the connection or a protocol error ended it; the connection
     // cannot be used again.

@@ -67,6 +67,8 @@ bool WaylandIdleNotifications::connectNow(WaylandClock::time_point now)
 
     if (m_thresholds.empty())
         return false;
+    // The registry's round trip and the one after the requests share one time limit.
+    const auto deadline = std::chrono::steady_clock::now() + WaylandConnection::connectTimeout;
     m_connection = WaylandConnection::connect(m_socket, m_runtimeDirectory);
     if (!m_connection)
         return false;
@@ -97,7 +99,7 @@ bool WaylandIdleNotifications::connectNow(WaylandClock::time_point now)
         }
         m_notifications.push_back(std::move(notification));
     }
-    if (!m_connection->roundTrip()) {
+    if (!m_connection->roundTrip(WaylandConnection::timeLeft(deadline))) {
         disconnect();
         return false;
     }
