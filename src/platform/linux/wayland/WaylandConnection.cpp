@@ -67,8 +67,10 @@ std::unique_ptr<WaylandConnection> WaylandConnection::connect(
     if (fd < 0)
         return nullptr;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        qCInfo(lcWaylandCapture, "wayland connect failed path=%s error=%s", path.constData(),
-            std::strerror(errno));
+        const int error = errno;
+        // Normal while no compositor runs; the sources say once when they lose it.
+        qCDebug(lcWaylandCapture, "wayland connect failed path=%s error=%s", path.constData(),
+            std::strerror(error));
         ::close(fd);
         return nullptr;
     }
