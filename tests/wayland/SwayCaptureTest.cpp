@@ -12,6 +12,7 @@
 #include "platform/linux/session/SessionBusReadings.h"
 #include "platform/linux/wayland/WaylandConnection.h"
 #include "platform/linux/wayland/WaylandIdleNotifications.h"
+#include "platform/linux/wayland/WaylandSourceSelection.h"
 #include "platform/linux/wayland/WaylandWindowSystem.h"
 #include "platform/linux/wayland/WlrToplevelSource.h"
 
@@ -160,6 +161,45 @@ TEST_F(SwayCaptureTest, TheConnectionListsTheCompositorsGlobals)
     // The absolute path reaches the same compositor; a socket nobody serves answers nothing.
     EXPECT_TRUE(WaylandConnection::connect(sway.waylandSocket));
     EXPECT_FALSE(WaylandConnection::connect(QStringLiteral("wayland-77"), session->runtimeDirectory()));
+}
+
+TEST_F(SwayCaptureTest, TheRegistryChoosesTheWlrSourcesAndKdeIdle)
+{
+    auto window = openWindow(QStringLiteral("wayland"), firstAppId, QStringLiteral("Chosen"));
+    ASSERT_TRUE(window);
+    const QString display = sway.waylandDisplay;
+    const QString runtime = session->runtimeDirectory();
+    const QString swaySocket = sway.swaySocket;
+    WaylandBackendFactories factories;
+    factories.probe = [&]() -> std::optional<WaylandSessionFacts> {
+        const std::unique_ptr<WaylandConnection> connection = WaylandConnection::connect(display, runtime);
+        if (!connection)
+            return std::nullopt;
+        return WaylandSessionFacts { connection->interfaceNames(), {} };
+    };
+    factories.window = [&](WaylandWindowBackend backend) -> std::unique_ptr<WaylandWindowSource> {
+        if (backend != WaylandWindowBackend::wlrForeignToplevel)
+            return nullptr;
+        return std::make_unique<WlrToplevelSource>(display, runtime, swaySocket);
+    };
+    factories.idle = [&](WaylandIdleBackend) -> std::unique_ptr<WaylandIdleSource> {
+        return std::make_unique<WaylandIdleNotifications>(display, runtime);
+    };
+    auto selection = std::make_shared<WaylandSourceSelection>(factories);
+    SelectedWaylandWindowSource windows(selection);
+    SelectedWaylandIdleSource idle(selection);
+    EXPECT_TRUE(TestSession::waitFor(
+        [&] {
+            windows.refresh(WaylandClock::now());
+            return windows.frontWindow() && windows.frontWindow()->title == QStringLiteral("Chosen");
+        },
+        5000));
+    EXPECT_EQ(selection->windowBackend(), WaylandWindowBackend::wlrForeignToplevel);
+    EXPECT_EQ(selection->idleBackend(), WaylandIdleBackend::kdeIdle)
+        << "sway 1.7 offers only KDE's idle protocol";
+    EXPECT_EQ(windows.problem(), std::nullopt);
+    EXPECT_TRUE(idle.secondsSinceLastInput(WaylandClock::now()));
+    EXPECT_EQ(windows.frontWindow()->processIdentifier, window->pid());
 }
 
 TEST_F(SwayCaptureTest, SwitchingWindowsRecordsTwoEventsWithTheirTitlesAndNames)
