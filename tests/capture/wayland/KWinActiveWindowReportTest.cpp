@@ -44,7 +44,8 @@ TEST_F(KWinReceiverTest, AnXwaylandWindowIsNamedByItsX11WindowSoTheServerGivesTh
 {
     // The script's pid (2, from inside a sandbox) stays only as the fallback.
     ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"),
-                  report(QStringLiteral("xterm"), QStringLiteral("XTerm"), QStringLiteral("xterm"), {}, 2, 4194310)),
+                  report(QStringLiteral("xterm"), QStringLiteral("XTerm"), QStringLiteral("xterm"), {}, 2,
+                      4194310)),
         KWinActiveWindowReceiver::Outcome::accepted);
     ASSERT_TRUE(receiver.frontWindow());
     EXPECT_EQ(receiver.frontWindow()->x11Window, std::optional<quint32>(4194310));
@@ -61,10 +62,12 @@ TEST_F(KWinReceiverTest, AnXwaylandWindowIsNamedByItsX11WindowSoTheServerGivesTh
 
 TEST_F(KWinReceiverTest, OnlyTheCurrentOwnerOfKWinsNameIsHeard)
 {
-    ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"), waylandReport()), KWinActiveWindowReceiver::Outcome::accepted);
+    ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"), waylandReport()),
+        KWinActiveWindowReceiver::Outcome::accepted);
     const std::optional<WaylandFrontWindow> before = receiver.frontWindow();
 
-    EXPECT_EQ(receiver.take(QStringLiteral(":1.99"), QStringLiteral("Report"), waylandReport(QStringLiteral("Planted"))),
+    EXPECT_EQ(receiver.take(QStringLiteral(":1.99"), QStringLiteral("Report"),
+                  waylandReport(QStringLiteral("Planted"))),
         KWinActiveWindowReceiver::Outcome::ignoredSender);
     EXPECT_EQ(receiver.take(QStringLiteral(":1.99"), QStringLiteral("ReportNone"), {}),
         KWinActiveWindowReceiver::Outcome::ignoredSender);
@@ -75,22 +78,27 @@ TEST_F(KWinReceiverTest, OnlyTheCurrentOwnerOfKWinsNameIsHeard)
 
     // A new KWin takes the name: the old one is not heard any more.
     receiver.setTrustedSender(QStringLiteral(":1.30"));
-    EXPECT_EQ(receiver.take(kwin, QStringLiteral("ReportNone"), {}), KWinActiveWindowReceiver::Outcome::ignoredSender);
+    EXPECT_EQ(receiver.take(kwin, QStringLiteral("ReportNone"), {}),
+        KWinActiveWindowReceiver::Outcome::ignoredSender);
     EXPECT_EQ(receiver.frontWindow(), before);
 
     // Nobody owns the name: nobody is heard.
     receiver.setTrustedSender({});
-    EXPECT_EQ(receiver.take({}, QStringLiteral("ReportNone"), {}), KWinActiveWindowReceiver::Outcome::ignoredSender);
+    EXPECT_EQ(receiver.take({}, QStringLiteral("ReportNone"), {}),
+        KWinActiveWindowReceiver::Outcome::ignoredSender);
 }
 
 TEST_F(KWinReceiverTest, NoActiveWindowAndTheShellsOwnWindowsAreNoFrontWindow)
 {
-    ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"), waylandReport()), KWinActiveWindowReceiver::Outcome::accepted);
-    ASSERT_EQ(receiver.take(kwin, QStringLiteral("ReportNone"), {}), KWinActiveWindowReceiver::Outcome::accepted);
+    ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"), waylandReport()),
+        KWinActiveWindowReceiver::Outcome::accepted);
+    ASSERT_EQ(
+        receiver.take(kwin, QStringLiteral("ReportNone"), {}), KWinActiveWindowReceiver::Outcome::accepted);
     EXPECT_TRUE(receiver.hasReport());
     EXPECT_EQ(receiver.frontWindow(), std::nullopt);
 
-    ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"), waylandReport()), KWinActiveWindowReceiver::Outcome::accepted);
+    ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"), waylandReport()),
+        KWinActiveWindowReceiver::Outcome::accepted);
     // Plasma's desktop or a panel took the focus.
     ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"),
                   report(QStringLiteral("Desktop @ QRect(0,0 1280x720)"), QStringLiteral("plasmashell"),
@@ -106,7 +114,8 @@ TEST_F(KWinReceiverTest, NoActiveWindowAndTheShellsOwnWindowsAreNoFrontWindow)
 
 TEST_F(KWinReceiverTest, MalformedCallsChangeNothing)
 {
-    ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"), waylandReport()), KWinActiveWindowReceiver::Outcome::accepted);
+    ASSERT_EQ(receiver.take(kwin, QStringLiteral("Report"), waylandReport()),
+        KWinActiveWindowReceiver::Outcome::accepted);
     const std::optional<WaylandFrontWindow> before = receiver.frontWindow();
     const QString s = QStringLiteral("s");
     const struct {
@@ -125,7 +134,8 @@ TEST_F(KWinReceiverTest, MalformedCallsChangeNothing)
         { "arguments to no window", QStringLiteral("ReportNone"), { s } },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(receiver.take(kwin, c.member, c.arguments), KWinActiveWindowReceiver::Outcome::malformed) << c.name;
+        EXPECT_EQ(receiver.take(kwin, c.member, c.arguments), KWinActiveWindowReceiver::Outcome::malformed)
+            << c.name;
         EXPECT_EQ(receiver.frontWindow(), before) << c.name;
     }
 }
@@ -146,7 +156,8 @@ TEST(KWinCaptionTest, TheDuplicateNumberIsStrippedAndNothingElse)
         { QString(), QString() },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KWinActiveWindowReceiver::withoutDuplicateSuffix(c.caption), c.title) << qPrintable(c.caption);
+        EXPECT_EQ(KWinActiveWindowReceiver::withoutDuplicateSuffix(c.caption), c.title)
+            << qPrintable(c.caption);
 }
 
 TEST(KWinScriptTextTest, OnlyAUniqueBusNameIsWrittenIntoTheScript)
@@ -175,7 +186,8 @@ TEST(KWinScriptTextTest, OnlyAUniqueBusNameIsWrittenIntoTheScript)
         EXPECT_FALSE(KWinScriptText::isUniqueBusName(name)) << qPrintable(name);
         EXPECT_EQ(KWinScriptText::withService(scriptTemplate, name), std::nullopt) << qPrintable(name);
     }
-    EXPECT_EQ(KWinScriptText::withService(QStringLiteral("var service = \"\";"), QStringLiteral(":1.42")), std::nullopt);
+    EXPECT_EQ(KWinScriptText::withService(QStringLiteral("var service = \"\";"), QStringLiteral(":1.42")),
+        std::nullopt);
 }
 
 TEST(KWinScriptTextTest, TheEmbeddedScriptCallsTheReceiverBack)
@@ -185,7 +197,8 @@ TEST(KWinScriptTextTest, TheEmbeddedScriptCallsTheReceiverBack)
     EXPECT_TRUE(script->contains(QStringLiteral("var service = \":1.42\";")));
     EXPECT_FALSE(script->contains(QStringLiteral("@PALLAMO_SERVICE@")));
     EXPECT_TRUE(script->contains(QLatin1Char('"') + KWinActiveWindowReceiver::objectPath + QLatin1Char('"')));
-    EXPECT_TRUE(script->contains(QLatin1Char('"') + KWinActiveWindowReceiver::interfaceName + QLatin1Char('"')));
+    EXPECT_TRUE(
+        script->contains(QLatin1Char('"') + KWinActiveWindowReceiver::interfaceName + QLatin1Char('"')));
     EXPECT_EQ(KWinScriptText::activeWindowScript(QStringLiteral("org.example.Other")), std::nullopt);
 }
 

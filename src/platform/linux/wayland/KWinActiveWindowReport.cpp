@@ -11,7 +11,8 @@ const QString servicePlaceholder = QStringLiteral("@PALLAMO_SERVICE@");
 
 bool isNameCharacter(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
 }
 
@@ -41,7 +42,8 @@ std::optional<qint64> countArgument(const QVariant& value)
     }
     case QMetaType::Double: {
         const double number = value.toDouble();
-        if (!(number >= 0 && number <= 4294967295.0) || number != static_cast<double>(static_cast<qint64>(number)))
+        if (!(number >= 0 && number <= 4294967295.0)
+            || number != static_cast<double>(static_cast<qint64>(number)))
             return std::nullopt;
         return static_cast<qint64>(number);
     }
@@ -52,10 +54,7 @@ std::optional<qint64> countArgument(const QVariant& value)
 
 } // namespace
 
-static void initKWinScriptResource()
-{
-    Q_INIT_RESOURCE(kwinscript);
-}
+static void initKWinScriptResource() { Q_INIT_RESOURCE(kwinscript); }
 
 namespace KWinScriptText {
 
@@ -98,12 +97,10 @@ std::optional<QString> activeWindowScript(const QString& service)
 } // namespace KWinScriptText
 
 const QString KWinActiveWindowReceiver::objectPath = QStringLiteral("/app/pallamo/Pallamo/KWinActiveWindow");
-const QString KWinActiveWindowReceiver::interfaceName = QStringLiteral("app.pallamo.Pallamo.KWinActiveWindow");
+const QString KWinActiveWindowReceiver::interfaceName
+    = QStringLiteral("app.pallamo.Pallamo.KWinActiveWindow");
 
-void KWinActiveWindowReceiver::setTrustedSender(const QString& uniqueName)
-{
-    m_trustedSender = uniqueName;
-}
+void KWinActiveWindowReceiver::setTrustedSender(const QString& uniqueName) { m_trustedSender = uniqueName; }
 
 void KWinActiveWindowReceiver::forget()
 {

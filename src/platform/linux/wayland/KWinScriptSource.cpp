@@ -28,8 +28,9 @@ bool ownPrivateFolder(const QString& path)
 {
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::getuid())
         return false;
     return (info.st_mode & 0777) == 0700 || ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
@@ -87,7 +88,8 @@ KWinScriptSource::KWinScriptSource(QDBusConnection connection, QString runtimeDi
     if (m_connection.isConnected())
         m_exported = m_connection.registerVirtualObject(KWinActiveWindowReceiver::objectPath, m_object.get());
     if (!m_exported)
-        qCWarning(lcWaylandCapture, "kwin: cannot export the receiver at %s", qPrintable(KWinActiveWindowReceiver::objectPath));
+        qCWarning(lcWaylandCapture, "kwin: cannot export the receiver at %s",
+            qPrintable(KWinActiveWindowReceiver::objectPath));
     m_ownerWatcher = new QDBusServiceWatcher(
         kwinService, m_connection, QDBusServiceWatcher::WatchForOwnerChange, m_context.get());
     QObject::connect(m_ownerWatcher, &QDBusServiceWatcher::serviceOwnerChanged, m_context.get(),
@@ -135,7 +137,8 @@ std::optional<WaylandFrontWindow> KWinScriptSource::frontWindow() const
     return m_receiver.frontWindow();
 }
 
-QDBusMessage KWinScriptSource::kwinCall(const QString& path, const QString& interface, const QString& method) const
+QDBusMessage KWinScriptSource::kwinCall(
+    const QString& path, const QString& interface, const QString& method) const
 {
     return QDBusMessage::createMethodCall(kwinService, path, interface, method);
 }
@@ -169,7 +172,8 @@ void KWinScriptSource::start()
         return;
     // The owner is asked first: KWin's calls can only come after its answer.
     QDBusMessage owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetNameOwner"));
     owner << kwinService;
     whenAnswered(m_connection, owner, m_context.get(), m_attempt, [this](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -217,8 +221,9 @@ void KWinScriptSource::load()
             ? reply.arguments().constFirst().toInt(&ok)
             : -1;
         if (!ok || id < 0) {
-            fail("loadScript", reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage()
-                                                                            : QStringLiteral("KWin refused the script"));
+            fail("loadScript",
+                reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage()
+                                                           : QStringLiteral("KWin refused the script"));
             return;
         }
         run(id, true);
@@ -228,9 +233,10 @@ void KWinScriptSource::load()
 void KWinScriptSource::run(int id, bool kwin6Path)
 {
     // KWin 6 keeps a loaded script at /Scripting/Script<id>, KWin 5 at /<id>.
-    const QString path = kwin6Path ? QStringLiteral("/Scripting/Script%1").arg(id) : QStringLiteral("/%1").arg(id);
-    whenAnswered(m_connection, kwinCall(path, scriptInterface, QStringLiteral("run")), m_context.get(), m_attempt,
-        [this, id, kwin6Path](const QDBusMessage& reply) {
+    const QString path
+        = kwin6Path ? QStringLiteral("/Scripting/Script%1").arg(id) : QStringLiteral("/%1").arg(id);
+    whenAnswered(m_connection, kwinCall(path, scriptInterface, QStringLiteral("run")), m_context.get(),
+        m_attempt, [this, id, kwin6Path](const QDBusMessage& reply) {
             if (reply.type() == QDBusMessage::ReplyMessage) {
                 m_phase = Phase::running;
                 return;
@@ -246,7 +252,8 @@ void KWinScriptSource::fail(const char* step, const QString& detail)
 {
     ++m_attempt;
     if (!m_unavailable)
-        qCWarning(lcWaylandCapture, "kwin: the window script is unavailable step=%s error=%s", step, qPrintable(detail));
+        qCWarning(lcWaylandCapture, "kwin: the window script is unavailable step=%s error=%s", step,
+            qPrintable(detail));
     m_phase = Phase::waiting;
     m_unavailable = true;
     m_receiver.forget();
@@ -314,10 +321,12 @@ void KWinScriptSource::take(const QDBusMessage& message)
         return;
     case KWinActiveWindowReceiver::Outcome::ignoredSender:
         qCDebug(lcWaylandCapture, "kwin: ignored a report from %s", qPrintable(message.service()));
-        m_connection.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Only KWin may report")));
+        m_connection.send(
+            message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Only KWin may report")));
         return;
     case KWinActiveWindowReceiver::Outcome::malformed:
-        m_connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Unexpected report")));
+        m_connection.send(
+            message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Unexpected report")));
         return;
     }
 }
