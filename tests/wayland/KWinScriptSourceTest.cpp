@@ -188,6 +188,12 @@ TEST_F(KWinScriptSourceTest, SwitchingWindowsRecordsOneEventEachWithItsTitleAndN
     ASSERT_TRUE(std::holds_alternative<ActivitySnapshot>(empty));
     EXPECT_EQ(std::get<ActivitySnapshot>(empty).bundleId, std::nullopt);
     EXPECT_EQ(std::get<ActivitySnapshot>(empty).windowTitle, std::nullopt);
+
+    // At quit the program closes the sampler, which takes the script out of KWin.
+    QDBusConnection tests = session.sessionBus(QStringLiteral("tests"));
+    EXPECT_TRUE(KWinTestScripts::isLoaded(tests, KWinScriptSource::pluginName));
+    sampler.close();
+    EXPECT_FALSE(KWinTestScripts::isLoaded(tests, KWinScriptSource::pluginName));
 }
 
 TEST_F(KWinScriptSourceTest, IdleTimeGrowsAndUserActivityResetsIt)
