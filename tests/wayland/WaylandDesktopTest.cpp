@@ -8,6 +8,7 @@
 #include "platform/linux/session/SessionBusReadings.h"
 #include "platform/linux/wayland/WaylandDesktop.h"
 
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 
@@ -101,4 +102,38 @@ TEST_F(WaylandDesktopTest, OnSwayTheSamplerFindsTheFrontWindowThroughTheChosenBa
     const ActivitySample closed = sampler->capture(QDateTime::currentDateTimeUtc(), 120, false);
     ASSERT_TRUE(std::holds_alternative<CaptureSessionProblem>(closed));
     EXPECT_EQ(std::get<CaptureSessionProblem>(closed), CaptureSessionProblem::waylandWindowUnreadable);
+}
+
+TEST_F(WaylandDesktopTest, OnKWinTheSamplerLoadsTheWindowScriptAndTakesItBackAtClose)
+{
+    if (TestSession::findProgram(QStringLiteral("kwin_wayland")).isEmpty())
+        GTEST_SKIP() << "kwin_wayland is not installed";
+    const HeadlessKWin kwin = startKWin(processes, session, QStringLiteral("wayland-kw"), false);
+    ASSERT_TRUE(kwin.ok()) << kwin.error.toStdString();
+    auto window = TestWindow::start(processes, session.root(), kwin.environment(session), QStringLiteral("wayland"),
+        QStringLiteral("org.pallamo.DesktopProbe"), QStringLiteral("探针 – KWin"));
+    ASSERT_TRUE(window) << processes.lastError().toStdString();
+
+    auto sampler = samplerFor(environmentFor(kwin.waylandDisplay, {}));
+    std::optional<ActivitySnapshot> seen;
+    ASSERT_TRUE(TestSession::waitFor(
+        [&] {
+            seen = snapshotOf(*sampler);
+            return seen && seen->windowTitle == QStringLiteral("探针 – KWin");
+        },
+        15000));
+    EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
+    EXPECT_EQ(seen->processIdentifier, window->pid());
+
+    QDBusConnection bus = session.sessionBus(QStringLiteral("wayland-desktop-test-check"));
+    const auto loaded = [&bus] {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+            QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("isScriptLoaded"));
+        ask << QStringLiteral("pallamo-active-window");
+        const QDBusMessage answer = bus.call(ask, QDBus::Block, 2000);
+        return answer.type() == QDBusMessage::ReplyMessage && answer.arguments().value(0).toBool();
+    };
+    EXPECT_TRUE(loaded());
+    sampler->close();
+    EXPECT_FALSE(loaded()) << "the script is taken back at quit";
 }

@@ -3,6 +3,7 @@
 #include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/desktop/ApplicationNamer.h"
 #include "platform/linux/session/SessionBusReadings.h"
+#include "platform/linux/wayland/KWinScriptSource.h"
 #include "platform/linux/wayland/WaylandConnection.h"
 #include "platform/linux/wayland/WaylandIdleNotifications.h"
 #include "platform/linux/wayland/WlrToplevelSource.h"
@@ -49,6 +50,9 @@ WaylandBackendFactories backendFactories(const WaylandDesktopEnvironment& enviro
             return std::make_unique<WlrToplevelSource>(
                 environment.waylandDisplay, environment.runtimeDirectory, environment.swaySocket);
         case WaylandWindowBackend::kwinScript:
+            if (!environment.sessionBus)
+                return nullptr;
+            return std::make_unique<KWinScriptSource>(*environment.sessionBus, environment.runtimeDirectory);
         case WaylandWindowBackend::gnomeShellExtension:
             return nullptr;
         }
