@@ -46,6 +46,8 @@ protected:
         write(user("gimp.desktop"), entry + "Name=GIMP\nHidden=true\n"); // the user hid it
         write(system("link.desktop"), "[Desktop Entry]\nType=Link\nName=A link\nURL=https://example.org\n");
         write(system("script.desktop"), entry + "Name=Script Tool\nExec=python3 /opt/tool/run.py\n");
+        write(system("foot-server.desktop"), entry + "Name=Foot Server\nExec=foot --server\n");
+        write(system("foot.desktop"), entry + "Name=Foot\nExec=foot\n");
     }
 
     QString user(const QString& name) const
@@ -90,6 +92,8 @@ TEST_F(DesktopEntryIndexTest, FindsEachWindowsEntryInTheLookupOrder)
             QStringLiteral("kde4-konsole.desktop") },
         { "interpreter runs the program", { "", "", {}, { "/usr/bin/python3", "/opt/tool/run.py" } },
             QStringLiteral("script.desktop") },
+        { "of one program's entries, the one named after it", { "probe", "", {}, { "foot", "--app-id=probe" } },
+            QStringLiteral("foot.desktop") },
         { "the interpreter alone is no program", { "", "", {}, { "/usr/bin/python3", "/srv/other.py" } },
             std::nullopt },
         { "reverse-DNS suffix", { "dragonplayer", "Dragonplayer", {}, {} },

@@ -300,16 +300,26 @@ const DesktopEntry* DesktopEntryIndex::byId(const QString& key, const QString& s
 
 const DesktopEntry* DesktopEntryIndex::byCommandLine(const QStringList& commandLine) const
 {
-    const auto programMatch = [this](const QString& program) -> const DesktopEntry* {
+    // Several entries may start one program ("foot" and "foot --server"): the one named
+    // after the program is the program itself, the others are its modes.
+    const auto preferred = [this](const std::vector<size_t>& candidates, const QString& program) {
+        const QString name = folded(fileName(program));
+        for (size_t index : candidates) {
+            if (folded(withoutSuffix(m_entries[index].id)) == name)
+                return &m_entries[index];
+        }
+        return &m_entries[candidates.front()];
+    };
+    const auto programMatch = [this, &preferred](const QString& program) -> const DesktopEntry* {
         if (program.isEmpty())
             return nullptr;
         if (program.startsWith(QLatin1Char('/'))) {
             const auto exact = m_byExecPath.constFind(program);
             if (exact != m_byExecPath.constEnd())
-                return &m_entries[exact->front()];
+                return preferred(*exact, program);
         }
         const auto named = m_byExecName.constFind(fileName(program));
-        return named == m_byExecName.constEnd() ? nullptr : &m_entries[named->front()];
+        return named == m_byExecName.constEnd() ? nullptr : preferred(*named, program);
     };
     if (commandLine.isEmpty())
         return nullptr;
