@@ -28,6 +28,8 @@ extern const struct wl_interface zwlr_foreign_toplevel_manager_v1_interface;
 extern const struct wl_interface zwlr_foreign_toplevel_handle_v1_interface;
 extern const struct wl_interface org_kde_kwin_idle_interface;
 extern const struct wl_interface org_kde_kwin_idle_timeout_interface;
+extern const struct wl_interface ext_idle_notifier_v1_interface;
+extern const struct wl_interface ext_idle_notification_v1_interface;
 }
 
 namespace {
@@ -42,6 +44,7 @@ public:
     struct Offer {
         bool toplevelManager = true;
         bool kdeIdle = false;
+        bool extIdle = false;
     };
 
     struct IdleTimeout {
@@ -64,10 +67,12 @@ public:
         }
         if (offer.toplevelManager)
             wl_global_create(m_display, &zwlr_foreign_toplevel_manager_v1_interface, 3, this, &bindManager);
-        if (offer.kdeIdle) {
+        if (offer.kdeIdle || offer.extIdle)
             wl_global_create(m_display, &wl_seat_interface, 1, this, &bindSeat);
+        if (offer.kdeIdle)
             wl_global_create(m_display, &org_kde_kwin_idle_interface, 1, this, &bindIdle);
-        }
+        if (offer.extIdle)
+            wl_global_create(m_display, &ext_idle_notifier_v1_interface, 1, this, &bindExtIdle);
         m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         wl_event_loop_add_fd(wl_display_get_event_loop(m_display), m_wake, WL_EVENT_READABLE, &woken, this);
         m_thread = std::thread([this] {
@@ -216,6 +221,30 @@ private:
         wl_resource_set_implementation(idle, &idleRequests, data, nullptr);
     }
 
+    // ext-idle-notify: the notifier's requests are destroy, then get_idle_notification.
+    static void bindExtIdle(wl_client* client, void* data, uint32_t version, uint32_t id)
+    {
+        struct NotifierRequests {
+            void (*destroy)(wl_client*, wl_resource*);
+            void (*getIdleNotification)(wl_client*, wl_resource*, uint32_t, uint32_t, wl_resource*);
+        };
+        static constexpr NotifierRequests notifierRequests { destroyResource,
+            [](wl_client* owner, wl_resource* notifier, uint32_t notificationId, uint32_t milliseconds,
+                wl_resource*) {
+                FakeCompositor* compositor = self(notifier);
+                wl_resource* notification
+                    = wl_resource_create(owner, &ext_idle_notification_v1_interface, 1, notificationId);
+                wl_resource_set_implementation(
+                    notification, &timeoutRequests, compositor, [](wl_resource* resource) {
+                        std::erase_if(self(resource)->m_idleTimeouts,
+                            [resource](const IdleTimeout& entry) { return entry.resource == resource; });
+                    });
+                compositor->m_idleTimeouts.push_back({ notification, milliseconds });
+            } };
+        wl_resource* notifier = wl_resource_create(client, &ext_idle_notifier_v1_interface, version, id);
+        wl_resource_set_implementation(notifier, &notifierRequests, data, nullptr);
+    }
+
     static int woken(int fd, uint32_t, void* data)
     {
         uint64_t count = 0;
@@ -354,7 +383,7 @@ TEST_F(WlrFakeCompositorTest, FollowsTheCompositorsBatchesClosesAndFinish)
 TEST_F(WlrFakeCompositorTest, ACompositorThatGoesAwayBreaksTheConnection)
 {
     auto compositor = std::make_unique<FakeCompositor>(socket(), FakeCompositor::Offer {});
-    compositor->run([](FakeCompositor&) { });
+    compositor->run([](FakeCompositor&) {});
     std::unique_ptr<WaylandConnection> connection = WaylandConnection::connect(socket());
     ASSERT_TRUE(connection);
     bool told = false;
@@ -374,13 +403,20 @@ TEST_F(WlrFakeCompositorTest, ACompositorThatGoesAwayBreaksTheConnection)
     EXPECT_EQ(source.frontWindow(), std::nullopt);
 }
 
-TEST_F(WlrFakeCompositorTest, IdleNotificationsAreStampedAsTheyArrive)
+class WlrFakeIdleTest : public WlrFakeCompositorTest, public ::testing::WithParamInterface<bool> { };
+
+// Both protocols send "idle" as event 0 and "resumed" as event 1.
+TEST_P(WlrFakeIdleTest, IdleNotificationsAreStampedAsTheyArrive)
 {
-    FakeCompositor compositor(socket(), { false, true });
+    const bool extOffered = GetParam();
+    FakeCompositor compositor(socket(), { false, true, extOffered });
     WaylandClock::time_point clock = now;
     WaylandIdleNotifications idle(socket(), QString(), { 1s, 60s }, [&] { return clock; });
     ASSERT_EQ(idle.secondsSinceLastInput(clock), 0.0);
-    EXPECT_EQ(idle.protocol(), WaylandIdleNotifications::Protocol::kdeIdle);
+    EXPECT_EQ(idle.protocol(),
+        extOffered ? WaylandIdleNotifications::Protocol::extIdleNotify
+                   : WaylandIdleNotifications::Protocol::kdeIdle)
+        << "ext-idle-notify is preferred where offered";
     std::vector<uint32_t> asked;
     compositor.run([&](FakeCompositor& c) {
         for (const FakeCompositor::IdleTimeout& timeout : c.m_idleTimeouts)
@@ -408,5 +444,8 @@ TEST_F(WlrFakeCompositorTest, IdleNotificationsAreStampedAsTheyArrive)
     EXPECT_DOUBLE_EQ(*idle.secondsSinceLastInput(clock), 0.0);
     EXPECT_DOUBLE_EQ(*idle.secondsSinceLastInput(clock + 5s), 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(WlrIdleProtocols, WlrFakeIdleTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ExtIdleNotify" : "KdeIdle"; });
 
 } // namespace
