@@ -66,7 +66,7 @@ TEST(X11WindowSystemTest, SessionsWithoutX11AreNamedNotSampled)
     };
     for (const SessionCase& c : cases) {
         LinuxActivitySampler sampler(c.environment, {}, fixtureServices());
-        X11WindowSystem& windowSystem = sampler.windowSystem();
+        ActivityWindowSystem& windowSystem = sampler.windowSystem();
         const ActivitySample sample = sampler.capture(QDateTime::currentDateTimeUtc(), 120, false);
         ASSERT_TRUE(std::holds_alternative<CaptureSessionProblem>(sample)) << c.name;
         EXPECT_EQ(std::get<CaptureSessionProblem>(sample), c.expected) << c.name;
@@ -90,7 +90,7 @@ TEST(X11WindowSystemTest, ReportsTheActiveWindowOfARealServer)
 
     // This process stands for the program: its windows are named as the program's own.
     LinuxActivitySampler sampler(environment(false, getpid()), {}, fixtureServices());
-    X11WindowSystem& windowSystem = sampler.windowSystem();
+    ActivityWindowSystem& windowSystem = sampler.windowSystem();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // A threshold no test run reaches, so the server's idle time cannot turn this into an idle sample.
     const ActivitySample first = sampler.capture(now, 1e9, true);
