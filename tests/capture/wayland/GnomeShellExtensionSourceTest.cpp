@@ -1,0 +1,313 @@
+#include "platform/linux/wayland/GnomeShellExtensionInstaller.h"
+#include "platform/linux/wayland/GnomeShellExtensionSource.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+QByteArray focusAnswer(const QString& title, bool overview = false)
+{
+    return QStringLiteral(R"({"overview":%1,"window":{"title":"%2","wm_class":"org.example.Notes",)"
+                          R"("wm_class_instance":"notes","sandboxed_app_id":"","pid":4242,"client_type":"wayland",)"
+                          R"("app_id":"org.example.Notes.desktop","app_name":"Notes"}})")
+        .arg(overview ? QStringLiteral("true") : QStringLiteral("false"), title)
+        .toUtf8();
+}
+
+// The Shell's side of the conversation: its version, what it knows of our extension, and
+// the extension's answer while it runs.
+class FakeShell : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString member = message.member();
+        if (message.path() == QLatin1String("/org/gnome/Shell")) {
+            if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && member == QLatin1String("Get"))
+                return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(m_version))));
+            if (member == QLatin1String("GetExtensionInfo"))
+                return connection.send(message.createReply(QVariant::fromValue(m_extensionInfo)));
+            if (member == QLatin1String("EnableExtension")) {
+                ++enableCalls;
+                return connection.send(message.createReply(false));
+            }
+        }
+        if (message.path() == QLatin1String(GnomeShellExtensionSource::objectPath) && member == QLatin1String("Get")
+            && m_focus)
+            return connection.send(message.createReply(QString::fromUtf8(*m_focus)));
+        return connection.send(message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("no such object")));
+    }
+
+    void setVersion(const QString& version)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_version = version;
+    }
+    void setRunning(bool running)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_extensionInfo = running ? QVariantMap { { QStringLiteral("state"), 1.0 } } : QVariantMap {};
+    }
+    void setFocus(std::optional<QByteArray> focus)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_focus = std::move(focus);
+    }
+
+    std::atomic<int> enableCalls { 0 };
+
+private:
+    QMutex m_mutex;
+    QString m_version = QStringLiteral("43.9");
+    QVariantMap m_extensionInfo;
+    std::optional<QByteArray> m_focus;
+};
+
+void sendChanged(QDBusConnection& from, const QByteArray& answer)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(GnomeShellExtensionSource::objectPath),
+        QLatin1String(GnomeShellExtensionSource::interfaceName), QStringLiteral("Changed"));
+    signal << QString::fromUtf8(answer);
+    from.send(signal);
+}
+
+class GnomeShellExtensionSourceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        ASSERT_TRUE(m_root.isValid());
+        const QString socket = m_root.filePath(QStringLiteral("bus"));
+        m_address = QStringLiteral("unix:path=") + socket;
+        m_daemon.start(daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + m_address });
+        ASSERT_TRUE(m_daemon.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 5000));
+        dataHome = m_root.filePath(QStringLiteral("data"));
+        helperEnvironment.insert(QStringLiteral("PATH"), m_root.filePath(QStringLiteral("no-programs")));
+    }
+
+    void TearDown() override
+    {
+        source.reset();
+        for (const QString& name : m_connections)
+            QDBusConnection::disconnectFromBus(name);
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(2000))
+                m_daemon.kill();
+            m_daemon.waitForFinished(2000);
+        }
+    }
+
+    QDBusConnection connection(const QString& name)
+    {
+        m_connections.append(name);
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
+        EXPECT_TRUE(bus.isConnected());
+        return bus;
+    }
+
+    // A Shell on its own connection, as the real one owns the name.
+    QDBusConnection startShell(const QString& name, FakeShell& shell)
+    {
+        QDBusConnection bus = connection(name);
+        EXPECT_TRUE(bus.registerVirtualObject(QStringLiteral("/"), &shell, QDBusConnection::SubPath));
+        EXPECT_TRUE(bus.registerService(QStringLiteral("org.gnome.Shell")));
+        return bus;
+    }
+
+    void startSource()
+    {
+        source = std::make_unique<GnomeShellExtensionSource>(
+            connection(QStringLiteral("program")), dataHome, helperEnvironment);
+    }
+
+    bool waitForProblem(std::optional<CaptureSessionProblem> problem)
+    {
+        return QTest::qWaitFor([&] { return source->problem() == problem; }, 5000);
+    }
+
+    bool waitForTitle(const QString& title)
+    {
+        return QTest::qWaitFor([&] { return source->frontWindow() && source->frontWindow()->title == title; }, 5000);
+    }
+
+    // Lets the source take its turns until `condition`, with the clock moving on.
+    bool refreshUntil(const std::function<bool()>& condition, std::chrono::seconds step, int turns = 20)
+    {
+        for (int turn = 0; turn < turns; ++turn) {
+            m_now += step;
+            source->refresh(m_now);
+            if (QTest::qWaitFor(condition, 250))
+                return true;
+        }
+        return false;
+    }
+
+    QByteArray installedScript() const
+    {
+        QFile file(GnomeShellExtensionInstaller::folder(dataHome) + QStringLiteral("/extension.js"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_root;
+    QString m_address;
+    QProcess m_daemon;
+    QStringList m_connections;
+    WaylandClock::time_point m_now = WaylandClock::now();
+    QString dataHome;
+    QProcessEnvironment helperEnvironment;
+    std::unique_ptr<GnomeShellExtensionSource> source;
+};
+
+TEST_F(GnomeShellExtensionSourceTest, InstallsTheExtensionAndSaysItIsNotEnabledUntilItRuns)
+{
+    FakeShell shell;
+    QDBusConnection shellBus = startShell(QStringLiteral("shell"), shell);
+    startSource();
+
+    ASSERT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionNotEnabled));
+    EXPECT_FALSE(source->frontWindow());
+    EXPECT_TRUE(installedScript().contains("function init()"));
+    EXPECT_TRUE(source->installError().isEmpty());
+    EXPECT_EQ(shell.enableCalls, 1);
+
+    // Asking again does not enable it again: a user who turned it off is heard.
+    EXPECT_FALSE(refreshUntil([&] { return !source->problem(); }, GnomeShellExtensionSource::retryInterval, 4));
+    EXPECT_EQ(source->problem(), CaptureSessionProblem::gnomeExtensionNotEnabled);
+    EXPECT_EQ(shell.enableCalls, 1);
+
+    // The extension starts (the user enabled it) and says so.
+    shell.setRunning(true);
+    shell.setFocus(focusAnswer(QStringLiteral("first")));
+    sendChanged(shellBus, focusAnswer(QStringLiteral("first")));
+    ASSERT_TRUE(waitForTitle(QStringLiteral("first")));
+    EXPECT_FALSE(source->problem());
+    EXPECT_EQ(source->frontWindow()->desktopEntryName, QStringLiteral("Notes"));
+    EXPECT_EQ(source->frontWindow()->processIdentifier, 4242);
+}
+
+TEST_F(GnomeShellExtensionSourceTest, TakesChangesOnlyFromTheShell)
+{
+    FakeShell shell;
+    shell.setRunning(true);
+    shell.setFocus(focusAnswer(QStringLiteral("first")));
+    QDBusConnection shellBus = startShell(QStringLiteral("shell"), shell);
+    startSource();
+    ASSERT_TRUE(waitForTitle(QStringLiteral("first")));
+    EXPECT_FALSE(source->problem());
+    EXPECT_EQ(shell.enableCalls, 0);
+
+    QDBusConnection stranger = connection(QStringLiteral("stranger"));
+    sendChanged(stranger, focusAnswer(QStringLiteral("forged")));
+    sendChanged(stranger, "{}");
+    QTest::qWait(200);
+    EXPECT_EQ(source->frontWindow()->title, QStringLiteral("first"));
+    EXPECT_FALSE(source->problem());
+
+    sendChanged(shellBus, focusAnswer(QStringLiteral("second")));
+    EXPECT_TRUE(waitForTitle(QStringLiteral("second")));
+
+    // The overview shows no application in front, and that is no fault.
+    sendChanged(shellBus, focusAnswer(QStringLiteral("second"), true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !source->frontWindow(); }, 5000));
+    EXPECT_FALSE(source->problem());
+}
+
+TEST_F(GnomeShellExtensionSourceTest, AnUnreadableAnswerClosesTheWindowUntilAGoodOne)
+{
+    FakeShell shell;
+    shell.setRunning(true);
+    shell.setFocus("{}");
+    QDBusConnection shellBus = startShell(QStringLiteral("shell"), shell);
+    startSource();
+    ASSERT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionUnreachable));
+    EXPECT_FALSE(source->frontWindow());
+
+    sendChanged(shellBus, focusAnswer(QStringLiteral("first")));
+    ASSERT_TRUE(waitForTitle(QStringLiteral("first")));
+    for (const QByteArray bad : { QByteArray("{}"), QByteArray("not json"), QByteArray(R"({"overview":1,"window":null})") }) {
+        sendChanged(shellBus, bad);
+        EXPECT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionUnreachable)) << bad.constData();
+        EXPECT_FALSE(source->frontWindow());
+        sendChanged(shellBus, focusAnswer(QStringLiteral("again")));
+        EXPECT_TRUE(waitForTitle(QStringLiteral("again")));
+    }
+}
+
+TEST_F(GnomeShellExtensionSourceTest, AShellThatLeavesIsUnreachableAndANewOneIsFollowed)
+{
+    FakeShell first;
+    first.setRunning(true);
+    first.setFocus(focusAnswer(QStringLiteral("first")));
+    QDBusConnection firstBus = startShell(QStringLiteral("shell"), first);
+    startSource();
+    ASSERT_TRUE(waitForTitle(QStringLiteral("first")));
+
+    firstBus.unregisterService(QStringLiteral("org.gnome.Shell"));
+    ASSERT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionUnreachable));
+    EXPECT_FALSE(source->frontWindow());
+    // What the old owner still sends is no longer the Shell's word.
+    sendChanged(firstBus, focusAnswer(QStringLiteral("stale")));
+    QTest::qWait(200);
+    EXPECT_FALSE(source->frontWindow());
+
+    // A newer Shell comes up: the module form is installed and the extension asked at once.
+    FakeShell second;
+    second.setVersion(QStringLiteral("46.2"));
+    second.setRunning(true);
+    second.setFocus(focusAnswer(QStringLiteral("back")));
+    QDBusConnection secondBus = startShell(QStringLiteral("shell-again"), second);
+    ASSERT_TRUE(waitForTitle(QStringLiteral("back")));
+    EXPECT_FALSE(source->problem());
+    EXPECT_TRUE(installedScript().contains("export default class"));
+    sendChanged(firstBus, focusAnswer(QStringLiteral("stale")));
+    QTest::qWait(200);
+    EXPECT_EQ(source->frontWindow()->title, QStringLiteral("back"));
+}
+
+TEST_F(GnomeShellExtensionSourceTest, AnExtensionThatStopsIsNoticed)
+{
+    FakeShell shell;
+    shell.setRunning(true);
+    shell.setFocus(focusAnswer(QStringLiteral("first")));
+    QDBusConnection shellBus = startShell(QStringLiteral("shell"), shell);
+    startSource();
+    ASSERT_TRUE(waitForTitle(QStringLiteral("first")));
+
+    // The Shell says it stopped the extension.
+    QDBusMessage stopped = QDBusMessage::createSignal(
+        QStringLiteral("/org/gnome/Shell"), QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("ExtensionStateChanged"));
+    stopped << QString::fromLatin1(GnomeShellExtensionBundle::uuid)
+            << QVariant::fromValue(QVariantMap { { QStringLiteral("state"), 2.0 } });
+    shellBus.send(stopped);
+    ASSERT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionUnreachable));
+
+    // It runs again; then it falls silent without a word, and the periodic check notices.
+    sendChanged(shellBus, focusAnswer(QStringLiteral("again")));
+    ASSERT_TRUE(waitForTitle(QStringLiteral("again")));
+    shell.setFocus(std::nullopt);
+    EXPECT_TRUE(refreshUntil([&] { return source->problem() == CaptureSessionProblem::gnomeExtensionUnreachable; },
+        GnomeShellExtensionSource::checkInterval));
+    EXPECT_FALSE(source->frontWindow());
+}
+
+} // namespace
