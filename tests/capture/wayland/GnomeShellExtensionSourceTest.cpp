@@ -1,5 +1,5 @@
-#include "platform/linux/wayland/GnomeShellExtensionInstaller.h"
 #include "platform/linux/wayland/GnomeShellExtensionSource.h"
+#include "platform/linux/wayland/GnomeShellExtensionInstaller.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -21,9 +21,10 @@ namespace {
 
 QByteArray focusAnswer(const QString& title, bool overview = false)
 {
-    return QStringLiteral(R"({"overview":%1,"window":{"title":"%2","wm_class":"org.example.Notes",)"
-                          R"("wm_class_instance":"notes","sandboxed_app_id":"","pid":4242,"client_type":"wayland",)"
-                          R"("app_id":"org.example.Notes.desktop","app_name":"Notes"}})")
+    return QStringLiteral(
+        R"({"overview":%1,"window":{"title":"%2","wm_class":"org.example.Notes",)"
+        R"("wm_class_instance":"notes","sandboxed_app_id":"","pid":4242,"client_type":"wayland",)"
+        R"("app_id":"org.example.Notes.desktop","app_name":"Notes"}})")
         .arg(overview ? QStringLiteral("true") : QStringLiteral("false"), title)
         .toUtf8();
 }
@@ -39,7 +40,8 @@ public:
         QMutexLocker lock(&m_mutex);
         const QString member = message.member();
         if (message.path() == QLatin1String("/org/gnome/Shell")) {
-            if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && member == QLatin1String("Get"))
+            if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")
+                && member == QLatin1String("Get"))
                 return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(m_version))));
             if (member == QLatin1String("GetExtensionInfo"))
                 return connection.send(message.createReply(QVariant::fromValue(m_extensionInfo)));
@@ -48,10 +50,11 @@ public:
                 return connection.send(message.createReply(false));
             }
         }
-        if (message.path() == QLatin1String(GnomeShellExtensionSource::objectPath) && member == QLatin1String("Get")
-            && m_focus)
+        if (message.path() == QLatin1String(GnomeShellExtensionSource::objectPath)
+            && member == QLatin1String("Get") && m_focus)
             return connection.send(message.createReply(QString::fromUtf8(*m_focus)));
-        return connection.send(message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("no such object")));
+        return connection.send(
+            message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("no such object")));
     }
 
     void setVersion(const QString& version)
@@ -97,7 +100,9 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         const QString socket = m_root.filePath(QStringLiteral("bus"));
         m_address = QStringLiteral("unix:path=") + socket;
-        m_daemon.start(daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + m_address });
+        m_daemon.start(daemon,
+            { QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--address=") + m_address });
         ASSERT_TRUE(m_daemon.waitForStarted(5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 5000));
         dataHome = m_root.filePath(QStringLiteral("data"));
@@ -147,7 +152,8 @@ protected:
 
     bool waitForTitle(const QString& title)
     {
-        return QTest::qWaitFor([&] { return source->frontWindow() && source->frontWindow()->title == title; }, 5000);
+        return QTest::qWaitFor(
+            [&] { return source->frontWindow() && source->frontWindow()->title == title; }, 5000);
     }
 
     // Lets the source take its turns until `condition`, with the clock moving on.
@@ -191,7 +197,8 @@ TEST_F(GnomeShellExtensionSourceTest, InstallsTheExtensionAndSaysItIsNotEnabledU
     EXPECT_EQ(shell.enableCalls, 1);
 
     // Asking again does not enable it again: a user who turned it off is heard.
-    EXPECT_FALSE(refreshUntil([&] { return !source->problem(); }, GnomeShellExtensionSource::retryInterval, 4));
+    EXPECT_FALSE(
+        refreshUntil([&] { return !source->problem(); }, GnomeShellExtensionSource::retryInterval, 4));
     EXPECT_EQ(source->problem(), CaptureSessionProblem::gnomeExtensionNotEnabled);
     EXPECT_EQ(shell.enableCalls, 1);
 
@@ -244,7 +251,8 @@ TEST_F(GnomeShellExtensionSourceTest, AnUnreadableAnswerClosesTheWindowUntilAGoo
 
     sendChanged(shellBus, focusAnswer(QStringLiteral("first")));
     ASSERT_TRUE(waitForTitle(QStringLiteral("first")));
-    for (const QByteArray bad : { QByteArray("{}"), QByteArray("not json"), QByteArray(R"({"overview":1,"window":null})") }) {
+    for (const QByteArray bad :
+        { QByteArray("{}"), QByteArray("not json"), QByteArray(R"({"overview":1,"window":null})") }) {
         sendChanged(shellBus, bad);
         EXPECT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionUnreachable)) << bad.constData();
         EXPECT_FALSE(source->frontWindow());
@@ -294,8 +302,8 @@ TEST_F(GnomeShellExtensionSourceTest, AnExtensionThatStopsIsNoticed)
     ASSERT_TRUE(waitForTitle(QStringLiteral("first")));
 
     // The Shell says it stopped the extension.
-    QDBusMessage stopped = QDBusMessage::createSignal(
-        QStringLiteral("/org/gnome/Shell"), QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("ExtensionStateChanged"));
+    QDBusMessage stopped = QDBusMessage::createSignal(QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("ExtensionStateChanged"));
     stopped << QString::fromLatin1(GnomeShellExtensionBundle::uuid)
             << QVariant::fromValue(QVariantMap { { QStringLiteral("state"), 2.0 } });
     shellBus.send(stopped);
@@ -305,8 +313,9 @@ TEST_F(GnomeShellExtensionSourceTest, AnExtensionThatStopsIsNoticed)
     sendChanged(shellBus, focusAnswer(QStringLiteral("again")));
     ASSERT_TRUE(waitForTitle(QStringLiteral("again")));
     shell.setFocus(std::nullopt);
-    EXPECT_TRUE(refreshUntil([&] { return source->problem() == CaptureSessionProblem::gnomeExtensionUnreachable; },
-        GnomeShellExtensionSource::checkInterval));
+    EXPECT_TRUE(
+        refreshUntil([&] { return source->problem() == CaptureSessionProblem::gnomeExtensionUnreachable; },
+            GnomeShellExtensionSource::checkInterval));
     EXPECT_FALSE(source->frontWindow());
 }
 
