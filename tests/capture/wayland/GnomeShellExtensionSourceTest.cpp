@@ -1,4 +1,5 @@
 #include "platform/linux/wayland/GnomeShellExtensionSource.h"
+#include "capture/wayland/GnomeShellStandIn.h"
 #include "platform/linux/wayland/GnomeShellExtensionInstaller.h"
 
 #include <QDBusConnectionInterface>
@@ -19,125 +20,28 @@
 
 namespace {
 
-QByteArray focusAnswer(const QString& title, bool overview = false)
-{
-    return QStringLiteral(
-        R"({"overview":%1,"window":{"title":"%2","wm_class":"org.example.Notes",)"
-        R"("wm_class_instance":"notes","sandboxed_app_id":"","pid":4242,"client_type":"wayland",)"
-        R"("app_id":"org.example.Notes.desktop","app_name":"Notes"}})")
-        .arg(overview ? QStringLiteral("true") : QStringLiteral("false"), title)
-        .toUtf8();
-}
-
-// The Shell's side of the conversation: its version, what it knows of our extension, and
-// the extension's answer while it runs.
-class FakeShell : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        QMutexLocker lock(&m_mutex);
-        const QString member = message.member();
-        if (message.path() == QLatin1String("/org/gnome/Shell")) {
-            if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")
-                && member == QLatin1String("Get"))
-                return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(m_version))));
-            if (member == QLatin1String("GetExtensionInfo"))
-                return connection.send(message.createReply(QVariant::fromValue(m_extensionInfo)));
-            if (member == QLatin1String("EnableExtension")) {
-                ++enableCalls;
-                return connection.send(message.createReply(false));
-            }
-        }
-        if (message.path() == QLatin1String(GnomeShellExtensionSource::objectPath)
-            && member == QLatin1String("Get") && m_focus)
-            return connection.send(message.createReply(QString::fromUtf8(*m_focus)));
-        return connection.send(
-            message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("no such object")));
-    }
-
-    void setVersion(const QString& version)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_version = version;
-    }
-    void setRunning(bool running)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_extensionInfo = running ? QVariantMap { { QStringLiteral("state"), 1.0 } } : QVariantMap {};
-    }
-    void setFocus(std::optional<QByteArray> focus)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_focus = std::move(focus);
-    }
-
-    std::atomic<int> enableCalls { 0 };
-
-private:
-    QMutex m_mutex;
-    QString m_version = QStringLiteral("43.9");
-    QVariantMap m_extensionInfo;
-    std::optional<QByteArray> m_focus;
-};
-
-void sendChanged(QDBusConnection& from, const QByteArray& answer)
-{
-    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(GnomeShellExtensionSource::objectPath),
-        QLatin1String(GnomeShellExtensionSource::interfaceName), QStringLiteral("Changed"));
-    signal << QString::fromUtf8(answer);
-    from.send(signal);
-}
+using namespace GnomeShellStandIn;
 
 class GnomeShellExtensionSourceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        ASSERT_TRUE(m_root.isValid());
-        const QString socket = m_root.filePath(QStringLiteral("bus"));
-        m_address = QStringLiteral("unix:path=") + socket;
-        m_daemon.start(daemon,
-            { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--address=") + m_address });
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 5000));
-        dataHome = m_root.filePath(QStringLiteral("data"));
-        helperEnvironment.insert(QStringLiteral("PATH"), m_root.filePath(QStringLiteral("no-programs")));
+        if (!bus.isUp())
+            GTEST_SKIP() << "no private bus (is dbus-daemon installed?)";
+        dataHome = bus.folder() + QStringLiteral("/data");
+        helperEnvironment.insert(QStringLiteral("PATH"), bus.folder() + QStringLiteral("/no-programs"));
     }
 
-    void TearDown() override
-    {
-        source.reset();
-        for (const QString& name : m_connections)
-            QDBusConnection::disconnectFromBus(name);
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(2000))
-                m_daemon.kill();
-            m_daemon.waitForFinished(2000);
-        }
-    }
+    void TearDown() override { source.reset(); }
 
     QDBusConnection connection(const QString& name)
     {
-        m_connections.append(name);
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
-        EXPECT_TRUE(bus.isConnected());
-        return bus;
+        QDBusConnection connected = bus.connection(name);
+        EXPECT_TRUE(connected.isConnected());
+        return connected;
     }
 
-    // A Shell on its own connection, as the real one owns the name.
-    QDBusConnection startShell(const QString& name, FakeShell& shell)
-    {
-        QDBusConnection bus = connection(name);
-        EXPECT_TRUE(bus.registerVirtualObject(QStringLiteral("/"), &shell, QDBusConnection::SubPath));
-        EXPECT_TRUE(bus.registerService(QStringLiteral("org.gnome.Shell")));
-        return bus;
-    }
+    QDBusConnection startShell(const QString& name, FakeShell& shell) { return bus.startShell(name, shell); }
 
     void startSource()
     {
@@ -174,10 +78,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_root;
-    QString m_address;
-    QProcess m_daemon;
-    QStringList m_connections;
+    PrivateBus bus;
     WaylandClock::time_point m_now = WaylandClock::now();
     QString dataHome;
     QProcessEnvironment helperEnvironment;
