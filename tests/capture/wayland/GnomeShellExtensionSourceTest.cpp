@@ -209,6 +209,15 @@ TEST_F(GnomeShellExtensionSourceTest, AnExtensionThatStopsIsNoticed)
             << QVariant::fromValue(QVariantMap { { QStringLiteral("state"), 2.0 } });
     shellBus.send(stopped);
     ASSERT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionUnreachable));
+    // The user turned it off: it is asked about again, but not turned back on.
+    shell.setRunning(false);
+    shell.setFocus(std::nullopt);
+    EXPECT_FALSE(
+        refreshUntil([&] { return !source->problem(); }, GnomeShellExtensionSource::retryInterval, 4));
+    EXPECT_EQ(source->problem(), CaptureSessionProblem::gnomeExtensionUnreachable);
+    EXPECT_EQ(shell.enableCalls, 0);
+    shell.setRunning(true);
+    shell.setFocus(focusAnswer(QStringLiteral("first")));
 
     // It runs again; then it falls silent without a word, and the periodic check notices.
     sendChanged(shellBus, focusAnswer(QStringLiteral("again")));

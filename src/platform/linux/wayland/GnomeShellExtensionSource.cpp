@@ -235,9 +235,11 @@ void GnomeShellExtensionSource::askExtensionInfo()
             std::optional<double> state;
             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
                 state = extensionState(reply.arguments().constFirst());
-            if (state != runningState && !m_enableAsked) {
+            // Asked once, at the first answer of each Shell: one the user turns off later stays off.
+            if (!m_enableAsked) {
                 m_enableAsked = true;
-                enableForNextLogin();
+                if (state != runningState)
+                    enableForNextLogin();
             }
             askFocus();
         });
