@@ -96,6 +96,10 @@ QProcessEnvironment HeadlessGnomeShell::environment(const TestSession& session) 
 {
     QProcessEnvironment result = session.environment();
     result.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+    if (!xDisplay.isEmpty()) {
+        result.insert(QStringLiteral("DISPLAY"), xDisplay);
+        result.insert(QStringLiteral("XAUTHORITY"), xAuthority);
+    }
     return result;
 }
 
@@ -175,8 +179,8 @@ bool setGnomeOverview(TestSession& session, bool active)
         10000);
 }
 
-HeadlessGnomeShell startGnomeShell(
-    TestProcesses& processes, TestSession& session, const QStringList& enabledExtensions, bool leaveOverview)
+HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& session,
+    const QStringList& enabledExtensions, bool leaveOverview, bool withX11)
 {
     HeadlessGnomeShell shell;
     if (TestSession::findProgram(QStringLiteral("gnome-shell")).isEmpty()
@@ -208,8 +212,10 @@ HeadlessGnomeShell startGnomeShell(
     TestProcesses::Spec spec;
     spec.program = QStringLiteral("gnome-shell");
     spec.arguments = QStringList { QStringLiteral("--headless"), QStringLiteral("--wayland"),
-        QStringLiteral("--no-x11"), QStringLiteral("--virtual-monitor"), QStringLiteral("1280x720"),
-        QStringLiteral("--wayland-display"), shell.waylandDisplay };
+        QStringLiteral("--virtual-monitor"), QStringLiteral("1280x720"), QStringLiteral("--wayland-display"),
+        shell.waylandDisplay };
+    if (!withX11)
+        spec.arguments.append(QStringLiteral("--no-x11"));
     spec.environment = session.environment();
     spec.logName = QStringLiteral("gnome-shell-%1.log").arg(QDateTime::currentMSecsSinceEpoch());
     const qint64 pid = processes.start(spec, session.root());
@@ -228,6 +234,28 @@ HeadlessGnomeShell startGnomeShell(
                 && bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value();
         },
         20000);
+    if (up && withX11) {
+        // Mutter names its Xwayland display in its log and writes the cookie clients need
+        // into the runtime folder.
+        const QDir runtime(session.runtimeDirectory());
+        const QRegularExpression named(QStringLiteral("Using public X11 display (:[0-9]+)"));
+        TestSession::waitFor(
+            [&] {
+                const QStringList cookies = runtime.entryList(
+                    QStringList { QStringLiteral(".mutter-Xwaylandauth.*") }, QDir::Files | QDir::Hidden);
+                const QRegularExpressionMatch match = named.match(processes.logOf(pid));
+                if (cookies.isEmpty() || !match.hasMatch())
+                    return false;
+                shell.xAuthority = runtime.filePath(cookies.first());
+                shell.xDisplay = match.captured(1);
+                return true;
+            },
+            10000);
+        if (shell.xDisplay.isEmpty())
+            shell.error = QStringLiteral("Xwayland's display was not found; the runtime folder holds: %1")
+                              .arg(runtime.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
+                                       .join(QLatin1Char(' ')));
+    }
     // The Shell opens the overview once its start-up is done; close it after that.
     if (up && leaveOverview)
         TestSession::waitFor([&] { return overviewActive(bus) == true; }, 5000);

@@ -31,10 +31,12 @@ HeadlessSway startSway(TestProcesses& processes, TestSession& session);
 struct HeadlessGnomeShell {
     qint64 pid = -1;
     QString waylandDisplay; // "wayland-gs"
+    QString xDisplay; // Xwayland's DISPLAY, when started with X11
+    QString xAuthority; // and the cookie file its clients need
     QString error; // why it did not start, with the Shell's output
 
     bool ok() const { return pid > 0; }
-    // The session's environment plus WAYLAND_DISPLAY of this Shell.
+    // The session's environment plus WAYLAND_DISPLAY (and DISPLAY, XAUTHORITY) of this Shell.
     QProcessEnvironment environment(const TestSession& session) const;
 };
 
@@ -49,7 +51,8 @@ QString sessionSetting(const TestSession& session, const QString& schema, const 
 // session's data home first, as the Shell reads them at start. Waits until the Shell owns
 // its bus name and, with `leaveOverview`, until the overview it starts in is closed.
 // Not ok when gnome-shell is not installed or does not come up within 20 s.
+// With `withX11`, Mutter's Xwayland runs too.
 HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& session,
-    const QStringList& enabledExtensions, bool leaveOverview = true);
+    const QStringList& enabledExtensions, bool leaveOverview = true, bool withX11 = false);
 // Opens or closes the overview through the Shell's OverviewActive property.
 bool setGnomeOverview(TestSession& session, bool active);

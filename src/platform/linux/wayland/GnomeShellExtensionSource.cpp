@@ -21,6 +21,9 @@ const QString extensionsInterface = QStringLiteral("org.gnome.Shell.Extensions")
 constexpr int answerTimeoutMs = 5000;
 // The Shell's extension state for one that runs (ENABLED before 45, ACTIVE since).
 constexpr double runningState = 1.0;
+// It failed in the Shell, or does not list the running Shell's version.
+constexpr double errorState = 3.0;
+constexpr double outOfDateState = 4.0;
 
 QString uuid() { return QString::fromLatin1(GnomeShellExtensionBundle::uuid); }
 
@@ -238,8 +241,12 @@ void GnomeShellExtensionSource::askExtensionInfo()
             // Asked once, at the first answer of each Shell: one the user turns off later stays off.
             if (!m_enableAsked) {
                 m_enableAsked = true;
-                if (state != runningState)
+                if (state != runningState) {
+                    if (state == errorState || state == outOfDateState)
+                        qCWarning(lcGnomeCapture, "the GNOME Shell does not run the extension (state %d)",
+                            static_cast<int>(*state));
                     enableForNextLogin();
+                }
             }
             askFocus();
         });
