@@ -4,6 +4,7 @@
 #include "wayland/support/TestWindow.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -162,6 +164,40 @@ TEST_F(HarnessTest, ThePrivateBusesAnswerAndAreApart)
     EXPECT_FALSE(TestProcesses::isAlive(systemDaemon));
 }
 
+TEST_F(HarnessTest, ServicesTheBusActivatesEndWithTheSession)
+{
+    ASSERT_TRUE(session->startSessionBus()) << session->lastError().toStdString();
+    QDBusConnection bus = session->sessionBus(QStringLiteral("harness-activation"));
+    ASSERT_TRUE(bus.isConnected());
+    // dconf-service is what gsettings starts; the accessibility launcher starts a bus of its own.
+    QStringList started;
+    for (const QString& service : { QStringLiteral("ca.desrt.dconf"), QStringLiteral("org.a11y.Bus") }) {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/dbus-1/services/%1.service").arg(service)))
+            continue;
+        const QDBusReply<void> reply = bus.interface()->startService(service);
+        ASSERT_TRUE(reply.isValid()) << service.toStdString() << ": "
+                                     << reply.error().message().toStdString();
+        started.append(service);
+    }
+    if (started.isEmpty())
+        GTEST_SKIP() << "neither dconf-service nor at-spi2-core is installed";
+    std::vector<qint64> services;
+    for (const QString& service : std::as_const(started)) {
+        const QDBusReply<uint> pid = bus.interface()->servicePid(service);
+        ASSERT_TRUE(pid.isValid()) << service.toStdString();
+        services.push_back(pid.value());
+    }
+    const std::vector<qint64> family = TestProcesses::familyOf(session->sessionBusPid());
+    EXPECT_GE(family.size(), services.size() + 1);
+    for (qint64 pid : services)
+        EXPECT_NE(std::find(family.begin(), family.end(), pid), family.end()) << pid;
+
+    session.reset();
+
+    for (qint64 pid : family)
+        EXPECT_FALSE(TestProcesses::isAlive(pid)) << pid;
+}
+
 std::optional<QJsonObject> swayNode(
     const QJsonObject& node, const std::function<bool(const QJsonObject&)>& match)
 {
@@ -240,14 +276,18 @@ TEST_F(HarnessSwayTest, AnX11WindowRunsOnXwaylandWithItsClass)
         QStringLiteral("xcb"), appId, QStringLiteral("X11 title"));
     ASSERT_TRUE(window) << processes.lastError().toStdString() << processes.logOf(sway.pid).toStdString();
 
-    const std::optional<QJsonObject> shown = swayWindow(sway, [&](const QJsonObject& node) {
-        return node.value(QLatin1String("window_properties"))
-                   .toObject()
-                   .value(QLatin1String("class"))
-                   .toString()
-            == appId;
-    });
-    ASSERT_TRUE(shown);
+    // Xwayland maps the window before sway has matched it to its surface.
+    std::optional<QJsonObject> shown;
+    TestSession::waitFor(
+        [&] {
+            shown = swayWindow(sway, [&](const QJsonObject& node) {
+                const QJsonObject properties = node.value(QLatin1String("window_properties")).toObject();
+                return properties.value(QLatin1String("class")).toString() == appId;
+            });
+            return shown.has_value();
+        },
+        5000);
+    ASSERT_TRUE(shown) << processes.logOf(sway.pid).toStdString();
     EXPECT_EQ(shown->value(QLatin1String("shell")).toString(), QStringLiteral("xwayland"));
     EXPECT_EQ(shown->value(QLatin1String("name")).toString(), QStringLiteral("X11 title"));
     EXPECT_EQ(shown->value(QLatin1String("window_properties"))

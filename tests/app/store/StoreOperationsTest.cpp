@@ -147,6 +147,20 @@ TEST_F(StoreOperationsTest, VisualContextConsentIsWrittenOnceAndTheSecondRequest
     EXPECT_EQ(permission->state, PermissionState::on);
 }
 
+TEST_F(StoreOperationsTest, WithoutWindowImagesTheVisualContextRowSaysWhyWhateverTheConsent)
+{
+    AppStore::Environment wayland = environment();
+    wayland.windowImagesReadable = [] { return false; };
+    AppStore store(wayland);
+    store.setVisualContextEnabled(true);
+    store.recheckPermissions();
+    const auto permission = std::find_if(store.settings().permissions.begin(), store.settings().permissions.end(),
+        [](const PermissionItem& item) { return item.kind == PermissionKind::screenRecording; });
+    ASSERT_NE(permission, store.settings().permissions.end());
+    EXPECT_EQ(permission->state, PermissionState::unavailable);
+    EXPECT_EQ(permission->detail, QStringLiteral("Wayland 会话不向其他应用提供窗口画面，视觉上下文只能在 X11 会话中使用"));
+}
+
 TEST_F(StoreOperationsTest, NotchSettingsClampTheDelayAndWriteOnlyWhatChanged)
 {
     auto store = makeStore();

@@ -62,6 +62,7 @@ public:
         environment.launchAtLogin = std::make_shared<XdgAutostartLaunchAtLoginService>(
             home.filePath(QStringLiteral("config/autostart")), QStringLiteral("/usr/bin/pallamo"));
         environment.windowTitlesReadable = [] { return true; };
+        environment.windowImagesReadable = [] { return true; };
         return environment;
     }
 

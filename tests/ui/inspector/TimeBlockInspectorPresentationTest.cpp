@@ -305,10 +305,15 @@ TEST(TimeBlockVisualEvidenceEmptyState, ConsentThenPermissionThenNothingFound)
     EXPECT_FALSE(TimeBlockVisualEvidenceEmptyState::choose(settings).actionTitle);
     settings.visualContext.enabled = true;
     EXPECT_EQ(TimeBlockVisualEvidenceEmptyState::choose(settings).message, QStringLiteral("这段时间没有从画面中提取到可用证据"));
-    settings.permissions.front().state = PermissionState::unavailable;
+    settings.permissions.front().state = PermissionState::off;
     const auto needsPermission = TimeBlockVisualEvidenceEmptyState::choose(settings);
     EXPECT_EQ(needsPermission.message, QStringLiteral("需要打开屏幕与系统音频录制权限，才能从画面中提取视觉证据"));
     EXPECT_TRUE(needsPermission.actionTitle.has_value());
+    // A session without window images: no setting helps, so no button.
+    settings.permissions.front().state = PermissionState::unavailable;
+    settings.permissions.front().detail = QStringLiteral("Wayland 会话不向其他应用提供窗口画面");
+    EXPECT_EQ(TimeBlockVisualEvidenceEmptyState::choose(settings).message, settings.permissions.front().detail);
+    EXPECT_FALSE(TimeBlockVisualEvidenceEmptyState::choose(settings).actionTitle);
     settings.permissions.clear();
     EXPECT_TRUE(TimeBlockVisualEvidenceEmptyState::choose(settings).actionTitle.has_value());
 }

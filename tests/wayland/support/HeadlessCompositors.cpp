@@ -84,6 +84,111 @@ HeadlessSway startSway(TestProcesses& processes, TestSession& session)
     return sway;
 }
 
+// kwin_wayland --virtual: a copy of the binary, ready once its start-up command ran.
+#include <QDBusConnectionInterface>
+
+namespace {
+
+bool writeKWinFile(const QString& path, const QByteArray& text, QFileDevice::Permissions permissions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return file.setPermissions(permissions);
+}
+
+} // namespace
+
+QProcessEnvironment HeadlessKWin::environment(const TestSession& session) const
+{
+    QProcessEnvironment result = session.environment();
+    result.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+    if (!xDisplay.isEmpty())
+        result.insert(QStringLiteral("DISPLAY"), xDisplay);
+    return result;
+}
+
+HeadlessKWin startKWin(
+    TestProcesses& processes, TestSession& session, const QString& socketName, bool xwayland)
+{
+    HeadlessKWin kwin;
+    const QString installed = TestSession::findProgram(QStringLiteral("kwin_wayland"));
+    if (installed.isEmpty()) {
+        kwin.error = QStringLiteral("kwin_wayland is not installed");
+        return kwin;
+    }
+    if (session.root().isEmpty() || session.sessionBusAddress().isEmpty()) {
+        kwin.error = QStringLiteral("the session has no folder or no bus");
+        return kwin;
+    }
+    // The copy keeps the name: KWin finds its own platform plugin by it.
+    const QString bin = session.root() + QStringLiteral("/bin");
+    const QString program = bin + QStringLiteral("/kwin_wayland");
+    if (!QFile::exists(program) && (!QDir().mkpath(bin) || !QFile::copy(installed, program))) {
+        kwin.error = QStringLiteral("cannot copy %1 to %2").arg(installed, program);
+        return kwin;
+    }
+    // KWin starts its command-line applications once Wayland (and Xwayland) are up: this
+    // one says so with the DISPLAY it was given.
+    const QString readyFile = session.root() + QStringLiteral("/kwin-ready-") + socketName;
+    const QString readyScript
+        = session.root() + QStringLiteral("/kwin-ready-") + socketName + QStringLiteral(".sh");
+    QFile::remove(readyFile);
+    const QByteArray quotedReady = "'" + QFile::encodeName(readyFile) + "'";
+    if (!writeKWinFile(readyScript,
+            "#!/bin/sh\nprintf '%s\\n' \"$DISPLAY\" > " + quotedReady + ".part && mv " + quotedReady
+                + ".part " + quotedReady + "\n",
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        kwin.error = QStringLiteral("cannot write %1").arg(readyScript);
+        return kwin;
+    }
+
+    TestProcesses::Spec spec;
+    spec.program = program;
+    spec.arguments
+        = QStringList { QStringLiteral("--virtual"), QStringLiteral("--width"), QStringLiteral("1280"),
+              QStringLiteral("--height"), QStringLiteral("720"), QStringLiteral("--socket"), socketName };
+    if (xwayland)
+        spec.arguments << QStringLiteral("--xwayland");
+    spec.arguments << readyScript;
+    spec.environment = session.environment();
+    // No accessibility bus: it would start helpers of its own for the test user.
+    spec.environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    spec.environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("0"));
+    spec.environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
+    spec.logName = QStringLiteral("kwin-%1.log").arg(socketName);
+    const qint64 pid = processes.start(spec, session.root());
+    if (pid < 0) {
+        kwin.error = processes.lastError();
+        return kwin;
+    }
+
+    QDBusConnection bus = session.sessionBus(QStringLiteral("kwin-start-") + socketName);
+    const QString socketPath = QDir(session.runtimeDirectory()).filePath(socketName);
+    const bool up = TestSession::waitFor(
+        [&] {
+            if (!processes.isRunning(pid))
+                return true;
+            return QFile::exists(readyFile) && QFile::exists(socketPath) && bus.interface()
+                && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.KWin")).value();
+        },
+        30000);
+    if (!up || !processes.isRunning(pid)) {
+        kwin.error = QStringLiteral("KWin did not come up within 30 s:\n%1").arg(processes.logOf(pid));
+        processes.stop(pid);
+        return kwin;
+    }
+    QFile ready(readyFile);
+    if (ready.open(QIODevice::ReadOnly))
+        kwin.xDisplay = QString::fromLocal8Bit(ready.readAll()).trimmed();
+    if (!xwayland)
+        kwin.xDisplay.clear();
+    kwin.waylandDisplay = socketName;
+    kwin.pid = pid;
+    return kwin;
+}
+
 // --- GNOME Shell ---
 
 #include <QDBusConnectionInterface>

@@ -26,6 +26,23 @@ struct HeadlessSway {
 // when sway is not installed or does not come up within 10 s.
 HeadlessSway startSway(TestProcesses& processes, TestSession& session);
 
+struct HeadlessKWin {
+    qint64 pid = -1;
+    QString waylandDisplay; // the socket's name in the runtime folder
+    QString xDisplay; // Xwayland's DISPLAY, when started with it
+    QString error; // why it did not start, with KWin's output
+
+    bool ok() const { return pid > 0; }
+    // The session's environment plus WAYLAND_DISPLAY (and DISPLAY) of this KWin.
+    QProcessEnvironment environment(const TestSession& session) const;
+};
+
+// kwin_wayland --virtual at 1280x720 on the session's bus, from a copy of the binary in the
+// session folder (the installed one carries a file capability a sandbox may not grant). Not
+// ok when KWin is not installed or is not up within 30 s.
+HeadlessKWin startKWin(
+    TestProcesses& processes, TestSession& session, const QString& socketName, bool xwayland);
+
 // --- GNOME Shell ---
 
 struct HeadlessGnomeShell {

@@ -15,7 +15,8 @@ class TestWindow {
 public:
     // environment: the session's, plus WAYLAND_DISPLAY or DISPLAY of the compositor.
     // Waits up to 10 s for the window to be shown; null when it is not (the reason and the
-    // window's output in processes.lastError()).
+    // window's output in processes.lastError()). An X11 window is shown once Xwayland maps it:
+    // the compositor may list it a little later.
     static std::unique_ptr<TestWindow> start(TestProcesses& processes, const QString& logFolder,
         QProcessEnvironment environment, const QString& platform, const QString& appId, const QString& title);
     qint64 pid() const;

@@ -3,6 +3,10 @@
 #include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/desktop/ApplicationNamer.h"
 #include "platform/linux/session/SessionBusReadings.h"
+#include "platform/linux/wayland/KWinScriptSource.h"
+#include "platform/linux/wayland/WaylandConnection.h"
+#include "platform/linux/wayland/WaylandIdleNotifications.h"
+#include "platform/linux/wayland/WlrToplevelSource.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -29,15 +33,42 @@ WaylandBackendFactories backendFactories(const WaylandDesktopEnvironment& enviro
 {
     WaylandBackendFactories factories;
     factories.probe = [environment]() -> std::optional<WaylandSessionFacts> {
+        const auto connection = WaylandConnection::connect(environment.waylandDisplay, environment.runtimeDirectory);
+        if (!connection)
+            return std::nullopt;
         WaylandSessionFacts facts;
+        facts.globals = connection->interfaceNames();
         if (environment.sessionBus && environment.sessionBus->isConnected()) {
             if (QDBusConnectionInterface* bus = environment.sessionBus->interface())
                 facts.busNames = bus->registeredServiceNames().value();
         }
         return facts;
     };
-    factories.window = [](WaylandWindowBackend) -> std::unique_ptr<WaylandWindowSource> { return nullptr; };
-    factories.idle = [](WaylandIdleBackend) -> std::unique_ptr<WaylandIdleSource> { return nullptr; };
+    factories.window = [environment](WaylandWindowBackend backend) -> std::unique_ptr<WaylandWindowSource> {
+        switch (backend) {
+        case WaylandWindowBackend::wlrForeignToplevel:
+            return std::make_unique<WlrToplevelSource>(
+                environment.waylandDisplay, environment.runtimeDirectory, environment.swaySocket);
+        case WaylandWindowBackend::kwinScript:
+            if (!environment.sessionBus)
+                return nullptr;
+            return std::make_unique<KWinScriptSource>(*environment.sessionBus, environment.runtimeDirectory);
+        case WaylandWindowBackend::gnomeShellExtension:
+            return nullptr;
+        }
+        return nullptr;
+    };
+    factories.idle = [environment](WaylandIdleBackend backend) -> std::unique_ptr<WaylandIdleSource> {
+        switch (backend) {
+        case WaylandIdleBackend::extIdleNotify:
+        case WaylandIdleBackend::kdeIdle:
+            return std::make_unique<WaylandIdleNotifications>(environment.waylandDisplay, environment.runtimeDirectory);
+        case WaylandIdleBackend::mutterIdleMonitor:
+            // The session bus readings ask Mutter when no source of our own answers.
+            return nullptr;
+        }
+        return nullptr;
+    };
     return factories;
 }
 
