@@ -48,7 +48,6 @@ void sampleTick(benchmark::State& state, bool busIdle)
     // idle call blocks the sampler's thread until the answer.
     QThread shellThread;
     FakeShell shell;
-    shell.moveToThread(&shellThread);
     shellThread.start();
     struct Stop {
         QThread& thread;
@@ -61,6 +60,7 @@ void sampleTick(benchmark::State& state, bool busIdle)
     shell.setRunning(true);
     shell.setFocus(focusAnswer(QStringLiteral("Notes — draft")));
     QDBusConnection shellBus = bus.startShell(QStringLiteral("shell"), shell);
+    shell.moveToThread(&shellThread);
     shellBus.registerService(QStringLiteral("org.gnome.Mutter.IdleMonitor"));
 
     const QString applications = bus.folder() + QStringLiteral("/applications");

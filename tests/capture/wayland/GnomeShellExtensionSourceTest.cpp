@@ -113,6 +113,21 @@ TEST_F(GnomeShellExtensionSourceTest, InstallsTheExtensionAndSaysItIsNotEnabledU
     EXPECT_EQ(source->frontWindow()->processIdentifier, 4242);
 }
 
+TEST_F(GnomeShellExtensionSourceTest, AShellOlderThanTheExtensionIsUnreadableAndLeftAlone)
+{
+    FakeShell shell;
+    shell.setVersion(QStringLiteral("42.9"));
+    startShell(QStringLiteral("shell"), shell);
+    startSource();
+    ASSERT_TRUE(waitForProblem(CaptureSessionProblem::waylandWindowUnreadable));
+    EXPECT_FALSE(
+        refreshUntil([&] { return source->problem() != CaptureSessionProblem::waylandWindowUnreadable; },
+            GnomeShellExtensionSource::retryInterval, 3));
+    EXPECT_FALSE(QFileInfo::exists(GnomeShellExtensionInstaller::folder(dataHome)));
+    EXPECT_FALSE(source->installError().isEmpty());
+    EXPECT_EQ(shell.enableCalls, 0);
+}
+
 TEST_F(GnomeShellExtensionSourceTest, TakesChangesOnlyFromTheShell)
 {
     FakeShell shell;

@@ -79,7 +79,8 @@ GnomeShellExtensionSource::~GnomeShellExtensionSource()
 
 void GnomeShellExtensionSource::refresh(WaylandClock::time_point now)
 {
-    if (m_owner.current().isEmpty() || m_pending > 0)
+    // Nothing to ask of a Shell too old for the extension until another one starts.
+    if (m_owner.current().isEmpty() || m_pending > 0 || m_state == State::unsupported)
         return;
     if (!m_nextAttempt) {
         m_nextAttempt = now + (m_state == State::live ? checkInterval : retryInterval);
@@ -105,6 +106,8 @@ std::optional<CaptureSessionProblem> GnomeShellExtensionSource::problem() const
         return std::nullopt;
     case State::notEnabled:
         return CaptureSessionProblem::gnomeExtensionNotEnabled;
+    case State::unsupported:
+        return CaptureSessionProblem::waylandWindowUnreadable;
     case State::waiting:
     case State::shellAbsent:
     case State::unreachable:
@@ -203,12 +206,15 @@ void GnomeShellExtensionSource::askVersion()
                 notAnswering();
                 return;
             }
-            installFor(unwrapped(reply.arguments().constFirst()).toString());
+            if (!installFor(unwrapped(reply.arguments().constFirst()).toString())) {
+                lose(State::unsupported);
+                return;
+            }
             askExtensionInfo();
         });
 }
 
-void GnomeShellExtensionSource::installFor(const QString& shellVersion)
+bool GnomeShellExtensionSource::installFor(const QString& shellVersion)
 {
     m_installed = true;
     const std::optional<int> major = GnomeShellExtensionBundle::shellMajor(shellVersion);
@@ -217,7 +223,7 @@ void GnomeShellExtensionSource::installFor(const QString& shellVersion)
     if (!bundle) {
         m_installError = QStringLiteral("no extension for GNOME Shell %1").arg(shellVersion.left(32));
         qCWarning(lcGnomeCapture, "%s", qPrintable(m_installError));
-        return;
+        return false;
     }
     const GnomeShellExtensionInstaller::Result result
         = GnomeShellExtensionInstaller::install(m_dataHome, *bundle);
@@ -229,6 +235,7 @@ void GnomeShellExtensionSource::installFor(const QString& shellVersion)
         qCInfo(lcGnomeCapture, "the GNOME Shell extension was %s for Shell %d",
             *result.outcome == GnomeShellExtensionInstaller::Outcome::installed ? "installed" : "updated",
             *major);
+    return true;
 }
 
 void GnomeShellExtensionSource::askExtensionInfo()

@@ -66,12 +66,13 @@ private:
         notEnabled,
         live,
         unreachable,
+        unsupported, // a Shell older than any variant of the extension
     };
 
     void askOwner();
     void connectTo(const QString& owner);
     void askVersion();
-    void installFor(const QString& shellVersion);
+    bool installFor(const QString& shellVersion); // false: no variant for this Shell
     void askExtensionInfo();
     void askFocus();
     void enableForNextLogin();
