@@ -1,3 +1,4 @@
+#include "platform/linux/wayland/WaylandWindowSystem.h"
 #include "capture/ActivitySampler.h"
 #include "capture/CapturedEventMetadata.h"
 #include "platform/linux/LinuxBrowserTabReader.h"
@@ -5,12 +6,11 @@
 #include "platform/linux/desktop/ApplicationNamer.h"
 #include "platform/linux/session/SessionBusReadings.h"
 #include "platform/linux/wayland/WaylandSourceSelection.h"
-#include "platform/linux/wayland/WaylandWindowSystem.h"
 
 #include <QDir>
-#include <QTimeZone>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ public:
         write(QStringLiteral("org.example.Notes.desktop"),
             "[Desktop Entry]\nType=Application\nName=Notes\nName[zh_CN]=笔记\nExec=/bin/true\n");
         write(QStringLiteral("code.desktop"),
-            "[Desktop Entry]\nType=Application\nName=Visual Studio Code\nExec=/bin/true\nStartupWMClass=Code\n");
+            "[Desktop Entry]\nType=Application\nName=Visual Studio "
+            "Code\nExec=/bin/true\nStartupWMClass=Code\n");
     }
 
     QString path() const { return m_dir.path(); }
@@ -87,7 +88,8 @@ struct Desktop {
 ActivitySnapshot snapshotOf(const ActivitySample& sample)
 {
     EXPECT_TRUE(std::holds_alternative<ActivitySnapshot>(sample));
-    return std::holds_alternative<ActivitySnapshot>(sample) ? std::get<ActivitySnapshot>(sample) : ActivitySnapshot {};
+    return std::holds_alternative<ActivitySnapshot>(sample) ? std::get<ActivitySnapshot>(sample)
+                                                            : ActivitySnapshot {};
 }
 
 const QDateTime at = QDateTime::fromMSecsSinceEpoch(1765000000000, Qt::UTC);
@@ -132,7 +134,8 @@ TEST(WaylandWindowSystemTest, SamplesTheFrontWindowWithItsDesktopEntryName)
         EXPECT_EQ(snapshot.windowTitle, c.window.title.trimmed()) << c.name;
         EXPECT_EQ(snapshot.idleSeconds, 3) << c.name;
         EXPECT_EQ(snapshot.identity.windowID, std::nullopt) << c.name << ": no window images on Wayland";
-        EXPECT_EQ(snapshot.metadata.at(CapturedEventMetadata::windowTitleSource), QStringLiteral("accessibility"))
+        EXPECT_EQ(
+            snapshot.metadata.at(CapturedEventMetadata::windowTitleSource), QStringLiteral("accessibility"))
             << c.name;
     }
 }
@@ -191,7 +194,8 @@ TEST(WaylandWindowSystemTest, ProcessOfXwaylandWindowsComesFromTheXServerAndOwnW
         x11.processIdentifier = 77;
         x11.x11Window = 9;
         desktop.windows->front = x11;
-        EXPECT_EQ(desktop.system->frontApplication()->processIdentifier, 77) << "without XRes the claim stays";
+        EXPECT_EQ(desktop.system->frontApplication()->processIdentifier, 77)
+            << "without XRes the claim stays";
     }
     {
         Desktop desktop(4242);
@@ -205,7 +209,8 @@ TEST(WaylandWindowSystemTest, ProcessOfXwaylandWindowsComesFromTheXServerAndOwnW
         WaylandFrontWindow bad { QStringLiteral("t"), QStringLiteral("a") };
         bad.processIdentifier = qint64(1) << 40;
         desktop.windows->front = bad;
-        EXPECT_EQ(desktop.system->frontApplication()->processIdentifier, std::nullopt) << "out of range is unknown";
+        EXPECT_EQ(desktop.system->frontApplication()->processIdentifier, std::nullopt)
+            << "out of range is unknown";
     }
 }
 
@@ -234,14 +239,16 @@ TEST(WaylandBackendChoiceTest, TakesTheFirstBackendTheSessionOffers)
     const QString shell = QStringLiteral("org.gnome.Shell");
     const QString mutter = QStringLiteral("org.gnome.Mutter.IdleMonitor");
     const std::vector<Case> cases {
-        { "sway 1.7", { { wlr, seat, kde }, {} }, WaylandWindowBackend::wlrForeignToplevel, WaylandIdleBackend::kdeIdle },
+        { "sway 1.7", { { wlr, seat, kde }, {} }, WaylandWindowBackend::wlrForeignToplevel,
+            WaylandIdleBackend::kdeIdle },
         { "newer wlroots", { { seat, kde, ext, wlr }, {} }, WaylandWindowBackend::wlrForeignToplevel,
             WaylandIdleBackend::extIdleNotify },
-        { "KWin", { { seat, ext, kde }, { kwin } }, WaylandWindowBackend::kwinScript, WaylandIdleBackend::extIdleNotify },
+        { "KWin", { { seat, ext, kde }, { kwin } }, WaylandWindowBackend::kwinScript,
+            WaylandIdleBackend::extIdleNotify },
         { "GNOME", { { seat }, { shell, mutter } }, WaylandWindowBackend::gnomeShellExtension,
             WaylandIdleBackend::mutterIdleMonitor },
-        { "a protocol beats a desktop's bus name", { { wlr, seat }, { shell } }, WaylandWindowBackend::wlrForeignToplevel,
-            std::nullopt },
+        { "a protocol beats a desktop's bus name", { { wlr, seat }, { shell } },
+            WaylandWindowBackend::wlrForeignToplevel, std::nullopt },
         { "idle protocols need a seat", { { ext, kde }, {} }, std::nullopt, std::nullopt },
         { "nothing offered", {}, std::nullopt, std::nullopt },
     };
@@ -283,12 +290,14 @@ TEST(WaylandSourceSelectionTest, ProbesUntilABackendAppliesThenKeepsIt)
     EXPECT_EQ(windows.frontWindow(), std::nullopt);
     EXPECT_EQ(idle.secondsSinceLastInput(t0), std::nullopt);
 
-    offered = WaylandSessionFacts { { QStringLiteral("wl_seat") }, { QStringLiteral("org.freedesktop.DBus") } };
+    offered
+        = WaylandSessionFacts { { QStringLiteral("wl_seat") }, { QStringLiteral("org.freedesktop.DBus") } };
     windows.refresh(t0 + 1s);
     EXPECT_EQ(probes, 1) << "probes wait their interval";
     windows.refresh(t0 + 5s);
     EXPECT_EQ(probes, 2);
-    EXPECT_EQ(windows.problem(), CaptureSessionProblem::waylandWindowUnreadable) << "a compositor that offers nothing";
+    EXPECT_EQ(windows.problem(), CaptureSessionProblem::waylandWindowUnreadable)
+        << "a compositor that offers nothing";
 
     // The Shell's name appears late at login.
     offered->busNames.append(QStringLiteral("org.gnome.Shell"));
@@ -297,7 +306,8 @@ TEST(WaylandSourceSelectionTest, ProbesUntilABackendAppliesThenKeepsIt)
     EXPECT_EQ(windows.problem(), std::nullopt);
     ASSERT_TRUE(windows.frontWindow());
     made->currentProblem = CaptureSessionProblem::gnomeExtensionNotEnabled;
-    EXPECT_EQ(windows.problem(), CaptureSessionProblem::gnomeExtensionNotEnabled) << "the source's own word wins";
+    EXPECT_EQ(windows.problem(), CaptureSessionProblem::gnomeExtensionNotEnabled)
+        << "the source's own word wins";
 
     windows.refresh(t0 + 60s);
     EXPECT_EQ(probes, 3) << "a chosen backend is kept";

@@ -188,3 +188,188 @@ HeadlessKWin startKWin(
     kwin.pid = pid;
     return kwin;
 }
+
+// --- GNOME Shell ---
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDateTime>
+#include <QProcess>
+
+QProcessEnvironment HeadlessGnomeShell::environment(const TestSession& session) const
+{
+    QProcessEnvironment result = session.environment();
+    result.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+    if (!xDisplay.isEmpty()) {
+        result.insert(QStringLiteral("DISPLAY"), xDisplay);
+        result.insert(QStringLiteral("XAUTHORITY"), xAuthority);
+    }
+    return result;
+}
+
+namespace {
+
+QString runGsettings(const TestSession& session, const QStringList& arguments, bool* ok)
+{
+    QProcess gsettings;
+    gsettings.setProcessEnvironment(session.environment());
+    gsettings.start(QStringLiteral("gsettings"), arguments);
+    const bool finished = gsettings.waitForStarted(5000) && gsettings.waitForFinished(10000);
+    if (!finished) {
+        gsettings.kill();
+        gsettings.waitForFinished(2000);
+    }
+    *ok = finished && gsettings.exitStatus() == QProcess::NormalExit && gsettings.exitCode() == 0;
+    return QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed();
+}
+
+QDBusMessage overviewCall(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
+        QStringLiteral("/org/gnome/Shell"), QStringLiteral("org.freedesktop.DBus.Properties"), method);
+    call.setArguments(arguments);
+    return call;
+}
+
+} // namespace
+
+bool setSessionSetting(
+    const TestSession& session, const QString& schema, const QString& key, const QString& value)
+{
+    bool ok = false;
+    runGsettings(session, { QStringLiteral("set"), schema, key, value }, &ok);
+    return ok;
+}
+
+QString sessionSetting(const TestSession& session, const QString& schema, const QString& key)
+{
+    bool ok = false;
+    const QString value = runGsettings(session, { QStringLiteral("get"), schema, key }, &ok);
+    return ok ? value : QString();
+}
+
+namespace {
+
+std::optional<bool> overviewActive(QDBusConnection& bus)
+{
+    const QDBusMessage reply
+        = bus.call(overviewCall(QStringLiteral("Get"),
+                       { QStringLiteral("org.gnome.Shell"), QStringLiteral("OverviewActive") }),
+            QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+} // namespace
+
+bool setGnomeOverview(TestSession& session, bool active)
+{
+    QDBusConnection bus = session.sessionBus(QStringLiteral("gnome-shell-starter"));
+    const QString shell = QStringLiteral("org.gnome.Shell");
+    // The Shell ignores the request while its start animation runs: ask until it holds.
+    return TestSession::waitFor(
+        [&] {
+            bus.call(
+                overviewCall(QStringLiteral("Set"),
+                    { shell, QStringLiteral("OverviewActive"), QVariant::fromValue(QDBusVariant(active)) }),
+                QDBus::Block, 2000);
+            const QDBusMessage reply
+                = bus.call(overviewCall(QStringLiteral("Get"), { shell, QStringLiteral("OverviewActive") }),
+                    QDBus::Block, 2000);
+            return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() == active;
+        },
+        10000);
+}
+
+HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& session,
+    const QStringList& enabledExtensions, bool leaveOverview, bool withX11)
+{
+    HeadlessGnomeShell shell;
+    if (TestSession::findProgram(QStringLiteral("gnome-shell")).isEmpty()
+        || TestSession::findProgram(QStringLiteral("gsettings")).isEmpty()) {
+        shell.error = QStringLiteral("gnome-shell or gsettings is not installed");
+        return shell;
+    }
+    // Without a system bus the Shell 43 dies at start.
+    if ((session.sessionBusAddress().isEmpty() && !session.startSessionBus())
+        || (session.systemBusAddress().isEmpty() && !session.startSystemBus())) {
+        shell.error = QStringLiteral("the session's buses did not start: %1").arg(session.lastError());
+        return shell;
+    }
+    QStringList quoted;
+    for (const QString& extension : enabledExtensions)
+        quoted.append(QLatin1Char('\'') + extension + QLatin1Char('\''));
+    const QString schema = QStringLiteral("org.gnome.shell");
+    if (!setSessionSetting(session, schema, QStringLiteral("enabled-extensions"),
+            QStringLiteral("@as [") + quoted.join(QStringLiteral(", ")) + QLatin1Char(']'))
+        || !setSessionSetting(
+            session, schema, QStringLiteral("disable-extension-version-validation"), QStringLiteral("true"))
+        || !setSessionSetting(
+            session, schema, QStringLiteral("welcome-dialog-last-shown-version"), QStringLiteral("'999'"))) {
+        shell.error = QStringLiteral("gsettings could not set up the Shell's settings");
+        return shell;
+    }
+
+    shell.waylandDisplay = QStringLiteral("wayland-gs");
+    TestProcesses::Spec spec;
+    spec.program = QStringLiteral("gnome-shell");
+    spec.arguments = QStringList { QStringLiteral("--headless"), QStringLiteral("--wayland"),
+        QStringLiteral("--virtual-monitor"), QStringLiteral("1280x720"), QStringLiteral("--wayland-display"),
+        shell.waylandDisplay };
+    if (!withX11)
+        spec.arguments.append(QStringLiteral("--no-x11"));
+    spec.environment = session.environment();
+    spec.logName = QStringLiteral("gnome-shell-%1.log").arg(QDateTime::currentMSecsSinceEpoch());
+    const qint64 pid = processes.start(spec, session.root());
+    if (pid < 0) {
+        shell.error = processes.lastError();
+        return shell;
+    }
+
+    QDBusConnection bus = session.sessionBus(QStringLiteral("gnome-shell-starter"));
+    const QString socket = QDir(session.runtimeDirectory()).filePath(shell.waylandDisplay);
+    const bool up = TestSession::waitFor(
+        [&] {
+            if (!processes.isRunning(pid))
+                return true;
+            return QFile::exists(socket) && bus.interface()
+                && bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value();
+        },
+        20000);
+    if (up && withX11) {
+        // Mutter names its Xwayland display in its log and writes the cookie clients need
+        // into the runtime folder.
+        const QDir runtime(session.runtimeDirectory());
+        const QRegularExpression named(QStringLiteral("Using public X11 display (:[0-9]+)"));
+        TestSession::waitFor(
+            [&] {
+                const QStringList cookies = runtime.entryList(
+                    QStringList { QStringLiteral(".mutter-Xwaylandauth.*") }, QDir::Files | QDir::Hidden);
+                const QRegularExpressionMatch match = named.match(processes.logOf(pid));
+                if (cookies.isEmpty() || !match.hasMatch())
+                    return false;
+                shell.xAuthority = runtime.filePath(cookies.first());
+                shell.xDisplay = match.captured(1);
+                return true;
+            },
+            10000);
+        if (shell.xDisplay.isEmpty())
+            shell.error = QStringLiteral("Xwayland's display was not found; the runtime folder holds: %1")
+                              .arg(runtime.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
+                                       .join(QLatin1Char(' ')));
+    }
+    // The Shell opens the overview once its start-up is done; close it after that.
+    if (up && leaveOverview)
+        TestSession::waitFor([&] { return overviewActive(bus) == true; }, 5000);
+    if (!up || !processes.isRunning(pid) || (leaveOverview && !setGnomeOverview(session, false))) {
+        shell.error
+            = QStringLiteral("gnome-shell did not come up within 20 s:\n%1").arg(processes.logOf(pid));
+        processes.stop(pid);
+        return shell;
+    }
+    shell.pid = pid;
+    return shell;
+}

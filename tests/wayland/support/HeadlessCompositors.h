@@ -42,3 +42,34 @@ struct HeadlessKWin {
 // ok when KWin is not installed or is not up within 30 s.
 HeadlessKWin startKWin(
     TestProcesses& processes, TestSession& session, const QString& socketName, bool xwayland);
+
+// --- GNOME Shell ---
+
+struct HeadlessGnomeShell {
+    qint64 pid = -1;
+    QString waylandDisplay; // "wayland-gs"
+    QString xDisplay; // Xwayland's DISPLAY, when started with X11
+    QString xAuthority; // and the cookie file its clients need
+    QString error; // why it did not start, with the Shell's output
+
+    bool ok() const { return pid > 0; }
+    // The session's environment plus WAYLAND_DISPLAY (and DISPLAY, XAUTHORITY) of this Shell.
+    QProcessEnvironment environment(const TestSession& session) const;
+};
+
+// Runs `gsettings set <schema> <key> <value>` in the session (its bus reaches its dconf).
+bool setSessionSetting(
+    const TestSession& session, const QString& schema, const QString& key, const QString& value);
+QString sessionSetting(const TestSession& session, const QString& schema, const QString& key);
+
+// gnome-shell --headless with a 1280x720 virtual monitor, in a session whose session and
+// system buses are started (they are, if not yet). Turns off the welcome dialog and the
+// extension version check and enables `enabledExtensions`; put the extensions into the
+// session's data home first, as the Shell reads them at start. Waits until the Shell owns
+// its bus name and, with `leaveOverview`, until the overview it starts in is closed.
+// Not ok when gnome-shell is not installed or does not come up within 20 s.
+// With `withX11`, Mutter's Xwayland runs too.
+HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& session,
+    const QStringList& enabledExtensions, bool leaveOverview = true, bool withX11 = false);
+// Opens or closes the overview through the Shell's OverviewActive property.
+bool setGnomeOverview(TestSession& session, bool active);
