@@ -6,11 +6,13 @@
 #include "platform/linux/LinuxActivitySampler.h"
 #include "platform/linux/desktop/ApplicationNamer.h"
 #include "platform/linux/session/SessionBusReadings.h"
+#include "platform/linux/wayland/GnomeShellExtensionInstaller.h"
 #include "platform/linux/wayland/WaylandDesktop.h"
 
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +138,42 @@ TEST_F(WaylandDesktopTest, OnKWinTheSamplerLoadsTheWindowScriptAndTakesItBackAtC
     EXPECT_TRUE(loaded());
     sampler->close();
     EXPECT_FALSE(loaded()) << "the script is taken back at quit";
+}
+
+TEST_F(WaylandDesktopTest, OnGnomeTheSamplerFollowsTheShellThroughOurExtension)
+{
+    if (TestSession::findProgram(QStringLiteral("gnome-shell")).isEmpty())
+        GTEST_SKIP() << "gnome-shell is not installed";
+    // The Shell reads extensions at its start; the program would have installed it before a login.
+    const QString dataHome = session.home() + QStringLiteral("/.local/share");
+    QProcess version;
+    version.start(QStringLiteral("gnome-shell"), { QStringLiteral("--version") });
+    version.waitForFinished(10000);
+    const std::optional<int> major = GnomeShellExtensionBundle::shellMajor(
+        QString::fromUtf8(version.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), -1));
+    ASSERT_TRUE(major);
+    const std::optional<GnomeShellExtensionBundle> bundle = GnomeShellExtensionBundle::forShell(*major);
+    ASSERT_TRUE(bundle);
+    ASSERT_TRUE(GnomeShellExtensionInstaller::install(dataHome, *bundle).outcome);
+    ASSERT_TRUE(session.startSystemBus()) << session.lastError().toStdString();
+    const HeadlessGnomeShell shell
+        = startGnomeShell(processes, session, QStringList { QString::fromLatin1(GnomeShellExtensionBundle::uuid) });
+    ASSERT_TRUE(shell.ok()) << shell.error.toStdString();
+    // The program's helpers reach the session the way the program's own environment names it.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", session.sessionBusAddress().toUtf8());
+    auto window = TestWindow::start(processes, session.root(), shell.environment(session), QStringLiteral("wayland"),
+        QStringLiteral("org.pallamo.DesktopProbe"), QStringLiteral("探针 – GNOME"));
+    ASSERT_TRUE(window) << processes.lastError().toStdString();
+
+    auto sampler = samplerFor(environmentFor(shell.waylandDisplay, {}));
+    std::optional<ActivitySnapshot> seen;
+    ASSERT_TRUE(TestSession::waitFor(
+        [&] {
+            seen = snapshotOf(*sampler);
+            return seen && seen->windowTitle == QStringLiteral("探针 – GNOME");
+        },
+        15000));
+    EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
+    EXPECT_EQ(seen->processIdentifier, window->pid());
+    EXPECT_TRUE(seen->idleSeconds >= 0 && seen->idleSeconds < 120) << "Mutter's idle monitor answers";
 }

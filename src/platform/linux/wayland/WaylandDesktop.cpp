@@ -3,6 +3,7 @@
 #include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/desktop/ApplicationNamer.h"
 #include "platform/linux/session/SessionBusReadings.h"
+#include "platform/linux/wayland/GnomeShellExtensionSource.h"
 #include "platform/linux/wayland/KWinScriptSource.h"
 #include "platform/linux/wayland/WaylandConnection.h"
 #include "platform/linux/wayland/WaylandIdleNotifications.h"
@@ -54,7 +55,9 @@ WaylandBackendFactories backendFactories(const WaylandDesktopEnvironment& enviro
                 return nullptr;
             return std::make_unique<KWinScriptSource>(*environment.sessionBus, environment.runtimeDirectory);
         case WaylandWindowBackend::gnomeShellExtension:
-            return nullptr;
+            if (!environment.sessionBus)
+                return nullptr;
+            return std::make_unique<GnomeShellExtensionSource>(*environment.sessionBus, environment.dataHome);
         }
         return nullptr;
     };
