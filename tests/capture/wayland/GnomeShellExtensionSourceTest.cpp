@@ -162,9 +162,13 @@ TEST_F(GnomeShellExtensionSourceTest, AnUnreadableAnswerClosesTheWindowUntilAGoo
     shell.setFocus("{}");
     QDBusConnection shellBus = startShell(QStringLiteral("shell"), shell);
     startSource();
-    ASSERT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionUnreachable));
+    // Until the first answer the source waits, and says the extension is not answering yet.
+    ASSERT_TRUE(waitFor([&] { return shell.focusAnswers > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(source->problem(), CaptureSessionProblem::gnomeExtensionUnreachable);
     EXPECT_FALSE(source->frontWindow());
 
+    shell.setFocus(focusAnswer(QStringLiteral("first")));
     sendChanged(shellBus, focusAnswer(QStringLiteral("first")));
     ASSERT_TRUE(waitForTitle(QStringLiteral("first")));
     for (const QByteArray bad :

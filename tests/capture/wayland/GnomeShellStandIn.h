@@ -71,8 +71,10 @@ public:
         if (member == QLatin1String("GetIdletime"))
             return connection.send(message.createReply(QVariant::fromValue(qulonglong(1500))));
         if (message.path() == QLatin1String(GnomeShellExtensionSource::objectPath)
-            && member == QLatin1String("Get") && m_focus)
+            && member == QLatin1String("Get") && m_focus) {
+            ++focusAnswers;
             return connection.send(message.createReply(QString::fromUtf8(*m_focus)));
+        }
         return connection.send(
             message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("no such object")));
     }
@@ -94,6 +96,7 @@ public:
     }
 
     std::atomic<int> enableCalls { 0 };
+    std::atomic<int> focusAnswers { 0 }; // Get calls the extension answered
 
 private:
     QMutex m_mutex;
@@ -141,10 +144,13 @@ public:
     bool isUp() const { return !m_address.isEmpty(); }
     QString folder() const { return m_root.path(); }
 
+    // Names are made unique: a name still held from an earlier bus would give that bus.
     QDBusConnection connection(const QString& name)
     {
-        m_connections.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
+        static std::atomic<int> made { 0 };
+        const QString unique = name + QLatin1Char('-') + QString::number(++made);
+        m_connections.append(unique);
+        return QDBusConnection::connectToBus(m_address, unique);
     }
 
     // A Shell on its own connection, as the real one owns the name.
