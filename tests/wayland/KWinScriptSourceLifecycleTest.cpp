@@ -192,7 +192,9 @@ TEST_F(KWinScriptSourceLifecycleTest, AScriptThatNeverReportsIsUnavailable)
         session.sessionBus(QStringLiteral("capture")), session.runtimeDirectory());
     ASSERT_TRUE(refreshUntil([&] { return kwin->calls.contains(QStringLiteral("run")); }));
     settle();
-    EXPECT_EQ(source->problem(), std::nullopt);
+    EXPECT_EQ(source->problem(), CaptureSessionProblem::waylandWindowSourceStarting)
+        << "nothing is recorded before the first report";
+    EXPECT_EQ(source->frontWindow(), std::nullopt);
     now += KWinScriptSource::firstReportTimeout;
     source->refresh(now);
     EXPECT_EQ(source->problem(), CaptureSessionProblem::kwinScriptUnavailable);

@@ -90,6 +90,8 @@ TEST_F(GnomeShellExtensionSourceTest, InstallsTheExtensionAndSaysItIsNotEnabledU
     FakeShell shell;
     QDBusConnection shellBus = startShell(QStringLiteral("shell"), shell);
     startSource();
+    // Before the Shell has said anything, a sample records nothing (and no unknown window).
+    EXPECT_EQ(source->problem(), CaptureSessionProblem::waylandWindowSourceStarting);
 
     ASSERT_TRUE(waitForProblem(CaptureSessionProblem::gnomeExtensionNotEnabled));
     EXPECT_FALSE(source->frontWindow());

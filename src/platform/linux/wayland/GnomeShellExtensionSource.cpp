@@ -109,6 +109,8 @@ std::optional<CaptureSessionProblem> GnomeShellExtensionSource::problem() const
     case State::unsupported:
         return CaptureSessionProblem::waylandWindowUnreadable;
     case State::waiting:
+        // Until the first answer nothing is known: record nothing rather than no window.
+        return CaptureSessionProblem::waylandWindowSourceStarting;
     case State::shellAbsent:
     case State::unreachable:
         break;

@@ -127,6 +127,9 @@ std::optional<CaptureSessionProblem> KWinScriptSource::problem() const
 {
     if (!m_exported || m_unavailable)
         return CaptureSessionProblem::kwinScriptUnavailable;
+    // Until the script's first report nothing is known: record nothing rather than no window.
+    if (!m_receiver.hasReport())
+        return CaptureSessionProblem::waylandWindowSourceStarting;
     return std::nullopt;
 }
 
