@@ -62,6 +62,19 @@ protected:
         return std::get<ActivitySnapshot>(sample);
     }
 
+    // Samples until the front window shows `title`; the last sample taken.
+    static std::optional<ActivitySnapshot> waitForTitle(LinuxActivitySampler& sampler, const QString& title, int timeoutMs)
+    {
+        std::optional<ActivitySnapshot> seen;
+        TestSession::waitFor(
+            [&] {
+                seen = snapshotOf(sampler);
+                return seen && seen->windowTitle == title;
+            },
+            timeoutMs);
+        return seen && seen->windowTitle == title ? seen : std::nullopt;
+    }
+
     TestProcesses processes;
     TestSession session { processes };
     QString applications;
@@ -88,13 +101,8 @@ TEST_F(WaylandDesktopTest, OnSwayTheSamplerFindsTheFrontWindowThroughTheChosenBa
     ASSERT_TRUE(window) << processes.lastError().toStdString();
 
     auto sampler = samplerFor(environmentFor(sway.waylandDisplay, sway.swaySocket));
-    std::optional<ActivitySnapshot> seen;
-    ASSERT_TRUE(TestSession::waitFor(
-        [&] {
-            seen = snapshotOf(*sampler);
-            return seen && seen->windowTitle == QStringLiteral("探针 – 第一页");
-        },
-        5000));
+    const std::optional<ActivitySnapshot> seen = waitForTitle(*sampler, QStringLiteral("探针 – 第一页"), 5000);
+    ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
     EXPECT_EQ(seen->bundleId, QStringLiteral("org.pallamo.DesktopProbe"));
     EXPECT_EQ(seen->processIdentifier, window->pid()) << "sway's IPC names the host process";
@@ -117,13 +125,8 @@ TEST_F(WaylandDesktopTest, OnKWinTheSamplerLoadsTheWindowScriptAndTakesItBackAtC
     ASSERT_TRUE(window) << processes.lastError().toStdString();
 
     auto sampler = samplerFor(environmentFor(kwin.waylandDisplay, {}));
-    std::optional<ActivitySnapshot> seen;
-    ASSERT_TRUE(TestSession::waitFor(
-        [&] {
-            seen = snapshotOf(*sampler);
-            return seen && seen->windowTitle == QStringLiteral("探针 – KWin");
-        },
-        15000));
+    const std::optional<ActivitySnapshot> seen = waitForTitle(*sampler, QStringLiteral("探针 – KWin"), 15000);
+    ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
     EXPECT_EQ(seen->processIdentifier, window->pid());
 
@@ -166,13 +169,8 @@ TEST_F(WaylandDesktopTest, OnGnomeTheSamplerFollowsTheShellThroughOurExtension)
     ASSERT_TRUE(window) << processes.lastError().toStdString();
 
     auto sampler = samplerFor(environmentFor(shell.waylandDisplay, {}));
-    std::optional<ActivitySnapshot> seen;
-    ASSERT_TRUE(TestSession::waitFor(
-        [&] {
-            seen = snapshotOf(*sampler);
-            return seen && seen->windowTitle == QStringLiteral("探针 – GNOME");
-        },
-        15000));
+    const std::optional<ActivitySnapshot> seen = waitForTitle(*sampler, QStringLiteral("探针 – GNOME"), 15000);
+    ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
     EXPECT_EQ(seen->processIdentifier, window->pid());
     EXPECT_TRUE(seen->idleSeconds >= 0 && seen->idleSeconds < 120) << "Mutter's idle monitor answers";

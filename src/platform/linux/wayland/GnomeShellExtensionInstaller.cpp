@@ -24,13 +24,22 @@ std::optional<GnomeShellExtensionBundle> GnomeShellExtensionBundle::forShell(int
         return std::nullopt;
     initialiseGnomeShellExtensionResource();
     const QString variant = major < 45 ? QStringLiteral("shell-43") : QStringLiteral("shell-45");
-    GnomeShellExtensionBundle bundle;
-    for (const QString& name : { QStringLiteral("extension.js"), QStringLiteral("metadata.json") }) {
-        QFile file(QStringLiteral(":/gnome-shell-extension/%1/%2").arg(variant, name));
+    const auto read = [](const QString& path) -> std::optional<QByteArray> {
+        QFile file(QStringLiteral(":/gnome-shell-extension/") + path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        bundle.files.push_back({ name, file.readAll() });
-    }
+        return file.readAll();
+    };
+    // The reporter is one text; only how a Shell loads it (imports, entry point) differs.
+    const std::optional<QByteArray> imports = read(variant + QStringLiteral("/imports.js"));
+    const std::optional<QByteArray> reporter = read(QStringLiteral("focus-reporter.js"));
+    const std::optional<QByteArray> entry = read(variant + QStringLiteral("/entry.js"));
+    const std::optional<QByteArray> metadata = read(variant + QStringLiteral("/metadata.json"));
+    if (!imports || !reporter || !entry || !metadata)
+        return std::nullopt;
+    GnomeShellExtensionBundle bundle;
+    bundle.files.push_back({ QStringLiteral("extension.js"), *imports + '\n' + *reporter + '\n' + *entry });
+    bundle.files.push_back({ QStringLiteral("metadata.json"), *metadata });
     return bundle;
 }
 

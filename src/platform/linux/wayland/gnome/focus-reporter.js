@@ -1,9 +1,5 @@
 // Reports the focused window to Pallamo over the Shell's session-bus connection.
 // Every Shell call is guarded: a method a later Shell drops must not break the report.
-'use strict';
-
-const {Gio, GLib, Shell} = imports.gi;
-const Main = imports.ui.main;
 
 const OBJECT_PATH = '/app/pallamo/Pallamo/FocusedWindow';
 const INTERFACE_XML = `<node>
@@ -147,25 +143,4 @@ class FocusReporter {
             app_name: text(ask(app, 'get_name')),
         };
     }
-}
-
-class FocusReporterExtension {
-    constructor() {
-        this._reporter = null;
-    }
-
-    enable() {
-        this._reporter = new FocusReporter();
-        this._reporter.enable();
-    }
-
-    disable() {
-        if (this._reporter)
-            this._reporter.disable();
-        this._reporter = null;
-    }
-}
-
-function init() {
-    return new FocusReporterExtension();
 }

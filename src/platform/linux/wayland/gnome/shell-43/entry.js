@@ -1,0 +1,20 @@
+class FocusReporterExtension {
+    constructor() {
+        this._reporter = null;
+    }
+
+    enable() {
+        this._reporter = new FocusReporter();
+        this._reporter.enable();
+    }
+
+    disable() {
+        if (this._reporter)
+            this._reporter.disable();
+        this._reporter = null;
+    }
+}
+
+function init() {
+    return new FocusReporterExtension();
+}
