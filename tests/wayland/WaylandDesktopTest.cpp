@@ -49,7 +49,8 @@ protected:
         SessionBusReadings::Buses buses;
         buses.session = environment.sessionBus;
         return std::make_unique<LinuxActivitySampler>(
-            WaylandDesktop::makeWindowSystem(std::move(environment), std::make_shared<SessionBusReadings>(buses),
+            WaylandDesktop::makeWindowSystem(std::move(environment),
+                std::make_shared<SessionBusReadings>(buses),
                 std::make_shared<ApplicationNamer>(DesktopEntryIndex({ applications }))),
             nullptr);
     }
@@ -63,7 +64,8 @@ protected:
     }
 
     // Samples until the front window shows `title`; the last sample taken.
-    static std::optional<ActivitySnapshot> waitForTitle(LinuxActivitySampler& sampler, const QString& title, int timeoutMs)
+    static std::optional<ActivitySnapshot> waitForTitle(
+        LinuxActivitySampler& sampler, const QString& title, int timeoutMs)
     {
         std::optional<ActivitySnapshot> seen;
         TestSession::waitFor(
@@ -84,7 +86,8 @@ protected:
 
 TEST_F(WaylandDesktopTest, NoCompositorSaysSoAndRecordsNothing)
 {
-    auto sampler = samplerFor(environmentFor(session.runtimeDirectory() + QStringLiteral("/wayland-none"), {}));
+    auto sampler
+        = samplerFor(environmentFor(session.runtimeDirectory() + QStringLiteral("/wayland-none"), {}));
     const ActivitySample sample = sampler->capture(QDateTime::currentDateTimeUtc(), 120, false);
     ASSERT_TRUE(std::holds_alternative<CaptureSessionProblem>(sample));
     EXPECT_EQ(std::get<CaptureSessionProblem>(sample), CaptureSessionProblem::waylandCompositorUnreachable);
@@ -96,12 +99,14 @@ TEST_F(WaylandDesktopTest, OnSwayTheSamplerFindsTheFrontWindowThroughTheChosenBa
         GTEST_SKIP() << "sway is not installed";
     const HeadlessSway sway = startSway(processes, session);
     ASSERT_TRUE(sway.ok()) << sway.error.toStdString();
-    auto window = TestWindow::start(processes, session.root(), sway.environment(session), QStringLiteral("wayland"),
-        QStringLiteral("org.pallamo.DesktopProbe"), QStringLiteral("探针 – 第一页"));
+    auto window
+        = TestWindow::start(processes, session.root(), sway.environment(session), QStringLiteral("wayland"),
+            QStringLiteral("org.pallamo.DesktopProbe"), QStringLiteral("探针 – 第一页"));
     ASSERT_TRUE(window) << processes.lastError().toStdString();
 
     auto sampler = samplerFor(environmentFor(sway.waylandDisplay, sway.swaySocket));
-    const std::optional<ActivitySnapshot> seen = waitForTitle(*sampler, QStringLiteral("探针 – 第一页"), 5000);
+    const std::optional<ActivitySnapshot> seen
+        = waitForTitle(*sampler, QStringLiteral("探针 – 第一页"), 5000);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
     EXPECT_EQ(seen->bundleId, QStringLiteral("org.pallamo.DesktopProbe"));
@@ -120,8 +125,8 @@ TEST_F(WaylandDesktopTest, OnKWinTheSamplerLoadsTheWindowScriptAndTakesItBackAtC
         GTEST_SKIP() << "kwin_wayland is not installed";
     const HeadlessKWin kwin = startKWin(processes, session, QStringLiteral("wayland-kw"), false);
     ASSERT_TRUE(kwin.ok()) << kwin.error.toStdString();
-    auto window = TestWindow::start(processes, session.root(), kwin.environment(session), QStringLiteral("wayland"),
-        QStringLiteral("org.pallamo.DesktopProbe"), QStringLiteral("探针 – KWin"));
+    auto window = TestWindow::start(processes, session.root(), kwin.environment(session),
+        QStringLiteral("wayland"), QStringLiteral("org.pallamo.DesktopProbe"), QStringLiteral("探针 – KWin"));
     ASSERT_TRUE(window) << processes.lastError().toStdString();
 
     auto sampler = samplerFor(environmentFor(kwin.waylandDisplay, {}));
@@ -132,8 +137,9 @@ TEST_F(WaylandDesktopTest, OnKWinTheSamplerLoadsTheWindowScriptAndTakesItBackAtC
 
     QDBusConnection bus = session.sessionBus(QStringLiteral("wayland-desktop-test-check"));
     const auto loaded = [&bus] {
-        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
-            QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("isScriptLoaded"));
+        QDBusMessage ask
+            = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("isScriptLoaded"));
         ask << QStringLiteral("pallamo-active-window");
         const QDBusMessage answer = bus.call(ask, QDBus::Block, 2000);
         return answer.type() == QDBusMessage::ReplyMessage && answer.arguments().value(0).toBool();
@@ -159,17 +165,19 @@ TEST_F(WaylandDesktopTest, OnGnomeTheSamplerFollowsTheShellThroughOurExtension)
     ASSERT_TRUE(bundle);
     ASSERT_TRUE(GnomeShellExtensionInstaller::install(dataHome, *bundle).outcome);
     ASSERT_TRUE(session.startSystemBus()) << session.lastError().toStdString();
-    const HeadlessGnomeShell shell
-        = startGnomeShell(processes, session, QStringList { QString::fromLatin1(GnomeShellExtensionBundle::uuid) });
+    const HeadlessGnomeShell shell = startGnomeShell(
+        processes, session, QStringList { QString::fromLatin1(GnomeShellExtensionBundle::uuid) });
     ASSERT_TRUE(shell.ok()) << shell.error.toStdString();
     // The program's helpers reach the session the way the program's own environment names it.
     qputenv("DBUS_SESSION_BUS_ADDRESS", session.sessionBusAddress().toUtf8());
-    auto window = TestWindow::start(processes, session.root(), shell.environment(session), QStringLiteral("wayland"),
-        QStringLiteral("org.pallamo.DesktopProbe"), QStringLiteral("探针 – GNOME"));
+    auto window
+        = TestWindow::start(processes, session.root(), shell.environment(session), QStringLiteral("wayland"),
+            QStringLiteral("org.pallamo.DesktopProbe"), QStringLiteral("探针 – GNOME"));
     ASSERT_TRUE(window) << processes.lastError().toStdString();
 
     auto sampler = samplerFor(environmentFor(shell.waylandDisplay, {}));
-    const std::optional<ActivitySnapshot> seen = waitForTitle(*sampler, QStringLiteral("探针 – GNOME"), 15000);
+    const std::optional<ActivitySnapshot> seen
+        = waitForTitle(*sampler, QStringLiteral("探针 – GNOME"), 15000);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
     EXPECT_EQ(seen->processIdentifier, window->pid());

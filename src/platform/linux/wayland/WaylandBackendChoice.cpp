@@ -27,7 +27,8 @@ std::optional<WaylandIdleBackend> idleBackend(const WaylandSessionFacts& facts)
 
 bool isWaylandSession(const QString& waylandDisplay, const QString& sessionType)
 {
-    return !waylandDisplay.isEmpty() || sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    return !waylandDisplay.isEmpty()
+        || sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace WaylandBackendChoice

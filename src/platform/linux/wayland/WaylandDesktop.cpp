@@ -22,7 +22,8 @@ WaylandDesktopEnvironment WaylandDesktopEnvironment::current()
     environment.runtimeDirectory = qEnvironmentVariable("XDG_RUNTIME_DIR");
     environment.x11Display = qEnvironmentVariable("DISPLAY");
     environment.swaySocket = qEnvironmentVariable("SWAYSOCK");
-    environment.dataHome = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+    environment.dataHome
+        = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
     environment.sessionBus = QDBusConnection::sessionBus();
     environment.ownProcess = ::getpid();
     return environment;
@@ -34,7 +35,8 @@ WaylandBackendFactories backendFactories(const WaylandDesktopEnvironment& enviro
 {
     WaylandBackendFactories factories;
     factories.probe = [environment]() -> std::optional<WaylandSessionFacts> {
-        const auto connection = WaylandConnection::connect(environment.waylandDisplay, environment.runtimeDirectory);
+        const auto connection
+            = WaylandConnection::connect(environment.waylandDisplay, environment.runtimeDirectory);
         if (!connection)
             return std::nullopt;
         WaylandSessionFacts facts;
@@ -65,7 +67,8 @@ WaylandBackendFactories backendFactories(const WaylandDesktopEnvironment& enviro
         switch (backend) {
         case WaylandIdleBackend::extIdleNotify:
         case WaylandIdleBackend::kdeIdle:
-            return std::make_unique<WaylandIdleNotifications>(environment.waylandDisplay, environment.runtimeDirectory);
+            return std::make_unique<WaylandIdleNotifications>(
+                environment.waylandDisplay, environment.runtimeDirectory);
         case WaylandIdleBackend::mutterIdleMonitor:
             // The session bus readings ask Mutter when no source of our own answers.
             return nullptr;
@@ -87,7 +90,8 @@ std::unique_ptr<WaylandWindowSystem> makeWindowSystem(WaylandDesktopEnvironment 
     services.ownProcess = environment.ownProcess;
     if (!environment.x11Display.isEmpty()) {
         // Xwayland knows its clients' host processes; it starts lazily, so connect on need.
-        auto x11 = std::make_shared<X11WindowSystem>(X11WindowSystem::Environment { environment.x11Display, true });
+        auto x11 = std::make_shared<X11WindowSystem>(
+            X11WindowSystem::Environment { environment.x11Display, true });
         services.x11HostProcess = [x11](quint32 window) { return x11->hostProcess(window); };
     }
     return std::make_unique<WaylandWindowSystem>(std::move(services));
