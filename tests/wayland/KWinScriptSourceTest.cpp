@@ -40,6 +40,23 @@ bool writeEntry(const QString& folder, const QString& id, const QString& name)
         > 0;
 }
 
+// The capture service over `sampler`, at the clock `now` the test moves; no test run reaches
+// its idle threshold.
+ActivityCaptureService captureService(LinuxActivitySampler& sampler,
+    std::shared_ptr<FakeActivityEventRepository> repository, const QDateTime& now)
+{
+    ActivityCaptureService::Options options;
+    options.clock = [&now] { return now; };
+    options.recordDiagnostic = [](RuntimeDiagnosticEvent) {};
+    options.idleThreshold = 1e9;
+    return ActivityCaptureService(
+        std::move(repository),
+        [&sampler](const QDateTime& at, double threshold, bool visual) {
+            return sampler.capture(at, threshold, visual);
+        },
+        options);
+}
+
 class KWinScriptSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,17 +157,7 @@ TEST_F(KWinScriptSourceTest, SwitchingWindowsRecordsOneEventEachWithItsTitleAndN
     LinuxActivitySampler sampler(std::move(system), {});
     auto repository = std::make_shared<FakeActivityEventRepository>();
     QDateTime now = QDateTime::currentDateTimeUtc();
-    ActivityCaptureService::Options options;
-    options.clock = [&] { return now; };
-    options.recordDiagnostic = [](RuntimeDiagnosticEvent) {};
-    // No test run reaches this idle threshold.
-    options.idleThreshold = 1e9;
-    ActivityCaptureService service(
-        repository,
-        [&](const QDateTime& at, double threshold, bool visual) {
-            return sampler.capture(at, threshold, visual);
-        },
-        options);
+    ActivityCaptureService service = captureService(sampler, repository, now);
     service.captureNow();
 
     auto beta = window(QStringLiteral("wayland"), betaId, QStringLiteral("Beta draft"));
@@ -314,16 +321,7 @@ TEST_F(KWinScriptSourceTest, CaptureStopsWhenKWinGoesAndResumesWithTheNextOne)
     LinuxActivitySampler sampler(std::move(system), {});
     auto repository = std::make_shared<FakeActivityEventRepository>();
     QDateTime now = QDateTime::currentDateTimeUtc();
-    ActivityCaptureService::Options options;
-    options.clock = [&] { return now; };
-    options.recordDiagnostic = [](RuntimeDiagnosticEvent) {};
-    options.idleThreshold = 1e9;
-    ActivityCaptureService service(
-        repository,
-        [&](const QDateTime& at, double threshold, bool visual) {
-            return sampler.capture(at, threshold, visual);
-        },
-        options);
+    ActivityCaptureService service = captureService(sampler, repository, now);
     service.captureNow();
     ASSERT_TRUE(service.currentDraftID());
 
