@@ -12,7 +12,6 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -154,16 +153,8 @@ TEST_F(WaylandDesktopTest, OnGnomeTheSamplerFollowsTheShellThroughOurExtension)
     if (TestSession::findProgram(QStringLiteral("gnome-shell")).isEmpty())
         GTEST_SKIP() << "gnome-shell is not installed";
     // The Shell reads extensions at its start; the program would have installed it before a login.
-    const QString dataHome = session.home() + QStringLiteral("/.local/share");
-    QProcess version;
-    version.start(QStringLiteral("gnome-shell"), { QStringLiteral("--version") });
-    version.waitForFinished(10000);
-    const std::optional<int> major = GnomeShellExtensionBundle::shellMajor(
-        QString::fromUtf8(version.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), -1));
-    ASSERT_TRUE(major);
-    const std::optional<GnomeShellExtensionBundle> bundle = GnomeShellExtensionBundle::forShell(*major);
-    ASSERT_TRUE(bundle);
-    ASSERT_TRUE(GnomeShellExtensionInstaller::install(dataHome, *bundle).outcome);
+    const QString installError = installOwnGnomeExtension(session.home() + QStringLiteral("/.local/share"));
+    ASSERT_TRUE(installError.isEmpty()) << installError.toStdString();
     ASSERT_TRUE(session.startSystemBus()) << session.lastError().toStdString();
     const HeadlessGnomeShell shell = startGnomeShell(
         processes, session, QStringList { QString::fromLatin1(GnomeShellExtensionBundle::uuid) });

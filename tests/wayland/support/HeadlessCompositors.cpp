@@ -197,6 +197,8 @@ HeadlessKWin startKWin(
 #include <QDateTime>
 #include <QProcess>
 
+#include "platform/linux/wayland/GnomeShellExtensionInstaller.h"
+
 QProcessEnvironment HeadlessGnomeShell::environment(const TestSession& session) const
 {
     QProcessEnvironment result = session.environment();
@@ -372,4 +374,21 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
     }
     shell.pid = pid;
     return shell;
+}
+
+QString installOwnGnomeExtension(const QString& dataHome)
+{
+    QProcess version;
+    version.start(QStringLiteral("gnome-shell"), { QStringLiteral("--version") });
+    version.waitForFinished(10000);
+    const QString shellVersion
+        = QString::fromUtf8(version.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), -1);
+    const std::optional<int> major = GnomeShellExtensionBundle::shellMajor(shellVersion);
+    if (!major)
+        return QStringLiteral("no Shell version in \"%1\"").arg(shellVersion);
+    const std::optional<GnomeShellExtensionBundle> bundle = GnomeShellExtensionBundle::forShell(*major);
+    if (!bundle)
+        return QStringLiteral("no extension variant for Shell %1").arg(*major);
+    const GnomeShellExtensionInstaller::Result result = GnomeShellExtensionInstaller::install(dataHome, *bundle);
+    return result.outcome ? QString() : result.error;
 }

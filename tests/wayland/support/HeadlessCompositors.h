@@ -73,3 +73,6 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
     const QStringList& enabledExtensions, bool leaveOverview = true, bool withX11 = false);
 // Opens or closes the overview through the Shell's OverviewActive property.
 bool setGnomeOverview(TestSession& session, bool active);
+// Installs the program's own extension, the variant for the installed gnome-shell, into
+// `dataHome` as the program would before a login; the reason when it cannot.
+QString installOwnGnomeExtension(const QString& dataHome);
