@@ -4,6 +4,7 @@
 #include "platform/linux/CompoundText.h"
 #include "platform/linux/desktop/ApplicationNamer.h"
 #include "platform/linux/session/SessionBusReadings.h"
+#include "platform/linux/wayland/WaylandBackendChoice.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -164,8 +165,7 @@ X11WindowSystem::Environment X11WindowSystem::Environment::current()
 {
     Environment environment;
     environment.display = qEnvironmentVariable("DISPLAY");
-    environment.isWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-        || qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    environment.isWayland = WaylandBackendChoice::isWaylandSession();
     return environment;
 }
 

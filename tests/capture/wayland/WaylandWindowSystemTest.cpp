@@ -259,6 +259,8 @@ TEST(WaylandBackendChoiceTest, TakesTheFirstBackendTheSessionOffers)
     EXPECT_TRUE(WaylandBackendChoice::isWaylandSession(QStringLiteral("wayland-0"), QString()));
     EXPECT_TRUE(WaylandBackendChoice::isWaylandSession(QString(), QStringLiteral("Wayland")));
     EXPECT_FALSE(WaylandBackendChoice::isWaylandSession(QString(), QStringLiteral("x11")));
+    EXPECT_FALSE(WaylandBackendChoice::isWaylandSession(QStringLiteral("wayland-0"), QStringLiteral("x11")))
+        << "an X11 session with a nested compositor is still X11";
 }
 
 TEST(WaylandSourceSelectionTest, ProbesUntilABackendAppliesThenKeepsIt)

@@ -27,8 +27,16 @@ std::optional<WaylandIdleBackend> idleBackend(const WaylandSessionFacts& facts)
 
 bool isWaylandSession(const QString& waylandDisplay, const QString& sessionType)
 {
+    if (sessionType.compare(QLatin1String("x11"), Qt::CaseInsensitive) == 0)
+        return false;
     return !waylandDisplay.isEmpty()
         || sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
+
+bool isWaylandSession()
+{
+    return isWaylandSession(
+        qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_SESSION_TYPE"));
 }
 
 } // namespace WaylandBackendChoice

@@ -30,8 +30,10 @@ namespace WaylandBackendChoice {
 std::optional<WaylandWindowBackend> windowBackend(const WaylandSessionFacts& facts);
 std::optional<WaylandIdleBackend> idleBackend(const WaylandSessionFacts& facts);
 
-// Whether the process runs in a Wayland session: WAYLAND_DISPLAY is set, or the session
-// type says so.
+// Whether the process runs in a Wayland session: not when the session type says X11,
+// else when WAYLAND_DISPLAY is set or the session type says Wayland.
 bool isWaylandSession(const QString& waylandDisplay, const QString& sessionType);
+// The same for this process's environment.
+bool isWaylandSession();
 
 } // namespace WaylandBackendChoice
