@@ -331,6 +331,8 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
         return shell;
     }
 
+    // llvmpipe makes the Shell slow to start on a loaded machine.
+    constexpr int startLimitMs = 40000;
     QDBusConnection bus = session.sessionBus(QStringLiteral("gnome-shell-starter"));
     const QString socket = QDir(session.runtimeDirectory()).filePath(shell.waylandDisplay);
     const bool up = TestSession::waitFor(
@@ -340,7 +342,7 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
             return QFile::exists(socket) && bus.interface()
                 && bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value();
         },
-        20000);
+        startLimitMs);
     if (up && withX11) {
         // Mutter names its Xwayland display in its log and writes the cookie clients need
         // into the runtime folder.
@@ -367,8 +369,9 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
     if (up && leaveOverview)
         TestSession::waitFor([&] { return overviewActive(bus) == true; }, 5000);
     if (!up || !processes.isRunning(pid) || (leaveOverview && !setGnomeOverview(session, false))) {
-        shell.error
-            = QStringLiteral("gnome-shell did not come up within 20 s:\n%1").arg(processes.logOf(pid));
+        shell.error = QStringLiteral("gnome-shell did not come up within %1 s:\n%2")
+                          .arg(startLimitMs / 1000)
+                          .arg(processes.logOf(pid));
         processes.stop(pid);
         return shell;
     }
@@ -389,6 +392,7 @@ QString installOwnGnomeExtension(const QString& dataHome)
     const std::optional<GnomeShellExtensionBundle> bundle = GnomeShellExtensionBundle::forShell(*major);
     if (!bundle)
         return QStringLiteral("no extension variant for Shell %1").arg(*major);
-    const GnomeShellExtensionInstaller::Result result = GnomeShellExtensionInstaller::install(dataHome, *bundle);
+    const GnomeShellExtensionInstaller::Result result
+        = GnomeShellExtensionInstaller::install(dataHome, *bundle);
     return result.outcome ? QString() : result.error;
 }

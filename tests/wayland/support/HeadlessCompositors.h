@@ -67,7 +67,7 @@ QString sessionSetting(const TestSession& session, const QString& schema, const 
 // extension version check and enables `enabledExtensions`; put the extensions into the
 // session's data home first, as the Shell reads them at start. Waits until the Shell owns
 // its bus name and, with `leaveOverview`, until the overview it starts in is closed.
-// Not ok when gnome-shell is not installed or does not come up within 20 s.
+// Not ok when gnome-shell is not installed or does not come up within 40 s.
 // With `withX11`, Mutter's Xwayland runs too.
 HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& session,
     const QStringList& enabledExtensions, bool leaveOverview = true, bool withX11 = false);
