@@ -63,6 +63,28 @@ QDateTime clippedEndOf(const QDateTime& blockStartAt, const std::optional<QDateT
     return std::max(std::min(now, blockEndAt ? *blockEndAt : now), blockStartAt);
 }
 
+// The entries' positions, longest first. Equal durations and texts (two keys for one text)
+// end by the key, so equal evidence always lists in one order.
+template <typename Entry, typename ShownText>
+std::vector<size_t> longestFirst(const std::vector<Entry>& entries, ShownText shownText, const std::vector<QString>& keys)
+{
+    std::vector<std::pair<OrderKey, OrderKey>> orderKeys;
+    orderKeys.reserve(entries.size());
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        order[i] = i;
+        orderKeys.push_back({ OrderKey::of(shownText(entries[i])), OrderKey::of(keys[i]) });
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (entries[a].duration != entries[b].duration)
+            return entries[a].duration > entries[b].duration;
+        if (!(orderKeys[a].first == orderKeys[b].first))
+            return orderKeys[a].first < orderKeys[b].first;
+        return orderKeys[a].second < orderKeys[b].second;
+    });
+    return order;
+}
+
 std::vector<AppUsage> appUsages(const std::vector<TimeBlockEvidenceOverlap>& overlaps, const CancellationCheck& check)
 {
     std::vector<AppAccumulator> entries;
@@ -88,25 +110,9 @@ std::vector<AppUsage> appUsages(const std::vector<TimeBlockEvidenceOverlap>& ove
         entry.sampleCount += 1;
     }
 
-    std::vector<std::pair<OrderKey, OrderKey>> orderKeys;
-    orderKeys.reserve(entries.size());
-    std::vector<size_t> order(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        order[i] = i;
-        orderKeys.push_back({ OrderKey::of(entries[i].name), OrderKey::of(keys[i]) });
-    }
-    // Equal durations and names (two keys for one name) end by the application key, so equal
-    // evidence always lists in one order.
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (entries[a].duration != entries[b].duration)
-            return entries[a].duration > entries[b].duration;
-        if (!(orderKeys[a].first == orderKeys[b].first))
-            return orderKeys[a].first < orderKeys[b].first;
-        return orderKeys[a].second < orderKeys[b].second;
-    });
     std::vector<AppUsage> apps;
     apps.reserve(entries.size());
-    for (size_t i : order)
+    for (size_t i : longestFirst(entries, [](const AppAccumulator& entry) { return entry.name; }, keys))
         apps.push_back({ entries[i].name, entries[i].bundleId, entries[i].duration, entries[i].sampleCount });
     return apps;
 }
@@ -140,23 +146,9 @@ std::vector<TitleUsage> titleUsages(const std::vector<TimeBlockEvidenceOverlap>&
         entry.sampleCount += 1;
     }
 
-    std::vector<std::pair<OrderKey, OrderKey>> orderKeys;
-    orderKeys.reserve(entries.size());
-    std::vector<size_t> order(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        order[i] = i;
-        orderKeys.push_back({ OrderKey::of(entries[i].title), OrderKey::of(appKeys[i]) });
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (entries[a].duration != entries[b].duration)
-            return entries[a].duration > entries[b].duration;
-        if (!(orderKeys[a].first == orderKeys[b].first))
-            return orderKeys[a].first < orderKeys[b].first;
-        return orderKeys[a].second < orderKeys[b].second;
-    });
     std::vector<TitleUsage> titles;
     titles.reserve(entries.size());
-    for (size_t i : order)
+    for (size_t i : longestFirst(entries, [](const TitleAccumulator& entry) { return entry.title; }, appKeys))
         titles.push_back({ entries[i].title, entries[i].appName, entries[i].duration, entries[i].sampleCount });
     return titles;
 }
