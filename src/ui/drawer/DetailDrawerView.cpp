@@ -1,4 +1,5 @@
 #include "ui/drawer/DetailDrawerView.h"
+#include "ui/drawer/DrawerRootPanels.h"
 
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -149,6 +150,7 @@ DetailDrawerView::Hosts& DetailDrawerView::defaultHosts()
             auto projected = ProjectedFocusSession::fromInferenceEvidence(session);
             return new FocusSessionDetailView(store, projected ? *projected : ProjectedFocusSession { session }, parent);
         };
+        h.rootPanel = DrawerRootPanels::make;
         return h;
     }();
     return hosts;
