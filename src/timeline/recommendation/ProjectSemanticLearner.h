@@ -29,19 +29,6 @@ struct ProjectSemanticLearningResult {
         = default;
 };
 
-// The identity of one semantic assessment as the store started it.
-struct ProjectSemanticRequest {
-    QUuid blockID;
-    std::optional<Theme> currentTheme;
-    ProjectAffinitySignature signature;
-    std::vector<Theme> projects;
-    std::vector<ProjectAffinityObservation> history;
-    ProjectLearningConfiguration configuration;
-    bool learningAvailable = false;
-
-    friend bool operator==(const ProjectSemanticRequest&, const ProjectSemanticRequest&) = default;
-};
-
 // Proposes a project for a block by comparing its title subjects, through sentence vectors,
 // with those of earlier blocks whose project the user chose or rejected; without a close
 // enough case it falls back to the block's direct evidence. Lives on the learning executor:
