@@ -4,6 +4,7 @@
 #include "core/recommendation/ProjectAffinityAssessment.h"
 #include "core/recommendation/ProjectAffinityObservation.h"
 #include "core/recommendation/ProjectAffinitySignature.h"
+#include "core/recommendation/ProjectSemanticLearningResult.h"
 #include "timeline/recommendation/ProjectSemanticEmbedding.h"
 
 #include <QDateTime>
@@ -16,18 +17,6 @@
 #include <stop_token>
 #include <unordered_map>
 #include <vector>
-
-// The answer of one semantic assessment of a block.
-struct ProjectSemanticLearningResult {
-    ProjectAffinityAssessment assessment;
-    QStringList modelSpaces; // sorted
-    std::int64_t embeddedSourceCount = 0;
-    std::int64_t unavailableSourceCount = 0;
-    std::int64_t eligibleCaseCount = 0;
-
-    friend bool operator==(const ProjectSemanticLearningResult&, const ProjectSemanticLearningResult&)
-        = default;
-};
 
 // Proposes a project for a block by comparing its title subjects, through sentence vectors,
 // with those of earlier blocks whose project the user chose or rejected; without a close
