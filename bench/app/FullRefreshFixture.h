@@ -8,6 +8,7 @@
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
+#include "../timeline/RealisticDay.h"
 #include "../timeline/SyntheticDay.h"
 
 #include <QFile>
@@ -33,11 +34,11 @@ inline const Calendar& shanghai()
 }
 
 // A database holding the day's events, written once per size (one write per event is slow).
-inline QString eventsDatabase(int count, const std::vector<CapturedActivityEvent>& events,
+inline QString eventsDatabase(int count, bool realistic, const std::vector<CapturedActivityEvent>& events,
     const SQLiteZedeRiviRepository::Environment& environment)
 {
     static QTemporaryDir templates;
-    const QString path = templates.filePath(QStringLiteral("events-%1.sqlite").arg(count));
+    const QString path = templates.filePath(QStringLiteral("events-%1-%2.sqlite").arg(count).arg(realistic));
     if (!QFile::exists(path)) {
         SQLiteZedeRiviRepository repository(path, environment);
         for (const CapturedActivityEvent& e : events)
@@ -48,22 +49,25 @@ inline QString eventsDatabase(int count, const std::vector<CapturedActivityEvent
     return path;
 }
 
-// A store over a temporary database that holds one day of `count` events, with today
-// loaded once and every tenth block reviewed by the user.
+// A store over a temporary database that holds one day of `count` events (the benches' own
+// day, or the realistic one with the previous night's tail), with today loaded once and
+// every tenth block reviewed by the user.
 struct HeavyDay {
     QTemporaryDir folder;
     QDateTime clock;
     std::unique_ptr<AppStore> store;
 
-    explicit HeavyDay(int count)
+    explicit HeavyDay(int count, bool realistic = false)
     {
         const QDateTime dayStart(QDate(2025, 3, 4), QTime(23, 0), Qt::UTC); // 07:00 in Shanghai
-        const auto events = syntheticDay(count, dayStart);
+        const QDateTime midnight(QDate(2025, 3, 4), QTime(16, 0), Qt::UTC); // 00:00 in Shanghai
+        const auto events
+            = realistic ? BenchDay::realisticDay(count, 20250306, midnight) : syntheticDay(count, dayStart);
         clock = events.back().startedAt.addSecs(30);
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
         const SQLiteZedeRiviRepository::Environment environment { [this] { return clock; },
             [] { return shanghai(); }, nullptr };
-        QFile::copy(eventsDatabase(count, events, environment), path);
+        QFile::copy(eventsDatabase(count, realistic, events, environment), path);
         AppStore::Environment env;
         env.openRepository
             = [path, environment] { return std::make_shared<SQLiteZedeRiviRepository>(path, environment); };

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "../timeline/RealisticDay.h"
+
 // A heavy working day: 5,000 captured events (one every ~10 s over 14 hours) drafted into
 // 300 blocks, and a year of such events for the range reads of insights.
 namespace {
@@ -260,3 +262,18 @@ static void BM_LoadHeavyDayOfEvents(benchmark::State& state)
     reportRows(state, rows);
 }
 BENCHMARK(BM_LoadHeavyDayOfEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The realistic day of 8,000 events (many distinct titles, little to share between rows).
+static void BM_LoadRealisticDayOfEvents(benchmark::State& state)
+{
+    Store store;
+    const auto events = BenchDay::realisticDay(8000);
+    for (const auto& e : events)
+        store.repository->appendActivityEvent(e);
+    const QDateTime from = QDateTime(QDate(2025, 3, 5), QTime(19, 0), Qt::UTC); // 03:00 in Shanghai
+    std::int64_t rows = 0;
+    for (auto _ : state)
+        rows = static_cast<std::int64_t>(store.repository->loadActivityEventsOverlapping(from, from.addDays(1)).size());
+    reportRows(state, rows);
+}
+BENCHMARK(BM_LoadRealisticDayOfEvents)->Unit(benchmark::kMillisecond)->UseRealTime();

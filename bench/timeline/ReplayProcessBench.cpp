@@ -1,3 +1,4 @@
+#include "RealisticDay.h"
 #include "SyntheticDay.h"
 
 #include "core/Calendar.h"
@@ -15,17 +16,18 @@ extern char** environ;
 
 namespace {
 
-// A database holding the 8,000-event day (6 March 2025 in Shanghai), written once.
+// A database holding an 8,000-event day (6 March 2025 in Shanghai), written once: the
+// benches' own day or the realistic one.
 struct StoredDay {
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
 
-    StoredDay()
+    explicit StoredDay(bool realistic)
     {
         SQLiteZedeRiviRepository repository(path,
             { [] { return QDateTime(QDate(2025, 3, 7), QTime(12, 0), Qt::UTC); },
                 [] { return Calendar(QStringLiteral("Asia/Shanghai")); }, {} });
-        for (const auto& event : BenchDay::syntheticDay(8000))
+        for (const auto& event : realistic ? BenchDay::realisticDay(8000) : BenchDay::syntheticDay(8000))
             repository.appendActivityEvent(event);
     }
 };
@@ -54,7 +56,9 @@ int runReplay(const QString& path)
 void BM_ReplayProcessOfTheHeavyDay(benchmark::State& state)
 {
     setenv("TZ", "Asia/Shanghai", 1);
-    static const StoredDay day;
+    static const StoredDay synthetic(false);
+    static const StoredDay realistic(true);
+    const StoredDay& day = state.range(0) != 0 ? realistic : synthetic;
     for (auto _ : state) {
         if (runReplay(day.path) != 0) {
             state.SkipWithError("the replay failed");
@@ -62,6 +66,6 @@ void BM_ReplayProcessOfTheHeavyDay(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ReplayProcessOfTheHeavyDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReplayProcessOfTheHeavyDay)->ArgName("realistic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -14,9 +14,12 @@
 #include "timeline/WorkContextAnchor.h"
 #include "core/recognition/EventLabelAppCatalog.h"
 
+#include "RealisticDay.h"
 #include "SyntheticDay.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QSet>
 
 #include <random>
 
@@ -29,9 +32,10 @@ struct Day {
     QDateTime now;
 };
 
-Day day(int count)
+// kind 0: the benches' own day of a dozen activities; 1: the realistic day.
+Day day(int count, int kind = 0)
 {
-    Day d { syntheticDay(count), {} };
+    Day d { kind == 0 ? syntheticDay(count) : BenchDay::realisticDay(count), {} };
     QDateTime last = d.events.back().startedAt;
     d.now = last.addSecs(30);
     return d;
@@ -57,7 +61,7 @@ const LocalRuleEventLabelRecognizer& recognizer()
 void BM_DraftDay(benchmark::State& state)
 {
     const auto profile = static_cast<TimeBlockGranularityProfile>(state.range(1));
-    const Day d = day(static_cast<int>(state.range(0)));
+    const Day d = day(static_cast<int>(state.range(0)), static_cast<int>(state.range(2)));
     const auto themes = DefaultTodayData::themes();
     const ClosedDateRange range { ZedeRiviDayBoundary::rangeContaining(d.now, shanghai()).start,
         ZedeRiviDayBoundary::rangeContaining(d.now, shanghai()).end };
@@ -73,12 +77,21 @@ void BM_DraftDay(benchmark::State& state)
     state.counters["blocks"] = static_cast<double>(blocks);
     state.counters["laneRows"] = static_cast<double>(kept);
     state.counters["hours"] = static_cast<double>(d.events.front().startedAt.secsTo(d.now)) / 3600.0;
-    state.SetComplexityN(state.range(0));
+    QSet<QString> titles, apps, domains;
+    for (const auto& e : d.events) {
+        titles.insert(e.windowTitle.value_or(QString()));
+        apps.insert(e.bundleId.value_or(QString()));
+        if (e.url)
+            domains.insert(e.url->host());
+    }
+    state.counters["titles"] = titles.size();
+    state.counters["apps"] = apps.size();
+    state.counters["domains"] = domains.size();
 }
 
 void BM_RecognizeAndClassify(benchmark::State& state)
 {
-    const Day d = day(static_cast<int>(state.range(0)));
+    const Day d = day(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const auto themes = DefaultTodayData::themes();
     const auto day = ZedeRiviDayBoundary::rangeContaining(d.now, shanghai());
     const ClosedDateRange range { day.start, day.end };
@@ -94,7 +107,7 @@ void BM_RecognizeAndClassify(benchmark::State& state)
 // The stages one at a time, on the same day.
 void BM_Stage(benchmark::State& state)
 {
-    const Day d = day(static_cast<int>(state.range(0)));
+    const Day d = day(static_cast<int>(state.range(0)), static_cast<int>(state.range(2)));
     const auto themes = DefaultTodayData::themes();
     const auto dayRange = ZedeRiviDayBoundary::rangeContaining(d.now, shanghai());
     const ClosedDateRange range { dayRange.start, dayRange.end };
@@ -228,11 +241,14 @@ BENCHMARK(BM_MeetingEvidenceDistinctTitles)
 BENCHMARK(BM_RecognizeDistinctTitles)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyDistinctTitles)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stage)
-    ->ArgsProduct({ { 8000 }, { 0, 1, 2, 3 } })
-    ->ArgNames({ "events", "stage" })
+    ->ArgsProduct({ { 500, 8000 }, { 0, 1, 2, 3 }, { 0, 1 } })
+    ->ArgNames({ "events", "stage", "realistic" })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DraftDay)
-    ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1, 2 } })
-    ->ArgNames({ "events", "profile" })
+    ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1, 2 }, { 0, 1 } })
+    ->ArgNames({ "events", "profile", "realistic" })
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecognizeAndClassify)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognizeAndClassify)
+    ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1 } })
+    ->ArgNames({ "events", "realistic" })
+    ->Unit(benchmark::kMillisecond);

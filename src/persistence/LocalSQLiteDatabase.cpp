@@ -13,20 +13,33 @@ namespace {
 
 const QString closedMessage = QStringLiteral("SQLite database is closed.");
 
-// Finalizes on every path out of a call.
-struct StatementGuard {
-    sqlite3_stmt* statement;
-    ~StatementGuard() { sqlite3_finalize(statement); }
-};
-
 } // namespace
+
+// Gives the statement back on every path out of a call.
+class LocalSQLiteDatabase::LeaseGuard {
+public:
+    LeaseGuard(LocalSQLiteDatabase& database, Lease lease)
+        : m_database(database)
+        , m_lease(lease)
+    {
+    }
+    ~LeaseGuard() { m_database.release(m_lease); }
+    LeaseGuard(const LeaseGuard&) = delete;
+    LeaseGuard& operator=(const LeaseGuard&) = delete;
+    sqlite3_stmt* statement() const { return m_lease.statement; }
+
+private:
+    LocalSQLiteDatabase& m_database;
+    Lease m_lease;
+};
 
 LocalSQLiteDatabase::LocalSQLiteDatabase(
     const QString& filePath, SQLiteOpenMode mode, std::shared_ptr<RuntimeDiagnostics> diagnostics)
     : m_diagnostics(std::move(diagnostics))
 {
-    int flags = mode == SQLiteOpenMode::readWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
-                                                  : SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+    int flags = mode == SQLiteOpenMode::readWrite
+        ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
+        : SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
     QByteArray name = QFile::encodeName(filePath);
     // A read-only connection to a WAL file creates the -wal and -shm files and cannot remove
     // them; without a log the file holds everything, so it is read as immutable instead.
@@ -39,8 +52,8 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
     if (result != SQLITE_OK || !handle) {
         if (m_diagnostics)
             m_diagnostics->record(RuntimeDiagnosticEvent::sqliteOpenFailed, result);
-        const QString text
-            = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("Unable to open SQLite database.");
+        const QString text = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                    : QStringLiteral("Unable to open SQLite database.");
         sqlite3_close(handle);
         throw PersistenceError::sqlite(text);
     }
@@ -64,8 +77,18 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
 
 LocalSQLiteDatabase::~LocalSQLiteDatabase()
 {
+    finalizeCachedStatements();
     if (m_handle)
         sqlite3_close(m_handle);
+}
+
+// A connection with statements left unfinalized cannot close; every path that closes the
+// handle finalizes the cache first.
+void LocalSQLiteDatabase::finalizeCachedStatements()
+{
+    for (const auto& cached : std::as_const(m_statements))
+        sqlite3_finalize(cached->statement);
+    m_statements.clear();
 }
 
 QString LocalSQLiteDatabase::message() const
@@ -87,6 +110,7 @@ void LocalSQLiteDatabase::fail(int resultCode)
 
 void LocalSQLiteDatabase::executeBatch(const QString& sql)
 {
+    countWrite(sql);
     char* error = nullptr;
     const int result = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (result == SQLITE_OK)
@@ -97,22 +121,52 @@ void LocalSQLiteDatabase::executeBatch(const QString& sql)
     throw PersistenceError::sqlite(text);
 }
 
-sqlite3_stmt* LocalSQLiteDatabase::prepare(const QString& sql, const Bindings& bindings)
+LocalSQLiteDatabase::Lease LocalSQLiteDatabase::prepare(const QString& sql, const Bindings& bindings)
 {
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int result = sqlite3_prepare_v2(m_handle, utf8.constData(), -1, &statement, nullptr);
-    if (result != SQLITE_OK || !statement) {
-        sqlite3_finalize(statement);
-        fail(result);
+    Lease lease;
+    std::unique_lock lock(m_statementsMutex);
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end() && !(*found)->inUse) {
+        lease = { (*found)->statement, found->get() };
+    } else {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        const int result = sqlite3_prepare_v2(m_handle, utf8.constData(), -1, &statement, nullptr);
+        if (result != SQLITE_OK || !statement) {
+            sqlite3_finalize(statement);
+            fail(result);
+        }
+        lease.statement = statement;
+        if (found == m_statements.end() && m_statements.size() < m_statementCacheCapacity)
+            lease.cached
+                = m_statements
+                      .insert(sql, std::make_shared<CachedStatement>(CachedStatement { statement, false }))
+                      ->get();
     }
+    if (lease.cached)
+        lease.cached->inUse = true;
+    lock.unlock();
     try {
-        bind(statement, bindings);
+        bind(lease.statement, bindings);
     } catch (...) {
-        sqlite3_finalize(statement);
+        release(lease);
         throw;
     }
-    return statement;
+    return lease;
+}
+
+void LocalSQLiteDatabase::release(const Lease& lease)
+{
+    if (!lease.cached) {
+        sqlite3_finalize(lease.statement);
+        return;
+    }
+    // Reset ends the statement's read; its result repeats the step's error, which the call
+    // has already reported.
+    sqlite3_reset(lease.statement);
+    sqlite3_clear_bindings(lease.statement);
+    const std::lock_guard lock(m_statementsMutex);
+    lease.cached->inUse = false;
 }
 
 void LocalSQLiteDatabase::bind(sqlite3_stmt* statement, const Bindings& bindings)
@@ -123,8 +177,8 @@ void LocalSQLiteDatabase::bind(sqlite3_stmt* statement, const Bindings& bindings
         const auto& value = binding.value();
         if (const auto* text = std::get_if<QString>(&value)) {
             const QByteArray utf8 = text->toUtf8();
-            result = sqlite3_bind_text64(statement, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                SQLITE_TRANSIENT, SQLITE_UTF8);
+            result = sqlite3_bind_text64(statement, index, utf8.constData(),
+                static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
             result = sqlite3_bind_int64(statement, index, *integer);
         } else if (const auto* real = std::get_if<double>(&value)) {
@@ -141,20 +195,21 @@ void LocalSQLiteDatabase::bind(sqlite3_stmt* statement, const Bindings& bindings
 
 void LocalSQLiteDatabase::execute(const QString& sql, const Bindings& bindings)
 {
-    StatementGuard guard { prepare(sql, bindings) };
-    const int result = sqlite3_step(guard.statement);
+    countWrite(sql);
+    const LeaseGuard guard(*this, prepare(sql, bindings));
+    const int result = sqlite3_step(guard.statement());
     if (result != SQLITE_DONE)
         fail(result);
 }
 
 void LocalSQLiteDatabase::query(const QString& sql, const Bindings& bindings, const RowVisitor& row)
 {
-    StatementGuard guard { prepare(sql, bindings) };
-    const SQLiteRow current(guard.statement);
-    int result = sqlite3_step(guard.statement);
+    const LeaseGuard guard(*this, prepare(sql, bindings));
+    const SQLiteRow current(guard.statement());
+    int result = sqlite3_step(guard.statement());
     while (result == SQLITE_ROW) {
         row(current);
-        result = sqlite3_step(guard.statement);
+        result = sqlite3_step(guard.statement());
     }
     if (result != SQLITE_DONE)
         fail(result);
@@ -162,12 +217,12 @@ void LocalSQLiteDatabase::query(const QString& sql, const Bindings& bindings, co
 
 std::int64_t LocalSQLiteDatabase::scalarInt(const QString& sql, const Bindings& bindings)
 {
-    StatementGuard guard { prepare(sql, bindings) };
+    const LeaseGuard guard(*this, prepare(sql, bindings));
     std::int64_t value = 0;
-    int result = sqlite3_step(guard.statement);
+    int result = sqlite3_step(guard.statement());
     while (result == SQLITE_ROW) {
-        value = sqlite3_column_int64(guard.statement, 0);
-        result = sqlite3_step(guard.statement);
+        value = sqlite3_column_int64(guard.statement(), 0);
+        result = sqlite3_step(guard.statement());
     }
     if (result != SQLITE_DONE)
         fail(result);
@@ -203,10 +258,9 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body)
     std::rethrow_exception(failure);
 }
 
-std::int64_t LocalSQLiteDatabase::changes() const
-{
-    return m_handle ? sqlite3_changes64(m_handle) : 0;
-}
+std::int64_t LocalSQLiteDatabase::dataVersion() { return scalarInt(QStringLiteral("PRAGMA data_version")); }
+
+std::int64_t LocalSQLiteDatabase::changes() const { return m_handle ? sqlite3_changes64(m_handle) : 0; }
 
 void LocalSQLiteDatabase::backup(const QString& destinationPath)
 {
@@ -214,7 +268,8 @@ void LocalSQLiteDatabase::backup(const QString& destinationPath)
     const int opened = sqlite3_open_v2(QFile::encodeName(destinationPath).constData(), &destination,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     const auto destinationMessage = [&] {
-        return destination ? QString::fromUtf8(sqlite3_errmsg(destination)) : QStringLiteral("cannot create snapshot");
+        return destination ? QString::fromUtf8(sqlite3_errmsg(destination))
+                           : QStringLiteral("cannot create snapshot");
     };
     if (opened != SQLITE_OK || !destination) {
         if (m_diagnostics)

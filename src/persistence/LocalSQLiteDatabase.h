@@ -3,11 +3,13 @@
 #include "persistence/SQLiteBinding.h"
 #include "persistence/SQLiteRow.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct sqlite3;
@@ -30,8 +32,10 @@ public:
     using RowVisitor = std::function<void(const SQLiteRow&)>;
 
     static constexpr int busyTimeoutMilliseconds = 3000;
+    static constexpr qsizetype statementCacheCapacity = 128;
 
-    LocalSQLiteDatabase(const QString& filePath, SQLiteOpenMode mode, std::shared_ptr<RuntimeDiagnostics> diagnostics);
+    LocalSQLiteDatabase(
+        const QString& filePath, SQLiteOpenMode mode, std::shared_ptr<RuntimeDiagnostics> diagnostics);
     ~LocalSQLiteDatabase();
     LocalSQLiteDatabase(const LocalSQLiteDatabase&) = delete;
     LocalSQLiteDatabase& operator=(const LocalSQLiteDatabase&) = delete;
@@ -57,15 +61,52 @@ public:
 
     // Rows changed by the last completed statement.
     std::int64_t changes() const;
+    // Counts the writing calls (execute, executeBatch, failed ones too) whose text names
+    // `table`, so a reader that keeps rows of that table knows when anything may have
+    // changed them through this connection. One table per connection.
+    void countWritesNaming(const QString& table) { m_watchedTable = table; }
+    std::uint64_t writesNamingCountedTable() const { return m_watchedWrites; }
+    // Changes when another connection commits (not when this one does).
+    std::int64_t dataVersion();
+
+    // 0 prepares every statement anew (statements kept so far stay until the connection closes).
+    void setStatementCacheCapacity(qsizetype capacity) { m_statementCacheCapacity = capacity; }
+    // How many prepared statements the connection keeps.
+    qsizetype cachedStatementCount() const { return m_statements.size(); }
 
 private:
-    sqlite3_stmt* prepare(const QString& sql, const Bindings& bindings);
+    struct CachedStatement {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    // A statement for one call: from the cache when it is free, else a new one that the
+    // call finalizes. Given back by `release`.
+    struct Lease {
+        sqlite3_stmt* statement = nullptr;
+        CachedStatement* cached = nullptr;
+    };
+    class LeaseGuard;
+
+    Lease prepare(const QString& sql, const Bindings& bindings);
+    void release(const Lease& lease);
+    void finalizeCachedStatements();
     void bind(sqlite3_stmt* statement, const Bindings& bindings);
     [[noreturn]] void fail(int resultCode);
     QString message() const;
     void recordStatementFailure(int resultCode);
 
     sqlite3* m_handle = nullptr;
+    // Held by pointer: a lease keeps its entry while a nested call may grow the table.
+    QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
+    std::mutex m_statementsMutex; // the table and the in-use marks, for callers on several threads
     std::shared_ptr<RuntimeDiagnostics> m_diagnostics;
     int m_transactionDepth = 0;
+    qsizetype m_statementCacheCapacity = statementCacheCapacity;
+    QString m_watchedTable;
+    std::uint64_t m_watchedWrites = 0;
+    void countWrite(const QString& sql)
+    {
+        if (!m_watchedTable.isEmpty() && sql.contains(m_watchedTable))
+            ++m_watchedWrites;
+    }
 };

@@ -3,6 +3,7 @@
 #include "core/PrivateFiles.h"
 #include "core/StoredTimestamp.h"
 #include "core/diagnostics/RuntimeDiagnostics.h"
+#include "persistence/ActivityEventLoadCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,9 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
     m_isReadOnly = false;
     openGuarded([&] {
         m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readWrite, m_environment.diagnostics);
+        m_database->countWritesNaming(QStringLiteral("activity_events"));
+        if (!m_environment.reusesWork)
+            m_database->setStatementCacheCapacity(0);
         applySchema();
     });
 }
@@ -70,6 +74,9 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Env
         m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath,
             readOnly.leavesNoTrace ? SQLiteOpenMode::readOnlyUntouched : SQLiteOpenMode::readOnly,
             m_environment.diagnostics);
+        m_database->countWritesNaming(QStringLiteral("activity_events"));
+        if (!m_environment.reusesWork)
+            m_database->setStatementCacheCapacity(0);
         refuseNewerSchema();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/Calendar.h"
 #include "core/Json.h"
+#include "core/ZedeRiviDayBoundary.h"
 #include "core/ivra/IvraSessionRepository.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/BacklogRepository.h"
@@ -29,11 +30,24 @@
 #include <optional>
 #include <set>
 
+class ActivityEventLoadCache;
 class BlockMetadataDigests;
 class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
 struct ProjectColorCandidate;
 struct PersistedBlockMetadata;
+
+// Where the repository takes the time, the calendar and the event log from; tests
+// give fixed ones. Empty members mean the system's.
+struct SQLiteRepositoryEnvironment {
+    std::function<QDateTime()> clock;
+    std::function<Calendar()> calendar;
+    std::shared_ptr<RuntimeDiagnostics> diagnostics;
+    // Keeps prepared statements and the decoded events of the last loads between calls
+    // and writes only the generated rows that changed. Off, every call reads and writes
+    // whole: the reference the same results are checked against.
+    bool reusesWork = true;
+};
 
 // The local store: one SQLite file of the single local profile, with one connection per
 // repository object. It implements every repository interface; each area of operations
@@ -60,13 +74,7 @@ class SQLiteZedeRiviRepository final : public ActivityEventRepository,
                                        public WeekPlanRepository,
                                        public ThoughtsRepository {
 public:
-    // Where the repository takes the time, the calendar and the event log from; tests
-    // give fixed ones. Empty members mean the system's.
-    struct Environment {
-        std::function<QDateTime()> clock;
-        std::function<Calendar()> calendar;
-        std::shared_ptr<RuntimeDiagnostics> diagnostics;
-    };
+    using Environment = SQLiteRepositoryEnvironment;
     struct ReadOnly {
         QString filePath;
         // Leave no -wal or -shm beside a file that has none (see SQLiteOpenMode).
@@ -239,6 +247,10 @@ private:
     void insertActivityEvent(const CapturedActivityEvent& event);
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to,
         bool includeOverlapping);
+    // The whole load of a range, kept in the load cache.
+    std::vector<CapturedActivityEvent> loadActivityEventsWhole(const QDateTime& from, const QDateTime& to,
+        bool includeOverlapping, std::int64_t dataVersion, std::uint64_t writes);
+    ActivityEventLoadCache& eventLoads();
     static std::map<QString, QString> decodeStringDictionary(const QByteArray& bytes);
 
     // Time blocks (SQLiteZedeRiviRepositoryBlocks.cpp).
@@ -252,6 +264,12 @@ private:
         const LocalSQLiteDatabase::Bindings& bindings);
     std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
     void insertBlock(const TimeBlock& block);
+    // The stored values of a block's row from project_id to metadata_json, in column order.
+    static LocalSQLiteDatabase::Bindings blockContent(const TimeBlock& block);
+    // The generated draft's rows, inside the caller's transaction: every unedited row of the
+    // day rewritten, or (`onlyChanged`) only the rows whose content differs, which reads
+    // back the same; false when that cannot keep the order of equal start times.
+    bool writeGeneratedDraftRows(const TodayZedeRiviViewState& state, const ZedeRiviDayRange& day, bool onlyChanged);
     bool updateUserEditedBlockBoundaryAndState(const TimeBlock& block);
     void upsertProjects(const std::vector<Theme>& projects);
     void upsertSystemLabels();
@@ -312,6 +330,7 @@ private:
 
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     std::shared_ptr<BlockMetadataDigests> m_metadataDigests; // recognition and catalog loads
+    std::unique_ptr<ActivityEventLoadCache> m_eventLoads; // the last event loads, made on first use
     bool m_isReadOnly = false;
     QString m_filePath;
     Environment m_environment;

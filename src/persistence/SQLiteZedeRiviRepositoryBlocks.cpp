@@ -4,6 +4,7 @@
 #include "persistence/SQLiteZedeRiviRepository.h"
 
 #include <QLoggingCategory>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -265,23 +266,30 @@ void SQLiteZedeRiviRepository::upsertSystemLabels()
     }
 }
 
+LocalSQLiteDatabase::Bindings SQLiteZedeRiviRepository::blockContent(const TimeBlock& block)
+{
+    return { block.theme ? SQLiteBinding(Json::uuidText(block.theme->id)) : SQLiteBinding(), stored(block.startAt),
+        stored(block.endAt), block.title, Json::enumName(block.label),
+        block.secondaryLabel ? SQLiteBinding(Json::enumName(*block.secondaryLabel)) : SQLiteBinding(),
+        blockType(block.state), Json::enumName(block.state), Json::enumName(block.confidence),
+        block.isUserEdited ? QStringLiteral("user_edited") : QStringLiteral("generated"), block.isUserEdited,
+        encodeJSON(evidenceTitles(block)), encodeJSON(PersistedBlockMetadata::of(block)) };
+}
+
 void SQLiteZedeRiviRepository::insertBlock(const TimeBlock& block)
 {
-    const QString metadata = encodeJSON(PersistedBlockMetadata::of(block));
-    const QString evidenceSummary = encodeJSON(evidenceTitles(block));
     const QString moment = nowText();
+    LocalSQLiteDatabase::Bindings bindings { Json::uuidText(block.id), profileId };
+    for (SQLiteBinding& value : blockContent(block))
+        bindings.push_back(std::move(value));
+    bindings.push_back(moment);
+    bindings.push_back(moment);
     m_database->execute(
         QStringLiteral("INSERT INTO time_blocks (id, profile_id, project_id, start_at, end_at, title, label,"
                        " secondary_label, block_type, status, confidence, source, is_user_edited,"
                        " evidence_summary_json, metadata_json, created_at, updated_at)"
                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { Json::uuidText(block.id), profileId,
-            block.theme ? SQLiteBinding(Json::uuidText(block.theme->id)) : SQLiteBinding(), stored(block.startAt),
-            stored(block.endAt), block.title, Json::enumName(block.label),
-            block.secondaryLabel ? SQLiteBinding(Json::enumName(*block.secondaryLabel)) : SQLiteBinding(),
-            blockType(block.state), Json::enumName(block.state), Json::enumName(block.confidence),
-            block.isUserEdited ? QStringLiteral("user_edited") : QStringLiteral("generated"), block.isUserEdited,
-            evidenceSummary, metadata, moment, moment });
+        bindings);
 }
 
 bool SQLiteZedeRiviRepository::updateUserEditedBlockBoundaryAndState(const TimeBlock& block)
@@ -330,40 +338,108 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
         upsertProfile();
         upsertProjects(state.themes);
         upsertSystemLabels();
-        m_database->execute(QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND start_at >= ?"
-                                           " AND start_at < ? AND is_user_edited = 0"),
-            { profileId, stored(day.start), stored(day.end) });
-
-        QSet<QUuid> inserted;
-        for (const TimeBlock& block : state.blocks) {
-            if (block.isUserEdited)
-                continue;
-            const QString id = Json::uuidText(block.id);
-            if (inserted.contains(block.id)) {
-                qCInfo(persistenceLog).noquote() << "generated_save=skipped reason=duplicate_in_draft block=" + id;
-                continue;
-            }
-            const bool editedRowExists = m_database->scalarInt(
-                QStringLiteral("SELECT COUNT(*) FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 1"),
-                { profileId, id });
-            if (editedRowExists) {
-                qCInfo(persistenceLog).noquote() << "generated_save=skipped reason=edited_row_has_id block=" + id;
-                continue;
-            }
-            m_database->execute(
-                QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
-                { profileId, id });
-            if (m_database->changes() > 0)
-                qCInfo(persistenceLog).noquote() << "generated_save=replaced reason=row_of_another_day block=" + id;
-            insertBlock(block);
-            inserted.insert(block.id);
-        }
+        if (!writeGeneratedDraftRows(state, day, m_environment.reusesWork))
+            writeGeneratedDraftRows(state, day, false);
         for (const TimeBlock& block : state.blocks) {
             if (block.isUserEdited && !updateUserEditedBlockBoundaryAndState(block))
                 qCInfo(persistenceLog).noquote()
                     << "generated_save=unchanged reason=no_edited_row block=" + Json::uuidText(block.id);
         }
     });
+}
+
+bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(
+    const TodayZedeRiviViewState& state, const ZedeRiviDayRange& day, bool onlyChanged)
+{
+    // The day's unedited rows by identifier with their stored content; every row's start.
+    QHash<QUuid, LocalSQLiteDatabase::Bindings> storedRows;
+    QHash<QUuid, QString> storedStarts;
+    if (onlyChanged) {
+        m_database->query(
+            QStringLiteral("SELECT id, project_id, start_at, end_at, title, label, secondary_label, block_type, status,"
+                           " confidence, source, is_user_edited, evidence_summary_json, metadata_json"
+                           " FROM time_blocks WHERE profile_id = ? AND start_at >= ? AND start_at < ?"),
+            { profileId, stored(day.start), stored(day.end) }, [&](const SQLiteRow& row) {
+                const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
+                if (!id)
+                    return;
+                storedStarts.insert(*id, row.text(2).value_or(QString()));
+                if (row.integer(11) == 1)
+                    return;
+                LocalSQLiteDatabase::Bindings content;
+                for (int column = 1; column <= 13; ++column) {
+                    if (column == 11)
+                        content.emplace_back(row.integer(column));
+                    else
+                        content.emplace_back(row.text(column));
+                }
+                storedRows.insert(*id, std::move(content));
+            });
+        // Rows of equal start come back in the order they were written; writing only some
+        // of them could change that order, so such a day is written whole.
+        QHash<QUuid, QString> finalStarts = storedStarts;
+        for (const TimeBlock& block : state.blocks)
+            finalStarts.insert(block.id, stored(block.startAt));
+        QSet<QString> starts;
+        for (const QString& start : std::as_const(finalStarts)) {
+            if (starts.contains(start))
+                return false;
+            starts.insert(start);
+        }
+    } else {
+        m_database->execute(QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND start_at >= ?"
+                                           " AND start_at < ? AND is_user_edited = 0"),
+            { profileId, stored(day.start), stored(day.end) });
+    }
+
+    QSet<QUuid> inserted;
+    for (const TimeBlock& block : state.blocks) {
+        if (block.isUserEdited)
+            continue;
+        const QString id = Json::uuidText(block.id);
+        if (inserted.contains(block.id)) {
+            qCInfo(persistenceLog).noquote() << "generated_save=skipped reason=duplicate_in_draft block=" + id;
+            continue;
+        }
+        const bool editedRowExists = m_database->scalarInt(
+            QStringLiteral("SELECT COUNT(*) FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 1"),
+            { profileId, id });
+        if (editedRowExists) {
+            qCInfo(persistenceLog).noquote() << "generated_save=skipped reason=edited_row_has_id block=" + id;
+            continue;
+        }
+        inserted.insert(block.id);
+        if (const auto found = storedRows.find(block.id); found != storedRows.end()) {
+            // A row still recording shows its last save time (updated_at), so it is always written.
+            LocalSQLiteDatabase::Bindings content = blockContent(block);
+            if (content == *found && block.endAt)
+                continue;
+            content.push_back(nowText());
+            content.push_back(profileId);
+            content.push_back(id);
+            m_database->execute(
+                QStringLiteral("UPDATE time_blocks SET project_id = ?, start_at = ?, end_at = ?, title = ?, label = ?,"
+                               " secondary_label = ?, block_type = ?, status = ?, confidence = ?, source = ?,"
+                               " is_user_edited = ?, evidence_summary_json = ?, metadata_json = ?, updated_at = ?"
+                               " WHERE profile_id = ? AND id = ?"),
+                content);
+            continue;
+        }
+        m_database->execute(
+            QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
+            { profileId, id });
+        if (m_database->changes() > 0)
+            qCInfo(persistenceLog).noquote() << "generated_save=replaced reason=row_of_another_day block=" + id;
+        insertBlock(block);
+    }
+    // The day's unedited rows the draft no longer names.
+    for (auto it = storedRows.cbegin(); it != storedRows.cend(); ++it) {
+        if (!inserted.contains(it.key()))
+            m_database->execute(
+                QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
+                { profileId, Json::uuidText(it.key()) });
+    }
+    return true;
 }
 
 void SQLiteZedeRiviRepository::updateTimeBlock(const TimeBlock& block)

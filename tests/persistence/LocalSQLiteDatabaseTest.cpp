@@ -2,6 +2,7 @@
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -284,6 +285,79 @@ TEST_F(LocalSQLiteDatabaseTest, BackupCopiesTheWholeDatabase)
     EXPECT_EQ(count(copy), 3);
     const auto error = expectPersistenceError([&] { db->backup(temp.filePath("missing/copy.sqlite")); });
     EXPECT_EQ(error.errorDescription(), "unable to open database file");
+}
+
+// Kept statements: the same text runs again with new bindings, inside its own visitor, after
+// the table changed shape and after a failure; none keeps a read open or the file from
+// closing.
+TEST_F(LocalSQLiteDatabaseTest, KeptStatementsBehaveAsFreshOnes)
+{
+    auto db = openWithTable();
+    db->executeBatch("PRAGMA journal_mode = WAL;");
+    const QString byID = "SELECT name FROM items WHERE id = ?";
+    const auto name = [&](int id) {
+        QString found;
+        db->query(byID, { id }, [&](const SQLiteRow& row) { found = row.text(0).value_or(QString()); });
+        return found;
+    };
+    EXPECT_EQ(name(1), "a");
+    EXPECT_EQ(name(2), "b");
+    EXPECT_EQ(name(7), "");
+
+    // The same text inside its own visitor.
+    QStringList pairs;
+    db->query("SELECT id FROM items ORDER BY id", {}, [&](const SQLiteRow& row) {
+        db->query(byID, { row.int64(0) }, [&](const SQLiteRow& inner) {
+            db->query("SELECT id FROM items ORDER BY id", {}, [&](const SQLiteRow&) { });
+            pairs << inner.text(0).value_or(QString());
+        });
+    });
+    EXPECT_EQ(pairs, (QStringList { "a", "b", "c" }));
+
+    db->executeBatch("ALTER TABLE items ADD COLUMN extra TEXT DEFAULT 'x'; UPDATE items SET name = 'z' WHERE id = 1;");
+    EXPECT_EQ(name(1), "z");
+    QStringList whole;
+    db->query("SELECT * FROM items WHERE id = ?", { 1 }, [&](const SQLiteRow& row) {
+        for (int c = 0; c < row.columnCount(); ++c)
+            whole << row.text(c).value_or("<null>");
+    });
+    EXPECT_EQ(whole, (QStringList { "1", "z", "<null>", "x" }));
+
+    const QString insert = "INSERT INTO items (id, name) VALUES (?, ?)";
+    EXPECT_THROW(db->execute(insert, { 1, "again" }), PersistenceError);
+    db->execute(insert, { 4, "d" });
+    EXPECT_EQ(count(*db), 4);
+    // A visitor's error leaves the statement reusable.
+    EXPECT_THROW(db->query(byID, { 4 }, [](const SQLiteRow&) { throw std::runtime_error("stop"); }), std::runtime_error);
+    EXPECT_EQ(name(4), "d");
+    EXPECT_GT(db->cachedStatementCount(), 0);
+
+    // No read stays open: another connection can write and empty the log.
+    {
+        auto other = open();
+        other->execute("INSERT INTO items (id, name) VALUES (5, 'e')");
+        std::int64_t busy = -1;
+        other->query("PRAGMA wal_checkpoint(TRUNCATE)", {}, [&](const SQLiteRow& row) { busy = row.int64(0); });
+        EXPECT_EQ(busy, 0);
+    }
+    EXPECT_EQ(name(5), "e");
+    // The last connection to close folds the log into the file and removes it, which a
+    // connection with statements left open cannot do.
+    db.reset();
+    EXPECT_FALSE(QFile::exists(path() + "-wal"));
+}
+
+TEST_F(LocalSQLiteDatabaseTest, ChangesOfOtherConnectionsMoveTheDataVersion)
+{
+    auto db = openWithTable();
+    db->countWritesNaming("items");
+    const auto version = db->dataVersion();
+    db->execute("UPDATE items SET name = 'own' WHERE id = 1");
+    db->execute("CREATE TABLE unrelated (id INTEGER)");
+    EXPECT_EQ(db->dataVersion(), version);
+    EXPECT_EQ(db->writesNamingCountedTable(), 1u);
+    open()->execute("UPDATE items SET name = 'other' WHERE id = 1");
+    EXPECT_NE(db->dataVersion(), version);
 }
 
 } // namespace

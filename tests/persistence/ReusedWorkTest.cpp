@@ -1,0 +1,200 @@
+#include "RepositoryTestSupport.h"
+
+#include "core/ZedeRiviDayBoundary.h"
+
+#include <QUrl>
+
+#include <functional>
+
+// A repository that keeps statements and decoded events and writes only changed rows must
+// give what one that reads and writes everything gives, whatever was written in between.
+namespace {
+
+const QDateTime dayStart = QDateTime(QDate(2025, 3, 1), QTime(1, 0), Qt::UTC); // 09:00 in Shanghai
+// The 03:00 day of 1 March in Shanghai.
+const QDateTime rangeFrom = QDateTime(QDate(2025, 2, 28), QTime(19, 0), Qt::UTC);
+const QDateTime rangeTo = rangeFrom.addDays(1);
+
+CapturedActivityEvent event(int n, int startMinute, std::optional<int> endMinute)
+{
+    CapturedActivityEvent e;
+    e.id = QUuid(QStringLiteral("EE000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+    e.eventType = CapturedActivityEventType::appActive;
+    e.startedAt = dayStart.addSecs(startMinute * 60);
+    if (endMinute)
+        e.endedAt = dayStart.addSecs(*endMinute * 60);
+    e.appName = QStringLiteral("Code");
+    e.windowTitle = QStringLiteral("file %1").arg(n);
+    e.metadata = { { "titleSource", "window" } };
+    return e;
+}
+
+class ReusedWorkTest : public RepositoryTest {
+protected:
+    SQLiteZedeRiviRepository::Environment whole()
+    {
+        auto e = environment();
+        e.reusesWork = false;
+        return e;
+    }
+
+    // Loads both ranges through the reusing repository and through a fresh whole reader.
+    void expectLoadsAgree(SQLiteZedeRiviRepository& reusing, const char* step)
+    {
+        SQLiteZedeRiviRepository reference(path(), whole());
+        EXPECT_EQ(reusing.loadActivityEventsOverlapping(rangeFrom, rangeTo),
+            reference.loadActivityEventsOverlapping(rangeFrom, rangeTo))
+            << step;
+        EXPECT_EQ(
+            reusing.loadActivityEvents(rangeFrom, rangeTo), reference.loadActivityEvents(rangeFrom, rangeTo))
+            << step;
+    }
+};
+
+TEST_F(ReusedWorkTest, EventLoadsSeeEveryWriteSinceTheLastLoad)
+{
+    auto repository = open();
+    for (int n = 0; n < 5; ++n)
+        repository->appendActivityEvent(event(n, n * 10, n * 10 + 9));
+    expectLoadsAgree(*repository, "first load");
+
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+    };
+    const std::vector<Step> steps {
+        { "nothing written", [](auto&, auto&) {} },
+        { "a new open event", [](auto& r, auto&) { r.appendActivityEvent(event(10, 60, std::nullopt)); } },
+        { "the open event extended and closed",
+            [](auto& r, auto&) { r.appendActivityEvent(event(10, 60, 70)); } },
+        { "an event edited in the middle",
+            [](auto& r, auto&) {
+                auto e = event(2, 20, 29);
+                e.windowTitle = QStringLiteral("renamed");
+                r.appendActivityEvent(e);
+            } },
+        { "metadata merged",
+            [](auto& r, auto&) {
+                r.mergeActivityEventMetadata(event(3, 0, 0).id, { { "k", "v" } });
+            } },
+        { "an event moved out of the day",
+            [](auto& r, auto&) { r.appendActivityEvent(event(1, 60 * 24, 60 * 25)); } },
+        { "an event with the start of another",
+            [](auto& r, auto&) { r.appendActivityEvent(event(11, 40, 41)); } },
+        { "an event moved before another of equal start",
+            [](auto& r, auto&) { r.appendActivityEvent(event(0, 40, 42)); } },
+        { "the morning deleted",
+            [](auto& r, auto&) { r.deleteActivityEvents(dayStart, dayStart.addSecs(35 * 60)); } },
+        { "a row edited by another connection",
+            [](auto&, auto& raw) {
+                raw.execute("UPDATE activity_events SET window_title = 'elsewhere' WHERE id = ?",
+                    { Json::uuidText(event(4, 0, 0).id) });
+            } },
+        { "a row deleted by another connection",
+            [](auto&, auto& raw) {
+                raw.execute(
+                    "DELETE FROM activity_events WHERE id = ?", { Json::uuidText(event(11, 0, 0).id) });
+            } },
+        { "a new event after the others",
+            [](auto& r, auto&) { r.appendActivityEvent(event(12, 80, std::nullopt)); } },
+    };
+    auto other = raw();
+    for (const Step& step : steps) {
+        step.write(*repository, *other);
+        expectLoadsAgree(*repository, step.name);
+    }
+}
+
+TimeBlock block(int n, int startMinute, int minutes, std::optional<Theme> theme = std::nullopt)
+{
+    TimeBlock b;
+    b.id = QUuid(QStringLiteral("B0000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+    b.startAt = dayStart.addSecs(startMinute * 60);
+    b.endAt = b.startAt.addSecs(minutes * 60);
+    b.title = QStringLiteral("block %1").arg(n);
+    b.label = TimeBlockLabel::coding;
+    b.state = TimeBlockState::needsConfirmation;
+    b.confidence = ConfidenceLevel::medium;
+    b.theme = theme;
+    b.evidence.push_back(
+        { QUuid(QStringLiteral("EF000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'))),
+            EvidenceKind::app, QStringLiteral("Code"), QString(), 60.0 * minutes });
+    return b;
+}
+
+TodayZedeRiviViewState dayOf(std::vector<TimeBlock> blocks)
+{
+    TodayZedeRiviViewState state;
+    state.date = QDateTime(QDate(2025, 3, 1), QTime(4, 0), Qt::UTC);
+    state.now = dayStart.addSecs(8 * 3600);
+    state.themes = { Theme { QUuid(QStringLiteral("A1000000-0000-0000-0000-000000000001")),
+        QStringLiteral("Pallamo"), ThemeColorToken::focus, false } };
+    state.blocks = std::move(blocks);
+    return state;
+}
+
+// The same drafts saved by a repository that writes only changed rows and by one that
+// rewrites the day: both files read back the same after every save.
+TEST_F(ReusedWorkTest, GeneratedSavesWritingOnlyChangedRowsReadBackAsWholeSaves)
+{
+    QTemporaryDir otherFolder;
+    const QString wholePath = otherFolder.filePath("whole.sqlite");
+    auto changedOnly = open();
+    SQLiteZedeRiviRepository rewriting(wholePath, whole());
+    const Theme project = dayOf({}).themes.front();
+
+    TimeBlock edited = block(9, 200, 30);
+    edited.isUserEdited = true;
+    edited.title = QStringLiteral("the user's");
+    TimeBlock recording = block(5, 300, 0);
+    recording.endAt.reset();
+    recording.state = TimeBlockState::recording;
+
+    TimeBlock retitled = block(2, 30, 20);
+    retitled.title = QStringLiteral("renamed");
+    TimeBlock extended = block(3, 50, 25, project);
+    TimeBlock movedAfterEdited = block(9, 230, 5);
+    const std::vector<std::pair<const char*, std::vector<TimeBlock>>> drafts {
+        { "first draft", { block(1, 0, 30), block(2, 30, 20), block(3, 50, 10), recording } },
+        { "same draft again", { block(1, 0, 30), block(2, 30, 20), block(3, 50, 10), recording } },
+        { "retitled, extended, one gone, one new", { retitled, extended, block(4, 75, 10), recording } },
+        { "an edited block kept by the draft", { retitled, extended, edited, recording } },
+        { "a draft block on the edited block's identifier", { retitled, extended, movedAfterEdited } },
+        { "the same identifier twice", { retitled, retitled, extended } },
+        { "two blocks of equal start", { block(6, 100, 0), block(7, 100, 10), extended } },
+        { "empty draft", {} },
+    };
+    for (const auto& [name, blocks] : drafts) {
+        const auto state = dayOf(blocks);
+        changedOnly->saveGeneratedDraft(state);
+        rewriting.saveGeneratedDraft(state);
+        EXPECT_EQ(
+            changedOnly->loadTimeBlocks(rangeFrom, rangeTo), rewriting.loadTimeBlocks(rangeFrom, rangeTo))
+            << name;
+        EXPECT_EQ(changedOnly->loadTodayFlow(state).blocks, rewriting.loadTodayFlow(state).blocks) << name;
+    }
+}
+
+TEST_F(ReusedWorkTest, GeneratedSaveLeavesUnchangedRowsAloneAndRewritesTheRecordingOne)
+{
+    auto repository = open();
+    TimeBlock recording = block(5, 300, 0);
+    recording.endAt.reset();
+    recording.state = TimeBlockState::recording;
+    const auto state = dayOf({ block(1, 0, 30), block(2, 30, 20), recording });
+    repository->saveGeneratedDraft(state);
+    const auto updated = [&](int n) {
+        return texts(
+            "SELECT updated_at FROM time_blocks WHERE id = ?", { Json::uuidText(block(n, 0, 0).id) });
+    };
+    const QStringList first = updated(1);
+    clock = clock.addSecs(60);
+    auto changed = state;
+    changed.blocks[1].title = QStringLiteral("renamed");
+    repository->saveGeneratedDraft(changed);
+    EXPECT_EQ(updated(1), first);
+    EXPECT_NE(updated(2), first);
+    EXPECT_NE(updated(5), first);
+}
+
+} // namespace
