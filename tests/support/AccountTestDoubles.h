@@ -109,7 +109,8 @@ public:
     void handleAuthorizationCallback(const QUrl& url, std::function<void()> done) override
     {
         callbacks.push_back(url);
-        later(done);
+        if (done)
+            later(done);
     }
     void refresh(const QString& refreshToken, AccountCallback<OAuthTokens> done) override
     {
