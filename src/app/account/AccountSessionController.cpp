@@ -369,7 +369,8 @@ AccountSessionController::AccessCredential AccountSessionController::credential(
     // Counted from now, after the bootstrap returned; a retried bootstrap counts from the
     // moment the tokens arrived.
     const QDateTime from = receivedAt.value_or(m_now());
-    return AccessCredential { tokens.accessToken, from.addSecs(tokens.expiresIn) };
+    const QDateTime expiresAt = from.addSecs(tokens.expiresIn);
+    return AccessCredential { tokens.accessToken, expiresAt, expiresAt.toMSecsSinceEpoch() };
 }
 
 void AccountSessionController::accessToken(AccountCallback<QString> done)
@@ -378,7 +379,7 @@ void AccountSessionController::accessToken(AccountCallback<QString> done)
         done(AccountAccessTokenError::unavailable);
         return;
     }
-    if (m_now().msecsTo(m_accessCredential->expiresAt) > refreshMarginSeconds * 1000) {
+    if (m_accessCredential->expiresAtMilliseconds - m_now().toMSecsSinceEpoch() > refreshMarginSeconds * 1000) {
         done(m_accessCredential->token);
         return;
     }

@@ -75,6 +75,7 @@ private:
     struct AccessCredential {
         QString token;
         QDateTime expiresAt;
+        qint64 expiresAtMilliseconds = 0; // the same moment, compared on every request
     };
     struct PendingTokens {
         OAuthTokens tokens;

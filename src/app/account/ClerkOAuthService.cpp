@@ -6,6 +6,8 @@
 #include "app/account/OAuthQuery.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QProcess>
 
 #include <algorithm>
 
@@ -26,7 +28,15 @@ ClerkOAuthService::~ClerkOAuthService()
 
 bool ClerkOAuthService::openWithDesktop(const QUrl& url)
 {
-    return QDesktopServices::openUrl(url);
+    // Platform plugins without desktop services (offscreen, minimal) would write the
+    // address, state and challenge included, to the log: they go to the desktop's opener
+    // directly, the address as one argument, never through a shell.
+    const bool hasDesktopServices = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        && QGuiApplication::platformName() != QLatin1String("offscreen")
+        && QGuiApplication::platformName() != QLatin1String("minimal");
+    if (hasDesktopServices && QDesktopServices::openUrl(url))
+        return true;
+    return QProcess::startDetached(QStringLiteral("xdg-open"), { QString::fromLatin1(url.toEncoded()) });
 }
 
 void ClerkOAuthService::authorize(AccountCallback<OAuthTokens> done)
