@@ -48,7 +48,8 @@ int main(int argc, char** argv)
         [] { QCoreApplication::quit(); });
 
     PallamoApp application(AppStore::shared(),
-        { [](const QUrl& url) { AccountSessionController::shared().handleAuthorizationCallback(url); }, arguments, true });
+        { [](const QUrl& url) { AccountSessionController::shared().handleAuthorizationCallback(url); }, arguments,
+            true });
     channel.setArgumentsHandler([&application](const QStringList& later) { application.handleLaterLaunch(later); });
     application.start();
     return app.exec();

@@ -103,7 +103,8 @@ void SecretServiceRead(benchmark::State& state)
         state.SkipWithError("gnome-keyring-daemon did not start");
         return;
     }
-    KeychainAccountCredentialStore store(QStringLiteral("app.pallamo.bench"), QStringLiteral("refresh-token"));
+    KeychainAccountCredentialStore store(
+        QStringLiteral("app.pallamo.bench"), QStringLiteral("refresh-token"));
     bool saved = false;
     store.saveRefreshToken(QStringLiteral("bench-token"), [&](AccountStatus) { saved = true; });
     while (!saved)

@@ -123,14 +123,18 @@ TEST(SignInEndToEnd, TheBrowsersCallbackFromASecondLaunchSignsInAndARestartResto
     const QString accountID = QStringLiteral("6f1d2c3b-4a5e-4f60-8b7c-9d0e1f2a3b4c");
     LoopbackHttpServer server;
     server.setAnswers("POST", "/oauth/token",
-        { Answer::json(200, R"({"access_token":"fake-access-1","refresh_token":"fake-refresh-1","expires_in":3600})"),
-            Answer::json(200, R"({"access_token":"fake-access-2","refresh_token":"fake-refresh-2","expires_in":3600})") });
-    server.setAnswer("POST", "/functions/v1/account-bootstrap", Answer::json(200, R"({"accountID":")" + accountID.toLatin1() + "\"}"));
+        { Answer::json(
+              200, R"({"access_token":"fake-access-1","refresh_token":"fake-refresh-1","expires_in":3600})"),
+            Answer::json(200,
+                R"({"access_token":"fake-access-2","refresh_token":"fake-refresh-2","expires_in":3600})") });
+    server.setAnswer("POST", "/functions/v1/account-bootstrap",
+        Answer::json(200, R"({"accountID":")" + accountID.toLatin1() + "\"}"));
     server.setAnswer("GET", "/oauth/userinfo", Answer::json(200, R"({"email":"fake.person@example.org"})"));
 
     // The live pieces over the loopback fake instead of the https hosts.
-    AccountConfiguration configuration = *AccountConfiguration::fromSettings(QStringLiteral("client_0123456789"),
-        QStringLiteral("clerk.example.com"), QStringLiteral("www.example.com"), QStringLiteral("api.example.com"));
+    AccountConfiguration configuration = *AccountConfiguration::fromSettings(
+        QStringLiteral("client_0123456789"), QStringLiteral("clerk.example.com"),
+        QStringLiteral("www.example.com"), QStringLiteral("api.example.com"));
     configuration.oauth.authorizeURL = server.url(QStringLiteral("/oauth/authorize"));
     configuration.oauth.tokenURL = server.url(QStringLiteral("/oauth/token"));
     configuration.oauth.loginBridgeURL = QUrl(QStringLiteral("https://www.example.com/login/"));
@@ -144,7 +148,8 @@ TEST(SignInEndToEnd, TheBrowsersCallbackFromASecondLaunchSignsInAndARestartResto
     options.account = account.get();
     PallamoApp app(*shell.store, options);
     SingleInstanceChannel channel;
-    ASSERT_EQ(channel.claim(QDBusConnection::sessionBus(), {}).outcome, SingleInstanceChannel::Outcome::primary);
+    ASSERT_EQ(
+        channel.claim(QDBusConnection::sessionBus(), {}).outcome, SingleInstanceChannel::Outcome::primary);
     channel.setArgumentsHandler([&app](const QStringList& later) { app.handleLaterLaunch(later); });
     app.start();
 
@@ -155,7 +160,8 @@ TEST(SignInEndToEnd, TheBrowsersCallbackFromASecondLaunchSignsInAndARestartResto
 
     const QUrl bridge = browser.waitForOpenedAddress();
     ASSERT_TRUE(bridge.isValid()) << "the browser was not opened";
-    const QUrl authorize(QUrlQuery(bridge).queryItemValue(QStringLiteral("authorization_url"), QUrl::FullyDecoded));
+    const QUrl authorize(
+        QUrlQuery(bridge).queryItemValue(QStringLiteral("authorization_url"), QUrl::FullyDecoded));
     const QUrlQuery items(authorize);
     const QString state = items.queryItemValue(QStringLiteral("state"));
     const QString challenge = items.queryItemValue(QStringLiteral("code_challenge"));
@@ -177,7 +183,8 @@ TEST(SignInEndToEnd, TheBrowsersCallbackFromASecondLaunchSignsInAndARestartResto
     EXPECT_FALSE(app.mainWindow()->isShowingGate());
     EXPECT_TRUE(app.delegate().isRuntimeActive());
     ASSERT_TRUE(waitUntil([&] { return account->profile().has_value(); }));
-    EXPECT_EQ(app.mainWindow()->shell()->sidebar()->accountPopover()->detailText(), QStringLiteral("fake.person@example.org"));
+    EXPECT_EQ(app.mainWindow()->shell()->sidebar()->accountPopover()->detailText(),
+        QStringLiteral("fake.person@example.org"));
 
     const auto exchange = server.requestsTo(QStringLiteral("/oauth/token")).front();
     const QUrlQuery form(QString::fromLatin1(exchange.body));
@@ -186,7 +193,8 @@ TEST(SignInEndToEnd, TheBrowsersCallbackFromASecondLaunchSignsInAndARestartResto
     EXPECT_EQ(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
         challenge.toLatin1());
-    EXPECT_EQ(server.requestsTo(QStringLiteral("/functions/v1/account-bootstrap")).front().header("Authorization"),
+    EXPECT_EQ(
+        server.requestsTo(QStringLiteral("/functions/v1/account-bootstrap")).front().header("Authorization"),
         QByteArray("Bearer fake-access-1"));
 
     // The refresh token is in the keyring, and a new session restores from it.
@@ -205,8 +213,8 @@ TEST(SignInEndToEnd, TheBrowsersCallbackFromASecondLaunchSignsInAndARestartResto
     const auto refresh = server.requestsTo(QStringLiteral("/oauth/token")).back();
     EXPECT_TRUE(refresh.body.contains("grant_type=refresh_token&refresh_token=fake-refresh-1"));
 
-    for (const char* secret : { "fake-code-7", "fake-access-1", "fake-refresh-1", "fake-access-2", "fake-refresh-2",
-             "fake.person@example.org" })
+    for (const char* secret : { "fake-code-7", "fake-access-1", "fake-refresh-1", "fake-access-2",
+             "fake-refresh-2", "fake.person@example.org" })
         EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret;
     EXPECT_FALSE(log.contains(state)) << qPrintable(log.all().filter(state).join(QLatin1Char('\n')));
     EXPECT_FALSE(log.contains(QString::fromLatin1(verifier)));

@@ -138,7 +138,8 @@ public:
 class FakeBootstrapClient : public AccountBootstrapServing {
 public:
     std::vector<QString> accessTokens;
-    std::optional<AccountIdentity> identity = AccountIdentity { QUuid("{4c1e3a52-7d2b-4f0a-9a61-2f1c9b7e0d11}") };
+    std::optional<AccountIdentity> identity
+        = AccountIdentity { QUuid("{4c1e3a52-7d2b-4f0a-9a61-2f1c9b7e0d11}") };
     std::optional<AccountError> failure;
     bool hold = false;
     std::deque<std::function<void()>> held;

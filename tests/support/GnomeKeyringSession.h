@@ -27,7 +27,8 @@ public:
         if (program.isEmpty() || !m_home.isValid())
             return false;
         QDir(m_home.path()).mkpath(QStringLiteral("run"));
-        QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            m_home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
@@ -39,7 +40,8 @@ public:
         m_daemon->setProcessEnvironment(environment);
         m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_daemon->start(program,
-            { QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
+            { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                QStringLiteral("--components=secrets") });
         if (!m_daemon->waitForStarted(5000))
             return false;
         // An empty password: one line with nothing on it.
@@ -48,10 +50,12 @@ public:
         m_daemon->closeWriteChannel();
         QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
-            if (QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(serviceName)))
+            if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QString::fromLatin1(serviceName)))
                 return true;
             if (m_daemon->state() == QProcess::NotRunning) {
-                qWarning("gnome-keyring-daemon ended: %d %s", m_daemon->exitCode(), m_daemon->readAllStandardOutput().constData());
+                qWarning("gnome-keyring-daemon ended: %d %s", m_daemon->exitCode(),
+                    m_daemon->readAllStandardOutput().constData());
                 return false;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -73,7 +77,8 @@ public:
         // The name leaves the bus a moment after the process.
         QDeadlineTimer deadline(3000);
         while (!deadline.hasExpired()
-            && QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(serviceName)))
+            && QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QString::fromLatin1(serviceName)))
             QThread::msleep(20);
     }
 

@@ -40,7 +40,8 @@ private:
     }
     static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
     {
-        lines().append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message);
+        lines().append(
+            QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message);
     }
     QtMessageHandler m_previous = nullptr;
 };

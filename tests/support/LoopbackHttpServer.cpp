@@ -89,10 +89,7 @@ LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
 
 LoopbackHttpServer::~LoopbackHttpServer() = default;
 
-quint16 LoopbackHttpServer::port() const
-{
-    return m_server->serverPort();
-}
+quint16 LoopbackHttpServer::port() const { return m_server->serverPort(); }
 
 QUrl LoopbackHttpServer::url(const QString& path) const
 {
@@ -104,7 +101,8 @@ void LoopbackHttpServer::setAnswer(const QByteArray& method, const QString& path
     setAnswers(method, path, { std::move(answer) });
 }
 
-void LoopbackHttpServer::setAnswers(const QByteArray& method, const QString& path, std::vector<Answer> answers)
+void LoopbackHttpServer::setAnswers(
+    const QByteArray& method, const QString& path, std::vector<Answer> answers)
 {
     m_answers[{ method, path }] = std::move(answers);
     m_served[{ method, path }] = 0;
@@ -177,7 +175,8 @@ void LoopbackHttpServer::respond(QTcpSocket* socket, const Request& request)
     }
     if (answer.never)
         return;
-    QByteArray text = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+    QByteArray text
+        = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         text += name + ": " + value + "\r\n";
     text += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";

@@ -7,10 +7,7 @@
 
 namespace {
 
-bool isSuccess(int status)
-{
-    return status >= 200 && status <= 299;
-}
+bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 } // namespace
 
@@ -22,7 +19,8 @@ URLSessionAccountProfileClient::URLSessionAccountProfileClient(
 {
 }
 
-void URLSessionAccountProfileClient::loadProfile(const QString& accessToken, AccountCallback<AccountProfile> done)
+void URLSessionAccountProfileClient::loadProfile(
+    const QString& accessToken, AccountCallback<AccountProfile> done)
 {
     AccountHttp::Request request;
     request.url = m_endpoint;
@@ -64,7 +62,8 @@ URLSessionAccountBootstrapClient::URLSessionAccountBootstrapClient(
 {
 }
 
-void URLSessionAccountBootstrapClient::bootstrap(const QString& accessToken, AccountCallback<AccountIdentity> done)
+void URLSessionAccountBootstrapClient::bootstrap(
+    const QString& accessToken, AccountCallback<AccountIdentity> done)
 {
     AccountHttp::Request request;
     request.url = m_endpoint;
@@ -96,8 +95,8 @@ AccountResult<AccountIdentity> URLSessionAccountBootstrapClient::decodeResponse(
     if (!text)
         return text.error();
     // Only the plain 8-4-4-4-12 form; QUuid would also take braces.
-    static const QRegularExpression form(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (!form.match(*text).hasMatch())
         return AccountBootstrapError::invalidResponse;
     return AccountIdentity { QUuid::fromString(*text) };

@@ -11,7 +11,8 @@ class URLSessionAccountProfileClient : public AccountProfileServing {
 public:
     static constexpr int deadlineMilliseconds = 60000;
 
-    URLSessionAccountProfileClient(QUrl endpoint, QNetworkAccessManager& session, int deadline = deadlineMilliseconds);
+    URLSessionAccountProfileClient(
+        QUrl endpoint, QNetworkAccessManager& session, int deadline = deadlineMilliseconds);
     void loadProfile(const QString& accessToken, AccountCallback<AccountProfile> done) override;
 
     static AccountResult<AccountProfile> decodeResponse(const QByteArray& body);
@@ -27,7 +28,8 @@ class URLSessionAccountBootstrapClient : public AccountBootstrapServing {
 public:
     static constexpr int deadlineMilliseconds = 10000;
 
-    URLSessionAccountBootstrapClient(QUrl endpoint, QNetworkAccessManager& session, int deadline = deadlineMilliseconds);
+    URLSessionAccountBootstrapClient(
+        QUrl endpoint, QNetworkAccessManager& session, int deadline = deadlineMilliseconds);
     void bootstrap(const QString& accessToken, AccountCallback<AccountIdentity> done) override;
 
     static AccountResult<AccountIdentity> decodeResponse(const QByteArray& body);

@@ -45,7 +45,8 @@ std::optional<AccountConfiguration> AccountConfiguration::fromSettings(
     configuration.oauth.loginBridgeURL = withPath(*web, QStringLiteral("/login/"));
     configuration.oauth.tokenURL = withPath(*provider, QStringLiteral("/oauth/token"));
     configuration.oauth.redirectURI = QString::fromLatin1(redirectURI);
-    configuration.oauth.scopes = { QStringLiteral("profile"), QStringLiteral("email"), QStringLiteral("offline_access") };
+    configuration.oauth.scopes
+        = { QStringLiteral("profile"), QStringLiteral("email"), QStringLiteral("offline_access") };
     configuration.userInfoURL = withPath(*provider, QStringLiteral("/oauth/userinfo"));
     configuration.bootstrapURL = withPath(*backend, QStringLiteral("/functions/v1/account-bootstrap"));
     return configuration;

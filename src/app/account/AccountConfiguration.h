@@ -18,8 +18,8 @@ struct AccountConfiguration {
 
     static constexpr const char* redirectURI = "pallamo://auth/callback";
 
-    static std::optional<AccountConfiguration> fromSettings(
-        const QString& clientID, const QString& providerHost, const QString& webHost, const QString& backendHost);
+    static std::optional<AccountConfiguration> fromSettings(const QString& clientID,
+        const QString& providerHost, const QString& webHost, const QString& backendHost);
     // The build's own settings, read once.
     static const std::optional<AccountConfiguration>& live();
 

@@ -110,8 +110,9 @@ struct AccountUnexpectedError {
     friend bool operator==(const AccountUnexpectedError&, const AccountUnexpectedError&) = default;
 };
 
-using AccountError = std::variant<OAuthServiceError, AccountBootstrapError, AccountProfileError, AccountTransportError,
-    AccountDecodingError, KeychainCredentialError, AccountAccessTokenError, AccountUnexpectedError>;
+using AccountError
+    = std::variant<OAuthServiceError, AccountBootstrapError, AccountProfileError, AccountTransportError,
+        AccountDecodingError, KeychainCredentialError, AccountAccessTokenError, AccountUnexpectedError>;
 
 template <typename E> const E* accountErrorAs(const AccountError& error) { return std::get_if<E>(&error); }
 
@@ -127,8 +128,8 @@ public:
     {
     }
     template <typename E>
-        requires std::is_constructible_v<AccountError, E> && (!std::is_same_v<std::decay_t<E>, T>)
-    AccountResult(E error)
+    requires std::is_constructible_v<AccountError, E> &&(!std::is_same_v<std::decay_t<E>, T>)AccountResult(
+        E error)
         : m_value(AccountError(std::move(error)))
     {
     }

@@ -86,8 +86,8 @@ std::unique_ptr<AccountSessionController> AccountSessionController::live(
     collaborators.bootstrapClient
         = std::make_unique<URLSessionAccountBootstrapClient>(configuration->bootstrapURL, *bootstrapSession);
     collaborators.credentialStore = std::make_unique<KeychainAccountCredentialStore>();
-    collaborators.profileClient
-        = std::make_unique<URLSessionAccountProfileClient>(configuration->userInfoURL, AccountHttp::sharedManager());
+    collaborators.profileClient = std::make_unique<URLSessionAccountProfileClient>(
+        configuration->userInfoURL, AccountHttp::sharedManager());
     return std::make_unique<AccountSessionController>(
         std::move(collaborators), [] { return QDateTime::currentDateTimeUtc(); });
 }
@@ -164,19 +164,20 @@ void AccountSessionController::restore(Done done)
                 self->setPhase(AccountSessionPhase::signedOut());
                 return call(done);
             }
-            self->m_collaborators.oauth->refresh(**stored, [self, generation, done](AccountResult<OAuthTokens> tokens) {
-                if (!self)
-                    return;
-                if (self->m_sessionGeneration != generation)
-                    return call(done);
-                if (tokens)
-                    return self->complete(*tokens, std::nullopt, done);
-                if (isInvalidGrant(tokens.error()))
-                    return self->invalidateSession(done);
-                self->setHasStoredSessionCandidate(false);
-                self->setPhase(AccountSessionPhase::failed(AccountSessionFailure::sessionRestore));
-                call(done);
-            });
+            self->m_collaborators.oauth->refresh(
+                **stored, [self, generation, done](AccountResult<OAuthTokens> tokens) {
+                    if (!self)
+                        return;
+                    if (self->m_sessionGeneration != generation)
+                        return call(done);
+                    if (tokens)
+                        return self->complete(*tokens, std::nullopt, done);
+                    if (isInvalidGrant(tokens.error()))
+                        return self->invalidateSession(done);
+                    self->setHasStoredSessionCandidate(false);
+                    self->setPhase(AccountSessionPhase::failed(AccountSessionFailure::sessionRestore));
+                    call(done);
+                });
         });
 }
 
@@ -225,7 +226,8 @@ void AccountSessionController::cancelSignIn()
     setPhase(AccountSessionPhase::signedOut());
 }
 
-void AccountSessionController::complete(const OAuthTokens& tokens, std::optional<QDateTime> receivedAt, Done done)
+void AccountSessionController::complete(
+    const OAuthTokens& tokens, std::optional<QDateTime> receivedAt, Done done)
 {
     const std::uint64_t generation = m_sessionGeneration;
     m_pendingTokens = PendingTokens { tokens, receivedAt.value_or(m_now()) };
@@ -297,13 +299,14 @@ void AccountSessionController::loadProfile(const QString& accessToken, const QUu
     if (!m_collaborators.profileClient)
         return;
     QPointer<AccountSessionController> self(this);
-    m_collaborators.profileClient->loadProfile(accessToken, [self, accountID](AccountResult<AccountProfile> profile) {
-        if (!self)
-            return;
-        if (!self->isReady() || self->m_phase.identity.accountID != accountID)
-            return;
-        self->setProfile(profile ? std::optional<AccountProfile>(*profile) : std::nullopt);
-    });
+    m_collaborators.profileClient->loadProfile(
+        accessToken, [self, accountID](AccountResult<AccountProfile> profile) {
+            if (!self)
+                return;
+            if (!self->isReady() || self->m_phase.identity.accountID != accountID)
+                return;
+            self->setProfile(profile ? std::optional<AccountProfile>(*profile) : std::nullopt);
+        });
 }
 
 void AccountSessionController::retry(AccountSessionFailure failure, Done done)
@@ -379,7 +382,8 @@ void AccountSessionController::accessToken(AccountCallback<QString> done)
         done(AccountAccessTokenError::unavailable);
         return;
     }
-    if (m_accessCredential->expiresAtMilliseconds - m_now().toMSecsSinceEpoch() > refreshMarginSeconds * 1000) {
+    if (m_accessCredential->expiresAtMilliseconds - m_now().toMSecsSinceEpoch()
+        > refreshMarginSeconds * 1000) {
         done(m_accessCredential->token);
         return;
     }
@@ -418,49 +422,50 @@ void AccountSessionController::refreshAccessToken(AccountCallback<QString> done)
     QPointer<AccountSessionController> self(this);
     const auto unavailable = [done] { done(AccountAccessTokenError::unavailable); };
     const auto failed = [done] { done(AccountAccessTokenError::refreshFailed); };
-    m_collaborators.credentialStore->loadRefreshToken([self, generation, done, unavailable, failed](
-                                                          AccountResult<std::optional<QString>> stored) {
-        if (!self || self->m_sessionGeneration != generation)
-            return unavailable();
-        if (!stored)
-            return failed();
-        if (!stored->has_value())
-            return unavailable();
-        self->m_collaborators.oauth->refresh(**stored, [self, generation, done, unavailable, failed](
-                                                           AccountResult<OAuthTokens> tokens) {
-            if (!self)
+    m_collaborators.credentialStore->loadRefreshToken(
+        [self, generation, done, unavailable, failed](AccountResult<std::optional<QString>> stored) {
+            if (!self || self->m_sessionGeneration != generation)
                 return unavailable();
-            if (!tokens) {
-                if (!isInvalidGrant(tokens.error()))
-                    return failed();
-                if (self->m_sessionGeneration != generation)
-                    return unavailable();
-                return self->invalidateSession(unavailable);
-            }
-            if (self->m_sessionGeneration != generation)
+            if (!stored)
+                return failed();
+            if (!stored->has_value())
                 return unavailable();
-            const OAuthTokens fresh = *tokens;
-            self->m_collaborators.credentialStore->saveRefreshToken(
-                fresh.refreshToken, [self, generation, fresh, done, unavailable, failed](AccountStatus saved) {
-                    if (!self || self->m_sessionGeneration != generation)
+            self->m_collaborators.oauth->refresh(
+                **stored, [self, generation, done, unavailable, failed](AccountResult<OAuthTokens> tokens) {
+                    if (!self)
                         return unavailable();
-                    if (!saved)
-                        return failed();
-                    self->m_candidateSetByOperation = true;
-                    self->setHasStoredSessionCandidate(true);
-                    self->m_collaborators.bootstrapClient->bootstrap(fresh.accessToken,
-                        [self, generation, fresh, done, unavailable, failed](AccountResult<AccountIdentity> identity) {
-                            if (!identity)
-                                return failed();
+                    if (!tokens) {
+                        if (!isInvalidGrant(tokens.error()))
+                            return failed();
+                        if (self->m_sessionGeneration != generation)
+                            return unavailable();
+                        return self->invalidateSession(unavailable);
+                    }
+                    if (self->m_sessionGeneration != generation)
+                        return unavailable();
+                    const OAuthTokens fresh = *tokens;
+                    self->m_collaborators.credentialStore->saveRefreshToken(fresh.refreshToken,
+                        [self, generation, fresh, done, unavailable, failed](AccountStatus saved) {
                             if (!self || self->m_sessionGeneration != generation)
                                 return unavailable();
-                            self->m_accessCredential = self->credential(fresh, std::nullopt);
-                            if (self->m_phase.identity != *identity)
-                                self->setProfile(std::nullopt);
-                            self->setPhase(AccountSessionPhase::ready(*identity));
-                            done(fresh.accessToken);
+                            if (!saved)
+                                return failed();
+                            self->m_candidateSetByOperation = true;
+                            self->setHasStoredSessionCandidate(true);
+                            self->m_collaborators.bootstrapClient->bootstrap(fresh.accessToken,
+                                [self, generation, fresh, done, unavailable, failed](
+                                    AccountResult<AccountIdentity> identity) {
+                                    if (!identity)
+                                        return failed();
+                                    if (!self || self->m_sessionGeneration != generation)
+                                        return unavailable();
+                                    self->m_accessCredential = self->credential(fresh, std::nullopt);
+                                    if (self->m_phase.identity != *identity)
+                                        self->setProfile(std::nullopt);
+                                    self->setPhase(AccountSessionPhase::ready(*identity));
+                                    done(fresh.accessToken);
+                                });
                         });
                 });
         });
-    });
 }

@@ -39,7 +39,8 @@ public:
     // A build without account settings: no sign-in, every token request is unavailable.
     static std::unique_ptr<AccountSessionController> unconfigured();
     // The live collaborators over the build's configuration (unconfigured without one).
-    static std::unique_ptr<AccountSessionController> live(const std::optional<AccountConfiguration>& configuration);
+    static std::unique_ptr<AccountSessionController> live(
+        const std::optional<AccountConfiguration>& configuration);
     // The process's controller, made by live() on first use.
     static AccountSessionController& shared();
     ~AccountSessionController() override;

@@ -21,10 +21,7 @@ ClerkOAuthService::ClerkOAuthService(ClerkOAuthConfiguration configuration, QNet
 {
 }
 
-ClerkOAuthService::~ClerkOAuthService()
-{
-    *m_alive = false;
-}
+ClerkOAuthService::~ClerkOAuthService() { *m_alive = false; }
 
 bool ClerkOAuthService::openWithDesktop(const QUrl& url)
 {
@@ -142,7 +139,8 @@ void ClerkOAuthService::refresh(const QString& refreshToken, AccountCallback<OAu
         // An absent or empty rotated token keeps the one that was sent: an empty one
         // stored would make every later restore fail.
         const bool rotated = answer->refreshToken && !answer->refreshToken->isEmpty();
-        done(OAuthTokens { answer->accessToken, rotated ? *answer->refreshToken : refreshToken, answer->expiresIn });
+        done(OAuthTokens {
+            answer->accessToken, rotated ? *answer->refreshToken : refreshToken, answer->expiresIn });
     });
 }
 
@@ -188,7 +186,8 @@ bool ClerkOAuthService::callbackHasState(const QUrl& url, const QString& state)
 
 QByteArray ClerkOAuthService::formBody(FormFields fields)
 {
-    std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return OAuthQuery::encode(fields);
 }
 
@@ -198,7 +197,8 @@ AccountResult<TokenResponse> ClerkOAuthService::decodeTokenResponse(const QByteA
     if (!object)
         return object.error();
     TokenResponse response;
-    const AccountResult<QString> access = AccountJson::requiredString(*object, QStringLiteral("access_token"));
+    const AccountResult<QString> access
+        = AccountJson::requiredString(*object, QStringLiteral("access_token"));
     if (!access)
         return access.error();
     response.accessToken = *access;
@@ -207,7 +207,8 @@ AccountResult<TokenResponse> ClerkOAuthService::decodeTokenResponse(const QByteA
     if (!refresh)
         return refresh.error();
     response.refreshToken = *refresh;
-    const AccountResult<std::int64_t> expires = AccountJson::requiredInteger(*object, QStringLiteral("expires_in"));
+    const AccountResult<std::int64_t> expires
+        = AccountJson::requiredInteger(*object, QStringLiteral("expires_in"));
     if (!expires)
         return expires.error();
     response.expiresIn = *expires;

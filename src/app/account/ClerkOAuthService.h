@@ -40,8 +40,9 @@ public:
 
     static constexpr int tokenDeadlineMilliseconds = 60000;
 
-    ClerkOAuthService(ClerkOAuthConfiguration configuration, QNetworkAccessManager& session, URLOpener openExternalURL,
-        SecureRandomBytes random = systemRandomBytes, int deadlineMilliseconds = tokenDeadlineMilliseconds);
+    ClerkOAuthService(ClerkOAuthConfiguration configuration, QNetworkAccessManager& session,
+        URLOpener openExternalURL, SecureRandomBytes random = systemRandomBytes,
+        int deadlineMilliseconds = tokenDeadlineMilliseconds);
     ~ClerkOAuthService() override;
 
     void authorize(AccountCallback<OAuthTokens> done) override;

@@ -38,7 +38,8 @@ void KeychainAccountCredentialStore::loadRefreshToken(AccountCallback<std::optio
     });
 }
 
-void KeychainAccountCredentialStore::saveRefreshToken(const QString& token, AccountCallback<AccountNothing> done)
+void KeychainAccountCredentialStore::saveRefreshToken(
+    const QString& token, AccountCallback<AccountNothing> done)
 {
     m_item.write(token.toUtf8(), [done = std::move(done)](int status) {
         if (status == SecretServiceItem::success)

@@ -20,7 +20,8 @@ std::optional<QByteArray> systemRandomBytes(int count)
 
 QString base64URL(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 AccountResult<OAuthPKCE> OAuthPKCE::make(int byteCount, const SecureRandomBytes& random)

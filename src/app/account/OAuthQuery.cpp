@@ -60,15 +60,9 @@ QString decode(const QByteArray& encoded)
 
 } // namespace
 
-QByteArray encodeName(const QString& name)
-{
-    return encodeText(name, true);
-}
+QByteArray encodeName(const QString& name) { return encodeText(name, true); }
 
-QByteArray encodeValue(const QString& value)
-{
-    return encodeText(value, false);
-}
+QByteArray encodeValue(const QString& value) { return encodeText(value, false); }
 
 QByteArray encode(const std::vector<Item>& items)
 {

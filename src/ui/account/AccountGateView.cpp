@@ -59,7 +59,8 @@ ShellButton* makePrimaryButton(const QString& title, QWidget* parent)
 
 } // namespace
 
-AccountGateView::AccountGateView(AccountSessionController& session, std::optional<QPixmap> accountIcon, QWidget* parent)
+AccountGateView::AccountGateView(
+    AccountSessionController& session, std::optional<QPixmap> accountIcon, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
 {
@@ -85,11 +86,13 @@ AccountGateView::AccountGateView(AccountSessionController& session, std::optiona
     m_icon->setAlignment(Qt::AlignCenter);
     if (accountIcon && !accountIcon->isNull()) {
         const qreal ratio = devicePixelRatioF();
-        QPixmap scaled = accountIcon->scaled(QSize(iconBox, iconBox) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap scaled = accountIcon->scaled(
+            QSize(iconBox, iconBox) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(ratio);
         m_icon->setPixmap(scaled);
     } else {
-        m_icon->setPixmap(AppIcons::symbol(QStringLiteral("timer"), AppColor::textSecondary(), 30, devicePixelRatioF()));
+        m_icon->setPixmap(
+            AppIcons::symbol(QStringLiteral("timer"), AppColor::textSecondary(), 30, devicePixelRatioF()));
     }
     identityLayout->addWidget(m_icon, 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
@@ -116,8 +119,10 @@ AccountGateView::AccountGateView(AccountSessionController& session, std::optiona
     privacyRow->setContentsMargins(0, 0, 0, 0);
     privacyRow->setSpacing(6);
     privacyRow->addStretch(1);
-    privacyRow->addWidget(symbolLabel(QStringLiteral("lock"), AppColor::textFaint(), 10, m_privacy), 0, Qt::AlignVCenter);
-    privacyRow->addWidget(textLabel(QString::fromUtf8(AccountGatePresentation::privacyNote), 11, QFont::Normal, AppColor::textFaint(), m_privacy));
+    privacyRow->addWidget(
+        symbolLabel(QStringLiteral("lock"), AppColor::textFaint(), 10, m_privacy), 0, Qt::AlignVCenter);
+    privacyRow->addWidget(textLabel(QString::fromUtf8(AccountGatePresentation::privacyNote), 11,
+        QFont::Normal, AppColor::textFaint(), m_privacy));
     privacyRow->addStretch(1);
     columnLayout->addWidget(m_privacy);
 
@@ -134,9 +139,9 @@ void AccountGateView::refresh()
     const Content next = content(m_session.phase());
     if (m_built && next == m_content)
         return;
-    const bool actionChanged = !m_built || next.action != m_content.action || next.buttonTitle != m_content.buttonTitle
-        || next.message != m_content.message || next.progressText != m_content.progressText
-        || next.retryStage != m_content.retryStage;
+    const bool actionChanged = !m_built || next.action != m_content.action
+        || next.buttonTitle != m_content.buttonTitle || next.message != m_content.message
+        || next.progressText != m_content.progressText || next.retryStage != m_content.retryStage;
     m_content = next;
     m_built = true;
     m_headline->setText(m_content.headline);

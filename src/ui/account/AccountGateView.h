@@ -18,7 +18,8 @@ class QVBoxLayout;
 class AccountGateView : public QWidget {
     Q_OBJECT
 public:
-    AccountGateView(AccountSessionController& session, std::optional<QPixmap> accountIcon, QWidget* parent = nullptr);
+    AccountGateView(
+        AccountSessionController& session, std::optional<QPixmap> accountIcon, QWidget* parent = nullptr);
 
     const AccountGatePresentation::Content& shownContent() const { return m_content; }
     QLabel* headlineLabel() const { return m_headline; }

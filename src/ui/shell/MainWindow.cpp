@@ -56,7 +56,8 @@ void MainWindow::showGate(bool shown)
     m_stack->setCurrentWidget(target);
     // The gate asks for less room than the shell.
     if (shown)
-        setMinimumSize(AccountGatePresentation::minimumWindowWidth, AccountGatePresentation::minimumWindowHeight);
+        setMinimumSize(
+            AccountGatePresentation::minimumWindowWidth, AccountGatePresentation::minimumWindowHeight);
     else
         setMinimumSize(minimumWidth, minimumHeight);
 }

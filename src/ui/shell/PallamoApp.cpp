@@ -47,7 +47,8 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
 {
     if (!m_options.accountCallbacks) {
         AccountSessionController* account = m_account;
-        m_options.accountCallbacks = [account](const QUrl& url) { account->handleAuthorizationCallback(url); };
+        m_options.accountCallbacks
+            = [account](const QUrl& url) { account->handleAuthorizationCallback(url); };
     }
     KeltariDelegate::Dependencies dependencies;
     dependencies.diagnostics = RuntimeDiagnostics::shared();
@@ -77,7 +78,8 @@ void PallamoApp::start()
     if (m_account->isConfigured()) {
         const QIcon icon = AppIcons::applicationIcon();
         const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(QSize(56, 56), 2.0);
-        m_gate = new AccountGateView(*m_account, pixmap.isNull() ? std::nullopt : std::optional(pixmap), m_window.get());
+        m_gate = new AccountGateView(
+            *m_account, pixmap.isNull() ? std::nullopt : std::optional(pixmap), m_window.get());
         m_window->setGate(m_gate);
         connect(m_account, &AccountSessionController::stateChanged, this, &PallamoApp::followAccountSession);
     }

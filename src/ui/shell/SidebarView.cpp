@@ -220,7 +220,8 @@ SidebarAccountPopover::SidebarAccountPopover(QWidget* parent)
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::x1);
-    m_status = textLabel(SidebarPresentation::accountStatus(true), AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), this);
+    m_status = textLabel(
+        SidebarPresentation::accountStatus(true), AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), this);
     texts->addWidget(m_status);
     m_detail = textLabel(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), this);
     m_detail->setMinimumWidth(1);
@@ -234,8 +235,9 @@ void SidebarAccountPopover::setConfigured(bool configured)
 {
     m_configured = configured;
     m_status->setText(SidebarPresentation::accountStatus(configured));
-    m_mark->setPixmap(configured ? AppIcons::symbol(QStringLiteral("checkmark.circle.fill"), AppColor::success(), 15, 2.0)
-                                 : AppIcons::symbol(QStringLiteral("lock"), AppColor::textMuted(), 13, 2.0));
+    m_mark->setPixmap(configured
+            ? AppIcons::symbol(QStringLiteral("checkmark.circle.fill"), AppColor::success(), 15, 2.0)
+            : AppIcons::symbol(QStringLiteral("lock"), AppColor::textMuted(), 13, 2.0));
     setEmail(m_email);
 }
 

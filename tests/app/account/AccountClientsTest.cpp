@@ -27,7 +27,8 @@ struct ClientFixture {
 
     std::optional<AccountResult<AccountIdentity>> bootstrap(int deadline = 5000)
     {
-        URLSessionAccountBootstrapClient client(server.url("/functions/v1/account-bootstrap"), *manager, deadline);
+        URLSessionAccountBootstrapClient client(
+            server.url("/functions/v1/account-bootstrap"), *manager, deadline);
         std::optional<AccountResult<AccountIdentity>> result;
         client.bootstrap(QStringLiteral("AT 1"), [&](AccountResult<AccountIdentity> r) { result = r; });
         return waitFor(result);
@@ -60,10 +61,12 @@ TEST(AccountBootstrapClient, PostsWithTheFourHeadersInOrderAndNoBody)
     EXPECT_FALSE(request.header("Cookie"));
     QList<QByteArray> ours;
     for (const QByteArray& name : request.headerNames()) {
-        if (name == "authorization" || name == "accept" || name == "cache-control" || name == "x-pallamo-account-version")
+        if (name == "authorization" || name == "accept" || name == "cache-control"
+            || name == "x-pallamo-account-version")
             ours.append(name);
     }
-    EXPECT_EQ(ours, (QList<QByteArray> { "authorization", "accept", "cache-control", "x-pallamo-account-version" }));
+    EXPECT_EQ(ours,
+        (QList<QByteArray> { "authorization", "accept", "cache-control", "x-pallamo-account-version" }));
 }
 
 TEST(AccountBootstrapClient, TurnsEachBadAnswerIntoItsError)
@@ -95,16 +98,20 @@ TEST(AccountBootstrapClient, TurnsEachBadAnswerIntoItsError)
         ASSERT_TRUE(result && !result->hasValue()) << c.status << c.body.constData();
         switch (c.expect) {
         case Expect::rejected:
-            EXPECT_EQ(accountErrorAs<AccountBootstrapError>(result->error()) ? *accountErrorAs<AccountBootstrapError>(result->error()) : AccountBootstrapError::invalidResponse,
+            EXPECT_EQ(accountErrorAs<AccountBootstrapError>(result->error())
+                    ? *accountErrorAs<AccountBootstrapError>(result->error())
+                    : AccountBootstrapError::invalidResponse,
                 AccountBootstrapError::rejected)
                 << c.status;
             break;
         case Expect::invalidResponse:
             ASSERT_TRUE(accountErrorAs<AccountBootstrapError>(result->error())) << c.body.constData();
-            EXPECT_EQ(*accountErrorAs<AccountBootstrapError>(result->error()), AccountBootstrapError::invalidResponse);
+            EXPECT_EQ(*accountErrorAs<AccountBootstrapError>(result->error()),
+                AccountBootstrapError::invalidResponse);
             break;
         case Expect::decoding:
-            EXPECT_TRUE(accountErrorAs<AccountDecodingError>(result->error())) << c.status << c.body.constData();
+            EXPECT_TRUE(accountErrorAs<AccountDecodingError>(result->error()))
+                << c.status << c.body.constData();
             break;
         }
         EXPECT_EQ(f.server.requests().size(), 1u);
@@ -143,7 +150,8 @@ TEST(AccountBootstrapClient, AClosedPortIsATransportError)
 TEST(AccountProfileClient, ReadsTheTrimmedAddressWithTwoHeaders)
 {
     ClientFixture f;
-    f.server.setAnswer("GET", "/oauth/userinfo", Answer::json(200, R"({"email":"  mei@example.org\n","sub":"u1"})"));
+    f.server.setAnswer(
+        "GET", "/oauth/userinfo", Answer::json(200, R"({"email":"  mei@example.org\n","sub":"u1"})"));
     const auto result = f.profile();
     ASSERT_TRUE(result && result->hasValue());
     EXPECT_EQ(result->value().email, QStringLiteral("mei@example.org"));

@@ -86,7 +86,8 @@ TEST(AccountSessionController, TheFirstLookAtTheStoreDecidesWhetherTheMainWindow
     EXPECT_FALSE(failing.controller->hasStoredSessionCandidate());
     failing.controller->restoreIfNeeded();
     settle();
-    EXPECT_EQ(failing.controller->phase(), AccountSessionPhase::failed(AccountSessionFailure::sessionRestore));
+    EXPECT_EQ(
+        failing.controller->phase(), AccountSessionPhase::failed(AccountSessionFailure::sessionRestore));
 }
 
 TEST(AccountSessionController, RestoresOnceAndLoadsTheProfile)
@@ -154,11 +155,13 @@ TEST(AccountSessionController, ASignInThatFailsInTheBrowserEndsInThePhaseOfItsEr
         const char* line;
     };
     const Case cases[] = {
-        { OAuthServiceError::invalidCallback, AccountSessionPhase::failed(AccountSessionFailure::browserLogin),
+        { OAuthServiceError::invalidCallback,
+            AccountSessionPhase::failed(AccountSessionFailure::browserLogin),
             "browser_authorization_failed category=invalid_callback" },
         { OAuthServiceError::stateMismatch, AccountSessionPhase::failed(AccountSessionFailure::browserLogin),
             "browser_authorization_failed category=state_mismatch" },
-        { OAuthServiceError::authorizationDenied, AccountSessionPhase::failed(AccountSessionFailure::browserLogin),
+        { OAuthServiceError::authorizationDenied,
+            AccountSessionPhase::failed(AccountSessionFailure::browserLogin),
             "browser_authorization_failed category=authorization_denied" },
         { OAuthServiceError::invalidGrant, AccountSessionPhase::failed(AccountSessionFailure::tokenExchange),
             "browser_authorization_failed category=invalid_grant" },
@@ -265,8 +268,10 @@ TEST(AccountSessionController, ABootstrapRetryWithAnExpiringPendingTokenRefreshe
         bool pendingKept;
     };
     const Case cases[] = {
-        { "refreshed", std::nullopt, AccountSessionPhase::ready(FakeBootstrapClient().identity.value()), false },
-        { "grant rejected", AccountError(OAuthServiceError::invalidGrant), AccountSessionPhase::signedOut(), false },
+        { "refreshed", std::nullopt, AccountSessionPhase::ready(FakeBootstrapClient().identity.value()),
+            false },
+        { "grant rejected", AccountError(OAuthServiceError::invalidGrant), AccountSessionPhase::signedOut(),
+            false },
         { "transport", AccountError(AccountTransportError {}),
             AccountSessionPhase::failed(AccountSessionFailure::accountBootstrap), true },
     };
@@ -279,8 +284,9 @@ TEST(AccountSessionController, ABootstrapRetryWithAnExpiringPendingTokenRefreshe
         settle();
         f.bootstrap->failure.reset();
         f.now = f.now.addSecs(540); // 60 s left
-        f.oauth->refreshAnswer = c.refreshError ? AccountResult<OAuthTokens>(*c.refreshError)
-                                                : AccountResult<OAuthTokens>(OAuthTokens { "AT-2", "RT-2", 3600 });
+        f.oauth->refreshAnswer = c.refreshError
+            ? AccountResult<OAuthTokens>(*c.refreshError)
+            : AccountResult<OAuthTokens>(OAuthTokens { "AT-2", "RT-2", 3600 });
         f.controller->retry(AccountSessionFailure::accountBootstrap);
         settle();
         EXPECT_EQ(f.oauth->refreshTokens, (std::vector<QString> { "RT-1" })) << c.name;
@@ -452,14 +458,18 @@ TEST(AccountSessionController, EachRefreshFailureHasItsErrorAndSession)
         Kind kindAfter;
     };
     const Case cases[] = {
-        { "read fails", 4, true, std::nullopt, 0, false, AccountAccessTokenError::refreshFailed, Kind::ready },
-        { "nothing stored", 0, false, std::nullopt, 0, false, AccountAccessTokenError::unavailable, Kind::ready },
+        { "read fails", 4, true, std::nullopt, 0, false, AccountAccessTokenError::refreshFailed,
+            Kind::ready },
+        { "nothing stored", 0, false, std::nullopt, 0, false, AccountAccessTokenError::unavailable,
+            Kind::ready },
         { "grant rejected", 0, true, AccountError(OAuthServiceError::invalidGrant), 0, false,
             AccountAccessTokenError::unavailable, Kind::signedOut },
         { "transport", 0, true, AccountError(AccountTransportError {}), 0, false,
             AccountAccessTokenError::refreshFailed, Kind::ready },
-        { "save fails", 0, true, std::nullopt, 9, false, AccountAccessTokenError::refreshFailed, Kind::ready },
-        { "bootstrap fails", 0, true, std::nullopt, 0, true, AccountAccessTokenError::refreshFailed, Kind::ready },
+        { "save fails", 0, true, std::nullopt, 9, false, AccountAccessTokenError::refreshFailed,
+            Kind::ready },
+        { "bootstrap fails", 0, true, std::nullopt, 0, true, AccountAccessTokenError::refreshFailed,
+            Kind::ready },
     };
     for (const Case& c : cases) {
         ControllerFixture f(QStringLiteral("RT-0"));
@@ -471,8 +481,9 @@ TEST(AccountSessionController, EachRefreshFailureHasItsErrorAndSession)
         f.store->saveStatus = c.saveStatus;
         if (c.bootstrapFails)
             f.bootstrap->failure = AccountTransportError {};
-        f.oauth->refreshAnswer = c.refreshError ? AccountResult<OAuthTokens>(*c.refreshError)
-                                                : AccountResult<OAuthTokens>(OAuthTokens { "AT-2", "RT-2", 3600 });
+        f.oauth->refreshAnswer = c.refreshError
+            ? AccountResult<OAuthTokens>(*c.refreshError)
+            : AccountResult<OAuthTokens>(OAuthTokens { "AT-2", "RT-2", 3600 });
         EXPECT_EQ(tokenError(f.token()), c.error) << c.name;
         EXPECT_EQ(f.kind(), c.kindAfter) << c.name;
         EXPECT_FALSE(f.controller->hasAccessTokenRefreshTask()) << c.name;

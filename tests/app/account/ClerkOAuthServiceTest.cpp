@@ -15,10 +15,7 @@ namespace {
 using Answer = LoopbackHttpServer::Answer;
 
 // Bytes that make a known verifier and state: 32 x 0x01 and 24 x 0x02.
-std::optional<QByteArray> fixedBytes(int count)
-{
-    return QByteArray(count, count == 32 ? '\x01' : '\x02');
-}
+std::optional<QByteArray> fixedBytes(int count) { return QByteArray(count, count == 32 ? '\x01' : '\x02'); }
 
 struct OAuthFixture {
     LoopbackHttpServer server;
@@ -36,7 +33,8 @@ struct OAuthFixture {
         configuration.loginBridgeURL = QUrl(QStringLiteral("https://www.example.com/login/"));
         configuration.tokenURL = server.url(QStringLiteral("/oauth/token"));
         configuration.redirectURI = QStringLiteral("pallamo://auth/callback");
-        configuration.scopes = { QStringLiteral("profile"), QStringLiteral("email"), QStringLiteral("offline_access") };
+        configuration.scopes
+            = { QStringLiteral("profile"), QStringLiteral("email"), QStringLiteral("offline_access") };
         service = std::make_unique<ClerkOAuthService>(
             configuration, manager,
             [this](const QUrl& url) {
@@ -82,7 +80,8 @@ TEST(ClerkOAuthService, OpensTheBridgePageWithTheSevenAuthorizeItemsInOrder)
     ASSERT_EQ(f.opened.size(), 1u);
     const QUrl bridge = f.opened.front();
     const QByteArray encoded = bridge.toEncoded();
-    ASSERT_TRUE(encoded.startsWith("https://www.example.com/login/?authorization_url=")) << encoded.constData();
+    ASSERT_TRUE(encoded.startsWith("https://www.example.com/login/?authorization_url="))
+        << encoded.constData();
     EXPECT_EQ(QUrlQuery(bridge).queryItems().size(), 1);
     // The authorize address is encoded a second time inside the bridge address.
     EXPECT_TRUE(encoded.contains("profile%2520email%2520offline_access"));
@@ -90,7 +89,8 @@ TEST(ClerkOAuthService, OpensTheBridgePageWithTheSevenAuthorizeItemsInOrder)
 
     const QByteArray inner = QByteArray::fromPercentEncoding(encoded.mid(encoded.indexOf('=') + 1));
     const QUrl authorize = QUrl::fromEncoded(inner, QUrl::StrictMode);
-    EXPECT_EQ(authorize.adjusted(QUrl::RemoveQuery).toString(), QStringLiteral("https://clerk.example.com/oauth/authorize"));
+    EXPECT_EQ(authorize.adjusted(QUrl::RemoveQuery).toString(),
+        QStringLiteral("https://clerk.example.com/oauth/authorize"));
     EXPECT_TRUE(inner.contains("scope=profile%20email%20offline_access"));
     const auto items = QUrlQuery(authorize).queryItems(QUrl::FullyDecoded);
     const QStringList names = [&] {
@@ -99,8 +99,9 @@ TEST(ClerkOAuthService, OpensTheBridgePageWithTheSevenAuthorizeItemsInOrder)
             n << item.first;
         return n;
     }();
-    EXPECT_EQ(names, (QStringList { "client_id", "redirect_uri", "response_type", "scope", "state", "code_challenge",
-                         "code_challenge_method" }));
+    EXPECT_EQ(names,
+        (QStringList { "client_id", "redirect_uri", "response_type", "scope", "state", "code_challenge",
+            "code_challenge_method" }));
     EXPECT_EQ(items[0].second, QStringLiteral("client_0123456789"));
     EXPECT_EQ(items[1].second, QStringLiteral("pallamo://auth/callback"));
     EXPECT_EQ(items[2].second, QStringLiteral("code"));
@@ -117,7 +118,8 @@ TEST(ClerkOAuthService, ExchangesTheCodeWithTheVerifierAndReturnsTheTokens)
     OAuthFixture f;
     LogCapture log;
     f.server.setAnswer("POST", "/oauth/token",
-        Answer::json(200, R"({"access_token":"AT-1","refresh_token":"RT-1","expires_in":3600,"token_type":"Bearer"})"));
+        Answer::json(200,
+            R"({"access_token":"AT-1","refresh_token":"RT-1","expires_in":3600,"token_type":"Bearer"})"));
     f.authorize();
     f.callback(QStringLiteral("code=CODE-7&state=") + f.state());
     EXPECT_FALSE(f.service->hasPendingAuthorization());
@@ -135,7 +137,8 @@ TEST(ClerkOAuthService, ExchangesTheCodeWithTheVerifierAndReturnsTheTokens)
             + "&grant_type=authorization_code&redirect_uri=pallamo://auth/callback");
     EXPECT_TRUE(log.contains(QStringLiteral("browser_authorization_opened")));
     EXPECT_TRUE(log.contains(QStringLiteral("callback_url_received_with_pending_authorization")));
-    for (const QString& secret : { QStringLiteral("CODE-7"), f.verifier(), QStringLiteral("AT-1"), QStringLiteral("RT-1"), f.state() })
+    for (const QString& secret :
+        { QStringLiteral("CODE-7"), f.verifier(), QStringLiteral("AT-1"), QStringLiteral("RT-1"), f.state() })
         EXPECT_FALSE(log.contains(secret)) << qPrintable(secret);
 }
 
@@ -143,8 +146,10 @@ TEST(ClerkOAuthService, IgnoresCallbacksThatAreNotForTheWaitingAuthorization)
 {
     OAuthFixture f;
     LogCapture log;
-    f.server.setAnswer("POST", "/oauth/token", Answer::json(200, R"({"access_token":"A","refresh_token":"R","expires_in":60})"));
-    f.service->handleAuthorizationCallback(QUrl(QStringLiteral("pallamo://auth/callback?code=x&state=y")), {});
+    f.server.setAnswer("POST", "/oauth/token",
+        Answer::json(200, R"({"access_token":"A","refresh_token":"R","expires_in":60})"));
+    f.service->handleAuthorizationCallback(
+        QUrl(QStringLiteral("pallamo://auth/callback?code=x&state=y")), {});
     EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_without_pending_authorization")), 1);
 
     f.authorize();
@@ -185,12 +190,17 @@ TEST(ClerkOAuthService, EndsTheSignInByTheCallbacksDefectOrTheTokenAnswer)
         { "&code=c", 400, R"({"error":"invalid_client"})", OAuthServiceError::rejected, "rejected" },
         { "&code=c", 500, "<html>oops</html>", OAuthServiceError::rejected, "rejected" },
         { "&code=c", 302, "", OAuthServiceError::rejected, "rejected" },
-        { "&code=c", 200, R"({"access_token":"A","expires_in":60})", OAuthServiceError::rejected, "rejected" },
-        { "&code=c", 200, R"({"access_token":"A","refresh_token":"","expires_in":60})", OAuthServiceError::rejected, "rejected" },
-        { "&code=c", 200, R"({"access_token":"","refresh_token":"R","expires_in":60})", OAuthServiceError::rejected, "rejected" },
-        { "&code=c", 200, R"({"access_token":"A","refresh_token":"R","expires_in":0})", OAuthServiceError::rejected, "rejected" },
+        { "&code=c", 200, R"({"access_token":"A","expires_in":60})", OAuthServiceError::rejected,
+            "rejected" },
+        { "&code=c", 200, R"({"access_token":"A","refresh_token":"","expires_in":60})",
+            OAuthServiceError::rejected, "rejected" },
+        { "&code=c", 200, R"({"access_token":"","refresh_token":"R","expires_in":60})",
+            OAuthServiceError::rejected, "rejected" },
+        { "&code=c", 200, R"({"access_token":"A","refresh_token":"R","expires_in":0})",
+            OAuthServiceError::rejected, "rejected" },
         { "&code=c", 200, "not json", std::nullopt, "unexpected" },
-        { "&code=c", 200, R"({"access_token":"A","refresh_token":"R","expires_in":"60"})", std::nullopt, "unexpected" },
+        { "&code=c", 200, R"({"access_token":"A","refresh_token":"R","expires_in":"60"})", std::nullopt,
+            "unexpected" },
     };
     for (const Case& c : cases) {
         OAuthFixture f;
@@ -207,7 +217,9 @@ TEST(ClerkOAuthService, EndsTheSignInByTheCallbacksDefectOrTheTokenAnswer)
             EXPECT_EQ(f.oauthError(), c.error) << qPrintable(c.query) << c.body.constData();
         else
             EXPECT_TRUE(accountErrorAs<AccountDecodingError>(f.result->error())) << c.body.constData();
-        EXPECT_EQ(log.count(QStringLiteral("callback_processing_failed category=") + QString::fromLatin1(c.category)), 1)
+        EXPECT_EQ(log.count(QStringLiteral("callback_processing_failed category=")
+                      + QString::fromLatin1(c.category)),
+            1)
             << c.body.constData();
         EXPECT_FALSE(f.service->hasPendingAuthorization());
         // A redirect is never followed.
@@ -288,7 +300,8 @@ TEST(ClerkOAuthService, ATokenEndpointThatNeverAnswersTimesOut)
 
 TEST(ClerkOAuthService, FormBodiesAreSortedByName)
 {
-    EXPECT_EQ(ClerkOAuthService::formBody({ { "b", "2" }, { "a", "1 1" }, { "c", "x=y" } }), QByteArray("a=1%201&b=2&c=x=y"));
+    EXPECT_EQ(ClerkOAuthService::formBody({ { "b", "2" }, { "a", "1 1" }, { "c", "x=y" } }),
+        QByteArray("a=1%201&b=2&c=x=y"));
 }
 
 } // namespace

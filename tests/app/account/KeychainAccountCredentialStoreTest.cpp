@@ -53,7 +53,8 @@ protected:
     }
 
     // Each test its own service name, so that no test sees another's item.
-    QString service = QStringLiteral("app.pallamo.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString service
+        = QStringLiteral("app.pallamo.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     KeychainAccountCredentialStore store { service, QStringLiteral("refresh-token") };
 
     AccountResult<std::optional<QString>> load()
@@ -113,7 +114,8 @@ TEST_F(KeychainStore, ALockedKeyringIsAFailureNotAMissingToken)
     ASSERT_TRUE(save(QStringLiteral("kept")).hasValue());
     QDBusInterface secrets(QString::fromLatin1(GnomeKeyringSession::serviceName),
         QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"));
-    const QList<QDBusObjectPath> login { QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login")) };
+    const QList<QDBusObjectPath> login { QDBusObjectPath(
+        QStringLiteral("/org/freedesktop/secrets/collection/login")) };
     const QDBusMessage locked = secrets.call(QStringLiteral("Lock"), QVariant::fromValue(login));
     ASSERT_NE(locked.type(), QDBusMessage::ErrorMessage) << qPrintable(locked.errorMessage());
     // Nobody can answer the unlock prompt here.
@@ -123,7 +125,6 @@ TEST_F(KeychainStore, ALockedKeyringIsAFailureNotAMissingToken)
     ASSERT_TRUE(error);
     EXPECT_NE(error->status, 0);
     EXPECT_NE(error->status, SecretServiceItem::entryNotFound);
-
 }
 
 TEST(KeychainTokenData, OnlyNonEmptyUtf8IsAToken)

@@ -29,22 +29,22 @@ TEST(OnlineAIAccountAuthorization, TheAccountsTokenWinsUnlessItIsBlank)
         { "static only", QStringLiteral("  st\n"), std::nullopt, QStringLiteral("st"), std::nullopt },
         { "blank static", QStringLiteral(" \n "), std::nullopt, std::nullopt, std::nullopt },
         { "nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt },
-        { "account trimmed", QStringLiteral("st"), AccountResult<QString>(QStringLiteral(" acc\t")), QStringLiteral("acc"),
-            std::nullopt },
-        { "blank account", QStringLiteral(" st "), AccountResult<QString>(QStringLiteral("  ")), QStringLiteral("st"),
-            std::nullopt },
+        { "account trimmed", QStringLiteral("st"), AccountResult<QString>(QStringLiteral(" acc\t")),
+            QStringLiteral("acc"), std::nullopt },
+        { "blank account", QStringLiteral(" st "), AccountResult<QString>(QStringLiteral("  ")),
+            QStringLiteral("st"), std::nullopt },
         { "account fails", QStringLiteral("st"), AccountResult<QString>(AccountAccessTokenError::unavailable),
             std::nullopt, AccountAccessTokenError::unavailable },
-        { "refresh fails", std::nullopt, AccountResult<QString>(AccountAccessTokenError::refreshFailed), std::nullopt,
-            AccountAccessTokenError::refreshFailed },
+        { "refresh fails", std::nullopt, AccountResult<QString>(AccountAccessTokenError::refreshFailed),
+            std::nullopt, AccountAccessTokenError::refreshFailed },
     };
     for (const Case& c : cases) {
         std::optional<FixedTokenSource> source;
         if (c.source)
             source.emplace(*c.source);
         std::optional<AccountResult<std::optional<QString>>> result;
-        OnlineAIAccountAuthorization::bearerToken(
-            c.staticToken, source ? &*source : nullptr, [&](AccountResult<std::optional<QString>> r) { result = r; });
+        OnlineAIAccountAuthorization::bearerToken(c.staticToken, source ? &*source : nullptr,
+            [&](AccountResult<std::optional<QString>> r) { result = r; });
         ASSERT_TRUE(result) << c.name;
         if (c.error) {
             ASSERT_FALSE(result->hasValue()) << c.name;

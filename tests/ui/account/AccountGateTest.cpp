@@ -7,8 +7,8 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PallamoApp.h"
 #include "ui/shell/ShellButton.h"
-#include "ui/shell/SidebarView.h"
 #include "ui/shell/ShellStoreFixture.h"
+#include "ui/shell/SidebarView.h"
 
 #include <QLabel>
 #include <QTest>
@@ -81,18 +81,22 @@ TEST(AccountGatePresentation, EachPhaseHasItsTextsAndOneAction)
         bool privacy;
     };
     const Case cases[] = {
-        { AccountSessionPhase::signedOut(), "登录 Pallamo", true, Action::signIn, "", "在浏览器中登录", true },
-        { AccountSessionPhase::signingIn(), "登录 Pallamo", true, Action::waitingForBrowser, "等待浏览器登录", "", true },
-        { AccountSessionPhase::restoring(), "正在打开 Pallamo", false, Action::waiting, "正在确认登录状态", "", false },
-        { AccountSessionPhase::ready({}), "正在打开 Pallamo", false, Action::waiting, "正在进入 Pallamo", "", false },
-        { AccountSessionPhase::failed(AccountSessionFailure::browserLogin), "登录 Pallamo", true, Action::retry,
-            "登录没有完成，请重试。", "重新打开浏览器", true },
-        { AccountSessionPhase::failed(AccountSessionFailure::tokenExchange), "登录 Pallamo", true, Action::retry,
-            "这次登录会话已失效，请重新打开浏览器。", "重新打开浏览器", true },
-        { AccountSessionPhase::failed(AccountSessionFailure::accountBootstrap), "登录 Pallamo", true, Action::retry,
-            "暂时无法确认账户，请稍后重试。", "重试", true },
-        { AccountSessionPhase::failed(AccountSessionFailure::sessionRestore), "登录 Pallamo", true, Action::retry,
-            "暂时无法恢复登录，请稍后重试。", "重试", true },
+        { AccountSessionPhase::signedOut(), "登录 Pallamo", true, Action::signIn, "", "在浏览器中登录",
+            true },
+        { AccountSessionPhase::signingIn(), "登录 Pallamo", true, Action::waitingForBrowser, "等待浏览器登录",
+            "", true },
+        { AccountSessionPhase::restoring(), "正在打开 Pallamo", false, Action::waiting, "正在确认登录状态",
+            "", false },
+        { AccountSessionPhase::ready({}), "正在打开 Pallamo", false, Action::waiting, "正在进入 Pallamo", "",
+            false },
+        { AccountSessionPhase::failed(AccountSessionFailure::browserLogin), "登录 Pallamo", true,
+            Action::retry, "登录没有完成，请重试。", "重新打开浏览器", true },
+        { AccountSessionPhase::failed(AccountSessionFailure::tokenExchange), "登录 Pallamo", true,
+            Action::retry, "这次登录会话已失效，请重新打开浏览器。", "重新打开浏览器", true },
+        { AccountSessionPhase::failed(AccountSessionFailure::accountBootstrap), "登录 Pallamo", true,
+            Action::retry, "暂时无法确认账户，请稍后重试。", "重试", true },
+        { AccountSessionPhase::failed(AccountSessionFailure::sessionRestore), "登录 Pallamo", true,
+            Action::retry, "暂时无法恢复登录，请稍后重试。", "重试", true },
     };
     for (const Case& c : cases) {
         const auto content = AccountGatePresentation::content(c.phase);
@@ -102,7 +106,8 @@ TEST(AccountGatePresentation, EachPhaseHasItsTextsAndOneAction)
             EXPECT_EQ(*content.subtitle, QStringLiteral("使用邮箱登录，完成后自动返回。"));
         }
         EXPECT_EQ(content.action, c.action) << c.text;
-        EXPECT_EQ(c.action == Action::retry ? content.message : content.progressText, QString::fromUtf8(c.text));
+        EXPECT_EQ(
+            c.action == Action::retry ? content.message : content.progressText, QString::fromUtf8(c.text));
         EXPECT_EQ(content.buttonTitle, QString::fromUtf8(c.button)) << c.text;
         EXPECT_EQ(content.showsPrivacyNote, c.privacy) << c.text;
     }

@@ -26,10 +26,11 @@ const QString secretsService = QStringLiteral("org.freedesktop.secrets");
 void callAsync(const QDBusMessage& message, std::function<void(const QDBusMessage&)> then)
 {
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, 2000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [then = std::move(then)](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        then(w->reply());
-    });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, [then = std::move(then)](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            then(w->reply());
+        });
 }
 
 // A locked keyring answers a lookup as if nothing were stored once nobody can unlock it.
@@ -37,8 +38,9 @@ void callAsync(const QDBusMessage& message, std::function<void(const QDBusMessag
 // false when it is not or the desktop's service does not say.
 void defaultCollectionIsLocked(std::function<void(bool)> done)
 {
-    QDBusMessage alias = QDBusMessage::createMethodCall(secretsService, QStringLiteral("/org/freedesktop/secrets"),
-        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    QDBusMessage alias
+        = QDBusMessage::createMethodCall(secretsService, QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
     alias << QStringLiteral("default");
     callAsync(alias, [done = std::move(done)](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
