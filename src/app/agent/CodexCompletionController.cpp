@@ -79,6 +79,10 @@ private:
 // The session-bus end: a receiver on its own thread, registered while listening.
 class SessionBusEventSource : public CodexEventSource {
 public:
+    explicit SessionBusEventSource(CodexCompletionReceiver::CallerCheck allowCaller)
+        : m_allowCaller(std::move(allowCaller))
+    {
+    }
     ~SessionBusEventSource() override { stop(); }
 
     bool start(Handler handler) override
@@ -101,6 +105,8 @@ public:
                     mainThreadContext, [handler, e = std::move(*event)]() mutable { handler(std::move(e)); },
                     Qt::QueuedConnection);
             });
+        if (m_allowCaller)
+            receiver->setCallerCheck(m_allowCaller);
         receiver->moveToThread(m_thread.get());
         m_receiver = receiver;
         QObject::connect(m_thread.get(), &QThread::finished, receiver, &QObject::deleteLater);
@@ -128,6 +134,7 @@ public:
     }
 
 private:
+    CodexCompletionReceiver::CallerCheck m_allowCaller;
     QObject m_context;
     std::unique_ptr<QThread> m_thread;
     QPointer<CodexCompletionReceiver> m_receiver;
@@ -137,6 +144,11 @@ CodexCompletionController* g_shared = nullptr;
 PreferenceStore* g_sharedDefaults = nullptr;
 
 } // namespace
+
+std::unique_ptr<CodexEventSource> CodexEventSource::sessionBus(std::function<bool(unsigned int, unsigned int)> allowCaller)
+{
+    return std::make_unique<SessionBusEventSource>(std::move(allowCaller));
+}
 
 std::unique_ptr<CodexReminderScheduler> CodexReminderScheduler::bootClock()
 {
@@ -150,7 +162,7 @@ CodexCompletionController::CodexCompletionController(Dependencies dependencies, 
     if (!m_dependencies.scheduler)
         m_dependencies.scheduler = CodexReminderScheduler::bootClock();
     if (!m_dependencies.source)
-        m_dependencies.source = std::make_unique<SessionBusEventSource>();
+        m_dependencies.source = CodexEventSource::sessionBus();
     if (!m_dependencies.now)
         m_dependencies.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (m_dependencies.defaults)

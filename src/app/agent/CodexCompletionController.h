@@ -33,6 +33,10 @@ public:
     // Answers whether listening began.
     virtual bool start(Handler handler) = 0;
     virtual void stop() = 0;
+
+    // The application's: a receiver on its own thread on the session bus. `allowCaller`
+    // (uid, pid) decides who may deliver; none: callers of this uid running this program.
+    static std::unique_ptr<CodexEventSource> sessionBus(std::function<bool(unsigned int, unsigned int)> allowCaller = {});
 };
 
 // The running application's receiver of coding-agent events: feeds them through the

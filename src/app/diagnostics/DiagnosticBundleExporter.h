@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/IdentifierSource.h"
 #include "core/diagnostics/RuntimeDiagnostics.h"
+
+#include <QFuture>
+#include <QTimeZone>
 
 #include <QDateTime>
 #include <QString>
@@ -64,6 +68,12 @@ struct DiagnosticBundleMetadata {
     QByteArray toJsonBytes() const;
 };
 
+// The end of an export run in the background: a status, or the failure.
+struct DiagnosticExportOutcome {
+    std::optional<DiagnosticDatabaseStatus> status;
+    std::optional<DiagnosticBundleExportError> error;
+};
+
 // Writes one zip troubleshooting package: version facts, a Chinese README, the runtime
 // event log and, when it can be made, a copy of the database (whole, or reduced to one
 // day). Never replaces an existing file with a package that lacks the database. Runs off
@@ -88,16 +98,27 @@ public:
     DiagnosticBundleExporter(std::optional<QString> databasePath, DiagnosticPackageScope scope, Facts facts,
         std::shared_ptr<RuntimeDiagnostics> diagnostics, QDateTime now, std::optional<QString> stagingRoot = std::nullopt);
 
-    static QString suggestedFileName(const DiagnosticPackageScope& scope, const QDateTime& now);
+    // "Pallamo-Complete-Diagnostic-20261217-094500.zip" in `zone`'s local time.
+    static QString suggestedFileName(const DiagnosticPackageScope& scope, const QDateTime& now, const QTimeZone& zone);
+    static QString suggestedFileName(const DiagnosticPackageScope& scope, const QDateTime& now)
+    {
+        return suggestedFileName(scope, now, QTimeZone::systemTimeZone());
+    }
     static DiagnosticBundleMetadata metadata(const DiagnosticPackageScope& scope, const Facts& facts, const QDateTime& now);
 
     // Blocks until the zip is at `destination`. Throws DiagnosticBundleExportError.
     DiagnosticDatabaseStatus exportTo(const QString& destination) const;
+    // The same on a pool thread; the main thread stays free.
+    QFuture<DiagnosticExportOutcome> exportInBackground(const QString& destination) const;
 
     QString readme(DiagnosticDatabaseStatus status) const;
     const DiagnosticBundleMetadata& preparedMetadata() const { return m_metadata; }
     const std::optional<QString>& databasePath() const { return m_databasePath; }
     void setArchive(Archive archive) { m_archive = std::move(archive); }
+    void setIdentifierSource(IdentifierSource source) { m_newID = std::move(source); }
+    const QString& stagingRoot() const { return m_stagingRoot; }
+    // The folder staging folders are made in: "<XDG data>/Pallamo/DiagnosticStaging".
+    static QString defaultStagingRoot();
     // libzip; its error text becomes the archive failure.
     static void archiveWithZip(const QString& sourceFolder, const QString& destination);
 
@@ -113,4 +134,5 @@ private:
     std::shared_ptr<RuntimeDiagnostics> m_diagnostics;
     QString m_stagingRoot;
     Archive m_archive;
+    IdentifierSource m_newID;
 };

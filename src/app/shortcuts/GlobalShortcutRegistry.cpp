@@ -1,5 +1,25 @@
 #include "app/shortcuts/GlobalShortcutRegistry.h"
 
+namespace {
+GlobalShortcutRegistry* g_shared = nullptr;
+}
+
+GlobalShortcutRegistry::~GlobalShortcutRegistry()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+GlobalShortcutRegistry* GlobalShortcutRegistry::shared()
+{
+    return g_shared;
+}
+
+void GlobalShortcutRegistry::setShared(GlobalShortcutRegistry* registry)
+{
+    g_shared = registry;
+}
+
 QStringList GlobalShortcutRegistry::names()
 {
     return { QLatin1String(newTodo), QLatin1String(quickTimeBlockNote) };

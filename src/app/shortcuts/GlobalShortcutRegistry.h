@@ -31,6 +31,12 @@ public:
     static std::optional<QString> recordingRefusal(const QKeySequence& sequence);
 
     using QObject::QObject;
+    ~GlobalShortcutRegistry() override;
+
+    // The running application's registry once the signed-in runtime started it; null
+    // before and after.
+    static GlobalShortcutRegistry* shared();
+    static void setShared(GlobalShortcutRegistry* registry);
 
     // The stored combination (empty when removed).
     virtual QKeySequence shortcut(const QString& name) const = 0;

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 // Global chords through the desktop portal's GlobalShortcuts interface (KDE Plasma 5.27 and
