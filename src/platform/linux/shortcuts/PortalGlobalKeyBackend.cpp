@@ -22,10 +22,11 @@ PortalGlobalKeyBackend::PortalGlobalKeyBackend(QDBusConnection bus, QObject* par
     , m_bus(std::move(bus))
 {
     PortalShortcuts::registerTypes();
+    // Taken as whole messages: a typed slot is not matched before QtDBus knows the types.
     m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-        SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        SLOT(onActivatedMessage(QDBusMessage)));
     m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
-        SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        SLOT(onDeactivatedMessage(QDBusMessage)));
 }
 
 PortalGlobalKeyBackend::~PortalGlobalKeyBackend()
@@ -181,6 +182,34 @@ GlobalKeyState PortalGlobalKeyBackend::state(const QString& name) const
         return GlobalKeyState::unsupported;
     const auto it = m_states.find(name);
     return it == m_states.end() ? GlobalKeyState::active : it->second;
+}
+
+namespace {
+
+// The session and the shortcut id of an Activated or Deactivated signal.
+std::optional<std::pair<QDBusObjectPath, QString>> useOf(const QDBusMessage& message)
+{
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2)
+        return std::nullopt;
+    const QDBusObjectPath session = qvariant_cast<QDBusObjectPath>(arguments.at(0));
+    if (session.path().isEmpty() || arguments.at(1).typeId() != QMetaType::QString)
+        return std::nullopt;
+    return std::make_pair(session, arguments.at(1).toString());
+}
+
+} // namespace
+
+void PortalGlobalKeyBackend::onActivatedMessage(const QDBusMessage& message)
+{
+    if (const auto use = useOf(message))
+        onActivated(use->first, use->second, 0, {});
+}
+
+void PortalGlobalKeyBackend::onDeactivatedMessage(const QDBusMessage& message)
+{
+    if (const auto use = useOf(message))
+        onDeactivated(use->first, use->second, 0, {});
 }
 
 void PortalGlobalKeyBackend::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)

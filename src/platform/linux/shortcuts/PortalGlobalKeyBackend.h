@@ -3,11 +3,13 @@
 #include "platform/linux/shortcuts/GlobalKeyBackend.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTimer>
 #include <QVariantMap>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,8 @@ public:
 private Q_SLOTS:
     void onCreateSessionResponse(uint response, const QVariantMap& results);
     void onBindResponse(uint response, const QVariantMap& results);
+    void onActivatedMessage(const QDBusMessage& message);
+    void onDeactivatedMessage(const QDBusMessage& message);
     void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
     void onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
 
