@@ -73,14 +73,9 @@ std::optional<ProjectedFocusSession> AppStoreInspectorBridge::selectedFocusProje
     const auto& flow = m_store.todayFlow();
     if (!flow.selectedFocusSessionId)
         return std::nullopt;
-    for (const FocusTimelineSession& session : flow.focusSessions) {
-        if (session.id() != *flow.selectedFocusSessionId)
-            continue;
-        // The figures of a session come from the focus projection, a later piece of work;
-        // until then a session shows what its stored inference evidence holds.
-        if (auto projected = ProjectedFocusSession::fromInferenceEvidence(session))
-            return projected;
-        return ProjectedFocusSession { session, 0, 0, {}, {}, {} };
+    for (ProjectedFocusSession& projected : m_store.projectedFocusSessions()) {
+        if (projected.id() == *flow.selectedFocusSessionId)
+            return std::move(projected);
     }
     return std::nullopt;
 }

@@ -31,19 +31,19 @@ bool hasActiveFocus(const AppStore& store)
     return store.hasActiveFocus();
 }
 
-void pauseFocus(AppStore&, const QDateTime&)
+void pauseFocus(AppStore& store, const QDateTime& now)
 {
-    qCInfo(lcShellOperations, "focus pause not available in this build");
+    store.pauseFocus(now);
 }
 
-void resumeFocus(AppStore&, const QDateTime&)
+void resumeFocus(AppStore& store, const QDateTime& now)
 {
-    qCInfo(lcShellOperations, "focus resume not available in this build");
+    store.resumeFocus(now);
 }
 
-void endFocus(AppStore&, const QDateTime&)
+void endFocus(AppStore& store, const QDateTime& now)
 {
-    qCInfo(lcShellOperations, "focus end not available in this build");
+    store.endFocus(now);
 }
 
 void resumeTracking(AppStore& store)

@@ -21,11 +21,17 @@
 #include "core/FocusInferenceConfiguration.h"
 #include "core/FocusLaunchContext.h"
 #include "core/FocusViewState.h"
+#include "core/IdentifierSource.h"
+#include "core/focus/FocusAttentionReminder.h"
+#include "core/focus/FocusEntertainmentAttentionDetector.h"
+#include "core/focus/FocusSessionProjectionCache.h"
+#include "app/focus/FocusSoundPreferenceStore.h"
 #include "core/NotchMenuBarDogfoodSignals.h"
 #include "core/ShellSection.h"
 #include "core/TimeBlockCorrectionSignal.h"
 #include "core/TodayDogfoodMetrics.h"
 #include "core/TodayZedeRiviViewState.h"
+#include "core/ZedeRiviDayBoundary.h"
 #include "core/insights/InsightRangeSnapshot.h"
 #include "core/planning/ActionFeedbackDrawerRootTab.h"
 #include "core/planning/ActionTodo.h"
@@ -70,6 +76,7 @@
 #include <vector>
 
 class ActionFeedbackRepository;
+class FocusSoundOutput;
 class BacklogRepository;
 class DayPlanRepository;
 class EventLabelRecognizing;
@@ -113,6 +120,12 @@ public:
         // Where the browser extension's host reports tabs, with the desktop's own sampler;
         // none: no browser domains.
         std::optional<QString> browserSocketPath = BrowserTabRelay::defaultSocketPath();
+        // -- focus: the single-shot timers of focus, breaks and the first sound (absent:
+        // plain QTimers) and the focus sounds (absent: the process's soundscape engine).
+        std::function<std::unique_ptr<QTimer>()> focusTimerFactory;
+        std::shared_ptr<FocusSoundOutput> focusSound;
+        // Random identifiers of sessions, breaks and reminders (absent: random).
+        IdentifierSource focusIdentifiers;
     };
 
     explicit AppStore(Environment environment, QObject* parent = nullptr);
@@ -348,6 +361,115 @@ Q_SIGNALS:
     void weeklyFeedbackReportPhaseChanged();
     void weeklyFeedbackReportErrorCategoryChanged();
     void weeklyFeedbackComponentStatesChanged();
+
+    // -- focus sessions, breaks and sounds: begin (AppStoreFocus*.cpp)
+public:
+    struct FlowSoundControl {
+        float x = 0.5f;
+        float y = 0.5f;
+        friend bool operator==(const FlowSoundControl&, const FlowSoundControl&) = default;
+    };
+    const std::optional<FocusAttentionReminder>& pendingFocusAttentionReminder() const { return m_pendingFocusAttentionReminder; }
+    const std::optional<FocusAttentionReminderResolution>& focusAttentionReminderResolution() const { return m_focusAttentionReminderResolution; }
+    const FlowSoundControl& flowSoundControl() const { return m_flowSoundControl; }
+    void setPendingFocusAttentionReminder(std::optional<FocusAttentionReminder> value) { publish(m_pendingFocusAttentionReminder, std::move(value), &AppStore::pendingFocusAttentionReminderChanged); }
+    void setFocusAttentionReminderResolution(std::optional<FocusAttentionReminderResolution> value) { publish(m_focusAttentionReminderResolution, std::move(value), &AppStore::focusAttentionReminderResolutionChanged); }
+    void setFlowSoundControl(FlowSoundControl value) { publish(m_flowSoundControl, std::move(value), &AppStore::flowSoundControlChanged); }
+
+    // Focus sessions. Each change is written at once and the shown day's focus timeline
+    // rebuilt; a failed write shows saveFailed and keeps the change in memory.
+    void startFocus(const QDateTime& now, const std::optional<FocusLaunchContext>& context);
+    void startFocusFromNotch(const QDateTime& now, const std::optional<FocusLaunchContext>& context);
+    void startFocusFromMenuBar();
+    void openFocusFromNotch();
+    void pauseFocus(const QDateTime& now);
+    void resumeFocus(const QDateTime& now);
+    void toggleFocusPauseFromMenuBar();
+    void endFocus(const QDateTime& now);
+    void endFocusFromNotch();
+    void endFocusFromMenuBar();
+    // Ends a timed running session at its planned end once that has come; true when it did.
+    bool completeFocusIfDue(const QDateTime& now);
+    void scheduleFocusAutoEnd(const FocusSession& session, const QDateTime& now);
+    void selectFocusDuration(FocusDuration duration);
+    QString focusCompactTime(const QDateTime& now) const;
+    void dismissFocusCompletionPrompt();
+    void updateFocusReceiptDescription(const QString& text);
+    void updateFocusReceiptProject(const std::optional<QUuid>& projectID);
+    static std::optional<FocusLaunchContext> focusLaunchContext(const FocusSession& session);
+    void persistFocusSession(const FocusSession& session);
+    void refreshGeneratedBlocksForDeclaredFocusContext();
+    void ensureRuntimeActionUsesCurrentEvidenceDay(const QDateTime& now);
+    // Whether the focus auto-end timer is armed, and its delay (tests and diagnostics).
+    QTimer* focusAutoEndTimer() const { return m_focusAutoEndTimer.get(); }
+
+    // Manual breaks of five minutes.
+    static constexpr int manualBreakSeconds = 300;
+    void startManualBreak(const QDateTime& now);
+    void endManualBreak(const QDateTime& now);
+    void scheduleManualBreakEnd(const BreakSession& session, const QDateTime& now);
+    void persistBreakSessions(const std::vector<BreakSession>& breaks);
+    std::optional<QString> manualBreakRemainingText(const QDateTime& now) const;
+    QTimer* manualBreakTimer() const { return m_manualBreakTimer.get(); }
+
+    // The shown day's focus timeline: inferred sessions and automatic breaks.
+    void refreshFocusTimeline(bool persistInferred);
+    void refreshAutomaticBreakSessions();
+    std::vector<FocusActivitySpan> focusActivitySpans() const;
+    ZedeRiviDayRange focusDayRange() const;
+    // Today's timeline sessions measured on the day's activity, computed once per input.
+    std::vector<ProjectedFocusSession> projectedFocusSessions() const;
+    void setLabelFocusEligibility(const QUuid& labelID, bool isEligible);
+    void setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible);
+
+    // Repair after a restart.
+    void restoreManualBreakRuntime(const QDateTime& now);
+
+    // Entertainment reminders, fed by every capture update.
+    void observeFocusAttention(const ActivityCaptureUpdate& update);
+    bool deliverFocusAttentionReminder(const FocusAttentionReminder& reminder);
+    void resolveFocusAttentionReminder(FocusAttentionReminderResolution::Action action);
+    void ignoreFocusAttentionReminderItem();
+    void endFocusFromAttentionReminder();
+
+    // Sound and scene choices.
+    void selectFocusScene(FocusScene scene);
+    void selectFocusSound(SoundMode sound);
+    void applyFlowSoundControl(float x, float y);
+    bool isFocusMuted() const;
+    void toggleFocusMuted();
+    void scheduleInitialFocusSound(const FocusSession& session);
+    static bool shouldApplyInitialFocusSound(
+        const FocusSession& startedSession, const std::optional<FocusSession>& currentSession);
+    FocusSoundPreferenceStore focusSoundPreferences() const;
+
+Q_SIGNALS:
+    void pendingFocusAttentionReminderChanged();
+    void focusAttentionReminderResolutionChanged();
+    void flowSoundControlChanged();
+
+private:
+    std::unique_ptr<QTimer> makeFocusTimer(int delayMs, std::function<void()> work);
+    static void cancelFocusTimer(std::unique_ptr<QTimer>& timer);
+    FocusSoundOutput& focusSound();
+    QUuid makeFocusIdentifier() const;
+    void resetFocusAttention(const QString& reason);
+    void setFocusDayNow(const QDateTime& now);
+    std::vector<BreakSession> detectedBreaks() const;
+
+    std::optional<FocusAttentionReminder> m_pendingFocusAttentionReminder;
+    std::optional<FocusAttentionReminderResolution> m_focusAttentionReminderResolution;
+    FlowSoundControl m_flowSoundControl;
+    std::unique_ptr<QTimer> m_focusAutoEndTimer;
+    std::unique_ptr<QTimer> m_manualBreakTimer;
+    std::unique_ptr<QTimer> m_initialFocusSoundTimer;
+    FocusEntertainmentAttentionDetector m_focusEntertainmentAttentionDetector;
+    std::set<QString> m_ignoredFocusAttentionItemKeys;
+    std::optional<QUuid> m_focusAttentionSuppressionSessionID;
+    mutable FocusSessionProjectionCache m_focusSessionProjectionCache;
+    std::shared_ptr<FocusSoundOutput> m_focusSound;
+    std::shared_ptr<FocusSoundPreferenceStore::Memory> m_focusSoundMemory;
+    // -- focus sessions, breaks and sounds: end
 
     // -- timeline and review: begin
 public:

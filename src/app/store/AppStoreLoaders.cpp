@@ -374,45 +374,6 @@ void AppStore::scheduleOnlineSuggestionsForCurrentBlocks()
     }
 }
 
-void AppStore::restoreManualFocusRuntime(const QDateTime& at)
-{
-    if (!m_repository)
-        return;
-    static const QString operation = QStringLiteral("focus.restore");
-    try {
-        const auto sessions = m_repository->loadFocusSessions(at.addSecs(-86'400), at);
-        std::optional<FocusSession> running;
-        for (const auto& entry : sessions) {
-            const FocusSession* session = entry.manualSession();
-            if (!session || session->endedAt)
-                continue;
-            const auto planned = FocusDurations::seconds(session->plannedDuration);
-            if (planned && !session->pausedAt) {
-                // A timed session a previous run left open ends at its planned end.
-                const QDateTime plannedEnd = session->startedAt.addMSecs(
-                    static_cast<qint64>((static_cast<double>(*planned) + session->accumulatedPausedDuration) * 1000.0));
-                if (plannedEnd <= at) {
-                    FocusSession ended = *session;
-                    ended.endedAt = plannedEnd;
-                    m_repository->saveFocusSession(ended);
-                    continue;
-                }
-            }
-            if (!running || session->startedAt > running->startedAt)
-                running = *session;
-        }
-        if (running) {
-            auto focus = m_focus;
-            focus.activeSession = running;
-            setFocus(std::move(focus));
-        }
-    } catch (...) {
-        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
-        return;
-    }
-    reportStorageSuccess(operation);
-}
-
 void AppStore::syncTodayThemesFromDirection()
 {
     auto flow = m_todayFlow;

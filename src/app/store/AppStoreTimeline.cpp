@@ -56,6 +56,7 @@ bool isOwnApplicationEvent(const CapturedActivityEvent& event)
 void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
 {
     try {
+        observeFocusAttention(update);
         const Calendar cal = calendar();
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
         const bool deferring = isOwnApplicationEvent(update.event)

@@ -120,7 +120,12 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         events = m_repository->loadActivityEventsOverlapping(range.start, range.end);
         state.blocks = blocksOfUnsavedDay(dayStart, m_repository->loadTimeBlocks(range.start, range.end));
         state.breakSessions = m_repository->loadBreakSessions(range.start, range.end);
-        state.focusSessions = m_repository->loadFocusSessions(range.start, range.end);
+        // The day's manual sessions feed the redraft below; the focus refresh then puts
+        // the day's timeline sessions in their place.
+        for (auto& session : m_repository->loadFocusSessions(range.start, range.end)) {
+            if (session.manualSession())
+                state.focusSessions.push_back(std::move(session));
+        }
     } catch (...) {
         publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
         return;
@@ -164,6 +169,13 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now);
         setSelectedDateDailyReview(std::nullopt);
         reloadDailyHandoffReturnContext(now, calendar);
+    }
+    if (isToday) {
+        refreshFocusTimeline(true);
+        refreshAutomaticBreakSessions();
+        restoreManualBreakRuntime(now);
+    } else {
+        refreshFocusTimeline(false);
     }
     refreshDogfoodMetrics();
     // A failed save stays shown until its data is written; only a failed load ends here.

@@ -1,0 +1,258 @@
+#include "app/soundscape/SoundscapeEngine.h"
+
+#include "app/soundscape/StemDecoder.h"
+#include "core/KeltariResources.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSoundscape, "Pallamo.Soundscape")
+
+SoundscapeEngine::SoundscapeEngine(Dependencies dependencies)
+    : m_dependencies(std::move(dependencies))
+{
+}
+
+SoundscapeEngine::~SoundscapeEngine() { stopOutput(); }
+
+std::shared_ptr<SoundscapeEngine> SoundscapeEngine::shared()
+{
+    static const auto engine = std::make_shared<SoundscapeEngine>();
+    return engine;
+}
+
+QString SoundscapeEngine::resourceName(Stem stem)
+{
+    switch (stem) {
+    case Stem::basePad:
+        return QStringLiteral("focus_base_pad");
+    case Stem::darkBody:
+        return QStringLiteral("focus_dark_body");
+    case Stem::brightAir:
+        return QStringLiteral("focus_bright_air");
+    case Stem::denseTexture:
+        return QStringLiteral("focus_dense_texture");
+    case Stem::softPulse:
+        return QStringLiteral("focus_soft_pulse");
+    }
+    return {};
+}
+
+std::optional<std::vector<StereoLoop>> SoundscapeEngine::loadBundleStems()
+{
+    const auto& bundle = KeltariResources::bundle();
+    if (!bundle)
+        return std::nullopt;
+    const QDir folder(QDir(*bundle).filePath(QStringLiteral("Soundscapes")));
+    std::vector<StereoLoop> stems;
+    for (Stem stem :
+        { Stem::basePad, Stem::darkBody, Stem::brightAir, Stem::denseTexture, Stem::softPulse }) {
+        auto loop = decodeMp3Stem(folder.filePath(resourceName(stem) + QStringLiteral(".mp3")));
+        if (!loop)
+            return std::nullopt;
+        stems.push_back(std::move(*loop));
+    }
+    return stems;
+}
+
+std::unique_ptr<QTimer> SoundscapeEngine::makeTimer()
+{
+    return m_dependencies.timerFactory ? m_dependencies.timerFactory() : std::make_unique<QTimer>();
+}
+
+bool SoundscapeEngine::configureGraphIfNeeded()
+{
+    if (m_didConfigureGraph)
+        return true;
+    std::optional<std::vector<StereoLoop>> stems;
+    try {
+        stems = m_dependencies.loadStems ? m_dependencies.loadStems() : loadBundleStems();
+    } catch (...) {
+        stems.reset();
+    }
+    if (!stems || stems->size() != 5) {
+        if (!m_loggedMissingLoops)
+            qCWarning(
+                lcSoundscape, "soundscape loops missing or undecodable; no focus sound until they load");
+        m_loggedMissingLoops = true;
+        return false;
+    }
+    m_mixer->setStems(std::move(*stems));
+    m_didConfigureGraph = true;
+    return true;
+}
+
+bool SoundscapeEngine::ensureStarted()
+{
+    if (!configureGraphIfNeeded())
+        return false;
+    if (m_didStartEngine)
+        return true;
+    if (!m_output)
+        m_output = m_dependencies.makeOutput ? m_dependencies.makeOutput() : makeQtAudioSinkOutput();
+    std::shared_ptr<SoundscapeMixer> mixer = m_mixer;
+    const bool started
+        = m_output && m_output->start([mixer](float* out, int frames) { mixer->render(out, frames); });
+    if (!started) {
+        qCWarning(
+            lcSoundscape, "audio output failed to start; focus sound is off until the program restarts");
+        m_isEnabled = false;
+        m_output.reset();
+        return false;
+    }
+    m_didStartEngine = true;
+    return true;
+}
+
+void SoundscapeEngine::stopOutput()
+{
+    if (m_output)
+        m_output->stop();
+    m_didStartEngine = false;
+}
+
+void SoundscapeEngine::apply()
+{
+    SoundscapeMixerState state;
+    state.layerStart = m_layerStart;
+    switch (m_renderer) {
+    case Renderer::none:
+        state.renderer = SoundscapeMixerState::Renderer::none;
+        break;
+    case Renderer::layeredFocus:
+        state.renderer = SoundscapeMixerState::Renderer::layered;
+        break;
+    case Renderer::simple:
+        state.renderer = SoundscapeMixerState::Renderer::simple;
+        state.simple = m_currentSound ? simpleBuffer(*m_currentSound) : nullptr;
+        break;
+    }
+    state.mix = m_currentMix;
+    m_mixer->publish(state);
+}
+
+void SoundscapeEngine::play(SoundMode sound)
+{
+    if (sound == SoundMode::silent) {
+        stop();
+        return;
+    }
+    if (!m_isEnabled || !ensureStarted())
+        return;
+    if (sound == SoundMode::flow)
+        playLayeredFocus();
+    else
+        playSimple(sound);
+    m_currentSound = sound;
+    apply();
+}
+
+void SoundscapeEngine::playLayeredFocus()
+{
+    ++m_stopGeneration;
+    if (m_delayedStop)
+        m_delayedStop->stop();
+    if (m_renderer == Renderer::layeredFocus) {
+        setTargetMix(SoundscapeMix::fromControl(m_control.x, m_control.y));
+        return;
+    }
+    m_currentMix = SoundscapeMix::silent();
+    ++m_layerStart;
+    m_renderer = Renderer::layeredFocus;
+    apply();
+    setTargetMix(SoundscapeMix::fromControl(m_control.x, m_control.y));
+}
+
+const StereoLoop* SoundscapeEngine::simpleBuffer(SoundMode sound)
+{
+    auto& entry = m_simpleBufferCache[sound];
+    if (!entry)
+        entry = std::make_unique<StereoLoop>(SoundscapeLoops::simpleLoop(sound, SoundscapeMixer::sampleRate));
+    return entry.get();
+}
+
+void SoundscapeEngine::playSimple(SoundMode sound)
+{
+    if (sound == SoundMode::flow || sound == SoundMode::silent)
+        return;
+    ++m_stopGeneration;
+    if (m_delayedStop)
+        m_delayedStop->stop();
+    if (m_renderer == Renderer::simple && m_currentSound == sound)
+        return;
+    if (m_smoothingTimer)
+        m_smoothingTimer->stop();
+    m_currentMix = SoundscapeMix::silent();
+    m_targetMix = SoundscapeMix::silent();
+    simpleBuffer(sound);
+    m_renderer = Renderer::simple;
+}
+
+void SoundscapeEngine::stop()
+{
+    if (!m_currentSound && !m_didStartEngine)
+        return;
+    switch (m_renderer) {
+    case Renderer::none:
+        m_currentSound.reset();
+        break;
+    case Renderer::layeredFocus: {
+        m_currentSound.reset();
+        setTargetMix(SoundscapeMix::silent());
+        const int generation = ++m_stopGeneration;
+        if (!m_delayedStop) {
+            m_delayedStop = makeTimer();
+            m_delayedStop->setSingleShot(true);
+            connect(m_delayedStop.get(), &QTimer::timeout, this, [this] {
+                if (m_delayedStop->property("generation").toInt() != m_stopGeneration || m_currentSound)
+                    return;
+                if (m_smoothingTimer)
+                    m_smoothingTimer->stop();
+                m_renderer = Renderer::none;
+                apply();
+                stopOutput();
+            });
+        }
+        m_delayedStop->setProperty("generation", generation);
+        m_delayedStop->start(delayedStopMs);
+        break;
+    }
+    case Renderer::simple:
+        m_currentSound.reset();
+        m_renderer = Renderer::none;
+        apply();
+        stopOutput();
+        break;
+    }
+}
+
+void SoundscapeEngine::setControl(float x, float y)
+{
+    m_control = { std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f) };
+    if (m_renderer == Renderer::layeredFocus)
+        setTargetMix(SoundscapeMix::fromControl(m_control.x, m_control.y));
+}
+
+void SoundscapeEngine::setTargetMix(const SoundscapeMix& mix)
+{
+    m_targetMix = mix;
+    m_smoothingFactor = mix == SoundscapeMix::silent() ? fadeOutFactor : fadeInFactor;
+    if (!m_smoothingTimer) {
+        m_smoothingTimer = makeTimer();
+        m_smoothingTimer->setSingleShot(false);
+        m_smoothingTimer->setInterval(smoothingIntervalMs);
+        connect(m_smoothingTimer.get(), &QTimer::timeout, this, &SoundscapeEngine::advanceMix);
+    }
+    if (!m_smoothingTimer->isActive())
+        m_smoothingTimer->start(smoothingIntervalMs);
+}
+
+void SoundscapeEngine::advanceMix()
+{
+    m_currentMix = SoundscapeMix::approach(m_currentMix, m_targetMix, m_smoothingFactor);
+    apply();
+    if (m_currentMix == m_targetMix && m_smoothingTimer)
+        m_smoothingTimer->stop();
+}

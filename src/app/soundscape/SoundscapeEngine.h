@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/focus/FocusSoundOutput.h"
+#include "app/soundscape/SoundscapeMix.h"
+#include "app/soundscape/SoundscapeMixer.h"
+#include "app/soundscape/SoundscapeProfile.h"
+#include "platform/linux/audio/AudioOutput.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The one player of the focus sounds. `flow` plays the five stems through the mixer, with
+// every change of the mix gliding under a 30 ms smoothing timer; the other sounds play a
+// synthesized 8-second loop; `silent` stops. Main thread only; the audio thread only
+// renders the mixer.
+class SoundscapeEngine : public QObject, public FocusSoundOutput {
+    Q_OBJECT
+public:
+    enum class Stem { basePad, darkBody, brightAir, denseTexture, softPulse };
+    enum class Renderer { none, layeredFocus, simple };
+    struct Control {
+        float x = 0.5f;
+        float y = 0.5f;
+        friend bool operator==(const Control&, const Control&) = default;
+    };
+    struct Dependencies {
+        // The five loops in stem order; none when one is missing or undecodable.
+        std::function<std::optional<std::vector<StereoLoop>>()> loadStems;
+        std::function<std::unique_ptr<AudioOutput>()> makeOutput;
+        std::function<std::unique_ptr<QTimer>()> timerFactory;
+    };
+
+    static constexpr int smoothingIntervalMs = 30;
+    static constexpr int delayedStopMs = 800;
+    static constexpr float fadeInFactor = 0.05f;
+    static constexpr float fadeOutFactor = 0.18f;
+
+    explicit SoundscapeEngine(Dependencies dependencies = {});
+    ~SoundscapeEngine() override;
+
+    // The process's engine over the bundle's loops and the default audio device.
+    static std::shared_ptr<SoundscapeEngine> shared();
+    static QString resourceName(Stem stem);
+    // The bundle's "Soundscapes/<name>.mp3" files, decoded.
+    static std::optional<std::vector<StereoLoop>> loadBundleStems();
+
+    void play(SoundMode sound) override;
+    void stop() override;
+    void setControl(float x, float y) override;
+
+    bool isEnabled() const { return m_isEnabled; }
+    bool didStartEngine() const { return m_didStartEngine; }
+    Renderer renderer() const { return m_renderer; }
+    std::optional<SoundMode> currentSound() const { return m_currentSound; }
+    const SoundscapeMix& currentMix() const { return m_currentMix; }
+    const SoundscapeMix& targetMix() const { return m_targetMix; }
+    float smoothingFactor() const { return m_smoothingFactor; }
+    const Control& control() const { return m_control; }
+    QTimer* smoothingTimer() const { return m_smoothingTimer.get(); }
+    QTimer* delayedStopTimer() const { return m_delayedStop.get(); }
+    // One smoothing tick (the timer's work).
+    void advanceMix();
+    // What the audio thread renders; tests render it into buffers.
+    const std::shared_ptr<SoundscapeMixer>& mixer() const { return m_mixer; }
+
+private:
+    bool ensureStarted();
+    bool configureGraphIfNeeded();
+    void playLayeredFocus();
+    void playSimple(SoundMode sound);
+    void setTargetMix(const SoundscapeMix& mix);
+    void apply();
+    void stopOutput();
+    std::unique_ptr<QTimer> makeTimer();
+    const StereoLoop* simpleBuffer(SoundMode sound);
+
+    Dependencies m_dependencies;
+    std::shared_ptr<SoundscapeMixer> m_mixer = std::make_shared<SoundscapeMixer>();
+    std::unique_ptr<AudioOutput> m_output;
+    std::map<SoundMode, std::unique_ptr<StereoLoop>> m_simpleBufferCache;
+    bool m_isEnabled = true;
+    bool m_didConfigureGraph = false;
+    bool m_didStartEngine = false;
+    bool m_loggedMissingLoops = false;
+    std::unique_ptr<QTimer> m_smoothingTimer;
+    std::unique_ptr<QTimer> m_delayedStop;
+    SoundscapeMix m_currentMix = SoundscapeMix::silent();
+    SoundscapeMix m_targetMix = SoundscapeMix::silent();
+    float m_smoothingFactor = fadeInFactor;
+    int m_stopGeneration = 0;
+    std::uint64_t m_layerStart = 0;
+    Renderer m_renderer = Renderer::none;
+    std::optional<SoundMode> m_currentSound;
+    Control m_control;
+};

@@ -1,0 +1,312 @@
+#include "core/focus/AutomaticFocusInference.h"
+
+#include "core/Json.h"
+#include "core/StableID.h"
+#include "core/focus/FocusSessionProjection.h"
+#include "core/focus/FocusTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+namespace AutomaticFocusInference {
+
+namespace {
+
+constexpr double seedTolerance = 0.000001;
+// Bounds the window so its seconds stay exact in a double (about 190 years).
+constexpr std::int64_t maximumWindowMinutes = 100'000'000;
+
+// The normalized spans on a time axis of seconds from the first span's start, with the
+// cumulative eligible time, so the eligible time of any interval costs two searches.
+struct Axis {
+    std::int64_t originMs = 0;
+    std::vector<double> starts;
+    std::vector<double> ends;
+    std::vector<bool> eligible;
+    std::vector<double> cumulative; // eligible seconds of the spans before index i
+
+    double at(std::int64_t ms) const { return static_cast<double>(ms - originMs) / 1000.0; }
+    QDateTime moment(double t) const { return FocusTime::fromMs(originMs + std::llround(t * 1000.0)); }
+
+    // Eligible seconds in (-inf, t].
+    double eligibleUntil(double t) const
+    {
+        const auto index
+            = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), t) - starts.begin());
+        if (index == 0)
+            return 0;
+        const std::size_t last = index - 1;
+        double total = cumulative[last];
+        if (eligible[last])
+            total += std::min(t, ends[last]) - starts[last];
+        return total;
+    }
+    double eligibleTime(double a, double b) const { return b > a ? eligibleUntil(b) - eligibleUntil(a) : 0; }
+
+    bool eligibleCovers(double m) const
+    {
+        const auto index = std::upper_bound(starts.begin(), starts.end(), m) - starts.begin();
+        if (index == 0)
+            return false;
+        const auto last = static_cast<std::size_t>(index - 1);
+        return eligible[last] && ends[last] > m;
+    }
+};
+
+struct Interval {
+    double start;
+    double end;
+};
+
+std::optional<double> earliestQualifyingSeedStart(
+    const Axis& axis, const Interval& region, double notBefore, double window, double threshold)
+{
+    const double lower = std::max(notBefore, region.start);
+    const double upper = region.end - window;
+    if (upper < lower)
+        return std::nullopt;
+    std::vector<double> candidates { lower, upper };
+    for (std::size_t i = 0; i < axis.starts.size(); ++i) {
+        if (!(axis.ends[i] > region.start && axis.starts[i] < region.end))
+            continue;
+        for (double boundary : { axis.starts[i], axis.ends[i] }) {
+            for (double t : { boundary, boundary - window }) {
+                if (t >= lower && t <= upper)
+                    candidates.push_back(t);
+            }
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    const double needed = window * threshold;
+    std::optional<std::pair<double, double>> previous;
+    for (double c : candidates) {
+        const double e = axis.eligibleTime(c, c + window);
+        if (needed <= e + seedTolerance) {
+            if (previous && previous->second + seedTolerance < needed && previous->second < e) {
+                const double f = std::clamp((needed - previous->second) / (e - previous->second), 0.0, 1.0);
+                return previous->first + f * (c - previous->first);
+            }
+            return c;
+        }
+        previous = std::pair { c, e };
+    }
+    return std::nullopt;
+}
+
+double extensionEnd(const Axis& axis, double seed, double seedEnd, double regionEnd, double threshold)
+{
+    double focused = axis.eligibleTime(seed, seedEnd);
+    double current = seedEnd;
+    std::vector<double> steps;
+    for (std::size_t i = 0; i < axis.starts.size(); ++i) {
+        for (double t : { axis.starts[i], axis.ends[i] }) {
+            if (t > seedEnd && t < regionEnd)
+                steps.push_back(t);
+        }
+    }
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    steps.push_back(regionEnd);
+    for (double step : steps) {
+        if (step <= current)
+            continue;
+        const double probe = current + (step - current) * 0.5;
+        if (axis.eligibleCovers(probe)) {
+            focused += step - current;
+            current = step;
+            continue;
+        }
+        const double limit = seed + focused / threshold;
+        if (limit < step)
+            return std::max(limit, current);
+        current = step;
+    }
+    return regionEnd;
+}
+
+std::vector<FocusInferenceNamedEvidence> namedEvidence(
+    const std::vector<const FocusActivitySpan*>& spans, bool byApp, std::int64_t from, std::int64_t to)
+{
+    std::vector<FocusInferenceNamedEvidence> items;
+    std::unordered_map<QString, std::size_t> index;
+    for (const FocusActivitySpan* span : spans) {
+        const std::optional<QString>& key = byApp ? span->appName : span->domain;
+        if (!key || key->isEmpty())
+            continue;
+        const std::int64_t start = std::max(FocusTime::ms(span->startedAt), from);
+        const std::int64_t end = std::min(FocusTime::ms(span->endedAt), to);
+        const double overlap = end > start ? static_cast<double>(end - start) / 1000.0 : 0;
+        auto [it, inserted] = index.try_emplace(*key, items.size());
+        if (inserted)
+            items.push_back({ *key, 0 });
+        items[it->second].duration += overlap;
+    }
+    std::erase_if(items, [](const FocusInferenceNamedEvidence& item) { return !(item.duration > 0); });
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        if (a.duration != b.duration)
+            return a.duration > b.duration;
+        return a.name < b.name;
+    });
+    return items;
+}
+
+FocusInferenceEvidenceSnapshot evidenceSnapshot(const std::vector<FocusActivitySpan>& spans,
+    const QDateTime& from, const QDateTime& to, const std::set<QUuid>& eligibleLabelIDs,
+    const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration)
+{
+    const std::int64_t a = FocusTime::ms(from);
+    const std::int64_t b = FocusTime::ms(to);
+    const double observation = std::max(0.0, static_cast<double>(b - a) / 1000.0);
+    std::vector<const FocusActivitySpan*> inRange;
+    for (const FocusActivitySpan& span : spans) {
+        if (FocusTime::ms(span.startedAt) < b && FocusTime::ms(span.endedAt) > a)
+            inRange.push_back(&span);
+    }
+    double eligibleTime = 0;
+    std::vector<FocusInferenceLabelEvidence> labels;
+    std::unordered_map<QString, std::size_t> labelIndex;
+    for (const FocusActivitySpan* span : inRange) {
+        const std::int64_t start = std::max(FocusTime::ms(span->startedAt), a);
+        const std::int64_t end = std::min(FocusTime::ms(span->endedAt), b);
+        const double overlap = end > start ? static_cast<double>(end - start) / 1000.0 : 0;
+        if (!span->isIdle && span->labelID && eligibleLabelIDs.contains(*span->labelID))
+            eligibleTime += overlap;
+        if (!span->labelID)
+            continue;
+        const QString key = Json::uuidText(*span->labelID);
+        auto [it, inserted] = labelIndex.try_emplace(key, labels.size());
+        if (inserted) {
+            const auto name = labelNamesByID.find(*span->labelID);
+            labels.push_back({ *span->labelID, name == labelNamesByID.end() ? key : name->second, 0, 0 });
+        }
+        labels[it->second].duration += overlap;
+    }
+    std::erase_if(labels, [](const FocusInferenceLabelEvidence& item) { return !(item.duration > 0); });
+    for (auto& item : labels)
+        item.share = observation > 0 ? item.duration / observation : 0;
+    std::sort(labels.begin(), labels.end(), [](const auto& x, const auto& y) {
+        if (x.duration != y.duration)
+            return x.duration > y.duration;
+        return Json::uuidText(x.labelID) < Json::uuidText(y.labelID);
+    });
+    std::vector<const FocusActivitySpan*> sorted = inRange;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const FocusActivitySpan* x, const FocusActivitySpan* y) { return x->startedAt < y->startedAt; });
+    std::int64_t switches = 0;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i]->sourceEventID != sorted[i - 1]->sourceEventID)
+            ++switches;
+    }
+    FocusInferenceEvidenceSnapshot snapshot;
+    snapshot.inferenceVersion = 1;
+    snapshot.configuration = configuration;
+    snapshot.observationDuration = observation;
+    snapshot.eligibleShare = observation > 0 ? eligibleTime / observation : 0;
+    snapshot.switchCount = switches;
+    snapshot.labelDistribution = std::move(labels);
+    snapshot.apps = namedEvidence(inRange, true, a, b);
+    snapshot.domains = namedEvidence(inRange, false, a, b);
+    return snapshot;
+}
+
+} // namespace
+
+std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& spans,
+    const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
+    const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
+    const QDateTime& now)
+{
+    const std::vector<FocusActivitySpan> normalized = FocusActivitySpanNormalization::normalize(spans);
+    if (normalized.empty())
+        return {};
+    Axis axis;
+    axis.originMs = FocusTime::ms(normalized.front().startedAt);
+    const std::size_t n = normalized.size();
+    axis.starts.reserve(n);
+    axis.ends.reserve(n);
+    axis.eligible.reserve(n);
+    axis.cumulative.reserve(n);
+    double running = 0;
+    for (const FocusActivitySpan& span : normalized) {
+        const double start = axis.at(FocusTime::ms(span.startedAt));
+        const double end = axis.at(FocusTime::ms(span.endedAt));
+        const bool eligible = !span.isIdle && span.labelID && eligibleLabelIDs.contains(*span.labelID);
+        axis.starts.push_back(start);
+        axis.ends.push_back(end);
+        axis.eligible.push_back(eligible);
+        axis.cumulative.push_back(running);
+        if (eligible)
+            running += end - start;
+    }
+    const double extentStart = axis.starts.front();
+    const double extentEnd = axis.ends.back();
+    if (!(extentStart < extentEnd))
+        return {};
+
+    // Manual intervals, merged when they touch or overlap.
+    const std::int64_t nowMs = FocusTime::ms(now);
+    std::vector<const FocusSession*> manual;
+    for (const FocusSession& s : manualSessions)
+        manual.push_back(&s);
+    std::stable_sort(manual.begin(), manual.end(),
+        [](const FocusSession* a, const FocusSession* b) { return a->startedAt < b->startedAt; });
+    std::vector<Interval> excluded;
+    for (const FocusSession* s : manual) {
+        const double start = axis.at(FocusTime::ms(s->startedAt));
+        const double end = axis.at(s->endedAt ? FocusTime::ms(*s->endedAt) : nowMs);
+        if (end <= start)
+            continue;
+        if (excluded.empty() || excluded.back().end < start)
+            excluded.push_back({ start, end });
+        else
+            excluded.back().end = std::max(excluded.back().end, end);
+    }
+    std::vector<Interval> regions;
+    double cursor = extentStart;
+    for (const Interval& interval : excluded) {
+        if (!(interval.end > extentStart && interval.start < extentEnd))
+            continue;
+        const double clippedStart = std::max(interval.start, extentStart);
+        const double clippedEnd = std::min(interval.end, extentEnd);
+        if (cursor < clippedStart)
+            regions.push_back({ cursor, clippedStart });
+        cursor = std::max(clippedEnd, cursor);
+    }
+    if (cursor < extentEnd)
+        regions.push_back({ cursor, extentEnd });
+
+    const std::int64_t minutes
+        = std::clamp<std::int64_t>(configuration.minimumObservationMinutes, 1, maximumWindowMinutes);
+    const double window = static_cast<double>(minutes) * 60.0;
+    const double share = configuration.minimumEligibleShare;
+    const double threshold = std::isnan(share) ? 0.01 : std::clamp(share, 0.01, 1.0);
+
+    std::vector<InferredFocusSession> result;
+    for (const Interval& region : regions) {
+        if (region.end - region.start < window)
+            continue;
+        auto seed = earliestQualifyingSeedStart(axis, region, region.start, window, threshold);
+        while (seed) {
+            const double end = extensionEnd(axis, *seed, *seed + window, region.end, threshold);
+            InferredFocusSession session;
+            session.startedAt = axis.moment(*seed);
+            session.endedAt = axis.moment(end);
+            session.id = StableID::uuid(
+                QStringLiteral("inferred-focus-session"), { StableID::secondsText(session.startedAt) });
+            session.evidence = evidenceSnapshot(normalized, session.startedAt, session.endedAt,
+                eligibleLabelIDs, labelNamesByID, configuration);
+            result.push_back(std::move(session));
+            seed = earliestQualifyingSeedStart(axis, region, end, window, threshold);
+        }
+    }
+    std::stable_sort(
+        result.begin(), result.end(), [](const InferredFocusSession& a, const InferredFocusSession& b) {
+            return a.startedAt < b.startedAt;
+        });
+    return result;
+}
+
+} // namespace AutomaticFocusInference

@@ -1,0 +1,126 @@
+#include "FocusStoreFixture.h"
+
+#include "app/inspector/AppStoreInspectorBridge.h"
+
+using Type = CapturedActivityEventType;
+
+TEST_F(FocusStoreTest, AManualBreakRunsFiveMinutesAndEndsByItself)
+{
+    clock = at(12, 0);
+    start();
+    store->startManualBreak(at(12, 0));
+    ASSERT_EQ(store->todayFlow().breakSessions.size(), 1u);
+    const BreakSession started = store->todayFlow().breakSessions[0];
+    EXPECT_EQ(started.endedAt, at(12, 5));
+    EXPECT_EQ(openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1)), std::vector { started });
+    const std::vector<std::pair<QDateTime, std::optional<QString>>> texts { { at(12, 0),
+                                                                                QStringLiteral("5:00") },
+        { at(12, 0, 1), QStringLiteral("4:59") }, { at(12, 4, 59, 500), QStringLiteral("0:01") },
+        { at(12, 5), QStringLiteral("0:00") }, { at(12, 5, 0, 1), std::nullopt } };
+    for (const auto& [moment, text] : texts)
+        EXPECT_EQ(store->manualBreakRemainingText(moment), text)
+            << moment.toString(Qt::ISODateWithMs).toStdString();
+
+    // Another break or a second start while it runs changes nothing.
+    store->startManualBreak(at(12, 1));
+    EXPECT_EQ(store->todayFlow().breakSessions.size(), 1u);
+    ASSERT_NE(store->manualBreakTimer(), nullptr);
+    EXPECT_EQ(store->manualBreakTimer()->interval(), 5 * 60 * 1000);
+    clock = at(12, 5);
+    fire(store->manualBreakTimer());
+    EXPECT_EQ(store->todayFlow().now, at(12, 5));
+    EXPECT_EQ(store->manualBreakRemainingText(at(12, 6)), std::nullopt);
+}
+
+TEST_F(FocusStoreTest, AFocusStartEndsARunningBreakAndABreakWaitsForFocusToEnd)
+{
+    clock = at(12, 0);
+    start();
+    store->startManualBreak(at(12, 0));
+    store->startFocus(at(12, 2), std::nullopt);
+    EXPECT_EQ(store->todayFlow().breakSessions[0].endedAt, at(12, 2));
+    EXPECT_EQ(openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1))[0].endedAt, at(12, 2));
+    EXPECT_EQ(store->manualBreakTimer(), nullptr);
+    store->startManualBreak(at(12, 3));
+    EXPECT_EQ(store->todayFlow().breakSessions.size(), 1u);
+    store->endManualBreak(at(12, 4));
+    EXPECT_EQ(store->todayFlow().breakSessions[0].endedAt, at(12, 2));
+}
+
+TEST_F(FocusStoreTest, ARestartRearmsARunningBreakOnly)
+{
+    clock = at(12, 0);
+    start();
+    store->startManualBreak(at(12, 0));
+    clock = at(12, 3);
+    start();
+    ASSERT_NE(store->manualBreakTimer(), nullptr);
+    EXPECT_EQ(store->manualBreakTimer()->interval(), 2 * 60 * 1000);
+    clock = at(12, 6);
+    start();
+    EXPECT_EQ(store->manualBreakTimer(), nullptr);
+    EXPECT_EQ(store->todayFlow().breakSessions.at(0).endedAt, at(12, 5));
+}
+
+TEST_F(FocusStoreTest, TheDayLoadInfersSessionsAndBreaksAndStoresThem)
+{
+    appendEvent(1, Type::appActive, at(9, 0), at(10, 0));
+    appendEvent(2, Type::idle, at(10, 0), at(10, 20), QStringLiteral("Idle"));
+    clock = at(10, 30);
+    start();
+    store->reloadCapturedActivityEvents(clock);
+    const auto& flow = store->todayFlow();
+    ASSERT_FALSE(flow.blocks.empty());
+    std::vector<InferredFocusSession> inferred;
+    for (const auto& s : flow.focusSessions) {
+        if (s.inferredSession())
+            inferred.push_back(*s.inferredSession());
+    }
+    ASSERT_EQ(inferred.size(), 1u);
+    EXPECT_EQ(inferred[0].startedAt, at(9, 0));
+    // The idle stretch is absorbed while the share stays at 75 %: 60 of 80 minutes.
+    EXPECT_EQ(inferred[0].endedAt, at(10, 20));
+    ASSERT_EQ(flow.breakSessions.size(), 1u);
+    EXPECT_EQ(flow.breakSessions[0].source, BreakSessionSource::automatic);
+    EXPECT_EQ(flow.breakSessions[0].startedAt, at(10, 0));
+    EXPECT_EQ(openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1)), flow.breakSessions);
+    const auto stored = storedSessions();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(*stored[0].inferredSession(), inferred[0]);
+
+    // A second load finds the same break and adds nothing; the drawer measures the session.
+    store->reloadCapturedActivityEvents(clock);
+    EXPECT_EQ(store->todayFlow().breakSessions.size(), 1u);
+    store->selectFocusSession(inferred[0].id);
+    AppStoreInspectorBridge bridge(*store);
+    const auto projected = bridge.selectedFocusProjection();
+    ASSERT_TRUE(projected);
+    EXPECT_DOUBLE_EQ(projected->focusShare, 0.75);
+
+    // A manual session over it takes the inferred one off the timeline and out of storage.
+    store->startFocus(at(10, 30), std::nullopt);
+    clock = at(10, 40);
+    store->endFocus(at(10, 40));
+    const auto manualOnly = storedSessions();
+    EXPECT_EQ(manualOnly.size(), 2u);
+}
+
+TEST_F(FocusStoreTest, AManualSessionIsMeasuredForTheDrawer)
+{
+    appendEvent(1, Type::appActive, at(9, 0), at(9, 30));
+    appendEvent(2, Type::appActive, at(9, 30), at(9, 40), QStringLiteral("Firefox"));
+    clock = at(9, 40);
+    start();
+    store->startFocus(at(9, 0), std::nullopt);
+    store->endFocus(at(9, 40));
+    store->reloadCapturedActivityEvents(clock);
+    store->selectFocusSession(store->focus().lastEndedSession->id);
+    AppStoreInspectorBridge bridge(*store);
+    const auto projected = bridge.selectedFocusProjection();
+    ASSERT_TRUE(projected);
+    EXPECT_GT(projected->focusShare, 0.5);
+    EXPECT_EQ(projected->switchCount, 1);
+    ASSERT_EQ(projected->apps.size(), 2u);
+    EXPECT_EQ(projected->apps[0].name, QStringLiteral("Visual Studio Code"));
+    EXPECT_DOUBLE_EQ(projected->apps[0].duration, 30 * 60);
+}

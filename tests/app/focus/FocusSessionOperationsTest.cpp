@@ -1,0 +1,179 @@
+#include "FocusStoreFixture.h"
+
+#include "app/shell/ShellStoreOperations.h"
+
+using Type = CapturedActivityEventType;
+
+TEST_F(FocusStoreTest, ATimedSessionPausedFiveMinutesEndsByItselfAtItsPlannedEnd)
+{
+    start();
+    store->selectFocusDuration(FocusDuration::m25);
+    store->startFocus(at(10, 0), std::nullopt);
+    const QUuid id = store->focus().activeSession->id;
+    ASSERT_NE(store->focusAutoEndTimer(), nullptr);
+    EXPECT_EQ(store->focusAutoEndTimer()->interval(), 25 * 60 * 1000);
+
+    clock = at(10, 10);
+    ShellStoreOperations::pauseFocus(*store, clock);
+    EXPECT_EQ(store->focus().phase(), FocusPhase::paused);
+    EXPECT_EQ(store->focusAutoEndTimer(), nullptr);
+    EXPECT_EQ(storedManual(id)->pausedAt, at(10, 10));
+    EXPECT_EQ(store->focusCompactTime(at(10, 14)), QStringLiteral("15:00"));
+
+    clock = at(10, 15);
+    ShellStoreOperations::resumeFocus(*store, clock);
+    ASSERT_NE(store->focusAutoEndTimer(), nullptr);
+    EXPECT_EQ(store->focusAutoEndTimer()->interval(), 15 * 60 * 1000);
+    EXPECT_EQ(store->focusCompactTime(at(10, 29, 50)), QStringLiteral("00:10"));
+    EXPECT_EQ(store->focusCompactTime(at(10, 31)), QStringLiteral("0:00"));
+
+    clock = at(10, 30);
+    fire(store->focusAutoEndTimer());
+    EXPECT_EQ(store->focus().phase(), FocusPhase::ended);
+    const FocusSession ended = store->focus().recentSessions.front();
+    EXPECT_EQ(ended.endedAt, at(10, 30));
+    EXPECT_DOUBLE_EQ(ended.accumulatedPausedDuration, 300);
+    EXPECT_EQ(store->pendingFocusCompletionSessionID(), id);
+    EXPECT_EQ(storedManual(id), ended);
+    EXPECT_EQ(store->focusCompactTime(at(10, 31)), QStringLiteral("00:00"));
+    EXPECT_EQ(sound->calls,
+        (std::vector<QString> {
+            QStringLiteral("stop"), QStringLiteral("play:focus"), QStringLiteral("stop") }));
+}
+
+TEST_F(FocusStoreTest, StatusBarEndCountsThePauseAndRaisesTheEndBeforeTheStart)
+{
+    start();
+    store->selectFocusDuration(FocusDuration::open);
+    store->startFocus(at(10, 0), std::nullopt);
+    ShellStoreOperations::pauseFocus(*store, at(10, 20));
+    ShellStoreOperations::endFocus(*store, at(10, 50));
+    const FocusSession& ended = *store->focus().lastEndedSession;
+    EXPECT_DOUBLE_EQ(ended.accumulatedPausedDuration, 30 * 60);
+    EXPECT_EQ(ended.pausedAt, std::nullopt);
+    EXPECT_FALSE(ShellStoreOperations::hasActiveFocus(*store));
+
+    store->startFocus(at(11, 0), std::nullopt);
+    EXPECT_EQ(store->focusCompactTime(at(12, 2, 3)), QStringLiteral("1:02:03"));
+    store->endFocus(at(10, 59));
+    EXPECT_EQ(store->focus().recentSessions.front().endedAt, at(11, 0));
+    // One entry per session, newest first.
+    ASSERT_GE(store->focus().recentSessions.size(), 2u);
+    EXPECT_NE(store->focus().recentSessions[0].id, store->focus().recentSessions[1].id);
+}
+
+TEST_F(FocusStoreTest, PausingPastThePlannedEndEndsThereAndDurationChangesRearm)
+{
+    start();
+    store->selectFocusDuration(FocusDuration::m25);
+    store->startFocus(at(10, 0), std::nullopt);
+    store->pauseFocus(at(10, 40));
+    EXPECT_EQ(store->focus().phase(), FocusPhase::ended);
+    EXPECT_EQ(store->focus().lastEndedSession->endedAt, at(10, 25));
+
+    store->selectFocusDuration(FocusDuration::m45);
+    clock = at(11, 0);
+    store->startFocus(clock, std::nullopt);
+    clock = at(11, 10);
+    store->selectFocusDuration(FocusDuration::open);
+    EXPECT_EQ(store->focusAutoEndTimer(), nullptr);
+    clock = at(11, 30);
+    store->selectFocusDuration(FocusDuration::m25);
+    EXPECT_EQ(store->focus().lastEndedSession->endedAt, at(11, 25));
+}
+
+TEST_F(FocusStoreTest, StartingDuringASessionChangesNothingAndTheReceiptIsEditable)
+{
+    start();
+    store->startFocus(at(10, 0), FocusLaunchContext { QStringLiteral("  写测试 \n"), std::nullopt });
+    const FocusSession first = *store->focus().activeSession;
+    EXPECT_EQ(first.intention, QStringLiteral("写测试"));
+    EXPECT_EQ(store->activeFocusLaunchContext()->intention, QStringLiteral("  写测试 \n"));
+    store->startFocus(at(10, 5), std::nullopt);
+    EXPECT_EQ(store->focus().activeSession, first);
+
+    store->updateFocusReceiptDescription(QStringLiteral("   "));
+    EXPECT_EQ(store->focus().activeSession->intention, std::nullopt);
+    EXPECT_EQ(store->activeFocusLaunchContext(), std::nullopt);
+    EXPECT_EQ(storedManual(first.id)->intention, std::nullopt);
+
+    store->updateFocusReceiptProject(QUuid::createUuid());
+    EXPECT_EQ(store->focus().activeSession->projectID, std::nullopt);
+}
+
+TEST_F(FocusStoreTest, AFailedWriteShowsSaveFailedAndKeepsTheChange)
+{
+    start();
+    breakWrites(QStringLiteral("focus_sessions"));
+    store->startFocus(at(10, 0), std::nullopt);
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    EXPECT_EQ(store->focus().phase(), FocusPhase::active);
+    EXPECT_TRUE(storedSessions().empty());
+
+    healWrites(QStringLiteral("focus_sessions"));
+    store->updateFocusReceiptDescription(QString());
+    EXPECT_TRUE(store->persistenceState().isActive());
+    EXPECT_TRUE(storedManual(store->focus().activeSession->id));
+}
+
+TEST_F(FocusStoreTest, ActionsOnAnotherDayBringTodayBack)
+{
+    clock = at(10, 0);
+    start();
+    store->startFocus(at(10, 0), std::nullopt);
+    store->loadZedeRiviDay(at(0, 0).addDays(-1), clock, utc());
+    store->setFollowsCurrentEvidenceDay(false);
+    ASSERT_FALSE(store->isCurrentEvidenceDay(clock, utc()));
+    store->pauseFocus(at(10, 5));
+    EXPECT_TRUE(store->isCurrentEvidenceDay(clock, utc()));
+    EXPECT_TRUE(store->followsCurrentEvidenceDay());
+}
+
+TEST_F(FocusStoreTest, TheFirstSoundFollowsTheStartUnlessTheSessionChangedMeanwhile)
+{
+    start();
+    store->selectFocusScene(FocusScene::research);
+    EXPECT_EQ(store->focus().selectedSound, SoundMode::focus);
+    store->startFocus(at(10, 0), std::nullopt);
+    ASSERT_NE(timerWithDelay(50), nullptr);
+    fire(timerWithDelay(50));
+    EXPECT_EQ(sound->calls, std::vector<QString> { QStringLiteral("play:focus") });
+    store->endFocus(at(10, 1));
+
+    sound->calls.clear();
+    store->startFocus(at(10, 2), std::nullopt);
+    QTimer* first = timerWithDelay(50);
+    store->pauseFocus(at(10, 2));
+    fire(first);
+    EXPECT_EQ(sound->calls, std::vector<QString> { QStringLiteral("stop") });
+}
+
+TEST_F(FocusStoreTest, MuteFlowPadAndTheStoredPreference)
+{
+    start();
+    EXPECT_FALSE(store->isFocusMuted());
+    store->toggleFocusMuted();
+    EXPECT_EQ(store->focusSoundPreferences().storedIsEnabled(), std::nullopt);
+
+    store->startFocus(at(10, 0), std::nullopt);
+    store->toggleFocusMuted();
+    EXPECT_TRUE(store->isFocusMuted());
+    EXPECT_EQ(preferences->standard().boolValue(QStringLiteral("pallamo.focus.sound-enabled")), false);
+    store->selectFocusSound(SoundMode::calm);
+    EXPECT_EQ(sound->calls.back(), QStringLiteral("stop"));
+    EXPECT_EQ(storedManual(store->focus().activeSession->id)->sound, SoundMode::calm);
+    store->endFocus(at(10, 10));
+    store->startFocus(at(10, 11), std::nullopt);
+    EXPECT_TRUE(store->focus().activeSession->isMuted);
+
+    // A text under the key counts as no preference.
+    preferences->standard().setValue(QStringLiteral("pallamo.focus.sound-enabled"), QStringLiteral("no"));
+    EXPECT_EQ(store->focusSoundPreferences().storedIsEnabled(), std::nullopt);
+
+    store->applyFlowSoundControl(0.9f, 0.9f);
+    EXPECT_EQ(store->flowSoundControl(), (AppStore::FlowSoundControl { 0.5f, 0.5f }));
+    store->selectFocusSound(SoundMode::flow);
+    store->applyFlowSoundControl(1.4f, -0.2f);
+    EXPECT_EQ(store->flowSoundControl(), (AppStore::FlowSoundControl { 1.0f, 0.0f }));
+    EXPECT_EQ(sound->calls.back(), QStringLiteral("control:1,0"));
+}
