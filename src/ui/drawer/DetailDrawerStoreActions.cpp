@@ -93,34 +93,4 @@ void focusSavedReviewSources(AppStore& store, const DailyReview& review)
     }
 }
 
-void updateActionTodo(AppStore& store, const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID,
-    const QDateTime& now)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    std::vector<ActionTodo> todos = store.actionTodos();
-    const auto todo = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    if (todo == todos.end() || (todo->title == trimmed && todo->projectID == projectID))
-        return;
-    ActionTodo changed = *todo;
-    changed.title = trimmed;
-    changed.projectID = projectID;
-    changed.updatedAt = now;
-    ActionFeedbackRepository* repository = store.actionFeedbackRepository();
-    if (!repository)
-        return;
-    try {
-        repository->saveActionTodo(changed);
-    } catch (const std::exception& error) {
-        qCWarning(drawerLog, "todo update failed error=%s", error.what());
-        return;
-    } catch (...) {
-        qCWarning(drawerLog, "todo update failed error=unknown");
-        return;
-    }
-    *todo = changed;
-    store.setActionTodos(std::move(todos));
-}
-
 } // namespace DetailDrawerStoreActions

@@ -620,7 +620,7 @@ void DetailDrawerView::saveTodoComposer()
             m_composerTitle->setFocus();
         return;
     }
-    DetailDrawerStoreActions::updateActionTodo(m_store, *m_composerEditingTodoID, trimmed, m_composerProjectID, m_store.now());
+    m_store.updateActionTodo(*m_composerEditingTodoID, trimmed, m_composerProjectID, m_store.now());
     closeTodoComposer();
 }
 
