@@ -419,6 +419,12 @@ public:
     bool persistActionTodo(const ActionTodo& todo);
 
     // --- week plan todos ---
+    // The loaded week's contexts in a direction with a goal, by ascending order (stable).
+    std::vector<ProjectWeeklyContext> weekPlanDirectionContexts() const;
+    // The project of that identifier unless it is pending or gone.
+    std::optional<Direction> weekPlanProject(const QUuid& projectID) const;
+    // The project's todos addressed to the loaded week; open ones only unless asked.
+    std::vector<ActionTodo> weekPlanTodos(const QUuid& projectID, bool includeProcessed) const;
     // A new open todo of the project addressed to the loaded week; none for a blank title
     // or a project without a weekly context there.
     std::optional<QUuid> createWeekPlanTodo(const QString& title, const QUuid& projectID, const QDateTime& now,

@@ -172,3 +172,31 @@ std::optional<QUuid> AppStore::createWeekPlanTodo(
     setActionTodos(std::move(todos));
     return todo.id;
 }
+
+std::vector<ProjectWeeklyContext> AppStore::weekPlanDirectionContexts() const
+{
+    std::vector<ProjectWeeklyContext> result;
+    std::copy_if(m_weekPlanContexts.begin(), m_weekPlanContexts.end(), std::back_inserter(result),
+        [](const ProjectWeeklyContext& context) { return context.isInDirection && context.goalText; });
+    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    return result;
+}
+
+std::optional<Direction> AppStore::weekPlanProject(const QUuid& projectID) const
+{
+    for (const Direction& direction : m_direction.directions) {
+        if (direction.id == projectID && direction.kind != DirectionKind::pending)
+            return direction;
+    }
+    return std::nullopt;
+}
+
+std::vector<ActionTodo> AppStore::weekPlanTodos(const QUuid& projectID, bool includeProcessed) const
+{
+    std::vector<ActionTodo> result;
+    for (const ActionTodo& todo : m_actionTodos) {
+        if (todo.projectID == projectID && todo.address.isWeek(m_weekPlanWeekKey) && (includeProcessed || !todo.isProcessed()))
+            result.push_back(todo);
+    }
+    return result;
+}

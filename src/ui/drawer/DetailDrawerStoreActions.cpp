@@ -6,16 +6,8 @@
 #include "core/planning/ActionFeedbackRepository.h"
 #include "ui/drawer/DetailDrawerPresentation.h"
 
-#include <QLoggingCategory>
-
 #include <algorithm>
 #include <exception>
-
-namespace {
-
-Q_LOGGING_CATEGORY(drawerLog, "com.rostelm.keltari.drawer")
-
-} // namespace
 
 namespace DetailDrawerStoreActions {
 
