@@ -199,11 +199,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
 
         auto* header = new QHBoxLayout;
         header->setSpacing(AppSpacing::x1);
-        ShellButton::Look look;
-        look.fixedHeight = 0;
-        look.paddingLeft = 0;
-        look.paddingRight = 0;
-        auto* toggle = new ShellButton(QString(), QString(), look, m_content);
+        auto* toggle = new DayPlanClickableArea(m_content);
         toggle->setObjectName(QStringLiteral("weeklyGoalToggle"));
         toggle->setAccessibleName(goal.goalText.value_or(projectName));
         toggle->setAccessibleDescription(expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));

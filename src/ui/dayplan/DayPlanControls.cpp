@@ -7,6 +7,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -110,3 +111,14 @@ void DayPlanCard::paintEvent(QPaintEvent*)
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     DrawerPainting::roundedRect(painter, card, m_radius, m_fill, m_outline);
 }
+
+DayPlanClickableArea::DayPlanClickableArea(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize DayPlanClickableArea::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }
+QSize DayPlanClickableArea::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(); }
+
+void DayPlanClickableArea::paintEvent(QPaintEvent*) { }

@@ -3,6 +3,7 @@
 #include "ui/shell/ShellButton.h"
 
 #include <QColor>
+#include <QAbstractButton>
 #include <QFrame>
 #include <QString>
 
@@ -20,6 +21,17 @@ QWidget* dot(const QColor& color, int diameter, QWidget* parent);
 QWidget* reservedState(const QString& text, QWidget* parent);
 
 } // namespace DayPlanControls
+
+// A button made of the widgets in its layout; it paints nothing of its own but a hover tint.
+class DayPlanClickableArea : public QAbstractButton {
+public:
+    explicit DayPlanClickableArea(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // A rounded card that paints its fill, an optional outline and a soft shadow.
 class DayPlanCard : public QFrame {

@@ -57,11 +57,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
 
     if (m_inputs.isEditable) {
         // The summary is the edit button; its labels draw over it.
-        ShellButton::Look look;
-        look.fixedHeight = 0;
-        look.paddingLeft = 0;
-        look.paddingRight = 0;
-        m_summary = new ShellButton(QString(), QString(), look, this);
+        m_summary = new DayPlanClickableArea(this);
         m_summary->setObjectName(QStringLiteral("sourceCardEdit"));
         m_summary->setToolTip(QStringLiteral("查看并编辑任务"));
         m_summary->setAccessibleName(QStringLiteral("编辑 ") + todo.title);

@@ -36,7 +36,7 @@ public:
     const Inputs& inputs() const { return m_inputs; }
     ShellButton* planButton() const { return m_plan; }
     ShellButton* dropButton() const { return m_drop; }
-    ShellButton* summaryButton() const { return m_summary; }
+    QAbstractButton* summaryButton() const { return m_summary; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -50,7 +50,7 @@ private:
 
     AppStore& m_store;
     Inputs m_inputs;
-    ShellButton* m_summary = nullptr;
+    QAbstractButton* m_summary = nullptr;
     ShellButton* m_plan = nullptr;
     ShellButton* m_drop = nullptr;
     QPoint m_pressAt;
