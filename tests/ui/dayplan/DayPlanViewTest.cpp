@@ -10,6 +10,8 @@
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
 #include "ui/drawer/DrawerRootPanels.h"
+#include "ui/drawer/DetailDrawerView.h"
+#include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/WindowSheetHost.h"
@@ -359,6 +361,31 @@ TEST_F(DayPlanViewTest, DrawerPanelsForHandoffCalendarAndWeekAreThePlanningViews
         std::unique_ptr<QWidget> panel(DrawerRootPanels::make(*store, source, nullptr));
         EXPECT_NE(panel->objectName(), QStringLiteral("modulePlaceholder"));
     }
+}
+
+TEST_F(DayPlanViewTest, QuickCaptureAndDrawerUseTheSharedComposer)
+{
+    GlobalCapturePanelView capture(*store, GlobalCaptureRequest::todo(DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::core, std::nullopt }));
+    capture.show();
+    QTest::keyClicks(capture.todoTitleField(), QStringLiteral(" call "));
+    QTest::mouseClick(capture.saveButton(), Qt::LeftButton);
+    const auto core = store->dayPlanCoreTodo(now, calendar());
+    ASSERT_TRUE(core);
+    EXPECT_EQ(core->title, QStringLiteral("call"));
+
+    DetailDrawerView drawer(*store);
+    drawer.resize(400, 700);
+    drawer.show();
+    drawer.openContextTodoEditor(*core);
+    auto* composer = drawer.findChild<DayPlanQuickComposer*>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_FALSE(composer->noteField()->isVisibleTo(composer));
+    EXPECT_FALSE(composer->coreSegment()->isVisibleTo(composer));
+    drawer.todoComposerTitleField()->selectAll();
+    QTest::keyClicks(drawer.todoComposerTitleField(), QStringLiteral("call back"));
+    QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(drawer.isTodoComposerPresented());
+    EXPECT_EQ(store->dayPlanCoreTodo(now, calendar())->title, QStringLiteral("call back"));
 }
 
 // Renders the page and its pieces when PALLAMO_SCREENSHOT_DIR is set.
