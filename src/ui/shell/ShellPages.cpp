@@ -3,6 +3,7 @@
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
 #include "ui/shell/GlobalRightContextView.h"
+#include "ui/dayplan/DayPlanView.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/shell/ModulePlaceholderView.h"
 #include "ui/today/TodayScreen.h"
@@ -46,6 +47,9 @@ ShellPages ShellPages::standard()
     ShellPages pages;
     pages.today = [](AppStore& store, QWidget* parent) -> QWidget* { return new TodayScreen(store, parent); };
     pages.detailDrawer = [](AppStore& store, QWidget* parent) -> QWidget* { return new DetailDrawerView(store, parent); };
+    pages.sections[ShellSection::dayPlan] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new DayPlanView(store, store.now(), parent);
+    };
     return pages;
 }
 
