@@ -34,15 +34,16 @@ QWidget* modulePlaceholder(DayPlanContextSource source, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(AppLayout::gutterContent, AppSpacing::x6, AppLayout::gutterContent, AppSpacing::x6);
+    column->setContentsMargins(
+        AppLayout::gutterContent, AppSpacing::x6, AppLayout::gutterContent, AppSpacing::x6);
     column->setSpacing(AppSpacing::x2);
     column->addStretch(1);
-    QLabel* heading = DrawerPainting::label(DetailDrawerPresentation::title(source), AppUIFontSize::body, QFont::DemiBold,
-        AppColor::textSecondary(), box);
+    QLabel* heading = DrawerPainting::label(DetailDrawerPresentation::title(source), AppUIFontSize::body,
+        QFont::DemiBold, AppColor::textSecondary(), box);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    QLabel* line = DrawerPainting::label(
-        QStringLiteral("这个模块还没有在此版本中提供。"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), box);
+    QLabel* line = DrawerPainting::label(QStringLiteral("这个模块还没有在此版本中提供。"),
+        AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), box);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     column->addWidget(line);
