@@ -625,6 +625,10 @@ public:
     std::vector<ThoughtDay> recentThoughtDays(int limit, const Calendar& calendar) const;
     // `secondary` is not read by any source.
     bool updateThought(const ThoughtSourceID& source, const QString& primary, const std::optional<QString>& secondary = std::nullopt);
+    // --- the window's day (AppStoreRecords.cpp) ---
+    // Shows the civil day of `date`; the store follows the current day only while it shows it.
+    void selectZedeRiviDay(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
+
     // A day key read back as local midnight; none unless it has exactly three numbers.
     static std::optional<QDateTime> thoughtDate(const QString& localDateKey, const Calendar& calendar);
 
