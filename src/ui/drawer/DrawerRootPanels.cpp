@@ -1,11 +1,13 @@
 #include "ui/drawer/DrawerRootPanels.h"
 
+#include "app/store/AppStore.h"
 #include "ui/drawer/DetailDrawerPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/thoughts/ThoughtsView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,11 +16,13 @@ namespace DrawerRootPanels {
 
 QWidget* make(AppStore& store, DayPlanContextSource source, QWidget* parent)
 {
-    (void)store;
     switch (source) {
     // Each built module adds its case here.
-    case DayPlanContextSource::overview:
     case DayPlanContextSource::thoughts:
+        // The timeline's day, read each time the panel renders.
+        return new ThoughtsView(
+            store, [&store] { return store.todayFlow().date; }, parent);
+    case DayPlanContextSource::overview:
     case DayPlanContextSource::handoff:
     case DayPlanContextSource::calendar:
     case DayPlanContextSource::todos:
