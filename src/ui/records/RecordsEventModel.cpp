@@ -137,6 +137,7 @@ namespace {
 
 constexpr int listInset = 28;
 constexpr int rowPadding = 14;
+constexpr int pillSlot = 104;
 
 const RecordsEventModel* modelOf(const QModelIndex& index)
 {
@@ -155,9 +156,11 @@ QRect RecordsEventDelegate::pillRect(const QRect& rowRect, const RecordsListItem
     const QRect inner = rowRect.adjusted(listInset + rowPadding, 0, -(listInset + rowPadding), 0);
     const QFont font = DrawerPainting::font(10, QFont::Medium);
     const int textWidth = QFontMetrics(font).horizontalAdvance(item.recognitionText);
-    const int width = 8 + textWidth + (RecordsRowPresentation::offersCategoryMenu(item) ? 5 + 8 : 0) + 8;
-    const int right = inner.right() - 82 - 13 - 68 - 13;
-    return QRect(right - width + 1, inner.center().y() - 12, width, 24);
+    const int width = std::min(
+        pillSlot, 8 + textWidth + (RecordsRowPresentation::offersCategoryMenu(item) ? 5 + 8 : 0) + 8);
+    // The pill sits at the leading edge of a fixed slot, so the columns line up row by row.
+    const int slotLeft = inner.right() + 1 - 82 - 13 - 68 - 13 - pillSlot;
+    return QRect(slotLeft, inner.center().y() - 12, width, 24);
 }
 
 QSize RecordsEventDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -250,7 +253,8 @@ void RecordsEventDelegate::paint(
         if (menu)
             p->drawPixmap(pill.right() - 8 - 8 + 1, cy - 4,
                 AppIcons::symbol(QStringLiteral("chevron.down"), AppColor::textMuted(), 8, dpr));
-        const QRect toolRect(pill.left() - 13 - 96, row.top(), 96, row.height());
+        const QRect toolRect(
+            pill.left() - 13 - 96, row.top(), 96, row.height()); // pill.left() is the slot's edge
         p->setFont(DrawerPainting::font(10, QFont::Medium));
         p->setPen(AppColor::textSecondary());
         p->drawText(toolRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -131,6 +131,7 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     auto* control = new Track(7, header);
+    control->setFixedHeight(34);
     auto* controlRow = new QHBoxLayout(control);
     controlRow->setContentsMargins(0, 0, 0, 0);
     controlRow->setSpacing(0);
@@ -338,6 +339,14 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
         return nullptr;
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("records-category-menu"));
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 4px; }"
+        "QMenu::item { padding: 6px 20px 6px 28px; border-radius: 5px; }"
+        "QMenu::item:selected { background: %4; color: %5; }"
+        "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }")
+                            .arg(AppColor::raisedSurface().name(), AppColor::textSecondary().name(),
+                                AppColor::controlBorder().name(), AppColor::controlSelected().name(),
+                                AppColor::textPrimary().name()));
     const AppCategoryIdentity identity = *item->categoryIdentity;
     const AppCategoryAssignment category = *item->category;
     for (TimeBlockLabel label : selectableTimeBlockLabels) {

@@ -33,6 +33,36 @@ protected:
     }
 };
 
+// A clickable row sized by the layout it holds, lit under the pointer.
+class DayRowButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+
+protected:
+    void enterEvent(QEnterEvent*) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        m_hovered = false;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_hovered) {
+            QPainter p(this);
+            p.fillRect(rect(), AppColor::tint3());
+        }
+    }
+
+private:
+    bool m_hovered = false;
+};
+
 QWidget* emptyText(const QString& text, QWidget* parent)
 {
     QLabel* label
@@ -226,12 +256,9 @@ void ThoughtsView::rebuild()
         if (days.empty())
             column->addWidget(emptyText(QStringLiteral("还没有写下的思绪"), content));
         for (const auto& day : days) {
-            auto* button = new ShellButton(QString(), QString(), ShellButton::Look {}, content);
-            ShellButton::Look look;
-            look.fillHover = AppColor::tint3();
-            look.fixedHeight = 0;
-            look.radius = 0;
-            button->setLook(look);
+            auto* button = new DayRowButton(content);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             button->setObjectName(QStringLiteral("thoughts-day-") + day.localDateKey);
             auto* lines = new QVBoxLayout(button);
             lines->setContentsMargins(0, AppSpacing::x4, 0, AppSpacing::x4);
