@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <functional>
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
@@ -171,8 +173,25 @@ QString displayName(const CapturedActivityEvent& event)
     }
 }
 
-RecordsListItem item(const CapturedActivityEvent& event, const QDateTime& now,
-    const AppCategoryCatalog& catalog, const RecordsListFormat& format)
+namespace {
+
+// What a row says about its application; the same for every event of that application.
+struct ApplicationFacts {
+    QString toolTypeText;
+    AppCategoryAssignment category;
+    std::optional<AppCategoryIdentity> identity;
+};
+
+ApplicationFacts applicationFacts(const CapturedActivityEvent& event, const AppCategoryCatalog& catalog)
+{
+    return { displayName(EventLabelAppCatalog::toolType(event.appName, event.bundleId)),
+        catalog.assignment(event.appName, event.bundleId),
+        AppCategoryIdentity::preferred(event.appName, event.bundleId) };
+}
+
+template <typename Facts>
+RecordsListItem makeItem(
+    const CapturedActivityEvent& event, const QDateTime& now, const RecordsListFormat& format, Facts&& facts)
 {
     RecordsListItem row;
     row.id = event.id;
@@ -184,9 +203,10 @@ RecordsListItem item(const CapturedActivityEvent& event, const QDateTime& now,
     row.host = host(event);
     row.bundleId = nonEmpty(event.bundleId);
     if (row.kind == RecordsListItem::Kind::app) {
-        row.toolTypeText = displayName(EventLabelAppCatalog::toolType(event.appName, event.bundleId));
-        row.category = catalog.assignment(event.appName, event.bundleId);
-        row.categoryIdentity = AppCategoryIdentity::preferred(event.appName, event.bundleId);
+        ApplicationFacts f = facts();
+        row.toolTypeText = std::move(f.toolTypeText);
+        row.category = f.category;
+        row.categoryIdentity = std::move(f.identity);
     } else {
         row.toolTypeText = QStringLiteral("系统事实");
     }
@@ -195,16 +215,36 @@ RecordsListItem item(const CapturedActivityEvent& event, const QDateTime& now,
     return row;
 }
 
+} // namespace
+
+RecordsListItem item(const CapturedActivityEvent& event, const QDateTime& now,
+    const AppCategoryCatalog& catalog, const RecordsListFormat& format)
+{
+    return makeItem(event, now, format, [&] { return applicationFacts(event, catalog); });
+}
+
 std::vector<RecordsListItem> project(const std::vector<CapturedActivityEvent>& events, const QString& query,
     const QDateTime& now, const AppCategoryCatalog& catalog, const RecordsListFormat& format)
 {
     const QString needle = TextContainment::folded(query.trimmed());
     std::vector<RecordsListItem> rows;
     rows.reserve(events.size());
+    // Within one pass each application is looked up once.
+    QHash<QString, ApplicationFacts> factsByApplication;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         if (!needle.isEmpty() && !TextContainment::containsFolded(searchableText(*it), needle))
             continue;
-        rows.push_back(item(*it, now, catalog, format));
+        const CapturedActivityEvent& event = *it;
+        rows.push_back(makeItem(event, now, format, [&]() -> ApplicationFacts {
+            const QString key = event.appName.value_or(QString()) + QChar(0)
+                + event.bundleId.value_or(QString())
+                + (event.appName ? QStringLiteral("1") : QStringLiteral("0"))
+                + (event.bundleId ? QStringLiteral("1") : QStringLiteral("0"));
+            auto found = factsByApplication.find(key);
+            if (found == factsByApplication.end())
+                found = factsByApplication.insert(key, applicationFacts(event, catalog));
+            return *found;
+        }));
     }
     return rows;
 }

@@ -5,6 +5,7 @@
 #include "core/recognition/AppCategoryIdentity.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QUuid>
 
@@ -45,6 +46,7 @@ public:
 
     const QString& localeName() const { return m_localeName; }
     const QString& timeZoneId() const { return m_timeZoneId; }
+    // Remembers each moment's text: a capture update formats only its new moments.
     QString time(const QDateTime& moment) const;
     QString date(const QDateTime& moment) const;
 
@@ -53,6 +55,7 @@ private:
     QString m_localeName;
     QString m_timeZoneId;
     std::unique_ptr<Formatters> m_formatters;
+    mutable QHash<qint64, QString> m_timeTexts;
 };
 
 namespace RecordsListProjector {
