@@ -10,6 +10,7 @@
 #include "ui/style/AppLayout.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/thoughts/ThoughtsView.h"
 
 #include <QLabel>
 #include <QMimeData>
@@ -64,9 +65,12 @@ QWidget* make(AppStore& store, DayPlanContextSource source, QWidget* parent)
         return planningPanel(store, source, parent);
     case DayPlanContextSource::calendar:
         return new DayPlanCalendarPanel(store, store.now(), nullptr, parent);
+    case DayPlanContextSource::thoughts:
+        // The timeline's day, read each time the panel renders.
+        return new ThoughtsView(
+            store, [&store] { return store.todayFlow().date; }, parent);
     // Each built module adds its case here.
     case DayPlanContextSource::overview:
-    case DayPlanContextSource::thoughts:
     case DayPlanContextSource::todos:
     case DayPlanContextSource::habits:
     case DayPlanContextSource::backlog:
