@@ -49,6 +49,7 @@ private:
 
 // A filled circle 6 x 6.
 class SettingsStatusDot : public QWidget {
+    Q_OBJECT
 public:
     explicit SettingsStatusDot(const QColor& color, QWidget* parent = nullptr);
     void setColor(const QColor& color);
@@ -63,6 +64,7 @@ private:
 
 // A titled section: title and optional note on one line, a line under it, then content.
 class SettingsSection : public QWidget {
+    Q_OBJECT
 public:
     explicit SettingsSection(const QString& title, const std::optional<QString>& note = std::nullopt, QWidget* parent = nullptr);
     QVBoxLayout* content() const { return m_content; }
@@ -81,6 +83,7 @@ private:
 
 // The 1-pixel line between two rows, inset 16 on each side.
 class RowSeparator : public QWidget {
+    Q_OBJECT
 public:
     explicit RowSeparator(QWidget* parent = nullptr);
 
@@ -123,6 +126,7 @@ private:
 
 // A title and a value, the value on one line, shortened in the middle.
 class ReadonlyRow : public QWidget {
+    Q_OBJECT
 public:
     ReadonlyRow(const QString& title, const QString& value, QWidget* parent = nullptr);
     void setValue(const QString& value);
@@ -134,6 +138,7 @@ private:
 
 // Title (with an optional status dot), detail and a primary small button.
 class SettingsActionRow : public QWidget {
+    Q_OBJECT
 public:
     SettingsActionRow(const QString& title, const QString& detail, const QString& buttonTitle,
         std::optional<QColor> statusColor, std::function<void()> action, QWidget* parent = nullptr);
@@ -151,6 +156,7 @@ private:
 
 // Title, detail and the danger button "清空今日记录…".
 class DangerActionRow : public QWidget {
+    Q_OBJECT
 public:
     DangerActionRow(const QString& title, const QString& detail, std::function<void()> action, QWidget* parent = nullptr);
     SettingsButton* button() const { return m_button; }
