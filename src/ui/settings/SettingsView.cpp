@@ -43,12 +43,15 @@ QString pageStyle()
         "QComboBox::drop-down { border: none; width: 18px; }"
         "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: 1px solid %3; }"
         "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
-        "QScrollArea { background: transparent; border: none; }"
+        "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; background: %1; }"
+        "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
+        "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 10px; }"
         "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
         .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(), AppColor::controlBorder().name(),
-            AppColor::raisedSurface().name(), AppColor::textFaint().name());
+            AppColor::raisedSurface().name(), AppColor::textFaint().name(), AppColor::canvas().name(),
+            AppColor::controlStrongBorder().name(), AppColor::controlToggleOn().name());
 }
 
 QWidget* insetBox(QWidget* parent, QVBoxLayout** layout, int spacing = AppSpacing::x3)
@@ -92,6 +95,19 @@ public:
     }
 };
 
+// The scrolled document paints the canvas itself, whatever the style says.
+class CanvasWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppColor::canvas());
+    }
+};
+
 } // namespace
 
 SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Services services, QWidget* parent)
@@ -105,6 +121,15 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
     if (!m_services.openURL)
         m_services.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     setObjectName(QStringLiteral("settings-page"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColor::canvas());
+    palette.setColor(QPalette::WindowText, AppColor::textPrimary());
+    palette.setColor(QPalette::Base, AppColor::controlTrack());
+    palette.setColor(QPalette::Text, AppColor::textPrimary());
+    palette.setColor(QPalette::Button, AppColor::controlSelected());
+    palette.setColor(QPalette::ButtonText, AppColor::textPrimary());
+    palette.setColor(QPalette::Highlight, AppColor::controlToggleOn());
+    setPalette(palette);
     setStyleSheet(pageStyle());
     setFocusPolicy(Qt::StrongFocus);
 
@@ -117,10 +142,10 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(true);
     row->addWidget(m_scroll, 1);
 
-    m_document = new QWidget;
+    m_document = new CanvasWidget;
     m_document->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(m_document);
     outer->setContentsMargins(AppSpacing::x8, 0, AppSpacing::x8, AppSpacing::x12);
@@ -141,6 +166,9 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
     chapters->addWidget(chapterBlock(SettingsCategory::dataStorage, buildData()));
     chapters->addStretch(1);
     m_scroll->setWidget(m_document);
+    m_document->setAutoFillBackground(false);
+    m_scroll->viewport()->setObjectName(QStringLiteral("settings-viewport"));
+    m_document->setObjectName(QStringLiteral("settings-document"));
 
     m_animation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
     m_animation->setDuration(250);
