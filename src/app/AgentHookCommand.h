@@ -4,11 +4,15 @@
 
 #include <optional>
 
-// The coding-agent hook mode ("--pallamo-codex-hook"). Answers whether it handled the
-// arguments; until the hook is built it claims none.
+// The coding-agent hook mode ("--pallamo-codex-hook" as the first argument): reads one
+// hook event from standard input, hands it to the running application of this user when
+// the agent runs inside its desktop application, and always answers "{}\n" with exit 0.
+// Only a QCoreApplication exists in this mode: no widgets, store, database or log.
 namespace AgentHookCommand {
 
 // `arguments` excludes the program name. Returns the process exit code when handled.
 std::optional<int> runIfRequested(const QStringList& arguments);
+// The same over the process's own argument vector.
+std::optional<int> runIfRequested(int argc, char** argv);
 
 } // namespace AgentHookCommand

@@ -129,7 +129,7 @@ TEST_F(ActivityCaptureServiceTest, StartSamplesAtOnceAndOnlyOnce)
     EXPECT_EQ(updates[0].event.startedAt, t0);
     EXPECT_EQ(updates[0].event, row(1));
     EXPECT_EQ(service->status(), (ActivityCaptureStatus { true, ActivityCaptureAccess::available, t0, std::nullopt }));
-    EXPECT_EQ(diagnostics, std::vector<Diagnostic> { Diagnostic::captureStarted });
+    EXPECT_EQ(diagnostics, (std::vector { Diagnostic::captureStarted, Diagnostic::captureAccessAvailable }));
 }
 
 TEST_F(ActivityCaptureServiceTest, SameActivityExtendsOneEventAcrossMidnight)
@@ -221,7 +221,8 @@ TEST_F(ActivityCaptureServiceTest, PauseClosesTheDraftOnceAndStillRetries)
     EXPECT_EQ(reasons(), (std::vector { Reason::activityChanged, Reason::sampleUpdated, Reason::activityEnded }));
     EXPECT_EQ(updates.back().capturedAt, tick(2));
     EXPECT_FALSE(service->status().isRunning);
-    EXPECT_EQ(diagnostics, (std::vector { Diagnostic::captureStarted, Diagnostic::captureStopped }));
+    EXPECT_EQ(diagnostics,
+        (std::vector { Diagnostic::captureStarted, Diagnostic::captureAccessAvailable, Diagnostic::captureStopped }));
 }
 
 TEST_F(ActivityCaptureServiceTest, PausedTicksStillRetryTheQueue)
@@ -266,7 +267,8 @@ TEST_F(ActivityCaptureServiceTest, FailedFirstWriteIsRepeatedWithTheSameIdentifi
     EXPECT_EQ(reasons(), std::vector { Reason::activityChanged });
     EXPECT_EQ(service->status().lastError, std::nullopt);
     EXPECT_EQ(diagnostics,
-        (std::vector { Diagnostic::captureWriteFailed, Diagnostic::captureStarted, Diagnostic::captureWriteRecovered }));
+        (std::vector { Diagnostic::captureWriteFailed, Diagnostic::captureStarted, Diagnostic::captureAccessAvailable,
+            Diagnostic::captureWriteRecovered }));
 }
 
 TEST_F(ActivityCaptureServiceTest, EveryEventArrivesOnceInOrderAfterAnOutage)
@@ -464,6 +466,8 @@ TEST_F(ActivityCaptureServiceTest, SessionWithoutX11SaysSoAndRecordsNothing)
     }
     EXPECT_TRUE(std::find(diagnostics.begin(), diagnostics.end(), Diagnostic::captureWriteFailed) == diagnostics.end())
         << "an unreadable session is no failed write";
+    EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), Diagnostic::captureAccessLimited), 1)
+        << "the access became limited once, whatever the problem's text";
 }
 
 TEST_F(ActivityCaptureServiceTest, LosingTheSessionEndsTheOpenActivity)
@@ -481,6 +485,10 @@ TEST_F(ActivityCaptureServiceTest, LosingTheSessionEndsTheOpenActivity)
     tickAt(tick(4));
     EXPECT_EQ(repository->rows.size(), 2u);
     EXPECT_EQ(service->status(), (ActivityCaptureStatus { true, ActivityCaptureAccess::available, tick(4), std::nullopt }));
+    // Each change of access is logged once, in order, after the running flag's own entry.
+    EXPECT_EQ(diagnostics,
+        (std::vector { Diagnostic::captureStarted, Diagnostic::captureAccessAvailable, Diagnostic::captureStopped,
+            Diagnostic::captureAccessLimited, Diagnostic::captureStarted, Diagnostic::captureAccessAvailable }));
 }
 
 TEST_F(ActivityCaptureServiceTest, AStorageFailureOutranksTheSessionText)

@@ -1,6 +1,9 @@
 #include "ui/shell/PallamoApp.h"
 
+#include "app/agent/CodexCompletionController.h"
 #include "app/entry/LaunchArguments.h"
+#include "app/shortcuts/GlobalShortcutCenter.h"
+#include "app/shortcuts/StoredGlobalShortcutRegistry.h"
 #include "app/shell/MorningLaunchRoute.h"
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
@@ -34,6 +37,29 @@ private:
     GlobalCapturePanelController m_controller;
 };
 
+// The two system-wide shortcuts: the desktop's registry, migrated once, handing each use
+// to the store.
+class GlobalShortcutsPart : public SignedInRuntimePart {
+public:
+    explicit GlobalShortcutsPart(AppStore& store)
+        : m_registry(StoredGlobalShortcutRegistry::forThisDesktop(store.userDefaults()))
+        , m_center(store, *m_registry)
+    {
+        GlobalShortcutCenter::migrateDefaults(store.userDefaults());
+        GlobalShortcutRegistry::setShared(m_registry.get());
+        m_center.start();
+    }
+    void close() override
+    {
+        m_center.stop();
+        GlobalShortcutRegistry::setShared(nullptr);
+    }
+
+private:
+    std::unique_ptr<GlobalShortcutRegistry> m_registry;
+    GlobalShortcutCenter m_center;
+};
+
 } // namespace
 
 PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
@@ -47,6 +73,10 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
     dependencies.runtime.quickCapturePanel = [&store]() -> std::unique_ptr<SignedInRuntimePart> {
         return std::make_unique<QuickCapturePart>(store);
     };
+    dependencies.runtime.globalShortcuts = [&store]() -> std::unique_ptr<SignedInRuntimePart> {
+        return std::make_unique<GlobalShortcutsPart>(store);
+    };
+    CodexCompletionController::useSharedDefaults(&store.userDefaults());
     dependencies.morningActivation = [this] { morningActivation(false); };
     m_delegate = std::make_unique<KeltariDelegate>(std::move(dependencies));
 }
@@ -99,6 +129,8 @@ void PallamoApp::runStartupTask()
     }
     // Onboarding is complete and the session ready in this build.
     m_delegate->activateAuthenticatedRuntime();
+    // Reminders listen while the application runs; the top panel shows them.
+    CodexCompletionController::shared().start();
 }
 
 void PallamoApp::handleLaterLaunch(const QStringList& arguments)
@@ -131,9 +163,10 @@ void PallamoApp::quit()
     if (m_quitting)
         return;
     m_quitting = true;
-    m_delegate->applicationWillTerminate();
-    // The open activity is written before the process ends.
+    // The open activity is written while the diagnostics session still records.
     if (ActivityCaptureService* capture = m_store.activityCaptureService())
         capture->stopCurrentEvent(m_store.now());
+    CodexCompletionController::shared().stop();
+    m_delegate->applicationWillTerminate();
     qCInfo(lcPallamoApp, "application quit");
 }
