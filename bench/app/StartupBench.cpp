@@ -154,7 +154,7 @@ struct YearFile {
         environment.calendar = [] { return Calendar(QStringLiteral("UTC")); };
         environment.launchAtLogin = std::make_shared<XdgAutostartLaunchAtLoginService>(
             folder.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/pallamo"));
-        environment.windowTitlesReadable = [] { return true; };
+        environment.session = [] { return SettingsPermissions::Session::x11; };
         return environment;
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/capture/CaptureSessionProblem.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,6 +27,7 @@ struct ActivityCaptureStatus {
     std::optional<QDateTime> lastCapturedAt; // never moves backwards
     std::optional<QString> lastError; // absent while storing events succeeds
     std::optional<QString> notice; // what the last sample could not see, though nothing needs granting
+    std::optional<CaptureSessionProblem> sessionProblem; // why the session cannot be sampled, while it cannot
 
     friend bool operator==(const ActivityCaptureStatus&, const ActivityCaptureStatus&) = default;
 

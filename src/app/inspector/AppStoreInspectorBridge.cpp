@@ -255,12 +255,12 @@ void AppStoreInspectorBridge::updateSelectedTimeBlockTheme(const std::optional<Q
 
 void AppStoreInspectorBridge::openVisualContextSettings()
 {
-    // On this desktop the visual context is the user's own consent, given in the program's
-    // settings section, not a system permission pane.
-    m_store.setSelectedSection(ShellSection::settings);
+    // On this desktop the visual context is the user's own consent, given in the recording
+    // chapter of the program's settings, not a system permission pane.
+    m_store.openSettings(SettingsCategory::recordingPrivacy);
 }
 
 void AppStoreInspectorBridge::recheckPermissions()
 {
-    // Connect to AppStore::recheckPermissions once it lands.
+    m_store.recheckPermissions();
 }

@@ -69,6 +69,7 @@
 #include "core/recognition/EventLabelRecognitionRule.h"
 #include "core/recommendation/ProjectAffinityObservation.h"
 #include "core/recommendation/ProjectLearningConfiguration.h"
+#include "core/settings/SettingsPermissions.h"
 #include "core/settings/SettingsViewState.h"
 #include "platform/linux/LaunchAtLoginService.h"
 #include "timeline/TimeBlockGranularityProfile.h"
@@ -77,6 +78,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <concepts>
@@ -122,10 +124,20 @@ public:
         std::function<Calendar()> calendar;
         std::shared_ptr<LaunchAtLoginService> launchAtLogin;
         std::shared_ptr<ProjectSemanticLearner> projectSemanticLearner; // absent: do-nothing worker
-        // Whether window titles can be read (absent: this session has an X11 display).
-        std::function<bool()> windowTitlesReadable;
-        // Whether other applications' window images can be read (absent: not on Wayland).
-        std::function<bool()> windowImagesReadable;
+        // --- settings ---
+        // Which desktop session this is (absent: Wayland when one is named, else X11 when
+        // a display is, else none).
+        std::function<SettingsPermissions::Session()> session;
+        // Whether our browser extension is connected (absent: the capture relay's tabs).
+        std::function<bool()> browserExtensionConnected;
+        // Whether the session offers a notification service (absent: asked on the bus).
+        std::function<bool()> notificationServiceAvailable;
+        // The database file the settings name (absent: the default place) and the home
+        // folder written "~" there (absent: the user's home).
+        std::function<std::optional<QString>()> databasePath;
+        std::optional<QString> homePath;
+        // Opens a folder or page with the desktop's handler (absent: the desktop's own).
+        std::function<bool(const QUrl&)> openURL;
         // Whether capture starts at the end of construction (tests of construction alone
         // may keep it off).
         bool startsCapture = true;
@@ -319,6 +331,7 @@ Q_SIGNALS:
     void pendingFocusCompletionSessionIDChanged();
     void directionChanged();
     void settingsChanged();
+    void requestedSettingsCategoryChanged();
     void timeBlockGranularityChanged();
     void launchAtLoginStatusChanged();
     void launchAtLoginErrorChanged();
@@ -690,7 +703,8 @@ public:
     std::optional<PendingReviewCompletionState> visiblePendingReviewCompletion() const;
 
     // --- captured events and metrics ---
-    void clearTodayCapturedEvents();
+    // Whether the events are gone; a storage failure is published and returns false.
+    bool clearTodayCapturedEvents();
 
     // What the store reports to project learning and description traces once a review
     // change is saved (or, for traces, whatever the save did).
@@ -812,6 +826,21 @@ public:
     // On Linux the privacy pane is the program's own settings section.
     void openPrivacySettings(const QString& anchor);
     void recheckPermissions();
+    // --- settings ---
+    // What the permission rows are derived from at this moment.
+    SettingsPermissions::Probe permissionProbe() const;
+    SettingsPermissions::Session desktopSession() const;
+    // Re-derives the permission rows without sampling (at each capture status change).
+    void refreshPermissionRows();
+    // Opens the folder of the autostart entry, where the desktop keeps it.
+    void openLaunchAtLoginSettings();
+    void updateTopStatusPresentation(TopStatusPresentation presentation);
+    void updateMenuBarDisplayStyle(MenuBarDisplayStyle style);
+    // Opens the settings page at a chapter (the inspector's visual evidence asks for the
+    // recording chapter); the shell follows `requestedSettingsCategory`.
+    void openSettings(std::optional<SettingsCategory> category);
+    const std::optional<SettingsCategory>& requestedSettingsCategory() const { return m_requestedSettingsCategory; }
+    void setRequestedSettingsCategory(std::optional<SettingsCategory> value) { publish(m_requestedSettingsCategory, std::move(value), &AppStore::requestedSettingsCategoryChanged); }
     void setLaunchAtLoginEnabled(bool enabled);
     void recheckLaunchAtLogin();
     void updateNotchSettings(const std::function<void(NotchSettings&)>& change);
@@ -933,6 +962,8 @@ private:
     std::optional<QUuid> m_pendingFocusCompletionSessionID {};
     DirectionViewState m_direction {};
     SettingsViewState m_settings {};
+    std::optional<SettingsCategory> m_requestedSettingsCategory {};
+    std::weak_ptr<class BrowserTabCache> m_browserTabs;
     TimeBlockGranularityProfile m_timeBlockGranularity {};
     LaunchAtLoginStatus m_launchAtLoginStatus {};
     std::optional<QString> m_launchAtLoginError {};

@@ -425,30 +425,6 @@ void AppStore::openPrivacySettings(const QString& anchor)
     setIsSettingsPresented(true);
 }
 
-void AppStore::recheckPermissions()
-{
-    const bool wayland = LinuxActivitySampler::isWaylandSession();
-    const bool titlesReadable = m_environment.windowTitlesReadable ? m_environment.windowTitlesReadable()
-                                                                   : wayland || !qEnvironmentVariable("DISPLAY").isEmpty();
-    const bool imagesReadable = m_environment.windowImagesReadable ? m_environment.windowImagesReadable() : !wayland;
-    auto settings = m_settings;
-    for (auto& item : settings.permissions) {
-        if (item.kind == PermissionKind::accessibility) {
-            item.state = titlesReadable ? PermissionState::on : PermissionState::off;
-        } else if (item.kind == PermissionKind::screenRecording) {
-            item.state = !imagesReadable         ? PermissionState::unavailable
-                : settings.visualContext.enabled ? PermissionState::on
-                                                 : PermissionState::off;
-            item.detail = imagesReadable ? SettingsDefaults::visualContextDetail : SettingsDefaults::visualContextUnavailableDetail;
-        }
-    }
-    setSettings(std::move(settings));
-    recheckLaunchAtLogin();
-    if (m_activityCaptureService)
-        m_activityCaptureService->captureNow();
-    reloadCapturedActivityEvents(now());
-}
-
 void AppStore::setLaunchAtLoginEnabled(bool enabled)
 {
     setLaunchAtLoginError(std::nullopt);

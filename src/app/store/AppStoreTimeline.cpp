@@ -35,9 +35,12 @@ void AppStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& sta
     const ActivityCaptureStatus previous = m_latestActivityCaptureStatus;
     m_latestActivityCaptureStatus = status;
     const bool significant = previous.isRunning != status.isRunning || previous.access != status.access
-        || previous.lastError != status.lastError;
+        || previous.lastError != status.lastError || previous.sessionProblem != status.sessionProblem;
     if (significant || m_selectedSection == ShellSection::records)
         setActivityCaptureStatus(status);
+    // The permission rows say what this session lets capture read, so they follow it.
+    if (previous.sessionProblem != status.sessionProblem)
+        refreshPermissionRows();
 }
 
 namespace {

@@ -208,7 +208,7 @@ bool AppStore::persistTodayFlow()
     return true;
 }
 
-void AppStore::clearTodayCapturedEvents()
+bool AppStore::clearTodayCapturedEvents()
 {
     const ZedeRiviDayRange day = ZedeRiviDayBoundary::rangeContaining(now(), calendar());
     try {
@@ -218,7 +218,7 @@ void AppStore::clearTodayCapturedEvents()
             m_repository->deleteActivityEvents(day.start, day.end);
     } catch (...) {
         publishSaveFailure(QStringLiteral("events.clear"), AppStoreErrors::describeCurrent());
-        return;
+        return false;
     }
     reportStorageSuccess(QStringLiteral("events.clear"));
     replaceCapturedActivityEvents({});
@@ -226,6 +226,7 @@ void AppStore::clearTodayCapturedEvents()
     // A failed save of the day stays shown: clearing events writes none of its blocks.
     if (m_activityCaptureService)
         m_activityCaptureService->captureNow();
+    return true;
 }
 
 // --- selection ---

@@ -6,7 +6,8 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/GettingStartedSheet.h"
-#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/settings/SettingsControls.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/shell/SidebarPresentation.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
@@ -72,23 +73,10 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     column->addWidget(m_statusBar);
     m_layers->addWidget(m_workbench);
 
-    // Until the settings page exists: its placeholder, with the way back to the workbench.
+    // The settings page is made each time settings open and dropped when they close.
     m_settingsPage = new QWidget(m_layers);
     auto* settingsLayout = new QVBoxLayout(m_settingsPage);
     settingsLayout->setContentsMargins(0, 0, 0, 0);
-    settingsLayout->addWidget(new ModulePlaceholderView(ShellSection::settings, m_settingsPage));
-    ShellButton::Look doneLook;
-    doneLook.foreground = AppColor::textSecondary();
-    doneLook.foregroundPressed = AppColor::textPrimary();
-    doneLook.fill = AppColor::controlSelected();
-    doneLook.fillHover = AppColor::controlEmphasized();
-    doneLook.fillPressed = AppColor::controlPressed();
-    doneLook.border = AppColor::controlBorder();
-    doneLook.font = ShellPainting::font(AppUIFontSize::caption, QFont::Medium);
-    doneLook.fixedHeight = 28;
-    m_closeSettings = new ShellButton(QStringLiteral("完成"), {}, doneLook, m_settingsPage);
-    m_closeSettings->setToolTip(QStringLiteral("返回 (Esc)"));
-    connect(m_closeSettings, &QAbstractButton::clicked, this, [this] { ShellStoreOperations::closeSettings(m_store); });
     m_layers->addWidget(m_settingsPage);
 
     connect(m_sidebar, &SidebarView::sectionClicked, this, [this](ShellSection section) {
@@ -128,6 +116,14 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
 
     connect(&m_store, &AppStore::selectedSectionChanged, this, &AppShellView::sectionChanged);
     connect(&m_store, &AppStore::isSettingsPresentedChanged, this, &AppShellView::settingsChanged);
+    connect(&m_store, &AppStore::requestedSettingsCategoryChanged, this, [this] {
+        const auto requested = m_store.requestedSettingsCategory();
+        if (!requested)
+            return;
+        m_selectedSettingsCategory = *requested;
+        if (m_settingsView)
+            m_settingsView->restore(*requested);
+    });
     connect(&m_store, &AppStore::todayFlowChanged, this, &AppShellView::dayChanged);
     connect(&m_store, &AppStore::focusChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
@@ -188,10 +184,21 @@ void AppShellView::sectionChanged()
 void AppShellView::settingsChanged()
 {
     const bool presented = m_store.isSettingsPresented();
+    if (presented && !m_settingsView) {
+        SettingsView::CategoryBinding binding;
+        binding.get = [this] { return m_selectedSettingsCategory; };
+        binding.set = [this](SettingsCategory category) { m_selectedSettingsCategory = category; };
+        m_settingsView = new SettingsView(m_store, std::move(binding), {}, m_settingsPage);
+        m_settingsPage->layout()->addWidget(m_settingsView);
+    } else if (!presented && m_settingsView) {
+        m_settingsView->hide();
+        m_settingsView->deleteLater();
+        m_settingsView = nullptr;
+    }
     // The workbench stays built under the settings page, so its page keeps its state.
     m_layers->setCurrentWidget(presented ? m_settingsPage : m_workbench);
     if (presented)
-        m_settingsPage->setFocus(Qt::OtherFocusReason);
+        m_settingsView->setFocus(Qt::OtherFocusReason);
 }
 
 void AppShellView::rebuildPage(ShellSection section)
@@ -327,11 +334,11 @@ void AppShellView::keyPressEvent(QKeyEvent* event)
 void AppShellView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_closeSettings) {
-        m_closeSettings->adjustSize();
-        // In the placeholder's header, left of its badge.
-        m_closeSettings->move(width() - 24 - 64 - m_closeSettings->width(), (72 - m_closeSettings->height()) / 2);
-    }
+}
+
+QAbstractButton* AppShellView::closeSettingsButton() const
+{
+    return m_settingsView ? m_settingsView->categoryList()->returnButton() : nullptr;
 }
 
 void AppShellView::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 
 #include "app/online/ReportStates.h"
 #include "core/ShellSection.h"
+#include "core/settings/SettingsViewState.h"
 #include "ui/shell/GettingStartedSheet.h"
 #include "ui/shell/ShellPages.h"
 
@@ -39,7 +40,10 @@ public:
     ShellSection pageSection() const { return m_pageSection; }
     bool isShowingSettings() const;
     QWidget* workbench() const { return m_workbench; }
-    class ShellButton* closeSettingsButton() const { return m_closeSettings; }
+    // The settings page's "返回应用", while the page is shown.
+    class QAbstractButton* closeSettingsButton() const;
+    class SettingsView* settingsView() const { return m_settingsView; }
+    SettingsCategory selectedSettingsCategory() const { return m_selectedSettingsCategory; }
     // Opens the getting-started guide (what the sidebar's card does).
     void presentGettingStarted();
     GettingStartedSheet* gettingStartedSheet() const { return m_gettingStarted; }
@@ -68,7 +72,8 @@ private:
     QStackedWidget* m_layers = nullptr;
     QWidget* m_workbench = nullptr;
     QWidget* m_settingsPage = nullptr;
-    class ShellButton* m_closeSettings = nullptr;
+    class SettingsView* m_settingsView = nullptr;
+    SettingsCategory m_selectedSettingsCategory = SettingsCategory::recordingPrivacy;
     QPointer<GettingStartedSheet> m_gettingStarted;
     SidebarView* m_sidebar = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;

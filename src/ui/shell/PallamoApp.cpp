@@ -13,6 +13,7 @@
 #include "core/diagnostics/RuntimeDiagnostics.h"
 #include "ui/account/AccountGateView.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/settings/SettingsNavigation.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/GlobalCapturePanelController.h"
 #include "ui/shell/MainWindow.h"
@@ -182,10 +183,13 @@ void PallamoApp::handleLaterLaunch(const QStringList& arguments)
 
 void PallamoApp::openSettings()
 {
+    // Only the signed-in window hosts settings; without it the command does nothing.
     if (!m_window)
         return;
-    m_window->bringForward();
-    ShellStoreOperations::selectShellSection(m_store, ShellSection::settings, m_store.now(), m_store.calendar());
+    SettingsNavigation::open(m_store, [this] {
+        if (m_window)
+            m_window->show();
+    });
 }
 
 void PallamoApp::morningActivation(bool isInitialSceneActivation)

@@ -150,7 +150,7 @@ TEST_F(StoreOperationsTest, VisualContextConsentIsWrittenOnceAndTheSecondRequest
 TEST_F(StoreOperationsTest, WithoutWindowImagesTheVisualContextRowSaysWhyWhateverTheConsent)
 {
     AppStore::Environment wayland = environment();
-    wayland.windowImagesReadable = [] { return false; };
+    wayland.session = [] { return SettingsPermissions::Session::wayland; };
     AppStore store(wayland);
     store.setVisualContextEnabled(true);
     store.recheckPermissions();

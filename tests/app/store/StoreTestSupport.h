@@ -61,8 +61,11 @@ public:
         environment.calendar = [] { return Calendar(QStringLiteral("UTC")); };
         environment.launchAtLogin = std::make_shared<XdgAutostartLaunchAtLoginService>(
             home.filePath(QStringLiteral("config/autostart")), QStringLiteral("/usr/bin/pallamo"));
-        environment.windowTitlesReadable = [] { return true; };
-        environment.windowImagesReadable = [] { return true; };
+        environment.session = [] { return SettingsPermissions::Session::x11; };
+        environment.browserExtensionConnected = [] { return false; };
+        environment.notificationServiceAvailable = [] { return true; };
+        environment.databasePath = [this] { return std::optional<QString>(databasePath()); };
+        environment.homePath = home.path();
         return environment;
     }
 

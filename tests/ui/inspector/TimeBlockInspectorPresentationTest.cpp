@@ -299,7 +299,7 @@ TEST(FocusSessionDetailPresentation, PercentagesScoresAndDurations)
 TEST(TimeBlockVisualEvidenceEmptyState, ConsentThenPermissionThenNothingFound)
 {
     SettingsViewState settings;
-    settings.permissions = { { QStringLiteral("s"), PermissionKind::screenRecording, QStringLiteral("屏幕"),
+    settings.permissions = { { QUuid::createUuid(), PermissionKind::screenRecording, QStringLiteral("屏幕"),
         PermissionState::on, QString() } };
     EXPECT_EQ(TimeBlockVisualEvidenceEmptyState::choose(settings).message, QStringLiteral("视觉辅助未开启"));
     EXPECT_FALSE(TimeBlockVisualEvidenceEmptyState::choose(settings).actionTitle);

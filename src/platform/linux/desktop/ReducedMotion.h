@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+// Whether the desktop asks for reduced motion: the Settings portal's
+// org.gnome.desktop.interface enable-animations false, or KDE's AnimationDurationFactor 0,
+// where the portal offers them; full motion otherwise. Read once on first use (200 ms at
+// most) and kept up to date by the portal's SettingChanged. Main thread only.
+namespace ReducedMotion {
+
+bool isReduced();
+// Tests fix the answer; none returns to the desktop's.
+void setOverride(std::optional<bool> reduced);
+
+} // namespace ReducedMotion

@@ -1,0 +1,546 @@
+#include "ui/settings/SettingsControls.h"
+
+#include "ui/controls/AppSwitch.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/settings/SettingsPresentation.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QDoubleSpinBox>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, bool wraps, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ShellPainting::font(pixelSize, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+    label->setWordWrap(wraps);
+    if (wraps)
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+namespace {
+
+QHBoxLayout* rowFrame(QWidget* row)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(AppSpacing::x4, AppSpacing::x3, AppSpacing::x4, AppSpacing::x3);
+    layout->setSpacing(12);
+    return layout;
+}
+
+QVBoxLayout* textBlock(QHBoxLayout* row)
+{
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(3);
+    row->addLayout(block, 1);
+    return block;
+}
+
+} // namespace
+
+// --- buttons ---
+
+SettingsButton::SettingsButton(const QString& title, Role role, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_role(role)
+{
+    setText(title);
+    setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title);
+}
+
+void SettingsButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+QColor SettingsButton::fill(Role role, bool pressed, bool hovered)
+{
+    if (role == Role::danger) {
+        QColor color = AppColor::danger();
+        color.setAlphaF(pressed ? 0.14 : 0.08);
+        return color;
+    }
+    if (pressed)
+        return AppColor::controlEmphasizedPressed();
+    if (hovered)
+        return role == Role::primary ? AppColor::controlEmphasizedHover() : AppColor::controlPressed();
+    return role == Role::primary ? AppColor::controlEmphasized() : AppColor::controlSelected();
+}
+
+QSize SettingsButton::sizeHint() const
+{
+    int width = fontMetrics().horizontalAdvance(text()) + 2 * AppSpacing::x3;
+    if (!m_symbol.isEmpty())
+        width += 14 + 6;
+    return { width, 32 };
+}
+
+void SettingsButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(shape, 5, 5);
+    painter.fillPath(path, fill(m_role, isDown(), m_hovered && isEnabled()));
+    QColor border = AppColor::controlStrongBorder();
+    if (m_role == Role::danger) {
+        border = AppColor::danger();
+        border.setAlphaF(0.4);
+    }
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
+    QColor foreground = m_role == Role::primary ? AppColor::onAction()
+        : m_role == Role::secondary             ? AppColor::textSecondary()
+                                                : AppColor::danger();
+    if (!isEnabled())
+        foreground.setAlphaF(0.45);
+    painter.setPen(foreground);
+    painter.setFont(font());
+    QRect content = rect().adjusted(AppSpacing::x3, 0, -AppSpacing::x3, 0);
+    if (!m_symbol.isEmpty()) {
+        const QPixmap icon = AppIcons::symbol(m_symbol, foreground, 14, devicePixelRatioF());
+        painter.drawPixmap(QPoint(content.left(), (height() - 14) / 2), icon);
+        content.setLeft(content.left() + 20);
+    }
+    painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void SettingsButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SettingsButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+SettingsStatusDot::SettingsStatusDot(const QColor& color, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setFixedSize(6, 6);
+}
+
+void SettingsStatusDot::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void SettingsStatusDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(rect());
+}
+
+// --- frames ---
+
+namespace {
+
+class Line : public QWidget {
+public:
+    explicit Line(int inset, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_inset(inset)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(m_inset, 0, -m_inset, 0), AppColor::borderSoft());
+    }
+
+private:
+    int m_inset;
+};
+
+} // namespace
+
+SettingsSection::SettingsSection(const QString& title, const std::optional<QString>& note, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(AppSpacing::x2);
+    titleLine->addWidget(settingsLabel(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), false, this),
+        0, Qt::AlignBaseline);
+    titleLine->addStretch(1);
+    m_note = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), false, this);
+    titleLine->addWidget(m_note, 0, Qt::AlignBaseline);
+    column->addLayout(titleLine);
+    column->addSpacing(AppSpacing::x3);
+    column->addWidget(new Line(0, this));
+    m_content = new QVBoxLayout;
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(0);
+    column->addLayout(m_content);
+    setNote(note);
+    setAccessibleName(title);
+}
+
+void SettingsSection::setNote(const std::optional<QString>& note)
+{
+    m_note->setText(note.value_or(QString()));
+    m_note->setVisible(note.has_value());
+}
+
+void SettingsSection::addRow(QWidget* row)
+{
+    if (m_rows++ > 0)
+        m_content->addWidget(new RowSeparator(this));
+    m_content->addWidget(row);
+}
+
+QWidget* SettingsSection::addFooter(QWidget* content)
+{
+    auto* footer = new QWidget(this);
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new Line(0, footer));
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(AppSpacing::x4, AppSpacing::x3, AppSpacing::x4, AppSpacing::x3);
+    inner->addWidget(content);
+    column->addLayout(inner);
+    m_content->addWidget(footer);
+    return footer;
+}
+
+RowSeparator::RowSeparator(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+}
+
+void RowSeparator::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect().adjusted(AppSpacing::x4, 0, -AppSpacing::x4, 0), AppColor::borderSoft());
+}
+
+// --- rows ---
+
+ToggleRow::ToggleRow(const QString& title, const std::optional<QString>& detail, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = rowFrame(this);
+    auto* text = textBlock(row);
+    text->addWidget(settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), true, this));
+    m_detail = settingsLabel(detail.value_or(QString()), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this);
+    m_detail->setVisible(detail.has_value());
+    text->addWidget(m_detail);
+    m_switch = new AppSwitch(QString(), AppControlSize::regular, this);
+    m_switch->setAccessibleName(title);
+    row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    connect(m_switch, &QAbstractButton::toggled, this, &ToggleRow::toggled);
+}
+
+void ToggleRow::setOn(bool on)
+{
+    const QSignalBlocker quiet(m_switch);
+    m_switch->setOn(on);
+}
+
+void ToggleRow::setDetail(const QString& detail)
+{
+    m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
+}
+
+NotchHoverDelayRow::NotchHoverDelayRow(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = rowFrame(this);
+    row->addWidget(settingsLabel(QStringLiteral("悬停延迟"), AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, this));
+    row->addStretch(1);
+    m_stepper = new QDoubleSpinBox(this);
+    m_stepper->setRange(0.1, 1.0);
+    m_stepper->setSingleStep(0.05);
+    m_stepper->setDecimals(2);
+    m_stepper->setSuffix(QStringLiteral(" 秒"));
+    m_stepper->setLocale(QLocale());
+    m_stepper->setKeyboardTracking(false);
+    m_stepper->setAccessibleName(QStringLiteral("悬停延迟"));
+    m_stepper->setFont(ShellPainting::font(AppUIFontSize::meta, QFont::Normal, true));
+    m_stepper->setFixedWidth(96);
+    row->addWidget(m_stepper);
+    connect(m_stepper, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        const double snapped = SettingsPresentation::steppedHoverDelay(value, 0);
+        if (std::abs(snapped - value) > 1e-9) {
+            setDelay(snapped);
+        }
+        Q_EMIT delayChanged(snapped);
+    });
+}
+
+void NotchHoverDelayRow::setDelay(double seconds)
+{
+    const QSignalBlocker quiet(m_stepper);
+    m_stepper->setValue(seconds);
+}
+
+class ElidedLabel : public QWidget {
+public:
+    explicit ElidedLabel(const QString& text, QWidget* parent)
+        : QWidget(parent)
+        , m_text(text)
+    {
+        setFont(ShellPainting::font(AppUIFontSize::meta));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(40);
+    }
+    void setText(const QString& text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    const QString& text() const { return m_text; }
+    QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(m_text), fontMetrics().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(AppColor::textMuted());
+        painter.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter,
+            fontMetrics().elidedText(m_text, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString m_text;
+};
+
+ReadonlyRow::ReadonlyRow(const QString& title, const QString& value, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = rowFrame(this);
+    row->addWidget(settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), false, this));
+    row->addStretch(0);
+    m_value = new ElidedLabel(value, this);
+    row->addWidget(m_value, 1);
+    setAccessibleName(title);
+}
+
+void ReadonlyRow::setValue(const QString& value)
+{
+    m_value->setText(value);
+}
+
+QString ReadonlyRow::value() const
+{
+    return m_value->text();
+}
+
+SettingsActionRow::SettingsActionRow(const QString& title, const QString& detail, const QString& buttonTitle,
+    std::optional<QColor> statusColor, std::function<void()> action, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = rowFrame(this);
+    auto* text = textBlock(row);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(AppSpacing::x2);
+    if (statusColor) {
+        m_dot = new SettingsStatusDot(*statusColor, this);
+        titleLine->addWidget(m_dot, 0, Qt::AlignVCenter);
+    }
+    m_title = settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, this);
+    titleLine->addWidget(m_title);
+    titleLine->addStretch(1);
+    text->addLayout(titleLine);
+    m_detail = settingsLabel(detail, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this);
+    text->addWidget(m_detail);
+    m_button = new SettingsButton(buttonTitle, SettingsButton::Role::primary, this);
+    row->addWidget(m_button, 0, Qt::AlignVCenter);
+    QObject::connect(m_button, &QAbstractButton::clicked, this, [action] {
+        if (action)
+            action();
+    });
+}
+
+DangerActionRow::DangerActionRow(const QString& title, const QString& detail, std::function<void()> action, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = rowFrame(this);
+    auto* text = textBlock(row);
+    text->addWidget(settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, this));
+    text->addWidget(settingsLabel(detail, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this));
+    m_button = new SettingsButton(QStringLiteral("清空今日记录…"), SettingsButton::Role::danger, this);
+    row->addWidget(m_button, 0, Qt::AlignVCenter);
+    QObject::connect(m_button, &QAbstractButton::clicked, this, [action] {
+        if (action)
+            action();
+    });
+}
+
+// --- category list ---
+
+class SettingsCategoryRow : public QAbstractButton {
+public:
+    SettingsCategoryRow(SettingsCategory category, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_category(category)
+    {
+        setText(SettingsCategories::title(category));
+        setAccessibleName(text());
+        setFixedHeight(40);
+        setCursor(Qt::PointingHandCursor);
+        setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
+    }
+    SettingsCategory category() const { return m_category; }
+    void setSelected(bool selected)
+    {
+        m_selected = selected;
+        update();
+    }
+
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        m_hovered = true;
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        m_hovered = false;
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = m_selected ? AppColor::controlEmphasizedPressed()
+            : m_hovered                ? AppColor::controlTrack()
+                                       : QColor(Qt::transparent);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), AppRadius::small, AppRadius::small);
+        painter.fillPath(path, fill);
+        const QColor foreground = m_selected ? AppColor::textPrimary() : AppColor::textSecondary();
+        const int x = AppSpacing::x3;
+        const QPixmap icon = AppIcons::symbol(SettingsCategories::symbol(m_category), foreground, 17, devicePixelRatioF());
+        painter.drawPixmap(QPoint(x + (24 - 17) / 2, (height() - 17) / 2), icon);
+        painter.setPen(foreground);
+        painter.setFont(font());
+        painter.drawText(rect().adjusted(x + 24 + AppSpacing::x3, 0, -x, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    SettingsCategory m_category;
+    bool m_selected = false;
+    bool m_hovered = false;
+};
+
+namespace {
+
+class ReturnButton : public QAbstractButton {
+public:
+    explicit ReturnButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(SettingsPresentation::returnTitle);
+        setAccessibleName(text());
+        setObjectName(QStringLiteral("settings-return-to-app"));
+        setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(AppSpacing::x8 + 18 + AppSpacing::x6);
+        setToolTip(QStringLiteral("返回应用 (Esc)"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor color = isDown() ? AppColor::textSecondary() : AppColor::textPrimary();
+        const QRect line(AppSpacing::x6, AppSpacing::x8, width() - 2 * AppSpacing::x6, 18);
+        painter.drawPixmap(QPoint(line.left(), line.top() + 2), AppIcons::symbol(QStringLiteral("arrow.left"), color, 14, devicePixelRatioF()));
+        painter.setPen(color);
+        painter.setFont(font());
+        painter.drawText(line.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
+
+} // namespace
+
+SettingsCategoryList::SettingsCategoryList(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedWidth(192);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_return = new ReturnButton(this);
+    column->addWidget(m_return);
+    connect(m_return, &QAbstractButton::clicked, this, &SettingsCategoryList::returnToApp);
+    auto* group = new QVBoxLayout;
+    group->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
+    group->setSpacing(AppSpacing::x1);
+    for (const SettingsCategory category : Json::allCases<SettingsCategory>()) {
+        auto* row = new SettingsCategoryRow(category, this);
+        group->addWidget(row);
+        m_rows.push_back(row);
+        connect(row, &QAbstractButton::clicked, this, [this, category] { Q_EMIT navigate(category); });
+    }
+    column->addLayout(group);
+    column->addStretch(1);
+    column->addSpacing(AppSpacing::x6);
+    setSelectedCategory(m_selected);
+}
+
+void SettingsCategoryList::setSelectedCategory(SettingsCategory category)
+{
+    m_selected = category;
+    for (SettingsCategoryRow* row : m_rows)
+        row->setSelected(row->category() == category);
+}
+
+QAbstractButton* SettingsCategoryList::rowButton(SettingsCategory category) const
+{
+    for (SettingsCategoryRow* row : m_rows) {
+        if (row->category() == category)
+            return row;
+    }
+    return nullptr;
+}
+
+void SettingsCategoryList::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::panel());
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), AppColor::borderSoft());
+}

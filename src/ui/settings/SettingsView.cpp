@@ -1,0 +1,729 @@
+#include "ui/settings/SettingsView.h"
+
+#include "app/shell/ShellStoreOperations.h"
+#include "app/store/AppStore.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/AppSwitch.h"
+#include "ui/settings/DiagnosticBundleExportSheet.h"
+#include "ui/settings/SettingsControls.h"
+#include "ui/settings/SettingsPresentation.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeySequenceEdit>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString pageStyle()
+{
+    // Only the platform controls the page hosts need a dark look of their own.
+    return QStringLiteral(
+        "QComboBox, QDoubleSpinBox, QDateEdit, QKeySequenceEdit QLineEdit {"
+        " background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 8px; min-height: 20px; }"
+        "QComboBox:disabled, QKeySequenceEdit QLineEdit:disabled { color: %5; }"
+        "QComboBox::drop-down { border: none; width: 18px; }"
+        "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: 1px solid %3; }"
+        "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
+        "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; background: %1; }"
+        "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
+        "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; }"
+        "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+        .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(), AppColor::controlBorder().name(),
+            AppColor::raisedSurface().name(), AppColor::textFaint().name(), AppColor::canvas().name(),
+            AppColor::controlStrongBorder().name(), AppColor::controlToggleOn().name());
+}
+
+QWidget* insetBox(QWidget* parent, QVBoxLayout** layout, int spacing = AppSpacing::x3)
+{
+    auto* box = new QWidget(parent);
+    *layout = new QVBoxLayout(box);
+    (*layout)->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
+    (*layout)->setSpacing(spacing);
+    return box;
+}
+
+// A chapter block: its top inset of 32 and, except the first, a line over its top edge.
+class ChapterBlock : public QWidget {
+public:
+    ChapterBlock(bool drawsTopLine, QWidget* parent)
+        : QWidget(parent)
+        , m_line(drawsTopLine)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_line)
+            return;
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width(), 1), AppColor::border());
+    }
+
+private:
+    bool m_line;
+};
+
+// The document column: at most 680 wide, centred, inset 32 at the sides and 48 below.
+class DocumentColumn : public QWidget {
+public:
+    explicit DocumentColumn(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAutoFillBackground(false);
+    }
+};
+
+// The scrolled document paints the canvas itself, whatever the style says.
+class CanvasWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppColor::canvas());
+    }
+};
+
+} // namespace
+
+SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_selected(std::move(selectedCategory))
+    , m_services(std::move(services))
+{
+    if (!m_services.checkForUpdates)
+        m_services.checkForUpdates = [] { return AppUpdateController::shared().checkForUpdates(); };
+    if (!m_services.openURL)
+        m_services.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    setObjectName(QStringLiteral("settings-page"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColor::canvas());
+    palette.setColor(QPalette::WindowText, AppColor::textPrimary());
+    palette.setColor(QPalette::Base, AppColor::controlTrack());
+    palette.setColor(QPalette::Text, AppColor::textPrimary());
+    palette.setColor(QPalette::Button, AppColor::controlSelected());
+    palette.setColor(QPalette::ButtonText, AppColor::textPrimary());
+    palette.setColor(QPalette::Highlight, AppColor::controlToggleOn());
+    setPalette(palette);
+    setStyleSheet(pageStyle());
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_list = new SettingsCategoryList(this);
+    row->addWidget(m_list);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    row->addWidget(m_scroll, 1);
+
+    m_document = new CanvasWidget;
+    m_document->setAutoFillBackground(false);
+    auto* outer = new QHBoxLayout(m_document);
+    outer->setContentsMargins(AppSpacing::x8, 0, AppSpacing::x8, AppSpacing::x12);
+    outer->setSpacing(0);
+    outer->addStretch(1);
+    auto* column = new DocumentColumn(m_document);
+    column->setMaximumWidth(680);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* chapters = new QVBoxLayout(column);
+    chapters->setContentsMargins(0, 0, 0, 0);
+    chapters->setSpacing(AppSpacing::x12);
+    outer->addWidget(column, 1000);
+    outer->addStretch(1);
+
+    chapters->addWidget(chapterBlock(SettingsCategory::recordingPrivacy, buildRecording()));
+    chapters->addWidget(chapterBlock(SettingsCategory::notch, buildTopStatus()));
+    chapters->addWidget(chapterBlock(SettingsCategory::shortcuts, buildShortcuts()));
+    chapters->addWidget(chapterBlock(SettingsCategory::dataStorage, buildData()));
+    chapters->addStretch(1);
+    m_scroll->setWidget(m_document);
+    m_document->setAutoFillBackground(false);
+    m_scroll->viewport()->setObjectName(QStringLiteral("settings-viewport"));
+    m_document->setObjectName(QStringLiteral("settings-document"));
+
+    m_animation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    m_animation->setDuration(250);
+    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+
+    m_list->setSelectedCategory(m_selected.get ? m_selected.get() : SettingsCategory::recordingPrivacy);
+    connect(m_list, &SettingsCategoryList::navigate, this, &SettingsView::navigate);
+    connect(m_list, &SettingsCategoryList::returnToApp, this, [this] { ShellStoreOperations::closeSettings(m_store); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SettingsView::framesChanged);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SettingsView::framesChanged);
+    m_scroll->viewport()->installEventFilter(this);
+    m_document->installEventFilter(this);
+
+    connect(&m_store, &AppStore::launchAtLoginStatusChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store, &AppStore::launchAtLoginErrorChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store, &AppStore::isTrackingPausedChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store, &AppStore::timeBlockGranularityChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store, &AppStore::settingsChanged, this, [this] {
+        refreshRecording();
+        refreshTopStatus();
+        refreshData();
+    });
+    connect(&m_store, &AppStore::persistenceStateChanged, this, &SettingsView::refreshData);
+    refreshRecording();
+    refreshTopStatus();
+    refreshData();
+}
+
+SettingsView::~SettingsView()
+{
+    // Sheets belong to the window, not to the page: they go with it.
+    if (m_confirmationSheet)
+        WindowSheetHost::dismiss(m_confirmationSheet);
+    if (m_exportSheet)
+        WindowSheetHost::dismiss(m_exportSheet);
+}
+
+QWidget* SettingsView::chapterBlock(SettingsCategory category, QWidget* sections)
+{
+    auto* block = new ChapterBlock(category != SettingsCategory::recordingPrivacy, nullptr);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, AppSpacing::x8, 0, 0);
+    column->setSpacing(AppSpacing::x8);
+    auto* header = settingsLabel(SettingsCategories::title(category), 30, QFont::DemiBold, AppColor::textPrimary(), false, block);
+    header->setAccessibleName(SettingsCategories::title(category));
+    column->addWidget(header);
+    sections->setParent(block);
+    column->addWidget(sections);
+    block->setAccessibleName(SettingsCategories::title(category));
+    m_chapters[category] = block;
+    return block;
+}
+
+QWidget* SettingsView::chapter(SettingsCategory category) const
+{
+    const auto found = m_chapters.find(category);
+    return found == m_chapters.end() ? nullptr : found->second;
+}
+
+// --- recording and privacy ---
+
+QWidget* SettingsView::buildRecording()
+{
+    auto* sections = new QWidget;
+    auto* stack = new QVBoxLayout(sections);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(AppSpacing::x6);
+
+    m_launchSection = new SettingsSection(QStringLiteral("开机启动"), QString(), sections);
+    m_launchRow = new ToggleRow(QStringLiteral("登录后打开 Pallamo"), SettingsPresentation::launchAtLoginDetail, m_launchSection);
+    m_launchSection->addRow(m_launchRow);
+    connect(m_launchRow, &ToggleRow::toggled, this, [this](bool on) { m_store.setLaunchAtLoginEnabled(on); });
+    auto* footer = new QWidget;
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    footerRow->setSpacing(10);
+    m_launchFooterText = settingsLabel(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, footer);
+    footerRow->addWidget(m_launchFooterText, 1);
+    auto* openSettings = new SettingsButton(QStringLiteral("打开设置"), SettingsButton::Role::primary, footer);
+    footerRow->addWidget(openSettings);
+    connect(openSettings, &QAbstractButton::clicked, this, [this] { m_store.openLaunchAtLoginSettings(); });
+    m_launchFooter = m_launchSection->addFooter(footer);
+    stack->addWidget(m_launchSection);
+
+    auto* capture = new SettingsSection(QStringLiteral("活动采集"), std::nullopt, sections);
+    m_captureRow = new SettingsActionRow(QString(), QString(), QString(), AppColor::success(), [this] {
+        if (SettingsPresentation::capture(m_store.isTrackingPaused(), m_store.activityCaptureStatus()).action
+            == SettingsPresentation::CaptureAction::resume)
+            m_store.resumeTracking();
+        else
+            m_store.pauseTracking();
+    }, capture);
+    capture->addRow(m_captureRow);
+    for (const char* title : { "窗口标题", "视觉上下文", "浏览器 URL" }) {
+        auto* row = new ReadonlyRow(QString::fromUtf8(title), QString(), capture);
+        capture->addRow(row);
+        m_sessionRows.push_back(row);
+    }
+    stack->addWidget(capture);
+
+    auto* granularity = new SettingsSection(QStringLiteral("分块倾向"), std::nullopt, sections);
+    QVBoxLayout* options = nullptr;
+    granularity->content()->addWidget(insetBox(granularity, &options));
+    auto* group = new QButtonGroup(granularity);
+    for (const auto& option : SettingsPresentation::granularityOptions()) {
+        auto* choice = new QWidget(granularity);
+        auto* choiceColumn = new QVBoxLayout(choice);
+        choiceColumn->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
+        choiceColumn->setSpacing(AppSpacing::x1);
+        auto* radio = new QRadioButton(option.title, choice);
+        radio->setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
+        radio->setAccessibleName(option.title);
+        choiceColumn->addWidget(radio);
+        auto* description = settingsLabel(option.description, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, choice);
+        description->setContentsMargins(26, 0, 0, 0);
+        choiceColumn->addWidget(description);
+        options->addWidget(choice);
+        group->addButton(radio);
+        m_granularity[option.profile] = radio;
+        const TimeBlockGranularityProfile profile = option.profile;
+        connect(radio, &QRadioButton::toggled, this, [this, profile](bool on) {
+            if (on)
+                m_store.updateTimeBlockGranularity(profile);
+        });
+    }
+    stack->addWidget(granularity);
+
+    auto* visual = new SettingsSection(QStringLiteral("视觉辅助"), std::nullopt, sections);
+    m_visualRow = new ToggleRow(SettingsPresentation::visualAssistTitle, QString(), visual);
+    visual->addRow(m_visualRow);
+    connect(m_visualRow, &ToggleRow::toggled, this, [this](bool on) { m_store.setVisualContextEnabled(on); });
+    stack->addWidget(visual);
+    return sections;
+}
+
+void SettingsView::refreshRecording()
+{
+    if (!m_launchRow)
+        return;
+    const LaunchAtLoginStatus status = m_store.launchAtLoginStatus();
+    m_launchSection->setNote(SettingsPresentation::launchAtLoginNote(status));
+    m_launchRow->setOn(status == LaunchAtLoginStatus::enabled);
+    const auto& error = m_store.launchAtLoginError();
+    m_launchFooter->setVisible(SettingsPresentation::showsLaunchAtLoginFooter(status, error));
+    m_launchFooterText->setText(error.value_or(SettingsPresentation::launchAtLoginHelp));
+
+    const auto capture = SettingsPresentation::capture(m_store.isTrackingPaused(), m_store.activityCaptureStatus());
+    m_captureRow->titleLabel()->setText(capture.title);
+    m_captureRow->detailLabel()->setText(capture.detail);
+    m_captureRow->dot()->setColor(SettingsPresentation::toneColor(capture.tone));
+    m_captureRow->button()->setText(capture.buttonTitle);
+    m_captureRow->button()->setAccessibleName(capture.buttonTitle);
+    m_captureRow->button()->updateGeometry();
+
+    const auto session = m_store.desktopSession();
+    const auto rows = SettingsPresentation::sessionRows(m_store.settings().permissions, session);
+    for (size_t i = 0; i < m_sessionRows.size() && i < rows.size(); ++i)
+        m_sessionRows[i]->setValue(rows[i].value);
+
+    if (QRadioButton* selected = m_granularity[m_store.timeBlockGranularity()]) {
+        const QSignalBlocker quiet(selected);
+        selected->setChecked(true);
+    }
+    m_visualRow->setOn(m_store.settings().visualContext.enabled);
+    m_visualRow->setDetail(SettingsPresentation::visualAssistDetail(session));
+    m_visualRow->toggle()->setEnabled(SettingsPresentation::visualAssistEnabled(session));
+}
+
+// --- top status ---
+
+QWidget* SettingsView::buildTopStatus()
+{
+    auto* sections = new QWidget;
+    auto* stack = new QVBoxLayout(sections);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(AppSpacing::x6);
+
+    auto* codex = new SettingsSection(QStringLiteral("Codex 桌面 App"), std::nullopt, sections);
+    auto* reminders = new ToggleRow(QStringLiteral("Codex 提醒"), QStringLiteral("这个版本还没有 Codex 提醒服务，暂时无法开启。"), codex);
+    reminders->toggle()->setEnabled(false);
+    codex->addRow(reminders);
+    stack->addWidget(codex);
+
+    auto* place = new SettingsSection(QStringLiteral("显示位置"), std::nullopt, sections);
+    QVBoxLayout* placeBox = nullptr;
+    place->content()->addWidget(insetBox(place, &placeBox));
+    m_presentation = new QComboBox(place);
+    m_presentation->setAccessibleName(QStringLiteral("显示位置"));
+    m_presentation->setFixedWidth(180);
+    for (const auto& choice : SettingsPresentation::presentationChoices())
+        m_presentation->addItem(choice.title, int(choice.presentation));
+    placeBox->addWidget(m_presentation);
+    m_presentationExplanation = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, place);
+    placeBox->addWidget(m_presentationExplanation);
+    m_presentationPlatformLine = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), true, place);
+    placeBox->addWidget(m_presentationPlatformLine);
+    connect(m_presentation, &QComboBox::activated, this, [this](int index) {
+        m_store.updateTopStatusPresentation(TopStatusPresentation(m_presentation->itemData(index).toInt()));
+    });
+    stack->addWidget(place);
+
+    m_notchSection = new SettingsSection(QStringLiteral("灵动岛"), std::nullopt, sections);
+    m_compactRow = new ToggleRow(QStringLiteral("全屏时显示折叠态"), std::nullopt, m_notchSection);
+    m_notchSection->addRow(m_compactRow);
+    m_hoverRow = new ToggleRow(QStringLiteral("悬停时展开面板"), std::nullopt, m_notchSection);
+    m_notchSection->addRow(m_hoverRow);
+    m_delaySeparator = new RowSeparator(m_notchSection);
+    m_notchSection->content()->addWidget(m_delaySeparator);
+    m_delayRow = new NotchHoverDelayRow(m_notchSection);
+    m_notchSection->content()->addWidget(m_delayRow);
+    connect(m_compactRow, &ToggleRow::toggled, this,
+        [this](bool on) { m_store.updateNotchSettings([on](NotchSettings& n) { n.compactAlwaysOnTop = on; }); });
+    connect(m_hoverRow, &ToggleRow::toggled, this,
+        [this](bool on) { m_store.updateNotchSettings([on](NotchSettings& n) { n.hoverExpand = on; }); });
+    connect(m_delayRow, &NotchHoverDelayRow::delayChanged, this,
+        [this](double seconds) { m_store.updateNotchSettings([seconds](NotchSettings& n) { n.hoverEntryDelay = seconds; }); });
+    stack->addWidget(m_notchSection);
+
+    m_menuBarSection = new SettingsSection(QStringLiteral("菜单栏"), std::nullopt, sections);
+    QVBoxLayout* menuBox = nullptr;
+    m_menuBarSection->content()->addWidget(insetBox(m_menuBarSection, &menuBox));
+    auto* styleLine = new QHBoxLayout;
+    styleLine->setSpacing(AppSpacing::x3);
+    styleLine->addWidget(settingsLabel(QStringLiteral("显示内容"), AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, m_menuBarSection));
+    m_menuBarStyle = new QComboBox(m_menuBarSection);
+    m_menuBarStyle->setAccessibleName(QStringLiteral("显示内容"));
+    m_menuBarStyle->setFixedWidth(160);
+    for (const MenuBarDisplayStyle style : Json::allCases<MenuBarDisplayStyle>())
+        m_menuBarStyle->addItem(SettingsPresentation::menuBarStyleTitle(style), int(style));
+    styleLine->addWidget(m_menuBarStyle);
+    styleLine->addStretch(1);
+    menuBox->addLayout(styleLine);
+    menuBox->addWidget(settingsLabel(QStringLiteral("专注和休息显示时间；普通记录不显示持续计时。"), AppUIFontSize::meta, QFont::Normal,
+        AppColor::textMuted(), true, m_menuBarSection));
+    connect(m_menuBarStyle, &QComboBox::activated, this, [this](int index) {
+        m_store.updateMenuBarDisplayStyle(MenuBarDisplayStyle(m_menuBarStyle->itemData(index).toInt()));
+    });
+    stack->addWidget(m_menuBarSection);
+    return sections;
+}
+
+void SettingsView::refreshTopStatus()
+{
+    if (!m_presentation)
+        return;
+    const NotchSettings& notch = m_store.settings().notch;
+    m_presentation->setCurrentIndex(m_presentation->findData(int(notch.topStatusPresentation)));
+    m_presentationExplanation->setText(SettingsPresentation::presentationExplanation(notch.topStatusPresentation));
+    QString platformLine;
+    if (notch.topStatusPresentation == TopStatusPresentation::menuBar && !QSystemTrayIcon::isSystemTrayAvailable())
+        platformLine = SettingsPresentation::noTrayText;
+    else if (notch.topStatusPresentation == TopStatusPresentation::notch
+        && m_store.desktopSession() == SettingsPermissions::Session::wayland)
+        platformLine = SettingsPresentation::waylandPanelText;
+    m_presentationPlatformLine->setText(platformLine);
+    m_presentationPlatformLine->setVisible(!platformLine.isEmpty());
+    m_notchSection->setVisible(notch.topStatusPresentation == TopStatusPresentation::notch);
+    m_menuBarSection->setVisible(notch.topStatusPresentation == TopStatusPresentation::menuBar);
+    m_compactRow->setOn(notch.compactAlwaysOnTop);
+    m_hoverRow->setOn(notch.hoverExpand);
+    m_delaySeparator->setVisible(notch.hoverExpand);
+    m_delayRow->setVisible(notch.hoverExpand);
+    m_delayRow->setDelay(notch.hoverEntryDelay);
+    m_menuBarStyle->setCurrentIndex(m_menuBarStyle->findData(int(notch.menuBarDisplayStyle)));
+}
+
+// --- shortcuts ---
+
+QWidget* SettingsView::buildShortcuts()
+{
+    auto* sections = new QWidget;
+    auto* stack = new QVBoxLayout(sections);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* section = new SettingsSection(QStringLiteral("全局操作"), QStringLiteral("不可用"), sections);
+    for (const char* title : { "新建 Todo", "随手记" }) {
+        auto* row = new QWidget(section);
+        row->setMinimumHeight(42);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, 0);
+        line->setSpacing(AppSpacing::x4);
+        line->addWidget(settingsLabel(QString::fromUtf8(title), AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), false, row));
+        line->addStretch(1);
+        auto* recorder = new QKeySequenceEdit(row);
+        recorder->setAccessibleName(QString::fromUtf8(title));
+        recorder->setEnabled(false);
+        recorder->setFixedWidth(140);
+        line->addWidget(recorder);
+        section->addRow(row);
+    }
+    auto* footer = new QWidget;
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    footerRow->addWidget(settingsLabel(QStringLiteral("这个版本还没有全局快捷键服务，暂时不能录制。"), AppUIFontSize::caption, QFont::Normal,
+                             AppColor::textMuted(), true, footer),
+        1);
+    auto* restore = new SettingsButton(QStringLiteral("恢复默认"), SettingsButton::Role::secondary, footer);
+    restore->setEnabled(false);
+    footerRow->addWidget(restore);
+    section->addFooter(footer);
+    stack->addWidget(section);
+    return sections;
+}
+
+// --- data and about ---
+
+QWidget* SettingsView::buildData()
+{
+    auto* sections = new QWidget;
+    auto* stack = new QVBoxLayout(sections);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(AppSpacing::x6);
+
+    auto* external = new SettingsSection(QStringLiteral("连接外部 AI"), std::nullopt, sections);
+    QVBoxLayout* externalBox = nullptr;
+    external->content()->addWidget(insetBox(external, &externalBox));
+    externalBox->addWidget(settingsLabel(QStringLiteral("Pallamo Skill"), AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, external));
+    externalBox->addWidget(settingsLabel(QStringLiteral("授权后，所选记录可由外部 AI 服务处理。只读，不包含截图或原始 OCR。"), AppUIFontSize::meta,
+        QFont::Normal, AppColor::textMuted(), true, external));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(AppSpacing::x3);
+    m_copyButton = new SettingsButton(QString(), SettingsButton::Role::primary, external);
+    m_copyButton->setToolTip(QStringLiteral("复制安装提示词，发给你的 Agent"));
+    m_copyButton->setMinimumWidth(116 + 2 * AppSpacing::x3);
+    buttons->addWidget(m_copyButton);
+    auto* github = new SettingsButton(QStringLiteral("GitHub"), SettingsButton::Role::secondary, external);
+    github->setSymbol(QStringLiteral("arrow.up.right"));
+    buttons->addWidget(github);
+    buttons->addStretch(1);
+    externalBox->addLayout(buttons);
+    m_copyFailure = settingsLabel(QStringLiteral("未能复制，请重试。"), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), false, external);
+    externalBox->addWidget(m_copyFailure);
+    connect(m_copyButton, &QAbstractButton::clicked, this, &SettingsView::copySkillPrompt);
+    connect(github, &QAbstractButton::clicked, this,
+        [this] { m_services.openURL(QUrl(SettingsPresentation::skillRepositoryAddress)); });
+    stack->addWidget(external);
+
+    m_dataSection = new SettingsSection(QStringLiteral("本地数据"), QString(), sections);
+    m_locationRow = new ReadonlyRow(QStringLiteral("位置"), QString(), m_dataSection);
+    m_dataSection->addRow(m_locationRow);
+    m_exportRow = new SettingsActionRow(QStringLiteral("生成排查包"), QStringLiteral("开发者请你协助排查时使用；生成后由你手动发送"),
+        QStringLiteral("生成排查包…"), std::nullopt, [this] { presentExportSheet(); }, m_dataSection);
+    m_dataSection->addRow(m_exportRow);
+    stack->addWidget(m_dataSection);
+
+    auto* about = new SettingsSection(QStringLiteral("Pallamo"), std::nullopt, sections);
+    about->addRow(new ReadonlyRow(QStringLiteral("版本"), AppUpdateController::versionDescription(), about));
+    about->addRow(new SettingsActionRow(QStringLiteral("检查更新"), QStringLiteral("每天自动检查；有新版本时会提示。"), QStringLiteral("检查更新"),
+        std::nullopt, [this] { setNotice(SettingsPresentation::updateNotice(m_services.checkForUpdates())); }, about));
+    stack->addWidget(about);
+
+    auto* danger = new SettingsSection(QStringLiteral("危险操作"), std::nullopt, sections);
+    danger->addRow(new DangerActionRow(SettingsPresentation::clearTodayTitle, QStringLiteral("时间块保留"), [this] {
+        m_pendingConfirmation = SettingsConfirmation::clearToday;
+        presentConfirmation();
+    }, danger));
+    stack->addWidget(danger);
+
+    m_noticeLabel = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, sections);
+    m_noticeLabel->setAccessibleName(QStringLiteral("settings-notice"));
+    m_noticeLabel->setVisible(false);
+    stack->addWidget(m_noticeLabel);
+    return sections;
+}
+
+void SettingsView::refreshData()
+{
+    if (!m_dataSection)
+        return;
+    m_dataSection->setNote(SettingsPresentation::databaseStatusText(m_store.persistenceState()));
+    m_locationRow->setValue(m_store.settings().dataStorage.dataLocation);
+    m_exportRow->setEnabled(!m_isExportingDiagnostics);
+    m_exportRow->button()->setText(m_isExportingDiagnostics ? QStringLiteral("正在生成…") : QStringLiteral("生成排查包…"));
+    m_copyButton->setText(SettingsPresentation::copyButtonTitle(m_skillPromptCopySucceeded));
+    m_copyButton->setAccessibleName(QStringLiteral("复制安装提示词"));
+    m_copyButton->setSymbol(SettingsPresentation::copyButtonSymbol(m_skillPromptCopySucceeded));
+    m_copyFailure->setVisible(m_skillPromptCopySucceeded == false);
+}
+
+void SettingsView::setNotice(const QString& notice)
+{
+    m_notice = notice;
+    m_noticeLabel->setText(notice);
+    m_noticeLabel->setVisible(!notice.isEmpty());
+}
+
+void SettingsView::copySkillPrompt()
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString prompt = SettingsPresentation::skillPrompt();
+    clipboard->clear();
+    clipboard->setText(prompt);
+    // Read back: a clipboard without an owner on this desktop keeps nothing.
+    m_skillPromptCopySucceeded = clipboard->text() == prompt;
+    refreshData();
+}
+
+// --- confirmation and export sheets ---
+
+void SettingsView::presentConfirmation()
+{
+    if (!m_pendingConfirmation || m_confirmationSheet)
+        return;
+    auto* sheet = new QWidget;
+    sheet->setAccessibleName(SettingsPresentation::clearTodayTitle);
+    sheet->setFixedWidth(400);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addWidget(settingsLabel(SettingsPresentation::clearTodayTitle, AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), false, sheet));
+    column->addWidget(settingsLabel(SettingsPresentation::clearTodayMessage, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), true, sheet));
+    column->addSpacing(8);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    auto* cancel = new SettingsButton(QStringLiteral("取消"), SettingsButton::Role::secondary, sheet);
+    auto* confirm = new SettingsButton(QStringLiteral("确认"), SettingsButton::Role::danger, sheet);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    sheet->adjustSize();
+    m_confirmationSheet = sheet;
+    WindowSheetHost* host = WindowSheetHost::present(this, sheet);
+    if (!host) {
+        m_pendingConfirmation.reset();
+        return;
+    }
+    // Any way of closing the sheet clears what was pending.
+    connect(host, &WindowSheetHost::closed, this, [this] { m_pendingConfirmation.reset(); });
+    connect(cancel, &QAbstractButton::clicked, sheet, [sheet] { WindowSheetHost::dismiss(sheet); });
+    connect(confirm, &QAbstractButton::clicked, this, [this, sheet] {
+        const auto pending = m_pendingConfirmation;
+        WindowSheetHost::dismiss(sheet);
+        if (pending)
+            performConfirmation(*pending);
+    });
+    cancel->setFocus();
+}
+
+void SettingsView::performConfirmation(SettingsConfirmation confirmation)
+{
+    m_pendingConfirmation.reset();
+    switch (confirmation) {
+    case SettingsConfirmation::clearToday:
+        setNotice(m_store.clearTodayCapturedEvents() ? SettingsPresentation::clearedNotice
+                                                     : SettingsPresentation::clearFailedNotice);
+        break;
+    }
+}
+
+void SettingsView::presentExportSheet()
+{
+    if (m_exportSheet || m_isExportingDiagnostics)
+        return;
+    auto* sheet = new DiagnosticBundleExportSheet(m_store.now(), m_store.calendar(), false, {});
+    m_exportSheet = sheet;
+    if (!WindowSheetHost::present(this, sheet, { false, true, true, 24 }))
+        return;
+    connect(sheet, &DiagnosticBundleExportSheet::cancelled, sheet, [sheet] { WindowSheetHost::dismiss(sheet); });
+}
+
+// --- scrolling ---
+
+std::map<SettingsCategory, QRectF> SettingsView::chapterFrames() const
+{
+    std::map<SettingsCategory, QRectF> frames;
+    for (const auto& [category, block] : m_chapters) {
+        const QPoint topLeft = block->mapTo(m_scroll->viewport(), QPoint(0, 0));
+        frames[category] = QRectF(topLeft, QSizeF(block->size()));
+    }
+    return frames;
+}
+
+void SettingsView::framesChanged()
+{
+    const auto frames = chapterFrames();
+    if (frames == m_lastFrames)
+        return;
+    m_lastFrames = frames;
+    if (frames.size() < m_chapters.size() || !isVisible())
+        return;
+    if (!m_didRestoreCategory) {
+        // Restore once the document is laid out and its scroll range follows it.
+        const SettingsCategory remembered = m_selected.get ? m_selected.get() : SettingsCategory::recordingPrivacy;
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        const int target = chapter(remembered)->mapTo(m_document, QPoint(0, 0)).y();
+        const int reachable = std::max(0, m_document->height() - m_scroll->viewport()->height());
+        for (const auto& [category, frame] : frames) {
+            if (frame.height() <= 0)
+                return;
+        }
+        if (bar->maximum() < std::min(target, reachable))
+            return;
+        m_didRestoreCategory = true;
+        restore(remembered);
+        return;
+    }
+    const auto choice = SettingsPresentation::selectedCategory(m_scroll->viewport()->height(), frames);
+    if (!choice)
+        return;
+    m_list->setSelectedCategory(*choice);
+    if (m_selected.get && m_selected.set && m_selected.get() != *choice)
+        m_selected.set(*choice);
+}
+
+void SettingsView::navigate(SettingsCategory category)
+{
+    QWidget* block = chapter(category);
+    if (!block)
+        return;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int target = std::clamp(block->mapTo(m_document, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    m_animation->stop();
+    if (ReducedMotion::isReduced()) {
+        bar->setValue(target);
+        return;
+    }
+    m_animation->setStartValue(bar->value());
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
+void SettingsView::restore(SettingsCategory category)
+{
+    QWidget* block = chapter(category);
+    if (!block)
+        return;
+    m_animation->stop();
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::clamp(block->mapTo(m_document, QPoint(0, 0)).y(), bar->minimum(), bar->maximum()));
+    m_list->setSelectedCategory(category);
+}
+
+bool SettingsView::isAnimatingScroll() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_scroll->viewport() || watched == m_document)
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        QTimer::singleShot(0, this, &SettingsView::framesChanged);
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_store.recheckLaunchAtLogin();
+    QTimer::singleShot(0, this, &SettingsView::framesChanged);
+}
+
+void SettingsView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::canvas());
+}

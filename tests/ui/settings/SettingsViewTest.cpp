@@ -1,0 +1,313 @@
+#include "SettingsFixture.h"
+
+#include "app/inspector/AppStoreInspectorBridge.h"
+#include "app/preferences/PreferenceStore.h"
+#include "ui/controls/AppSwitch.h"
+#include "ui/settings/DiagnosticBundleExportSheet.h"
+#include "ui/settings/SettingsNavigation.h"
+#include "ui/settings/SettingsPresentation.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+class SettingsPageTest : public SettingsPageFixture {};
+
+TEST_F(SettingsPageTest, PauseStopsWritesAndResumeSamplesAtOnce)
+{
+    open();
+    SettingsActionRow* row = captureRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("记录中"));
+    clock = clock.addSecs(10);
+    QTest::mouseClick(row->button(), Qt::LeftButton);
+    EXPECT_TRUE(store->isTrackingPaused());
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("已暂停"));
+    EXPECT_EQ(row->button()->text(), QStringLiteral("恢复采集"));
+    const auto before = store->repository()->loadActivityEvents(clock.addSecs(-3600), clock.addSecs(3600));
+    clock = clock.addSecs(60);
+    store->activityCaptureService()->captureNow();
+    EXPECT_EQ(store->repository()->loadActivityEvents(clock.addSecs(-3600), clock.addSecs(3600)), before);
+
+    const int samples = sampleCount;
+    QTest::mouseClick(row->button(), Qt::LeftButton);
+    EXPECT_FALSE(store->isTrackingPaused());
+    EXPECT_EQ(sampleCount, samples + 1);
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("记录中"));
+}
+
+TEST_F(SettingsPageTest, RecordingControlsWriteTheirPreferences)
+{
+    AppStore::Environment e = environment();
+    std::vector<bool> visualFlags;
+    const auto sample = e.sample;
+    e.sample = [&visualFlags, sample](const QDateTime& at, double idle, bool visual) {
+        visualFlags.push_back(visual);
+        return sample(at, idle, visual);
+    };
+    open(e);
+    auto& defaults = preferences->standard();
+    auto* finer = named<QRadioButton>(QStringLiteral("更细"));
+    EXPECT_TRUE(named<QRadioButton>(QStringLiteral("更连续"))->isChecked());
+    int granularityChanges = 0;
+    QObject::connect(store.get(), &AppStore::timeBlockGranularityChanged, [&] { ++granularityChanges; });
+    finer->click();
+    EXPECT_EQ(store->timeBlockGranularity(), TimeBlockGranularityProfile::finer);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.time-block.granularity")), QStringLiteral("finer"));
+    finer->click(); // already chosen: nothing again
+    EXPECT_EQ(granularityChanges, 1);
+
+    AppSwitch* visual = named<AppSwitch>(SettingsPresentation::visualAssistTitle);
+    ASSERT_TRUE(visual->isEnabled());
+    visual->click();
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("pallamo.visual-context.enabled")), true);
+    clock = clock.addSecs(5);
+    store->activityCaptureService()->captureNow();
+    ASSERT_FALSE(visualFlags.empty());
+    EXPECT_TRUE(visualFlags.back()); // capture asks with the consent
+    EXPECT_TRUE(visual->isOn());
+
+    AppSwitch* launch = named<AppSwitch>(QStringLiteral("登录后打开 Pallamo"));
+    launch->click();
+    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("config/autostart/pallamo.desktop"))));
+    EXPECT_TRUE(launch->isOn());
+    launch->click();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("config/autostart/pallamo.desktop"))));
+}
+
+TEST_F(SettingsPageTest, AnUnwritableAutostartFolderShowsItsMessageAndOpensTheFolder)
+{
+    AppStore::Environment e = environment();
+    QFile blocker(home.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    e.launchAtLogin = std::make_shared<XdgAutostartLaunchAtLoginService>(
+        home.filePath(QStringLiteral("blocked/autostart")), QStringLiteral("/usr/bin/pallamo"));
+    open(e);
+    named<AppSwitch>(QStringLiteral("登录后打开 Pallamo"))->click();
+    settle();
+    ASSERT_TRUE(store->launchAtLoginError());
+    auto* open = named<SettingsButton>(QStringLiteral("打开设置"));
+    ASSERT_TRUE(open->isVisible());
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_EQ(openedURLs.size(), 1U);
+    EXPECT_TRUE(openedURLs.front().isLocalFile());
+}
+
+TEST_F(SettingsPageTest, EachSessionProblemShowsItsWords)
+{
+    const struct {
+        CaptureSessionProblem problem;
+        const char* words;
+        const char* titlesRow;
+    } cases[] = {
+        { CaptureSessionProblem::gnomeExtensionNotEnabled, "注销并重新登录后生效", "需要处理" },
+        { CaptureSessionProblem::kwinScriptUnavailable, "KWin", "需要处理" },
+        { CaptureSessionProblem::waylandWindowUnreadable, "不提供前台窗口", "不可用 · X11 会话" },
+        { CaptureSessionProblem::idleTimeUnreadable, "空闲时间", "可用" },
+    };
+    for (const auto& c : cases) {
+        AppStore::Environment e = environment();
+        e.sample = [&c](const QDateTime&, double, bool) -> ActivitySample { return c.problem; };
+        open(e);
+        SettingsActionRow* row = captureRow();
+        EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("采集受限"));
+        EXPECT_TRUE(row->detailLabel()->text().contains(QString::fromUtf8(c.words))) << qPrintable(row->detailLabel()->text());
+        EXPECT_EQ(row->dot()->color(), AppColor::warning());
+        auto* titles = page->findChildren<ReadonlyRow*>().front();
+        EXPECT_EQ(titles->value(), QString::fromUtf8(c.titlesRow)) << c.words;
+        TearDown();
+    }
+}
+
+TEST_F(SettingsPageTest, OnWaylandVisualAssistIsOffWithItsReason)
+{
+    AppStore::Environment e = environment();
+    e.session = [] { return SettingsPermissions::Session::wayland; };
+    open(e);
+    AppSwitch* visual = named<AppSwitch>(SettingsPresentation::visualAssistTitle);
+    EXPECT_FALSE(visual->isEnabled());
+    bool reasonShown = false;
+    for (auto* label : page->findChildren<QLabel*>())
+        reasonShown = reasonShown || (label->text() == SettingsPermissions::visualContextUnavailableDetail && label->isVisible());
+    EXPECT_TRUE(reasonShown);
+    bool waylandLine = false;
+    for (auto* label : page->findChildren<QLabel*>())
+        waylandLine = waylandLine || (label->text() == SettingsPresentation::waylandPanelText && label->isVisible());
+    EXPECT_TRUE(waylandLine);
+}
+
+TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
+{
+    open();
+    auto& defaults = preferences->standard();
+    auto* delay = page->findChild<QDoubleSpinBox*>();
+    ASSERT_TRUE(delay && delay->isVisible());
+    for (int i = 0; i < 3; ++i)
+        delay->stepUp();
+    EXPECT_NEAR(store->settings().notch.hoverEntryDelay, 0.30, 1e-9);
+    EXPECT_NEAR(*defaults.doubleValue(QStringLiteral("pallamo.notch.hover-entry-delay")), 0.30, 1e-9);
+    delay->setValue(0.33); // typed: snaps to the step
+    EXPECT_NEAR(store->settings().notch.hoverEntryDelay, 0.35, 1e-9);
+
+    named<AppSwitch>(QStringLiteral("悬停时展开面板"))->click();
+    EXPECT_FALSE(store->settings().notch.hoverExpand);
+    EXPECT_FALSE(delay->isVisible());
+    named<AppSwitch>(QStringLiteral("悬停时展开面板"))->click();
+    EXPECT_NEAR(delay->value(), 0.35, 1e-9);
+
+    auto* place = named<QComboBox>(QStringLiteral("显示位置"));
+    place->setCurrentIndex(2);
+    Q_EMIT place->activated(2);
+    EXPECT_EQ(store->settings().notch.topStatusPresentation, TopStatusPresentation::hidden);
+    EXPECT_FALSE(named<QComboBox>(QStringLiteral("显示内容"))->isVisible());
+    EXPECT_FALSE(delay->isVisible());
+    Q_EMIT place->activated(1);
+    EXPECT_TRUE(named<QComboBox>(QStringLiteral("显示内容"))->isVisible());
+    auto* style = named<QComboBox>(QStringLiteral("显示内容"));
+    Q_EMIT style->activated(0);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.menu-bar-style")), QStringLiteral("iconOnly"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
+}
+
+TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
+{
+    open();
+    clock = clock.addSecs(30);
+    store->activityCaptureService()->captureNow();
+    const auto blocks = store->todayFlow().blocks;
+    auto* danger = page->findChildren<DangerActionRow*>().front();
+    QTest::mouseClick(danger->button(), Qt::LeftButton);
+    ASSERT_TRUE(page->confirmationSheet());
+    EXPECT_EQ(page->pendingConfirmation(), SettingsConfirmation::clearToday);
+    auto buttonOf = [&](const char* title) {
+        for (auto* button : page->confirmationSheet()->findChildren<SettingsButton*>())
+            if (button->text() == QString::fromUtf8(title))
+                return button;
+        return static_cast<SettingsButton*>(nullptr);
+    };
+    QTest::mouseClick(buttonOf("取消"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(page->pendingConfirmation());
+    EXPECT_TRUE(page->notice().isEmpty());
+    EXPECT_FALSE(store->repository()->loadActivityEvents(clock.addSecs(-3600), clock.addSecs(3600)).empty());
+
+    QTest::mouseClick(danger->button(), Qt::LeftButton);
+    QTest::mouseClick(buttonOf("确认"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page->notice(), QStringLiteral("已清空今日记录。"));
+    EXPECT_EQ(store->todayFlow().blocks, blocks);
+
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"));
+    clock = clock.addSecs(30);
+    store->activityCaptureService()->captureNow();
+    QTest::mouseClick(danger->button(), Qt::LeftButton);
+    QTest::mouseClick(buttonOf("确认"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page->notice(), QStringLiteral("未能清空今日记录，请稍后重试。"));
+    auto* data = named<SettingsSection>(QStringLiteral("本地数据"));
+    EXPECT_EQ(data->noteLabel()->text(), QStringLiteral("保存失败"));
+}
+
+TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
+{
+    open();
+    auto* copy = named<SettingsButton>(QStringLiteral("复制安装提示词"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), SettingsPresentation::skillPrompt());
+    EXPECT_EQ(copy->text(), QStringLiteral("已复制"));
+    auto* update = named<SettingsButton>(QStringLiteral("检查更新"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(page->notice(), QStringLiteral("更新服务尚未配置。"));
+    auto* github = named<SettingsButton>(QStringLiteral("GitHub"));
+    QTest::mouseClick(github, Qt::LeftButton);
+    ASSERT_EQ(openedURLs.size(), 1U);
+    EXPECT_EQ(openedURLs.front().toString(), SettingsPresentation::skillRepositoryAddress);
+    EXPECT_EQ(named<ReadonlyRow>(QStringLiteral("位置"))->value(), store->settings().dataStorage.dataLocation);
+    EXPECT_TRUE(store->settings().dataStorage.dataLocation.startsWith(QStringLiteral("本地 · ~/")));
+
+    QTest::mouseClick(named<SettingsButton>(QStringLiteral("生成排查包…")), Qt::LeftButton);
+    auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(WindowSheetHost::hostFor(sheet));
+    EXPECT_EQ(sheet->rangeText(), QStringLiteral("3月5日 03:00 – 3月6日 03:00"));
+    sheet->completeToggle()->setChecked(true);
+    EXPECT_TRUE(sheet->resolvedScope().complete);
+    EXPECT_TRUE(sheet->rangeText().isEmpty());
+    // This build has no exporter: the sheet says so instead of pretending.
+    EXPECT_FALSE(sheet->exportButton()->isEnabled());
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(page->exportSheet());
+}
+
+TEST_F(SettingsPageTest, CategoriesScrollTheirChapterToTheTopAndTheHighlightFollows)
+{
+    open();
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::mouseClick(page->categoryList()->rowButton(SettingsCategory::shortcuts), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(page->isAnimatingScroll()); // reduced motion: a jump
+    const auto frames = page->chapterFrames();
+    const bool atTop = std::abs(frames.at(SettingsCategory::shortcuts).top()) <= 1;
+    const bool atEnd = bar->value() == bar->maximum();
+    EXPECT_TRUE(atTop || atEnd);
+    EXPECT_EQ(page->categoryList()->selectedCategory(), atEnd ? SettingsCategory::dataStorage : SettingsCategory::shortcuts);
+    EXPECT_EQ(remembered, page->categoryList()->selectedCategory());
+
+    ReducedMotion::setOverride(false);
+    QTest::mouseClick(page->categoryList()->rowButton(SettingsCategory::recordingPrivacy), Qt::LeftButton);
+    EXPECT_TRUE(page->isAnimatingScroll());
+    QTest::qWait(400);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(page->categoryList()->selectedCategory(), SettingsCategory::recordingPrivacy);
+}
+
+TEST_F(SettingsPageTest, TheShellOpensClosesAndReopensAtTheRememberedChapter)
+{
+    store = std::make_unique<AppStore>(environment());
+    AppShellView shell(*store, ShellPages::standard());
+    shell.setWindowTitle(QStringLiteral("Pallamo"));
+    shell.resize(1280, 760);
+    shell.showMinimized();
+    settle();
+    SettingsNavigation::open(*store, {});
+    settle();
+    ASSERT_TRUE(shell.isShowingSettings());
+    ASSERT_TRUE(shell.settingsView());
+    EXPECT_FALSE(shell.isMinimized());
+    QTest::keyClick(shell.settingsView(), Qt::Key_Escape);
+    EXPECT_FALSE(store->isSettingsPresented());
+    EXPECT_FALSE(shell.settingsView());
+
+    QTest::mouseClick(shell.sidebar()->rowButton(ShellSection::settings), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(shell.settingsView());
+    QTest::mouseClick(shell.closeSettingsButton(), Qt::LeftButton);
+    EXPECT_FALSE(store->isSettingsPresented());
+
+    // The inspector's visual evidence opens the recording chapter.
+    AppStoreInspectorBridge bridge(*store);
+    bridge.openVisualContextSettings();
+    settle();
+    ASSERT_TRUE(shell.settingsView());
+    EXPECT_EQ(shell.selectedSettingsCategory(), SettingsCategory::recordingPrivacy);
+    EXPECT_EQ(shell.settingsView()->scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+} // namespace
