@@ -1,4 +1,5 @@
 #include "app/AgentHookCommand.h"
+#include "app/entry/LaunchActivation.h"
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <cstdio>
@@ -33,7 +35,8 @@ int main(int argc, char** argv)
 
     // One window application per session: a later launch hands over its arguments.
     SingleInstanceChannel channel;
-    const SingleInstanceChannel::Claim claim = channel.claim(QDBusConnection::sessionBus(), arguments);
+    const SingleInstanceChannel::Claim claim = channel.claim(
+        QDBusConnection::sessionBus(), arguments, LaunchActivation::token(QProcessEnvironment::systemEnvironment()));
     if (claim.outcome == SingleInstanceChannel::Outcome::handedOver)
         return 0;
     if (claim.outcome == SingleInstanceChannel::Outcome::noAnswer) {
@@ -47,7 +50,9 @@ int main(int argc, char** argv)
         [] { QCoreApplication::quit(); });
 
     PallamoApp application(AppStore::shared(), { {}, arguments, true });
-    channel.setArgumentsHandler([&application](const QStringList& later) { application.handleLaterLaunch(later); });
+    channel.setArgumentsHandler([&application](const QStringList& later, const QString& activationToken) {
+        application.handleLaterLaunch(later, activationToken);
+    });
     application.start();
     return app.exec();
 }

@@ -58,6 +58,12 @@ public:
     // Rows changed by the last completed statement.
     std::int64_t changes() const;
 
+    // Ends the connection now; a writable one first moves its log into the main file and
+    // empties it, so the file alone holds every row. Later calls fail as closed; a second
+    // close does nothing.
+    void close() noexcept;
+    bool isOpen() const { return m_handle != nullptr; }
+
 private:
     sqlite3_stmt* prepare(const QString& sql, const Bindings& bindings);
     void bind(sqlite3_stmt* statement, const Bindings& bindings);
@@ -66,6 +72,7 @@ private:
     void recordStatementFailure(int resultCode);
 
     sqlite3* m_handle = nullptr;
+    bool m_writable = false;
     std::shared_ptr<RuntimeDiagnostics> m_diagnostics;
     int m_transactionDepth = 0;
 };

@@ -79,6 +79,7 @@ void PallamoApp::start()
     m_window->addAction(quitAction);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PallamoApp::quit);
+    m_window->placeOnScreen();
     m_window->show();
     runStartupTask();
 }
@@ -100,11 +101,11 @@ void PallamoApp::runStartupTask()
     m_delegate->activateAuthenticatedRuntime();
 }
 
-void PallamoApp::handleLaterLaunch(const QStringList& arguments)
+void PallamoApp::handleLaterLaunch(const QStringList& arguments, const QString& activationToken)
 {
     m_delegate->openURLs(LaunchArguments::callbackURLs(arguments));
     if (m_delegate->applicationShouldHandleReopen() && m_window)
-        m_window->bringForward();
+        m_window->bringForward(activationToken);
 }
 
 void PallamoApp::openSettings()
@@ -131,5 +132,6 @@ void PallamoApp::quit()
     // The open activity is written before the process ends.
     if (ActivityCaptureService* capture = m_store.activityCaptureService())
         capture->stopCurrentEvent(m_store.now());
+    m_store.closeStorage();
     qCInfo(lcPallamoApp, "application quit");
 }
