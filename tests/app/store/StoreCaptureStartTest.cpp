@@ -6,6 +6,7 @@
 #include "platform/linux/session/SessionBusReadings.h"
 #include "platform/linux/wayland/WaylandWindowSystem.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -79,8 +80,17 @@ TEST_F(StoreCaptureStartTest, AnIdleStartNeverReachesIntoAStoredEvent)
         EXPECT_LE(events[i - 1].endedAt.value_or(events[i - 1].startedAt), events[i].startedAt);
 }
 
-// What the last run left recording is brought up to date by the first write of a start, not a
-// minute later: the block has its title and reaches the present, and no event is dropped.
+// Full refreshes, as the store logs them.
+int fullRefreshesLogged = 0;
+void countFullRefreshes(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArray(context.category) == "Pallamo.CaptureReconciliation" && message.startsWith(QLatin1String("full refresh")))
+        ++fullRefreshesLogged;
+}
+
+// The start-up load runs before capture's first sample; that sample's write redrafts today at
+// once, even with the program's own window in front (as it is at every start), so what the
+// user sees at start is current rather than a minute old.
 TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
 {
     {
@@ -91,14 +101,21 @@ TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
         }
     }
     clock = clock.addSecs(20 * 60);
-    auto store = startCapturing([](const QDateTime& at, double, bool) { return ActivitySample(app(QStringLiteral("Editor"), at)); });
-    const std::optional<TimeBlock> recording = store->currentRecordingBlock();
-    ASSERT_TRUE(recording.has_value());
-    EXPECT_FALSE(recording->title.trimmed().isEmpty());
-    EXPECT_LE(recording->startAt, clock);
-    // Both runs' events are on the day shown at start.
+    fullRefreshesLogged = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countFullRefreshes);
+    const QString own = QCoreApplication::applicationName();
+    auto store = startCapturing([own](const QDateTime& at, double, bool) { return ActivitySample(app(own, at)); });
+    const int atStart = fullRefreshesLogged;
+    // Later writes within the minute, in the program's own window, stay light.
+    for (int tick = 1; tick <= 6; ++tick) {
+        clock = clock.addSecs(5);
+        store->activityCaptureService()->captureNow();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(atStart, 1);
+    EXPECT_EQ(fullRefreshesLogged, 1);
+    // The redraft read both runs' events.
     EXPECT_EQ(store->capturedActivityEvents().size(), storedEvents().size());
-    EXPECT_EQ(storedEvents().size(), 2U);
 }
 
 // A compositor's app id for this program's window, the desktop id, is recognised: reviewing the
