@@ -1,5 +1,6 @@
 #include "app/AgentHookCommand.h"
 #include "app/account/AccountSessionController.h"
+#include "app/entry/LaunchActivation.h"
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <cstdio>
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
 
     // One window application per session: a later launch hands over its arguments.
     SingleInstanceChannel channel;
-    const SingleInstanceChannel::Claim claim = channel.claim(QDBusConnection::sessionBus(), arguments);
+    const SingleInstanceChannel::Claim claim = channel.claim(
+        QDBusConnection::sessionBus(), arguments, LaunchActivation::token(QProcessEnvironment::systemEnvironment()));
     if (claim.outcome == SingleInstanceChannel::Outcome::handedOver)
         return 0;
     if (claim.outcome == SingleInstanceChannel::Outcome::noAnswer) {
@@ -50,7 +53,9 @@ int main(int argc, char** argv)
     PallamoApp application(AppStore::shared(),
         { [](const QUrl& url) { AccountSessionController::shared().handleAuthorizationCallback(url); }, arguments,
             true });
-    channel.setArgumentsHandler([&application](const QStringList& later) { application.handleLaterLaunch(later); });
+    channel.setArgumentsHandler([&application](const QStringList& later, const QString& activationToken) {
+        application.handleLaterLaunch(later, activationToken);
+    });
     application.start();
     return app.exec();
 }

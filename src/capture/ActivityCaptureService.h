@@ -97,6 +97,8 @@ private:
         bool needsFullRefresh = true;
     };
 
+    // The latest end, within [from, to], of the stored events overlapping that span.
+    QDateTime latestStoredEnd(const QDateTime& from, const QDateTime& to) const;
     // A closing write passes no snapshot; a write that announces nothing passes no reason.
     bool save(const Draft& draft, const QDateTime& endAt, const ActivitySnapshot* snapshot,
         std::optional<ActivityCaptureRefreshReason> reason);

@@ -58,6 +58,7 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
         throw PersistenceError::sqlite(text);
     }
     m_handle = handle;
+    m_writable = mode == SQLiteOpenMode::readWrite;
     sqlite3_busy_timeout(m_handle, busyTimeoutMilliseconds);
     try {
         if (mode != SQLiteOpenMode::readWrite)
@@ -75,11 +76,18 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
     }
 }
 
-LocalSQLiteDatabase::~LocalSQLiteDatabase()
+LocalSQLiteDatabase::~LocalSQLiteDatabase() { close(); }
+
+void LocalSQLiteDatabase::close() noexcept
 {
     finalizeCachedStatements();
-    if (m_handle)
-        sqlite3_close(m_handle);
+    if (!m_handle)
+        return;
+    if (m_writable)
+        sqlite3_exec(m_handle, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+    // close_v2 still ends the connection once a statement another thread holds is done.
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
 }
 
 // A connection with statements left unfinalized cannot close; every path that closes the

@@ -74,6 +74,12 @@ public:
     // How many prepared statements the connection keeps.
     qsizetype cachedStatementCount() const { return m_statements.size(); }
 
+    // Ends the connection now; a writable one first moves its log into the main file and
+    // empties it, so the file alone holds every row. Later calls fail as closed; a second
+    // close does nothing.
+    void close() noexcept;
+    bool isOpen() const { return m_handle != nullptr; }
+
 private:
     struct CachedStatement {
         sqlite3_stmt* statement = nullptr;
@@ -99,6 +105,7 @@ private:
     // Held by pointer: a lease keeps its entry while a nested call may grow the table.
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     std::mutex m_statementsMutex; // the table and the in-use marks, for callers on several threads
+    bool m_writable = false;
     std::shared_ptr<RuntimeDiagnostics> m_diagnostics;
     int m_transactionDepth = 0;
     qsizetype m_statementCacheCapacity = statementCacheCapacity;

@@ -81,6 +81,12 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Env
     });
 }
 
+void SQLiteZedeRiviRepository::close() noexcept
+{
+    if (m_database)
+        m_database->close();
+}
+
 // Whatever goes wrong while opening or upgrading reaches the caller as a PersistenceError;
 // the failed step's transaction has rolled back, so the file is as it was before the step.
 void SQLiteZedeRiviRepository::openGuarded(const std::function<void()>& body)

@@ -97,6 +97,8 @@ public:
     ~SQLiteZedeRiviRepository() override;
 
     bool isReadOnly() const { return m_isReadOnly; }
+    // Closes the connection at quit (see LocalSQLiteDatabase::close); every later call fails.
+    void close() noexcept;
     const QString& filePath() const { return m_filePath; }
 
     // --- activity events ---

@@ -204,7 +204,9 @@ TEST_F(ActivityCaptureServiceTest, IdlenessBeganBeforeTheDraftLeavesItsRowAsWrit
 
     EXPECT_EQ(row(2).endedAt, tick(1));
     EXPECT_FALSE(row(2).metadata.contains(closedKey));
-    EXPECT_EQ(row(3).startedAt, tick(2).addSecs(-122));
+    // Idle since before both stored rows, yet it starts where the latest of them ends:
+    // stored events never overlap.
+    EXPECT_EQ(row(3).startedAt, tick(1));
 }
 
 TEST_F(ActivityCaptureServiceTest, PauseClosesTheDraftOnceAndStillRetries)

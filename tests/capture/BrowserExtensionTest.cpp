@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -72,18 +73,43 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds)
     return true;
 }
 
-// Puts the host manifest for `browser` ("chromium" or "firefox") into `folder`, naming the
-// build's host where the installed one names the installed host.
+QJsonObject hostManifest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// Puts the build tree's host manifest for `browser` ("chromium" or "firefox") into `folder`
+// as it is: it names the build's own host.
 bool installHostManifest(const char* browser, const QString& folder)
 {
-    QFile source(
-        QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser)));
-    if (!QDir().mkpath(folder) || !source.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject manifest = QJsonDocument::fromJson(source.readAll()).object();
-    manifest.insert(QStringLiteral("path"), QStringLiteral(PALLAMO_BROWSER_HOST));
-    QFile target(folder + QStringLiteral("/com.rostelm.pallamo.json"));
-    return target.open(QIODevice::WriteOnly) && target.write(QJsonDocument(manifest).toJson()) > 0;
+    const QString source
+        = QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser));
+    const QString target = folder + QStringLiteral("/com.rostelm.pallamo.json");
+    return QDir().mkpath(folder) && (!QFile::exists(target) || QFile::remove(target)) && QFile::copy(source, target);
+}
+
+// A build that is not installed can be used as it is; what is installed names the
+// installed host.
+TEST(BrowserHostManifestTest, TheBuildTreesManifestsNameTheBuiltHostAndTheInstalledOnesTheInstalledHost)
+{
+    for (const char* browser : { "chromium", "firefox" }) {
+        SCOPED_TRACE(browser);
+        const QJsonObject built = hostManifest(
+            QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser)));
+        EXPECT_EQ(built.value(QStringLiteral("path")).toString(), QStringLiteral(PALLAMO_BROWSER_HOST));
+        EXPECT_TRUE(QFileInfo(built.value(QStringLiteral("path")).toString()).isExecutable());
+        const QJsonObject installed = hostManifest(
+            QStringLiteral(PALLAMO_BROWSER_OUT "/installed-hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser)));
+        EXPECT_EQ(installed.value(QStringLiteral("path")).toString(), QStringLiteral(PALLAMO_INSTALLED_BROWSER_HOST));
+        // Apart from the host's place the two are the same manifest.
+        QJsonObject rest = installed;
+        rest.insert(QStringLiteral("path"), built.value(QStringLiteral("path")));
+        EXPECT_EQ(rest, built);
+        EXPECT_EQ(built.value(QStringLiteral("name")).toString(), QStringLiteral("com.rostelm.pallamo"));
+    }
 }
 
 // The real extension in a headless Chromium reports the page's scheme, host and title

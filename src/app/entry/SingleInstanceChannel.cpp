@@ -9,7 +9,6 @@
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "app.pallamo.single-instance")
 
-
 SingleInstanceChannel::SingleInstanceChannel(QObject* parent)
     : QObject(parent)
 {
@@ -21,7 +20,8 @@ QString SingleInstanceChannel::noAnswerMessage()
                           "instance.");
 }
 
-SingleInstanceChannel::Claim SingleInstanceChannel::claim(QDBusConnection connection, const QStringList& arguments)
+SingleInstanceChannel::Claim SingleInstanceChannel::claim(
+    QDBusConnection connection, const QStringList& arguments, const QString& activationToken)
 {
     m_connection = connection;
     if (!connection.isConnected()) {
@@ -55,8 +55,8 @@ SingleInstanceChannel::Claim SingleInstanceChannel::claim(QDBusConnection connec
     }
 
     QDBusMessage call = QDBusMessage::createMethodCall(
-        name, QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName), QStringLiteral("HandleArguments"));
-    call << arguments;
+        name, QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName), QStringLiteral("HandleLaunch"));
+    call << arguments << activationToken;
     const QDBusMessage reply = connection.call(call, QDBus::Block, answerTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {
         qCInfo(lcSingleInstance, "arguments handed to running instance count=%lld",
@@ -81,6 +81,11 @@ bool SingleInstanceChannel::callerIsThisUser() const
 
 void SingleInstanceChannel::HandleArguments(const QStringList& arguments)
 {
+    HandleLaunch(arguments, {});
+}
+
+void SingleInstanceChannel::HandleLaunch(const QStringList& arguments, const QString& activationToken)
+{
     // The session bus is the user's own; the check keeps that true on a bus whose policy
     // was opened to others.
     if (!callerIsThisUser()) {
@@ -89,5 +94,5 @@ void SingleInstanceChannel::HandleArguments(const QStringList& arguments)
     }
     qCInfo(lcSingleInstance, "later launch arguments count=%lld", static_cast<long long>(arguments.size()));
     if (m_handler)
-        m_handler(arguments);
+        m_handler(arguments, activationToken);
 }

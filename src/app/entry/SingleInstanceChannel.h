@@ -34,13 +34,15 @@ public:
         QString reason;
     };
 
-    using ArgumentsHandler = std::function<void(const QStringList& arguments)>;
+    // The launcher's activation token comes along (empty when it gave none), so the running
+    // instance may bring its window forward with it.
+    using ArgumentsHandler = std::function<void(const QStringList& arguments, const QString& activationToken)>;
 
     explicit SingleInstanceChannel(QObject* parent = nullptr);
 
-    // Owns the name, or hands `arguments` (without the program path) to its owner.
-    // A primary keeps answering for as long as this object lives.
-    Claim claim(QDBusConnection connection, const QStringList& arguments);
+    // Owns the name, or hands `arguments` (without the program path) and the launch's
+    // activation token to its owner. A primary keeps answering for as long as this object lives.
+    Claim claim(QDBusConnection connection, const QStringList& arguments, const QString& activationToken = {});
 
     // Receives the arguments of every later launch, on the main thread.
     void setArgumentsHandler(ArgumentsHandler handler) { m_handler = std::move(handler); }
@@ -51,6 +53,7 @@ public:
 public Q_SLOTS:
     // The bus method later launches call.
     Q_SCRIPTABLE void HandleArguments(const QStringList& arguments);
+    Q_SCRIPTABLE void HandleLaunch(const QStringList& arguments, const QString& activationToken);
 
 private:
     bool callerIsThisUser() const;

@@ -1,5 +1,6 @@
 #include "app/inspector/AppStoreInspectorBridge.h"
 
+#include "app/inspector/DescriptionRequests.h"
 #include "app/inspector/InspectorEvidenceJob.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -162,10 +163,10 @@ std::shared_ptr<const EventLabelRecognizing> AppStoreInspectorBridge::recognizer
 }
 
 std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(
-    const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)>)
+    const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)> failed)
 {
-    // The store answers on the main thread; a planner that fails gives no answer at all.
-    return m_store.canAutomaticallySplitBlockAsync(blockID, std::move(answer));
+    // The store answers, or reports a failed check, on the main thread.
+    return m_store.canAutomaticallySplitBlockAsync(blockID, std::move(answer), std::move(failed));
 }
 
 KeyedJob<std::optional<ProjectRecommendationObservation>> AppStoreInspectorBridge::projectRecommendationJob(
@@ -223,9 +224,16 @@ void AppStoreInspectorBridge::settleHiddenBlock(const QUuid& blockID, const QStr
     m_store.settleHiddenBlock(blockID, statusText, confirmationResult, note, correctionTitle, advancesPendingSelection);
 }
 
-// Online descriptions are a later piece of work; these three are connected with them.
-void AppStoreInspectorBridge::regenerateSuggestion(const QUuid&) { }
-void AppStoreInspectorBridge::requestManualSuggestion(const QUuid&, bool, const std::optional<QUuid>&) { }
+// Without the online description service a request ends at once as unavailable.
+void AppStoreInspectorBridge::regenerateSuggestion(const QUuid& blockID) { DescriptionRequests::regenerate(m_store, blockID); }
+
+void AppStoreInspectorBridge::requestManualSuggestion(
+    const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID)
+{
+    DescriptionRequests::requestManual(m_store, blockID, forceRegenerate, batchID);
+}
+
+// Only an online description is ever pending, and none can arrive in this build.
 bool AppStoreInspectorBridge::acceptSuggestion(const QUuid&, const QString&, const std::optional<QString>&,
     TimeBlockLabel, bool, const std::optional<QUuid>&, const std::optional<QString>&, double, const QDateTime&)
 {
@@ -245,7 +253,7 @@ void AppStoreInspectorBridge::mergeSelectedTimeBlocks() { m_store.mergeSelectedT
 
 void AppStoreInspectorBridge::regenerateSelectedTimeBlockDescriptions()
 {
-    // Connected with the online descriptions.
+    DescriptionRequests::regenerateSelected(m_store);
 }
 
 void AppStoreInspectorBridge::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)

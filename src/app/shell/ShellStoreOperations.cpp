@@ -22,7 +22,8 @@ void closeSettings(AppStore& store)
 void loadZedeRiviDay(AppStore& store, const QDateTime& day, bool followsCurrentEvidenceDay, const QDateTime& now,
     const Calendar& calendar)
 {
-    Q_UNUSED(followsCurrentEvidenceDay);
+    // Without this, the next capture update would take the view back to the current day.
+    store.setFollowsCurrentEvidenceDay(followsCurrentEvidenceDay);
     store.loadZedeRiviDay(day, now, calendar);
 }
 

@@ -82,6 +82,8 @@
 #include <QUuid>
 
 #include <concepts>
+
+struct DetachedAutomaticSplitAvailabilityRequest;
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,6 +152,9 @@ public:
         std::shared_ptr<FocusSoundOutput> focusSound;
         // Random identifiers of sessions, breaks and reminders (absent: random).
         IdentifierSource focusIdentifiers;
+        // Runs one split check on a pool thread (absent: the request's own planner).
+        std::function<bool(const DetachedAutomaticSplitAvailabilityRequest&, const std::function<bool()>& isCancelled)>
+            runSplitCheck;
     };
 
     explicit AppStore(Environment environment, QObject* parent = nullptr);
@@ -238,6 +243,9 @@ public:
     const EventLabelRecognizing& eventLabelRecognizer() const { return *m_eventLabelRecognizer; }
     // Null when storage could not be opened; then every role below is null too.
     const std::shared_ptr<SQLiteZedeRiviRepository>& repository() const { return m_repository; }
+    // At quit, after the open activity is written: the database file alone then holds
+    // every row (a backup or sync of it is complete).
+    void closeStorage();
     ActionFeedbackRepository* actionFeedbackRepository() const { return m_actionFeedbackRepository; }
     DayPlanRepository* dayPlanRepository() const { return m_dayPlanRepository; }
     ThoughtsRepository* thoughtsRepository() const { return m_thoughtsRepository; }
@@ -651,7 +659,9 @@ public:
     // Whether splitting the block would change it. A block whose merge can be given back
     // answers at once; otherwise the planner runs on a worker thread over copies. `answer`
     // runs on the main thread, unless the returned cancel function ran first.
-    std::function<void()> canAutomaticallySplitBlockAsync(const QUuid& blockID, std::function<void(bool)> answer);
+    // `failed` hears a check that failed other than by cancellation (absent: answered false).
+    std::function<void()> canAutomaticallySplitBlockAsync(const QUuid& blockID, std::function<void(bool)> answer,
+        std::function<void(const QString&)> failed = {});
 
     // --- manual blocks and boundary edits ---
     std::optional<QUuid> createManualTimeBlock(const QDateTime& from, const QDateTime& to);
@@ -939,6 +949,8 @@ private:
     ActivityCaptureRefreshPolicy m_activityCaptureRefreshPolicy;
     bool m_followsCurrentEvidenceDay = true;
     std::optional<QString> m_persistenceFailureOperation;
+    // Until the first capture write after start: that write redrafts today at once.
+    bool m_awaitingFirstCaptureWrite = false;
     std::shared_ptr<OnlineTimeBlockSuggestionClient> m_onlineSuggestionClient;
     std::shared_ptr<DailyHandoffReportClient> m_dailyHandoffReportClient;
     std::shared_ptr<WeeklyFeedbackReportClient> m_weeklyFeedbackReportClient;

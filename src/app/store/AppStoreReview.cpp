@@ -7,6 +7,7 @@
 #include "app/timeline/TimeBlockMultiSelectionFacts.h"
 #include "app/timeline/TimeBlockReviewOperations.h"
 #include "app/timeline/TimeBlockSelectionModel.h"
+#include "core/DefaultThemes.h"
 #include "core/Json.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 
 // The review operations of the store: each edits a copy of the shown day through
@@ -183,6 +185,13 @@ void AppStore::rejectBlock(const QUuid& blockID)
 
 void AppStore::classifyIdleBlock(const QUuid& blockID, const QString& classification)
 {
+    // The away period goes to the personal project; a day without it stores it first, or the
+    // block would name a project the database does not know and its save would fail.
+    static const QString personal = DefaultTodayData::personalTheme().name;
+    const bool hasPersonal = std::any_of(
+        m_todayFlow.themes.begin(), m_todayFlow.themes.end(), [](const Theme& t) { return t.name == personal; });
+    if (classification != QStringLiteral("跳过") && !hasPersonal && blockWithID(m_todayFlow, blockID))
+        addProject(personal, DefaultTodayData::personalTheme().colorToken);
     auto flow = m_todayFlow;
     const auto o = Ops::classifyIdleBlock(flow, blockID, classification, contextOf(*this));
     if (o.changed)
@@ -345,7 +354,7 @@ void AppStore::automaticallySplitBlock(const QUuid& blockID)
 }
 
 std::function<void()> AppStore::canAutomaticallySplitBlockAsync(
-    const QUuid& blockID, std::function<void(bool)> answer)
+    const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)> failed)
 {
     const auto cancelled = std::make_shared<std::atomic_bool>(false);
     const auto cancel = [cancelled] { cancelled->store(true); };
@@ -380,20 +389,30 @@ std::function<void()> AppStore::canAutomaticallySplitBlockAsync(
         return cancel;
     }
     QPointer<AppStore> self(this);
-    QThreadPool::globalInstance()->start([request = std::move(request), cancelled, answer, self] {
+    auto run = m_environment.runSplitCheck;
+    QThreadPool::globalInstance()->start([request = std::move(request), cancelled, answer, failed, run, self] {
         bool result = false;
+        std::optional<QString> failure;
+        const auto isCancelled = [cancelled] { return cancelled->load(); };
         try {
-            result = request.run([cancelled] { return cancelled->load(); });
+            result = run ? run(request, isCancelled) : request.run(isCancelled);
+        } catch (const SplitAvailabilityCancelled&) {
+            return; // a newer request took over
         } catch (...) {
-            return; // cancelled, or the planner failed: no answer
+            // A failed check must still settle, or the inspector keeps saying it checks.
+            failure = AppStoreErrors::describeCurrent();
         }
         if (!self)
             return;
         QMetaObject::invokeMethod(
             self.data(),
-            [cancelled, answer, result] {
-                if (!cancelled->load() && answer)
-                    answer(result);
+            [cancelled, answer, failed, result, failure] {
+                if (cancelled->load())
+                    return;
+                if (failure && failed)
+                    failed(*failure);
+                else if (answer)
+                    answer(failure ? false : result);
             },
             Qt::QueuedConnection);
     });

@@ -6,6 +6,7 @@
 #include "app/timeline/TimelineDaySummaries.h"
 #include "app/timeline/TodayRedraftPipeline.h"
 #include "app/timeline/ZedeRiviPresentationClock.h"
+#include "capture/OwnApplication.h"
 #include "core/DefaultTodayData.h"
 #include "core/Json.h"
 #include "core/ZedeRiviDayBoundary.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 // The store's end of the capture loop and the redraft of the current day.
 
@@ -45,13 +47,10 @@ void AppStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& sta
 
 namespace {
 
-// An event of this application itself, by its window class.
+// An event of this application itself, by its window class or app id.
 bool isOwnApplicationEvent(const CapturedActivityEvent& event)
 {
-    const QString own = QCoreApplication::applicationName().trimmed();
-    if (own.isEmpty() || !event.bundleId)
-        return false;
-    return event.bundleId->trimmed().compare(own, Qt::CaseInsensitive) == 0;
+    return OwnApplication::isOwnWindowClass(event.bundleId, QCoreApplication::applicationName());
 }
 
 } // namespace
@@ -62,10 +61,16 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
         observeFocusAttention(update);
         const Calendar cal = calendar();
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
-        const bool deferring = isOwnApplicationEvent(update.event)
+        // The start-up load ran before the first sample: that sample's write redrafts today,
+        // even with this program's own window in front, so the day shown at start is current.
+        const bool firstWrite = std::exchange(m_awaitingFirstCaptureWrite, false);
+        const bool deferring = !firstWrite && isOwnApplicationEvent(update.event)
             && update.reason != ActivityCaptureRefreshReason::activityEnded;
-        const auto action
-            = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
+        auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
+        if (firstWrite && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
+            action = ActivityCaptureRefreshPolicy::Action::fullRefresh;
+            m_activityCaptureRefreshPolicy.lastFullRefreshAt = update.capturedAt;
+        }
         const bool full = action == ActivityCaptureRefreshPolicy::Action::fullRefresh;
         if (isCurrentEvidenceDay(update.capturedAt, cal)) {
             if (full) {
@@ -80,6 +85,10 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
         } else if (full) {
             refreshCurrentDayPipelineInBackground(update.capturedAt);
         }
+        // A full refresh that ran through clears a refresh failure; each load and save
+        // inside it reports its own outcome.
+        if (full)
+            reportStorageSuccess(QStringLiteral("capture.refresh"));
     } catch (...) {
         // A capture callback must never take the process down.
         publishSaveFailure(QStringLiteral("capture.refresh"), AppStoreErrors::describeCurrent());

@@ -1,5 +1,6 @@
 #include "ui/drawer/DetailDrawerPresentation.h"
 
+#include "app/shell/GlobalRightContextPolicy.h"
 
 #include <algorithm>
 
@@ -73,49 +74,17 @@ DayPlanContextSource rootSource(ActionFeedbackDrawerRootTab tab)
 
 std::set<DayPlanContextSource> availableSources(bool isToday)
 {
-    if (!isToday)
-        return { DayPlanContextSource::overview, DayPlanContextSource::thoughts };
-    std::set<DayPlanContextSource> all;
-    for (const auto& item : contextItems())
-        all.insert(item.source);
-    return all;
-}
-
-const std::vector<DrawerRailItem>& contextItems()
-{
-    static const std::vector<DrawerRailItem> items {
-        { DayPlanContextSource::overview, QStringLiteral("日概览"), QStringLiteral("sun.max") },
-        { DayPlanContextSource::thoughts, QStringLiteral("思绪"), QStringLiteral("text.quote") },
-        { DayPlanContextSource::handoff, QStringLiteral("昨晚留下"), QStringLiteral("clock.arrow.circlepath") },
-        { DayPlanContextSource::calendar, QStringLiteral("日历"), QStringLiteral("calendar") },
-        { DayPlanContextSource::todos, QStringLiteral("当日 Todo"), QStringLiteral("checklist") },
-        { DayPlanContextSource::weeklyContext, QStringLiteral("周目标"), QStringLiteral("flag") },
-        { DayPlanContextSource::habits, QStringLiteral("习惯"), QStringLiteral("repeat"), true },
-        { DayPlanContextSource::backlog, QStringLiteral("Backlog"), QStringLiteral("archivebox") },
-    };
-    return items;
-}
-
-const std::vector<DrawerRailItem>& drawerItems()
-{
-    static const std::vector<DrawerRailItem> items = [] {
-        std::vector<DrawerRailItem> kept;
-        for (const auto& item : contextItems()) {
-            if (item.source != DayPlanContextSource::handoff && item.source != DayPlanContextSource::calendar)
-                kept.push_back(item);
-        }
-        return kept;
-    }();
-    return items;
+    std::set<DayPlanContextSource> sources;
+    for (const QString& name : GlobalRightContextPolicy::availableSources(isToday)) {
+        if (const auto source = Json::enumFromName<DayPlanContextSource>(name))
+            sources.insert(*source);
+    }
+    return sources;
 }
 
 QString title(DayPlanContextSource source)
 {
-    for (const auto& item : contextItems()) {
-        if (item.source == source)
-            return item.title;
-    }
-    return {};
+    return GlobalRightContextPolicy::title(source);
 }
 
 QDateTime focusReferenceEnd(const FocusTimelineSession& session, const QDateTime& now)

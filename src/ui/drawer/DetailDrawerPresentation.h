@@ -17,13 +17,6 @@
 enum class DetailDrawerContent { focusDetail, batchDetail, blockDetail, root };
 
 // One tab of the drawer's rail.
-struct DrawerRailItem {
-    DayPlanContextSource source;
-    QString title;
-    QString iconName;
-    bool startsNewGroup = false;
-};
-
 // The decisions of the drawer, computed afresh on every redraw from the store's state.
 namespace DetailDrawerPresentation {
 
@@ -45,8 +38,7 @@ DayPlanContextSource rootSource(ActionFeedbackDrawerRootTab tab);
 std::set<DayPlanContextSource> availableSources(bool isToday);
 
 // The eight planning context items and the drawer's six (no handoff, no calendar).
-const std::vector<DrawerRailItem>& contextItems();
-const std::vector<DrawerRailItem>& drawerItems();
+// The rail's title of a source (the shell's right context policy).
 QString title(DayPlanContextSource source);
 
 // The reference end of a focus session: its end, or `now` while a manual one runs.

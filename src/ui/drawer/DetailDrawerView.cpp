@@ -3,6 +3,7 @@
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/drawer/DrawerRootPanels.h"
 
+#include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
 #include "core/DefaultTodayData.h"
@@ -10,7 +11,6 @@
 #include "ui/drawer/DetailDrawerStoreActions.h"
 #include "ui/drawer/DrawerButtons.h"
 #include "ui/drawer/DrawerPainting.h"
-#include "ui/drawer/DrawerRail.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
 #include "ui/style/AppRadius.h"
@@ -19,6 +19,7 @@
 #include "ui/inspector/FocusSessionDetailView.h"
 #include "ui/inspector/TimeBlockBatchDetailView.h"
 #include "ui/inspector/TimeBlockDetailView.h"
+#include "ui/shell/GlobalRightContextView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -36,33 +37,6 @@
 namespace {
 
 namespace P = DetailDrawerPresentation;
-
-// The content surface: the workbench colour in a rounded rectangle while the overview shows,
-// otherwise unframed.
-class DrawerSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-    void setRounded(bool rounded)
-    {
-        if (m_rounded == rounded)
-            return;
-        m_rounded = rounded;
-        update();
-    }
-    bool isRounded() const { return m_rounded; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!m_rounded)
-            return;
-        QPainter painter(this);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::large, AppColor::workbench(), AppColor::borderSoft());
-    }
-
-private:
-    bool m_rounded = false;
-};
 
 // The stand-in for a panel whose feature is not part of this build.
 QWidget* modulePlaceholder(const QString& title, QWidget* parent)
@@ -165,27 +139,29 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto* contentColumn = new QVBoxLayout();
-    contentColumn->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
-    contentColumn->setSpacing(AppSpacing::x2);
-    m_title = DrawerPainting::label({}, AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), this);
-    m_title->setObjectName(QStringLiteral("drawerTitle"));
-    m_title->setContentsMargins(AppSpacing::x4, AppSpacing::x2, AppSpacing::x4, 0);
-    contentColumn->addWidget(m_title);
-    m_surface = new DrawerSurface(this);
+    // The shell's right context view: the rail of the drawer's root sources, the title and
+    // the content surface, which is rounded while it shows the day overview.
+    GlobalRightContextView::Options options;
+    options.width = AppLayout::inspectorWidth;
+    options.items = GlobalRightContextPolicy::zedeRiviItems();
+    QSet<QString> railSources;
+    for (const auto& item : options.items)
+        railSources.insert(item.source);
+    options.availableSources = railSources;
+    options.allowsExpansion = false;
+    options.showsLabelsWhenExpanded = true;
+    options.persistsCollapsePreference = true;
+    m_context = new GlobalRightContextView(options, &m_store.userDefaults(), this);
+    m_surface = new QWidget(m_context);
     m_surfaceLayout = new QVBoxLayout(m_surface);
     m_surfaceLayout->setContentsMargins(0, 0, 0, 0);
     m_surfaceLayout->setSpacing(0);
-    contentColumn->addWidget(m_surface, 1);
-    row->addLayout(contentColumn, 1);
-
-    m_rail = new DrawerRail(P::drawerItems(), this);
-    std::set<DayPlanContextSource> railSources;
-    for (const auto& item : P::drawerItems())
-        railSources.insert(item.source);
-    m_rail->setAvailableSources(railSources);
-    connect(m_rail, &DrawerRail::sourceChosen, this, &DetailDrawerView::selectRootSource);
-    row->addWidget(m_rail);
+    m_context->setContent(m_surface);
+    connect(m_context, &GlobalRightContextView::sourceSelected, this, [this](const QString& name) {
+        if (const auto source = Json::enumFromName<DayPlanContextSource>(name))
+            selectRootSource(*source);
+    });
+    row->addWidget(m_context, 1);
 
     // The inspector's own state follows the selection (its resets and loaders); the drawer
     // only chooses what to show.
@@ -202,6 +178,8 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
 }
 
 DetailDrawerView::~DetailDrawerView() = default;
+
+GlobalRightContextRail* DetailDrawerView::rail() const { return m_context->rail(); }
 
 void DetailDrawerView::setAllowsEditing(bool allowsEditing)
 {
@@ -257,10 +235,10 @@ void DetailDrawerView::refresh()
 {
     const bool detail = isShowingDetail();
     const DayPlanContextSource displayed = displayedRootSource();
-    m_title->setText(railTitle());
-    m_title->setVisible(!detail);
-    static_cast<DrawerSurface*>(m_surface)->setRounded(P::showsRoundedDaySummary(detail, displayed));
-    m_rail->setSelectedSource(displayed);
+    m_context->setTitle(detail ? std::nullopt : std::optional<QString>(railTitle()));
+    m_context->setContentContainerRadius(
+        P::showsRoundedDaySummary(detail, displayed) ? std::optional<qreal>(AppRadius::large) : std::nullopt);
+    m_context->setSelectedSource(GlobalRightContextPolicy::sourceName(displayed));
     rebuildContent();
 }
 
@@ -505,7 +483,7 @@ std::optional<DaySummaryPanel::SavedReview> DetailDrawerView::savedReviewContent
 void DetailDrawerView::selectRootSource(DayPlanContextSource source)
 {
     if (P::availableSources(isToday()).count(source) == 0) {
-        m_rail->setSelectedSource(displayedRootSource());
+        m_context->setSelectedSource(GlobalRightContextPolicy::sourceName(displayedRootSource()));
         return;
     }
     if (m_rootSource == DayPlanContextSource::todos && source != DayPlanContextSource::todos) {

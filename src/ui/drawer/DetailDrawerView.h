@@ -21,7 +21,8 @@ class QMimeData;
 class QLineEdit;
 class QStackedLayout;
 class QVBoxLayout;
-class DrawerRail;
+class GlobalRightContextRail;
+class GlobalRightContextView;
 
 // The right-hand drawer of the workbench: a rail over the root sources and, in its content
 // area, the root panel of the chosen source or, while something is selected on the
@@ -66,7 +67,8 @@ public:
     QString railTitle() const;
     DaySummaryPanel* daySummaryPanel() const { return m_daySummary; }
     QWidget* contentWidget() const { return m_contentWidget; }
-    DrawerRail* rail() const { return m_rail; }
+    GlobalRightContextView* contextView() const { return m_context; }
+    GlobalRightContextRail* rail() const;
 
     // What the overview's three inputs would be now.
     std::optional<DaySummaryPanel::HandoffEntry> dayHandoffEntry() const;
@@ -111,8 +113,7 @@ private:
     DayPlanDestination m_composerDestination = DayPlanDestination::task;
     std::optional<QUuid> m_composerEditingTodoID;
 
-    DrawerRail* m_rail = nullptr;
-    QLabel* m_title = nullptr;
+    GlobalRightContextView* m_context = nullptr;
     QWidget* m_surface = nullptr;
     QVBoxLayout* m_surfaceLayout = nullptr;
     QPointer<QWidget> m_contentWidget;

@@ -4,6 +4,7 @@
 #include "ui/drawer/ProjectAllocationPresentation.h"
 #include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -24,17 +25,15 @@ SemanticAssignmentPill* makeFace(const std::optional<QString>& value, const std:
     return face;
 }
 
-// Shows the sheet over the window of `owner` and returns it. The sheet deletes itself once closed.
+// Shows the sheet inside the window of `owner` and returns it; it is deleted once closed.
 TimeBlockProjectAllocationModal* openSheet(QWidget* owner, const TimeBlock& block, const std::vector<Theme>& themes,
     const std::vector<ProjectAffinityRecommendation>& recommendations, ProjectAllocationModalModel::Callbacks callbacks)
 {
-    auto* sheet = new TimeBlockProjectAllocationModal(block, themes, recommendations, std::move(callbacks), owner->window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    if (QWidget* window = owner->window()) {
-        const QPoint centre = window->mapToGlobal(window->rect().center());
-        sheet->move(centre - QPoint(sheet->width() / 2, sheet->height() / 2));
-    }
-    sheet->show();
+    auto* sheet = new TimeBlockProjectAllocationModal(block, themes, recommendations, std::move(callbacks));
+    // Inside the window, over its scrim; the sheet paints its own panel.
+    WindowSheetHost::Options options;
+    options.drawsCard = false;
+    WindowSheetHost::present(owner, sheet, options);
     return sheet;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/drawer/DrawerSymbol.h"
 #include "ui/drawer/LabelPresentation.h"
 #include "ui/drawer/ProjectSelectionModal.h"
+#include "ui/shell/WindowSheetHost.h"
 #include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -65,12 +66,12 @@ void ProjectPickerButton::present()
             self->dismiss();
     };
     auto* sheet = new ProjectSelectionModal(
-        m_inputs.selectedThemeID, m_inputs.themes, m_inputs.recommendations, std::move(callbacks), window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    if (QWidget* w = window())
-        sheet->move(w->mapToGlobal(w->rect().center()) - QPoint(sheet->width() / 2, sheet->height() / 2));
+        m_inputs.selectedThemeID, m_inputs.themes, m_inputs.recommendations, std::move(callbacks));
     m_sheet = sheet;
-    sheet->show();
+    // Inside the window, over its scrim; the sheet paints its own panel.
+    WindowSheetHost::Options options;
+    options.drawsCard = false;
+    WindowSheetHost::present(this, sheet, options);
 }
 
 void ProjectPickerButton::dismiss()

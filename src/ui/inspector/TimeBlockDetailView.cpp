@@ -170,6 +170,10 @@ void TimeBlockDetailView::replaceSection(const QString& name, QWidget* replaceme
     if (replacement->objectName().isEmpty())
         replacement->setObjectName(name);
     m_layout->insertWidget(index, replacement);
+    // Shown at once, not at the layout's next turn: a paint in between (a scroll) would find
+    // the section missing and draw the view blank.
+    if (!replacement->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        replacement->show();
     if (old) {
         m_layout->removeWidget(old);
         old->hide();
@@ -194,12 +198,23 @@ void TimeBlockDetailView::rebuild()
     replaceSection(QStringLiteral("feedback"), stateFeedback(block));
     replaceSection(QStringLiteral("actions"), detailActions(block));
     replaceSection(QStringLiteral("structure"), structuralActions(block));
-    replaceSection(QStringLiteral("evidence"), evidence(block));
+    // A new load of the evidence of the block already shown (the live block's end moved on)
+    // keeps the rows on screen until it lands: the view keeps its height, so the drawer's
+    // scroll position stays and nothing below is painted blank meanwhile.
+    const bool reloadingShownEvidence = m_evidenceShownFor == block.id
+        && !m_state->evidenceLoadState().projection(block.id) && !m_state->evidenceFailed(block.id);
+    if (!reloadingShownEvidence) {
+        replaceSection(QStringLiteral("evidence"), evidence(block));
+        m_evidenceShownFor = m_state->evidenceLoadState().projection(block.id) ? std::optional<QUuid>(block.id)
+                                                                                : std::nullopt;
+    }
     for (const QString& name : { QStringLiteral("semantic"), QStringLiteral("note"), QStringLiteral("feedback"),
              QStringLiteral("actions"), QStringLiteral("structure") }) {
         if (QWidget* w = m_sections.value(name))
             w->setEnabled(m_allowsEditing);
     }
+    // The new sections get their places now, before anything paints.
+    m_layout->activate();
     m_rebuilding = false;
 }
 

@@ -83,5 +83,6 @@ private:
     QPointer<QWidget> m_controlRow;
     QString m_controlRowKey;
     QPointer<QWidget> m_recommendationProgress;
+    std::optional<QUuid> m_evidenceShownFor; // the block whose loaded rows are on screen
     bool m_rebuilding = false;
 };

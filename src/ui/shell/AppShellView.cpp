@@ -15,6 +15,7 @@
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/TopToolbarPresentation.h"
 #include "ui/shell/TopToolbarView.h"
+#include "ui/shell/WindowSheetHost.h"
 #include "ui/shell/WindowTitleBarView.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
@@ -79,9 +80,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     m_layers->addWidget(m_settingsPage);
 
-    connect(m_sidebar, &SidebarView::sectionClicked, this, [this](ShellSection section) {
-        ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
-    });
+    connect(m_sidebar, &SidebarView::sectionClicked, this, &AppShellView::selectSection);
     m_sidebar->setNextTopicTitle(
         SidebarPresentation::nextTopicTitle(GettingStartedSheet::completedTopicIDs(m_store.userDefaults())));
     connect(m_sidebar, &SidebarView::gettingStartedClicked, this, &AppShellView::presentGettingStarted);
@@ -175,10 +174,21 @@ void AppShellView::sectionChanged()
     m_sidebar->setDisplayedSection(section);
     if (!m_hasPage || pageBranch(section) != pageBranch(m_pageSection) || section == ShellSection::settings)
         rebuildPage(section);
+    else if (auto* placeholder = qobject_cast<ModulePlaceholderView*>(m_page))
+        placeholder->setSection(section); // the shared week page names the section shown
     m_pageSection = section;
-    // Whatever set the section, the store loads that section's data.
-    ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+    // Whatever else set the section, the store loads that section's data.
+    if (!m_selectingSection)
+        ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
     synchronizeIvra();
+}
+
+void AppShellView::selectSection(ShellSection section)
+{
+    const bool outer = m_selectingSection;
+    m_selectingSection = true;
+    ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+    m_selectingSection = outer;
 }
 
 void AppShellView::settingsChanged()
@@ -305,21 +315,17 @@ void AppShellView::presentGettingStarted()
         return;
     m_gettingStarted = new GettingStartedSheet(
         m_store.userDefaults(),
-        [this](ShellSection section) {
-            ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
-        },
+        [this](ShellSection section) { selectSection(section); },
         this);
     const auto refresh = [this] {
         m_sidebar->setNextTopicTitle(
             SidebarPresentation::nextTopicTitle(GettingStartedSheet::completedTopicIDs(m_store.userDefaults())));
     };
     connect(m_gettingStarted, &GettingStartedSheet::progressChanged, this, refresh);
-    connect(m_gettingStarted, &QDialog::finished, this, [this] {
-        m_sidebar->setGettingStartedPresented(false);
-        m_gettingStarted->deleteLater();
-    });
     m_sidebar->setGettingStartedPresented(true);
-    m_gettingStarted->open();
+    // Inside the window, over its scrim: the sidebar stays where it is, under the scrim.
+    if (WindowSheetHost* host = WindowSheetHost::present(this, m_gettingStarted))
+        connect(host, &WindowSheetHost::closed, this, [this] { m_sidebar->setGettingStartedPresented(false); });
 }
 
 void AppShellView::keyPressEvent(QKeyEvent* event)

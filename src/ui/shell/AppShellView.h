@@ -56,6 +56,9 @@ protected:
 
 private:
     void sectionChanged();
+    // A section chosen in the shell: the store loads it once, and the change it publishes
+    // is not sent back.
+    void selectSection(ShellSection section);
     void settingsChanged();
     void dayChanged();
     void updateStatusBar();
@@ -80,6 +83,7 @@ private:
     QWidget* m_page = nullptr;
     ShellSection m_pageSection = ShellSection::zedeRivi;
     bool m_hasPage = false;
+    bool m_selectingSection = false;
     TopToolbarView* m_toolbar = nullptr;
     BottomStatusBarView* m_statusBar = nullptr;
     QDateTime m_shownDay;

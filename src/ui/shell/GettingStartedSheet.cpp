@@ -158,11 +158,8 @@ void GettingStartedSheet::restyle()
     const QSet<QString> done = completedTopicIDs(m_defaults);
     for (auto& [id, button] : m_understood) {
         ShellButton::Look look = buttonLook(false);
-        if (done.contains(id)) {
-            look.foreground = AppColor::success();
-        } else {
-            look.foreground = AppColor::textFaint();
-        }
+        // Not yet understood reads as the other buttons do, not as a disabled one.
+        look.foreground = done.contains(id) ? AppColor::success() : AppColor::textSecondary();
         button->setLook(look);
     }
 }

@@ -33,21 +33,30 @@ protected:
 
 class Card : public QWidget {
 public:
-    Card(qreal radius, QWidget* parent)
+    Card(std::optional<qreal> radius, QWidget* parent)
         : QWidget(parent)
         , m_radius(radius)
     {
+    }
+    void setRadius(std::optional<qreal> radius)
+    {
+        if (m_radius == radius)
+            return;
+        m_radius = radius;
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (!m_radius)
+            return; // unframed: the content fills the area
         QPainter painter(this);
-        ShellPainting::fillRounded(painter, rect(), m_radius, AppColor::workbench());
+        ShellPainting::fillRounded(painter, rect(), *m_radius, AppColor::workbench());
     }
 
 private:
-    qreal m_radius;
+    std::optional<qreal> m_radius;
 };
 
 } // namespace
@@ -204,18 +213,13 @@ GlobalRightContextView::GlobalRightContextView(Options options, PreferenceStore*
     titleLayout->addStretch(1);
     m_columnLayout->addWidget(m_titleRow);
 
-    auto* surface = new QVBoxLayout;
-    if (m_options.contentContainerRadius) {
-        surface->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, AppSpacing::x3);
-        m_card = new Card(*m_options.contentContainerRadius, m_column);
-    } else {
-        surface->setContentsMargins(0, 0, 0, 0);
-        m_card = new QWidget(m_column);
-    }
+    m_surface = new QVBoxLayout;
+    m_card = new Card(std::nullopt, m_column);
     m_cardLayout = new QVBoxLayout(m_card);
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
-    surface->addWidget(m_card, 1);
-    m_columnLayout->addLayout(surface, 1);
+    m_surface->addWidget(m_card, 1);
+    m_columnLayout->addLayout(m_surface, 1);
+    setContentContainerRadius(m_options.contentContainerRadius);
     row->addWidget(m_column, 1);
 
     m_rail = new GlobalRightContextRail(m_options.items, m_options.allowsExpansion, m_options.showsLabelsWhenExpanded, this);
@@ -255,6 +259,17 @@ void GlobalRightContextView::setTitle(const std::optional<QString>& title)
     m_options.title = title;
     m_titleRow->setVisible(title.has_value());
     m_titleLabel->setText(title.value_or(QString()));
+}
+
+void GlobalRightContextView::setContentContainerRadius(std::optional<qreal> radius)
+{
+    m_options.contentContainerRadius = radius;
+    if (radius)
+        m_surface->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, AppSpacing::x3);
+    else
+        m_surface->setContentsMargins(0, 0, 0, 0);
+    static_cast<Card*>(m_card)->setRadius(radius);
+    update();
 }
 
 void GlobalRightContextView::setAvailableSources(const std::optional<QSet<QString>>& sources)

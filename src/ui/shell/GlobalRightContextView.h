@@ -84,6 +84,10 @@ public:
     QWidget* content() const { return m_content; }
     void setSelectedSource(const QString& source);
     void setTitle(const std::optional<QString>& title);
+    std::optional<QString> title() const { return m_options.title; }
+    // None: the content fills the area unframed.
+    void setContentContainerRadius(std::optional<qreal> radius);
+    std::optional<qreal> contentContainerRadius() const { return m_options.contentContainerRadius; }
     void setAvailableSources(const std::optional<QSet<QString>>& sources);
     bool isRailCollapsed() const { return m_collapsed; }
     int totalWidth() const;
@@ -109,6 +113,7 @@ private:
     QVBoxLayout* m_columnLayout = nullptr;
     QWidget* m_titleRow = nullptr;
     QLabel* m_titleLabel = nullptr;
+    QVBoxLayout* m_surface = nullptr;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     QWidget* m_content = nullptr;

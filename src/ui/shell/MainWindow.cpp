@@ -1,15 +1,24 @@
 #include "ui/shell/MainWindow.h"
 
+#include "app/entry/LaunchActivation.h"
 #include "app/shell/MorningLaunchRoute.h"
 #include "ui/account/AccountGatePresentation.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/MainWindowPlacement.h"
 #include "ui/style/AppColor.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QStackedLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
@@ -67,20 +76,63 @@ bool MainWindow::isShowingGate() const
     return m_gate && m_stack->currentWidget() == m_gate;
 }
 
-void MainWindow::bringForward()
+void MainWindow::bringForward(const QString& activationToken)
 {
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    // Qt's Wayland window hands this token to xdg-activation at the next activation request.
+    if (wayland && !activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     if (isMinimized())
         showNormal();
     else
         show();
     raise();
     activateWindow();
+    if (!wayland && !activationToken.isEmpty()) {
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            LaunchActivation::activateX11(x11->connection(), static_cast<quint32>(winId()), activationToken);
+    }
+}
+
+void MainWindow::placeOnScreen(QScreen* screen)
+{
+    if (!screen)
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    m_placedOn = screen;
+    placeWithin(screen->availableGeometry());
+}
+
+void MainWindow::placeWithin(const QRect& available)
+{
+    // Before the window manager has framed the window both geometries are equal.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom());
+    const auto placement = MainWindowPlacement::place(available,
+        QSize(std::max(defaultWidth, minimumWidth), std::max(defaultHeight, minimumHeight)),
+        QSize(minimumWidth, minimumHeight), frame);
+    setMinimumSize(placement.minimum);
+    setGeometry(placement.geometry);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_hasHandledInitialActivation) {
+        // Once framed, a window placed on a small screen is fitted again with its real frame.
+        if (m_placedOn) {
+            QPointer<MainWindow> self(this);
+            QPointer<QScreen> screen(m_placedOn);
+            QTimer::singleShot(200, this, [self, screen] {
+                if (self && screen && !screen->availableGeometry().contains(self->frameGeometry()))
+                    self->placeOnScreen(screen);
+            });
+        }
         m_hasHandledInitialActivation = true;
         if (m_onActivation)
             m_onActivation(true);

@@ -6,6 +6,8 @@
 
 class AppShellView;
 class QStackedLayout;
+class QRect;
+class QScreen;
 
 // The application's one window, titled "Pallamo" and identified as "main". It hosts the
 // shell; closing it only hides it (the program keeps recording), and every time it comes
@@ -35,8 +37,14 @@ public:
     void showGate(bool shown);
     bool isShowingGate() const;
     void setActivationHandler(ActivationHandler handler) { m_onActivation = std::move(handler); }
-    // Shows the window (again), raised and active.
-    void bringForward();
+    // Shows the window (again), raised and active; a launcher's activation token lets the
+    // compositor or window manager give it the focus.
+    void bringForward(const QString& activationToken = {});
+    // Sizes and centres the window on `screen` (none: the screen under the pointer), the
+    // minimum giving way on a screen smaller than it.
+    void placeOnScreen(QScreen* screen = nullptr);
+    // The same within a screen's available geometry.
+    void placeWithin(const QRect& available);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,4 +56,5 @@ private:
     QStackedLayout* m_stack = nullptr;
     ActivationHandler m_onActivation;
     bool m_hasHandledInitialActivation = false;
+    QScreen* m_placedOn = nullptr;
 };

@@ -75,6 +75,23 @@ ModulePlaceholderView::ModulePlaceholderView(ShellSection section, QWidget* pare
     : QWidget(parent)
     , m_section(section)
 {
+    build();
+}
+
+void ModulePlaceholderView::setSection(ShellSection section)
+{
+    if (section == m_section)
+        return;
+    m_section = section;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    delete layout();
+    build();
+}
+
+void ModulePlaceholderView::build()
+{
+    const ShellSection section = m_section;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

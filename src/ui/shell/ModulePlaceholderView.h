@@ -13,10 +13,14 @@ class ModulePlaceholderView : public QWidget {
 public:
     explicit ModulePlaceholderView(ShellSection section, QWidget* parent = nullptr);
     ShellSection section() const { return m_section; }
+    // The same page for another section (the week's two sections share one page).
+    void setSection(ShellSection section);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void build();
+
     ShellSection m_section;
 };

@@ -129,6 +129,7 @@ void PallamoApp::start()
     m_window->addAction(quitAction);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PallamoApp::quit);
+    m_window->placeOnScreen();
     if (m_account->isConfigured())
         m_window->showGate(!m_account->shouldShowMainInterface());
     m_window->show();
@@ -174,11 +175,11 @@ void PallamoApp::runStartupTask()
     CodexCompletionController::shared().start();
 }
 
-void PallamoApp::handleLaterLaunch(const QStringList& arguments)
+void PallamoApp::handleLaterLaunch(const QStringList& arguments, const QString& activationToken)
 {
     m_delegate->openURLs(LaunchArguments::callbackURLs(arguments));
     if (m_delegate->applicationShouldHandleReopen() && m_window)
-        m_window->bringForward();
+        m_window->bringForward(activationToken);
 }
 
 void PallamoApp::openSettings()
@@ -209,5 +210,6 @@ void PallamoApp::quit()
         capture->stopCurrentEvent(m_store.now());
     CodexCompletionController::shared().stop();
     m_delegate->applicationWillTerminate();
+    m_store.closeStorage();
     qCInfo(lcPallamoApp, "application quit");
 }

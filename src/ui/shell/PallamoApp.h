@@ -41,8 +41,9 @@ public:
 
     // Launch: delegate, window, start-up task.
     void start();
-    // Arguments of a later launch, handed over by the single-instance channel.
-    void handleLaterLaunch(const QStringList& arguments);
+    // Arguments of a later launch, handed over by the single-instance channel with the
+    // launcher's activation token (empty: none).
+    void handleLaterLaunch(const QStringList& arguments, const QString& activationToken = {});
     // The "设置…" command.
     void openSettings();
     // The quit sequence; also run when the event loop ends.

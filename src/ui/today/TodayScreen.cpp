@@ -1,5 +1,7 @@
 #include "ui/today/TodayScreen.h"
 
+#include "ui/shell/WindowSheetHost.h"
+
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -86,7 +88,7 @@ TodayScreen::TodayScreen(std::unique_ptr<TodayScreenStore> store, QWidget* paren
 TodayScreen::~TodayScreen()
 {
     if (m_sheet)
-        m_sheet->deleteLater();
+        WindowSheetHost::dismiss(m_sheet);
 }
 
 NativeTimelineCallbacks TodayScreen::makeCallbacks()
@@ -185,10 +187,9 @@ void TodayScreen::openActivitySheet(const QUuid& id)
     if (found == events.end())
         return;
     closeActivitySheet();
-    m_sheet = new ActivityEventDetailModal(*found, m_store->calendar(), window());
-    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_sheet->setWindowModality(Qt::WindowModal);
-    m_sheet->open();
+    m_sheet = new ActivityEventDetailModal(*found, m_store->calendar());
+    // Inside the window, over its scrim, modal to it only.
+    WindowSheetHost::present(this, m_sheet);
 }
 
 void TodayScreen::closeActivitySheet()

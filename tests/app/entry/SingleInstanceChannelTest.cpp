@@ -1,5 +1,6 @@
 #include "SessionBusFixture.h"
 
+#include "app/entry/LaunchActivation.h"
 #include "app/entry/LaunchArguments.h"
 #include "app/entry/SingleInstanceChannel.h"
 
@@ -13,17 +14,23 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 #ifndef PALLAMO_EXECUTABLE
 #error "the tests need the program's path"
 #endif
 
-QProcess* launchSecond(const QStringList& arguments)
+QProcess* launchSecond(const QStringList& arguments, const std::map<QString, QString>& variables = {})
 {
     auto* process = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
     process->setProcessEnvironment(environment);
     process->start(QStringLiteral(PALLAMO_EXECUTABLE), arguments);
     return process;
@@ -57,7 +64,7 @@ TEST_F(SingleInstanceChannelTest, ASecondLaunchHandsTheCallbackURLToTheRunningIn
 {
     SingleInstanceChannel primary;
     std::vector<QStringList> received;
-    primary.setArgumentsHandler([&](const QStringList& arguments) { received.push_back(arguments); });
+    primary.setArgumentsHandler([&](const QStringList& arguments, const QString&) { received.push_back(arguments); });
     const auto claim = primary.claim(QDBusConnection::sessionBus(), {});
     ASSERT_EQ(claim.outcome, SingleInstanceChannel::Outcome::primary);
 
@@ -75,13 +82,52 @@ TEST_F(SingleInstanceChannelTest, ASecondLaunchHandsTheCallbackURLToTheRunningIn
     QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(SingleInstanceChannel::objectPath));
 }
 
+// A launcher's activation token travels with the arguments, so the running instance can
+// bring its window forward with it (Wayland's token first, else X11's startup id).
+TEST_F(SingleInstanceChannelTest, TheLaunchersActivationTokenReachesTheRunningInstance)
+{
+    SingleInstanceChannel primary;
+    std::vector<QString> tokens;
+    primary.setArgumentsHandler([&](const QStringList&, const QString& token) { tokens.push_back(token); });
+    ASSERT_EQ(primary.claim(QDBusConnection::sessionBus(), {}).outcome, SingleInstanceChannel::Outcome::primary);
+    const std::vector<std::map<QString, QString>> launches {
+        { { QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("kwin-1234") },
+            { QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("ignored_TIME1") } },
+        { { QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("openbox/pallamo/4-0-host_TIME96123") } },
+        {},
+    };
+    for (const auto& variables : launches) {
+        std::unique_ptr<QProcess> second(launchSecond({}, variables));
+        ASSERT_TRUE(waitServing(*second, 15000));
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(tokens,
+        (std::vector<QString> { QStringLiteral("kwin-1234"), QStringLiteral("openbox/pallamo/4-0-host_TIME96123"), QString() }));
+    QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(SingleInstanceChannel::serviceName));
+    QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(SingleInstanceChannel::objectPath));
+}
+
+TEST(LaunchActivationTest, TheStartupIdsTimeIsItsTrailingNumber)
+{
+    const std::vector<std::pair<QString, std::optional<quint32>>> cases {
+        { QStringLiteral("openbox/pallamo/4-0-host_TIME96123"), 96123u },
+        { QStringLiteral("xdg_TIME4294967295"), 4294967295u },
+        { QStringLiteral("xdg_TIME4294967296"), std::nullopt },
+        { QStringLiteral("_TIME12x"), std::nullopt },
+        { QStringLiteral("kwin-1234"), std::nullopt },
+        { QString(), std::nullopt },
+    };
+    for (const auto& [id, time] : cases)
+        EXPECT_EQ(LaunchActivation::startupTime(id), time) << id.toStdString();
+}
+
 // A running instance that does not answer (here: its thread is busy) must not lead to a
 // second window and a second capture: the new process says so and fails.
 TEST_F(SingleInstanceChannelTest, ARunningInstanceThatDoesNotAnswerMakesTheNewProcessFail)
 {
     SingleInstanceChannel primary;
     int calls = 0;
-    primary.setArgumentsHandler([&](const QStringList&) { ++calls; });
+    primary.setArgumentsHandler([&](const QStringList&, const QString&) { ++calls; });
     ASSERT_EQ(primary.claim(QDBusConnection::sessionBus(), {}).outcome, SingleInstanceChannel::Outcome::primary);
 
     std::unique_ptr<QProcess> second(launchSecond({ QStringLiteral("pallamo://auth/callback?code=1") }));

@@ -1,5 +1,7 @@
 #include "ui/drawer/DetailDrawerPresentation.h"
 
+#include "app/shell/GlobalRightContextPolicy.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,9 +82,10 @@ TEST(DetailDrawerPresentationTest, RootSourcesAndRail)
     EXPECT_EQ(P::availableSources(false), (std::set<Source> { Source::overview, Source::thoughts }));
     EXPECT_EQ(P::availableSources(true).size(), 8u);
 
+    // The drawer's rail is the shell's: the time flow's items of the right context policy.
     std::vector<Source> rail;
-    for (const auto& item : P::drawerItems())
-        rail.push_back(item.source);
+    for (const auto& item : GlobalRightContextPolicy::zedeRiviItems())
+        rail.push_back(*Json::enumFromName<Source>(item.source));
     EXPECT_EQ(rail, (std::vector<Source> { Source::overview, Source::thoughts, Source::todos, Source::weeklyContext,
                         Source::habits, Source::backlog }));
     EXPECT_EQ(P::title(Source::overview), QStringLiteral("日概览"));

@@ -2,7 +2,7 @@
 
 #include "app/timeline/ZedeRiviPresentationClock.h"
 #include "ui/drawer/DetailDrawerView.h"
-#include "ui/drawer/DrawerRail.h"
+#include "ui/shell/GlobalRightContextView.h"
 #include "ui/inspector/TimeBlockBatchDetailView.h"
 #include "ui/inspector/TimeBlockDetailView.h"
 

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
+// Renders a view as a screenshot would show it, checks what a screenshot can show (painted,
+// nothing cut off at the view's edge, the expected texts on it) and, when
+// PALLAMO_SCREENSHOT_DIR names a folder (scripts/screenshot-drawer), writes the image there.
 namespace DrawerScreenshotSupport {
 
 inline QString outputFolder()
@@ -24,20 +32,73 @@ inline void prepareApplication()
     QApplication::setFont(font);
 }
 
-// Shows the widget, lets it lay out and paint, and writes what it shows at twice its size.
-inline void save(QWidget* widget, const QString& path, bool show = true)
+struct Shot {
+    QImage image;
+    // Visible labels and buttons that reach past the view's edge (outside any scroll area).
+    QStringList clipped;
+    // The texts of the visible labels and buttons (a button's accessible name too).
+    QSet<QString> texts;
+    int colours = 0; // distinct colours in the image: 1 means nothing was painted
+};
+
+// Shows the widget, lets it lay out and paint, and renders it at twice its size; writes the
+// image as `name` into the output folder when one is set.
+inline Shot take(QWidget* widget, const QString& name, bool show = true)
 {
     if (show)
         widget->show();
     QTest::qWait(50);
     QApplication::processEvents();
+    Shot shot;
     const qreal scale = 2;
-    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    widget->render(&image);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    image.save(path);
+    shot.image = QImage(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    shot.image.setDevicePixelRatio(scale);
+    shot.image.fill(Qt::transparent);
+    widget->render(&shot.image);
+    QSet<QRgb> seen;
+    for (int y = 0; y < shot.image.height() && seen.size() < 2; y += 3) {
+        for (int x = 0; x < shot.image.width() && seen.size() < 2; x += 3)
+            seen.insert(shot.image.pixel(x, y));
+    }
+    shot.colours = int(seen.size());
+    const QRect bounds = widget->rect();
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(widget))
+            continue;
+        QString text;
+        if (const auto* label = qobject_cast<QLabel*>(child))
+            text = label->text();
+        else if (const auto* button = qobject_cast<QAbstractButton*>(child))
+            text = button->text().isEmpty() ? button->accessibleName() : button->text();
+        else
+            continue;
+        if (!text.isEmpty())
+            shot.texts.insert(text);
+        // What a scroll area holds may lie outside it; it is scrolled, not cut off.
+        bool scrolls = false;
+        for (QWidget* p = child->parentWidget(); p && p != widget; p = p->parentWidget())
+            scrolls = scrolls || qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+        const QRect area(child->mapTo(widget, QPoint(0, 0)), child->size());
+        if (!scrolls && !bounds.contains(area))
+            shot.clipped << (text.isEmpty() ? child->metaObject()->className() : text);
+    }
+    const QString folder = outputFolder();
+    if (!folder.isEmpty()) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        shot.image.save(path);
+    }
+    return shot;
+}
+
+// Whether any shown text contains `part`.
+inline bool shows(const Shot& shot, const QString& part)
+{
+    for (const QString& text : shot.texts) {
+        if (text.contains(part))
+            return true;
+    }
+    return false;
 }
 
 } // namespace DrawerScreenshotSupport

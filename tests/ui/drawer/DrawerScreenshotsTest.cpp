@@ -1,5 +1,5 @@
-// Renders the drawer's views to PNG files when PALLAMO_SCREENSHOT_DIR names a folder
-// (scripts/screenshot-drawer); otherwise every case is skipped.
+// Renders the drawer's views as screenshots and checks what they show; with
+// PALLAMO_SCREENSHOT_DIR set (scripts/screenshot-drawer) the images are written too.
 #include "ui/drawer/ProjectAllocationButtons.h"
 #include "ui/drawer/ProjectAllocationRatioBar.h"
 #include "ui/drawer/ProjectAndLabelPickers.h"
@@ -26,6 +26,18 @@
 
 namespace {
 
+using DrawerScreenshotSupport::shows;
+using DrawerScreenshotSupport::take;
+
+// Painted, nothing cut off at the edge, and the given texts on it.
+void expectFinished(const DrawerScreenshotSupport::Shot& shot, const QStringList& texts)
+{
+    EXPECT_GT(shot.colours, 1) << "nothing painted";
+    EXPECT_TRUE(shot.clipped.isEmpty()) << shot.clipped.join(u'|').toStdString();
+    for (const QString& text : texts)
+        EXPECT_TRUE(shows(shot, text)) << text.toStdString() << " not in " << QStringList(shot.texts.values()).join(u'|').toStdString();
+}
+
 std::vector<Theme> sampleThemes()
 {
     auto make = [](const char* name, ThemeColorToken token) {
@@ -51,26 +63,20 @@ TimeBlock sampleBlock(bool twoProjects)
 
 TEST(DrawerScreenshots, AllocationSheetBothPages)
 {
-    const QString dir = DrawerScreenshotSupport::outputFolder();
-    if (dir.isEmpty())
-        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
     DrawerScreenshotSupport::prepareApplication();
     {
         TimeBlockProjectAllocationModal editor(sampleBlock(true), sampleThemes(), {}, {});
-        DrawerScreenshotSupport::save(&editor, dir + QStringLiteral("/allocation-editor.png"));
+        expectFinished(take(&editor, QStringLiteral("allocation-editor.png")), {});
     }
     {
         std::vector<ProjectAffinityRecommendation> recs { { sampleThemes()[2].id, 0.8, ProjectAffinityRecommendationTier::hint, 4 } };
         TimeBlockProjectAllocationModal selector(sampleBlock(false), sampleThemes(), recs, {});
-        DrawerScreenshotSupport::save(&selector, dir + QStringLiteral("/allocation-selector.png"));
+        expectFinished(take(&selector, QStringLiteral("allocation-selector.png")), {});
     }
 }
 
 TEST(DrawerScreenshots, PickersAndRatioBar)
 {
-    const QString dir = DrawerScreenshotSupport::outputFolder();
-    if (dir.isEmpty())
-        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
     DrawerScreenshotSupport::prepareApplication();
     const auto themes = sampleThemes();
 
@@ -116,26 +122,23 @@ TEST(DrawerScreenshots, PickersAndRatioBar)
     bar2->setInteractive(false);
     column->addWidget(bar2);
     strip.resize(430, strip.sizeHint().height());
-    DrawerScreenshotSupport::save(&strip, dir + QStringLiteral("/controls-and-ratio-bar.png"));
+    expectFinished(take(&strip, QStringLiteral("controls-and-ratio-bar.png")), {});
 
     LabelPickerButton label(TimeBlockLabel::research, {});
     label.show();
     label.toggle();
     QApplication::processEvents();
-    DrawerScreenshotSupport::save(label.popover()->window(), dir + QStringLiteral("/label-popover.png"), false);
+    expectFinished(take(label.popover()->window(), QStringLiteral("label-popover.png"), false), {});
 
     ProjectSelectionModal modal(themes[1].id, themes,
         { { themes[4].id, 0.7, ProjectAffinityRecommendationTier::hint, 2 } }, {});
-    DrawerScreenshotSupport::save(&modal, dir + QStringLiteral("/project-picker.png"));
+    expectFinished(take(&modal, QStringLiteral("project-picker.png")), {});
     modal.setQuery(QStringLiteral("新项目"));
-    DrawerScreenshotSupport::save(&modal, dir + QStringLiteral("/project-picker-create.png"));
+    expectFinished(take(&modal, QStringLiteral("project-picker-create.png")), {});
 }
 
 TEST(DrawerScreenshots, DrawerRootWithDayOverview)
 {
-    const QString dir = DrawerScreenshotSupport::outputFolder();
-    if (dir.isEmpty())
-        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
     DrawerScreenshotSupport::prepareApplication();
     DrawerStoreFixture fixture;
     auto store = fixture.makeStore();
@@ -171,14 +174,11 @@ TEST(DrawerScreenshots, DrawerRootWithDayOverview)
         DaySummaryProjection::make(blocks, rows, themes, fixture.now));
     DetailDrawerView drawer(*store);
     drawer.resize(drawer.width(), 860);
-    DrawerScreenshotSupport::save(&drawer, dir + QStringLiteral("/drawer-root-overview.png"));
+    expectFinished(take(&drawer, QStringLiteral("drawer-root-overview.png")), { QStringLiteral("日概览") });
 }
 
 TEST(DrawerScreenshots, OverviewWithTraceAndSavedClose)
 {
-    const QString dir = DrawerScreenshotSupport::outputFolder();
-    if (dir.isEmpty())
-        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
     DrawerScreenshotSupport::prepareApplication();
     ZedeRiviPresentationClock clock(QDateTime::currentDateTimeUtc());
     DaySummaryProjection projection;
@@ -209,7 +209,7 @@ TEST(DrawerScreenshots, OverviewWithTraceAndSavedClose)
         DaySummaryPanel::SavedReview { saved, QStringLiteral("21:40"), {} });
     layout->addWidget(panel);
     frame.resize(348, 980);
-    DrawerScreenshotSupport::save(&frame, dir + QStringLiteral("/overview-look-back.png"));
+    expectFinished(take(&frame, QStringLiteral("overview-look-back.png")), {});
 }
 
 } // namespace

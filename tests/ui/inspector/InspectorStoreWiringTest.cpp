@@ -5,12 +5,14 @@
 #include "app/store/AppStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "platform/linux/LaunchAtLoginService.h"
+#include "timeline/TimeBlockAutomaticSplitPlanner.h"
 #include "ui/inspector/TimeBlockBatchDetailView.h"
 #include "ui/inspector/TimeBlockDetailView.h"
 #include "ui/inspector/TimeBlockEvidenceRows.h"
 #include "ui/inspector/TimeBlockEvidenceSurface.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ namespace {
 // The application's store over a temporary database, with a fixed clock, no capture and
 // preferences in memory: the inspector's views driven through it as the drawer drives them.
 class InspectorOverAppStore : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
@@ -33,6 +35,8 @@ protected:
         environment.launchAtLogin
             = std::make_shared<XdgAutostartLaunchAtLoginService>(folder.filePath(QStringLiteral("autostart")));
         environment.startsCapture = false;
+        environment.runSplitCheck = splitCheck;
+        environment.windowImagesReadable = [this] { return imagesReadable; };
         store = std::make_unique<AppStore>(std::move(environment));
     }
 
@@ -48,6 +52,15 @@ protected:
         store->setTodayFlow(std::move(flow));
     }
 
+    // A new store over a new database file.
+    void freshStore()
+    {
+        store.reset();
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(folder.filePath(QStringLiteral("pallamo.sqlite") + QLatin1String(suffix)));
+        SetUp();
+    }
+
     std::optional<TimeBlock> blockNamed(const QUuid& id) const
     {
         for (const TimeBlock& block : store->todayFlow().blocks) {
@@ -59,8 +72,37 @@ protected:
 
     QTemporaryDir folder;
     QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(16, 0), Qt::UTC);
+    decltype(AppStore::Environment::runSplitCheck) splitCheck;
+    bool imagesReadable = true;
     std::unique_ptr<AppStore> store;
 };
+
+class InspectorOverFailingSplitCheck : public InspectorOverAppStore {
+protected:
+    void SetUp() override
+    {
+        splitCheck = [](const DetachedAutomaticSplitAvailabilityRequest&, const std::function<bool()>&) -> bool {
+            throw std::runtime_error("planner failed");
+        };
+        InspectorOverAppStore::SetUp();
+    }
+};
+
+// A check that fails settles as "cannot split" instead of checking for ever.
+TEST_F(InspectorOverFailingSplitCheck, AFailedSplitCheckSettlesAsNotSplittable)
+{
+    TimeBlock block = makeBlock(5, TimeBlockState::confirmed);
+    showDay({ block }, block.id);
+    TimeBlockDetailView view(*store, block);
+    const auto& state = AppStoreInspectorSession::of(*store).state();
+    ASSERT_TRUE(waitUntil(
+        [&] { return state.automaticSplitAvailability() == TimeBlockAutomaticSplitAvailability::loaded(block.id, false); },
+        3000));
+    auto* split = view.findChild<QAbstractButton*>(QStringLiteral("splitButton"));
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->toolTip(), QStringLiteral("没有可恢复的时间边界"));
+    EXPECT_FALSE(split->isEnabled());
+}
 
 TEST_F(InspectorOverAppStore, AcceptingConfirmsTheBlockInTheStore)
 {
@@ -137,6 +179,220 @@ TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
         store->setSelectedTimeBlockIDs({ first.id, second.id });
         ASSERT_TRUE(waitUntil([&] { return drawer.findChild<TimeBlockBatchDetailView*>() != nullptr; }));
     }
+}
+
+} // namespace
+
+#include "app/store/GlobalCaptureRequest.h"
+#include "ui/inspector/InspectorButtonStyle.h"
+#include "ui/inspector/InspectorTextEditor.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+std::optional<TimeBlock> stored(AppStore& store, const QUuid& id)
+{
+    for (const TimeBlock& block : store.repository()->loadTimeBlocks(
+             QDateTime(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC), QDateTime(QDate(2026, 3, 6), QTime(3, 0), Qt::UTC))) {
+        if (block.id == id)
+            return block;
+    }
+    return std::nullopt;
+}
+
+TimeBlock withEvidence(TimeBlock block)
+{
+    Evidence line;
+    line.title = QStringLiteral("Code");
+    line.detail = QStringLiteral("parser.cpp");
+    block.evidence.push_back(line);
+    return block;
+}
+
+// Each control of the block inspector, pressed over the application's store on a database
+// file: the store operation it calls and what that leaves behind.
+TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
+{
+    struct Case {
+        const char* control;
+        const char* storeCall;
+        std::vector<TimeBlock> day; // the first is selected
+        std::function<void(TimeBlockDetailView&)> press;
+        std::function<void(InspectorOverAppStore&, const TimeBlock&, TimeBlockDetailView&)> check;
+    };
+    const auto click = [](const QString& name) {
+        return [name](TimeBlockDetailView& view) {
+            auto* button = view.findChild<QAbstractButton*>(name);
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+            button->click();
+        };
+    };
+    TimeBlock away = makeBlock(3, TimeBlockState::idle);
+    away.confirmationOptions = { QStringLiteral("吃饭"), QStringLiteral("跳过") };
+    TimeBlock later = makeBlock(2, TimeBlockState::confirmed);
+    later.startAt = makeBlock(1).endAt.value();
+    const std::vector<Case> cases {
+        { "拒绝", "settleHiddenBlock", { makeBlock(1) }, click(QStringLiteral("action:拒绝")),
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
+                EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::skipped);
+                EXPECT_FALSE(t.store->todayFlow().selectedBlockId.has_value());
+            } },
+        { "保持分开", "keepMergeSeparate", { makeBlock(1, TimeBlockState::mergeSuggested) },
+            click(QStringLiteral("action:保持分开")),
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
+                EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::confirmed);
+            } },
+        { "吃饭", "classifyIdleBlock", { away }, click(QStringLiteral("action:吃饭")),
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
+                // Stored with the personal project, which the day did not hold yet.
+                EXPECT_EQ(t.store->persistenceState(), PersistenceState::active()) << t.store->persistenceState().message.toStdString();
+                EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::confirmed);
+                EXPECT_EQ(stored(*t.store, b.id)->title, QStringLiteral("吃饭"));
+            } },
+        { "跳过", "classifyIdleBlock", { away }, click(QStringLiteral("action:跳过")),
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
+                EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::skipped);
+            } },
+        { "确认", "confirmBlock", { makeBlock(1, TimeBlockState::skipped) }, click(QStringLiteral("action:确认")),
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
+                EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::confirmed);
+            } },
+        { "生成 Description", "requestManualSuggestion: no online service, so unavailable at once",
+            { withEvidence(makeBlock(1, TimeBlockState::confirmed)) }, click(QStringLiteral("action:生成 Description")),
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView& view) {
+                const auto& states = t.store->suggestionRequestStates();
+                ASSERT_EQ(states.count(b.id), 1U);
+                EXPECT_EQ(states.at(b.id).phase, TimeBlockSuggestionRequestState::Phase::failed);
+                EXPECT_EQ(states.at(b.id).failureCategory, TimeBlockSuggestionFailureCategory::unavailable);
+                ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("feedbackTitle")) != nullptr; }));
+                EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("feedbackTitle"))->text(), QStringLiteral("在线整理暂不可用"));
+                // Its retry asks again and ends the same way.
+                auto* retry = view.findChild<QAbstractButton*>(QStringLiteral("action:重试"));
+                ASSERT_NE(retry, nullptr);
+                retry->click();
+                EXPECT_EQ(t.store->suggestionRequestStates().at(b.id).failureCategory,
+                    TimeBlockSuggestionFailureCategory::unavailable);
+            } },
+        { "随手记", "requestTimeBlockNote", { makeBlock(1, TimeBlockState::confirmed) },
+            [](TimeBlockDetailView& view) {
+                for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+                    if (button->toolTip() == QStringLiteral("添加随手记"))
+                        return button->click();
+                }
+                FAIL() << "no note row";
+            },
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
+                EXPECT_EQ(t.store->globalCaptureRequest(), GlobalCaptureRequest::timeBlockNote(b.id, std::nullopt));
+            } },
+        { "保存 Description", "updateBlockDescription", { makeBlock(1, TimeBlockState::confirmed) },
+            [](TimeBlockDetailView& view) {
+                view.findChild<InspectorTextEditor*>(QStringLiteral("descriptionEditor"))->setPlainText(QStringLiteral("写测试"));
+                view.findChild<QAbstractButton*>(QStringLiteral("saveDescription"))->click();
+            },
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
+                EXPECT_EQ(stored(*t.store, b.id)->title, QStringLiteral("写测试"));
+            } },
+        { "与上一个合并", "mergeBlockWithPrevious", { later, makeBlock(1, TimeBlockState::confirmed) },
+            [](TimeBlockDetailView& view) {
+                auto* menu = view.findChild<QMenu*>(QStringLiteral("mergeItems"));
+                ASSERT_NE(menu, nullptr);
+                QAction* previous = menu->findChild<QAction*>(QStringLiteral("mergePrevious"));
+                ASSERT_TRUE(previous && previous->isEnabled());
+                previous->trigger();
+            },
+            [](InspectorOverAppStore& t, const TimeBlock&, TimeBlockDetailView&) {
+                EXPECT_EQ(t.store->todayFlow().blocks.size(), 1U);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " -> " + c.storeCall);
+        freshStore();
+        const TimeBlock block = c.day.front();
+        showDay(c.day, block.id);
+        store->persistTodayFlow();
+        auto view = std::make_unique<TimeBlockDetailView>(*store, block);
+        c.press(*view);
+        c.check(*this, block, *view);
+    }
+}
+
+// The multi-selection's controls over the same store.
+TEST_F(InspectorOverAppStore, EveryBatchControlActsThroughTheStore)
+{
+    struct Case {
+        const char* control;
+        const char* storeCall;
+        std::function<void(InspectorOverAppStore&, const TimeBlock&, const TimeBlock&)> check;
+    };
+    const std::vector<Case> cases {
+        { "acceptBatch", "acceptSelectedTimeBlocks",
+            [](InspectorOverAppStore& t, const TimeBlock& a, const TimeBlock& b) {
+                EXPECT_EQ(stored(*t.store, a.id)->state, TimeBlockState::confirmed);
+                EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::confirmed);
+            } },
+        { "mergeBatch", "mergeSelectedTimeBlocks",
+            [](InspectorOverAppStore& t, const TimeBlock&, const TimeBlock&) {
+                EXPECT_EQ(t.store->todayFlow().blocks.size(), 1U);
+            } },
+        { "regenerateBatch", "regenerateSelectedTimeBlockDescriptions: each unavailable at once",
+            [](InspectorOverAppStore& t, const TimeBlock& a, const TimeBlock& b) {
+                const auto batch = t.store->descriptionRegenerationBatchState();
+                ASSERT_TRUE(batch.has_value());
+                EXPECT_EQ(batch->completedBlockIDs, (std::set<QUuid> { a.id, b.id }));
+                EXPECT_EQ(batch->failureCount, 2);
+                EXPECT_TRUE(t.store->selectedDescriptionRegenerationResultText().has_value());
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " -> " + c.storeCall);
+        freshStore();
+        TimeBlock first = withEvidence(makeBlock(1));
+        TimeBlock second = withEvidence(makeBlock(2));
+        second.startAt = first.endAt.value();
+        showDay({ first, second }, first.id);
+        store->setSelectedTimeBlockIDs({ first.id, second.id });
+        store->persistTodayFlow();
+        TimeBlockBatchDetailView batch(*store, store->selectedTimeBlocks());
+        auto* button = batch.findChild<QAbstractButton*>(QString::fromLatin1(c.control));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        c.check(*this, first, second);
+    }
+}
+
+// The visual tab's settings button opens the settings over the shown section, and coming
+// back to the program re-reads what can be captured.
+TEST_F(InspectorOverAppStore, TheVisualTabOpensSettingsAndRechecksPermissionsOnReturn)
+{
+    auto settings = store->settings();
+    settings.visualContext.enabled = true;
+    store->setSettings(settings);
+    TimeBlock block = makeBlock(5, TimeBlockState::confirmed);
+    showDay({ block }, block.id);
+    TimeBlockDetailView view(*store, block);
+    auto surface = [&] { return view.findChild<TimeBlockEvidenceSurface*>(QStringLiteral("evidenceSurface")); };
+    ASSERT_TRUE(waitUntil([&] { return surface() != nullptr; }));
+    surface()->tabBar()->button(QStringLiteral("视觉证据"))->click();
+    ASSERT_TRUE(waitUntil([&] { return surface()->findChild<QAbstractButton*>(QStringLiteral("openSettings")) != nullptr; }));
+    surface()->findChild<QAbstractButton*>(QStringLiteral("openSettings"))->click();
+    EXPECT_TRUE(store->isSettingsPresented());
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+
+    imagesReadable = false;
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    bool found = false;
+    for (const auto& item : store->settings().permissions) {
+        if (item.kind == PermissionKind::screenRecording) {
+            found = true;
+            EXPECT_EQ(item.state, PermissionState::unavailable);
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 } // namespace

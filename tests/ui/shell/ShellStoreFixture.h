@@ -15,6 +15,8 @@ struct ShellStoreFixture {
     Calendar calendar { QStringLiteral("Asia/Shanghai") };
     QDateTime now = *calendar.date(2025, 3, 5, 10, 42, 0);
     std::shared_ptr<PreferenceSuites> preferences = PreferenceSuites::inMemory();
+    // Each reading of the clock moves it on by this much (0: a still clock).
+    int clockStepMs = 0;
     std::unique_ptr<AppStore> store;
 
     ShellStoreFixture()
@@ -23,7 +25,7 @@ struct ShellStoreFixture {
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
         e.openRepository = [path] { return std::make_shared<SQLiteZedeRiviRepository>(path); };
         e.preferences = preferences;
-        e.clock = [this] { return now; };
+        e.clock = [this] { return now = now.addMSecs(clockStepMs); };
         e.calendar = [this] { return calendar; };
         e.startsCapture = false;
         store = std::make_unique<AppStore>(e);

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "ui/shell/WindowSheetHost.h"
+
 #include <gtest/gtest.h>
 
 using namespace TimelineFixtures;
@@ -68,6 +70,10 @@ TEST_F(TodayScreenFixture, TheActivitySheetOpensForKnownEventsAndClosesByTheRule
     ASSERT_TRUE(screen->activitySheet());
     EXPECT_EQ(screen->activitySheet()->event().id, uuid(101));
     EXPECT_TRUE(store->operations.isEmpty());
+    // Drawn inside the screen's window over a scrim, not as a window of its own.
+    EXPECT_FALSE(screen->activitySheet()->isWindow());
+    EXPECT_EQ(screen->activitySheet()->window(), screen->window());
+    EXPECT_NE(WindowSheetHost::hostFor(screen->activitySheet()), nullptr);
 
     // A refresh of the same day that keeps the event keeps the sheet.
     store->flow.now = at(16, 45);

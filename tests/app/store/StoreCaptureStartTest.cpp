@@ -1,0 +1,162 @@
+#include "StoreTestSupport.h"
+
+#include "capture/ActivitySampler.h"
+#include "platform/linux/LinuxActivitySampler.h"
+#include "platform/linux/desktop/ApplicationNamer.h"
+#include "platform/linux/session/SessionBusReadings.h"
+#include "platform/linux/wayland/WaylandWindowSystem.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+namespace {
+
+class StoreCaptureStartTest : public StoreFixture {
+public:
+    // A store that captures, sampling through `sample`; every tick is taken by hand.
+    std::unique_ptr<AppStore> startCapturing(ActivityCaptureService::SampleFunction sample)
+    {
+        AppStore::Environment e = environment();
+        e.sample = std::move(sample);
+        e.browserSocketPath.reset();
+        return std::make_unique<AppStore>(std::move(e));
+    }
+
+    static ActivitySnapshot app(const QString& name, const QDateTime& at)
+    {
+        ActivitySnapshot s;
+        s.identity = ActivityIdentity { CapturedActivityEventType::appActive, name, name.toLower(), QStringLiteral("notes.md"),
+            std::nullopt, std::nullopt };
+        s.suggestedStartAt = at;
+        s.appName = name;
+        s.bundleId = name.toLower();
+        s.windowTitle = QStringLiteral("notes.md");
+        s.access = ActivityCaptureAccess::available;
+        return s;
+    }
+
+    std::vector<CapturedActivityEvent> storedEvents()
+    {
+        SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+        auto events = repository.loadActivityEvents(clock.addDays(-1), clock.addDays(1));
+        std::sort(events.begin(), events.end(),
+            [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) { return a.startedAt < b.startedAt; });
+        return events;
+    }
+};
+
+// The first event of a start may be idle since before the program ran; its start moves
+// back by the idle time, but never into an event an earlier run stored.
+TEST_F(StoreCaptureStartTest, AnIdleStartNeverReachesIntoAStoredEvent)
+{
+    const QDateTime lastRunEnd = clock.addSecs(-2 * 60);
+    {
+        SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+        CapturedActivityEvent earlier;
+        earlier.id = QUuid::createUuid();
+        earlier.startedAt = clock.addSecs(-40 * 60);
+        earlier.endedAt = lastRunEnd;
+        earlier.appName = QStringLiteral("Editor");
+        earlier.bundleId = QStringLiteral("editor");
+        repository.appendActivityEvent(earlier);
+    }
+    // Idle for 18 minutes when the program starts.
+    auto store = startCapturing([](const QDateTime& at, double, bool) -> ActivitySample {
+        ActivitySnapshot s;
+        s.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+        s.suggestedStartAt = at.addSecs(-18 * 60);
+        s.appName = ActivitySampler::idleAppName;
+        s.idleSeconds = 18 * 60;
+        s.access = ActivityCaptureAccess::available;
+        return s;
+    });
+    const auto events = storedEvents();
+    ASSERT_EQ(events.size(), 2U);
+    EXPECT_EQ(events[1].eventType, CapturedActivityEventType::idle);
+    EXPECT_EQ(events[1].startedAt, lastRunEnd);
+    for (size_t i = 1; i < events.size(); ++i)
+        EXPECT_LE(events[i - 1].endedAt.value_or(events[i - 1].startedAt), events[i].startedAt);
+}
+
+// Full refreshes, as the store logs them.
+int fullRefreshesLogged = 0;
+void countFullRefreshes(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArray(context.category) == "Pallamo.CaptureReconciliation" && message.startsWith(QLatin1String("full refresh")))
+        ++fullRefreshesLogged;
+}
+
+// The start-up load runs before capture's first sample; that sample's write redrafts today at
+// once, even with the program's own window in front (as it is at every start), so what the
+// user sees at start is current rather than a minute old.
+TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
+{
+    {
+        auto lastRun = startCapturing([](const QDateTime& at, double, bool) { return ActivitySample(app(QStringLiteral("Editor"), at)); });
+        for (int minute = 1; minute <= 30; ++minute) {
+            clock = clock.addSecs(60);
+            lastRun->activityCaptureService()->captureNow();
+        }
+    }
+    clock = clock.addSecs(20 * 60);
+    fullRefreshesLogged = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countFullRefreshes);
+    const QString own = QCoreApplication::applicationName();
+    auto store = startCapturing([own](const QDateTime& at, double, bool) { return ActivitySample(app(own, at)); });
+    const int atStart = fullRefreshesLogged;
+    // Later writes within the minute, in the program's own window, stay light.
+    for (int tick = 1; tick <= 6; ++tick) {
+        clock = clock.addSecs(5);
+        store->activityCaptureService()->captureNow();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(atStart, 1);
+    EXPECT_EQ(fullRefreshesLogged, 1);
+    // The redraft read both runs' events.
+    EXPECT_EQ(store->capturedActivityEvents().size(), storedEvents().size());
+}
+
+// A compositor's app id for this program's window, the desktop id, is recognised: reviewing the
+// day in the program's own window does not redraft it at every minute.
+TEST_F(StoreCaptureStartTest, OnWaylandTheProgramsOwnWindowDefersTheRedraft)
+{
+    struct Windows final : WaylandWindowSource {
+        std::optional<WaylandFrontWindow>* front;
+        void refresh(WaylandClock::time_point) override { }
+        std::optional<CaptureSessionProblem> problem() const override { return std::nullopt; }
+        std::optional<WaylandFrontWindow> frontWindow() const override { return *front; }
+    };
+    struct Active final : WaylandIdleSource {
+        std::optional<double> secondsSinceLastInput(WaylandClock::time_point) override { return 1.0; }
+    };
+    QTemporaryDir applications;
+    std::optional<WaylandFrontWindow> front = WaylandFrontWindow { QStringLiteral("Pallamo"), QStringLiteral("app.pallamo.Pallamo") };
+    WaylandWindowSystem::Services services;
+    auto windows = std::make_unique<Windows>();
+    windows->front = &front;
+    services.windows = std::move(windows);
+    services.idle = std::make_unique<Active>();
+    services.namer = std::make_shared<ApplicationNamer>(DesktopEntryIndex({ applications.path() }));
+    services.session = std::make_shared<SessionBusReadings>(SessionBusReadings::Buses {});
+    auto sampler = std::make_shared<LinuxActivitySampler>(std::make_unique<WaylandWindowSystem>(std::move(services)), nullptr);
+    auto store = startCapturing(
+        [sampler](const QDateTime& at, double threshold, bool visual) { return sampler->capture(at, threshold, visual); });
+    ASSERT_EQ(store->capturedActivityEvents().size(), 1U);
+    ASSERT_EQ(store->capturedActivityEvents().front().bundleId, QStringLiteral("app.pallamo.Pallamo"));
+
+    QSignalSpy redrafts(store.get(), &AppStore::todayFlowChanged);
+    for (int minute = 1; minute <= 5; ++minute) {
+        clock = clock.addSecs(61);
+        store->activityCaptureService()->captureNow();
+    }
+    EXPECT_EQ(redrafts.size(), 0);
+    // Leaving the program's window redrafts at once.
+    front = WaylandFrontWindow { QStringLiteral("notes.md"), QStringLiteral("org.example.Notes") };
+    clock = clock.addSecs(5);
+    store->activityCaptureService()->captureNow();
+    EXPECT_GT(redrafts.size(), 0);
+}
+
+} // namespace

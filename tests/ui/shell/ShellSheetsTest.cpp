@@ -1,0 +1,83 @@
+#include "ShellStoreFixture.h"
+
+#include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/drawer/ProjectAndLabelPickers.h"
+#include "ui/drawer/ProjectSelectionModal.h"
+#include "ui/drawer/SemanticAssignmentPill.h"
+#include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/GettingStartedSheet.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A sheet drawn inside `window` over its scrim: no window of its own, its host covering the window.
+void expectInside(QWidget* sheet, QWidget* window)
+{
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->isWindow());
+    EXPECT_EQ(sheet->window(), window);
+    WindowSheetHost* host = WindowSheetHost::hostFor(sheet);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->geometry(), window->rect());
+    EXPECT_TRUE(host->geometry().contains(host->sheetGeometry()));
+}
+
+// The getting-started sheet opens inside the main window: the sidebar lies under its scrim
+// and its buttons read as active ones.
+TEST(ShellSheetsTest, TheGettingStartedSheetIsDrawnInsideTheMainWindow)
+{
+    ShellStoreFixture f;
+    MainWindow window;
+    auto* shell = new AppShellView(*f.store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.show();
+    Q_EMIT shell->sidebar()->gettingStartedClicked();
+    GettingStartedSheet* sheet = shell->gettingStartedSheet();
+    expectInside(sheet, &window);
+    const QPoint onSidebar = shell->sidebar()->mapTo(&window, QPoint(20, shell->sidebar()->height() / 2));
+    EXPECT_EQ(window.childAt(onSidebar), WindowSheetHost::hostFor(sheet)) << "the scrim takes the sidebar's clicks";
+    ShellButton* understood = sheet->understoodButton(QStringLiteral("time-flow"));
+    ASSERT_NE(understood, nullptr);
+    EXPECT_TRUE(understood->isEnabled());
+    EXPECT_NE(understood->look().foreground, AppColor::textFaint());
+    // Going to a topic closes the sheet and leaves the window as it was.
+    QTest::mouseClick(sheet->openButton(QStringLiteral("project")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::project);
+    EXPECT_EQ(window.findChild<WindowSheetHost*>(), nullptr);
+}
+
+// The allocation sheet and the project picker of the drawer open inside their window too.
+TEST(ShellSheetsTest, TheDrawersSheetsAreDrawnInsideTheirWindow)
+{
+    const Theme writing { QUuid::createUuid(), QStringLiteral("Writing"), ThemeColorToken::focus, false };
+    QWidget window;
+    window.resize(1000, 800);
+    TimeBlock block;
+    block.id = QUuid::createUuid();
+    auto* allocation = new TimeBlockProjectAllocationButton(block, { writing }, {}, {}, {}, &window);
+    ProjectPickerButton::Inputs inputs;
+    inputs.themes = { writing };
+    auto* picker = new ProjectPickerButton(inputs, &window);
+    window.show();
+
+    allocation->face()->click();
+    expectInside(allocation->sheet(), &window);
+    allocation->sheet()->closeSheet();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(allocation->isPresented());
+
+    picker->face()->click();
+    expectInside(picker->sheet(), &window);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// The time flow as the user sees it, checked and, when PALLAMO_SCREENSHOT_DIR names a folder
+// (scripts/screenshot-time-flow), written as PNG files.
+#include "ShellStoreFixture.h"
+
+#include "ui/drawer/DetailDrawerView.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/SegmentedDateNavigator.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/TopToolbarView.h"
+#include "ui/today/TodayScreen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void saveIfAsked(QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window.grab().save(folder + QLatin1Char('/') + name);
+}
+
+// Yesterday, 30 seconds after it was chosen while capture goes on writing today.
+TEST(TimeFlowScenes, YesterdayThirtySecondsAfterItWasChosen)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    ShellStoreFixture f;
+    const QStringList titles { QStringLiteral("写周报"), QStringLiteral("评审合并请求"), QStringLiteral("午饭"),
+        QStringLiteral("调试抓取服务"), QStringLiteral("阅读文档") };
+    // Yesterday's day, as an earlier run stored it.
+    TodayZedeRiviViewState yesterday = f.store->todayFlow();
+    yesterday.date = f.local(2025, 3, 4);
+    yesterday.blocks.clear();
+    for (int i = 0; i < titles.size(); ++i) {
+        TimeBlock block;
+        block.id = QUuid::createUuidV5(QUuid(), titles[i]);
+        block.startAt = f.local(2025, 3, 4, 9 + i * 2, 0);
+        block.endAt = block.startAt.addSecs(90 * 60);
+        block.title = titles[i];
+        block.state = TimeBlockState::confirmed;
+        yesterday.blocks.push_back(block);
+    }
+    f.store->repository()->save(yesterday);
+
+    MainWindow window;
+    window.setShell(new AppShellView(*f.store, ShellPages::standard(), nullptr, &window));
+    window.resize(1280, 800);
+    window.show();
+    f.store->setSelectedSection(ShellSection::zedeRivi);
+    QTest::mouseClick(window.shell()->toolbar()->navigator()->yesterdayButton(), Qt::LeftButton);
+
+    CapturedActivityEvent today;
+    today.id = QUuid::createUuid();
+    today.startedAt = f.now;
+    today.appName = QStringLiteral("Editor");
+    today.bundleId = QStringLiteral("editor");
+    today.windowTitle = QStringLiteral("notes.md");
+    for (int second = 5; second <= 30; second += 5) {
+        today.endedAt = f.now.addSecs(5);
+        f.now = f.now.addSecs(5);
+        f.store->repository()->appendActivityEvent(today);
+        f.store->handleActivityCaptureUpdate({ today,
+            second == 5 ? ActivityCaptureRefreshReason::activityChanged : ActivityCaptureRefreshReason::sampleUpdated,
+            f.now });
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(f.store->todayFlow().date, f.local(2025, 3, 4));
+    ASSERT_EQ(f.store->todayFlow().blocks.size(), size_t(titles.size()));
+    EXPECT_EQ(f.store->todayFlow().blocks.front().title, titles.front());
+    EXPECT_TRUE(window.shell()->toolbar()->titleText().contains(QStringLiteral("3月4日")))
+        << window.shell()->toolbar()->titleText().toStdString();
+    saveIfAsked(window, QStringLiteral("time-flow-yesterday-30s.png"));
+}
+
+} // namespace
