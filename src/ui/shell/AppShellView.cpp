@@ -6,6 +6,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/GettingStartedSheet.h"
+#include "ui/shell/ModulePlaceholderView.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/SidebarPresentation.h"
