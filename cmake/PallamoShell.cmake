@@ -33,6 +33,7 @@ add_custom_target(pallamo_icons ALL DEPENDS ${_icon_pngs})
 # scheme), the icons, the AppStream metadata and the resource bundle.
 include(GNUInstallDirs)
 install(TARGETS pallamo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pallamo_window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 install(FILES resources/desktop/app.pallamo.Pallamo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/desktop/app.pallamo.Pallamo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PALLAMO_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -1,20 +1,33 @@
 #include "app/AgentHookCommand.h"
-#include "app/account/AccountSessionController.h"
-#include "app/entry/LaunchActivation.h"
-#include "app/entry/SingleInstanceChannel.h"
-#include "app/entry/TerminationSignals.h"
-#include "app/store/AppStore.h"
 #include "timeline/ReplayCommand.h"
-#include "ui/icons/AppIcons.h"
-#include "ui/shell/PallamoApp.h"
-#include "ui/shell/ShellPainting.h"
 
-#include <QApplication>
-#include <QDBusConnection>
-#include <QProcessEnvironment>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// The window application's executable: beside this one in a build tree, else in the
+// installed libexec folder.
+QByteArray windowExecutable()
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QDir folder = QFileInfo(self).absoluteDir();
+    const QString besides = folder.filePath(QStringLiteral(PALLAMO_WINDOW_EXECUTABLE_NAME));
+    if (QFileInfo(besides).isExecutable())
+        return QFile::encodeName(besides);
+    return QFile::encodeName(
+        QDir::cleanPath(folder.filePath(QStringLiteral(PALLAMO_WINDOW_EXECUTABLE_FROM_BINDIR))));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,39 +36,15 @@ int main(int argc, char** argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     // The command-line modes come first; only when neither takes the arguments does the
-    // window application start.
+    // window application start, in this same process.
     if (auto code = AgentHookCommand::runIfRequested(arguments))
         return *code;
     if (auto code = ReplayCommand::runIfRequested(arguments))
         return *code;
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pallamo"));
-    QApplication::setOrganizationName(QStringLiteral("Pallamo"));
-    QApplication::setDesktopFileName(QStringLiteral("app.pallamo.Pallamo"));
-
-    // One window application per session: a later launch hands over its arguments.
-    SingleInstanceChannel channel;
-    const SingleInstanceChannel::Claim claim = channel.claim(
-        QDBusConnection::sessionBus(), arguments, LaunchActivation::token(QProcessEnvironment::systemEnvironment()));
-    if (claim.outcome == SingleInstanceChannel::Outcome::handedOver)
-        return 0;
-    if (claim.outcome == SingleInstanceChannel::Outcome::noAnswer) {
-        std::fprintf(stderr, "%s\n", qPrintable(SingleInstanceChannel::noAnswerMessage()));
-        return 3;
-    }
-
-    QApplication::setWindowIcon(AppIcons::applicationIcon());
-    ShellPainting::applyApplicationFont();
-    QObject::connect(TerminationSignals::install(), &TerminationSignals::terminationRequested, &app,
-        [] { QCoreApplication::quit(); });
-
-    PallamoApp application(AppStore::shared(),
-        { [](const QUrl& url) { AccountSessionController::shared().handleAuthorizationCallback(url); }, arguments,
-            true });
-    channel.setArgumentsHandler([&application](const QStringList& later, const QString& activationToken) {
-        application.handleLaterLaunch(later, activationToken);
-    });
-    application.start();
-    return app.exec();
+    const QByteArray window = windowExecutable();
+    ::execv(window.constData(), argv);
+    std::fprintf(stderr, "pallamo: cannot start the window application %s: %s\n", window.constData(),
+        std::strerror(errno));
+    return 1;
 }

@@ -11,7 +11,7 @@ using namespace FullRefreshFixture;
 // Reload the day's events from SQLite, draft, reconcile, merge, project, summarise, save.
 void FullRefresh(benchmark::State& state)
 {
-    HeavyDay day(static_cast<int>(state.range(0)), state.range(1) != 0);
+    HeavyDay day(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     for (auto _ : state)
         day.refresh();
     state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
@@ -20,7 +20,7 @@ void FullRefresh(benchmark::State& state)
 // Where the time of one full refresh of the heavy day goes, step by step.
 void FullRefreshStage(benchmark::State& state)
 {
-    HeavyDay day(8000, state.range(1) != 0);
+    HeavyDay day(8000, state.range(1) != 0, state.range(2) != 0);
     const auto range = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai());
     const auto& repository = day.store->repository();
     TodayRedraftPipeline::Inputs inputs;
@@ -59,12 +59,12 @@ void FullRefreshStage(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FullRefresh)
-    ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1 } })
-    ->ArgNames({ "events", "realistic" })
+    ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "events", "realistic", "reuses" })
     ->Unit(benchmark::kMillisecond);
 // 0 load events, 1 load blocks, sessions and signals, 2 draft, reconcile, merge and
 // project, 3 save the generated draft, 4 review metrics.
 BENCHMARK(FullRefreshStage)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 0, 1 } })
-    ->ArgNames({ "stage", "realistic" })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "stage", "realistic", "reuses" })
     ->Unit(benchmark::kMillisecond);

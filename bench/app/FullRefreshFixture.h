@@ -57,7 +57,8 @@ struct HeavyDay {
     QDateTime clock;
     std::unique_ptr<AppStore> store;
 
-    explicit HeavyDay(int count, bool realistic = false)
+    // `reusesWork` off: the repository reads and writes whole, as before it kept anything.
+    explicit HeavyDay(int count, bool realistic = false, bool reusesWork = true)
     {
         const QDateTime dayStart(QDate(2025, 3, 4), QTime(23, 0), Qt::UTC); // 07:00 in Shanghai
         const QDateTime midnight(QDate(2025, 3, 4), QTime(16, 0), Qt::UTC); // 00:00 in Shanghai
@@ -66,7 +67,7 @@ struct HeavyDay {
         clock = events.back().startedAt.addSecs(30);
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
         const SQLiteZedeRiviRepository::Environment environment { [this] { return clock; },
-            [] { return shanghai(); }, nullptr };
+            [] { return shanghai(); }, nullptr, reusesWork };
         QFile::copy(eventsDatabase(count, realistic, events, environment), path);
         AppStore::Environment env;
         env.openRepository

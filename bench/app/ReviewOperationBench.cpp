@@ -9,7 +9,7 @@ using namespace FullRefreshFixture;
 // One correction of a block's project with its save, on the heavy day.
 void ReviewCorrectProject(benchmark::State& state)
 {
-    HeavyDay day(8000, state.range(0) != 0);
+    HeavyDay day(8000, state.range(0) != 0, state.range(1) != 0);
     const QUuid block = day.store->todayFlow().blocks.at(day.store->todayFlow().blocks.size() / 2).id;
     const QUuid a = DefaultTodayData::corvaneTheme().id;
     const QUuid b = DefaultTodayData::researchTheme().id;
@@ -23,7 +23,7 @@ void ReviewCorrectProject(benchmark::State& state)
 // Accepting a block with its save.
 void ReviewAccept(benchmark::State& state)
 {
-    HeavyDay day(8000, state.range(0) != 0);
+    HeavyDay day(8000, state.range(0) != 0, state.range(1) != 0);
     const QUuid block = day.store->todayFlow().blocks.at(day.store->todayFlow().blocks.size() / 3).id;
     for (auto _ : state)
         day.store->confirmBlock(block);
@@ -32,7 +32,7 @@ void ReviewAccept(benchmark::State& state)
 // A merge with its save, and the split that gives it back (two operations per iteration).
 void ReviewMergeAndSplitBack(benchmark::State& state)
 {
-    HeavyDay day(8000, state.range(0) != 0);
+    HeavyDay day(8000, state.range(0) != 0, state.range(1) != 0);
     const auto block = day.blockWithNextNeighbour();
     if (!block) {
         state.SkipWithError("no mergeable pair");
@@ -47,6 +47,6 @@ void ReviewMergeAndSplitBack(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ReviewCorrectProject)->ArgName("realistic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReviewAccept)->ArgName("realistic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReviewMergeAndSplitBack)->ArgName("realistic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReviewCorrectProject)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->ArgNames({ "realistic", "reuses" })->Unit(benchmark::kMillisecond);
+BENCHMARK(ReviewAccept)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->ArgNames({ "realistic", "reuses" })->Unit(benchmark::kMillisecond);
+BENCHMARK(ReviewMergeAndSplitBack)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->ArgNames({ "realistic", "reuses" })->Unit(benchmark::kMillisecond);

@@ -219,38 +219,34 @@ inline std::vector<CapturedActivityEvent> realisticDay(int count, std::uint32_t 
         e.metadata = { { QStringLiteral("titleSource"), QStringLiteral("window") } };
         return e;
     };
-    const auto addEvents = [&](int n) {
+    // Capture samples every 5 seconds, so an activity lasts whole samples (a quick look at
+    // another window one sample), a little more or less as the timer fires. `spanSeconds`
+    // is the time the events may fill; lengths are drawn so they about fill it.
+    const auto addEvents = [&](int n, double spanSeconds) {
+        const double meanSamples = std::max(1.0, spanSeconds / (5.0 * n));
         for (int i = 0; i < n; ++i) {
             const bool shortSwitch = unit(random) < 0.08;
-            // Lengths: mostly a few seconds to a minute, sometimes a long stretch of reading.
-            const double seconds = shortSwitch ? 2 + unit(random) * 8 : 5 + std::pow(unit(random), 3) * 240;
-            drafts.push_back({ nextEvent(shortSwitch), seconds });
+            const double samples = shortSwitch ? 1 : 1 + std::floor(-std::log(1 - unit(random)) * (meanSamples - 1));
+            drafts.push_back({ nextEvent(shortSwitch), 5 * samples + unit(random) * 0.8 });
         }
     };
-
     std::vector<CapturedActivityEvent> events;
     events.reserve(static_cast<size_t>(count));
-    const auto layOut = [&](QDateTime start, double spanSeconds, int idleGaps) {
+    const auto layOut = [&](QDateTime start, int idleGaps) {
         // Idle gaps between 2 and 40 minutes at random places of the span.
         std::vector<double> gaps;
-        double idleTotal = 0;
         for (int i = 0; i < idleGaps; ++i) {
             gaps.push_back(120 + unit(random) * 2280);
-            idleTotal += gaps.back();
         }
         std::vector<size_t> gapAfter;
         for (int i = 0; i < idleGaps; ++i)
             gapAfter.push_back(static_cast<size_t>(unit(random) * static_cast<double>(drafts.size())));
         std::sort(gapAfter.begin(), gapAfter.end());
-        double total = 0;
-        for (const Draft& d : drafts)
-            total += d.seconds;
-        const double scale = std::max(0.2, (spanSeconds - idleTotal) / total);
         double at = 0;
         size_t nextGap = 0;
         for (size_t i = 0; i < drafts.size(); ++i) {
             CapturedActivityEvent e = std::move(drafts[i].event);
-            const double seconds = std::max(1.0, drafts[i].seconds * scale);
+            const double seconds = drafts[i].seconds;
             e.id = StableID::uuid(
                 QStringLiteral("bench-real"), { QString::number(seed), QString::number(events.size()) });
             e.startedAt = start.addMSecs(static_cast<qint64>(at * 1000));
@@ -275,11 +271,15 @@ inline std::vector<CapturedActivityEvent> realisticDay(int count, std::uint32_t 
         drafts.clear();
     };
     // 01:00 to 03:05: the night's tail, one event reaching past 03:00.
-    addEvents(tailCount);
-    layOut(localMidnight.addSecs(3600), 2 * 3600 + 300, 1);
+    addEvents(tailCount, 2 * 3600 + 300 - 1200);
+    layOut(localMidnight.addSecs(3600), 1);
+    // The night ends with a long stretch (a film, a download) past 03:00.
+    const QDateTime nightEnd = localMidnight.addSecs(3 * 3600 + 300);
+    if (*events.back().endedAt < nightEnd)
+        events.back().endedAt = nightEnd;
     const int dayIdleGaps = 7;
-    addEvents(std::max(1, count - static_cast<int>(events.size()) - dayIdleGaps));
-    layOut(localMidnight.addSecs(9 * 3600), 13 * 3600, dayIdleGaps);
+    addEvents(std::max(1, count - static_cast<int>(events.size()) - dayIdleGaps), 13 * 3600 - dayIdleGaps * 1260);
+    layOut(localMidnight.addSecs(9 * 3600), dayIdleGaps);
     while (static_cast<int>(events.size()) > count)
         events.pop_back();
     // The last event is still going on.

@@ -27,10 +27,7 @@ std::uint64_t fnv1a64(const QByteArray& utf8)
     return hashBytes(offsetBasis, utf8.constData(), utf8.size());
 }
 
-std::uint64_t fnv1a64(const QString& text)
-{
-    return fnv1a64(text.toUtf8());
-}
+std::uint64_t fnv1a64(const QString& text) { return fnv1a64(text.toUtf8()); }
 
 QUuid uuid(const QString& ns, const QStringList& parts)
 {
@@ -42,8 +39,8 @@ QUuid uuid(const QString& ns, const QStringList& parts)
     const std::uint64_t first = fnv1a64(joined);
     // The second hash continues over "Pallamo|" + joined without building the text.
     static const QByteArray prefix("Pallamo|");
-    const std::uint64_t second
-        = hashBytes(hashBytes(offsetBasis, prefix.constData(), prefix.size()), joined.constData(), joined.size());
+    const std::uint64_t second = hashBytes(
+        hashBytes(offsetBasis, prefix.constData(), prefix.size()), joined.constData(), joined.size());
 
     std::array<uchar, 16> bytes {};
     for (int i = 0; i < 8; ++i) {
@@ -57,8 +54,27 @@ QUuid uuid(const QString& ns, const QStringList& parts)
 
 QString secondsText(const QDateTime& moment)
 {
+    // As "%.3f" of the seconds as a double prints them (exact for every millisecond count a
+    // date can have), without the formatter.
     const qint64 ms = moment.toMSecsSinceEpoch();
-    return QString::asprintf("%.3f", static_cast<double>(ms) / 1000.0);
+    const quint64 magnitude = ms < 0 ? 0 - static_cast<quint64>(ms) : static_cast<quint64>(ms);
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    quint64 fraction = magnitude % 1000;
+    for (int i = 0; i < 3; ++i) {
+        *--at = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    *--at = '.';
+    quint64 whole = magnitude / 1000;
+    do {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (ms < 0)
+        *--at = '-';
+    return QString::fromLatin1(at, end - at);
 }
 
 } // namespace StableID

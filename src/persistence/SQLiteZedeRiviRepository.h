@@ -22,7 +22,9 @@
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -333,6 +335,8 @@ private:
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     std::shared_ptr<BlockMetadataDigests> m_metadataDigests; // recognition and catalog loads
     std::unique_ptr<ActivityEventLoadCache> m_eventLoads; // the last event loads, made on first use
+    // Block metadata decoded by its stored bytes: most rows keep theirs from load to load.
+    std::shared_ptr<QHash<QByteArray, PersistedBlockMetadata>> m_blockMetadataByBytes;
     bool m_isReadOnly = false;
     QString m_filePath;
     Environment m_environment;

@@ -77,6 +77,20 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const std::map<QUuid
     const LocalSQLiteDatabase::Bindings& bindings)
 {
     std::vector<TimeBlock> blocks;
+    if (m_environment.reusesWork && !m_blockMetadataByBytes)
+        m_blockMetadataByBytes = std::make_shared<QHash<QByteArray, PersistedBlockMetadata>>();
+    // A decode fails as a whole; a load fails before it remembers anything of that row.
+    const auto metadataOf = [this](const QByteArray& bytes) {
+        if (!m_blockMetadataByBytes)
+            return decodeMetadata(bytes);
+        if (const auto found = m_blockMetadataByBytes->constFind(bytes); found != m_blockMetadataByBytes->constEnd())
+            return *found;
+        PersistedBlockMetadata decoded = decodeMetadata(bytes);
+        if (m_blockMetadataByBytes->size() >= 4096)
+            m_blockMetadataByBytes->clear();
+        m_blockMetadataByBytes->insert(bytes, decoded);
+        return decoded;
+    };
     m_database->query(selectBlocks + condition + QStringLiteral(" ORDER BY start_at ASC"), bindings,
         [&](const SQLiteRow& row) {
             const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
@@ -88,7 +102,7 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const std::map<QUuid
             const auto metadataBytes = row.bytes(10);
             if (!id || !startText || !title || !labelText || !statusText || !confidenceText || !metadataBytes)
                 return;
-            PersistedBlockMetadata metadata = decodeMetadata(*metadataBytes);
+            PersistedBlockMetadata metadata = metadataOf(*metadataBytes);
             const auto projectID = Json::parseUuidText(row.text(1).value_or(QString()));
 
             TimeBlock block;

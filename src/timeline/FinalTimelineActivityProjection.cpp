@@ -63,11 +63,12 @@ std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
     const std::optional<QDateTime>& blockEndAt, const std::vector<CapturedActivityEvent>& events,
     const QDateTime& now)
 {
-    return TimeBlockEvidenceProjector::applicationUsages(blockStartAt, blockEndAt, applicationEvents(events), now);
+    return TimeBlockEvidenceProjector::applicationUsages(
+        blockStartAt, blockEndAt, applicationEvents(events), now);
 }
 
-std::vector<ActivityEvent> make(
-    const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now)
+std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
+    const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now)
 {
     std::vector<const TimeBlock*> shown;
     for (const TimeBlock& block : blocks) {
@@ -77,15 +78,40 @@ std::vector<ActivityEvent> make(
     std::stable_sort(shown.begin(), shown.end(), startsBefore);
 
     const std::vector<const CapturedActivityEvent*> applications = applicationEvents(capturedEvents);
+    // Each block hands the projector only the events that can overlap it, found by
+    // milliseconds; what the projector keeps of them is what it would keep of all. An event
+    // with an invalid moment is always handed over.
+    struct Span {
+        qint64 start;
+        qint64 end;
+        bool exact;
+    };
+    std::vector<Span> spans;
+    spans.reserve(applications.size());
+    for (const CapturedActivityEvent* event : applications) {
+        const QDateTime& end = event->endedAt ? *event->endedAt : now;
+        spans.push_back({ event->startedAt.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(),
+            event->startedAt.isValid() && end.isValid() });
+    }
+    std::vector<const CapturedActivityEvent*> candidates;
     std::vector<ActivityEvent> lane;
     for (const TimeBlock* block : shown) {
         const QDateTime end = block->endAt.value_or(now);
         if (end <= block->startAt)
             continue;
+        const QDateTime clippedEnd = std::max(std::min(now, end), block->startAt);
+        const bool blockExact = block->startAt.isValid() && clippedEnd.isValid();
+        const qint64 lower = block->startAt.toMSecsSinceEpoch();
+        const qint64 upper = clippedEnd.toMSecsSinceEpoch();
+        candidates.clear();
+        for (size_t i = 0; i < spans.size(); ++i) {
+            if (!blockExact || !spans[i].exact || (spans[i].start < upper && spans[i].end > lower))
+                candidates.push_back(applications[i]);
+        }
         // Only which applications ran matters here, so the user's personal rules, which
         // change labels and nothing else, take no part.
         const std::vector<ApplicationUsage> usages
-            = TimeBlockEvidenceProjector::applicationUsages(block->startAt, block->endAt, applications, now);
+            = TimeBlockEvidenceProjector::applicationUsages(block->startAt, block->endAt, candidates, now);
         if (usages.empty())
             continue;
 
@@ -94,7 +120,8 @@ std::vector<ActivityEvent> make(
         QStringList names;
         for (size_t i = 0; i < usages.size() && i < maximumApps; ++i) {
             const ApplicationUsage& usage = usages[i];
-            entry.apps.push_back({ usage.name, usage.bundleId, durationText(usage.duration), usage.duration });
+            entry.apps.push_back(
+                { usage.name, usage.bundleId, durationText(usage.duration), usage.duration });
             names << usage.name;
         }
         entry.appName = names.join(QStringLiteral(" \u00B7 "));

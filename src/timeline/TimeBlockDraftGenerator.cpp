@@ -17,10 +17,18 @@ std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEv
     const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
     const IdentifierSource& newIdentifier)
 {
+    return makeFromRecognized(recognizeEvents(events, themes, recognizer, evidenceRange, now, calendar), themes,
+        correctionSignals, manualFocusSessions, granularity, idleGapThreshold, now, calendar, newIdentifier);
+}
+
+std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<RecognizedEvent> recognized,
+    const std::vector<Theme>& themes, const std::vector<TimeBlockCorrectionSignal>& correctionSignals,
+    const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,
+    double idleGapThreshold, const QDateTime& now, const Calendar& calendar, const IdentifierSource& newIdentifier)
+{
     const DisplayCorrectionProjection corrections = DisplayCorrectionProjection::make(correctionSignals);
     const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
 
-    std::vector<RecognizedEvent> recognized = recognizeEvents(events, themes, recognizer, evidenceRange, now, calendar);
     if (recognized.empty())
         return std::nullopt;
     const std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);

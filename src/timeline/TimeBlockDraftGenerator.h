@@ -11,6 +11,7 @@
 #include "core/TimeBlockCorrectionSignal.h"
 #include "core/TodaySummary.h"
 #include "timeline/EventLabelRecognizing.h"
+#include "timeline/TimeBlockDraftRecognition.h"
 #include "timeline/TimeBlockGranularityProfile.h"
 
 #include <QDateTime>
@@ -45,6 +46,15 @@ std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEv
     const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,
     double idleGapThreshold, const EventLabelRecognizing& recognizer,
     const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
+    const IdentifierSource& newIdentifier = randomIdentifier);
+
+// The same draft from the events `recognizeEvents` gave for the same events, themes,
+// recognizer, range, `now` and calendar: for a caller that needs the recognition too and
+// runs it once.
+std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<RecognizedEvent> recognized,
+    const std::vector<Theme>& themes, const std::vector<TimeBlockCorrectionSignal>& correctionSignals,
+    const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,
+    double idleGapThreshold, const QDateTime& now, const Calendar& calendar,
     const IdentifierSource& newIdentifier = randomIdentifier);
 
 } // namespace TimeBlockDraftGenerator

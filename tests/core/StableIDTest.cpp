@@ -84,4 +84,25 @@ TEST(StableID, SecondsTextHasThreeDecimals)
     EXPECT_EQ(StableID::secondsText(QDateTime::fromMSecsSinceEpoch(0)), QStringLiteral("0.000"));
 }
 
+// The text is part of stored identifiers: it must stay what printf's "%.3f" of the seconds
+// gives, before 1970 and far ahead too.
+TEST(StableID, SecondsTextIsThePrintedSecondsForEveryMillisecond)
+{
+    for (const qint64 ms : { qint64(1), qint64(999), qint64(1000), qint64(-1), qint64(-999), qint64(-1000),
+             qint64(-1500), qint64(1740816930005), qint64(-62135596800000), qint64(253402300799999) }) {
+        EXPECT_EQ(StableID::secondsText(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)),
+            QString::asprintf("%.3f", static_cast<double>(ms) / 1000.0))
+            << ms;
+    }
+}
+
+TEST(StableID, IdentifierTextIsQtsTextInUpperCase)
+{
+    for (const QUuid& id : { QUuid(), QUuid::fromString(QStringLiteral("{0123abcd-4567-89ef-fedc-ba9876543210}")),
+             QUuid(0xFFFFFFFF, 0xFFFF, 0xFFFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF),
+             StableID::uuid(QStringLiteral("ns"), { QStringLiteral("a") }) }) {
+        EXPECT_EQ(Json::uuidText(id), id.toString(QUuid::WithoutBraces).toUpper());
+    }
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace TimeBlockDraftGenerator;
@@ -98,6 +100,41 @@ TEST(BlockEvidence, TopActivityAppsCapsAndRanks)
     EXPECT_EQ(apps[0].name, "App04");
     EXPECT_EQ(apps[1].name, "App09");
     EXPECT_EQ(apps[2].name, "App14");
+}
+
+// The block shows only the first title and site line of the full rankings; the lines it
+// shows must be those, with few keys and with many (revisited out of order).
+TEST(BlockEvidence, ShownTitleAndSiteAreTheFirstOfTheirRankings)
+{
+    struct Case {
+        const char* name;
+        int keys;
+        int events;
+    };
+    for (const Case& c : { Case { "one key", 1, 3 }, Case { "ties", 4, 8 },
+             Case { "just past the scan", 17, 40 }, Case { "many keys", 60, 300 } }) {
+        std::vector<ClassifiedEvent> events;
+        for (int i = 0; i < c.events; ++i) {
+            const int key = (i * 7) % c.keys;
+            // Lengths repeat, so several keys end with equal totals.
+            events.push_back(Classified(
+                QString::number(i), at(9, 0).addSecs(i * 60), at(9, 0).addSecs(i * 60 + 10 + 10 * (i % 3)))
+                                 .app(QStringLiteral("App%1").arg(key % 5))
+                                 .title(QStringLiteral("title %1").arg(key))
+                                 .host(QStringLiteral("site%1.example").arg(key % 9)));
+        }
+        const auto g = group(events);
+        Fixture::CountingIdentifiers ids;
+        const auto items = evidenceItems(g, std::ref(ids));
+        const auto title = std::find_if(items.begin(), items.end(),
+            [](const Evidence& e) { return e.kind == EvidenceKind::windowTitle; });
+        const auto site = std::find_if(
+            items.begin(), items.end(), [](const Evidence& e) { return e.kind == EvidenceKind::url; });
+        ASSERT_NE(title, items.end()) << c.name;
+        ASSERT_NE(site, items.end()) << c.name;
+        EXPECT_EQ(*title, topTitleEvidence(g).front()) << c.name;
+        EXPECT_EQ(*site, topURLEvidence(g).front()) << c.name;
+    }
 }
 
 } // namespace

@@ -18,8 +18,10 @@ TEST(FinalTimelineActivityProjection, OneEntryPerShownBlockWithItsApplications)
     const TimeBlock block = Block("work", at(9, 0), at(10, 0), S::confirmed);
     const std::vector<CapturedActivityEvent> events = {
         Event("code1", at(8, 50), at(9, 20)).app(" Code ").bundle("code"),
-        Event("chrome", at(9, 20), at(9, 30)).type(CapturedActivityEventType::urlActive).app("Chrome").bundle(
-            "google-chrome"),
+        Event("chrome", at(9, 20), at(9, 30))
+            .type(CapturedActivityEventType::urlActive)
+            .app("Chrome")
+            .bundle("google-chrome"),
         Event("code2", at(9, 30), at(9, 50)).app("Code").bundle("code"),
         Event("idle", at(9, 50), at(10, 0)).type(CapturedActivityEventType::idle).app("离开"),
         Event("after", at(10, 0), at(10, 30)).app("Slack").bundle("slack"),
@@ -27,11 +29,13 @@ TEST(FinalTimelineActivityProjection, OneEntryPerShownBlockWithItsApplications)
     const auto lane = Projection::make({ block }, events, now);
     ASSERT_EQ(lane.size(), 1u);
     const ActivityEvent& entry = lane[0];
-    EXPECT_EQ(entry.id, StableID::uuid(QStringLiteral("final-timeline-activity"), { Json::uuidText(block.id) }));
+    EXPECT_EQ(
+        entry.id, StableID::uuid(QStringLiteral("final-timeline-activity"), { Json::uuidText(block.id) }));
     EXPECT_EQ(entry.appName, QStringLiteral("Code · Chrome"));
     ASSERT_EQ(entry.apps.size(), 2u);
     EXPECT_EQ(entry.apps[0], (ActivityEventApp { "Code", QString("code"), QString("40m"), 2400.0 }));
-    EXPECT_EQ(entry.apps[1], (ActivityEventApp { "Chrome", QString("google-chrome"), QString("10m"), 600.0 }));
+    EXPECT_EQ(
+        entry.apps[1], (ActivityEventApp { "Chrome", QString("google-chrome"), QString("10m"), 600.0 }));
     EXPECT_EQ(entry.startAt, at(9, 0));
     EXPECT_EQ(entry.endAt, at(10, 0));
     EXPECT_EQ(entry.durationText, QStringLiteral("1h"));
@@ -59,7 +63,8 @@ TEST(FinalTimelineActivityProjection, BlocksWithoutAnEntry)
 TEST(FinalTimelineActivityProjection, ARecordingBlockRunsToNow)
 {
     const std::vector<CapturedActivityEvent> events = { Event("code", at(11, 0), std::nullopt).app("Code") };
-    const auto lane = Projection::make({ Block("rec", at(11, 0), std::nullopt, S::recording) }, events, at(11, 25));
+    const auto lane
+        = Projection::make({ Block("rec", at(11, 0), std::nullopt, S::recording) }, events, at(11, 25));
     ASSERT_EQ(lane.size(), 1u);
     EXPECT_EQ(lane[0].endAt, at(11, 25));
     EXPECT_EQ(lane[0].durationText, QStringLiteral("25m"));
@@ -118,8 +123,16 @@ struct DurationCase {
 TEST(FinalTimelineActivityProjection, DurationText)
 {
     const DurationCase cases[] = {
-        { 0, "1s" }, { 0.4, "1s" }, { 1, "1s" }, { 59.4, "59s" }, { 59.6, "1m" }, { 3599, "59m" },
-        { 3600, "1h" }, { 5430, "1h 30m" }, { 7200, "2h" }, { 90061, "25h 1m" },
+        { 0, "1s" },
+        { 0.4, "1s" },
+        { 1, "1s" },
+        { 59.4, "59s" },
+        { 59.6, "1m" },
+        { 3599, "59m" },
+        { 3600, "1h" },
+        { 5430, "1h 30m" },
+        { 7200, "2h" },
+        { 90061, "25h 1m" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Projection::durationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
@@ -141,6 +154,36 @@ TEST(FinalTimelineActivityProjection, EqualTimesOrderApplicationsByName)
     for (const auto& usage : usages)
         names << usage.name;
     EXPECT_EQ(names, (QStringList { "B", "a", "b", "f", QString::fromUtf8("e\u0301") }));
+}
+
+// Each entry lists what the projector makes of every event of the day for its block,
+// though the lane hands it only the events near the block: events across a block's edges,
+// an open event, an event of zero length and blocks that touch.
+TEST(FinalTimelineActivityProjection, EntriesAreWhatAllTheDaysEventsGive)
+{
+    std::vector<CapturedActivityEvent> events;
+    const char* apps[] = { "Code", "Slack", "Chrome", "Terminal" };
+    for (int i = 0; i < 40; ++i) {
+        const QDateTime start = at(8, 0).addSecs(i * 330);
+        events.push_back(Event(QString::number(i), start, start.addSecs(i % 7 == 0 ? 0 : 200 + 60 * (i % 4)))
+                             .app(apps[i % 4])
+                             .bundle(QString::fromUtf8(apps[i % 4]).toLower())
+                             .value);
+    }
+    events.push_back(Event("open", at(11, 50), std::nullopt).app("Code").bundle("code").value);
+    const std::vector<TimeBlock> blocks = { Block("a", at(8, 0), at(9, 0), S::confirmed),
+        Block("b", at(9, 0), at(9, 40), S::needsConfirmation),
+        Block("c", at(9, 41), at(10, 30), S::confirmed), Block("d", at(11, 0), std::nullopt, S::recording) };
+    const auto lane = Projection::make(blocks, events, now);
+    ASSERT_EQ(lane.size(), blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const auto usages = Projection::applicationUsages(blocks[i].startAt, blocks[i].endAt, events, now);
+        ASSERT_EQ(lane[i].apps.size(), usages.size()) << i;
+        for (size_t k = 0; k < usages.size(); ++k) {
+            EXPECT_EQ(lane[i].apps[k].name, usages[k].name) << i;
+            EXPECT_EQ(lane[i].apps[k].duration, usages[k].duration) << i;
+        }
+    }
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 
 #include <QTemporaryDir>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -26,18 +26,19 @@ constexpr Profile allProfiles[] = { Profile::finer, Profile::balanced, Profile::
 // counted from zero on every draft.
 class Generator : public ::testing::Test {
 protected:
-    LocalRuleEventLabelRecognizer recognizer { EventLabelRecognitionRuleCatalog::rules(), Fixture::CountingIdentifiers {} };
+    LocalRuleEventLabelRecognizer recognizer { EventLabelRecognitionRuleCatalog::rules(),
+        Fixture::CountingIdentifiers {} };
     Calendar calendar { QStringLiteral("Asia/Shanghai") };
     std::vector<Theme> themes = DefaultTodayData::themes();
     std::vector<TimeBlockCorrectionSignal> corrections;
     std::vector<FocusSession> sessions;
 
-    std::optional<GeneratedTodayFlowDraft> draft(const std::vector<CapturedActivityEvent>& events, Profile profile,
-        const QDateTime& now, std::optional<ClosedDateRange> range = std::nullopt)
+    std::optional<GeneratedTodayFlowDraft> draft(const std::vector<CapturedActivityEvent>& events,
+        Profile profile, const QDateTime& now, std::optional<ClosedDateRange> range = std::nullopt)
     {
         Fixture::CountingIdentifiers counter;
-        return TimeBlockDraftGenerator::make(events, themes, corrections, sessions, profile, 300, recognizer, range,
-            now, calendar, std::ref(counter));
+        return TimeBlockDraftGenerator::make(events, themes, corrections, sessions, profile, 300, recognizer,
+            range, now, calendar, std::ref(counter));
     }
 
     // The evidence range of the live refresh: the time-flow day that contains `now`.
@@ -50,7 +51,8 @@ protected:
 
 Event coding(const QString& name, const QDateTime& start, std::optional<QDateTime> end)
 {
-    return std::move(Event(name, start, end).app("Xcode").bundle("com.apple.dt.Xcode").title("Pallamo — Parser.cpp"));
+    return std::move(
+        Event(name, start, end).app("Xcode").bundle("com.apple.dt.Xcode").title("Pallamo — Parser.cpp"));
 }
 
 Event video(const QString& name, const QDateTime& start, std::optional<QDateTime> end)
@@ -91,7 +93,8 @@ TEST_F(Generator, OnlyIdleEventsGiveAnEmptyDraftWithItsDay)
     EXPECT_TRUE(d->activityEvents.empty());
     EXPECT_EQ(d->now, now);
     EXPECT_EQ(d->date, *calendar.date(2025, 3, 5));
-    EXPECT_EQ(d->timeRange, (ClosedDateRange { *calendar.date(2025, 3, 5, 3), *calendar.date(2025, 3, 6, 3) }));
+    EXPECT_EQ(
+        d->timeRange, (ClosedDateRange { *calendar.date(2025, 3, 5, 3), *calendar.date(2025, 3, 6, 3) }));
     EXPECT_EQ(d->summary.dateTitle, "今天 · 3月5日 · 周三");
     EXPECT_EQ(d->summary.currentFocus, "未开始 · 0m");
 }
@@ -103,10 +106,11 @@ TEST_F(Generator, TheDayComesFromNowAlone)
     const auto d = draft({ coding("a", now.addSecs(-600), now) }, Profile::balanced, now, today(now));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->date, *calendar.date(2025, 3, 5));
-    EXPECT_EQ(d->timeRange, (ClosedDateRange { *calendar.date(2025, 3, 5, 3), *calendar.date(2025, 3, 6, 3) }));
+    EXPECT_EQ(
+        d->timeRange, (ClosedDateRange { *calendar.date(2025, 3, 5, 3), *calendar.date(2025, 3, 6, 3) }));
     // An evidence range elsewhere does not move it.
-    const auto elsewhere = draft({ coding("a", at(1, 0), at(1, 30)) }, Profile::balanced, now,
-        ClosedDateRange { at(1, 0), at(2, 0) });
+    const auto elsewhere = draft(
+        { coding("a", at(1, 0), at(1, 30)) }, Profile::balanced, now, ClosedDateRange { at(1, 0), at(2, 0) });
     ASSERT_TRUE(elsewhere);
     EXPECT_EQ(elsewhere->date, d->date);
     EXPECT_EQ(elsewhere->timeRange, d->timeRange);
@@ -149,8 +153,8 @@ TEST_F(Generator, FiveMinutesAnHourAgo)
 TEST_F(Generator, RenamesAndDeclaredFocusShowInTheDraft)
 {
     const QDateTime now = at(6, 0);
-    const std::vector<CapturedActivityEvent> events { coding("a", at(4, 0), at(4, 40)), video("v", at(4, 40), at(5, 0)),
-        coding("b", at(5, 0), at(5, 30)) };
+    const std::vector<CapturedActivityEvent> events { coding("a", at(4, 0), at(4, 40)),
+        video("v", at(4, 40), at(5, 0)), coding("b", at(5, 0), at(5, 30)) };
     const auto plain = draft(events, Profile::balanced, now);
     ASSERT_TRUE(plain);
     ASSERT_FALSE(plain->blocks.empty());
@@ -165,7 +169,8 @@ TEST_F(Generator, RenamesAndDeclaredFocusShowInTheDraft)
     ASSERT_EQ(renamed->blocks.size(), plain->blocks.size());
     for (size_t i = 0; i < plain->blocks.size(); ++i) {
         EXPECT_EQ(renamed->blocks[i].id, plain->blocks[i].id);
-        EXPECT_EQ(renamed->blocks[i].title, plain->blocks[i].title == codingTitle ? "写解析器" : plain->blocks[i].title);
+        EXPECT_EQ(renamed->blocks[i].title,
+            plain->blocks[i].title == codingTitle ? "写解析器" : plain->blocks[i].title);
     }
 
     corrections.clear();
@@ -186,8 +191,9 @@ TEST_F(Generator, RenamesAndDeclaredFocusShowInTheDraft)
 TEST_F(Generator, ARunningSessionNamesTheRecordingBlockAndTheCurrentFocus)
 {
     const QDateTime now = at(6, 0);
-    sessions = { FocusSession(Fixture::id("f"), at(5, 30), std::nullopt, FocusScene::develop, SoundMode::focus,
-        FocusDuration::open, std::nullopt, 0, false, QStringLiteral("写解析器"), std::nullopt) };
+    sessions
+        = { FocusSession(Fixture::id("f"), at(5, 30), std::nullopt, FocusScene::develop, SoundMode::focus,
+            FocusDuration::open, std::nullopt, 0, false, QStringLiteral("写解析器"), std::nullopt) };
     std::vector<CapturedActivityEvent> events;
     for (int i = 0; i < 6; ++i)
         events.push_back(coding(QString::number(i), at(5, 30).addSecs(300 * i), at(5, 35).addSecs(300 * i)));
@@ -203,7 +209,8 @@ TEST_F(Generator, ARunningSessionNamesTheRecordingBlockAndTheCurrentFocus)
 
 // Back-to-back events of five minutes from `start` up to `end`.
 void stretch(std::vector<CapturedActivityEvent>& out, const QString& prefix, const QDateTime& start,
-    const QDateTime& end, const std::function<Event(const QString&, const QDateTime&, const QDateTime&)>& make)
+    const QDateTime& end,
+    const std::function<Event(const QString&, const QDateTime&, const QDateTime&)>& make)
 {
     int i = 0;
     for (QDateTime t = start; t < end; t = t.addSecs(300))
@@ -212,18 +219,21 @@ void stretch(std::vector<CapturedActivityEvent>& out, const QString& prefix, con
 
 Event meeting(const QString& name, const QDateTime& start, std::optional<QDateTime> end)
 {
-    return std::move(Event(name, start, end).app("zoom.us").bundle("us.zoom.xos").title("Weekly planning meeting"));
+    return std::move(
+        Event(name, start, end).app("zoom.us").bundle("us.zoom.xos").title("Weekly planning meeting"));
 }
 
 std::vector<std::string> rendered(const GeneratedTodayFlowDraft& draft, const Calendar& calendar)
 {
-    const auto hm = [&](const QDateTime& t) { return calendar.format(t, QStringLiteral("HH:mm")).toStdString(); };
+    const auto hm
+        = [&](const QDateTime& t) { return calendar.format(t, QStringLiteral("HH:mm")).toStdString(); };
     std::vector<std::string> lines;
     for (const TimeBlock& b : draft.blocks)
         lines.push_back("B " + hm(b.startAt) + "-" + (b.endAt ? hm(*b.endAt) : std::string("open")) + " "
             + Json::enumName(b.label).toStdString() + " " + Json::enumName(b.state).toStdString() + " "
-            + b.title.toStdString() + " / " + (b.secondaryLabel ? Json::enumName(*b.secondaryLabel).toStdString() : "-")
-            + " " + b.statusText.toStdString());
+            + b.title.toStdString() + " / "
+            + (b.secondaryLabel ? Json::enumName(*b.secondaryLabel).toStdString() : "-") + " "
+            + b.statusText.toStdString());
     for (const ActivityEvent& row : draft.activityEvents)
         lines.push_back("L " + hm(row.startAt) + "-" + hm(row.endAt) + " " + row.appName.toStdString() + " "
             + row.durationText.toStdString());
@@ -248,7 +258,10 @@ protected:
             EXPECT_EQ(rendered(*d, calendar), expected.at(profile)) << Json::enumName(profile).toStdString();
         }
     }
-    QDateTime local(int day, int hour, int minute) const { return *calendar.date(2025, 3, day, hour, minute); }
+    QDateTime local(int day, int hour, int minute) const
+    {
+        return *calendar.date(2025, 3, day, hour, minute);
+    }
 };
 
 TEST_F(GoldenDays, ADayThatCrosses0300)
@@ -280,13 +293,15 @@ TEST_F(GoldenDays, ASkipped0300)
     // Helsinki springs forward on 30 March 2025 from 03:00 to 04:00 (01:00 UTC): that day
     // begins at 04:00 and lasts 23 hours.
     calendar = Calendar(QStringLiteral("Europe/Helsinki"));
-    const auto utc = [](int hour, int minute) { return QDateTime(QDate(2025, 3, 30), QTime(hour, minute), Qt::UTC); };
+    const auto utc
+        = [](int hour, int minute) { return QDateTime(QDate(2025, 3, 30), QTime(hour, minute), Qt::UTC); };
     std::vector<CapturedActivityEvent> events;
     stretch(events, "c", utc(0, 0), utc(2, 0), coding); // 02:00 EET to 05:00 EEST
     const Lines lines { "B 04:00-open Coding recording 记录中 / - 记录中", "L 04:00-05:00 Xcode 1h",
         "S 记录中 · 1h | 0 | 0m | 已有真实切换记录" };
     const QDateTime now = utc(2, 0).addSecs(5);
-    expectDay(events, now, { { Profile::finer, lines }, { Profile::balanced, lines }, { Profile::moreContinuous, lines } });
+    expectDay(events, now,
+        { { Profile::finer, lines }, { Profile::balanced, lines }, { Profile::moreContinuous, lines } });
     const auto d = draft(events, Profile::moreContinuous, now, today(now));
     EXPECT_EQ(d->date, QDateTime(QDate(2025, 3, 29), QTime(22, 0), Qt::UTC)); // local midnight, EET
     EXPECT_EQ(d->timeRange, (ClosedDateRange { utc(1, 0), utc(24 - 1, 0).addSecs(3600) }));
@@ -297,18 +312,22 @@ TEST_F(GoldenDays, LongIdleGaps)
 {
     std::vector<CapturedActivityEvent> events;
     stretch(events, "a", local(5, 9, 0), local(5, 9, 30), coding);
-    events.push_back(away("i1", local(5, 9, 30), local(5, 9, 36))); // 6 minutes: bridged under more-continuous
+    events.push_back(
+        away("i1", local(5, 9, 30), local(5, 9, 36))); // 6 minutes: bridged under more-continuous
     stretch(events, "b", local(5, 9, 36), local(5, 10, 0), coding);
     events.push_back(away("i2", local(5, 10, 0), local(5, 10, 30))); // 30 minutes: never bridged
     stretch(events, "c", local(5, 10, 30), local(5, 11, 0), coding);
     const Lines lane { "L 09:00-09:30 Xcode 30m", "L 09:36-10:00 Xcode 24m", "L 10:30-11:00 Xcode 30m",
         "S 未开始 · 0m | 0 | 0m | 已有真实切换记录" };
-    Lines cut { "B 09:00-09:30 Coding confirmed 开发 / - 稳定专注", "B 09:36-10:00 Coding confirmed 开发 / - 已整理",
+    Lines cut { "B 09:00-09:30 Coding confirmed 开发 / - 稳定专注",
+        "B 09:36-10:00 Coding confirmed 开发 / - 已整理",
         "B 10:30-11:00 Coding confirmed 开发 / - 稳定专注" };
-    Lines bridged { "B 09:00-10:00 Coding confirmed 开发 / - 稳定专注", "B 10:30-11:00 Coding confirmed 开发 / - 稳定专注" };
+    Lines bridged { "B 09:00-10:00 Coding confirmed 开发 / - 稳定专注",
+        "B 10:30-11:00 Coding confirmed 开发 / - 稳定专注" };
     cut.insert(cut.end(), lane.begin(), lane.end());
     bridged.insert(bridged.end(), lane.begin(), lane.end());
-    expectDay(events, local(5, 12, 0), { { Profile::finer, cut }, { Profile::balanced, cut }, { Profile::moreContinuous, bridged } });
+    expectDay(events, local(5, 12, 0),
+        { { Profile::finer, cut }, { Profile::balanced, cut }, { Profile::moreContinuous, bridged } });
 }
 
 TEST_F(GoldenDays, AMeeting)
@@ -317,9 +336,10 @@ TEST_F(GoldenDays, AMeeting)
     stretch(events, "a", local(5, 9, 0), local(5, 9, 40), coding);
     stretch(events, "m", local(5, 9, 40), local(5, 10, 20), meeting);
     stretch(events, "b", local(5, 10, 20), local(5, 11, 0), coding);
-    const Lines lines { "B 09:00-09:40 Coding confirmed 开发 / - 稳定专注", "B 09:40-10:20 Meeting confirmed 会议 / - 已整理",
-        "B 10:20-open Coding recording 记录中 / - 记录中", "L 09:00-09:40 Xcode 40m", "L 09:40-10:20 zoom.us 40m",
-        "L 10:20-11:00 Xcode 40m", "S 记录中 · 40m | 0 | 0m | 已有真实切换记录" };
+    const Lines lines { "B 09:00-09:40 Coding confirmed 开发 / - 稳定专注",
+        "B 09:40-10:20 Meeting confirmed 会议 / - 已整理", "B 10:20-open Coding recording 记录中 / - 记录中",
+        "L 09:00-09:40 Xcode 40m", "L 09:40-10:20 zoom.us 40m", "L 10:20-11:00 Xcode 40m",
+        "S 记录中 · 40m | 0 | 0m | 已有真实切换记录" };
     expectDay(events, local(5, 11, 0).addSecs(5),
         { { Profile::finer, lines }, { Profile::balanced, lines }, { Profile::moreContinuous, lines } });
 }
@@ -330,13 +350,16 @@ TEST_F(GoldenDays, AnEntertainmentStretch)
     stretch(events, "a", local(5, 14, 0), local(5, 14, 30), coding);
     stretch(events, "v", local(5, 14, 30), local(5, 15, 10), video);
     stretch(events, "b", local(5, 15, 10), local(5, 15, 40), coding);
-    stretch(events, "w", local(5, 15, 40), local(5, 15, 45), video); // five minutes between two coding stretches
+    stretch(
+        events, "w", local(5, 15, 40), local(5, 15, 45), video); // five minutes between two coding stretches
     stretch(events, "c", local(5, 15, 45), local(5, 16, 30), coding);
     const Lines finer { "B 14:00-14:30 Coding confirmed 开发 / - 稳定专注",
-        "B 14:30-15:10 Entertainment confirmed 娱乐 / - 已整理", "B 15:10-15:40 Coding confirmed 开发 / - 稳定专注",
-        "B 15:40-15:45 Entertainment confirmed 娱乐 / - 已整理", "B 15:45-16:30 Coding confirmed 开发 / - 稳定专注",
-        "L 14:00-14:30 Xcode 30m", "L 14:30-15:10 Google Chrome 40m", "L 15:10-15:40 Xcode 30m",
-        "L 15:40-15:45 Google Chrome 5m", "L 15:45-16:30 Xcode 45m", "S 未开始 · 0m | 0 | 45m | 已有真实切换记录" };
+        "B 14:30-15:10 Entertainment confirmed 娱乐 / - 已整理",
+        "B 15:10-15:40 Coding confirmed 开发 / - 稳定专注",
+        "B 15:40-15:45 Entertainment confirmed 娱乐 / - 已整理",
+        "B 15:45-16:30 Coding confirmed 开发 / - 稳定专注", "L 14:00-14:30 Xcode 30m",
+        "L 14:30-15:10 Google Chrome 40m", "L 15:10-15:40 Xcode 30m", "L 15:40-15:45 Google Chrome 5m",
+        "L 15:45-16:30 Xcode 45m", "S 未开始 · 0m | 0 | 45m | 已有真实切换记录" };
     // The coarser profiles fold the short interruption into the coding around it.
     const Lines coarser { "B 14:00-14:30 Coding confirmed 开发 / - 稳定专注",
         "B 14:30-15:10 Entertainment confirmed 娱乐 / - 已整理",
@@ -384,9 +407,11 @@ TEST_F(Generator, SameEventsSameDraft)
 TEST_F(Generator, SameIdentifiersAfterAStoreAndReload)
 {
     QTemporaryDir temp;
-    const auto diagnostics = std::make_shared<RuntimeDiagnostics>(temp.filePath(QStringLiteral("diagnostics")));
+    const auto diagnostics
+        = std::make_shared<RuntimeDiagnostics>(temp.filePath(QStringLiteral("diagnostics")));
     const QDateTime now = *calendar.date(2025, 3, 5, 11, 45);
-    SQLiteZedeRiviRepository::Environment environment { [&] { return now; }, [&] { return calendar; }, diagnostics };
+    SQLiteZedeRiviRepository::Environment environment { [&] { return now; }, [&] { return calendar; },
+        diagnostics };
     const auto events = mixedDay(calendar);
     std::vector<CapturedActivityEvent> reloaded;
     {
@@ -414,6 +439,35 @@ TEST_F(Generator, SameIdentifiersAfterAStoreAndReload)
             EXPECT_EQ(after->activityEvents[i].id, before->activityEvents[i].id);
         EXPECT_EQ(after, before);
     }
+}
+
+// A caller that needs the recognition too (the replay) recognises once and drafts from it:
+// the draft is the same, identifiers included, with and without a range and corrections.
+TEST_F(Generator, DraftFromRecognisedEventsEqualsTheWholeDraft)
+{
+    std::vector<CapturedActivityEvent> events;
+    for (int i = 0; i < 12; ++i) {
+        const QDateTime start = at(9, 0).addSecs(i * 240);
+        events.push_back(i % 3 == 2 ? video(QString::number(i), start, start.addSecs(200)).value
+                                    : coding(QString::number(i), start, start.addSecs(230)).value);
+    }
+    events.push_back(away("away", at(9, 48), at(10, 20)).value);
+    events.push_back(coding("open", at(10, 20), std::nullopt).value);
+    const QDateTime now = at(10, 30);
+    for (const bool ranged : { false, true }) {
+        const auto range = ranged ? std::optional(today(now)) : std::nullopt;
+        for (const Profile profile : allProfiles) {
+            Fixture::CountingIdentifiers counter;
+            const auto fromRecognised = TimeBlockDraftGenerator::makeFromRecognized(
+                TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, range, now, calendar),
+                themes, corrections, sessions, profile, 300, now, calendar, std::ref(counter));
+            const auto whole = draft(events, profile, now, range);
+            ASSERT_TRUE(whole);
+            EXPECT_EQ(fromRecognised, whole) << ranged;
+        }
+    }
+    EXPECT_FALSE(TimeBlockDraftGenerator::makeFromRecognized(
+        {}, themes, corrections, sessions, Profile::balanced, 300, now, calendar));
 }
 
 } // namespace

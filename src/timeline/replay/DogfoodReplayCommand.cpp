@@ -300,11 +300,13 @@ void run(const Options& options, const Environment& environment)
     const QDateTime replayNow = calendar.isSameDay(*dayStart, environment.now) ? environment.now : dayEnd.addSecs(-1);
     const std::vector<Theme> themes = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
 
-    // The report prints no boundary rows.
-    const RecognitionReplay replay = TimeBlockDraftGenerator::recognitionReplay(
-        events, themes, options.granularity, idleGapThreshold, recognizer, replayNow, calendar, false);
-    const auto draft = TimeBlockDraftGenerator::make(events, themes, correctionSignals, {}, options.granularity,
-        idleGapThreshold, recognizer, std::nullopt, replayNow, calendar);
+    // One recognition serves the report (which prints no boundary rows) and the draft.
+    std::vector<RecognizedEvent> recognized
+        = TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, replayNow, calendar);
+    const RecognitionReplay replay
+        = TimeBlockDraftGenerator::recognitionReplay(recognized, themes, options.granularity, idleGapThreshold, false);
+    const auto draft = TimeBlockDraftGenerator::makeFromRecognized(std::move(recognized), themes, correctionSignals,
+        {}, options.granularity, idleGapThreshold, replayNow, calendar);
 
     const QString profileText = Json::enumName(options.granularity);
     environment.printLine(QStringLiteral("Time Block Dogfood Replay"));

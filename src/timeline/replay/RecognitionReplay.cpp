@@ -13,9 +13,15 @@ RecognitionReplay recognitionReplay(const std::vector<CapturedActivityEvent>& ev
     const std::vector<Theme>& themes, TimeBlockGranularityProfile granularity, double idleGapThreshold,
     const EventLabelRecognizing& recognizer, const QDateTime& now, const Calendar& calendar, bool includeBoundaryRows)
 {
+    return recognitionReplay(recognizeEvents(events, themes, recognizer, std::nullopt, now, calendar), themes,
+        granularity, idleGapThreshold, includeBoundaryRows);
+}
+
+RecognitionReplay recognitionReplay(std::vector<RecognizedEvent> recognized, const std::vector<Theme>& themes,
+    TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows)
+{
     RecognitionReplay replay;
     const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
-    std::vector<RecognizedEvent> recognized = recognizeEvents(events, themes, recognizer, std::nullopt, now, calendar);
     replay.recognitionRows.reserve(recognized.size());
     for (RecognizedEvent& event : recognized) {
         // Classification reads the belief, never the rule diagnostics: those move to the row.

@@ -6,6 +6,7 @@
 #include "core/recognition/EventLabelBoundaryReplayRow.h"
 #include "core/recognition/EventLabelRecognitionReplayRow.h"
 #include "timeline/EventLabelRecognizing.h"
+#include "timeline/TimeBlockDraftRecognition.h"
 #include "timeline/TimeBlockGranularityProfile.h"
 
 #include <QDateTime>
@@ -28,5 +29,8 @@ RecognitionReplay recognitionReplay(const std::vector<CapturedActivityEvent>& ev
     const std::vector<Theme>& themes, TimeBlockGranularityProfile granularity, double idleGapThreshold,
     const EventLabelRecognizing& recognizer, const QDateTime& now, const Calendar& calendar,
     bool includeBoundaryRows = true);
+// The same from the events `recognizeEvents` gave for them (without a range).
+RecognitionReplay recognitionReplay(std::vector<RecognizedEvent> recognized, const std::vector<Theme>& themes,
+    TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows = true);
 
 } // namespace TimeBlockDraftGenerator

@@ -1,5 +1,5 @@
-#include "RealisticDay.h"
-#include "SyntheticDay.h"
+#include "../timeline/RealisticDay.h"
+#include "../timeline/SyntheticDay.h"
 
 #include "core/Calendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -33,12 +33,15 @@ struct StoredDay {
 };
 
 // Runs the executable from start to exit, its output thrown away; returns the exit status.
-int runReplay(const QString& path)
+// `pallamo` runs the replay with the command-line libraries only; the window executable
+// loads everything, as the single executable did.
+int runReplay(const QString& path, const char* executablePath)
 {
-    const QByteArray executable = PALLAMO_EXECUTABLE;
+    const QByteArray executable = executablePath;
     const QByteArray file = path.toLocal8Bit();
-    std::vector<char*> argv { const_cast<char*>(executable.constData()), const_cast<char*>("--dogfood-replay"),
-        const_cast<char*>("2025-03-06"), const_cast<char*>("--db"), const_cast<char*>(file.constData()), nullptr };
+    std::vector<char*> argv { const_cast<char*>(executable.constData()),
+        const_cast<char*>("--dogfood-replay"), const_cast<char*>("2025-03-06"), const_cast<char*>("--db"),
+        const_cast<char*>(file.constData()), nullptr };
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -60,12 +63,16 @@ void BM_ReplayProcessOfTheHeavyDay(benchmark::State& state)
     static const StoredDay realistic(true);
     const StoredDay& day = state.range(0) != 0 ? realistic : synthetic;
     for (auto _ : state) {
-        if (runReplay(day.path) != 0) {
+        if (runReplay(day.path, state.range(1) != 0 ? PALLAMO_EXECUTABLE : PALLAMO_WINDOW_EXECUTABLE) != 0) {
             state.SkipWithError("the replay failed");
             break;
         }
     }
 }
-BENCHMARK(BM_ReplayProcessOfTheHeavyDay)->ArgName("realistic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReplayProcessOfTheHeavyDay)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "realistic", "light" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
