@@ -44,7 +44,8 @@ TEST(ShellSheetsTest, TheGettingStartedSheetIsDrawnInsideTheMainWindow)
     GettingStartedSheet* sheet = shell->gettingStartedSheet();
     expectInside(sheet, &window);
     const QPoint onSidebar = shell->sidebar()->mapTo(&window, QPoint(20, shell->sidebar()->height() / 2));
-    EXPECT_EQ(window.childAt(onSidebar), WindowSheetHost::hostFor(sheet)) << "the scrim takes the sidebar's clicks";
+    EXPECT_EQ(window.childAt(onSidebar), WindowSheetHost::hostFor(sheet))
+        << "the scrim takes the sidebar's clicks";
     ShellButton* understood = sheet->understoodButton(QStringLiteral("time-flow"));
     ASSERT_NE(understood, nullptr);
     EXPECT_TRUE(understood->isEnabled());

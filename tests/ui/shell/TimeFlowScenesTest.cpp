@@ -35,8 +35,8 @@ TEST(TimeFlowScenes, YesterdayThirtySecondsAfterItWasChosen)
     font.setPixelSize(13);
     QApplication::setFont(font);
     ShellStoreFixture f;
-    const QStringList titles { QStringLiteral("写周报"), QStringLiteral("评审合并请求"), QStringLiteral("午饭"),
-        QStringLiteral("调试抓取服务"), QStringLiteral("阅读文档") };
+    const QStringList titles { QStringLiteral("写周报"), QStringLiteral("评审合并请求"),
+        QStringLiteral("午饭"), QStringLiteral("调试抓取服务"), QStringLiteral("阅读文档") };
     // Yesterday's day, as an earlier run stored it.
     TodayZedeRiviViewState yesterday = f.store->todayFlow();
     yesterday.date = f.local(2025, 3, 4);
@@ -70,7 +70,8 @@ TEST(TimeFlowScenes, YesterdayThirtySecondsAfterItWasChosen)
         f.now = f.now.addSecs(5);
         f.store->repository()->appendActivityEvent(today);
         f.store->handleActivityCaptureUpdate({ today,
-            second == 5 ? ActivityCaptureRefreshReason::activityChanged : ActivityCaptureRefreshReason::sampleUpdated,
+            second == 5 ? ActivityCaptureRefreshReason::activityChanged
+                        : ActivityCaptureRefreshReason::sampleUpdated,
             f.now });
         QTest::qWait(20);
     }
