@@ -50,6 +50,8 @@ TEST(ShellSheetsTest, TheGettingStartedSheetIsDrawnInsideTheMainWindow)
     ASSERT_NE(understood, nullptr);
     EXPECT_TRUE(understood->isEnabled());
     EXPECT_NE(understood->look().foreground, AppColor::textFaint());
+    if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty())
+        window.grab().save(folder + QStringLiteral("/getting-started-in-window.png"));
     // Going to a topic closes the sheet and leaves the window as it was.
     QTest::mouseClick(sheet->openButton(QStringLiteral("project")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
