@@ -28,5 +28,6 @@ struct ProjectRecommendationDecision {
     std::optional<QString> proposedThemeName;
     std::vector<ProjectAffinityRecommendation> recommendations;
 
-    friend bool operator==(const ProjectRecommendationDecision&, const ProjectRecommendationDecision&) = default;
+    friend bool operator==(const ProjectRecommendationDecision&, const ProjectRecommendationDecision&)
+        = default;
 };

@@ -10,8 +10,7 @@
 // stored by case name.
 enum class ProjectAffinityObservationSource { manualSelection, recommendationRejection };
 
-template <>
-struct Json::EnumNames<ProjectAffinityObservationSource> {
+template <> struct Json::EnumNames<ProjectAffinityObservationSource> {
     static constexpr std::array entries {
         std::pair { ProjectAffinityObservationSource::manualSelection, "manualSelection" },
         std::pair { ProjectAffinityObservationSource::recommendationRejection, "recommendationRejection" },

@@ -10,8 +10,7 @@
 // shown as a hint. Stored by case name.
 enum class ProjectAffinityRecommendationTier { prefill, hint };
 
-template <>
-struct Json::EnumNames<ProjectAffinityRecommendationTier> {
+template <> struct Json::EnumNames<ProjectAffinityRecommendationTier> {
     static constexpr std::array entries {
         std::pair { ProjectAffinityRecommendationTier::prefill, "prefill" },
         std::pair { ProjectAffinityRecommendationTier::hint, "hint" },
@@ -27,7 +26,8 @@ struct ProjectAffinityRecommendation {
 
     const QUuid& id() const { return projectID; }
 
-    friend bool operator==(const ProjectAffinityRecommendation&, const ProjectAffinityRecommendation&) = default;
+    friend bool operator==(const ProjectAffinityRecommendation&, const ProjectAffinityRecommendation&)
+        = default;
 
     QJsonObject toJson() const
     {

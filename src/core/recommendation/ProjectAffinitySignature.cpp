@@ -5,7 +5,8 @@ QJsonObject ProjectAffinitySignature::WeightedToken::toJson() const
     return Json::Writer().set("value", value).set("weight", weight);
 }
 
-ProjectAffinitySignature::WeightedToken ProjectAffinitySignature::WeightedToken::fromJson(const Json::Reader& r)
+ProjectAffinitySignature::WeightedToken ProjectAffinitySignature::WeightedToken::fromJson(
+    const Json::Reader& r)
 {
     return { r.required<QString>("value"), r.required<double>("weight") };
 }
@@ -15,7 +16,8 @@ QJsonObject ProjectAffinitySignature::LabelProbability::toJson() const
     return Json::Writer().set("label", label).set("probability", probability);
 }
 
-ProjectAffinitySignature::LabelProbability ProjectAffinitySignature::LabelProbability::fromJson(const Json::Reader& r)
+ProjectAffinitySignature::LabelProbability ProjectAffinitySignature::LabelProbability::fromJson(
+    const Json::Reader& r)
 {
     return { r.required<TimeBlockLabel>("label"), r.required<double>("probability") };
 }
@@ -45,8 +47,7 @@ ProjectAffinitySignature ProjectAffinitySignature::fromJson(const Json::Reader& 
 
 namespace {
 
-template <typename T>
-size_t hashList(const std::vector<T>& items, size_t seed)
+template <typename T> size_t hashList(const std::vector<T>& items, size_t seed)
 {
     seed = qHashMulti(seed, items.size());
     for (const T& item : items)
@@ -76,7 +77,8 @@ size_t qHash(const ProjectAffinitySignature& signature, size_t seed)
     seed = hashList(signature.apps, seed);
     seed = hashList(signature.titleSubjects, seed);
     seed = hashList(signature.labelProbabilities, seed);
-    seed = signature.evidenceVersion ? qHashMulti(seed, true, *signature.evidenceVersion) : qHashMulti(seed, false);
+    seed = signature.evidenceVersion ? qHashMulti(seed, true, *signature.evidenceVersion)
+                                     : qHashMulti(seed, false);
     seed = hashOptional(signature.observedDuration, seed);
     return hashOptional(signature.blockDuration, seed);
 }

@@ -46,7 +46,8 @@ struct ProjectAffinitySignature {
 
     // The signature of a block from its clipped overlaps: title subjects weighted by their
     // share of the active, observed time. Never throws.
-    static ProjectAffinitySignature make(const std::vector<CapturedActivityOverlap>& overlaps, double blockDuration);
+    static ProjectAffinitySignature make(
+        const std::vector<CapturedActivityOverlap>& overlaps, double blockDuration);
     // Case- and diacritic-folded; runs of anything but letters, marks, numbers and ideographs
     // become single spaces.
     static QString normalizedToken(const QString& text);

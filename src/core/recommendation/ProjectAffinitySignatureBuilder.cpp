@@ -1,5 +1,7 @@
 #include "core/recommendation/ProjectAffinitySignature.h"
 
+#include "core/recommendation/ProjectAffinityResolver.h"
+
 #include "core/visual/VisualContextMetadata.h"
 
 #include <QHash>
@@ -30,76 +32,15 @@ QString graphemePrefix(const QString& text, qsizetype count)
     return text.left(position);
 }
 
-qsizetype graphemeCount(const QString& text)
-{
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 bool isIdeographic(char32_t c)
 {
-    return QChar::script(c) == QChar::Script_Han || c == 0x3006 || c == 0x3007 || (c >= 0x3021 && c <= 0x3029);
+    return QChar::script(c) == QChar::Script_Han || c == 0x3006 || c == 0x3007
+        || (c >= 0x3021 && c <= 0x3029);
 }
 
-bool containsIdeograph(const QString& text)
-{
-    for (const char32_t c : text.toUcs4()) {
-        if (isIdeographic(c))
-            return true;
-    }
-    return false;
-}
+bool isNumber(char32_t c) { return QChar::isNumber(c); }
 
-QString withoutWhiteSpace(const QString& text)
-{
-    QString result;
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            result.append(c);
-    }
-    return result;
-}
-
-bool isNumber(char32_t c)
-{
-    return QChar::isNumber(c);
-}
-
-bool isWhiteSpace(char32_t c)
-{
-    return QChar::isSpace(c);
-}
-
-// Whether the subject names the project name (both normalised): a compact ideographic name
-// as a substring of a component, any other name word for word.
-bool subjectContainsName(const QString& subject, const QString& name)
-{
-    const QString compact = withoutWhiteSpace(name);
-    const bool ideographic = containsIdeograph(compact);
-    if (graphemeCount(compact) < (ideographic ? 2 : 3))
-        return false;
-    const QStringList components = subject.split(QStringLiteral(" / "));
-    if (ideographic) {
-        for (const QString& component : components) {
-            if (withoutWhiteSpace(component).contains(compact))
-                return true;
-        }
-        return false;
-    }
-    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& component : components) {
-        const QStringList parts = component.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QSet<QString> present(parts.begin(), parts.end());
-        if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return present.contains(word); }))
-            return true;
-    }
-    return false;
-}
+bool isWhiteSpace(char32_t c) { return QChar::isSpace(c); }
 
 bool plainBefore(const QString& a, const QString& b)
 {
@@ -125,7 +66,11 @@ QString signalKey(const CapturedActivityEvent& event)
         return QStringLiteral("I");
     QString key = QStringLiteral("A");
     const auto part = [&](const std::optional<QString>& text) {
-        key.append(text ? QStringLiteral("\x1F" "1") + *text : QStringLiteral("\x1F" "0"));
+        key.append(text ? QStringLiteral("\x1F"
+                                         "1")
+                    + *text
+                        : QStringLiteral("\x1F"
+                                         "0"));
     };
     part(event.bundleId);
     part(event.appName);
@@ -164,9 +109,10 @@ Source sourceOf(const CapturedActivityEvent& event)
         source.key = appToken + QStringLiteral(" | ") + graphemePrefix(joined, subjectKeyLimit);
 
     const auto evidence = VisualContextMetadata::validatedEvidence(event.metadata);
-    if (evidence && evidence->role == VisualContextEvidenceRole::workTopic && evidence->provenance.has_value()) {
+    if (evidence && evidence->role == VisualContextEvidenceRole::workTopic
+        && evidence->provenance.has_value()) {
         const QString topic = ProjectAffinitySignature::normalizedToken(evidence->name);
-        if (!subjectContainsName(joined, topic)) {
+        if (!ProjectAffinityResolver::subject(joined, topic)) {
             QStringList parts;
             const QString cut = graphemePrefix(joined, visualSubjectLimit);
             if (!cut.isEmpty())
@@ -260,7 +206,8 @@ bool ProjectAffinitySignature::looksLikeAppSuffix(const QString& token, const QS
     return std::all_of(scalars.begin(), scalars.end(), [](uint c) { return isNumber(c) || isWhiteSpace(c); });
 }
 
-std::vector<QString> ProjectAffinitySignature::normalizedTitleSubjects(const QString& title, const QString& appName)
+std::vector<QString> ProjectAffinitySignature::normalizedTitleSubjects(
+    const QString& title, const QString& appName)
 {
     static const std::array<QString, 6> generic {
         QStringLiteral("new conversation"),
@@ -271,8 +218,8 @@ std::vector<QString> ProjectAffinitySignature::normalizedTitleSubjects(const QSt
         QStringLiteral("未命名"),
     };
     QStringList pieces { title };
-    for (const QString& separator :
-        { QStringLiteral(" \u2014 "), QStringLiteral(" \u2013 "), QStringLiteral(" - "), QStringLiteral(" | ") }) {
+    for (const QString& separator : { QStringLiteral(" \u2014 "), QStringLiteral(" \u2013 "),
+             QStringLiteral(" - "), QStringLiteral(" | ") }) {
         QStringList next;
         for (const QString& piece : pieces)
             next.append(piece.split(separator));

@@ -19,11 +19,15 @@ struct ProjectLearningConfiguration {
     // Before loading, and after a failed load.
     static ProjectLearningConfiguration unloaded() { return { false, -1, 0 }; }
 
-    friend bool operator==(const ProjectLearningConfiguration&, const ProjectLearningConfiguration&) = default;
+    friend bool operator==(const ProjectLearningConfiguration&, const ProjectLearningConfiguration&)
+        = default;
 
     QJsonObject toJson() const
     {
-        return Json::Writer().set("enabled", enabled).set("generation", generation).set("resetGeneration", resetGeneration);
+        return Json::Writer()
+            .set("enabled", enabled)
+            .set("generation", generation)
+            .set("resetGeneration", resetGeneration);
     }
     static ProjectLearningConfiguration fromJson(const Json::Reader& r)
     {

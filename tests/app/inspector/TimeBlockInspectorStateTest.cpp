@@ -286,7 +286,7 @@ TEST(InspectorAcceptance, AcceptanceHandsTheEditedValuesAndRecordsTheExplicitCle
     settle();
     ASSERT_EQ(store.recordedTraces.size(), 1u);
     EXPECT_EQ(store.recordedTraces.front().action, ProjectRecommendationTrace::Action::saveFailed);
-    EXPECT_FALSE(store.recordedTraces.front().committed);
+    EXPECT_EQ(store.recordedTraces.front().committed, false);
 }
 
 TEST(InspectorAcceptance, RejectingRecordsTheTraceOnlyForItsOwnBlock)

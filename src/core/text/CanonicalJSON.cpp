@@ -1,0 +1,152 @@
+#include "core/text/CanonicalJSON.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimeZone>
+#include <QVariant>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace CanonicalJSON {
+
+namespace {
+
+bool write(const QJsonValue& value, QByteArray& out)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += "null";
+        return true;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        return true;
+    case QJsonValue::String:
+        out += encodeString(value.toString());
+        return true;
+    case QJsonValue::Double: {
+        // Qt keeps integers given as integers exactly; write those in decimal.
+        if (value.toVariant().typeId() == QMetaType::LongLong) {
+            out += QByteArray::number(value.toInteger());
+            return true;
+        }
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            return false;
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+        out.append(buffer, result.ptr - buffer);
+        return true;
+    }
+    case QJsonValue::Array: {
+        out += '[';
+        bool first = true;
+        for (const QJsonValue& item : value.toArray()) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!write(item, out))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end(), textLess);
+        out += '{';
+        bool first = true;
+        for (const QString& key : keys) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += encodeString(key);
+            out += ':';
+            if (!write(object.value(key), out))
+                return false;
+        }
+        out += '}';
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QByteArray> encode(const QJsonValue& value)
+{
+    QByteArray out;
+    if (!write(value, out))
+        return std::nullopt;
+    return out;
+}
+
+QByteArray encodeString(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const char32_t c : text.toUcs4()) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += QByteArray::number(uint(c), 16).rightJustified(2, '0');
+            } else {
+                out += QString::fromUcs4(&c, 1).toUtf8();
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+bool textLess(const QString& a, const QString& b)
+{
+    const QList<uint> left = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> right = b.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+QString sha256Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString wholeSecondDate(const QDateTime& moment)
+{
+    const QDateTime utc = moment.toTimeZone(QTimeZone::utc());
+    return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+}
+
+} // namespace CanonicalJSON
