@@ -35,8 +35,8 @@ namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* reply
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     if (!reply)
         return XCB_ATOM_NONE;
     const xcb_atom_t value = reply->atom;
@@ -46,7 +46,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 
 // The startup notification protocol: the message in 20-byte pieces, the first of type
 // _NET_STARTUP_INFO_BEGIN, the rest _NET_STARTUP_INFO, ending with a NUL byte.
-void sendStartupMessage(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, const QByteArray& message)
+void sendStartupMessage(
+    xcb_connection_t* c, xcb_window_t root, xcb_window_t window, const QByteArray& message)
 {
     const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN");
     const xcb_atom_t more = atom(c, "_NET_STARTUP_INFO");
@@ -60,7 +61,8 @@ void sendStartupMessage(xcb_connection_t* c, xcb_window_t root, xcb_window_t win
         event.format = 8;
         event.window = window;
         event.type = offset == 0 ? begin : more;
-        std::memcpy(event.data.data8, bytes.constData() + offset, std::min<qsizetype>(20, bytes.size() - offset));
+        std::memcpy(
+            event.data.data8, bytes.constData() + offset, std::min<qsizetype>(20, bytes.size() - offset));
         xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
     }
 }
@@ -90,7 +92,8 @@ void activateX11(void* connection, quint32 window, const QString& startupId)
         event.type = active;
         event.data.data32[0] = 1; // from an application
         event.data.data32[1] = startupTime(startupId).value_or(XCB_CURRENT_TIME);
-        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(c, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
             reinterpret_cast<const char*>(&event));
     }
     xcb_flush(c);

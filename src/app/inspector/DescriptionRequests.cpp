@@ -34,17 +34,20 @@ bool eligibleForBatch(const TimeBlock& b)
 
 } // namespace
 
-void requestManual(AppStore& store, const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID)
+void requestManual(
+    AppStore& store, const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID)
 {
     auto day = store.todayFlow();
-    const auto block = std::find_if(day.blocks.begin(), day.blocks.end(), [&](const TimeBlock& b) { return b.id == blockID; });
+    const auto block = std::find_if(
+        day.blocks.begin(), day.blocks.end(), [&](const TimeBlock& b) { return b.id == blockID; });
     if (block == day.blocks.end()) {
         countInBatch(store, batchID, blockID);
         return;
     }
     auto states = store.suggestionRequestStates();
     if (const auto running = states.find(blockID); running != states.end()
-        && running->second.phase == TimeBlockSuggestionRequestState::Phase::loading && running->second.isUserInitiated)
+        && running->second.phase == TimeBlockSuggestionRequestState::Phase::loading
+        && running->second.isUserInitiated)
         return;
     const auto semantic = TimeBlockSuggestionApplicator::semanticSuggestion(block->suggestion);
     if (!forceRegenerate && semantic && semantic->status != TimeBlockSuggestionStatus::rejected) {
@@ -67,10 +70,7 @@ void requestManual(AppStore& store, const QUuid& blockID, bool forceRegenerate, 
     countInBatch(store, batchID, blockID);
 }
 
-void regenerate(AppStore& store, const QUuid& blockID)
-{
-    requestManual(store, blockID, true, std::nullopt);
-}
+void regenerate(AppStore& store, const QUuid& blockID) { requestManual(store, blockID, true, std::nullopt); }
 
 void regenerateSelected(AppStore& store, const IdentifierSource& newIdentifier)
 {

@@ -16,7 +16,8 @@ namespace DescriptionRequests {
 // A user's request for one block of the shown day. Does nothing for a block that is not
 // shown, while a user request for it runs, or, without `forceRegenerate`, when it already
 // has a suggestion. A batch counts the block as done either way.
-void requestManual(AppStore& store, const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID);
+void requestManual(
+    AppStore& store, const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID);
 // The same, forced.
 void regenerate(AppStore& store, const QUuid& blockID);
 // One batch over the selected blocks a description can be made for.

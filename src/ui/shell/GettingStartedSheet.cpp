@@ -166,6 +166,10 @@ void GettingStartedSheet::restyle()
 
 void GettingStartedSheet::paintEvent(QPaintEvent*)
 {
+    // Shown on its window's sheet host, whose rounded card is the background; a window of its
+    // own (never in the program) would get the card's colour.
+    if (!isWindow())
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), AppColor::raisedSurface());
 }

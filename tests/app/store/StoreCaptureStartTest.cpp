@@ -27,8 +27,8 @@ public:
     static ActivitySnapshot app(const QString& name, const QDateTime& at)
     {
         ActivitySnapshot s;
-        s.identity = ActivityIdentity { CapturedActivityEventType::appActive, name, name.toLower(), QStringLiteral("notes.md"),
-            std::nullopt, std::nullopt };
+        s.identity = ActivityIdentity { CapturedActivityEventType::appActive, name, name.toLower(),
+            QStringLiteral("notes.md"), std::nullopt, std::nullopt };
         s.suggestedStartAt = at;
         s.appName = name;
         s.bundleId = name.toLower();
@@ -41,8 +41,10 @@ public:
     {
         SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
         auto events = repository.loadActivityEvents(clock.addDays(-1), clock.addDays(1));
-        std::sort(events.begin(), events.end(),
-            [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) { return a.startedAt < b.startedAt; });
+        std::sort(
+            events.begin(), events.end(), [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) {
+                return a.startedAt < b.startedAt;
+            });
         return events;
     }
 };
@@ -84,7 +86,8 @@ TEST_F(StoreCaptureStartTest, AnIdleStartNeverReachesIntoAStoredEvent)
 int fullRefreshesLogged = 0;
 void countFullRefreshes(QtMsgType, const QMessageLogContext& context, const QString& message)
 {
-    if (QByteArray(context.category) == "Pallamo.CaptureReconciliation" && message.startsWith(QLatin1String("full refresh")))
+    if (QByteArray(context.category) == "Pallamo.CaptureReconciliation"
+        && message.startsWith(QLatin1String("full refresh")))
         ++fullRefreshesLogged;
 }
 
@@ -94,7 +97,9 @@ void countFullRefreshes(QtMsgType, const QMessageLogContext& context, const QStr
 TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
 {
     {
-        auto lastRun = startCapturing([](const QDateTime& at, double, bool) { return ActivitySample(app(QStringLiteral("Editor"), at)); });
+        auto lastRun = startCapturing([](const QDateTime& at, double, bool) {
+            return ActivitySample(app(QStringLiteral("Editor"), at));
+        });
         for (int minute = 1; minute <= 30; ++minute) {
             clock = clock.addSecs(60);
             lastRun->activityCaptureService()->captureNow();
@@ -104,7 +109,8 @@ TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
     fullRefreshesLogged = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countFullRefreshes);
     const QString own = QCoreApplication::applicationName();
-    auto store = startCapturing([own](const QDateTime& at, double, bool) { return ActivitySample(app(own, at)); });
+    auto store
+        = startCapturing([own](const QDateTime& at, double, bool) { return ActivitySample(app(own, at)); });
     const int atStart = fullRefreshesLogged;
     // Later writes within the minute, in the program's own window, stay light.
     for (int tick = 1; tick <= 6; ++tick) {
@@ -132,7 +138,8 @@ TEST_F(StoreCaptureStartTest, OnWaylandTheProgramsOwnWindowDefersTheRedraft)
         std::optional<double> secondsSinceLastInput(WaylandClock::time_point) override { return 1.0; }
     };
     QTemporaryDir applications;
-    std::optional<WaylandFrontWindow> front = WaylandFrontWindow { QStringLiteral("Pallamo"), QStringLiteral("app.pallamo.Pallamo") };
+    std::optional<WaylandFrontWindow> front
+        = WaylandFrontWindow { QStringLiteral("Pallamo"), QStringLiteral("app.pallamo.Pallamo") };
     WaylandWindowSystem::Services services;
     auto windows = std::make_unique<Windows>();
     windows->front = &front;
@@ -140,9 +147,11 @@ TEST_F(StoreCaptureStartTest, OnWaylandTheProgramsOwnWindowDefersTheRedraft)
     services.idle = std::make_unique<Active>();
     services.namer = std::make_shared<ApplicationNamer>(DesktopEntryIndex({ applications.path() }));
     services.session = std::make_shared<SessionBusReadings>(SessionBusReadings::Buses {});
-    auto sampler = std::make_shared<LinuxActivitySampler>(std::make_unique<WaylandWindowSystem>(std::move(services)), nullptr);
-    auto store = startCapturing(
-        [sampler](const QDateTime& at, double threshold, bool visual) { return sampler->capture(at, threshold, visual); });
+    auto sampler = std::make_shared<LinuxActivitySampler>(
+        std::make_unique<WaylandWindowSystem>(std::move(services)), nullptr);
+    auto store = startCapturing([sampler](const QDateTime& at, double threshold, bool visual) {
+        return sampler->capture(at, threshold, visual);
+    });
     ASSERT_EQ(store->capturedActivityEvents().size(), 1U);
     ASSERT_EQ(store->capturedActivityEvents().front().bundleId, QStringLiteral("app.pallamo.Pallamo"));
 

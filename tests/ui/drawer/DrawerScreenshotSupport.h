@@ -19,10 +19,7 @@
 // PALLAMO_SCREENSHOT_DIR names a folder (scripts/screenshot-drawer), writes the image there.
 namespace DrawerScreenshotSupport {
 
-inline QString outputFolder()
-{
-    return qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-}
+inline QString outputFolder() { return qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); }
 
 // The font the program would use on a desktop with Noto installed.
 inline void prepareApplication()

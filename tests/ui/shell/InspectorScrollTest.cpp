@@ -69,7 +69,8 @@ TEST(InspectorScrollTest, TheLiveBlocksInspectorKeepsItsScrollAcrossRefreshes)
     ASSERT_NE(scroll, nullptr);
     waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 100; }, 2000);
     ASSERT_GT(scroll->verticalScrollBar()->maximum(), 100)
-        << "the inspector must be taller than the drawer: " << scroll->widget()->height() << " in " << scroll->height();
+        << "the inspector must be taller than the drawer: " << scroll->widget()->height() << " in "
+        << scroll->height();
     const int position = scroll->verticalScrollBar()->maximum() / 2;
     scroll->verticalScrollBar()->setValue(position);
 

@@ -71,7 +71,8 @@ TEST(ShellNavigationTest, ChoosingASectionInTheRailLoadsItOnce)
     f.clockStepMs = 1;
     AppShellView shell(*f.store, ShellPages::standard());
     shell.show();
-    for (const ShellSection section : { ShellSection::project, ShellSection::dayPlan, ShellSection::weekPlan }) {
+    for (const ShellSection section :
+        { ShellSection::project, ShellSection::dayPlan, ShellSection::weekPlan }) {
         SCOPED_TRACE(ShellSections::title(section).toStdString());
         f.store->setSelectedSection(ShellSection::zedeRivi);
         QSignalSpy loads(f.store.get(), &AppStore::weeklyFeedbackChanged);

@@ -31,7 +31,8 @@ TEST(ShellQuitTest, AfterQuitTheDatabaseFileAloneHoldsEveryRow)
 
     const QString original = f.folder.filePath(QStringLiteral("pallamo.sqlite"));
     const QString copy = f.folder.filePath(QStringLiteral("copy.sqlite"));
-    EXPECT_FALSE(QFile::exists(original + QStringLiteral("-wal")) && QFile(original + QStringLiteral("-wal")).size() > 0);
+    EXPECT_FALSE(QFile::exists(original + QStringLiteral("-wal"))
+        && QFile(original + QStringLiteral("-wal")).size() > 0);
     ASSERT_TRUE(QFile::copy(original, copy));
     LocalSQLiteDatabase database(copy, SQLiteOpenMode::readOnlyUntouched, nullptr);
     EXPECT_EQ(database.scalarInt(QStringLiteral("SELECT COUNT(*) FROM activity_events")), 1);

@@ -44,11 +44,14 @@ TEST(ShellSheetsTest, TheGettingStartedSheetIsDrawnInsideTheMainWindow)
     GettingStartedSheet* sheet = shell->gettingStartedSheet();
     expectInside(sheet, &window);
     const QPoint onSidebar = shell->sidebar()->mapTo(&window, QPoint(20, shell->sidebar()->height() / 2));
-    EXPECT_EQ(window.childAt(onSidebar), WindowSheetHost::hostFor(sheet)) << "the scrim takes the sidebar's clicks";
+    EXPECT_EQ(window.childAt(onSidebar), WindowSheetHost::hostFor(sheet))
+        << "the scrim takes the sidebar's clicks";
     ShellButton* understood = sheet->understoodButton(QStringLiteral("time-flow"));
     ASSERT_NE(understood, nullptr);
     EXPECT_TRUE(understood->isEnabled());
     EXPECT_NE(understood->look().foreground, AppColor::textFaint());
+    if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty())
+        window.grab().save(folder + QStringLiteral("/getting-started-in-window.png"));
     // Going to a topic closes the sheet and leaves the window as it was.
     QTest::mouseClick(sheet->openButton(QStringLiteral("project")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

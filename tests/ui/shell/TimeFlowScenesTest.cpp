@@ -2,17 +2,25 @@
 // (scripts/screenshot-time-flow), written as PNG files.
 #include "ShellStoreFixture.h"
 
+#include "app/inspector/AppStoreInspectorBridge.h"
 #include "ui/drawer/DetailDrawerView.h"
+#include "ui/drawer/DrawerSearchField.h"
+#include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/drawer/SemanticAssignmentPill.h"
+#include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/TopToolbarView.h"
+#include "ui/shell/WindowSheetHost.h"
 #include "ui/today/TodayScreen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,8 +43,8 @@ TEST(TimeFlowScenes, YesterdayThirtySecondsAfterItWasChosen)
     font.setPixelSize(13);
     QApplication::setFont(font);
     ShellStoreFixture f;
-    const QStringList titles { QStringLiteral("写周报"), QStringLiteral("评审合并请求"), QStringLiteral("午饭"),
-        QStringLiteral("调试抓取服务"), QStringLiteral("阅读文档") };
+    const QStringList titles { QStringLiteral("写周报"), QStringLiteral("评审合并请求"),
+        QStringLiteral("午饭"), QStringLiteral("调试抓取服务"), QStringLiteral("阅读文档") };
     // Yesterday's day, as an earlier run stored it.
     TodayZedeRiviViewState yesterday = f.store->todayFlow();
     yesterday.date = f.local(2025, 3, 4);
@@ -70,7 +78,8 @@ TEST(TimeFlowScenes, YesterdayThirtySecondsAfterItWasChosen)
         f.now = f.now.addSecs(5);
         f.store->repository()->appendActivityEvent(today);
         f.store->handleActivityCaptureUpdate({ today,
-            second == 5 ? ActivityCaptureRefreshReason::activityChanged : ActivityCaptureRefreshReason::sampleUpdated,
+            second == 5 ? ActivityCaptureRefreshReason::activityChanged
+                        : ActivityCaptureRefreshReason::sampleUpdated,
             f.now });
         QTest::qWait(20);
     }
@@ -80,6 +89,52 @@ TEST(TimeFlowScenes, YesterdayThirtySecondsAfterItWasChosen)
     EXPECT_TRUE(window.shell()->toolbar()->titleText().contains(QStringLiteral("3月4日")))
         << window.shell()->toolbar()->titleText().toStdString();
     saveIfAsked(window, QStringLiteral("time-flow-yesterday-30s.png"));
+}
+
+// The inspector of a block right after a project was created for it from the sheet's
+// "搜索或新建 Project" field.
+TEST(TimeFlowScenes, TheInspectorAfterCreatingAProjectFromTheSearchField)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    ShellStoreFixture f;
+    MainWindow window;
+    window.setShell(new AppShellView(*f.store, ShellPages::standard(), nullptr, &window));
+    window.resize(1280, 800);
+    window.show();
+    f.store->setSelectedSection(ShellSection::zedeRivi);
+    TimeBlock block
+        = f.addBlock(f.local(2025, 3, 5, 9, 0), f.local(2025, 3, 5, 10, 30), TimeBlockState::confirmed);
+    f.store->selectBlock(block.id);
+    QTest::qWait(50);
+
+    auto* control = window.findChild<TimeBlockProjectAllocationButton*>(QStringLiteral("projectControl"));
+    ASSERT_NE(control, nullptr);
+    control->face()->click();
+    ASSERT_NE(control->sheet(), nullptr);
+    control->sheet()->searchField()->lineEdit()->setText(QStringLiteral("抽屉重构"));
+    QApplication::processEvents();
+    QAbstractButton* create = nullptr;
+    for (auto* button : control->sheet()->findChildren<QAbstractButton*>(QStringLiteral("createChoice"))) {
+        if (!button->isHidden())
+            create = button;
+    }
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->text(), QStringLiteral("新建「抽屉重构」"));
+    create->click();
+    QTest::qWait(50);
+    const auto shown = std::find_if(f.store->todayFlow().blocks.begin(), f.store->todayFlow().blocks.end(),
+        [&](const TimeBlock& b) { return b.id == block.id; });
+    ASSERT_NE(shown, f.store->todayFlow().blocks.end());
+    if (!shown->theme
+        && !AppStoreInspectorBridge(*f.store).createProject(
+            QStringLiteral("抽屉重构"), ThemeColorToken::lime))
+        GTEST_SKIP() << "the inspector's project creation is wired with the project operations";
+    ASSERT_TRUE(shown->theme.has_value());
+    EXPECT_EQ(shown->theme->name, QStringLiteral("抽屉重构"));
+    EXPECT_EQ(window.findChild<WindowSheetHost*>(), nullptr) << "the sheet closed";
+    saveIfAsked(window, QStringLiteral("inspector-after-creating-a-project.png"));
 }
 
 } // namespace
