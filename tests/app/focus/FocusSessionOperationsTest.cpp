@@ -177,3 +177,15 @@ TEST_F(FocusStoreTest, MuteFlowPadAndTheStoredPreference)
     EXPECT_EQ(store->flowSoundControl(), (AppStore::FlowSoundControl { 1.0f, 0.0f }));
     EXPECT_EQ(sound->calls.back(), QStringLiteral("control:1,0"));
 }
+
+TEST_F(FocusStoreTest, AClockThatGoesBackGivesNoNegativePause)
+{
+    start();
+    store->selectFocusDuration(FocusDuration::open);
+    store->startFocus(at(10, 0), std::nullopt);
+    store->pauseFocus(at(10, 10));
+    store->resumeFocus(at(10, 5));
+    EXPECT_DOUBLE_EQ(store->focus().activeSession->accumulatedPausedDuration, 0);
+    store->pauseFocus(at(9, 50));
+    EXPECT_EQ(store->focus().activeSession->pausedAt, at(10, 0));
+}
