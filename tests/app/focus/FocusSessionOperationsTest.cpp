@@ -189,3 +189,37 @@ TEST_F(FocusStoreTest, AClockThatGoesBackGivesNoNegativePause)
     store->pauseFocus(at(9, 50));
     EXPECT_EQ(store->focus().activeSession->pausedAt, at(10, 0));
 }
+
+TEST_F(FocusStoreTest, PanelAndMenuBarEntriesCountTheirUse)
+{
+    start();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        FocusPhase phase;
+    };
+    const std::vector<Step> steps {
+        { "start from the panel", [&] { store->startFocusFromNotch(clock, std::nullopt); },
+            FocusPhase::active },
+        { "a second start counts nothing", [&] { store->startFocusFromMenuBar(); }, FocusPhase::active },
+        { "toggle pauses", [&] { store->toggleFocusPauseFromMenuBar(); }, FocusPhase::paused },
+        { "toggle resumes", [&] { store->toggleFocusPauseFromMenuBar(); }, FocusPhase::active },
+        { "end from the menu bar", [&] { store->endFocusFromMenuBar(); }, FocusPhase::ended },
+        { "toggle with nothing running still counts", [&] { store->toggleFocusPauseFromMenuBar(); },
+            FocusPhase::ended },
+        { "start from the menu bar", [&] { store->startFocusFromMenuBar(); }, FocusPhase::active },
+        { "end from the panel", [&] { store->endFocusFromNotch(); }, FocusPhase::ended },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(store->focus().phase(), step.phase);
+    }
+    const auto& counters = store->notchMenuBarSignals();
+    EXPECT_EQ(counters.notchFocusStarts, 1);
+    EXPECT_EQ(counters.menuBarFocusStarts, 1);
+    EXPECT_EQ(counters.menuBarFocusControls, 4);
+    EXPECT_EQ(counters.notchFocusControls, 1);
+    store->openFocusFromNotch();
+    EXPECT_EQ(store->selectedSection(), ShellSection::focus);
+}
