@@ -3,6 +3,7 @@
 #include "app/soundscape/StemDecoder.h"
 #include "core/KeltariResources.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
 
@@ -19,7 +20,22 @@ SoundscapeEngine::~SoundscapeEngine() { stopOutput(); }
 
 std::shared_ptr<SoundscapeEngine> SoundscapeEngine::shared()
 {
-    static const auto engine = std::make_shared<SoundscapeEngine>();
+    // Kept until the process ends and never destroyed after the application object: the
+    // device is closed when the application is about to quit.
+    static const std::shared_ptr<SoundscapeEngine> engine = [] {
+        std::shared_ptr<SoundscapeEngine> made(new SoundscapeEngine, [](SoundscapeEngine*) {});
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, made.get(), [raw = made.get()] {
+                if (raw->m_smoothingTimer)
+                    raw->m_smoothingTimer->stop();
+                if (raw->m_delayedStop)
+                    raw->m_delayedStop->stop();
+                raw->stopOutput();
+                raw->m_output.reset();
+            });
+        }
+        return made;
+    }();
     return engine;
 }
 

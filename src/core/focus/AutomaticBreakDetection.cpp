@@ -44,7 +44,8 @@ std::vector<BreakSession> detect(const std::vector<FocusActivitySpan>& spans,
 {
     if (!configuration.isEnabled || activeManualFocus)
         return {};
-    const std::vector<FocusActivitySpan> normalized = FocusActivitySpanNormalization::normalize(spans);
+    const std::vector<FocusActivitySpan> normalized
+        = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(spans);
     std::vector<BreakSession> breaks;
     for (const IdleRegion& region : continuousIdleRegions(normalized, FocusTime::ms(now))) {
         if (static_cast<double>(region.end - region.start) / 1000.0 < minimumIdleSeconds)

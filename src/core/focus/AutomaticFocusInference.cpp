@@ -219,7 +219,8 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
     const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
     const QDateTime& now)
 {
-    const std::vector<FocusActivitySpan> normalized = FocusActivitySpanNormalization::normalize(spans);
+    const std::vector<FocusActivitySpan> normalized
+        = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(spans);
     if (normalized.empty())
         return {};
     Axis axis;

@@ -38,21 +38,25 @@ bool sameEvidence(const FocusActivitySpan& a, const FocusActivitySpan& b)
         && a.domain == b.domain && a.isIdle == b.isIdle && a.isBreakEligibleIdle == b.isBreakEligibleIdle;
 }
 
-FocusActivitySpan projectedSpan(const FocusActivitySpan& span, std::int64_t start, std::int64_t end)
-{
-    FocusActivitySpan out = span;
-    out.startedAt = fromMs(start);
-    out.endedAt = fromMs(end);
-    out.id = StableID::uuid(QStringLiteral("normalized-focus-activity-span"),
-        { Json::uuidText(span.sourceEventID), StableID::secondsText(out.startedAt),
-            StableID::secondsText(out.endedAt), optionalUuidText(span.labelID),
-            span.isIdle ? QStringLiteral("idle") : QStringLiteral("active") });
-    return out;
-}
+std::vector<FocusActivitySpan> normalizeSpans(
+    const std::vector<FocusActivitySpan>& spans, bool withIdentifiers);
 
 } // namespace
 
 std::vector<FocusActivitySpan> normalize(const std::vector<FocusActivitySpan>& spans)
+{
+    return normalizeSpans(spans, true);
+}
+
+std::vector<FocusActivitySpan> normalizeWithoutIdentifiers(const std::vector<FocusActivitySpan>& spans)
+{
+    return normalizeSpans(spans, false);
+}
+
+namespace {
+
+std::vector<FocusActivitySpan> normalizeSpans(
+    const std::vector<FocusActivitySpan>& spans, bool withIdentifiers)
 {
     struct Candidate {
         std::int64_t start;
@@ -106,15 +110,42 @@ std::vector<FocusActivitySpan> normalize(const std::vector<FocusActivitySpan>& s
                 winner = &other;
         }
         if (!out.empty() && lastEnd == a && sameEvidence(out.back(), *winner)) {
-            const std::int64_t start = ms(out.back().startedAt);
-            out.back() = projectedSpan(*winner, start, b);
+            const QDateTime start = out.back().startedAt;
+            out.back() = *winner;
+            out.back().startedAt = start;
         } else {
-            out.push_back(projectedSpan(*winner, a, b));
+            out.push_back(*winner);
+            out.back().startedAt = fromMs(a);
         }
+        out.back().endedAt = fromMs(b);
         lastEnd = b;
+    }
+    // Identifiers once per output span, after the joins; neighbouring spans mostly share
+    // their event and label, so their texts are kept from one span to the next.
+    if (withIdentifiers) {
+        std::optional<QUuid> lastEvent;
+        QString eventText;
+        std::optional<std::optional<QUuid>> lastLabel;
+        QString labelText;
+        for (FocusActivitySpan& span : out) {
+            if (lastEvent != span.sourceEventID) {
+                lastEvent = span.sourceEventID;
+                eventText = Json::uuidText(span.sourceEventID);
+            }
+            if (lastLabel != span.labelID) {
+                lastLabel = span.labelID;
+                labelText = optionalUuidText(span.labelID);
+            }
+            span.id = StableID::uuid(QStringLiteral("normalized-focus-activity-span"),
+                { eventText, FocusTime::secondsText(ms(span.startedAt)),
+                    FocusTime::secondsText(ms(span.endedAt)), labelText,
+                    span.isIdle ? QStringLiteral("idle") : QStringLiteral("active") });
+        }
     }
     return out;
 }
+
+} // namespace
 
 } // namespace FocusActivitySpanNormalization
 
@@ -276,7 +307,6 @@ std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityE
             || event->eventType == CapturedActivityEventType::lockScreen;
         const bool breakEligible = event->eventType == CapturedActivityEventType::idle;
         const std::optional<QString> domain = hostOf(event->url);
-        const QString eventText = Json::uuidText(event->id);
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
             const std::int64_t a = cuts[c];
             const std::int64_t b = cuts[c + 1];
@@ -292,8 +322,9 @@ std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityE
             FocusActivitySpan span;
             span.startedAt = fromMs(a);
             span.endedAt = fromMs(b);
-            span.id = StableID::uuid(QStringLiteral("focus-activity-span"),
-                { eventText, StableID::secondsText(span.startedAt), StableID::secondsText(span.endedAt) });
+            // A raw piece's own identifier could only break a tie between two pieces of one
+            // event over one interval, which the cut points never make; every span that
+            // leaves here carries its normalized identifier, so the raw one is not built.
             span.sourceEventID = event->id;
             span.labelID = labelID;
             span.appName = event->appName;
@@ -405,7 +436,8 @@ std::vector<ProjectedFocusSession> project(const std::vector<FocusTimelineSessio
     const QDateTime& now)
 {
     const std::int64_t nowMs = ms(now);
-    const std::vector<FocusActivitySpan> normalized = FocusActivitySpanNormalization::normalize(spans);
+    const std::vector<FocusActivitySpan> normalized
+        = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(spans);
     std::unordered_map<QString, const DirectionLabel*> labelIndex;
     std::set<QUuid> eligible;
     for (const DirectionLabel& label : labels) {

@@ -70,4 +70,9 @@ namespace FocusActivitySpanNormalization {
 // texts); touching pieces with the same evidence are joined. Idempotent.
 std::vector<FocusActivitySpan> normalize(const std::vector<FocusActivitySpan>& spans);
 
+// The same spans with their identifiers left as they came in, for readers that never look
+// at span identifiers (projection, inference, break detection): identifiers are the
+// costly part of a day's worth of spans.
+std::vector<FocusActivitySpan> normalizeWithoutIdentifiers(const std::vector<FocusActivitySpan>& spans);
+
 } // namespace FocusActivitySpanNormalization

@@ -124,3 +124,22 @@ TEST_F(FocusStoreTest, AManualSessionIsMeasuredForTheDrawer)
     EXPECT_EQ(projected->apps[0].name, QStringLiteral("Visual Studio Code"));
     EXPECT_DOUBLE_EQ(projected->apps[0].duration, 30 * 60);
 }
+
+TEST_F(FocusStoreTest, SwitchingALabelsEligibilityRerunsTheInferenceAndKeepsWhatIsStored)
+{
+    appendEvent(1, Type::appActive, at(9, 0), at(9, 40));
+    clock = at(10, 0);
+    start();
+    store->reloadCapturedActivityEvents(clock);
+    ASSERT_EQ(storedSessions().size(), 1u);
+    const QUuid coding = *stableDirectionLabelID(TimeBlockLabel::coding);
+    store->setLabelFocusEligibility(coding, false);
+    const auto label = std::find_if(store->direction().labels.begin(), store->direction().labels.end(),
+        [&](const DirectionLabel& l) { return l.id == coding; });
+    ASSERT_NE(label, store->direction().labels.end());
+    EXPECT_FALSE(label->isFocusEligible);
+    // The stored inferred session stays: reconciliation keeps what no longer comes out.
+    EXPECT_EQ(storedSessions().size(), 1u);
+    EXPECT_EQ(store->todayFlow().focusSessions.size(), 1u);
+    EXPECT_TRUE(store->persistenceState().isActive());
+}

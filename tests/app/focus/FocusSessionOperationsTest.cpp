@@ -177,3 +177,49 @@ TEST_F(FocusStoreTest, MuteFlowPadAndTheStoredPreference)
     EXPECT_EQ(store->flowSoundControl(), (AppStore::FlowSoundControl { 1.0f, 0.0f }));
     EXPECT_EQ(sound->calls.back(), QStringLiteral("control:1,0"));
 }
+
+TEST_F(FocusStoreTest, AClockThatGoesBackGivesNoNegativePause)
+{
+    start();
+    store->selectFocusDuration(FocusDuration::open);
+    store->startFocus(at(10, 0), std::nullopt);
+    store->pauseFocus(at(10, 10));
+    store->resumeFocus(at(10, 5));
+    EXPECT_DOUBLE_EQ(store->focus().activeSession->accumulatedPausedDuration, 0);
+    store->pauseFocus(at(9, 50));
+    EXPECT_EQ(store->focus().activeSession->pausedAt, at(10, 0));
+}
+
+TEST_F(FocusStoreTest, PanelAndMenuBarEntriesCountTheirUse)
+{
+    start();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        FocusPhase phase;
+    };
+    const std::vector<Step> steps {
+        { "start from the panel", [&] { store->startFocusFromNotch(clock, std::nullopt); },
+            FocusPhase::active },
+        { "a second start counts nothing", [&] { store->startFocusFromMenuBar(); }, FocusPhase::active },
+        { "toggle pauses", [&] { store->toggleFocusPauseFromMenuBar(); }, FocusPhase::paused },
+        { "toggle resumes", [&] { store->toggleFocusPauseFromMenuBar(); }, FocusPhase::active },
+        { "end from the menu bar", [&] { store->endFocusFromMenuBar(); }, FocusPhase::ended },
+        { "toggle with nothing running still counts", [&] { store->toggleFocusPauseFromMenuBar(); },
+            FocusPhase::ended },
+        { "start from the menu bar", [&] { store->startFocusFromMenuBar(); }, FocusPhase::active },
+        { "end from the panel", [&] { store->endFocusFromNotch(); }, FocusPhase::ended },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(store->focus().phase(), step.phase);
+    }
+    const auto& counters = store->notchMenuBarSignals();
+    EXPECT_EQ(counters.notchFocusStarts, 1);
+    EXPECT_EQ(counters.menuBarFocusStarts, 1);
+    EXPECT_EQ(counters.menuBarFocusControls, 4);
+    EXPECT_EQ(counters.notchFocusControls, 1);
+    store->openFocusFromNotch();
+    EXPECT_EQ(store->selectedSection(), ShellSection::focus);
+}

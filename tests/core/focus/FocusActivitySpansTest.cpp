@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/StableID.h"
 #include "core/focus/FocusSessionProjection.h"
+#include "core/focus/FocusTime.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +179,12 @@ TEST(FocusActivitySpanNormalization, DropsEmptySpansJoinsRepeatsKeepsGaps)
     ASSERT_EQ(twice.size(), 2u);
     EXPECT_EQ(twice[0].endedAt, at(11, 0));
     EXPECT_EQ(twice[1].startedAt, at(12, 0));
+}
+
+TEST(FocusActivitySpans, FastSecondsTextMatchesTheIdentifierForm)
+{
+    for (qint64 ms : { 0LL, 1LL, -1LL, -500LL, 999LL, 1'000LL, 1'772'700'000'123LL, -1'772'700'000'123LL })
+        EXPECT_EQ(
+            FocusTime::secondsText(ms), StableID::secondsText(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)))
+            << ms;
 }
