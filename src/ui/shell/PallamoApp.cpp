@@ -144,8 +144,11 @@ void PallamoApp::runStartupTask()
 void PallamoApp::handleLaterLaunch(const QStringList& arguments)
 {
     m_delegate->openURLs(LaunchArguments::callbackURLs(arguments));
-    if (m_delegate->applicationShouldHandleReopen() && m_window)
+    if (m_delegate->applicationShouldHandleReopen() && m_window) {
         m_window->bringForward();
+        if (m_account->isReady())
+            m_store.onlineAccountAccessDidBecomeAvailable();
+    }
 }
 
 void PallamoApp::openSettings()
@@ -153,6 +156,9 @@ void PallamoApp::openSettings()
     if (!m_window)
         return;
     m_window->bringForward();
+    // The settings live in the main interface, which the gate keeps back until sign-in.
+    if (m_window->isShowingGate())
+        return;
     ShellStoreOperations::selectShellSection(m_store, ShellSection::settings, m_store.now(), m_store.calendar());
 }
 

@@ -241,6 +241,11 @@ TEST(PallamoAppAccount, TheGateSignsInThroughACallbackFromALaterLaunch)
     // The callback that came with the launch waited for the handler and reached the session.
     EXPECT_EQ(f.session.oauth->callbacks, (std::vector<QUrl> { QUrl(early) }));
 
+    // The settings command waits for the main interface.
+    f.app->openSettings();
+    EXPECT_TRUE(f.app->mainWindow()->isShowingGate());
+    EXPECT_FALSE(f.shell.store->isSettingsPresented());
+
     QTest::mouseClick(f.app->gate()->primaryButton(), Qt::LeftButton);
     EXPECT_EQ(f.session.oauth->authorizeCalls, 1);
     const QString later = QStringLiteral("pallamo://auth/callback?code=c&state=s");
@@ -253,6 +258,8 @@ TEST(PallamoAppAccount, TheGateSignsInThroughACallbackFromALaterLaunch)
     EXPECT_FALSE(f.app->mainWindow()->isShowingGate());
     EXPECT_TRUE(f.app->delegate().isRuntimeActive());
     EXPECT_EQ(f.app->mainWindow()->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
+    f.app->openSettings();
+    EXPECT_TRUE(f.shell.store->isSettingsPresented());
 }
 
 TEST(PallamoAppAccount, ABuildWithoutAccountSettingsHasNoGate)
