@@ -262,6 +262,28 @@ TEST(PallamoAppAccount, TheGateSignsInThroughACallbackFromALaterLaunch)
     EXPECT_TRUE(f.shell.store->isSettingsPresented());
 }
 
+TEST(PallamoAppAccount, TheGatesCancelAndRetryActInTheProgramsWindow)
+{
+    AppFixture f(std::nullopt);
+    f.app->start();
+    settle();
+    AccountGateView* gate = f.app->gate();
+    QTest::mouseClick(gate->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(gate->cancelButton());
+    QTest::mouseClick(gate->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(f.session.controller->phase(), AccountSessionPhase::signedOut());
+    EXPECT_TRUE(f.app->mainWindow()->isShowingGate());
+
+    f.session.fail(AccountSessionFailure::accountBootstrap);
+    ASSERT_EQ(gate->primaryButton()->text(), QStringLiteral("重试"));
+    QTest::mouseClick(gate->primaryButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(f.session.controller->isReady());
+    EXPECT_EQ(f.session.oauth->authorizeCalls, 2); // the retry repeated the bootstrap only
+    EXPECT_FALSE(f.app->mainWindow()->isShowingGate());
+    EXPECT_TRUE(f.app->delegate().isRuntimeActive());
+}
+
 TEST(PallamoAppAccount, ABuildWithoutAccountSettingsHasNoGate)
 {
     ShellStoreFixture shell;
