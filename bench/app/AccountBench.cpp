@@ -86,18 +86,26 @@ BENCHMARK(AccountAccessTokenFresh)->Iterations(1000000)->Unit(benchmark::kNanose
 void SecretServiceRead(benchmark::State& state)
 {
     application();
-    static QProcess* bus = [] {
-        auto* daemon = new QProcess;
-        daemon->start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        daemon->waitForStarted(5000);
-        QByteArray address;
-        while (!address.contains('\n') && daemon->waitForReadyRead(5000))
-            address += daemon->readAllStandardOutput();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
-        return daemon;
-    }();
-    Q_UNUSED(bus);
+    // Stopped when the benchmark process ends.
+    struct Bus {
+        QProcess daemon;
+        Bus()
+        {
+            daemon.start(QStringLiteral("dbus-daemon"),
+                { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+            daemon.waitForStarted(5000);
+            QByteArray address;
+            while (!address.contains('\n') && daemon.waitForReadyRead(5000))
+                address += daemon.readAllStandardOutput();
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+        }
+        ~Bus()
+        {
+            daemon.kill();
+            daemon.waitForFinished(2000);
+        }
+    };
+    static Bus bus;
     GnomeKeyringSession keyring;
     if (!keyring.start()) {
         state.SkipWithError("gnome-keyring-daemon did not start");

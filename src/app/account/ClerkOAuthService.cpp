@@ -21,8 +21,6 @@ ClerkOAuthService::ClerkOAuthService(ClerkOAuthConfiguration configuration, QNet
 {
 }
 
-ClerkOAuthService::~ClerkOAuthService() { *m_alive = false; }
-
 bool ClerkOAuthService::openWithDesktop(const QUrl& url)
 {
     // Platform plugins without desktop services (offscreen, minimal) would write the

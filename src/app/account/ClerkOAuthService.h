@@ -43,7 +43,6 @@ public:
     ClerkOAuthService(ClerkOAuthConfiguration configuration, QNetworkAccessManager& session,
         URLOpener openExternalURL, SecureRandomBytes random = systemRandomBytes,
         int deadlineMilliseconds = tokenDeadlineMilliseconds);
-    ~ClerkOAuthService() override;
 
     void authorize(AccountCallback<OAuthTokens> done) override;
     void handleAuthorizationCallback(const QUrl& url, std::function<void()> done) override;
@@ -77,5 +76,4 @@ private:
     SecureRandomBytes m_random;
     int m_deadlineMilliseconds;
     std::optional<PendingAuthorization> m_pending;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

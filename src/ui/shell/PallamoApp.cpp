@@ -178,8 +178,11 @@ void PallamoApp::runStartupTask()
 void PallamoApp::handleLaterLaunch(const QStringList& arguments, const QString& activationToken)
 {
     m_delegate->openURLs(LaunchArguments::callbackURLs(arguments));
-    if (m_delegate->applicationShouldHandleReopen() && m_window)
+    if (m_delegate->applicationShouldHandleReopen() && m_window) {
         m_window->bringForward(activationToken);
+        if (m_account->isReady())
+            m_store.onlineAccountAccessDidBecomeAvailable();
+    }
 }
 
 void PallamoApp::openSettings()
@@ -187,6 +190,11 @@ void PallamoApp::openSettings()
     // Only the signed-in window hosts settings; without it the command does nothing.
     if (!m_window)
         return;
+    // The settings live in the main interface, which the gate keeps back until sign-in.
+    if (m_window->isShowingGate()) {
+        m_window->bringForward();
+        return;
+    }
     SettingsNavigation::open(m_store, [this] {
         if (m_window)
             m_window->show();

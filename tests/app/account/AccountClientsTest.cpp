@@ -98,10 +98,8 @@ TEST(AccountBootstrapClient, TurnsEachBadAnswerIntoItsError)
         ASSERT_TRUE(result && !result->hasValue()) << c.status << c.body.constData();
         switch (c.expect) {
         case Expect::rejected:
-            EXPECT_EQ(accountErrorAs<AccountBootstrapError>(result->error())
-                    ? *accountErrorAs<AccountBootstrapError>(result->error())
-                    : AccountBootstrapError::invalidResponse,
-                AccountBootstrapError::rejected)
+            ASSERT_TRUE(accountErrorAs<AccountBootstrapError>(result->error())) << c.status;
+            EXPECT_EQ(*accountErrorAs<AccountBootstrapError>(result->error()), AccountBootstrapError::rejected)
                 << c.status;
             break;
         case Expect::invalidResponse:

@@ -492,8 +492,9 @@ TEST(AccountSessionController, EachRefreshFailureHasItsErrorAndSession)
             EXPECT_FALSE(f.controller->profile()) << c.name;
             EXPECT_FALSE(f.controller->hasStoredSessionCandidate());
         }
-        if (c.bootstrapFails)
+        if (c.bootstrapFails) {
             EXPECT_EQ(f.store->token, QStringLiteral("RT-2")); // rotated before the bootstrap
+        }
     }
 
     // After a transport failure the next call tries again.

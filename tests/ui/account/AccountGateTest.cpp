@@ -241,6 +241,11 @@ TEST(PallamoAppAccount, TheGateSignsInThroughACallbackFromALaterLaunch)
     // The callback that came with the launch waited for the handler and reached the session.
     EXPECT_EQ(f.session.oauth->callbacks, (std::vector<QUrl> { QUrl(early) }));
 
+    // The settings command waits for the main interface.
+    f.app->openSettings();
+    EXPECT_TRUE(f.app->mainWindow()->isShowingGate());
+    EXPECT_FALSE(f.shell.store->isSettingsPresented());
+
     QTest::mouseClick(f.app->gate()->primaryButton(), Qt::LeftButton);
     EXPECT_EQ(f.session.oauth->authorizeCalls, 1);
     const QString later = QStringLiteral("pallamo://auth/callback?code=c&state=s");
@@ -253,6 +258,30 @@ TEST(PallamoAppAccount, TheGateSignsInThroughACallbackFromALaterLaunch)
     EXPECT_FALSE(f.app->mainWindow()->isShowingGate());
     EXPECT_TRUE(f.app->delegate().isRuntimeActive());
     EXPECT_EQ(f.app->mainWindow()->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
+    f.app->openSettings();
+    EXPECT_TRUE(f.shell.store->isSettingsPresented());
+}
+
+TEST(PallamoAppAccount, TheGatesCancelAndRetryActInTheProgramsWindow)
+{
+    AppFixture f(std::nullopt);
+    f.app->start();
+    settle();
+    AccountGateView* gate = f.app->gate();
+    QTest::mouseClick(gate->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(gate->cancelButton());
+    QTest::mouseClick(gate->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(f.session.controller->phase(), AccountSessionPhase::signedOut());
+    EXPECT_TRUE(f.app->mainWindow()->isShowingGate());
+
+    f.session.fail(AccountSessionFailure::accountBootstrap);
+    ASSERT_EQ(gate->primaryButton()->text(), QStringLiteral("重试"));
+    QTest::mouseClick(gate->primaryButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(f.session.controller->isReady());
+    EXPECT_EQ(f.session.oauth->authorizeCalls, 2); // the retry repeated the bootstrap only
+    EXPECT_FALSE(f.app->mainWindow()->isShowingGate());
+    EXPECT_TRUE(f.app->delegate().isRuntimeActive());
 }
 
 TEST(PallamoAppAccount, ABuildWithoutAccountSettingsHasNoGate)
