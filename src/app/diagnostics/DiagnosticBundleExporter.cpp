@@ -443,6 +443,8 @@ void DiagnosticBundleExporter::backupDatabase(const QString& source, const QStri
             != SQLITE_OK
         || !snapshot.db)
         failSQLite(snapshot.db, "cannot create snapshot");
+    // The copy is scratch until archived: no waiting for the disk on its writes.
+    sqlite3_exec(snapshot.db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(snapshot.db, "main", live.db, "main");
     if (!backup)
         failSQLite(snapshot.db, "");
@@ -472,6 +474,7 @@ void DiagnosticBundleExporter::limitSnapshot(const QString& copy, const QDateTim
     const QByteArray startText = StoredTimestamp::format(start).toUtf8();
     const QByteArray endText = StoredTimestamp::format(end).toUtf8();
     useDeleteJournalMode(db);
+    sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     execute(db, "PRAGMA foreign_keys = OFF");
     execute(db, "BEGIN IMMEDIATE");
     try {

@@ -170,8 +170,17 @@ TEST_F(DiagnosticExportTest, ACompletePackageHoldsTheWholeDatabaseAndNoSecrets)
 {
     const QString live = storeDatabase();
     exec(live, "PRAGMA foreign_keys = OFF; INSERT INTO settings VALUES ('p', 'k', '1', '2026-12-16T04:00:00.000Z');");
+    // A secret where the program keeps secrets and settings: the environment and the
+    // preference files.
     const QByteArray token = "fake-token-7c1e9b";
     qputenv("PALLAMO_TEST_SECRET", token);
+    QDir().mkpath(path("config/Pallamo"));
+    QFile preferences(path("config/Pallamo/preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write(R"({"account.refreshToken": {"type": "string", "value": "fake-token-7c1e9b"}})");
+    preferences.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
 
     auto log = std::make_shared<RuntimeDiagnostics>(path("log"));
     log->beginSession();
@@ -184,7 +193,9 @@ TEST_F(DiagnosticExportTest, ACompletePackageHoldsTheWholeDatabaseAndNoSecrets)
 
     DiagnosticBundleExporter e = exporter(live, DiagnosticPackageScope::complete(), log);
     EXPECT_FALSE(e.preparedMetadata().databaseStatus);
-    ASSERT_EQ(e.exportTo(out), Status::included);
+    const Status status = e.exportTo(out);
+    qputenv("XDG_CONFIG_HOME", configHome);
+    ASSERT_EQ(status, Status::included);
 
     const auto files = unzip(out);
     ASSERT_EQ(files.count(QStringLiteral("Pallamo-Diagnostic/pallamo.sqlite")), 1u);
