@@ -210,6 +210,16 @@ TEST_F(CodexCompletionControllerTest, OffMeansNothingAndSwitchingReportsTheOutco
     EXPECT_EQ(controller->setupMessage(), QStringLiteral("提醒已关闭。"));
 }
 
+TEST_F(CodexCompletionControllerTest, SwitchingOnFromABuildFolderIsRefused)
+{
+    defaults.setValue(QLatin1String(CodexCompletionController::enabledKey), PreferenceValue(false));
+    make();
+    // The test program lies in a build folder, not in an installed package.
+    EXPECT_FALSE(controller->setEnabled(true));
+    EXPECT_FALSE(controller->enabled());
+    EXPECT_EQ(controller->setupMessage(), QStringLiteral("请在已安装的 Pallamo App 中启用提醒。"));
+}
+
 TEST_F(CodexCompletionControllerTest, ListeningFollowsStartAndStop)
 {
     controller->start();

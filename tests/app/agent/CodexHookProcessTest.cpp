@@ -95,17 +95,23 @@ public:
         QDBusConnection::sessionBus().interface()->unregisterService(QStringLiteral("app.pallamo.Pallamo"));
     }
 
-    HookRun runHook(const QByteArray& input, bool fromDesktop, const QStringList& arguments = { QStringLiteral("--pallamo-codex-hook") })
+    // `launcher` runs the hook as its child (none: this test process does).
+    HookRun runHook(const QByteArray& input, bool fromDesktop, const QString& launcher = {})
     {
         QProcess hook;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), config.filePath(QStringLiteral("data")));
         environment.remove(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"));
         if (fromDesktop)
             environment.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"),
                 QStringLiteral("/usr/share/applications/") + desktopID + QStringLiteral(".desktop"));
         hook.setProcessEnvironment(environment);
-        hook.start(QStringLiteral(PALLAMO_EXECUTABLE), arguments);
+        const QStringList arguments { QStringLiteral("--pallamo-codex-hook") };
+        if (launcher.isEmpty())
+            hook.start(QStringLiteral(PALLAMO_EXECUTABLE), arguments);
+        else
+            hook.start(launcher, QStringList { QStringLiteral("20"), QStringLiteral(PALLAMO_EXECUTABLE) } + arguments);
         if (!hook.waitForStarted(5000))
             return {};
         hook.write(input);
@@ -133,6 +139,30 @@ TEST_F(CodexHookProcessTest, ADesktopRunPutsAReminderInTheRunningController)
     ASSERT_TRUE(controller->current());
     EXPECT_EQ(controller->current()->workspace, QStringLiteral("project"));
     EXPECT_EQ(controller->current()->kind, CodexCompletionEvent::Kind::completion);
+}
+
+TEST_F(CodexHookProcessTest, AnAncestorInTheDesktopAppsFolderMakesADesktopRun)
+{
+    // The desktop app: a program that stays the hook's parent (a copy of timeout(1)), named
+    // by the desktop entry's Exec.
+    const QString timeoutProgram = QStandardPaths::findExecutable(QStringLiteral("timeout"));
+    if (timeoutProgram.isEmpty())
+        GTEST_SKIP() << "needs timeout(1)";
+    const QString folder = config.filePath(QStringLiteral("AgentApp"));
+    QDir().mkpath(folder);
+    const QString app = folder + QStringLiteral("/agent-app");
+    ASSERT_TRUE(QFile::copy(timeoutProgram, app));
+    QFile(app).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(config.filePath(QStringLiteral("data/applications")));
+    QFile entry(config.filePath(QStringLiteral("data/applications/com.example.Agent.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Agent\nExec=" + QFile::encodeName(app) + " --open %U\n");
+    entry.close();
+
+    const HookRun run = runHook(stopPayload(), false, app);
+    EXPECT_EQ(run.output, QByteArray("{}\n"));
+    pumpUntil([&] { return controller->current().has_value(); }, 2000);
+    EXPECT_TRUE(controller->current());
 }
 
 TEST_F(CodexHookProcessTest, EveryOtherRunAnswersTheSameAndDeliversNothing)
