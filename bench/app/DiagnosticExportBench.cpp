@@ -21,20 +21,25 @@ struct YearDatabase {
 
     YearDatabase()
     {
-        { SQLiteZedeRiviRepository schema(path); }
+        {
+            SQLiteZedeRiviRepository schema(path);
+        }
         LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
         const int spacing = 365 * 86400 / yearEvents;
         db.transaction([&] {
-            db.execute("INSERT OR IGNORE INTO profiles VALUES ('local-profile', 'Local Profile', 'Asia/Shanghai',"
-                       " '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')");
+            db.execute(
+                "INSERT OR IGNORE INTO profiles VALUES ('local-profile', 'Local Profile', 'Asia/Shanghai',"
+                " '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')");
             for (int n = 0; n < yearEvents; ++n) {
                 const QDateTime start = yearStart.addSecs(qint64(n) * spacing);
-                db.execute("INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
-                           " bundle_id, window_title, metadata_json, created_at)"
-                           " VALUES (?, 'local-profile', 'appActive', ?, ?, 'Code', 'code', ?, '{}', ?)",
+                db.execute(
+                    "INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
+                    " bundle_id, window_title, metadata_json, created_at)"
+                    " VALUES (?, 'local-profile', 'appActive', ?, ?, 'Code', 'code', ?, '{}', ?)",
                     { Json::uuidText(QUuid::createUuid()), StoredTimestamp::format(start),
                         StoredTimestamp::format(start.addSecs(spacing)),
-                        QString::fromUtf8("周报 %1 - 飞书文档 - 项目复盘与下周计划").arg(n % 400), StoredTimestamp::format(start) });
+                        QString::fromUtf8("周报 %1 - 飞书文档 - 项目复盘与下周计划").arg(n % 400),
+                        StoredTimestamp::format(start) });
             }
         });
     }

@@ -22,12 +22,16 @@ TEST(SwayShortcutsTest, HeadlessSwayOffersNoGlobalShortcuts)
     const HeadlessSway sway = startSway(processes, *session);
     ASSERT_TRUE(sway.ok()) << sway.error.toStdString();
 
-    const bool wayland = WaylandBackendChoice::isWaylandSession(sway.waylandDisplay, QStringLiteral("wayland"));
+    const bool wayland
+        = WaylandBackendChoice::isWaylandSession(sway.waylandDisplay, QStringLiteral("wayland"));
     ASSERT_TRUE(wayland);
     std::unique_ptr<GlobalKeyBackend> backend
         = GlobalKeyBackends::forSession(wayland, session->sessionBus(QStringLiteral("sway-shortcuts-test")));
-    backend->bind({ { QStringLiteral("pallamo.shortcut.newTodo"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T), {} },
-        { QStringLiteral("pallamo.shortcut.quickTimeBlockNote"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_M), {} } });
+    backend->bind({ { QStringLiteral("pallamo.shortcut.newTodo"),
+                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T), {} },
+        { QStringLiteral("pallamo.shortcut.quickTimeBlockNote"),
+            QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_M), {} } });
     EXPECT_EQ(backend->state(QStringLiteral("pallamo.shortcut.newTodo")), GlobalKeyState::unsupported);
-    EXPECT_EQ(backend->state(QStringLiteral("pallamo.shortcut.quickTimeBlockNote")), GlobalKeyState::unsupported);
+    EXPECT_EQ(
+        backend->state(QStringLiteral("pallamo.shortcut.quickTimeBlockNote")), GlobalKeyState::unsupported);
 }

@@ -41,7 +41,8 @@ StoredGlobalShortcutRegistry::StoredGlobalShortcutRegistry(
 
 StoredGlobalShortcutRegistry::~StoredGlobalShortcutRegistry() = default;
 
-std::unique_ptr<GlobalShortcutRegistry> StoredGlobalShortcutRegistry::forThisDesktop(PreferenceStore& defaults)
+std::unique_ptr<GlobalShortcutRegistry> StoredGlobalShortcutRegistry::forThisDesktop(
+    PreferenceStore& defaults)
 {
     return std::make_unique<StoredGlobalShortcutRegistry>(defaults, GlobalKeyBackends::forThisSession());
 }
@@ -64,7 +65,8 @@ GlobalShortcutRegistry::Status StoredGlobalShortcutRegistry::status(const QStrin
     return toStatus(m_backend->state(name));
 }
 
-std::optional<QString> StoredGlobalShortcutRegistry::setShortcut(const QString& name, const QKeySequence& sequence)
+std::optional<QString> StoredGlobalShortcutRegistry::setShortcut(
+    const QString& name, const QKeySequence& sequence)
 {
     if (!names().contains(name))
         return QStringLiteral("未知的快捷键。");

@@ -11,7 +11,8 @@ Q_LOGGING_CATEGORY(lcGlobalKeyBackends, "app.pallamo.Pallamo.GlobalShortcut")
 
 namespace GlobalKeyBackends {
 
-std::unique_ptr<GlobalKeyBackend> forSession(bool wayland, const QDBusConnection& sessionBus, const QByteArray& x11Display)
+std::unique_ptr<GlobalKeyBackend> forSession(
+    bool wayland, const QDBusConnection& sessionBus, const QByteArray& x11Display)
 {
     if (wayland) {
         if (PortalGlobalKeyBackend::isOffered(sessionBus))
