@@ -76,3 +76,34 @@ static void BM_DiagnosticExportOneDayOfAYear(benchmark::State& state)
     exportOnce(state, DiagnosticPackageScope::selectedDay(day, day.addDays(1)));
 }
 BENCHMARK(BM_DiagnosticExportOneDayOfAYear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The two database steps alone: the online backup of the year, and its reduction to a day.
+static void BM_DiagnosticSnapshotSteps(benchmark::State& state)
+{
+    YearDatabase year;
+    QTemporaryDir out;
+    const bool reduce = state.range(0) == 1;
+    const QDateTime day = yearStart.addDays(200).addSecs(3 * 3600);
+    int n = 0;
+    for (auto _ : state) {
+        const QString copy = out.filePath(QStringLiteral("copy-%1.sqlite").arg(n++));
+        if (reduce) {
+            state.PauseTiming();
+            DiagnosticBundleExporter::backupDatabase(year.path, copy);
+            state.ResumeTiming();
+            DiagnosticBundleExporter::limitSnapshot(copy, day, day.addDays(1));
+        } else {
+            DiagnosticBundleExporter::backupDatabase(year.path, copy);
+        }
+        state.PauseTiming();
+        QFile::remove(copy);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DiagnosticSnapshotSteps)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({ "reduce" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);

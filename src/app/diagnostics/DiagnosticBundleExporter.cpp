@@ -487,7 +487,11 @@ void DiagnosticBundleExporter::limitSnapshot(
     const QByteArray startText = StoredTimestamp::format(start).toUtf8();
     const QByteArray endText = StoredTimestamp::format(end).toUtf8();
     useDeleteJournalMode(db);
+    // A scratch copy: its rollback journal may live in memory and nothing waits for the
+    // disk; the file is switched back to the plain journal before it is packed.
     sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     execute(db, "PRAGMA foreign_keys = OFF");
     execute(db, "BEGIN IMMEDIATE");
     try {
@@ -529,6 +533,7 @@ void DiagnosticBundleExporter::limitSnapshot(
     }
     verifyIntegrity(db, "scoped snapshot integrity check failed");
     execute(db, "VACUUM");
+    useDeleteJournalMode(db);
 }
 
 void DiagnosticBundleExporter::archiveWithZip(const QString& sourceFolder, const QString& destination)

@@ -327,6 +327,9 @@ TEST_F(DaySnapshotTest, KeepsWhatOverlapsTheDayAndWhatItRefersTo)
     EXPECT_EQ(column(file, "SELECT key FROM settings"), QStringList { QStringLiteral("tracking") });
     EXPECT_EQ(column(file, "SELECT count(*) FROM action_todos"), QStringList { QStringLiteral("0") });
     EXPECT_EQ(column(file, "SELECT count(*) FROM \"odd\"\"name\""), QStringList { QStringLiteral("0") });
+    EXPECT_EQ(column(file, "PRAGMA journal_mode"), QStringList { QStringLiteral("delete") })
+        << "one file, nothing beside it";
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
 }
 
 TEST_F(DaySnapshotTest, AFailingStatementRollsEverythingBack)
