@@ -21,20 +21,25 @@ struct YearDatabase {
 
     YearDatabase()
     {
-        { SQLiteZedeRiviRepository schema(path); }
+        {
+            SQLiteZedeRiviRepository schema(path);
+        }
         LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
         const int spacing = 365 * 86400 / yearEvents;
         db.transaction([&] {
-            db.execute("INSERT OR IGNORE INTO profiles VALUES ('local-profile', 'Local Profile', 'Asia/Shanghai',"
-                       " '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')");
+            db.execute(
+                "INSERT OR IGNORE INTO profiles VALUES ('local-profile', 'Local Profile', 'Asia/Shanghai',"
+                " '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')");
             for (int n = 0; n < yearEvents; ++n) {
                 const QDateTime start = yearStart.addSecs(qint64(n) * spacing);
-                db.execute("INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
-                           " bundle_id, window_title, metadata_json, created_at)"
-                           " VALUES (?, 'local-profile', 'appActive', ?, ?, 'Code', 'code', ?, '{}', ?)",
+                db.execute(
+                    "INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
+                    " bundle_id, window_title, metadata_json, created_at)"
+                    " VALUES (?, 'local-profile', 'appActive', ?, ?, 'Code', 'code', ?, '{}', ?)",
                     { Json::uuidText(QUuid::createUuid()), StoredTimestamp::format(start),
                         StoredTimestamp::format(start.addSecs(spacing)),
-                        QString::fromUtf8("周报 %1 - 飞书文档 - 项目复盘与下周计划").arg(n % 400), StoredTimestamp::format(start) });
+                        QString::fromUtf8("周报 %1 - 飞书文档 - 项目复盘与下周计划").arg(n % 400),
+                        StoredTimestamp::format(start) });
             }
         });
     }
@@ -71,3 +76,34 @@ static void BM_DiagnosticExportOneDayOfAYear(benchmark::State& state)
     exportOnce(state, DiagnosticPackageScope::selectedDay(day, day.addDays(1)));
 }
 BENCHMARK(BM_DiagnosticExportOneDayOfAYear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The two database steps alone: the online backup of the year, and its reduction to a day.
+static void BM_DiagnosticSnapshotSteps(benchmark::State& state)
+{
+    YearDatabase year;
+    QTemporaryDir out;
+    const bool reduce = state.range(0) == 1;
+    const QDateTime day = yearStart.addDays(200).addSecs(3 * 3600);
+    int n = 0;
+    for (auto _ : state) {
+        const QString copy = out.filePath(QStringLiteral("copy-%1.sqlite").arg(n++));
+        if (reduce) {
+            state.PauseTiming();
+            DiagnosticBundleExporter::backupDatabase(year.path, copy);
+            state.ResumeTiming();
+            DiagnosticBundleExporter::limitSnapshot(copy, day, day.addDays(1));
+        } else {
+            DiagnosticBundleExporter::backupDatabase(year.path, copy);
+        }
+        state.PauseTiming();
+        QFile::remove(copy);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DiagnosticSnapshotSteps)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({ "reduce" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);

@@ -72,14 +72,15 @@ void deliver()
     std::map<QString, QString> environment;
     const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
     if (system.contains(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE")))
-        environment.emplace(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), system.value(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE")));
+        environment.emplace(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"),
+            system.value(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE")));
     const QStringList path = system.value(QStringLiteral("PATH")).split(u':', Qt::SkipEmptyParts);
     const std::optional<QString> application
         = CodexDesktopLaunch::applicationExecutable(*desktopID, CodexDesktopLaunch::dataFolders(), path);
-    const bool isDesktop = CodexDesktopLaunch::isDesktopProcess(environment, static_cast<long>(::getppid()), desktopID,
-        application, CodexDesktopLaunch::ProcessTable::live());
-    const std::optional<CodexCompletionEvent> event
-        = CodexCompletionEvent::fromHook(*input, isDesktop, QDateTime::currentDateTimeUtc(), randomIdentifier);
+    const bool isDesktop = CodexDesktopLaunch::isDesktopProcess(environment, static_cast<long>(::getppid()),
+        desktopID, application, CodexDesktopLaunch::ProcessTable::live());
+    const std::optional<CodexCompletionEvent> event = CodexCompletionEvent::fromHook(
+        *input, isDesktop, QDateTime::currentDateTimeUtc(), randomIdentifier);
     if (!event)
         return;
     const std::optional<QString> bus = CodexCompletionChannel::sessionBusAddress();

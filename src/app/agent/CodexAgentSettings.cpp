@@ -11,20 +11,14 @@
 
 namespace CodexAgentSettings {
 
-QString notificationName()
-{
-    return notificationName(static_cast<unsigned int>(::getuid()));
-}
+QString notificationName() { return notificationName(static_cast<unsigned int>(::getuid())); }
 
 QString notificationName(unsigned int uid)
 {
     return QString::fromLatin1(notificationPrefix) + QString::number(uid);
 }
 
-QString buildDesktopApplicationID()
-{
-    return QStringLiteral(PALLAMO_CODEX_DESKTOP_ID);
-}
+QString buildDesktopApplicationID() { return QStringLiteral(PALLAMO_CODEX_DESKTOP_ID); }
 
 QString threadLinkPrefix()
 {
@@ -56,7 +50,8 @@ std::optional<QString> desktopApplicationID()
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
-    return desktopApplicationID(base + QStringLiteral("/Pallamo/preferences.json"), buildDesktopApplicationID());
+    return desktopApplicationID(
+        base + QStringLiteral("/Pallamo/preferences.json"), buildDesktopApplicationID());
 }
 
 } // namespace CodexAgentSettings

@@ -27,7 +27,8 @@ std::optional<QString> executableOf(const QByteArray& procLink)
 std::optional<uint> askBus(const QDBusConnection& connection, const char* method, const QString& sender)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QLatin1String(method));
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QLatin1String(method));
     call << sender;
     const QDBusMessage reply = connection.call(call, QDBus::Block, 1000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -51,7 +52,7 @@ std::optional<QString> sessionBusAddress()
     if (runtime.isEmpty())
         return std::nullopt;
     const QString socket = runtime + QStringLiteral("/bus");
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
         return std::nullopt;
     return QStringLiteral("unix:path=") + socket;
@@ -123,7 +124,8 @@ void CodexCompletionReceiver::Deliver(const QString& notificationName, const QSt
         const std::optional<uint> uid = askBus(m_connection, "GetConnectionUnixUser", sender);
         const std::optional<uint> pid = askBus(m_connection, "GetConnectionUnixProcessID", sender);
         if (!uid || !pid || !m_callerCheck || !m_callerCheck(*uid, *pid)) {
-            sendErrorReply(QStringLiteral("app.pallamo.Pallamo.Error.Refused"), QStringLiteral("caller refused"));
+            sendErrorReply(
+                QStringLiteral("app.pallamo.Pallamo.Error.Refused"), QStringLiteral("caller refused"));
             return;
         }
     }

@@ -95,8 +95,8 @@ public:
         m_thread = std::make_unique<QThread>();
         m_thread->setObjectName(QStringLiteral("Pallamo.CodexCompletionReceiver"));
         QObject* mainThreadContext = &m_context;
-        auto* receiver = new CodexCompletionReceiver(CodexAgentSettings::notificationName(),
-            [mainThreadContext, handler](const QByteArray& json) {
+        auto* receiver = new CodexCompletionReceiver(
+            CodexAgentSettings::notificationName(), [mainThreadContext, handler](const QByteArray& json) {
                 std::optional<CodexCompletionEvent> event = CodexCompletionEvent::fromJsonBytes(json);
                 if (!event)
                     return;
@@ -127,7 +127,8 @@ public:
         if (!m_thread)
             return;
         if (CodexCompletionReceiver* receiver = m_receiver.data())
-            QMetaObject::invokeMethod(receiver, [receiver] { receiver->unregister(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                receiver, [receiver] { receiver->unregister(); }, Qt::BlockingQueuedConnection);
         m_thread->quit();
         m_thread->wait();
         m_thread.reset();
@@ -145,7 +146,8 @@ PreferenceStore* g_sharedDefaults = nullptr;
 
 } // namespace
 
-std::unique_ptr<CodexEventSource> CodexEventSource::sessionBus(std::function<bool(unsigned int, unsigned int)> allowCaller)
+std::unique_ptr<CodexEventSource> CodexEventSource::sessionBus(
+    std::function<bool(unsigned int, unsigned int)> allowCaller)
 {
     return std::make_unique<SessionBusEventSource>(std::move(allowCaller));
 }
@@ -189,10 +191,7 @@ CodexCompletionController& CodexCompletionController::shared()
     return *g_shared;
 }
 
-void CodexCompletionController::useSharedDefaults(PreferenceStore* defaults)
-{
-    g_sharedDefaults = defaults;
-}
+void CodexCompletionController::useSharedDefaults(PreferenceStore* defaults) { g_sharedDefaults = defaults; }
 
 QUrl CodexCompletionController::currentTaskURL() const
 {
@@ -228,7 +227,8 @@ void CodexCompletionController::stop()
 
 bool CodexCompletionController::setEnabled(bool flag)
 {
-    return setEnabled(flag, [] { CodexHookInstallation::install(); }, [] { CodexHookInstallation::remove(); });
+    return setEnabled(
+        flag, [] { CodexHookInstallation::install(); }, [] { CodexHookInstallation::remove(); });
 }
 
 bool CodexCompletionController::setEnabled(bool flag, const Action& install, const Action& remove)
@@ -284,9 +284,11 @@ void CodexCompletionController::receive(CodexCompletionEvent event)
     const CodexCompletionEvent::Kind kind = event.kind;
     if (!m_queue.receive(std::move(event), m_dependencies.now()))
         return;
-    qCInfo(lcCodexReminders, "desktop_event_accepted kind=%s", qPrintable(CodexCompletionEvent::rawValue(kind)));
+    qCInfo(
+        lcCodexReminders, "desktop_event_accepted kind=%s", qPrintable(CodexCompletionEvent::rawValue(kind)));
     m_setupMessage = QStringLiteral("已收到 Codex 桌面事件。");
-    const std::optional<QString> currentID = m_current ? std::optional<QString>(m_current->id()) : std::nullopt;
+    const std::optional<QString> currentID
+        = m_current ? std::optional<QString>(m_current->id()) : std::nullopt;
     const std::optional<QString> headID
         = m_queue.pending.empty() ? std::nullopt : std::optional<QString>(m_queue.pending.front().id());
     if (currentID != headID) {

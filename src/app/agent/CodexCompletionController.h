@@ -36,7 +36,8 @@ public:
 
     // The application's: a receiver on its own thread on the session bus. `allowCaller`
     // (uid, pid) decides who may deliver; none: callers of this uid running this program.
-    static std::unique_ptr<CodexEventSource> sessionBus(std::function<bool(unsigned int, unsigned int)> allowCaller = {});
+    static std::unique_ptr<CodexEventSource> sessionBus(
+        std::function<bool(unsigned int, unsigned int)> allowCaller = {});
 };
 
 // The running application's receiver of coding-agent events: feeds them through the

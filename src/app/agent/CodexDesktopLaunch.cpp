@@ -18,9 +18,10 @@ constexpr std::array<const char*, 14> shellsAndTerminals { "sh", "dash", "bash",
 // Folders many unrelated programs share: there only the executable itself counts.
 bool isSharedFolder(const QString& folder)
 {
-    static const QStringList shared { QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
-        QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/local/sbin"),
-        QStringLiteral("/usr/games"), QDir::homePath() + QStringLiteral("/.local/bin"), QDir::homePath() + QStringLiteral("/bin") };
+    static const QStringList shared { QStringLiteral("/bin"), QStringLiteral("/sbin"),
+        QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/bin"),
+        QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/games"),
+        QDir::homePath() + QStringLiteral("/.local/bin"), QDir::homePath() + QStringLiteral("/bin") };
     return shared.contains(folder) || folder == QStringLiteral("/");
 }
 
@@ -124,7 +125,8 @@ std::optional<QString> applicationExecutable(
     if (desktopEntryID.isEmpty() || desktopEntryID.contains(u'/'))
         return std::nullopt;
     for (const QString& folder : dataFolders) {
-        const QString entry = folder + QStringLiteral("/applications/") + desktopEntryID + QStringLiteral(".desktop");
+        const QString entry
+            = folder + QStringLiteral("/applications/") + desktopEntryID + QStringLiteral(".desktop");
         if (!QFileInfo(entry).isFile())
             continue;
         std::optional<QString> program = readEntryKey(entry, QStringLiteral("TryExec"));
@@ -184,7 +186,8 @@ bool isDesktopProcess(const std::map<QString, QString>& environment, long parent
     for (int examined = 0; examined < ancestorLimit; ++examined) {
         if (pid <= 1)
             return false;
-        const std::optional<QString> executable = processes.executableOf ? processes.executableOf(pid) : std::nullopt;
+        const std::optional<QString> executable
+            = processes.executableOf ? processes.executableOf(pid) : std::nullopt;
         if (executable) {
             if (applicationExecutable && belongsToApplication(*executable, *applicationExecutable))
                 return true;

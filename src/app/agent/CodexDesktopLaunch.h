@@ -28,8 +28,8 @@ struct ProcessTable {
 
 // The desktop entry's TryExec (else the first word of Exec), found through PATH when it
 // names no folder, with links resolved; none when the entry is not found.
-std::optional<QString> applicationExecutable(const QString& desktopEntryID, const QStringList& dataFolders,
-    const QStringList& pathFolders);
+std::optional<QString> applicationExecutable(
+    const QString& desktopEntryID, const QStringList& dataFolders, const QStringList& pathFolders);
 // The XDG data folders in lookup order (data home first).
 QStringList dataFolders();
 

@@ -85,7 +85,7 @@ QString safeTarget(const QString& path)
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         throw Failure(FailureKind::unsafeLocation);
     const QByteArray native = QFile::encodeName(path);
-    struct stat link {};
+    struct stat link { };
     if (::lstat(native.constData(), &link) != 0) {
         if (errno == ENOENT)
             return path;
@@ -96,9 +96,9 @@ QString safeTarget(const QString& path)
     if (!S_ISLNK(link.st_mode))
         throw Failure(FailureKind::unsafeLocation);
     char resolved[PATH_MAX] {};
-    struct stat target {};
-    if (!::realpath(native.constData(), resolved) || ::stat(resolved, &target) != 0 || !S_ISREG(target.st_mode)
-        || target.st_uid != ::getuid())
+    struct stat target { };
+    if (!::realpath(native.constData(), resolved) || ::stat(resolved, &target) != 0
+        || !S_ISREG(target.st_mode) || target.st_uid != ::getuid())
         throw Failure(FailureKind::unsafeLocation);
     return QFile::decodeName(resolved);
 }
@@ -107,9 +107,10 @@ QString safeTarget(const QString& path)
 void replaceAtomically(const QString& path, const QByteArray& content)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat existing {};
+    struct stat existing { };
     const bool exists = ::stat(native.constData(), &existing) == 0;
-    QByteArray temporary = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.hooks.json.XXXXXX"));
+    QByteArray temporary
+        = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.hooks.json.XXXXXX"));
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         failWithErrno(errno);
@@ -120,7 +121,8 @@ void replaceAtomically(const QString& path, const QByteArray& content)
     };
     qsizetype written = 0;
     while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
+        const ssize_t n
+            = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -289,7 +291,8 @@ bool isPackaged(const QString& executablePath)
 {
     if (executablePath.isEmpty())
         return false;
-    const QString entry = QFileInfo(executablePath).absolutePath() + u'/' + QLatin1String(packagedDesktopEntry);
+    const QString entry
+        = QFileInfo(executablePath).absolutePath() + u'/' + QLatin1String(packagedDesktopEntry);
     return QFileInfo(entry).isFile();
 }
 
@@ -303,9 +306,6 @@ void install()
     write(hooksPath(), executable);
 }
 
-void remove()
-{
-    write(hooksPath(), std::nullopt);
-}
+void remove() { write(hooksPath(), std::nullopt); }
 
 } // namespace CodexHookInstallation

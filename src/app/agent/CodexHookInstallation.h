@@ -11,7 +11,15 @@
 // changed meanwhile, or one at an unsafe place. Static operations, no state.
 namespace CodexHookInstallation {
 
-enum class FailureKind { malformed, invalidJson, changed, unpackaged, unconfigured, unsafeLocation, fileSystem };
+enum class FailureKind {
+    malformed,
+    invalidJson,
+    changed,
+    unpackaged,
+    unconfigured,
+    unsafeLocation,
+    fileSystem
+};
 
 class Failure : public std::runtime_error {
 public:

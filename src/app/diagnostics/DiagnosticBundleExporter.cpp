@@ -33,10 +33,7 @@ using Error = DiagnosticBundleExportError;
 const QString packageFolderName = QStringLiteral("Pallamo-Diagnostic");
 const QString stagingPrefix = QStringLiteral("Pallamo-Diagnostic-");
 
-QString uuidUpper(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+QString uuidUpper(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 QString snapshotFileName(const DiagnosticPackageScope& scope)
 {
@@ -46,7 +43,8 @@ QString snapshotFileName(const DiagnosticPackageScope& scope)
 
 [[noreturn]] void failFileSystem(const QString& what, int error)
 {
-    throw Error(Error::Kind::fileSystem, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+    throw Error(
+        Error::Kind::fileSystem, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // A new file readable by its owner only, written whole.
@@ -58,7 +56,8 @@ void writePrivateFile(const QString& path, const QByteArray& content)
         failFileSystem(QFileInfo(path).fileName(), errno);
     qsizetype written = 0;
     while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
+        const ssize_t n
+            = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -102,7 +101,8 @@ void execute(sqlite3* db, const char* sql, const std::vector<QByteArray>& bindin
         failSQLite(db, "");
     int index = 1;
     for (const QByteArray& text : bindings)
-        sqlite3_bind_text(statement, index++, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(
+            statement, index++, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     const int step = sqlite3_step(statement);
     sqlite3_finalize(statement);
     if (step != SQLITE_DONE)
@@ -117,8 +117,8 @@ void execute(sqlite3* db, const QByteArray& sql, const std::vector<QByteArray>& 
 bool tableExists(sqlite3* db, const QByteArray& table)
 {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1", -1, &statement,
-            nullptr)
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1", -1,
+            &statement, nullptr)
         != SQLITE_OK)
         failSQLite(db, "");
     sqlite3_bind_text(statement, 1, table.constData(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
@@ -164,7 +164,8 @@ bool columnExists(sqlite3* db, const QByteArray& table, const QByteArray& column
 std::vector<QByteArray> userTableNames(sqlite3* db)
 {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
+    if (sqlite3_prepare_v2(db,
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
             &statement, nullptr)
         != SQLITE_OK)
         failSQLite(db, "");
@@ -220,15 +221,16 @@ void deleteOutsideOverlap(sqlite3* db, const QByteArray& table, const QByteArray
     if (!tableExists(db, table))
         return;
     const QByteArray sql = "DELETE FROM " + table + "\nWHERE " + startColumn + " >= ?\n   OR (" + endColumn
-        + " IS NULL AND " + startColumn + " < ?)\n   OR (" + endColumn + " IS NOT NULL AND " + endColumn + " <= ?)";
+        + " IS NULL AND " + startColumn + " < ?)\n   OR (" + endColumn + " IS NOT NULL AND " + endColumn
+        + " <= ?)";
     execute(db, sql, { end, start, start });
 }
 
 const std::vector<QByteArray>& retainedTables()
 {
-    static const std::vector<QByteArray> tables { "schema_migrations", "profiles", "projects", "activity_events",
-        "recognition_rules", "time_blocks", "project_affinity_observations", "focus_sessions", "break_sessions",
-        "settings" };
+    static const std::vector<QByteArray> tables { "schema_migrations", "profiles", "projects",
+        "activity_events", "recognition_rules", "time_blocks", "project_affinity_observations",
+        "focus_sessions", "break_sessions", "settings" };
     return tables;
 }
 
@@ -253,10 +255,7 @@ QJsonObject snapshotJson(const RuntimeDiagnosticSnapshot& snapshot)
     return object;
 }
 
-QString utcSeconds(const QDateTime& moment)
-{
-    return Json::dateText(moment);
-}
+QString utcSeconds(const QDateTime& moment) { return Json::dateText(moment); }
 
 } // namespace
 
@@ -325,23 +324,26 @@ DiagnosticBundleExporter::Facts DiagnosticBundleExporter::Facts::current()
     const QVariantMap info = AppBundleInfo::dictionary();
     const auto text = [&](const char* key) {
         const QVariant value = info.value(QLatin1String(key));
-        return value.typeId() == QMetaType::QString && !value.toString().isEmpty() ? value.toString()
-                                                                                   : QStringLiteral("unknown");
+        return value.typeId() == QMetaType::QString && !value.toString().isEmpty()
+            ? value.toString()
+            : QStringLiteral("unknown");
     };
     Facts facts;
     facts.appVersion = text("CFBundleShortVersionString");
     facts.appBuild = text("CFBundleVersion");
     facts.bundleIdentifier = QStringLiteral("app.pallamo.Pallamo");
-    facts.systemVersion = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType()
-        + u' ' + QSysInfo::kernelVersion() + u')';
+    facts.systemVersion = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + u' '
+        + QSysInfo::kernelVersion() + u')';
     utsname name {};
-    facts.architecture = ::uname(&name) == 0 ? QString::fromLatin1(name.machine) : QSysInfo::currentCpuArchitecture();
+    facts.architecture
+        = ::uname(&name) == 0 ? QString::fromLatin1(name.machine) : QSysInfo::currentCpuArchitecture();
     facts.timezone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     return facts;
 }
 
-DiagnosticBundleExporter::DiagnosticBundleExporter(std::optional<QString> databasePath, DiagnosticPackageScope scope,
-    Facts facts, std::shared_ptr<RuntimeDiagnostics> diagnostics, QDateTime now, std::optional<QString> stagingRoot)
+DiagnosticBundleExporter::DiagnosticBundleExporter(std::optional<QString> databasePath,
+    DiagnosticPackageScope scope, Facts facts, std::shared_ptr<RuntimeDiagnostics> diagnostics, QDateTime now,
+    std::optional<QString> stagingRoot)
     : m_databasePath(std::move(databasePath))
     , m_scope(std::move(scope))
     , m_metadata(metadata(m_scope, facts, now))
@@ -383,18 +385,20 @@ DiagnosticBundleMetadata DiagnosticBundleExporter::metadata(
     record.exportedAt = now;
     record.appVersion = facts.appVersion.isEmpty() ? QStringLiteral("unknown") : facts.appVersion;
     record.appBuild = facts.appBuild.isEmpty() ? QStringLiteral("unknown") : facts.appBuild;
-    record.bundleIdentifier = facts.bundleIdentifier.isEmpty() ? QStringLiteral("com.rostelm.keltari") : facts.bundleIdentifier;
+    record.bundleIdentifier
+        = facts.bundleIdentifier.isEmpty() ? QStringLiteral("com.rostelm.keltari") : facts.bundleIdentifier;
     record.macOSVersion = facts.systemVersion;
     record.architecture = facts.architecture;
     record.includedFiles = {
         snapshotFileName(scope) + QStringLiteral(": ")
-            + (complete ? QStringLiteral("complete local database snapshot") : QStringLiteral("selected-day diagnostic data")),
+            + (complete ? QStringLiteral("complete local database snapshot")
+                        : QStringLiteral("selected-day diagnostic data")),
         QStringLiteral("diagnostic-metadata.json: app and system version facts"),
         QStringLiteral("README.txt: contents and privacy boundary"),
     };
     record.excludedData = { QStringLiteral("screenshots and images"), QStringLiteral("raw OCR output"),
-        QStringLiteral("keyboard input and mouse paths"), QStringLiteral("credentials and environment variables"),
-        QStringLiteral("unified system logs") };
+        QStringLiteral("keyboard input and mouse paths"),
+        QStringLiteral("credentials and environment variables"), QStringLiteral("unified system logs") };
     if (!complete) {
         record.selectedRangeStart = scope.start;
         record.selectedRangeEnd = scope.end;
@@ -406,25 +410,33 @@ DiagnosticBundleMetadata DiagnosticBundleExporter::metadata(
 QString DiagnosticBundleExporter::readme(DiagnosticDatabaseStatus status) const
 {
     const bool complete = m_scope.kind == DiagnosticPackageScope::Kind::complete;
-    QString text = QStringLiteral("Pallamo ") + (complete ? QStringLiteral("完整诊断包") : QStringLiteral("常规排查包"));
-    text += QStringLiteral("\n\n此文件由用户在“设置 > 数据 > 生成排查包”中主动导出，并由用户手动发送。\n\n包含：\n");
+    QString text = QStringLiteral("Pallamo ")
+        + (complete ? QStringLiteral("完整诊断包") : QStringLiteral("常规排查包"));
+    text += QStringLiteral(
+        "\n\n此文件由用户在“设置 > 数据 > 生成排查包”中主动导出，并由用户手动发送。\n\n包含：\n");
     if (status != DiagnosticDatabaseStatus::included) {
         text += QStringLiteral("- 数据库未包含（") + diagnosticDatabaseStatusText(status)
             + QStringLiteral("）；本包只有运行诊断和版本信息，不是数据备份。");
     } else if (complete) {
-        text += QStringLiteral("- pallamo.sqlite：完整的本地数据库快照，可能包含 App 名称、窗口标题、访问域名、时间块、Description、Project、Todo "
+        text += QStringLiteral("- pallamo.sqlite：完整的本地数据库快照，可能包含 App "
+                               "名称、窗口标题、访问域名、时间块、Description、Project、Todo "
                                "和用户填写的其他文字。");
     } else {
-        text += QStringLiteral("- pallamo-scoped.sqlite：仅包含所选时间流日的 Activity、Time Block、Focus、Break，以及相关 "
+        text += QStringLiteral("- pallamo-scoped.sqlite：仅包含所选时间流日的 Activity、Time "
+                               "Block、Focus、Break，以及相关 "
                                "Project、记录/隐私设置和识别配置。\n- 数据范围：")
             + utcSeconds(m_scope.start) + QStringLiteral(" 至 ") + utcSeconds(m_scope.end)
-            + QStringLiteral("。\n- 这些记录可能包含窗口标题、域名、Description 和 Project 名称；并非匿名数据。");
+            + QStringLiteral(
+                "。\n- 这些记录可能包含窗口标题、域名、Description 和 Project 名称；并非匿名数据。");
     }
     text += QStringLiteral(
         "\n- diagnostic-metadata.json：Pallamo 版本、构建号、系统版本、设备架构和导出时间。\n- "
-        "runtime-log.json：最近最多 7 天的有限运行事件，不含活动内容。storageAvailable 表示日志能否写入本地，droppedEvents "
-        "表示本次运行丢弃的日志数量。\n- previousSessionUnclosed 仅表示未观察到上次正常退出，不等于已确认崩溃。\n\n不包含：\n- "
-        "截图、图片或原始 OCR 文字\n- 键盘输入或鼠标轨迹\n- 账户凭据、密码、AI 密钥或环境变量\n- 自动收集的系统日志\n\nPallamo "
+        "runtime-log.json：最近最多 7 天的有限运行事件，不含活动内容。storageAvailable "
+        "表示日志能否写入本地，droppedEvents "
+        "表示本次运行丢弃的日志数量。\n- previousSessionUnclosed "
+        "仅表示未观察到上次正常退出，不等于已确认崩溃。\n\n不包含：\n- "
+        "截图、图片或原始 OCR 文字\n- 键盘输入或鼠标轨迹\n- 账户凭据、密码、AI 密钥或环境变量\n- "
+        "自动收集的系统日志\n\nPallamo "
         "不会自动上传此排查包。");
     return text;
 }
@@ -432,8 +444,8 @@ QString DiagnosticBundleExporter::readme(DiagnosticDatabaseStatus status) const
 void DiagnosticBundleExporter::backupDatabase(const QString& source, const QString& copy)
 {
     Connection live;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &live.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
-            nullptr)
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &live.db,
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr)
             != SQLITE_OK
         || !live.db)
         failSQLite(live.db, "cannot open source database");
@@ -443,6 +455,8 @@ void DiagnosticBundleExporter::backupDatabase(const QString& source, const QStri
             != SQLITE_OK
         || !snapshot.db)
         failSQLite(snapshot.db, "cannot create snapshot");
+    // The copy is scratch until archived: no waiting for the disk on its writes.
+    sqlite3_exec(snapshot.db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(snapshot.db, "main", live.db, "main");
     if (!backup)
         failSQLite(snapshot.db, "");
@@ -459,11 +473,12 @@ void DiagnosticBundleExporter::backupDatabase(const QString& source, const QStri
     ::chmod(QFile::encodeName(copy).constData(), 0600);
 }
 
-void DiagnosticBundleExporter::limitSnapshot(const QString& copy, const QDateTime& start, const QDateTime& end)
+void DiagnosticBundleExporter::limitSnapshot(
+    const QString& copy, const QDateTime& start, const QDateTime& end)
 {
     Connection snapshot;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &snapshot.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-            nullptr)
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &snapshot.db,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr)
             != SQLITE_OK
         || !snapshot.db)
         failSQLite(snapshot.db, "cannot open scoped snapshot");
@@ -472,6 +487,11 @@ void DiagnosticBundleExporter::limitSnapshot(const QString& copy, const QDateTim
     const QByteArray startText = StoredTimestamp::format(start).toUtf8();
     const QByteArray endText = StoredTimestamp::format(end).toUtf8();
     useDeleteJournalMode(db);
+    // A scratch copy: its rollback journal may live in memory and nothing waits for the
+    // disk; the file is switched back to the plain journal before it is packed.
+    sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     execute(db, "PRAGMA foreign_keys = OFF");
     execute(db, "BEGIN IMMEDIATE");
     try {
@@ -480,16 +500,19 @@ void DiagnosticBundleExporter::limitSnapshot(const QString& copy, const QDateTim
         deleteOutsideOverlap(db, "focus_sessions", "started_at", "ended_at", startText, endText);
         deleteOutsideOverlap(db, "break_sessions", "started_at", "ended_at", startText, endText);
         if (tableExists(db, "project_affinity_observations"))
-            execute(db, "DELETE FROM project_affinity_observations WHERE block_id NOT IN (SELECT id FROM time_blocks)");
+            execute(db,
+                "DELETE FROM project_affinity_observations WHERE block_id NOT IN (SELECT id FROM "
+                "time_blocks)");
         if (tableExists(db, "projects")) {
-            QByteArray sql = "DELETE FROM projects\n"
-                             "WHERE id NOT IN (SELECT project_id FROM time_blocks WHERE project_id IS NOT NULL)\n"
-                             "  AND id NOT IN (SELECT project_id FROM focus_sessions WHERE project_id IS NOT NULL)\n"
-                             "  AND id NOT IN (\n"
-                             "    SELECT project_id FROM project_affinity_observations\n"
-                             "    WHERE project_id IS NOT NULL\n"
-                             "  )\n"
-                             "  ";
+            QByteArray sql
+                = "DELETE FROM projects\n"
+                  "WHERE id NOT IN (SELECT project_id FROM time_blocks WHERE project_id IS NOT NULL)\n"
+                  "  AND id NOT IN (SELECT project_id FROM focus_sessions WHERE project_id IS NOT NULL)\n"
+                  "  AND id NOT IN (\n"
+                  "    SELECT project_id FROM project_affinity_observations\n"
+                  "    WHERE project_id IS NOT NULL\n"
+                  "  )\n"
+                  "  ";
             if (columnExists(db, "time_blocks", "metadata_json"))
                 sql += "AND id NOT IN (\n"
                        "  SELECT json_extract(metadata_json, '$.secondaryProjectID')\n"
@@ -510,6 +533,7 @@ void DiagnosticBundleExporter::limitSnapshot(const QString& copy, const QDateTim
     }
     verifyIntegrity(db, "scoped snapshot integrity check failed");
     execute(db, "VACUUM");
+    useDeleteJournalMode(db);
 }
 
 void DiagnosticBundleExporter::archiveWithZip(const QString& sourceFolder, const QString& destination)
@@ -579,8 +603,10 @@ DiagnosticDatabaseStatus DiagnosticBundleExporter::exportTo(const QString& desti
         if (!PrivateFiles::ensureDirectory(m_stagingRoot))
             failFileSystem(m_stagingRoot, errno);
         // Folders an interrupted earlier export left behind.
-        for (const QFileInfo& left : QDir(m_stagingRoot).entryInfoList(
-                 { stagingPrefix + u'*' }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        for (const QFileInfo& left :
+            QDir(m_stagingRoot)
+                .entryInfoList({ stagingPrefix + u'*' },
+                    QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
             if (left.isSymLink())
                 ::unlink(QFile::encodeName(left.filePath()).constData());
             else
@@ -624,19 +650,23 @@ DiagnosticDatabaseStatus DiagnosticBundleExporter::exportTo(const QString& desti
         if (status != DiagnosticDatabaseStatus::included && QFileInfo::exists(destination))
             throw Error(Error::Kind::partialCannotReplaceExisting);
 
-        const RuntimeDiagnosticSnapshot log = m_diagnostics ? m_diagnostics->snapshot() : RuntimeDiagnosticSnapshot {};
+        const RuntimeDiagnosticSnapshot log
+            = m_diagnostics ? m_diagnostics->snapshot() : RuntimeDiagnosticSnapshot {};
         writePrivateFile(QDir(package).filePath(QStringLiteral("runtime-log.json")),
             QJsonDocument(snapshotJson(log)).toJson(QJsonDocument::Compact));
 
         DiagnosticBundleMetadata record = m_metadata;
         record.databaseStatus = status;
-        record.includedFiles.erase(std::remove_if(record.includedFiles.begin(), record.includedFiles.end(),
-                                       [&](const QString& line) { return line.startsWith(snapshotName + u':'); }),
+        record.includedFiles.erase(
+            std::remove_if(record.includedFiles.begin(), record.includedFiles.end(),
+                [&](const QString& line) { return line.startsWith(snapshotName + u':'); }),
             record.includedFiles.end());
         if (status == DiagnosticDatabaseStatus::included)
             record.includedFiles.prepend(snapshotName + QStringLiteral(": database snapshot"));
-        record.includedFiles.append(QStringLiteral("runtime-log.json: bounded content-free operational events"));
-        writePrivateFile(QDir(package).filePath(QStringLiteral("diagnostic-metadata.json")), record.toJsonBytes());
+        record.includedFiles.append(
+            QStringLiteral("runtime-log.json: bounded content-free operational events"));
+        writePrivateFile(
+            QDir(package).filePath(QStringLiteral("diagnostic-metadata.json")), record.toJsonBytes());
         writePrivateFile(QDir(package).filePath(QStringLiteral("README.txt")), readme(status).toUtf8());
 
         try {
@@ -668,7 +698,8 @@ DiagnosticDatabaseStatus DiagnosticBundleExporter::exportTo(const QString& desti
     }
 }
 
-QFuture<DiagnosticExportOutcome> DiagnosticBundleExporter::exportInBackground(const QString& destination) const
+QFuture<DiagnosticExportOutcome> DiagnosticBundleExporter::exportInBackground(
+    const QString& destination) const
 {
     const DiagnosticBundleExporter copy = *this;
     return QtConcurrent::run([copy, destination]() -> DiagnosticExportOutcome {
@@ -677,7 +708,8 @@ QFuture<DiagnosticExportOutcome> DiagnosticBundleExporter::exportInBackground(co
         } catch (const DiagnosticBundleExportError& error) {
             return { std::nullopt, error };
         } catch (...) {
-            return { std::nullopt, DiagnosticBundleExportError(DiagnosticBundleExportError::Kind::fileSystem) };
+            return { std::nullopt,
+                DiagnosticBundleExportError(DiagnosticBundleExportError::Kind::fileSystem) };
         }
     });
 }

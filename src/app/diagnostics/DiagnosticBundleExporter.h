@@ -96,15 +96,18 @@ public:
     // `databasePath` none: the store's default location. `stagingRoot` none: the data
     // folder. `now` stamps the package.
     DiagnosticBundleExporter(std::optional<QString> databasePath, DiagnosticPackageScope scope, Facts facts,
-        std::shared_ptr<RuntimeDiagnostics> diagnostics, QDateTime now, std::optional<QString> stagingRoot = std::nullopt);
+        std::shared_ptr<RuntimeDiagnostics> diagnostics, QDateTime now,
+        std::optional<QString> stagingRoot = std::nullopt);
 
     // "Pallamo-Complete-Diagnostic-20261217-094500.zip" in `zone`'s local time.
-    static QString suggestedFileName(const DiagnosticPackageScope& scope, const QDateTime& now, const QTimeZone& zone);
+    static QString suggestedFileName(
+        const DiagnosticPackageScope& scope, const QDateTime& now, const QTimeZone& zone);
     static QString suggestedFileName(const DiagnosticPackageScope& scope, const QDateTime& now)
     {
         return suggestedFileName(scope, now, QTimeZone::systemTimeZone());
     }
-    static DiagnosticBundleMetadata metadata(const DiagnosticPackageScope& scope, const Facts& facts, const QDateTime& now);
+    static DiagnosticBundleMetadata metadata(
+        const DiagnosticPackageScope& scope, const Facts& facts, const QDateTime& now);
 
     // Blocks until the zip is at `destination`. Throws DiagnosticBundleExportError.
     DiagnosticDatabaseStatus exportTo(const QString& destination) const;

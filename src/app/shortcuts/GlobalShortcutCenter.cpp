@@ -39,9 +39,11 @@ void GlobalShortcutCenter::migrateDefaults(PreferenceStore& defaults)
             && QKeySequence::fromString(*stored, QKeySequence::PortableText)
                 == QKeySequence::fromString(QLatin1String(entry.former), QKeySequence::PortableText))
             defaults.setValue(name,
-                PreferenceValue(GlobalShortcutRegistry::defaultShortcut(name).toString(QKeySequence::PortableText)));
+                PreferenceValue(
+                    GlobalShortcutRegistry::defaultShortcut(name).toString(QKeySequence::PortableText)));
     }
-    defaults.setValue(QLatin1String(defaultsVersionKey), PreferenceValue(std::int64_t { currentDefaultsVersion }));
+    defaults.setValue(
+        QLatin1String(defaultsVersionKey), PreferenceValue(std::int64_t { currentDefaultsVersion }));
 }
 
 void GlobalShortcutCenter::start()
@@ -50,17 +52,18 @@ void GlobalShortcutCenter::start()
         return;
     m_running = true;
     qCInfo(lcShortcutCenter, "global shortcuts started");
-    m_connection = connect(&m_registry, &GlobalShortcutRegistry::activated, this, [this](const QString& name) {
-        if (name == QLatin1String(GlobalShortcutRegistry::newTodo)) {
-            qCInfo(lcShortcutCenter, "new Todo shortcut invoked");
-            if (m_store)
-                m_store->requestGlobalDayPlanComposer(DayPlanDestination::task, std::nullopt);
-        } else if (name == QLatin1String(GlobalShortcutRegistry::quickTimeBlockNote)) {
-            qCInfo(lcShortcutCenter, "quick note shortcut invoked");
-            if (m_store)
-                m_store->requestCurrentTimeBlockNote(m_store->now());
-        }
-    });
+    m_connection
+        = connect(&m_registry, &GlobalShortcutRegistry::activated, this, [this](const QString& name) {
+              if (name == QLatin1String(GlobalShortcutRegistry::newTodo)) {
+                  qCInfo(lcShortcutCenter, "new Todo shortcut invoked");
+                  if (m_store)
+                      m_store->requestGlobalDayPlanComposer(DayPlanDestination::task, std::nullopt);
+              } else if (name == QLatin1String(GlobalShortcutRegistry::quickTimeBlockNote)) {
+                  qCInfo(lcShortcutCenter, "quick note shortcut invoked");
+                  if (m_store)
+                      m_store->requestCurrentTimeBlockNote(m_store->now());
+              }
+          });
     m_registry.start();
 }
 
@@ -73,7 +76,4 @@ void GlobalShortcutCenter::stop()
     m_registry.stop();
 }
 
-void GlobalShortcutCenter::restoreDefaults()
-{
-    m_registry.restoreDefaults();
-}
+void GlobalShortcutCenter::restoreDefaults() { m_registry.restoreDefaults(); }

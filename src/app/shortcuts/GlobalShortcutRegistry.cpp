@@ -10,15 +10,9 @@ GlobalShortcutRegistry::~GlobalShortcutRegistry()
         g_shared = nullptr;
 }
 
-GlobalShortcutRegistry* GlobalShortcutRegistry::shared()
-{
-    return g_shared;
-}
+GlobalShortcutRegistry* GlobalShortcutRegistry::shared() { return g_shared; }
 
-void GlobalShortcutRegistry::setShared(GlobalShortcutRegistry* registry)
-{
-    g_shared = registry;
-}
+void GlobalShortcutRegistry::setShared(GlobalShortcutRegistry* registry) { g_shared = registry; }
 
 QStringList GlobalShortcutRegistry::names()
 {

@@ -1,14 +1,6 @@
 #include "app/shortcuts/StoredGlobalShortcutRegistry.h"
 
 #include "app/preferences/PreferenceStore.h"
-#include "platform/linux/shortcuts/PortalGlobalKeyBackend.h"
-#include "platform/linux/shortcuts/X11GlobalKeyBackend.h"
-#include "platform/linux/wayland/WaylandBackendChoice.h"
-
-#include <QDBusConnection>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcGlobalShortcut, "app.pallamo.Pallamo.GlobalShortcut")
 
 namespace {
 
@@ -49,22 +41,10 @@ StoredGlobalShortcutRegistry::StoredGlobalShortcutRegistry(
 
 StoredGlobalShortcutRegistry::~StoredGlobalShortcutRegistry() = default;
 
-std::unique_ptr<GlobalShortcutRegistry> StoredGlobalShortcutRegistry::forThisDesktop(PreferenceStore& defaults)
+std::unique_ptr<GlobalShortcutRegistry> StoredGlobalShortcutRegistry::forThisDesktop(
+    PreferenceStore& defaults)
 {
-    std::unique_ptr<GlobalKeyBackend> backend;
-    if (WaylandBackendChoice::isWaylandSession()) {
-        // Grabs on Xwayland would only see Xwayland's windows: the portal or nothing.
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (PortalGlobalKeyBackend::isOffered(bus))
-            backend = std::make_unique<PortalGlobalKeyBackend>(bus);
-    } else {
-        auto x11 = std::make_unique<X11GlobalKeyBackend>();
-        if (x11->isConnected())
-            backend = std::move(x11);
-    }
-    if (!backend)
-        qCInfo(lcGlobalShortcut, "global shortcuts unsupported on this desktop");
-    return std::make_unique<StoredGlobalShortcutRegistry>(defaults, std::move(backend));
+    return std::make_unique<StoredGlobalShortcutRegistry>(defaults, GlobalKeyBackends::forThisSession());
 }
 
 QKeySequence StoredGlobalShortcutRegistry::shortcut(const QString& name) const
@@ -85,7 +65,8 @@ GlobalShortcutRegistry::Status StoredGlobalShortcutRegistry::status(const QStrin
     return toStatus(m_backend->state(name));
 }
 
-std::optional<QString> StoredGlobalShortcutRegistry::setShortcut(const QString& name, const QKeySequence& sequence)
+std::optional<QString> StoredGlobalShortcutRegistry::setShortcut(
+    const QString& name, const QKeySequence& sequence)
 {
     if (!names().contains(name))
         return QStringLiteral("未知的快捷键。");

@@ -15,8 +15,8 @@ class PreferenceStore;
 class StoredGlobalShortcutRegistry : public GlobalShortcutRegistry {
     Q_OBJECT
 public:
-    StoredGlobalShortcutRegistry(PreferenceStore& defaults, std::unique_ptr<GlobalKeyBackend> backend,
-        QObject* parent = nullptr);
+    StoredGlobalShortcutRegistry(
+        PreferenceStore& defaults, std::unique_ptr<GlobalKeyBackend> backend, QObject* parent = nullptr);
     ~StoredGlobalShortcutRegistry() override;
 
     // The backend this desktop offers: X11 grabs, the portal, or none.

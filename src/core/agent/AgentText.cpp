@@ -16,14 +16,16 @@ std::vector<QString> graphemes(const QString& text)
     if (text.isEmpty())
         return result;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !it) {
         // Without ICU's data every code point stands alone.
         for (const char32_t scalar : text.toUcs4())
             result.push_back(QString::fromUcs4(&scalar, 1));
         return result;
     }
-    const icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    const icu::UnicodeString unicode(
+        reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
     it->setText(unicode);
     int32_t start = it->first();
     for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next())
@@ -31,10 +33,7 @@ std::vector<QString> graphemes(const QString& text)
     return result;
 }
 
-qsizetype graphemeCount(const QString& text)
-{
-    return static_cast<qsizetype>(graphemes(text).size());
-}
+qsizetype graphemeCount(const QString& text) { return static_cast<qsizetype>(graphemes(text).size()); }
 
 QString firstGraphemes(const QString& text, qsizetype limit)
 {

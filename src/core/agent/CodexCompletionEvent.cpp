@@ -38,10 +38,7 @@ std::optional<QUuid> parseUuid(const QString& text)
     return id;
 }
 
-QString upper(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+QString upper(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 struct Unreadable { };
 
@@ -167,7 +164,8 @@ std::optional<CodexCompletionEvent> CodexCompletionEvent::fromHook(
         const std::optional<QString> transcript = optionalString(object, QStringLiteral("transcript_path"));
         const std::optional<QString> cwd = optionalString(object, QStringLiteral("cwd"));
         const std::optional<QString> prompt = optionalString(object, QStringLiteral("prompt"));
-        const std::optional<QString> lastMessage = optionalString(object, QStringLiteral("last_assistant_message"));
+        const std::optional<QString> lastMessage
+            = optionalString(object, QStringLiteral("last_assistant_message"));
         const std::optional<QString> tool = optionalString(object, QStringLiteral("tool_name"));
         std::optional<QString> description;
         const QJsonValue toolInput = object.value(QStringLiteral("tool_input"));
@@ -236,8 +234,8 @@ QString CodexCompletionEvent::preview() const
 
 QString CodexCompletionEvent::id() const
 {
-    return upper(threadID) + u':' + (turnID ? upper(*turnID) : QStringLiteral("session")) + u':' + rawValue(kind)
-        + u':' + (occurrenceID ? upper(*occurrenceID) : QString());
+    return upper(threadID) + u':' + (turnID ? upper(*turnID) : QStringLiteral("session")) + u':'
+        + rawValue(kind) + u':' + (occurrenceID ? upper(*occurrenceID) : QString());
 }
 
 QUrl CodexCompletionEvent::taskURL(const QString& prefix) const
@@ -286,8 +284,8 @@ QUuid decodeUuid(const Json::Reader& reader, const QString& key)
     const QString text = reader.required<QString>(key);
     const std::optional<QUuid> id = parseUuid(text);
     if (!id)
-        throw Json::DecodingError(Json::DecodingErrorKind::dataCorrupted, reader.pathOf(key),
-            QStringLiteral("Not a UUID."));
+        throw Json::DecodingError(
+            Json::DecodingErrorKind::dataCorrupted, reader.pathOf(key), QStringLiteral("Not a UUID."));
     return *id;
 }
 
@@ -308,14 +306,15 @@ CodexCompletionEvent CodexCompletionEvent::fromJson(const Json::Reader& reader)
     event.workspace = reader.required<QString>(QStringLiteral("workspace"));
     const double seconds = reader.required<double>(QStringLiteral("receivedAt"));
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11)
-        throw Json::DecodingError(Json::DecodingErrorKind::dataCorrupted, reader.pathOf(QStringLiteral("receivedAt")),
-            QStringLiteral("Date out of range."));
-    event.receivedAt = QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + referenceDateMSecs, Qt::UTC);
+        throw Json::DecodingError(Json::DecodingErrorKind::dataCorrupted,
+            reader.pathOf(QStringLiteral("receivedAt")), QStringLiteral("Date out of range."));
+    event.receivedAt
+        = QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + referenceDateMSecs, Qt::UTC);
     const QString kindText = reader.required<QString>(QStringLiteral("kind"));
     const std::optional<Kind> kind = kindFromRawValue(kindText);
     if (!kind)
-        throw Json::DecodingError(Json::DecodingErrorKind::dataCorrupted, reader.pathOf(QStringLiteral("kind")),
-            QStringLiteral("Unknown kind."));
+        throw Json::DecodingError(Json::DecodingErrorKind::dataCorrupted,
+            reader.pathOf(QStringLiteral("kind")), QStringLiteral("Unknown kind."));
     event.kind = *kind;
     event.occurrenceID = decodeOptionalUuid(reader, QStringLiteral("occurrenceID"));
     event.request = reader.optional<QString>(QStringLiteral("request"));

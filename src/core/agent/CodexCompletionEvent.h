@@ -48,8 +48,8 @@ struct CodexCompletionEvent {
     // The agent's hook payload -> an event, or none (a terminal run, an oversized or
     // unreadable payload, an unknown hook name, a missing identifier or transcript path).
     // `newOccurrence` makes the identity of permission requests and session ends.
-    static std::optional<CodexCompletionEvent> fromHook(
-        const QByteArray& payload, bool isDesktop, const QDateTime& now, const IdentifierSource& newOccurrence);
+    static std::optional<CodexCompletionEvent> fromHook(const QByteArray& payload, bool isDesktop,
+        const QDateTime& now, const IdentifierSource& newOccurrence);
 
     // Whitespace and control runs collapsed to single spaces, trimmed, cut to `limit`
     // characters; none when nothing is left.

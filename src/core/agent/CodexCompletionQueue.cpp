@@ -17,8 +17,7 @@ bool sameTurn(const CodexCompletionEvent& a, const CodexCompletionEvent& b)
     return sameThread(a, b) && a.turnID == b.turnID;
 }
 
-template <typename T, typename Predicate>
-void removeIf(std::vector<T>& list, Predicate predicate)
+template <typename T, typename Predicate> void removeIf(std::vector<T>& list, Predicate predicate)
 {
     list.erase(std::remove_if(list.begin(), list.end(), predicate), list.end());
 }
@@ -53,8 +52,8 @@ bool CodexCompletionQueue::receive(CodexCompletionEvent event, const QDateTime& 
         break;
     case Kind::completion:
     case Kind::permission: {
-        const auto prompt = std::find_if(
-            prompts.begin(), prompts.end(), [&](const CodexCompletionEvent& p) { return sameTurn(p, event); });
+        const auto prompt = std::find_if(prompts.begin(), prompts.end(),
+            [&](const CodexCompletionEvent& p) { return sameTurn(p, event); });
         if (prompt != prompts.end() && prompt->request)
             event.request = prompt->request;
         break;

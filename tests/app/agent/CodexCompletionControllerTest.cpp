@@ -72,10 +72,7 @@ private:
 
 const QDateTime origin = QDateTime::fromMSecsSinceEpoch(1797000000000, Qt::UTC);
 
-QUuid id(int n)
-{
-    return QUuid(static_cast<uint>(n), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0);
-}
+QUuid id(int n) { return QUuid(static_cast<uint>(n), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0); }
 
 class CodexCompletionControllerTest : public ::testing::Test {
 public:
@@ -184,13 +181,16 @@ TEST_F(CodexCompletionControllerTest, NextAndDismiss)
 
 TEST_F(CodexCompletionControllerTest, OffMeansNothingAndSwitchingReportsTheOutcome)
 {
-    ASSERT_TRUE(controller->setEnabled(true, [] {}, [] {}));
-    EXPECT_EQ(controller->setupMessage(), QStringLiteral("Hook 已安装；请在 Codex 的 Settings → Hooks 中确认信任。"));
+    ASSERT_TRUE(controller->setEnabled(
+        true, [] {}, [] {}));
+    EXPECT_EQ(controller->setupMessage(),
+        QStringLiteral("Hook 已安装；请在 Codex 的 Settings → Hooks 中确认信任。"));
 
     controller->receive(event(Kind::completion, 1));
     ASSERT_TRUE(controller->current());
     // Switching off clears the reminder even when the removal then fails.
-    EXPECT_FALSE(controller->setEnabled(false, [] {},
+    EXPECT_FALSE(controller->setEnabled(
+        false, [] {},
         [] { throw CodexHookInstallation::Failure(CodexHookInstallation::FailureKind::malformed); }));
     EXPECT_FALSE(controller->current());
     EXPECT_FALSE(controller->enabled());
@@ -201,13 +201,25 @@ TEST_F(CodexCompletionControllerTest, OffMeansNothingAndSwitchingReportsTheOutco
     EXPECT_FALSE(controller->current());
     EXPECT_EQ(controller->pendingCount(), 0);
 
-    EXPECT_FALSE(controller->setEnabled(true,
-        [] { throw CodexHookInstallation::Failure(CodexHookInstallation::FailureKind::unpackaged); }, [] {}));
+    EXPECT_FALSE(controller->setEnabled(
+        true, [] { throw CodexHookInstallation::Failure(CodexHookInstallation::FailureKind::unpackaged); },
+        [] {}));
     EXPECT_FALSE(controller->enabled()) << "a failed installation keeps the earlier value";
     EXPECT_EQ(controller->setupMessage(), QStringLiteral("请在已安装的 Pallamo App 中启用提醒。"));
 
-    ASSERT_TRUE(controller->setEnabled(false, [] {}, [] {}));
+    ASSERT_TRUE(controller->setEnabled(
+        false, [] {}, [] {}));
     EXPECT_EQ(controller->setupMessage(), QStringLiteral("提醒已关闭。"));
+}
+
+TEST_F(CodexCompletionControllerTest, SwitchingOnFromABuildFolderIsRefused)
+{
+    defaults.setValue(QLatin1String(CodexCompletionController::enabledKey), PreferenceValue(false));
+    make();
+    // The test program lies in a build folder, not in an installed package.
+    EXPECT_FALSE(controller->setEnabled(true));
+    EXPECT_FALSE(controller->enabled());
+    EXPECT_EQ(controller->setupMessage(), QStringLiteral("请在已安装的 Pallamo App 中启用提醒。"));
 }
 
 TEST_F(CodexCompletionControllerTest, ListeningFollowsStartAndStop)

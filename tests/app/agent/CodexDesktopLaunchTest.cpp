@@ -41,19 +41,26 @@ TEST(CodexDesktopLaunchTest, AncestorWalk)
     };
     const std::vector<Case> cases {
         { "the app is the parent", { { 10, { 1, app } } }, true },
-        { "an app helper in the app's folder", { { 10, { 9, QStringLiteral("/opt/Agent/resources/codex") } }, { 9, { 1, app } } }, true },
-        { "app -> shell -> hook", { { 10, { 9, QStringLiteral("/usr/bin/bash") } }, { 9, { 1, app } } }, true },
+        { "an app helper in the app's folder",
+            { { 10, { 9, QStringLiteral("/opt/Agent/resources/codex") } }, { 9, { 1, app } } }, true },
+        { "app -> shell -> hook", { { 10, { 9, QStringLiteral("/usr/bin/bash") } }, { 9, { 1, app } } },
+            true },
         { "terminal -> shell -> agent -> shell -> hook",
             { { 10, { 9, QStringLiteral("/bin/sh") } }, { 9, { 8, QStringLiteral("/usr/bin/codex") } },
-                { 8, { 7, QStringLiteral("/usr/bin/zsh") } }, { 7, { 1, QStringLiteral("/usr/libexec/gnome-terminal-server") } } },
+                { 8, { 7, QStringLiteral("/usr/bin/zsh") } },
+                { 7, { 1, QStringLiteral("/usr/libexec/gnome-terminal-server") } } },
             false },
         { "a shell further up ends the walk before the app",
-            { { 10, { 9, QStringLiteral("/usr/bin/node") } }, { 9, { 8, QStringLiteral("/usr/bin/fish") } }, { 8, { 1, app } } }, false },
+            { { 10, { 9, QStringLiteral("/usr/bin/node") } }, { 9, { 8, QStringLiteral("/usr/bin/fish") } },
+                { 8, { 1, app } } },
+            false },
         { "unreadable parent", { { 10, { 9, app.left(0) } } }, false },
         { "more than eight levels",
-            { { 10, { 9, QStringLiteral("/x/a") } }, { 9, { 8, QStringLiteral("/x/a") } }, { 8, { 7, QStringLiteral("/x/a") } },
-                { 7, { 6, QStringLiteral("/x/a") } }, { 6, { 5, QStringLiteral("/x/a") } }, { 5, { 4, QStringLiteral("/x/a") } },
-                { 4, { 3, QStringLiteral("/x/a") } }, { 3, { 2, QStringLiteral("/x/a") } }, { 2, { 1, app } } },
+            { { 10, { 9, QStringLiteral("/x/a") } }, { 9, { 8, QStringLiteral("/x/a") } },
+                { 8, { 7, QStringLiteral("/x/a") } }, { 7, { 6, QStringLiteral("/x/a") } },
+                { 6, { 5, QStringLiteral("/x/a") } }, { 5, { 4, QStringLiteral("/x/a") } },
+                { 4, { 3, QStringLiteral("/x/a") } }, { 3, { 2, QStringLiteral("/x/a") } },
+                { 2, { 1, app } } },
             false },
     };
     for (const Case& c : cases)
@@ -69,7 +76,8 @@ TEST(CodexDesktopLaunchTest, TheLaunchersDesktopFileDecidesFirst)
     EXPECT_TRUE(isDesktopProcess(launched, 10, desktopID, std::nullopt, table({})));
     const std::map<QString, QString> other { { QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"),
         QStringLiteral("/usr/share/applications/org.gnome.Terminal.desktop") } };
-    EXPECT_FALSE(isDesktopProcess(other, 10, desktopID, std::nullopt, table({ { 10, { 1, QStringLiteral("/usr/bin/x") } } })));
+    EXPECT_FALSE(isDesktopProcess(
+        other, 10, desktopID, std::nullopt, table({ { 10, { 1, QStringLiteral("/usr/bin/x") } } })));
 }
 
 TEST(CodexDesktopLaunchTest, SharedFoldersMatchOnlyTheExecutableItself)
@@ -93,7 +101,8 @@ TEST(CodexDesktopLaunchTest, TheApplicationIsFoundThroughItsDesktopEntry)
     program.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QFile entry(data + QStringLiteral("/applications/com.example.Agent.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nName=Agent\nExec=agent-app --open %U\n[Desktop Action New]\nExec=/elsewhere\n");
+    entry.write(
+        "[Desktop Entry]\nName=Agent\nExec=agent-app --open %U\n[Desktop Action New]\nExec=/elsewhere\n");
     entry.close();
 
     EXPECT_EQ(applicationExecutable(desktopID, { data }, { bin }), QFileInfo(program).canonicalFilePath());

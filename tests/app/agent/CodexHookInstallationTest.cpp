@@ -17,13 +17,10 @@ namespace {
 using namespace CodexHookInstallation;
 
 const QString exe = QStringLiteral("/opt/Pallamo/bin/pallamo");
-const QStringList events { QStringLiteral("Stop"), QStringLiteral("PermissionRequest"), QStringLiteral("UserPromptSubmit"),
-    QStringLiteral("Interrupt"), QStringLiteral("SessionEnd") };
+const QStringList events { QStringLiteral("Stop"), QStringLiteral("PermissionRequest"),
+    QStringLiteral("UserPromptSubmit"), QStringLiteral("Interrupt"), QStringLiteral("SessionEnd") };
 
-QJsonObject parse(const QByteArray& bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
+QJsonObject parse(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
 
 QJsonObject ownEntry(const QString& status = QStringLiteral("Pallamo Codex completion reminder"))
 {
@@ -34,13 +31,11 @@ QJsonObject ownEntry(const QString& status = QStringLiteral("Pallamo Codex compl
 
 QJsonObject foreignEntry()
 {
-    return { { QStringLiteral("type"), QStringLiteral("command") }, { QStringLiteral("command"), QStringLiteral("notify-send done") } };
+    return { { QStringLiteral("type"), QStringLiteral("command") },
+        { QStringLiteral("command"), QStringLiteral("notify-send done") } };
 }
 
-QByteArray file(const QJsonObject& root)
-{
-    return QJsonDocument(root).toJson();
-}
+QByteArray file(const QJsonObject& root) { return QJsonDocument(root).toJson(); }
 
 FailureKind failureOf(const std::function<void()>& action)
 {
@@ -78,15 +73,25 @@ TEST(CodexHookInstallationTest, InstallingIntoNothingAddsOneGroupPerEvent)
     for (const QString& event : events) {
         const QJsonArray groups = hooks.value(event).toArray();
         ASSERT_EQ(groups.size(), 1) << qPrintable(event);
-        const QJsonObject entry = groups.at(0).toObject().value(QStringLiteral("hooks")).toArray().at(0).toObject();
-        EXPECT_EQ(entry.value(QStringLiteral("command")).toString(), QStringLiteral("'/opt/Pallamo/bin/pallamo' --pallamo-codex-hook"));
+        const QJsonObject entry
+            = groups.at(0).toObject().value(QStringLiteral("hooks")).toArray().at(0).toObject();
+        EXPECT_EQ(entry.value(QStringLiteral("command")).toString(),
+            QStringLiteral("'/opt/Pallamo/bin/pallamo' --pallamo-codex-hook"));
         const bool stop = event == QStringLiteral("Stop");
         EXPECT_EQ(entry.value(QStringLiteral("timeout")).toInt(), stop ? 2 : 1);
         EXPECT_EQ(entry.value(QStringLiteral("async")).toBool(), stop);
         EXPECT_EQ(entry.keys().size(), 5);
     }
-    EXPECT_EQ(hooks.value(QStringLiteral("PermissionRequest")).toArray().at(0).toObject().value(QStringLiteral("hooks"))
-                  .toArray().at(0).toObject().value(QStringLiteral("statusMessage")).toString(),
+    EXPECT_EQ(hooks.value(QStringLiteral("PermissionRequest"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("hooks"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("statusMessage"))
+                  .toString(),
         QStringLiteral("Pallamo Codex approval reminder"));
 }
 
@@ -97,20 +102,32 @@ TEST(CodexHookInstallationTest, ForeignEntriesAndKeysSurviveInstallAndRemove)
     QJsonObject lookalike = ownEntry(QStringLiteral("Somebody else"));
     const QJsonObject root { { QStringLiteral("model"), QStringLiteral("x") },
         { QStringLiteral("hooks"),
-            QJsonObject { { QStringLiteral("Stop"), QJsonArray { mixedGroup, QJsonObject { { QStringLiteral("hooks"), QJsonArray { lookalike } } } } },
-                { QStringLiteral("PreToolUse"), QJsonArray { QJsonObject { { QStringLiteral("hooks"), QJsonArray { ownEntry() } } } } } } } };
+            QJsonObject { { QStringLiteral("Stop"),
+                              QJsonArray { mixedGroup,
+                                  QJsonObject { { QStringLiteral("hooks"), QJsonArray { lookalike } } } } },
+                { QStringLiteral("PreToolUse"),
+                    QJsonArray {
+                        QJsonObject { { QStringLiteral("hooks"), QJsonArray { ownEntry() } } } } } } } };
 
     const QJsonObject installed = parse(updated(file(root), exe));
     EXPECT_EQ(installed.value(QStringLiteral("model")).toString(), QStringLiteral("x"));
-    const QJsonArray stop = installed.value(QStringLiteral("hooks")).toObject().value(QStringLiteral("Stop")).toArray();
+    const QJsonArray stop
+        = installed.value(QStringLiteral("hooks")).toObject().value(QStringLiteral("Stop")).toArray();
     ASSERT_EQ(stop.size(), 3);
     const QJsonObject kept = stop.at(0).toObject();
     EXPECT_EQ(kept.value(QStringLiteral("matcher")).toString(), QStringLiteral("shell"));
     EXPECT_EQ(kept.value(QStringLiteral("hooks")).toArray(), QJsonArray { foreignEntry() });
     EXPECT_EQ(stop.at(1).toObject().value(QStringLiteral("hooks")).toArray(), QJsonArray { lookalike })
         << "another status text is someone else's entry";
-    EXPECT_TRUE(stop.at(2).toObject().value(QStringLiteral("hooks")).toArray().at(0).toObject().value(QStringLiteral("command"))
-                    .toString().startsWith(QStringLiteral("'/opt/")));
+    EXPECT_TRUE(stop.at(2)
+                    .toObject()
+                    .value(QStringLiteral("hooks"))
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value(QStringLiteral("command"))
+                    .toString()
+                    .startsWith(QStringLiteral("'/opt/")));
     EXPECT_EQ(installed.value(QStringLiteral("hooks")).toObject().value(QStringLiteral("PreToolUse")),
         root.value(QStringLiteral("hooks")).toObject().value(QStringLiteral("PreToolUse")))
         << "events we do not handle are untouched";
@@ -119,7 +136,8 @@ TEST(CodexHookInstallationTest, ForeignEntriesAndKeysSurviveInstallAndRemove)
     EXPECT_EQ(twice, updated(file(root), exe)) << "installing again replaces, never adds";
 
     const QJsonObject removed = parse(updated(updated(file(root), exe), std::nullopt));
-    const QJsonArray afterRemoval = removed.value(QStringLiteral("hooks")).toObject().value(QStringLiteral("Stop")).toArray();
+    const QJsonArray afterRemoval
+        = removed.value(QStringLiteral("hooks")).toObject().value(QStringLiteral("Stop")).toArray();
     EXPECT_EQ(afterRemoval.size(), 2);
 
     const QJsonObject onlyOurs = parse(updated(updated(std::nullopt, exe), std::nullopt));
@@ -151,10 +169,12 @@ TEST(CodexHookInstallationTest, CommandQuotesApostrophes)
 
 TEST(CodexHookInstallationTest, WhereTheFileLives)
 {
-    EXPECT_EQ(hooksPath(QStringLiteral("/srv/codex"), QStringLiteral("/home/u")), QStringLiteral("/srv/codex/hooks.json"));
+    EXPECT_EQ(hooksPath(QStringLiteral("/srv/codex"), QStringLiteral("/home/u")),
+        QStringLiteral("/srv/codex/hooks.json"));
     EXPECT_EQ(hooksPath(QString(), QStringLiteral("/home/u")), QStringLiteral("/home/u/.codex/hooks.json"))
         << "an empty CODEX_HOME counts as unset";
-    EXPECT_EQ(hooksPath(std::nullopt, QStringLiteral("/home/u")), QStringLiteral("/home/u/.codex/hooks.json"));
+    EXPECT_EQ(
+        hooksPath(std::nullopt, QStringLiteral("/home/u")), QStringLiteral("/home/u/.codex/hooks.json"));
     EXPECT_EQ(failureOf([] { write(QStringLiteral("codex/hooks.json"), exe); }), FailureKind::unsafeLocation)
         << "a relative folder";
 }
@@ -165,7 +185,8 @@ TEST(CodexHookInstallationTest, WritingTheFile)
     const QString path = home.filePath(QStringLiteral("codex/hooks.json"));
 
     write(path, std::nullopt);
-    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("codex")))) << "removing from nothing creates nothing";
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("codex"))))
+        << "removing from nothing creates nothing";
 
     write(path, exe);
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -174,7 +195,7 @@ TEST(CodexHookInstallationTest, WritingTheFile)
     // The file keeps its mode.
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     write(path, std::nullopt);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
@@ -203,7 +224,8 @@ TEST(CodexHookInstallationTest, LinksAndOddFiles)
 
     const QString folder = home.filePath(QStringLiteral("folder/hooks.json"));
     QDir().mkpath(folder);
-    EXPECT_EQ(failureOf([&] { write(folder, exe); }), FailureKind::unsafeLocation) << "a folder named hooks.json";
+    EXPECT_EQ(failureOf([&] { write(folder, exe); }), FailureKind::unsafeLocation)
+        << "a folder named hooks.json";
 }
 
 TEST(CodexHookInstallationTest, PackagingFollowsTheInstalledDesktopEntry)
@@ -212,9 +234,13 @@ TEST(CodexHookInstallationTest, PackagingFollowsTheInstalledDesktopEntry)
     const QString program = prefix.filePath(QStringLiteral("bin/pallamo"));
     put(program, "");
     EXPECT_FALSE(isPackaged(program));
-    put(prefix.filePath(QStringLiteral("share/applications/app.pallamo.Pallamo.desktop")), "[Desktop Entry]\n");
+    put(prefix.filePath(QStringLiteral("share/applications/app.pallamo.Pallamo.desktop")),
+        "[Desktop Entry]\n");
     EXPECT_TRUE(isPackaged(program));
-    EXPECT_EQ(Failure(FailureKind::unpackaged).description(), QStringLiteral("请在已安装的 Pallamo App 中启用提醒。"));
-    EXPECT_EQ(Failure(FailureKind::unconfigured).description(), QStringLiteral("此版本未配置 Codex 桌面 App，无法启用提醒。"));
-    EXPECT_EQ(Failure(FailureKind::unsafeLocation).description(), QStringLiteral("Codex 配置位置不安全，未作修改。"));
+    EXPECT_EQ(Failure(FailureKind::unpackaged).description(),
+        QStringLiteral("请在已安装的 Pallamo App 中启用提醒。"));
+    EXPECT_EQ(Failure(FailureKind::unconfigured).description(),
+        QStringLiteral("此版本未配置 Codex 桌面 App，无法启用提醒。"));
+    EXPECT_EQ(Failure(FailureKind::unsafeLocation).description(),
+        QStringLiteral("Codex 配置位置不安全，未作修改。"));
 }

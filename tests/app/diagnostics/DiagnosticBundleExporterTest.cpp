@@ -93,7 +93,8 @@ public:
     {
         DiagnosticBundleExporter e(std::move(database), scope, facts(), std::move(log), now, path("staging"));
         int n = 0;
-        e.setIdentifierSource([n]() mutable { return QUuid(static_cast<uint>(++n), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0); });
+        e.setIdentifierSource(
+            [n]() mutable { return QUuid(static_cast<uint>(++n), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0); });
         return e;
     }
 
@@ -101,7 +102,9 @@ public:
     QString storeDatabase()
     {
         const QString file = path("live/pallamo.sqlite");
-        { SQLiteZedeRiviRepository repository(file); }
+        {
+            SQLiteZedeRiviRepository repository(file);
+        }
         return file;
     }
 
@@ -136,12 +139,16 @@ TEST_F(DiagnosticExportTest, WithoutADatabaseThePackageSaysWhy)
             + QStringLiteral("）；本包只有运行诊断和版本信息，不是数据备份。")))
             << c.word;
         const QJsonObject metadata
-            = QJsonDocument::fromJson(files.at(QStringLiteral("Pallamo-Diagnostic/diagnostic-metadata.json"))).object();
+            = QJsonDocument::fromJson(files.at(QStringLiteral("Pallamo-Diagnostic/diagnostic-metadata.json")))
+                  .object();
         EXPECT_EQ(metadata.value(QStringLiteral("includedFiles")).toArray().size(), 3);
         EXPECT_EQ(metadata.value(QStringLiteral("databaseStatus")).toString(), QLatin1String(c.word));
-        const QJsonObject log = QJsonDocument::fromJson(files.at(QStringLiteral("Pallamo-Diagnostic/runtime-log.json"))).object();
-        EXPECT_EQ(log, (QJsonObject { { QStringLiteral("entries"), QJsonArray {} }, { QStringLiteral("storageAvailable"), false },
-                           { QStringLiteral("droppedEvents"), 0 } }));
+        const QJsonObject log
+            = QJsonDocument::fromJson(files.at(QStringLiteral("Pallamo-Diagnostic/runtime-log.json")))
+                  .object();
+        EXPECT_EQ(log,
+            (QJsonObject { { QStringLiteral("entries"), QJsonArray {} },
+                { QStringLiteral("storageAvailable"), false }, { QStringLiteral("droppedEvents"), 0 } }));
     }
 }
 
@@ -157,21 +164,35 @@ TEST_F(DiagnosticExportTest, APackageWithoutTheDatabaseNeverReplacesAFile)
         FAIL() << "no refusal";
     } catch (const DiagnosticBundleExportError& error) {
         EXPECT_EQ(error.kind(), DiagnosticBundleExportError::Kind::partialCannotReplaceExisting);
-        EXPECT_EQ(error.description(), QStringLiteral("数据库未能导出。为保留已有文件，请选择一个新文件名。"));
+        EXPECT_EQ(
+            error.description(), QStringLiteral("数据库未能导出。为保留已有文件，请选择一个新文件名。"));
     }
     QFile check(out);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("keep me"));
-    EXPECT_EQ(QDir(root.path()).entryList({ QStringLiteral(".*.partial") }, QDir::Hidden | QDir::Files), QStringList {});
-    EXPECT_EQ(QDir(path("staging")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList {});
+    EXPECT_EQ(QDir(root.path()).entryList({ QStringLiteral(".*.partial") }, QDir::Hidden | QDir::Files),
+        QStringList {});
+    EXPECT_EQ(QDir(path("staging")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {});
 }
 
 TEST_F(DiagnosticExportTest, ACompletePackageHoldsTheWholeDatabaseAndNoSecrets)
 {
     const QString live = storeDatabase();
-    exec(live, "PRAGMA foreign_keys = OFF; INSERT INTO settings VALUES ('p', 'k', '1', '2026-12-16T04:00:00.000Z');");
+    exec(live,
+        "PRAGMA foreign_keys = OFF; INSERT INTO settings VALUES ('p', 'k', '1', "
+        "'2026-12-16T04:00:00.000Z');");
+    // A secret where the program keeps secrets and settings: the environment and the
+    // preference files.
     const QByteArray token = "fake-token-7c1e9b";
     qputenv("PALLAMO_TEST_SECRET", token);
+    QDir().mkpath(path("config/Pallamo"));
+    QFile preferences(path("config/Pallamo/preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write(R"({"account.refreshToken": {"type": "string", "value": "fake-token-7c1e9b"}})");
+    preferences.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
 
     auto log = std::make_shared<RuntimeDiagnostics>(path("log"));
     log->beginSession();
@@ -184,20 +205,25 @@ TEST_F(DiagnosticExportTest, ACompletePackageHoldsTheWholeDatabaseAndNoSecrets)
 
     DiagnosticBundleExporter e = exporter(live, DiagnosticPackageScope::complete(), log);
     EXPECT_FALSE(e.preparedMetadata().databaseStatus);
-    ASSERT_EQ(e.exportTo(out), Status::included);
+    const Status status = e.exportTo(out);
+    qputenv("XDG_CONFIG_HOME", configHome);
+    ASSERT_EQ(status, Status::included);
 
     const auto files = unzip(out);
     ASSERT_EQ(files.count(QStringLiteral("Pallamo-Diagnostic/pallamo.sqlite")), 1u);
     for (const auto& [name, bytes] : files)
         EXPECT_FALSE(bytes.contains(token)) << qPrintable(name);
-    const QJsonObject metadata = QJsonDocument::fromJson(files.at(QStringLiteral("Pallamo-Diagnostic/diagnostic-metadata.json"))).object();
+    const QJsonObject metadata
+        = QJsonDocument::fromJson(files.at(QStringLiteral("Pallamo-Diagnostic/diagnostic-metadata.json")))
+              .object();
     EXPECT_EQ(metadata.value(QStringLiteral("packageKind")).toString(), QStringLiteral("complete"));
     EXPECT_FALSE(metadata.contains(QStringLiteral("selectedRangeStart")));
     EXPECT_EQ(metadata.value(QStringLiteral("includedFiles")).toArray().first().toString(),
         QStringLiteral("pallamo.sqlite: database snapshot"));
     EXPECT_EQ(metadata.value(QStringLiteral("includedFiles")).toArray().last().toString(),
         QStringLiteral("runtime-log.json: bounded content-free operational events"));
-    EXPECT_EQ(metadata.value(QStringLiteral("exportedAt")).toString(), QStringLiteral("2026-12-17T09:45:00Z"));
+    EXPECT_EQ(
+        metadata.value(QStringLiteral("exportedAt")).toString(), QStringLiteral("2026-12-17T09:45:00Z"));
     const QString readme = QString::fromUtf8(files.at(QStringLiteral("Pallamo-Diagnostic/README.txt")));
     EXPECT_TRUE(readme.startsWith(QStringLiteral("Pallamo 完整诊断包")));
     EXPECT_TRUE(readme.contains(QStringLiteral("系统版本")) && readme.contains(QStringLiteral("账户凭据")));
@@ -211,17 +237,19 @@ TEST_F(DiagnosticExportTest, ACompletePackageHoldsTheWholeDatabaseAndNoSecrets)
     EXPECT_EQ(column(copy, "PRAGMA journal_mode"), QStringList { QStringLiteral("delete") });
     EXPECT_EQ(column(copy, "SELECT key FROM settings"), QStringList { QStringLiteral("k") });
 
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(QDir(path("staging")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList {});
+    EXPECT_EQ(QDir(path("staging")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {});
 
     const RuntimeDiagnosticSnapshot history = log->snapshot();
     std::vector<RuntimeDiagnosticEvent> kinds;
     for (const RuntimeDiagnosticEntry& entry : history.entries)
         kinds.push_back(entry.event);
-    EXPECT_EQ(kinds, (std::vector { RuntimeDiagnosticEvent::appStarted, RuntimeDiagnosticEvent::exportStarted,
-                         RuntimeDiagnosticEvent::exportCompleted }));
+    EXPECT_EQ(kinds,
+        (std::vector { RuntimeDiagnosticEvent::appStarted, RuntimeDiagnosticEvent::exportStarted,
+            RuntimeDiagnosticEvent::exportCompleted }));
 }
 
 TEST_F(DiagnosticExportTest, LeftoverStagingIsRemovedAndArchiveFailuresCarryTheirText)
@@ -229,7 +257,8 @@ TEST_F(DiagnosticExportTest, LeftoverStagingIsRemovedAndArchiveFailuresCarryThei
     QDir().mkpath(path("staging/Pallamo-Diagnostic-OLD/Pallamo-Diagnostic"));
     DiagnosticBundleExporter e = exporter(path("absent.sqlite"), DiagnosticPackageScope::complete());
     e.setArchive([](const QString&, const QString&) {
-        throw DiagnosticBundleExportError(DiagnosticBundleExportError::Kind::archive, QStringLiteral("disk full"));
+        throw DiagnosticBundleExportError(
+            DiagnosticBundleExportError::Kind::archive, QStringLiteral("disk full"));
     });
     try {
         e.exportTo(path("new.zip"));
@@ -237,15 +266,18 @@ TEST_F(DiagnosticExportTest, LeftoverStagingIsRemovedAndArchiveFailuresCarryThei
     } catch (const DiagnosticBundleExportError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("无法生成诊断包：disk full"));
     }
-    EXPECT_EQ(QDir(path("staging")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList {});
+    EXPECT_EQ(QDir(path("staging")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {});
     EXPECT_FALSE(QFileInfo::exists(path("new.zip")));
 }
 
 TEST_F(DiagnosticExportTest, SuggestedNames)
 {
-    EXPECT_EQ(DiagnosticBundleExporter::suggestedFileName(DiagnosticPackageScope::complete(), now, QTimeZone("Asia/Shanghai")),
+    EXPECT_EQ(DiagnosticBundleExporter::suggestedFileName(
+                  DiagnosticPackageScope::complete(), now, QTimeZone("Asia/Shanghai")),
         QStringLiteral("Pallamo-Complete-Diagnostic-20261217-174500.zip"));
-    EXPECT_EQ(DiagnosticBundleExporter::suggestedFileName(DiagnosticPackageScope::selectedDay(dayStart, dayEnd), now, QTimeZone("UTC")),
+    EXPECT_EQ(DiagnosticBundleExporter::suggestedFileName(
+                  DiagnosticPackageScope::selectedDay(dayStart, dayEnd), now, QTimeZone("UTC")),
         QStringLiteral("Pallamo-Normal-Diagnostic-20261217-094500.zip"));
 }
 
@@ -286,13 +318,18 @@ TEST_F(DaySnapshotTest, KeepsWhatOverlapsTheDayAndWhatItRefersTo)
 {
     DiagnosticBundleExporter::limitSnapshot(file, dayStart, dayEnd);
     EXPECT_EQ(column(file, "SELECT id FROM time_blocks ORDER BY id"),
-        (QStringList { QStringLiteral("ended-just-after"), QStringLiteral("open-within"), QStringLiteral("overnight") }));
+        (QStringList { QStringLiteral("ended-just-after"), QStringLiteral("open-within"),
+            QStringLiteral("overnight") }));
     EXPECT_EQ(column(file, "SELECT id FROM projects ORDER BY id"),
         (QStringList { QStringLiteral("P-kept"), QStringLiteral("P-secondary") }));
-    EXPECT_EQ(column(file, "SELECT id FROM project_affinity_observations"), QStringList { QStringLiteral("a2") });
+    EXPECT_EQ(
+        column(file, "SELECT id FROM project_affinity_observations"), QStringList { QStringLiteral("a2") });
     EXPECT_EQ(column(file, "SELECT key FROM settings"), QStringList { QStringLiteral("tracking") });
     EXPECT_EQ(column(file, "SELECT count(*) FROM action_todos"), QStringList { QStringLiteral("0") });
     EXPECT_EQ(column(file, "SELECT count(*) FROM \"odd\"\"name\""), QStringList { QStringLiteral("0") });
+    EXPECT_EQ(column(file, "PRAGMA journal_mode"), QStringList { QStringLiteral("delete") })
+        << "one file, nothing beside it";
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
 }
 
 TEST_F(DaySnapshotTest, AFailingStatementRollsEverythingBack)

@@ -5,10 +5,10 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QTimer>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 // A stand-in for the desktop portal's GlobalShortcuts, on a connection and thread of its own.
 inline const QString fakePortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -25,15 +25,17 @@ public:
     // Called on the portal's thread.
     void emitUse(const QString& id, bool release)
     {
-        QDBusMessage activated = QDBusMessage::createSignal(fakePortalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
-            QStringLiteral("Activated"));
-        activated << QVariant::fromValue(QDBusObjectPath(sessionPath)) << id << qulonglong(1) << QVariantMap();
+        QDBusMessage activated = QDBusMessage::createSignal(fakePortalPath,
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("Activated"));
+        activated << QVariant::fromValue(QDBusObjectPath(sessionPath)) << id << qulonglong(1)
+                  << QVariantMap();
         m_connection.send(activated);
         if (!release)
             return;
-        QDBusMessage deactivated = QDBusMessage::createSignal(fakePortalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
-            QStringLiteral("Deactivated"));
-        deactivated << QVariant::fromValue(QDBusObjectPath(sessionPath)) << id << qulonglong(2) << QVariantMap();
+        QDBusMessage deactivated = QDBusMessage::createSignal(fakePortalPath,
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("Deactivated"));
+        deactivated << QVariant::fromValue(QDBusObjectPath(sessionPath)) << id << qulonglong(2)
+                    << QVariantMap();
         m_connection.send(deactivated);
     }
 
@@ -49,13 +51,16 @@ public Q_SLOTS:
         return QDBusObjectPath(request);
     }
 
-    QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const PortalShortcutList& shortcuts, const QString&, const QVariantMap& options)
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const PortalShortcutList& shortcuts, const QString&,
+        const QVariantMap& options)
     {
         const QString request = requestPath(options);
         PortalShortcutList bound;
         for (const PortalShortcut& s : shortcuts) {
             boundIds << s.id;
-            bound.append({ s.id, { { QStringLiteral("trigger_description"), s.properties.value(QStringLiteral("preferred_trigger")) } } });
+            bound.append({ s.id,
+                { { QStringLiteral("trigger_description"),
+                    s.properties.value(QStringLiteral("preferred_trigger")) } } });
         }
         QTimer::singleShot(0, this, [this, request, bound] {
             respond(request, { { QStringLiteral("shortcuts"), QVariant::fromValue(bound) } });
@@ -75,11 +80,11 @@ private:
 
     void respond(const QString& request, const QVariantMap& results)
     {
-        QDBusMessage response = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        QDBusMessage response = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << uint(0) << results;
         m_connection.send(response);
     }
 
     QDBusConnection m_connection;
 };
-

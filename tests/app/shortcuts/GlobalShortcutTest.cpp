@@ -60,7 +60,8 @@ TEST(GlobalShortcutRulesTest, RecordingNeedsAModifierAndMoreThanCtrlWithALetter)
     EXPECT_EQ(GlobalShortcutRegistry::recordingRefusal(keys("Ctrl+T")),
         QStringLiteral("请使用包含 Ctrl、Alt 或 Super 的组合，且不要只用 Ctrl 加字母。"));
     EXPECT_FALSE(GlobalShortcutRegistry::recordingRefusal(QKeySequence())) << "removing is allowed";
-    EXPECT_EQ(GlobalShortcutRegistry::statusText(GlobalShortcutRegistry::Status::taken), QStringLiteral("已被其他程序占用。"));
+    EXPECT_EQ(GlobalShortcutRegistry::statusText(GlobalShortcutRegistry::Status::taken),
+        QStringLiteral("已被其他程序占用。"));
     EXPECT_EQ(GlobalShortcutRegistry::statusText(GlobalShortcutRegistry::Status::unsupported),
         QStringLiteral("此桌面不提供全局快捷键。"));
 }
@@ -74,8 +75,10 @@ TEST(GlobalShortcutRulesTest, FormerDefaultsMoveOnceAndChoicesStay)
         QString noteAfter;
     };
     const std::vector<Case> cases {
-        { QStringLiteral("Alt+Shift+T"), QStringLiteral("Alt+Shift+N"), QStringLiteral("Ctrl+Alt+Shift+T"), QStringLiteral("Ctrl+Alt+Shift+M") },
-        { QStringLiteral("Ctrl+Alt+T"), QStringLiteral("Alt+Shift+M"), QStringLiteral("Ctrl+Alt+T"), QStringLiteral("Alt+Shift+M") },
+        { QStringLiteral("Alt+Shift+T"), QStringLiteral("Alt+Shift+N"), QStringLiteral("Ctrl+Alt+Shift+T"),
+            QStringLiteral("Ctrl+Alt+Shift+M") },
+        { QStringLiteral("Ctrl+Alt+T"), QStringLiteral("Alt+Shift+M"), QStringLiteral("Ctrl+Alt+T"),
+            QStringLiteral("Alt+Shift+M") },
         { QString(), std::nullopt, QString(), QStringLiteral("Ctrl+Alt+Shift+M") }, // removed stays removed
     };
     for (const Case& c : cases) {
@@ -91,7 +94,8 @@ TEST(GlobalShortcutRulesTest, FormerDefaultsMoveOnceAndChoicesStay)
         EXPECT_EQ(defaults.integerValue(QLatin1String(GlobalShortcutCenter::defaultsVersionKey)), 1);
     }
     PreferenceStore migrated;
-    migrated.setValue(QLatin1String(GlobalShortcutCenter::defaultsVersionKey), PreferenceValue(std::int64_t { 1 }));
+    migrated.setValue(
+        QLatin1String(GlobalShortcutCenter::defaultsVersionKey), PreferenceValue(std::int64_t { 1 }));
     migrated.setValue(newTodo, PreferenceValue(QStringLiteral("Alt+Shift+T")));
     GlobalShortcutCenter::migrateDefaults(migrated);
     EXPECT_EQ(migrated.stringValue(newTodo), QStringLiteral("Alt+Shift+T")) << "the migration runs once";
@@ -104,7 +108,8 @@ TEST(GlobalShortcutRegistryTest, StoresRebindsAndReportsTheDesktopsState)
     FakeBackend* fake = backend.get();
     StoredGlobalShortcutRegistry registry(defaults, std::move(backend));
     std::vector<QString> changed;
-    QObject::connect(&registry, &GlobalShortcutRegistry::shortcutChanged, [&](const QString& name) { changed.push_back(name); });
+    QObject::connect(&registry, &GlobalShortcutRegistry::shortcutChanged,
+        [&](const QString& name) { changed.push_back(name); });
 
     EXPECT_EQ(registry.description(note), QStringLiteral("Ctrl+Alt+Shift+M"));
     registry.start();

@@ -22,8 +22,7 @@ namespace {
 
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
-template <typename Predicate>
-bool pumpUntil(Predicate done, int ms)
+template <typename Predicate> bool pumpUntil(Predicate done, int ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -43,13 +42,16 @@ public:
             GTEST_SKIP() << "no session bus";
         PortalShortcuts::registerTypes();
         thread.start();
-        QDBusConnection connection = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
-            QStringLiteral("fake-portal"));
+        QDBusConnection connection = QDBusConnection::connectToBus(
+            qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("fake-portal"));
         ASSERT_TRUE(connection.isConnected());
         portal = new FakeShortcutsPortal(connection);
         portal->moveToThread(&thread);
-        ASSERT_TRUE(connection.registerObject(portalPath, portal, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-        ASSERT_TRUE(connection.interface()->registerService(QStringLiteral("org.freedesktop.portal.Desktop")).isValid());
+        ASSERT_TRUE(connection.registerObject(
+            portalPath, portal, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(connection.interface()
+                        ->registerService(QStringLiteral("org.freedesktop.portal.Desktop"))
+                        .isValid());
     }
 
     void TearDown() override
@@ -58,7 +60,8 @@ public:
             QDBusConnection connection(QStringLiteral("fake-portal"));
             connection.unregisterObject(portalPath);
             connection.interface()->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-            QMetaObject::invokeMethod(portal, [p = portal] { delete p; }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                portal, [p = portal] { delete p; }, Qt::BlockingQueuedConnection);
         }
         thread.quit();
         thread.wait();
@@ -67,7 +70,8 @@ public:
 
     void use(const QString& id, bool release)
     {
-        QMetaObject::invokeMethod(portal, [p = portal, id, release] { p->emitUse(id, release); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            portal, [p = portal, id, release] { p->emitUse(id, release); }, Qt::QueuedConnection);
     }
 
     QThread thread;
@@ -98,7 +102,8 @@ TEST_F(PortalGlobalKeyTest, TheNoteChordOpensTheNoteOnRelease)
     quiet.startsCapture = false;
     auto store = std::make_unique<AppStore>(quiet);
     const TimeBlock block = recordingBlock(*store, clock);
-    StoredGlobalShortcutRegistry registry(store->userDefaults(), std::make_unique<PortalGlobalKeyBackend>(bus));
+    StoredGlobalShortcutRegistry registry(
+        store->userDefaults(), std::make_unique<PortalGlobalKeyBackend>(bus));
     GlobalShortcutCenter center(*store, registry);
     center.start();
     const QString note = QLatin1String(GlobalShortcutRegistry::quickTimeBlockNote);
@@ -117,8 +122,10 @@ TEST_F(PortalGlobalKeyTest, APressWithoutReleaseActsAfterASecondOnce)
     QDBusConnection bus = QDBusConnection::sessionBus();
     PortalGlobalKeyBackend backend(bus);
     std::vector<QString> released;
-    QObject::connect(&backend, &GlobalKeyBackend::released, [&](const QString& name) { released.push_back(name); });
-    backend.bind({ { QStringLiteral("todo"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T), QStringLiteral("新建待办") } });
+    QObject::connect(
+        &backend, &GlobalKeyBackend::released, [&](const QString& name) { released.push_back(name); });
+    backend.bind({ { QStringLiteral("todo"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T),
+        QStringLiteral("新建待办") } });
     ASSERT_TRUE(pumpUntil([&] { return portal->boundIds.size() == 1; }, 3000));
     pumpUntil([] { return false; }, 100);
 
@@ -146,7 +153,8 @@ TEST(WaylandShortcutsTest, WithoutThePortalEveryShortcutIsUnsupported)
     registry->start();
     for (const QString& name : GlobalShortcutRegistry::names()) {
         EXPECT_EQ(registry->status(name), GlobalShortcutRegistry::Status::unsupported);
-        EXPECT_EQ(GlobalShortcutRegistry::statusText(registry->status(name)), QStringLiteral("此桌面不提供全局快捷键。"));
+        EXPECT_EQ(GlobalShortcutRegistry::statusText(registry->status(name)),
+            QStringLiteral("此桌面不提供全局快捷键。"));
     }
     qputenv("WAYLAND_DISPLAY", display);
     qputenv("XDG_SESSION_TYPE", type);
@@ -158,7 +166,7 @@ TEST(WaylandShortcutsTest, WithoutThePortalEveryShortcutIsUnsupported)
 
 TEST(PortalTriggerTest, ChordsInTheDesktopShortcutsForm)
 {
-    EXPECT_EQ(PortalShortcuts::trigger(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T)), QStringLiteral("CTRL+ALT+SHIFT+t"));
+    EXPECT_EQ(PortalShortcuts::trigger(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T)),
+        QStringLiteral("CTRL+ALT+SHIFT+t"));
     EXPECT_EQ(PortalShortcuts::trigger(QKeySequence(Qt::META | Qt::Key_F2)), QStringLiteral("LOGO+F2"));
 }
-

@@ -16,7 +16,8 @@ namespace {
 
 bool haveDisplay()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+        && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
 void xdotool(const QStringList& arguments)
@@ -26,8 +27,7 @@ void xdotool(const QStringList& arguments)
     ASSERT_TRUE(process.waitForFinished(5000));
 }
 
-template <typename Predicate>
-bool waitFor(Predicate done, int ms = 3000)
+template <typename Predicate> bool waitFor(Predicate done, int ms = 3000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -63,8 +63,10 @@ TEST(X11GlobalKeyTest, AChordOverAnotherWindowFiresOnceOnRelease)
     X11GlobalKeyBackend backend;
     ASSERT_TRUE(backend.isConnected());
     std::vector<QString> released;
-    QObject::connect(&backend, &GlobalKeyBackend::released, [&](const QString& name) { released.push_back(name); });
-    backend.bind({ { QStringLiteral("todo"), keys("Ctrl+Alt+Shift+T"), {} }, { QStringLiteral("gone"), QKeySequence(), {} } });
+    QObject::connect(
+        &backend, &GlobalKeyBackend::released, [&](const QString& name) { released.push_back(name); });
+    backend.bind({ { QStringLiteral("todo"), keys("Ctrl+Alt+Shift+T"), {} },
+        { QStringLiteral("gone"), QKeySequence(), {} } });
     EXPECT_EQ(backend.state(QStringLiteral("todo")), GlobalKeyState::active);
     EXPECT_EQ(backend.state(QStringLiteral("gone")), GlobalKeyState::active);
 
@@ -108,8 +110,10 @@ TEST(X11GlobalKeyTest, AChordAnotherProgramHoldsReadsTaken)
 
     X11GlobalKeyBackend backend;
     std::vector<QString> changes;
-    QObject::connect(&backend, &GlobalKeyBackend::stateChanged, [&](const QString& name) { changes.push_back(name); });
-    backend.bind({ { QStringLiteral("note"), keys("Ctrl+Alt+Shift+M"), {} }, { QStringLiteral("todo"), keys("Ctrl+Alt+Shift+T"), {} } });
+    QObject::connect(
+        &backend, &GlobalKeyBackend::stateChanged, [&](const QString& name) { changes.push_back(name); });
+    backend.bind({ { QStringLiteral("note"), keys("Ctrl+Alt+Shift+M"), {} },
+        { QStringLiteral("todo"), keys("Ctrl+Alt+Shift+T"), {} } });
     EXPECT_EQ(backend.state(QStringLiteral("note")), GlobalKeyState::taken);
     EXPECT_EQ(backend.state(QStringLiteral("todo")), GlobalKeyState::active);
 

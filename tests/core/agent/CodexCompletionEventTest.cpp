@@ -12,15 +12,13 @@ const QString turn = QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
 const QUuid occurrence = QUuid::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"));
 const QDateTime now = QDateTime::fromMSecsSinceEpoch(1797000000250, Qt::UTC);
 
-QUuid fixedOccurrence()
-{
-    return occurrence;
-}
+QUuid fixedOccurrence() { return occurrence; }
 
 QJsonObject payload(const QString& hook)
 {
-    return QJsonObject { { QStringLiteral("hook_event_name"), hook }, { QStringLiteral("session_id"), thread },
-        { QStringLiteral("turn_id"), turn }, { QStringLiteral("transcript_path"), QStringLiteral("/tmp/t.jsonl") },
+    return QJsonObject { { QStringLiteral("hook_event_name"), hook },
+        { QStringLiteral("session_id"), thread }, { QStringLiteral("turn_id"), turn },
+        { QStringLiteral("transcript_path"), QStringLiteral("/tmp/t.jsonl") },
         { QStringLiteral("cwd"), QStringLiteral("/home/me/src/pallamo") } };
 }
 
@@ -34,7 +32,8 @@ std::optional<CodexCompletionEvent> build(const QJsonObject& object, bool deskto
 TEST(CodexCompletionEventTest, StopPayloadBecomesACompletionWithACleanedReply)
 {
     QJsonObject stop = payload(QStringLiteral("Stop"));
-    stop.insert(QStringLiteral("last_assistant_message"), QStringLiteral("  First sentence.\n\nSecond\tsentence.  "));
+    stop.insert(
+        QStringLiteral("last_assistant_message"), QStringLiteral("  First sentence.\n\nSecond\tsentence.  "));
     const std::optional<CodexCompletionEvent> event = build(stop);
     ASSERT_TRUE(event);
     EXPECT_EQ(event->kind, CodexCompletionEvent::Kind::completion);
@@ -60,13 +59,20 @@ TEST(CodexCompletionEventTest, PayloadsThatGiveNoEvent)
     const std::vector<Case> cases {
         { "terminal run", [](QJsonObject&) {}, false },
         { "no turn", [](QJsonObject& o) { o.remove(QStringLiteral("turn_id")); } },
-        { "turn not a UUID", [](QJsonObject& o) { o.insert(QStringLiteral("turn_id"), QStringLiteral("turn-1")); } },
+        { "turn not a UUID",
+            [](QJsonObject& o) { o.insert(QStringLiteral("turn_id"), QStringLiteral("turn-1")); } },
         { "turn a number", [](QJsonObject& o) { o.insert(QStringLiteral("turn_id"), 7); } },
         { "no transcript", [](QJsonObject& o) { o.remove(QStringLiteral("transcript_path")); } },
-        { "empty transcript", [](QJsonObject& o) { o.insert(QStringLiteral("transcript_path"), QString()); } },
-        { "hook name in other case", [](QJsonObject& o) { o.insert(QStringLiteral("hook_event_name"), QStringLiteral("stop")); } },
-        { "session not a UUID", [](QJsonObject& o) { o.insert(QStringLiteral("session_id"), QStringLiteral("{") + thread + u'}'); } },
-        { "tool input a string", [](QJsonObject& o) { o.insert(QStringLiteral("tool_input"), QStringLiteral("rm")); } },
+        { "empty transcript",
+            [](QJsonObject& o) { o.insert(QStringLiteral("transcript_path"), QString()); } },
+        { "hook name in other case",
+            [](QJsonObject& o) { o.insert(QStringLiteral("hook_event_name"), QStringLiteral("stop")); } },
+        { "session not a UUID",
+            [](QJsonObject& o) {
+                o.insert(QStringLiteral("session_id"), QStringLiteral("{") + thread + u'}');
+            } },
+        { "tool input a string",
+            [](QJsonObject& o) { o.insert(QStringLiteral("tool_input"), QStringLiteral("rm")); } },
     };
     for (const Case& c : cases) {
         QJsonObject object = payload(QStringLiteral("Stop"));
@@ -74,7 +80,8 @@ TEST(CodexCompletionEventTest, PayloadsThatGiveNoEvent)
         EXPECT_FALSE(build(object, c.desktop)) << c.what;
     }
     EXPECT_FALSE(CodexCompletionEvent::fromHook(QByteArray(), true, now, fixedOccurrence)) << "empty input";
-    EXPECT_FALSE(CodexCompletionEvent::fromHook(QByteArray("[1,2]"), true, now, fixedOccurrence)) << "not an object";
+    EXPECT_FALSE(CodexCompletionEvent::fromHook(QByteArray("[1,2]"), true, now, fixedOccurrence))
+        << "not an object";
 }
 
 TEST(CodexCompletionEventTest, PayloadSizeLimitIsInclusive)
@@ -94,7 +101,9 @@ TEST(CodexCompletionEventTest, SessionEndWithoutTurnUsesTheSessionPart)
     end.remove(QStringLiteral("turn_id"));
     const std::optional<CodexCompletionEvent> event = build(end);
     ASSERT_TRUE(event);
-    EXPECT_EQ(event->id(), thread + QStringLiteral(":session:SessionEnd:") + occurrence.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(event->id(),
+        thread + QStringLiteral(":session:SessionEnd:")
+            + occurrence.toString(QUuid::WithoutBraces).toUpper());
 }
 
 TEST(CodexCompletionEventTest, WorkspaceDropsLineBreaksAndControlsAndKeepsEightyCharacters)
@@ -138,10 +147,12 @@ TEST(CodexCompletionEventTest, TitlesAndPreviews)
         if (p.tool)
             permission.insert(QStringLiteral("tool_name"), *p.tool);
         if (p.description)
-            permission.insert(QStringLiteral("tool_input"), QJsonObject { { QStringLiteral("description"), *p.description } });
+            permission.insert(QStringLiteral("tool_input"),
+                QJsonObject { { QStringLiteral("description"), *p.description } });
         EXPECT_EQ(build(permission)->preview(), p.expected);
     }
-    EXPECT_EQ(build(payload(QStringLiteral("Stop")))->preview(), QStringLiteral("未收到回复正文，请返回原任务查看。"));
+    EXPECT_EQ(build(payload(QStringLiteral("Stop")))->preview(),
+        QStringLiteral("未收到回复正文，请返回原任务查看。"));
 }
 
 TEST(CodexCompletionEventTest, TwoIdenticalPermissionPayloadsAreTwoEvents)
@@ -160,7 +171,8 @@ TEST(CodexCompletionEventTest, FreshnessWindowAndTextLimits)
         qint64 ms;
         bool fresh;
     };
-    for (const Age& age : { Age { 30000, true }, Age { 31000, false }, Age { -2000, true }, Age { -3000, false } })
+    for (const Age& age :
+        { Age { 30000, true }, Age { 31000, false }, Age { -2000, true }, Age { -3000, false } })
         EXPECT_EQ(event.isFresh(now.addMSecs(age.ms)), age.fresh) << age.ms;
     event.reply = QString(801, u'x');
     EXPECT_FALSE(event.isFresh(now));

@@ -8,10 +8,7 @@ using Kind = CodexCompletionEvent::Kind;
 
 const QDateTime now = QDateTime::fromMSecsSinceEpoch(1797000000000, Qt::UTC);
 
-QUuid id(int n)
-{
-    return QUuid(static_cast<uint>(n), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0);
-}
+QUuid id(int n) { return QUuid(static_cast<uint>(n), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0); }
 
 // Thread A..Z by number; turns by number; a fresh occurrence where the kind carries one.
 CodexCompletionEvent event(Kind kind, int threadNumber, std::optional<int> turnNumber, int occurrence = 0)
@@ -46,8 +43,10 @@ TEST(CodexCompletionQueueTest, RepeatsStaleEventsAndFinishedTurnsAreRefused)
     EXPECT_FALSE(queue.receive(event(Kind::completion, 1, 1), now)) << "same completion twice";
 
     EXPECT_TRUE(queue.receive(event(Kind::interrupted, 2, 1), now));
-    EXPECT_FALSE(queue.receive(event(Kind::completion, 2, 1), now)) << "completion after the turn's interruption";
-    EXPECT_FALSE(queue.receive(event(Kind::permission, 1, 1, 1), now)) << "permission after the turn's completion";
+    EXPECT_FALSE(queue.receive(event(Kind::completion, 2, 1), now))
+        << "completion after the turn's interruption";
+    EXPECT_FALSE(queue.receive(event(Kind::permission, 1, 1, 1), now))
+        << "permission after the turn's completion";
 
     CodexCompletionEvent stale = event(Kind::completion, 3, 1);
     stale.receivedAt = now.addSecs(-31);
@@ -80,7 +79,8 @@ TEST(CodexCompletionQueueTest, ANewPromptWithdrawsAndFinishesTheEarlierTurn)
     ASSERT_TRUE(queue.receive(event(Kind::permission, 1, 1, 1), now));
     ASSERT_TRUE(queue.receive(event(Kind::submitted, 1, 2), now));
     EXPECT_TRUE(queue.pending.empty());
-    EXPECT_FALSE(queue.receive(event(Kind::completion, 1, 1), now)) << "a late completion of the superseded turn";
+    EXPECT_FALSE(queue.receive(event(Kind::completion, 1, 1), now))
+        << "a late completion of the superseded turn";
 
     ASSERT_TRUE(queue.receive(event(Kind::completion, 2, 1), now));
     ASSERT_TRUE(queue.receive(event(Kind::submitted, 2, 2), now));
@@ -133,9 +133,9 @@ TEST(CodexCompletionQueueTest, AFullQueueDropsTheLastCompletionOrTheLastEvent)
     ASSERT_TRUE(mixed.receive(event(Kind::completion, 21, 1), now));
     EXPECT_EQ(mixed.pending.size(), 20u);
     EXPECT_EQ(mixed.pending.back().threadID, id(21));
-    EXPECT_TRUE(std::none_of(mixed.pending.begin(), mixed.pending.end(),
-        [](const CodexCompletionEvent& e) { return e.threadID == id(18); }))
-        << "the last completion made room";
+    EXPECT_TRUE(std::none_of(mixed.pending.begin(), mixed.pending.end(), [](const CodexCompletionEvent& e) {
+        return e.threadID == id(18);
+    })) << "the last completion made room";
 }
 
 TEST(CodexCompletionQueueTest, MemoryBounds)

@@ -23,8 +23,7 @@
 
 namespace {
 
-template <typename Predicate>
-bool pumpUntil(Predicate done, int ms)
+template <typename Predicate> bool pumpUntil(Predicate done, int ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -39,14 +38,16 @@ bool pumpUntil(Predicate done, int ms)
 
 TEST(GlobalShortcutChordTest, TheTodoChordOverAnotherWindowOpensTheComposer)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")
+        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb) and xdotool";
     ShellStoreFixture f;
     GlobalCapturePanelController panel(*f.store, f.store->userDefaults());
     StoredGlobalShortcutRegistry registry(f.store->userDefaults(), std::make_unique<X11GlobalKeyBackend>());
     GlobalShortcutCenter center(*f.store, registry);
     center.start();
-    ASSERT_EQ(registry.status(QLatin1String(GlobalShortcutRegistry::newTodo)), GlobalShortcutRegistry::Status::active);
+    ASSERT_EQ(registry.status(QLatin1String(GlobalShortcutRegistry::newTodo)),
+        GlobalShortcutRegistry::Status::active);
 
     // Another window holds the keyboard.
     QWidget other;
@@ -59,7 +60,8 @@ TEST(GlobalShortcutChordTest, TheTodoChordOverAnotherWindowOpensTheComposer)
     other.activateWindow();
     pumpUntil([&] { return other.isActiveWindow(); }, 2000);
 
-    QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+t") });
+    QProcess::execute(
+        QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+t") });
     ASSERT_TRUE(pumpUntil([&] { return panel.panel() && panel.panel()->isVisible(); }, 5000));
     ASSERT_TRUE(f.store->globalCaptureRequest() && f.store->globalCaptureRequest()->asTodo());
     ASSERT_NE(panel.content(), nullptr);
@@ -69,7 +71,8 @@ TEST(GlobalShortcutChordTest, TheTodoChordOverAnotherWindowOpensTheComposer)
     if (!folder.isEmpty()) {
         pumpUntil([] { return false; }, 400);
         QProcess::execute(QStringLiteral("import"),
-            { QStringLiteral("-window"), QStringLiteral("root"), folder + QStringLiteral("/global-shortcut-todo.png") });
+            { QStringLiteral("-window"), QStringLiteral("root"),
+                folder + QStringLiteral("/global-shortcut-todo.png") });
     }
     center.stop();
     panel.close();

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 enum class GlobalKeyState {
@@ -40,3 +41,17 @@ public:
     void bind(const std::vector<Binding>&) override { }
     GlobalKeyState state(const QString&) const override { return GlobalKeyState::unsupported; }
 };
+
+class QDBusConnection;
+
+namespace GlobalKeyBackends {
+
+// The backend the session offers: on Wayland the desktop portal's GlobalShortcuts where
+// `sessionBus` has it (grabs through Xwayland would only see Xwayland's windows), on X11
+// grabs on `x11Display` (empty: $DISPLAY); otherwise none, and every state is unsupported.
+std::unique_ptr<GlobalKeyBackend> forSession(
+    bool wayland, const QDBusConnection& sessionBus, const QByteArray& x11Display = {});
+// The same for this process's session.
+std::unique_ptr<GlobalKeyBackend> forThisSession();
+
+} // namespace GlobalKeyBackends

@@ -32,8 +32,8 @@ PortalGlobalKeyBackend::PortalGlobalKeyBackend(QDBusConnection bus, QObject* par
 PortalGlobalKeyBackend::~PortalGlobalKeyBackend()
 {
     if (!m_sessionPath.isEmpty()) {
-        m_bus.call(QDBusMessage::createMethodCall(
-                       portalService, m_sessionPath, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")),
+        m_bus.call(QDBusMessage::createMethodCall(portalService, m_sessionPath,
+                       QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")),
             QDBus::NoBlock);
     }
 }
@@ -51,7 +51,9 @@ bool PortalGlobalKeyBackend::isOffered(QDBusConnection bus)
 
 QString PortalGlobalKeyBackend::nextToken()
 {
-    return QStringLiteral("pallamo%1_%2").arg(reinterpret_cast<quintptr>(this) & 0xffff).arg(++m_tokenCounter);
+    return QStringLiteral("pallamo%1_%2")
+        .arg(reinterpret_cast<quintptr>(this) & 0xffff)
+        .arg(++m_tokenCounter);
 }
 
 namespace {
@@ -83,8 +85,8 @@ void PortalGlobalKeyBackend::bind(const std::vector<Binding>& bindings)
         return;
     // A session binds once: a new set of chords needs a new session.
     if (!m_sessionPath.isEmpty()) {
-        m_bus.call(QDBusMessage::createMethodCall(
-                       portalService, m_sessionPath, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")),
+        m_bus.call(QDBusMessage::createMethodCall(portalService, m_sessionPath,
+                       QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")),
             QDBus::NoBlock);
         m_sessionPath.clear();
     }
@@ -98,11 +100,12 @@ void PortalGlobalKeyBackend::createSession()
 {
     m_creating = true;
     const QString token = nextToken();
-    m_bus.connect(portalService, requestPath(m_bus, token), requestInterface, QStringLiteral("Response"), this,
-        SLOT(onCreateSessionResponse(uint, QVariantMap)));
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
-    call << QVariantMap { { QStringLiteral("handle_token"), token }, { QStringLiteral("session_handle_token"), nextToken() } };
+    m_bus.connect(portalService, requestPath(m_bus, token), requestInterface, QStringLiteral("Response"),
+        this, SLOT(onCreateSessionResponse(uint, QVariantMap)));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
+    call << QVariantMap { { QStringLiteral("handle_token"), token },
+        { QStringLiteral("session_handle_token"), nextToken() } };
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, 2000);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         m_creating = false;
@@ -141,10 +144,10 @@ void PortalGlobalKeyBackend::sendBind()
     if (shortcuts.isEmpty())
         return;
     const QString token = nextToken();
-    m_bus.connect(portalService, requestPath(m_bus, token), requestInterface, QStringLiteral("Response"), this,
-        SLOT(onBindResponse(uint, QVariantMap)));
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
+    m_bus.connect(portalService, requestPath(m_bus, token), requestInterface, QStringLiteral("Response"),
+        this, SLOT(onBindResponse(uint, QVariantMap)));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(m_sessionPath)) << QVariant::fromValue(shortcuts) << QString()
          << QVariantMap { { QStringLiteral("handle_token"), token } };
     m_bus.call(call, QDBus::NoBlock);
@@ -212,7 +215,8 @@ void PortalGlobalKeyBackend::onDeactivatedMessage(const QDBusMessage& message)
         onDeactivated(use->first, use->second, 0, {});
 }
 
-void PortalGlobalKeyBackend::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
+void PortalGlobalKeyBackend::onActivated(
+    const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
 {
     if (session.path() != m_sessionPath || m_sessionPath.isEmpty())
         return;
@@ -233,7 +237,8 @@ void PortalGlobalKeyBackend::onActivated(const QDBusObjectPath& session, const Q
     m_waiting[id] = std::move(timer);
 }
 
-void PortalGlobalKeyBackend::onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
+void PortalGlobalKeyBackend::onDeactivated(
+    const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
 {
     if (session.path() != m_sessionPath || m_sessionPath.isEmpty())
         return;

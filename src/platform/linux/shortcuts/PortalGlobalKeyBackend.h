@@ -9,8 +9,8 @@
 #include <QVariantMap>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Global chords through the desktop portal's GlobalShortcuts interface (KDE Plasma 5.27 and
@@ -35,8 +35,10 @@ private Q_SLOTS:
     void onBindResponse(uint response, const QVariantMap& results);
     void onActivatedMessage(const QDBusMessage& message);
     void onDeactivatedMessage(const QDBusMessage& message);
-    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
-    void onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void onActivated(
+        const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void onDeactivated(
+        const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
 
 private:
     void createSession();

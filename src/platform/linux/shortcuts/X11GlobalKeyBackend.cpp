@@ -68,12 +68,14 @@ X11GlobalKeyBackend::X11GlobalKeyBackend(const QByteArray& display, QObject* par
     if (xkb && xkb->supported) {
         std::free(xcb_xkb_per_client_flags_reply(d->connection,
             xcb_xkb_per_client_flags(d->connection, XCB_XKB_ID_USE_CORE_KBD,
-                XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+                XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
             nullptr));
     }
     std::free(xkb);
 
-    d->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->connection), QSocketNotifier::Read);
+    d->notifier
+        = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->connection), QSocketNotifier::Read);
     connect(d->notifier.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
 }
 
@@ -86,10 +88,7 @@ X11GlobalKeyBackend::~X11GlobalKeyBackend()
         xcb_disconnect(d->connection);
 }
 
-bool X11GlobalKeyBackend::isConnected() const
-{
-    return d->connected() && d->root != XCB_NONE;
-}
+bool X11GlobalKeyBackend::isConnected() const { return d->connected() && d->root != XCB_NONE; }
 
 GlobalKeyState X11GlobalKeyBackend::state(const QString& name) const
 {
@@ -148,7 +147,8 @@ void X11GlobalKeyBackend::grabAll()
         if (binding.sequence.isEmpty())
             continue;
         const std::optional<X11KeySymbols::Chord> chord = X11KeySymbols::chord(binding.sequence);
-        xcb_keycode_t* keycodes = (chord && d->symbols) ? xcb_key_symbols_get_keycode(d->symbols, chord->keysym) : nullptr;
+        xcb_keycode_t* keycodes
+            = (chord && d->symbols) ? xcb_key_symbols_get_keycode(d->symbols, chord->keysym) : nullptr;
         if (!keycodes) {
             // A key this keyboard cannot type is one nobody can press.
             d->states[binding.name] = GlobalKeyState::taken;
@@ -164,8 +164,8 @@ void X11GlobalKeyBackend::grabAll()
             for (const uint16_t extra : { uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), d->numLockMask,
                      uint16_t(XCB_MOD_MASK_LOCK | d->numLockMask) }) {
                 xcb_generic_error_t* error = xcb_request_check(c,
-                    xcb_grab_key_checked(c, 1, d->root, chord->modifiers | extra, keycode, XCB_GRAB_MODE_ASYNC,
-                        XCB_GRAB_MODE_ASYNC));
+                    xcb_grab_key_checked(c, 1, d->root, chord->modifiers | extra, keycode,
+                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
                 if (error) {
                     taken = taken || error->error_code == XCB_ACCESS;
                     std::free(error);

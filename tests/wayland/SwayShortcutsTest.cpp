@@ -1,0 +1,37 @@
+#include "wayland/support/HeadlessCompositors.h"
+#include "wayland/support/TestProcesses.h"
+#include "wayland/support/TestSession.h"
+
+#include "platform/linux/shortcuts/GlobalKeyBackend.h"
+#include "platform/linux/wayland/WaylandBackendChoice.h"
+
+#include <QDBusConnection>
+
+#include <gtest/gtest.h>
+
+// A wlroots desktop has no global shortcuts portal: both shortcuts read unsupported, and no
+// grab is tried through Xwayland.
+TEST(SwayShortcutsTest, HeadlessSwayOffersNoGlobalShortcuts)
+{
+    TestProcesses processes;
+    auto session = std::make_unique<TestSession>(processes);
+    ASSERT_FALSE(session->root().isEmpty());
+    if (TestSession::findProgram(QStringLiteral("sway")).isEmpty())
+        GTEST_SKIP() << "sway is not installed";
+    ASSERT_TRUE(session->startSessionBus()) << session->lastError().toStdString();
+    const HeadlessSway sway = startSway(processes, *session);
+    ASSERT_TRUE(sway.ok()) << sway.error.toStdString();
+
+    const bool wayland
+        = WaylandBackendChoice::isWaylandSession(sway.waylandDisplay, QStringLiteral("wayland"));
+    ASSERT_TRUE(wayland);
+    std::unique_ptr<GlobalKeyBackend> backend
+        = GlobalKeyBackends::forSession(wayland, session->sessionBus(QStringLiteral("sway-shortcuts-test")));
+    backend->bind({ { QStringLiteral("pallamo.shortcut.newTodo"),
+                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T), {} },
+        { QStringLiteral("pallamo.shortcut.quickTimeBlockNote"),
+            QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_M), {} } });
+    EXPECT_EQ(backend->state(QStringLiteral("pallamo.shortcut.newTodo")), GlobalKeyState::unsupported);
+    EXPECT_EQ(
+        backend->state(QStringLiteral("pallamo.shortcut.quickTimeBlockNote")), GlobalKeyState::unsupported);
+}
