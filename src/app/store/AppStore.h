@@ -34,7 +34,15 @@
 #include "core/planning/DailyCloseDraft.h"
 #include "core/planning/DailyHandoffRoute.h"
 #include "core/planning/DailyReview.h"
+#include "core/IdentifierSource.h"
+#include "core/planning/ActionTodoBucket.h"
+#include "core/planning/ActionTodoProjection.h"
+#include "core/planning/ActionTodoRecurrenceSchedule.h"
 #include "core/planning/DayPlanContextSource.h"
+#include "core/planning/DayPlanDestination.h"
+#include "core/planning/DayPlanHandoffProjection.h"
+#include "core/planning/DayPlanNavigationRequest.h"
+#include "core/planning/DayPlanResidualTodo.h"
 #include "core/planning/DayPlanPersistenceIssue.h"
 #include "core/planning/DayPlanSelection.h"
 #include "core/planning/ProjectCatalogRecord.h"
@@ -352,6 +360,97 @@ Q_SIGNALS:
     void weeklyFeedbackReportPhaseChanged();
     void weeklyFeedbackReportErrorCategoryChanged();
     void weeklyFeedbackComponentStatesChanged();
+    void dayPlanNavigationRequestChanged();
+
+    // -- day plan and todos: begin
+public:
+    // What `createActionTodo` made: a todo, or only the definition of a recurring todo
+    // whose schedule skips the day.
+    struct CreatedActionTodo {
+        enum class Kind { todo, recurrenceDefinition };
+        Kind kind = Kind::todo;
+        QUuid id;
+        friend bool operator==(const CreatedActionTodo&, const CreatedActionTodo&) = default;
+    };
+
+    const std::optional<DayPlanNavigationRequest>& dayPlanNavigationRequest() const { return m_dayPlanNavigationRequest; }
+    void setDayPlanNavigationRequest(std::optional<DayPlanNavigationRequest> value) { publish(m_dayPlanNavigationRequest, std::move(value), &AppStore::dayPlanNavigationRequestChanged); }
+
+    // --- day plan selection ---
+    // Saves the pending plan of the target day, else reloads that day.
+    bool retryDayPlanPersistence(const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
+    // Clears the request only when it is the one named.
+    void consumeDayPlanNavigationRequest(const QUuid& id);
+    // The lists of the plan day of `now`; computed on each call from the published state.
+    std::optional<ActionTodo> dayPlanCoreTodo(const QDateTime& now, const Calendar& calendar) const;
+    std::vector<ActionTodo> dayPlanTaskTodos(const QDateTime& now, const Calendar& calendar) const;
+    std::vector<ActionTodo> dayPlanTodoCandidates(const QDateTime& now, const Calendar& calendar) const;
+    std::vector<DayPlanResidualTodo> dayPlanResidualTodoCandidates(const QDateTime& now, const Calendar& calendar) const;
+    std::optional<DayPlanHandoffProjection> dayPlanHandoffProjection(const QDateTime& now, const Calendar& calendar) const;
+    // Drops from today's published plan what no longer is an open or completed todo of that
+    // day, and saves it when that changed it. Call after changing a todo's state or place.
+    void reconcileDayPlanSelection(const QDateTime& now, const Calendar& calendar);
+    // The loaded close of the day before `forDate`, when it is that day's.
+    std::optional<DailyReview> previousReview(const QDateTime& forDate, const Calendar& calendar) const;
+
+    // --- day plan mutations (plan date absent: the day of `now`) ---
+    bool setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
+    bool insertDayPlanTask(const QUuid& todoID, std::optional<int> position, const std::optional<QDateTime>& planDate,
+        const QDateTime& now, const Calendar& calendar);
+    bool removeFromDayPlan(const QUuid& todoID, const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
+    std::optional<QUuid> createDayPlanTodo(const QString& title, const std::optional<QUuid>& projectID, DayPlanDestination destination,
+        const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar,
+        const IdentifierSource& makeIdentifier = randomIdentifier);
+
+    // --- action todos: each writes one todo and publishes it only once written ---
+    std::optional<CreatedActionTodo> createActionTodo(const QString& title, const std::optional<QString>& note,
+        const std::optional<QUuid>& projectID, ActionTodoBucket bucket,
+        const std::optional<ActionTodoRecurrenceSchedule>& recurrenceSchedule, const QDateTime& now, const Calendar& calendar,
+        const IdentifierSource& makeIdentifier = randomIdentifier);
+    // Both forms answer whether the store now holds the edit (false for a blank title, an
+    // unknown todo or a failed write).
+    bool updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID, const QDateTime& now);
+    bool updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QString>& note,
+        const std::optional<QUuid>& projectID, const QDateTime& now);
+    bool updateActionTodoNote(const QUuid& todoID, const std::optional<QString>& note, const QDateTime& now);
+    // Reconciles the plan of the day of `now` after a change.
+    void setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& now, const Calendar& calendar);
+    void setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& now) { setActionTodoState(todoID, state, now, calendar()); }
+    ActionTodoProjection actionTodoProjection(const QDateTime& now, const Calendar& calendar) const;
+    // Applies `mutation` to a copy; writes and publishes it when it differs. True when written.
+    bool mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation);
+    // Writes one todo; sets the persistence state either way.
+    bool persistActionTodo(const ActionTodo& todo);
+
+    // --- week plan todos ---
+    // The loaded week's contexts in a direction with a goal, by ascending order (stable).
+    std::vector<ProjectWeeklyContext> weekPlanDirectionContexts() const;
+    // The project of that identifier unless it is pending or gone.
+    std::optional<Direction> weekPlanProject(const QUuid& projectID) const;
+    // The project's todos addressed to the loaded week; open ones only unless asked.
+    std::vector<ActionTodo> weekPlanTodos(const QUuid& projectID, bool includeProcessed) const;
+    // A new open todo of the project addressed to the loaded week; none for a blank title
+    // or a project without a weekly context there.
+    std::optional<QUuid> createWeekPlanTodo(const QString& title, const QUuid& projectID, const QDateTime& now,
+        const IdentifierSource& makeIdentifier = randomIdentifier);
+
+private:
+    // What had to be done to a todo to place it, so that it can be undone.
+    struct DayPlanTodoPreparation {
+        std::optional<ActionTodoAddress> previousAddress; // none: nothing was changed
+    };
+    bool persistDayPlanSelection(const DayPlanSelection& selection);
+    std::vector<ActionTodo> selectedDayPlanTodos(const QDateTime& now, const Calendar& calendar) const;
+    std::optional<DailyReview> loadPreviousReview(ActionFeedbackRepository& repository, const QDateTime& now, const Calendar& calendar);
+    bool prepareDayPlanStateForMutation(const QDateTime& planDate, const QDateTime& now, const Calendar& calendar);
+    std::optional<DayPlanTodoPreparation> prepareDayPlanMutation(
+        const QUuid& todoID, const QDateTime& planDate, const QDateTime& now, const Calendar& calendar);
+    void rollbackDayPlanTodoPreparation(const DayPlanTodoPreparation& preparation, const QUuid& todoID, const QDateTime& now);
+    void publishDayPlanIssue(DayPlanPersistenceIssue::Operation operation, const QString& key, const QString& message);
+
+    std::optional<DayPlanNavigationRequest> m_dayPlanNavigationRequest {};
+    // -- day plan and todos: end
+
 
     // -- timeline and review: begin
 public:

@@ -139,64 +139,6 @@ void AppStore::reloadDailyHandoffReturnContext(const QDateTime& at, const Calend
     }
 }
 
-bool AppStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at, const Calendar& cal)
-{
-    static const QString operation = QStringLiteral("dayPlan");
-    const QString dayKey = ActionFeedbackCalendar::dayKey(day, cal);
-    if (!m_dayPlanRepository) {
-        setDayPlanPersistenceIssue(DayPlanPersistenceIssue { DayPlanPersistenceIssue::Operation::load, dayKey,
-            QString::fromLatin1(DayPlanPersistenceIssue::repositoryUnavailable) });
-        return false;
-    }
-    if (!m_actionFeedbackRepository) {
-        setDayPlanPersistenceIssue(DayPlanPersistenceIssue { DayPlanPersistenceIssue::Operation::load, dayKey,
-            QString::fromLatin1(DayPlanPersistenceIssue::todoAndReviewRepositoryUnavailable) });
-        return false;
-    }
-    std::optional<DayPlanSelection> stored;
-    try {
-        auto todos = m_actionFeedbackRepository->loadActionTodos();
-        stored = m_dayPlanRepository->loadDayPlanSelection(dayKey);
-        std::optional<DailyReview> previous;
-        if (const auto previousDay = CalendarSteps::addingDays(cal, -1, day))
-            previous = m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(*previousDay, cal));
-        setActionTodos(std::move(todos));
-        setPreviousDailyReview(std::move(previous));
-    } catch (...) {
-        setDayPlanPersistenceIssue(DayPlanPersistenceIssue { DayPlanPersistenceIssue::Operation::load, dayKey,
-            AppStoreErrors::describeCurrent() });
-        return false;
-    }
-    if (stored) {
-        m_authoritativeDayPlanDateKey = dayKey;
-        m_pendingDayPlanSelection.reset();
-        setDayPlanSelection(*stored);
-        setDayPlanPersistenceIssue(std::nullopt);
-        reportStorageSuccess(operation);
-        return true;
-    }
-    DayPlanSelection fresh;
-    fresh.localDateKey = dayKey;
-    fresh.updatedAt = at;
-    setDayPlanSelection(fresh);
-    try {
-        auto saved = m_dayPlanRepository->saveDayPlanSelection(fresh);
-        m_authoritativeDayPlanDateKey = dayKey;
-        m_pendingDayPlanSelection.reset();
-        setDayPlanSelection(std::move(saved));
-        setDayPlanPersistenceIssue(std::nullopt);
-        reportStorageSuccess(operation);
-        return true;
-    } catch (...) {
-        const QString message = AppStoreErrors::describeCurrent();
-        m_pendingDayPlanSelection = fresh;
-        setDayPlanPersistenceIssue(
-            DayPlanPersistenceIssue { DayPlanPersistenceIssue::Operation::save, dayKey, message });
-        reportStorageFailure(operation, PersistenceState::saveFailed(message));
-        return false;
-    }
-}
-
 bool AppStore::reloadWeekPlan(const QDateTime& anchorDate, const std::optional<QDateTime>& nowOrNone, const Calendar& cal)
 {
     static const QString operation = QStringLiteral("weekPlan");

@@ -6,16 +6,8 @@
 #include "core/planning/ActionFeedbackRepository.h"
 #include "ui/drawer/DetailDrawerPresentation.h"
 
-#include <QLoggingCategory>
-
 #include <algorithm>
 #include <exception>
-
-namespace {
-
-Q_LOGGING_CATEGORY(drawerLog, "com.rostelm.keltari.drawer")
-
-} // namespace
 
 namespace DetailDrawerStoreActions {
 
@@ -91,36 +83,6 @@ void focusSavedReviewSources(AppStore& store, const DailyReview& review)
         store.evidenceProjectionClock().advance();
         return;
     }
-}
-
-void updateActionTodo(AppStore& store, const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID,
-    const QDateTime& now)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    std::vector<ActionTodo> todos = store.actionTodos();
-    const auto todo = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    if (todo == todos.end() || (todo->title == trimmed && todo->projectID == projectID))
-        return;
-    ActionTodo changed = *todo;
-    changed.title = trimmed;
-    changed.projectID = projectID;
-    changed.updatedAt = now;
-    ActionFeedbackRepository* repository = store.actionFeedbackRepository();
-    if (!repository)
-        return;
-    try {
-        repository->saveActionTodo(changed);
-    } catch (const std::exception& error) {
-        qCWarning(drawerLog, "todo update failed error=%s", error.what());
-        return;
-    } catch (...) {
-        qCWarning(drawerLog, "todo update failed error=unknown");
-        return;
-    }
-    *todo = changed;
-    store.setActionTodos(std::move(todos));
 }
 
 } // namespace DetailDrawerStoreActions

@@ -28,8 +28,5 @@ bool isDailyHandoffReturnCollapsed(const AppStore& store, const QDateTime& now, 
 void reopenDailyHandoffReturn(AppStore& store, const QDateTime& now, const Calendar& calendar);
 // Selects the first of the close's evidence blocks that the shown day holds and that is not skipped.
 void focusSavedReviewSources(AppStore& store, const DailyReview& review);
-// Trims the title; an empty one changes nothing. A changed todo is written and then published.
-void updateActionTodo(AppStore& store, const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID,
-    const QDateTime& now);
 
 } // namespace DetailDrawerStoreActions

@@ -1,4 +1,6 @@
 #include "ui/drawer/DetailDrawerView.h"
+
+#include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/drawer/DrawerRootPanels.h"
 
 #include "app/store/AppStore.h"
@@ -118,17 +120,6 @@ private:
     std::function<void()> m_onClick;
 };
 
-class ComposerCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::large, AppColor::raisedSurface(), AppColor::border());
-    }
-};
 
 } // namespace
 
@@ -542,36 +533,16 @@ void DetailDrawerView::openContextTodoEditor(const ActionTodo& todo)
 
     if (!m_scrim) {
         m_scrim = new Scrim([this] { closeTodoComposer(); }, this);
-        m_composer = new ComposerCard(this);
-        m_composer->setObjectName(QStringLiteral("todoComposer"));
-        auto* column = new QVBoxLayout(m_composer);
-        column->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
-        column->setSpacing(AppSpacing::x3);
-        m_composerTitle = new QLineEdit(m_composer);
-        m_composerTitle->setObjectName(QStringLiteral("todoComposerTitle"));
-        m_composerTitle->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Medium));
-        m_composerTitle->setFrame(false);
-        QPalette palette = m_composerTitle->palette();
-        palette.setColor(QPalette::Base, AppColor::tint3());
-        palette.setColor(QPalette::Text, AppColor::textPrimary());
-        m_composerTitle->setPalette(palette);
-        m_composerTitle->setFixedHeight(34);
+        // The shared compact composer: title and project; the drawer keeps no note or place.
+        m_quickComposer = new DayPlanQuickComposer(m_store, DayPlanQuickComposer::Options {}, this);
+        m_quickComposer->setObjectName(QStringLiteral("todoComposer"));
+        m_composer = m_quickComposer;
+        m_composerTitle = m_quickComposer->titleField();
         connect(m_composerTitle, &QLineEdit::textEdited, this, [this](const QString& text) { m_composerTitleDraft = text; });
-        connect(m_composerTitle, &QLineEdit::returnPressed, this, &DetailDrawerView::saveTodoComposer);
-        column->addWidget(m_composerTitle);
-        auto* buttons = new QHBoxLayout();
-        buttons->addStretch(1);
-        auto* cancel = new DrawerActionButton(QStringLiteral("取消"), false, m_composer);
-        cancel->setObjectName(QStringLiteral("todoComposerCancel"));
-        connect(cancel, &QAbstractButton::clicked, this, &DetailDrawerView::closeTodoComposer);
-        buttons->addWidget(cancel);
-        auto* save = new DrawerActionButton(QStringLiteral("保存"), true, m_composer);
-        save->setObjectName(QStringLiteral("todoComposerSave"));
-        connect(save, &QAbstractButton::clicked, this, &DetailDrawerView::saveTodoComposer);
-        buttons->addWidget(save);
-        column->addLayout(buttons);
+        connect(m_quickComposer, &DayPlanQuickComposer::cancelRequested, this, &DetailDrawerView::closeTodoComposer);
+        connect(m_quickComposer, &DayPlanQuickComposer::saveRequested, this, &DetailDrawerView::saveTodoComposer);
     }
-    m_composerTitle->setText(m_composerTitleDraft);
+    m_quickComposer->setDraft(DayPlanComposerState { m_composerTitleDraft, m_composerProjectID, m_composerDestination, m_composerEditingTodoID });
     resizeEvent(nullptr);
     m_scrim->show();
     m_scrim->raise();
@@ -614,13 +585,15 @@ void DetailDrawerView::closeTodoComposer()
 
 void DetailDrawerView::saveTodoComposer()
 {
+    if (m_quickComposer)
+        m_composerProjectID = m_quickComposer->draft().projectID;
     const QString trimmed = m_composerTitleDraft.trimmed();
     if (trimmed.isEmpty() || !m_composerEditingTodoID) {
         if (m_composerTitle)
             m_composerTitle->setFocus();
         return;
     }
-    DetailDrawerStoreActions::updateActionTodo(m_store, *m_composerEditingTodoID, trimmed, m_composerProjectID, m_store.now());
+    m_store.updateActionTodo(*m_composerEditingTodoID, trimmed, m_composerProjectID, m_store.now());
     closeTodoComposer();
 }
 
@@ -641,6 +614,6 @@ void DetailDrawerView::resizeEvent(QResizeEvent* event)
         m_scrim->setGeometry(rect());
     if (m_composer) {
         const int width = this->width() - AppSpacing::x4 * 2;
-        m_composer->setGeometry(AppSpacing::x4, 72, width, m_composer->sizeHint().height());
+        m_composer->setGeometry(AppSpacing::x4, 72, width, std::max(166, m_composer->sizeHint().height()));
     }
 }

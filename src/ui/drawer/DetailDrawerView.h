@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class DayPlanQuickComposer;
 class AppStore;
 class QLabel;
 class QMimeData;
@@ -133,5 +134,6 @@ private:
 
     QWidget* m_scrim = nullptr;
     QWidget* m_composer = nullptr;
+    DayPlanQuickComposer* m_quickComposer = nullptr;
     QLineEdit* m_composerTitle = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "ui/drawer/DrawerRootPanels.h"
 
 #include "app/store/AppStore.h"
+#include "ui/dayplan/DayPlanCalendarPanel.h"
+#include "ui/dayplan/DayPlanContextView.h"
 #include "ui/drawer/DetailDrawerPresentation.h"
+#include "ui/drawer/DetailDrawerView.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
@@ -10,23 +13,65 @@
 #include "ui/thoughts/ThoughtsView.h"
 
 #include <QLabel>
+#include <QMimeData>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace DrawerRootPanels {
 
+namespace {
+
+// The drawer that shows `widget`, looked up when the user acts (the panel is made before
+// it is placed in the drawer).
+DetailDrawerView* drawerOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* drawer = qobject_cast<DetailDrawerView*>(w))
+            return drawer;
+    }
+    return nullptr;
+}
+
+QWidget* planningPanel(AppStore& store, DayPlanContextSource source, QWidget* parent)
+{
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    DayPlanContextInputs inputs;
+    inputs.selectedDate = store.now();
+    inputs.isEditable = true;
+    inputs.editTodo = [holder](const ActionTodo& todo) {
+        if (DetailDrawerView* drawer = drawerOf(*holder))
+            drawer->openContextTodoEditor(todo);
+    };
+    inputs.beginDrag = [holder](const QUuid& id) -> QMimeData* {
+        DetailDrawerView* drawer = drawerOf(*holder);
+        return drawer ? drawer->beginContextTodoDrag(id) : nullptr;
+    };
+    inputs.draggingTodoID = [holder]() -> std::optional<QUuid> {
+        DetailDrawerView* drawer = drawerOf(*holder);
+        return drawer ? drawer->draggingContextTodoID() : std::nullopt;
+    };
+    auto* view = new DayPlanAuxiliaryContextView(store, source, std::move(inputs), parent);
+    *holder = view;
+    return view;
+}
+
+} // namespace
+
 QWidget* make(AppStore& store, DayPlanContextSource source, QWidget* parent)
 {
     switch (source) {
+    case DayPlanContextSource::handoff:
+    case DayPlanContextSource::weeklyContext:
+        return planningPanel(store, source, parent);
+    case DayPlanContextSource::calendar:
+        return new DayPlanCalendarPanel(store, store.now(), nullptr, parent);
     // Each built module adds its case here.
     case DayPlanContextSource::thoughts:
         // The timeline's day, read each time the panel renders.
         return new ThoughtsView(
             store, [&store] { return store.todayFlow().date; }, parent);
     case DayPlanContextSource::overview:
-    case DayPlanContextSource::handoff:
-    case DayPlanContextSource::calendar:
     case DayPlanContextSource::todos:
-    case DayPlanContextSource::weeklyContext:
     case DayPlanContextSource::habits:
     case DayPlanContextSource::backlog:
         break;

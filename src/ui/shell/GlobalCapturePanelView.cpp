@@ -1,5 +1,8 @@
 #include "ui/shell/GlobalCapturePanelView.h"
 
+#include "app/dayplan/DayPlanComposer.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/StoreRules.h"
 #include "app/store/AppStore.h"
@@ -215,72 +218,22 @@ void GlobalCapturePanelView::buildNoteCard()
 
 void GlobalCapturePanelView::buildTodoComposer()
 {
-    if (const auto* todo = m_request.asTodo())
-        m_destination = todo->composer.destination;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(outerInset, outerInset, outerInset, outerInset);
-    m_card = new Surface(AppColor::controlSelected(), AppRadius::medium, AppColor::border(), this);
-    addShadow(m_card);
-    outer->addWidget(m_card);
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(22, 18, 22, 18);
-    column->setSpacing(AppSpacing::x3);
-    auto* titleArea = new DragRegion(m_card);
-    auto* titleLayout = new QVBoxLayout(titleArea);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->addWidget(label(QStringLiteral("新 Todo"), ShellPainting::font(AppUIFontSize::heading, QFont::DemiBold),
-        AppColor::textPrimary(), titleArea));
-    column->addWidget(titleArea);
-    m_todoTitle = new QLineEdit(m_card);
-    m_todoTitle->setPlaceholderText(QStringLiteral("写下要做的事"));
-    m_todoTitle->setFont(ShellPainting::font(AppUIFontSize::body));
-    m_todoTitle->setFixedHeight(34);
-    m_todoTitle->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
-                                              "border-radius: 6px; padding: 0 8px; }")
-                                   .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(),
-                                       AppColor::controlBorder().name()));
-    if (const auto* todo = m_request.asTodo())
-        m_todoTitle->setText(todo->composer.title);
-    column->addWidget(m_todoTitle);
-    connect(m_todoTitle, &QLineEdit::returnPressed, this, &GlobalCapturePanelView::saveTodo);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(AppSpacing::x1);
-    const auto choiceLook = [](bool selected) {
-        ShellButton::Look look;
-        look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
-        look.fill = selected ? AppColor::controlPressed() : QColor();
-        look.fillHover = AppColor::tint3();
-        look.radius = AppRadius::small;
-        look.font = ShellPainting::font(AppUIFontSize::caption, QFont::Medium);
-        look.fixedHeight = 28;
-        return look;
-    };
-    m_coreChoice = new ShellButton(QStringLiteral("核心任务"), {}, choiceLook(m_destination == DayPlanDestination::core), m_card);
-    m_taskChoice = new ShellButton(QStringLiteral("任务队列"), {}, choiceLook(m_destination == DayPlanDestination::task), m_card);
-    const auto choose = [this, choiceLook](DayPlanDestination destination) {
-        m_destination = destination;
-        m_coreChoice->setLook(choiceLook(destination == DayPlanDestination::core));
-        m_taskChoice->setLook(choiceLook(destination == DayPlanDestination::task));
-    };
-    connect(m_coreChoice, &QAbstractButton::clicked, this, [choose] { choose(DayPlanDestination::core); });
-    connect(m_taskChoice, &QAbstractButton::clicked, this, [choose] { choose(DayPlanDestination::task); });
-    row->addWidget(m_coreChoice);
-    row->addWidget(m_taskChoice);
-    row->addStretch(1);
-    ShellButton::Look plain = choiceLook(false);
-    plain.border = AppColor::controlBorder();
-    auto* cancel = new ShellButton(QStringLiteral("取消"), {}, plain, m_card);
-    ShellButton::Look saveLook = plain;
-    saveLook.foreground = AppColor::onAction();
-    saveLook.fill = AppColor::action();
-    saveLook.fillHover = AppColor::actionHover();
-    m_save = new ShellButton(QStringLiteral("保存"), {}, saveLook, m_card);
-    row->addWidget(cancel);
-    row->addWidget(m_save);
-    column->addLayout(row);
-    connect(cancel, &QAbstractButton::clicked, this, &GlobalCapturePanelView::dismiss);
-    connect(m_save, &QAbstractButton::clicked, this, &GlobalCapturePanelView::saveTodo);
+    // The shared compact composer; the quick-capture panel keeps no note.
+    DayPlanQuickComposer::Options options;
+    options.showsDestinationPicker = true;
+    m_todoComposer = new DayPlanQuickComposer(m_store, options, this);
+    if (const auto* todo = m_request.asTodo()) {
+        m_destination = todo->composer.destination;
+        m_todoComposer->setDraft(todo->composer);
+    }
+    m_card = m_todoComposer;
+    m_todoTitle = m_todoComposer->titleField();
+    m_save = m_todoComposer->saveButton();
+    outer->addWidget(m_todoComposer);
+    connect(m_todoComposer, &DayPlanQuickComposer::cancelRequested, this, &GlobalCapturePanelView::dismiss);
+    connect(m_todoComposer, &DayPlanQuickComposer::saveRequested, this, &GlobalCapturePanelView::saveTodo);
 }
 
 QString GlobalCapturePanelView::subtitle() const
@@ -379,10 +332,15 @@ void GlobalCapturePanelView::finishNote()
 
 void GlobalCapturePanelView::saveTodo()
 {
-    // The day plan's todo operation is not in this build's store: nothing is created, so
-    // the composer stays as typed.
-    if (!m_todoTitle || m_todoTitle->text().trimmed().isEmpty())
+    if (!m_todoComposer)
         return;
+    // No plan date: the todo lands on the day of now.
+    const auto id = DayPlanComposerMutation::persistedTodoID(m_todoComposer->draft(), m_store, std::nullopt, m_store.now(), m_store.calendar());
+    if (!id) {
+        m_todoComposer->focusTitle();
+        return;
+    }
+    closeCapture();
 }
 
 void GlobalCapturePanelView::closeCapture()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppStore;
+class DayPlanQuickComposer;
 class GlobalCaptureNoteTextEdit;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,5 @@ private:
     ShellButton* m_save = nullptr;
     ShellButton* m_close = nullptr;
     QLineEdit* m_todoTitle = nullptr;
-    ShellButton* m_coreChoice = nullptr;
-    ShellButton* m_taskChoice = nullptr;
+    DayPlanQuickComposer* m_todoComposer = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
+#include "ui/dayplan/DayPlanView.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/projects/ProjectView.h"
 #include "ui/records/RecordsView.h"
@@ -54,6 +55,9 @@ ShellPages ShellPages::standard()
     };
     pages.sections[ShellSection::records]
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new RecordsView(store, parent); };
+    pages.sections[ShellSection::dayPlan] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new DayPlanView(store, store.now(), parent);
+    };
     return pages;
 }
 

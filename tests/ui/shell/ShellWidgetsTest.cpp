@@ -7,6 +7,7 @@
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/GettingStartedSheet.h"
 #include "ui/shell/GlobalRightContextView.h"
+#include "ui/dayplan/DayPlanView.h"
 #include "ui/shell/ModulePlaceholderView.h"
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/shell/ShellButton.h"
@@ -183,9 +184,7 @@ TEST(AppShellViewTest, PagesAreRebuiltOnlyWhenTheBranchChanges)
     EXPECT_EQ(shell.currentPage(), week);
     f.store->setSelectedSection(ShellSection::dayPlan);
     EXPECT_NE(shell.currentPage(), week);
-    auto* placeholder = qobject_cast<ModulePlaceholderView*>(shell.currentPage());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->section(), ShellSection::dayPlan);
+    EXPECT_NE(qobject_cast<DayPlanView*>(shell.currentPage()), nullptr);
     f.store->setSelectedSection(ShellSection::zedeRivi);
     ASSERT_NE(shell.toolbar(), nullptr);
     EXPECT_EQ(shell.toolbar()->titleText(), QStringLiteral("3月5日  周三"));

@@ -1,0 +1,202 @@
+// Action todos: one write path for every change of a todo, published only once written.
+#include "app/store/AppStore.h"
+
+#include "app/store/AppStoreErrors.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/ActionFeedbackRepository.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString todoOperation = QStringLiteral("todos");
+const QString todoRepositoryUnavailable = QStringLiteral("Todo repository unavailable.");
+
+ActionTodo newOpenTodo(const QUuid& id, const QString& title, const std::optional<QString>& note,
+    const std::optional<QUuid>& projectID, ActionTodoAddress address, const QDateTime& at)
+{
+    ActionTodo todo;
+    todo.id = id;
+    todo.title = title;
+    todo.note = ActionTodo::normalizedNote(note);
+    todo.projectID = projectID;
+    todo.address = std::move(address);
+    todo.state = ActionTodoState::open;
+    todo.createdAt = at;
+    todo.updatedAt = at;
+    todo.stateChangedAt = at;
+    return todo;
+}
+
+} // namespace
+
+bool AppStore::persistActionTodo(const ActionTodo& todo)
+{
+    if (!m_actionFeedbackRepository) {
+        reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
+        return false;
+    }
+    try {
+        m_actionFeedbackRepository->saveActionTodo(todo);
+    } catch (...) {
+        reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return false;
+    }
+    reportStorageSuccess(todoOperation);
+    return true;
+}
+
+bool AppStore::mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation)
+{
+    const auto stored = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    if (stored == m_actionTodos.end())
+        return false;
+    const auto index = stored - m_actionTodos.begin();
+    ActionTodo changed = *stored;
+    mutation(changed);
+    if (changed == *stored || !persistActionTodo(changed))
+        return false;
+    std::vector<ActionTodo> todos = m_actionTodos;
+    todos[index] = std::move(changed);
+    setActionTodos(std::move(todos));
+    return true;
+}
+
+std::optional<AppStore::CreatedActionTodo> AppStore::createActionTodo(const QString& title, const std::optional<QString>& note,
+    const std::optional<QUuid>& projectID, ActionTodoBucket bucket, const std::optional<ActionTodoRecurrenceSchedule>& recurrenceSchedule,
+    const QDateTime& at, const Calendar& cal, const IdentifierSource& makeIdentifier)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // Recurring todos started from a composer are made by the recurrence operations, which
+    // this store does not have yet.
+    if (recurrenceSchedule)
+        return std::nullopt;
+    const ActionTodoAddress address = bucket == ActionTodoBucket::today
+        ? ActionTodoAddress::day(ActionFeedbackCalendar::dayKey(at, cal))
+        : ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(at, cal));
+    ActionTodo todo = newOpenTodo(makeIdentifier(), trimmed, note, projectID, address, at);
+    if (!persistActionTodo(todo))
+        return std::nullopt;
+    std::vector<ActionTodo> todos = m_actionTodos;
+    todos.push_back(todo);
+    setActionTodos(std::move(todos));
+    return CreatedActionTodo { CreatedActionTodo::Kind::todo, todo.id };
+}
+
+namespace {
+
+bool holdsEdit(const std::vector<ActionTodo>& todos, const QUuid& id, const QString& title,
+    const std::optional<std::optional<QString>>& note, const std::optional<QUuid>& projectID)
+{
+    const auto todo = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; });
+    return todo != todos.end() && todo->title == title && todo->projectID == projectID && (!note || todo->note == *note);
+}
+
+} // namespace
+
+bool AppStore::updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID, const QDateTime& at)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    mutateActionTodo(todoID, [&](ActionTodo& todo) {
+        todo.title = trimmed;
+        todo.projectID = projectID;
+        todo.updatedAt = at;
+    });
+    return holdsEdit(m_actionTodos, todoID, trimmed, std::nullopt, projectID);
+}
+
+bool AppStore::updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QString>& note,
+    const std::optional<QUuid>& projectID, const QDateTime& at)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const auto normalized = ActionTodo::normalizedNote(note);
+    mutateActionTodo(todoID, [&](ActionTodo& todo) {
+        todo.title = trimmed;
+        todo.note = normalized;
+        todo.projectID = projectID;
+        todo.updatedAt = at;
+    });
+    return holdsEdit(m_actionTodos, todoID, trimmed, normalized, projectID);
+}
+
+bool AppStore::updateActionTodoNote(const QUuid& todoID, const std::optional<QString>& note, const QDateTime& at)
+{
+    const auto normalized = ActionTodo::normalizedNote(note);
+    mutateActionTodo(todoID, [&](ActionTodo& todo) {
+        todo.note = normalized;
+        todo.updatedAt = at;
+    });
+    const auto todo = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    return todo != m_actionTodos.end() && todo->note == normalized;
+}
+
+void AppStore::setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& at, const Calendar& cal)
+{
+    const bool changed = mutateActionTodo(todoID, [&](ActionTodo& todo) {
+        if (todo.state == state)
+            return;
+        todo.state = state;
+        todo.stateChangedAt = at;
+        todo.updatedAt = at;
+    });
+    if (changed)
+        reconcileDayPlanSelection(at, cal);
+}
+
+ActionTodoProjection AppStore::actionTodoProjection(const QDateTime& at, const Calendar& cal) const
+{
+    return ActionTodoProjection::make(m_actionTodos, at, cal);
+}
+
+std::optional<QUuid> AppStore::createWeekPlanTodo(
+    const QString& title, const QUuid& projectID, const QDateTime& at, const IdentifierSource& makeIdentifier)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const bool planned = std::any_of(m_weekPlanContexts.begin(), m_weekPlanContexts.end(),
+        [&](const ProjectWeeklyContext& context) { return context.projectID == projectID; });
+    if (!planned)
+        return std::nullopt;
+    ActionTodo todo = newOpenTodo(makeIdentifier(), trimmed, std::nullopt, projectID, ActionTodoAddress::week(m_weekPlanWeekKey), at);
+    if (!persistActionTodo(todo))
+        return std::nullopt;
+    std::vector<ActionTodo> todos = m_actionTodos;
+    todos.push_back(todo);
+    setActionTodos(std::move(todos));
+    return todo.id;
+}
+
+std::vector<ProjectWeeklyContext> AppStore::weekPlanDirectionContexts() const
+{
+    std::vector<ProjectWeeklyContext> result;
+    std::copy_if(m_weekPlanContexts.begin(), m_weekPlanContexts.end(), std::back_inserter(result),
+        [](const ProjectWeeklyContext& context) { return context.isInDirection && context.goalText; });
+    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    return result;
+}
+
+std::optional<Direction> AppStore::weekPlanProject(const QUuid& projectID) const
+{
+    for (const Direction& direction : m_direction.directions) {
+        if (direction.id == projectID && direction.kind != DirectionKind::pending)
+            return direction;
+    }
+    return std::nullopt;
+}
+
+std::vector<ActionTodo> AppStore::weekPlanTodos(const QUuid& projectID, bool includeProcessed) const
+{
+    std::vector<ActionTodo> result;
+    for (const ActionTodo& todo : m_actionTodos) {
+        if (todo.projectID == projectID && todo.address.isWeek(m_weekPlanWeekKey) && (includeProcessed || !todo.isProcessed()))
+            result.push_back(todo);
+    }
+    return result;
+}

@@ -1,0 +1,226 @@
+#include "platform/linux/calendar/ICalendarFile.h"
+
+#include <libical/ical.h>
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct ComponentDeleter {
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+struct IteratorDeleter {
+    void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
+};
+
+// Safety limit of generated instances per event, so a rule that never reaches the range
+// (or a hostile file) cannot keep the main thread busy.
+constexpr int maximumStepsPerEvent = 200000;
+
+QString text(const char* value) { return value ? QString::fromUtf8(value).trimmed() : QString(); }
+
+// One DTSTART/DTEND/RECURRENCE-ID value with the zone it is read in.
+struct ZonedTime {
+    icaltimetype time = icaltime_null_time();
+    icaltimezone* fileZone = nullptr; // from the text's VTIMEZONE
+    std::optional<Calendar> databaseZone; // from the zone database
+};
+
+class Reader {
+public:
+    Reader(icalcomponent* root, const Calendar& calendar)
+        : m_root(root)
+        , m_calendar(calendar)
+    {
+    }
+
+    ZonedTime zoned(icalproperty* property) const
+    {
+        ZonedTime result;
+        if (!property)
+            return result;
+        result.time = icalvalue_get_datetime(icalproperty_get_value(property));
+        if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+            const char* name = icalparameter_get_tzid(tzid);
+            if (name) {
+                result.fileZone = icalcomponent_get_timezone(m_root, name);
+                if (!result.fileZone) {
+                    try {
+                        result.databaseZone.emplace(QString::fromUtf8(name));
+                    } catch (...) {
+                        // An unknown zone name: the time is read as floating.
+                    }
+                }
+            }
+        }
+        return result;
+    }
+
+    // The moment of a wall time in the zone of `zone`.
+    std::optional<QDateTime> moment(const icaltimetype& time, const ZonedTime& zone) const
+    {
+        if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
+            return std::nullopt;
+        if (time.is_date)
+            return m_calendar.date(time.year, time.month, time.day);
+        if (icaltime_is_utc(time))
+            return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), Qt::UTC);
+        if (zone.fileZone) {
+            icaltimetype copy = time;
+            return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(copy, zone.fileZone), Qt::UTC);
+        }
+        const Calendar& wall = zone.databaseZone ? *zone.databaseZone : m_calendar;
+        return wall.date(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    }
+
+    // A moment as a wall time of the zone, for starting a rule's iterator near the range.
+    icaltimetype wallTime(const QDateTime& at, const ZonedTime& zone, const icaltimetype& like) const
+    {
+        icaltimetype result;
+        if (icaltime_is_utc(like)) {
+            result = icaltime_from_timet_with_zone(at.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
+        } else if (zone.fileZone) {
+            result = icaltime_from_timet_with_zone(at.toSecsSinceEpoch(), 0, zone.fileZone);
+        } else {
+            const auto f = (zone.databaseZone ? *zone.databaseZone : m_calendar).fields(at);
+            result = icaltime_null_time();
+            result.year = f.year;
+            result.month = f.month;
+            result.day = f.day;
+            result.hour = f.hour;
+            result.minute = f.minute;
+            result.second = f.second;
+        }
+        result.is_date = like.is_date;
+        result.zone = like.zone;
+        return result;
+    }
+
+private:
+    icalcomponent* m_root;
+    const Calendar& m_calendar;
+};
+
+QString instanceKey(const QString& uid, const QDateTime& start) { return uid + QLatin1Char('|') + QString::number(start.toSecsSinceEpoch()); }
+
+} // namespace
+
+namespace ICalendarFile {
+
+std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString& fallbackTitle, const QDateTime& from,
+    const QDateTime& to, const Calendar& calendar)
+{
+    static const bool nonFatal = [] {
+        icalerror_set_errors_are_fatal(0);
+        return true;
+    }();
+    (void)nonFatal;
+    if (!data.contains("BEGIN:VCALENDAR"))
+        throw ICalendarFormatError("not an iCalendar text");
+    std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(data.constData()));
+    icalerror_clear_errno();
+    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
+        throw ICalendarFormatError("not an iCalendar calendar");
+
+    QString calendarTitle = fallbackTitle;
+    for (icalproperty* p = icalcomponent_get_first_property(root.get(), ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(root.get(), ICAL_X_PROPERTY)) {
+        if (qstrcmp(icalproperty_get_x_name(p), "X-WR-CALNAME") == 0) {
+            const QString name = text(icalproperty_get_x(p));
+            if (!name.isEmpty())
+                calendarTitle = name;
+        }
+    }
+
+    Reader reader(root.get(), calendar);
+    std::vector<icalcomponent*> events;
+    QSet<QString> changedInstances; // instances that a RECURRENCE-ID component replaces
+    for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); c;
+         c = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+        events.push_back(c);
+        if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+            const ZonedTime zone = reader.zoned(rid);
+            if (const auto at = reader.moment(zone.time, zone))
+                changedInstances.insert(instanceKey(text(icalcomponent_get_uid(c)), *at));
+        }
+    }
+
+    std::vector<LocalCalendarEvent> result;
+    for (icalcomponent* event : events) {
+        const QString uid = text(icalcomponent_get_uid(event));
+        const ZonedTime start = reader.zoned(icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY));
+        const auto firstStart = reader.moment(start.time, start);
+        if (!firstStart)
+            continue;
+        const bool isAllDay = start.time.is_date;
+        // The length of every instance: DTEND, else DURATION, else a day for a date.
+        qint64 lengthSeconds = isAllDay ? 86400 : 0;
+        if (icalproperty* end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+            const ZonedTime endZone = reader.zoned(end);
+            if (const auto endAt = reader.moment(endZone.time, endZone))
+                lengthSeconds = firstStart->secsTo(*endAt);
+        } else if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+            lengthSeconds = icaldurationtype_as_int(icalproperty_get_duration(duration));
+        }
+        QString title = text(icalcomponent_get_summary(event));
+        if (title.isEmpty())
+            title = QStringLiteral("无标题事件");
+        const bool cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
+        const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+
+        QSet<qint64> excluded;
+        for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+            const ZonedTime zone = reader.zoned(p);
+            if (const auto at = reader.moment(zone.time, zone))
+                excluded.insert(at->toSecsSinceEpoch());
+        }
+
+        auto add = [&](const QDateTime& instanceStart) {
+            const QDateTime instanceEnd = instanceStart.addSecs(lengthSeconds);
+            if (instanceEnd < from || instanceStart >= to)
+                return;
+            if (excluded.contains(instanceStart.toSecsSinceEpoch()))
+                return;
+            if (!isOverride && changedInstances.contains(instanceKey(uid, instanceStart)))
+                return;
+            result.push_back(LocalCalendarEvent { uid + QLatin1Char('|') + DayPlanCalendarProjection::referenceSecondsText(instanceStart),
+                title, instanceStart, instanceEnd, calendarTitle, isAllDay, cancelled });
+        };
+
+        icalproperty* rule = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+        if (!rule) {
+            add(*firstStart);
+            continue;
+        }
+        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        std::unique_ptr<icalrecur_iterator, IteratorDeleter> iterator(icalrecur_iterator_new(recurrence, start.time));
+        if (!iterator) {
+            add(*firstStart);
+            continue;
+        }
+        // Skip ahead to the range when the rule allows it (a counted rule must be walked).
+        const QDateTime lookFrom = from.addSecs(-std::max<qint64>(lengthSeconds, 0) - 86400);
+        if (recurrence.count == 0 && lookFrom > *firstStart)
+            icalrecur_iterator_set_start(iterator.get(), reader.wallTime(lookFrom, start, start.time));
+        for (int step = 0; step < maximumStepsPerEvent; ++step) {
+            const icaltimetype next = icalrecur_iterator_next(iterator.get());
+            if (icaltime_is_null_time(next))
+                break;
+            const auto at = reader.moment(next, start);
+            if (!at)
+                break;
+            if (*at >= to)
+                break;
+            add(*at);
+        }
+    }
+    return result;
+}
+
+} // namespace ICalendarFile

@@ -1,0 +1,503 @@
+#include "ui/dayplan/DayPlanContextView.h"
+
+#include "app/dayplan/DayPlanPageRules.h"
+#include "app/dayplan/DayPlanTexts.h"
+#include "app/shell/GlobalRightContextPolicy.h"
+#include "app/store/AppStore.h"
+#include "app/today/ProjectColorPresentation.h"
+#include "core/DefaultTodayData.h"
+#include "core/Json.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "ui/dayplan/DayPlanCalendarPanel.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/drawer/DrawerRootPanels.h"
+#include "ui/shell/GlobalRightContextView.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+template <typename Receiver, typename Slot>
+void onPlanningChanges(AppStore& store, Receiver* receiver, Slot slot)
+{
+    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged, &AppStore::directionChanged,
+             &AppStore::weekPlanContextsChanged, &AppStore::weekPlanWeekKeyChanged, &AppStore::previousDailyReviewChanged })
+        QObject::connect(&store, signal, receiver, slot);
+}
+
+QLabel* faint(const QString& text, int size, QWidget* parent, bool mono = false)
+{
+    QLabel* label = DrawerPainting::label(text, size, QFont::Normal, AppColor::textFaint(), parent);
+    if (mono)
+        label->setFont(DrawerPainting::font(size, QFont::Normal, true));
+    return label;
+}
+
+// The rounded note card of last night's words.
+class NoteCard : public DayPlanCard {
+public:
+    NoteCard(QWidget* parent)
+        : DayPlanCard(AppColor::controlSelected(), AppColor::borderSoft(), AppRadius::small, 0, parent)
+    {
+    }
+};
+
+} // namespace
+
+// --- auxiliary sources ---
+
+DayPlanAuxiliaryContextView::DayPlanAuxiliaryContextView(
+    AppStore& store, DayPlanContextSource source, DayPlanContextInputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_source(source)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(source == DayPlanContextSource::handoff ? QStringLiteral("dayPlanHandoff") : QStringLiteral("dayPlanWeeklyGoals"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    onPlanningChanges(m_store, this, [this] { scheduleRebuild(); });
+    rebuild();
+}
+
+void DayPlanAuxiliaryContextView::setInputs(DayPlanContextInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    rebuild();
+}
+
+void DayPlanAuxiliaryContextView::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] { rebuild(); });
+}
+
+void DayPlanAuxiliaryContextView::rebuild()
+{
+    m_rebuildQueued = false;
+    if (m_content)
+        m_content->deleteLater();
+    m_content = new QWidget(this);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    layout()->addWidget(m_content);
+    switch (m_source) {
+    case DayPlanContextSource::handoff:
+        buildHandoff(m_column);
+        break;
+    case DayPlanContextSource::weeklyContext:
+        buildWeekly(m_column);
+        break;
+    default:
+        break;
+    }
+}
+
+void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
+{
+    column->setSpacing(AppSpacing::x3);
+    const Calendar cal = m_store.calendar();
+    const auto section = DayPlanPageRules::handoffSection(m_store.dayPlanHandoffProjection(m_inputs.selectedDate, cal),
+        m_store.dayPlanSelection(), m_store.dayPlanResidualTodoCandidates(m_inputs.selectedDate, cal), false, m_inputs.isEditable);
+    const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
+    auto card = [&](const ActionTodo& todo, std::optional<QString> origin, DayPlanSourceCard::Actions actions) {
+        DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::move(origin), actions, m_inputs.isEditable, m_inputs.editTodo,
+            m_inputs.beginDrag };
+        column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), m_content));
+    };
+    if (section.showsNote) {
+        auto* note = new NoteCard(m_content);
+        note->setObjectName(QStringLiteral("handoffNote"));
+        auto* lines = new QVBoxLayout(note);
+        lines->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
+        lines->setSpacing(AppSpacing::x2);
+        lines->addWidget(faint(QStringLiteral("昨晚 · ") + cal.format(section.shown->completedAt, QStringLiteral("HH:mm")),
+            AppUIFontSize::micro, note, true));
+        for (const QString& words : section.shown->savedWords) {
+            QLabel* line = DrawerPainting::label(words, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), note);
+            line->setWordWrap(true);
+            lines->addWidget(line);
+        }
+        column->addWidget(note);
+    }
+    if (section.emptyText)
+        column->addWidget(DayPlanControls::reservedState(*section.emptyText, m_content));
+    for (const ActionTodo& todo : section.handedOver)
+        card(todo, QStringLiteral("来自昨晚"), DayPlanSourceCard::Actions::handoffConfirmation);
+    if (!section.leftovers.empty()) {
+        column->addSpacing(AppSpacing::x3);
+        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+        auto* header = new QHBoxLayout;
+        header->setSpacing(AppSpacing::x2);
+        header->addWidget(DrawerPainting::label(QStringLiteral("遗留任务"), AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), m_content));
+        QLabel* count = faint(QString::number(section.leftovers.size()), AppUIFontSize::micro, m_content, true);
+        count->setObjectName(QStringLiteral("leftoverCount"));
+        header->addWidget(count);
+        header->addStretch(1);
+        column->addLayout(header);
+        column->addWidget(faint(QStringLiteral("过去三天未标记的 Todo"), AppUIFontSize::micro, m_content));
+        for (const DayPlanResidualTodo& leftover : section.leftovers)
+            card(leftover.todo, leftover.originText(), DayPlanSourceCard::Actions::standard);
+    }
+    column->addStretch(1);
+}
+
+std::vector<ActionTodo> DayPlanAuxiliaryContextView::weeklyTodos(const QUuid& projectID) const
+{
+    std::vector<ActionTodo> list = m_store.weekPlanTodos(projectID, false);
+    for (const ActionTodo& remembered : m_remembered) {
+        if (remembered.projectID != projectID || !m_store.dayPlanSelection().contains(remembered.id))
+            continue;
+        if (std::any_of(list.begin(), list.end(), [&](const ActionTodo& t) { return t.id == remembered.id; }))
+            continue;
+        const auto& todos = m_store.actionTodos();
+        const auto current = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == remembered.id; });
+        if (current != todos.end() && current->state == ActionTodoState::open)
+            list.push_back(*current);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const ActionTodo& a, const ActionTodo& b) {
+        if (a.createdAt != b.createdAt)
+            return a.createdAt < b.createdAt;
+        return Json::uuidText(a.id) < Json::uuidText(b.id);
+    });
+    return list;
+}
+
+void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
+{
+    column->setSpacing(0);
+    const Calendar cal = m_store.calendar();
+    if (m_store.weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_inputs.selectedDate, cal)) {
+        column->addWidget(DayPlanControls::reservedState(QStringLiteral("该日期没有已载入的周目标"), m_content));
+        return;
+    }
+    const auto goals = m_store.weekPlanDirectionContexts();
+    if (goals.empty()) {
+        column->addWidget(DayPlanControls::reservedState(QStringLiteral("这周还没有目标"), m_content));
+        return;
+    }
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+    for (const ProjectWeeklyContext& goal : goals) {
+        const auto project = m_store.weekPlanProject(goal.projectID);
+        const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
+        const QString projectName = project ? project->name : QStringLiteral("已移除的 Project");
+        const bool expanded = m_expanded.contains(goal.projectID);
+        const auto todos = weeklyTodos(goal.projectID);
+
+        auto* header = new QHBoxLayout;
+        header->setSpacing(AppSpacing::x1);
+        auto* toggle = new DayPlanClickableArea(m_content);
+        toggle->setObjectName(QStringLiteral("weeklyGoalToggle"));
+        toggle->setAccessibleName(goal.goalText.value_or(projectName));
+        toggle->setAccessibleDescription(expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));
+        auto* label = new QHBoxLayout(toggle);
+        label->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+        label->setSpacing(AppSpacing::x3);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        auto* nameRow = new QHBoxLayout;
+        nameRow->setSpacing(7);
+        nameRow->addWidget(DayPlanControls::dot(color, 7, toggle));
+        nameRow->addWidget(DrawerPainting::label(projectName, AppUIFontSize::caption, QFont::DemiBold, AppColor::textMuted(), toggle), 1);
+        texts->addLayout(nameRow);
+        QLabel* goalText = DrawerPainting::label(goal.goalText.value_or(QString()), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), toggle);
+        goalText->setMinimumWidth(40);
+        texts->addWidget(goalText);
+        label->addLayout(texts, 1);
+        if (const auto reference = DayPlanPageRules::weeklyReferenceText(goal))
+            label->addWidget(faint(*reference, AppUIFontSize::micro, toggle, true));
+        QLabel* count = faint(QString::number(todos.size()), AppUIFontSize::micro, toggle, true);
+        count->setMinimumWidth(14);
+        count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->addWidget(count);
+        auto* chevron = new ShellButton(QString(), expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+            [] {
+                ShellButton::Look l;
+                l.foreground = AppColor::textFaint();
+                l.iconSize = AppUIFontSize::caption;
+                l.paddingLeft = 0;
+                l.paddingRight = 0;
+                l.fixedHeight = 24;
+                return l;
+            }(),
+            toggle);
+        chevron->setFixedSize(16, 24);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->addWidget(chevron);
+        for (QWidget* child : toggle->findChildren<QWidget*>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(toggle, &QAbstractButton::clicked, this, [this, id = goal.projectID] {
+            if (m_expanded.contains(id))
+                m_expanded.remove(id);
+            else
+                m_expanded.insert(id);
+            scheduleRebuild();
+        });
+        header->addWidget(toggle, 1);
+        if (m_inputs.isEditable && m_inputs.openWeeklyTodoComposer) {
+            ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周行动"), 30, AppColor::textMuted(), QColor(), m_content);
+            add->setObjectName(QStringLiteral("weeklyGoalAdd"));
+            add->setAccessibleName(QStringLiteral("为 ") + (project ? project->name : QStringLiteral("这个 Project")) + QStringLiteral(" 添加本周行动"));
+            connect(add, &QAbstractButton::clicked, this, [this, goal] {
+                m_expanded.insert(goal.projectID);
+                scheduleRebuild();
+                m_inputs.openWeeklyTodoComposer(goal);
+            });
+            header->addWidget(add);
+        }
+        column->addLayout(header);
+        if (expanded) {
+            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+            if (todos.empty()) {
+                QLabel* none = faint(QStringLiteral("还没有本周行动"), AppUIFontSize::caption, m_content);
+                none->setMinimumHeight(48);
+                none->setContentsMargins(AppSpacing::x6, 0, 0, 0);
+                column->addWidget(none);
+            }
+            for (const ActionTodo& todo : todos)
+                column->addWidget(weeklyRow(todo, color, m_content));
+        }
+        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+    }
+    column->addStretch(1);
+}
+
+QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QColor& color, QWidget* parent)
+{
+    const DayPlanSelection& plan = m_store.dayPlanSelection();
+    const bool inPlan = plan.contains(todo.id);
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("weeklyTodoRow"));
+    row->setMinimumHeight(58);
+    row->setToolTip(QStringLiteral("拖到核心任务或任务"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(AppSpacing::x1, AppSpacing::x2, 0, AppSpacing::x2);
+    line->setSpacing(AppSpacing::x3);
+    ShellButton::Look boxLook;
+    boxLook.foreground = color;
+    boxLook.border = color;
+    boxLook.radius = 3;
+    boxLook.fixedHeight = 15;
+    auto* box = new ShellButton(QString(), QString(), boxLook, row);
+    box->setFixedSize(15, 15);
+    box->setObjectName(QStringLiteral("weeklyTodoComplete"));
+    box->setToolTip(QStringLiteral("完成 Todo"));
+    box->setAccessibleName(QStringLiteral("完成 ") + todo.title);
+    box->setEnabled(m_inputs.isEditable);
+    connect(box, &QAbstractButton::clicked, this,
+        [this, id = todo.id] { m_store.setActionTodoState(id, ActionTodoState::completed, m_store.now(), m_store.calendar()); });
+    auto* boxFrame = new QWidget(row);
+    boxFrame->setFixedSize(30, 30);
+    box->setParent(boxFrame);
+    box->move(7, 7);
+    line->addWidget(boxFrame);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row);
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    if (inPlan)
+        texts->addWidget(faint(plan.coreTodoID == todo.id ? QStringLiteral("今天 · 核心任务") : QStringLiteral("今天 · 普通任务"),
+            AppUIFontSize::micro, row));
+    line->addLayout(texts, 1);
+    line->addSpacing(AppSpacing::x2);
+    if (inPlan) {
+        auto* spacer = new QWidget(row);
+        spacer->setFixedSize(30, 30);
+        line->addWidget(spacer);
+    } else if (m_inputs.isEditable) {
+        ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("放到今天"), 30, AppColor::textMuted(), QColor(), row);
+        add->setObjectName(QStringLiteral("weeklyTodoToToday"));
+        connect(add, &QAbstractButton::clicked, this, [this, todo] {
+            m_remembered.insert(todo.id, todo);
+            m_store.insertDayPlanTask(todo.id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
+        });
+        line->addWidget(add);
+    }
+    return row;
+}
+
+// --- the panel ---
+
+DayPlanContextView::DayPlanContextView(AppStore& store, DayPlanContextInputs inputs, int width, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("dayPlanContext"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // A source without a rail entry gives way to the handoff when the panel opens.
+    const DayPlanContextSource source = m_store.planningContextSource();
+    if (source == DayPlanContextSource::overview || source == DayPlanContextSource::todos)
+        m_store.setPlanningContextSource(DayPlanContextSource::handoff);
+    setPanelWidth(width);
+    connect(&m_store, &AppStore::planningContextSourceChanged, this, [this] { rebuild(); });
+    onPlanningChanges(m_store, this, [this] { scheduleRebuild(); });
+}
+
+void DayPlanContextView::setPanelWidth(int width)
+{
+    if (m_frame && m_frame->property("panelWidth").toInt() == width)
+        return;
+    if (m_frame)
+        m_frame->deleteLater();
+    GlobalRightContextView::Options options;
+    options.width = width;
+    options.items = GlobalRightContextPolicy::dayPlanItems();
+    options.allowsExpansion = true;
+    options.showsLabelsWhenExpanded = true;
+    options.persistsCollapsePreference = true;
+    options.title = GlobalRightContextPolicy::title(m_store.planningContextSource());
+    m_frame = new GlobalRightContextView(options, &m_store.userDefaults(), this);
+    m_frame->setProperty("panelWidth", width);
+    layout()->addWidget(m_frame);
+    connect(m_frame, &GlobalRightContextView::sourceSelected, this, [this](const QString& name) {
+        if (const auto parsed = Json::enumFromName<DayPlanContextSource>(name))
+            m_store.setPlanningContextSource(*parsed);
+    });
+    m_builtSource.reset();
+    rebuild();
+}
+
+void DayPlanContextView::setInputs(DayPlanContextInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    m_builtSource.reset();
+    rebuild();
+}
+
+void DayPlanContextView::refreshCards()
+{
+    if (m_auxiliary)
+        m_auxiliary->setInputs(m_inputs);
+    else if (m_builtSource == DayPlanContextSource::todos)
+        rebuild();
+}
+
+void DayPlanContextView::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        // The panels that follow the store themselves are left standing.
+        const auto source = m_store.planningContextSource();
+        if (source == DayPlanContextSource::todos || source == DayPlanContextSource::overview)
+            rebuild();
+    });
+}
+
+void DayPlanContextView::rebuild()
+{
+    const DayPlanContextSource source = m_store.planningContextSource();
+    const bool sameSource = m_builtSource == source;
+    if (sameSource && source != DayPlanContextSource::todos && source != DayPlanContextSource::overview)
+        return;
+    m_builtSource = source;
+    m_frame->setSelectedSource(GlobalRightContextPolicy::sourceName(source));
+    m_frame->setTitle(GlobalRightContextPolicy::title(source));
+    QWidget* inner = nullptr;
+    switch (source) {
+    case DayPlanContextSource::habits:
+    case DayPlanContextSource::backlog:
+    case DayPlanContextSource::thoughts:
+        m_content = DrawerRootPanels::make(m_store, source, nullptr);
+        m_frame->setContent(m_content);
+        return;
+    case DayPlanContextSource::handoff:
+    case DayPlanContextSource::weeklyContext:
+        m_auxiliary = new DayPlanAuxiliaryContextView(m_store, source, m_inputs);
+        inner = m_auxiliary;
+        break;
+    case DayPlanContextSource::calendar:
+        inner = new DayPlanCalendarPanel(m_store, m_inputs.selectedDate);
+        break;
+    case DayPlanContextSource::todos:
+        inner = currentTodos(nullptr);
+        break;
+    case DayPlanContextSource::overview:
+        inner = overview(nullptr);
+        break;
+    }
+    QScrollArea* scroll = DrawerPainting::scrollArea(nullptr, false);
+    auto* padded = new QWidget;
+    auto* column = new QVBoxLayout(padded);
+    column->setContentsMargins(AppSpacing::x6, AppSpacing::x5, AppSpacing::x6, AppSpacing::x12);
+    column->addWidget(inner);
+    column->addStretch(1);
+    DrawerPainting::setScrollContent(scroll, padded);
+    m_content = scroll;
+    m_frame->setContent(scroll);
+}
+
+QWidget* DayPlanContextView::currentTodos(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    const auto candidates = m_store.dayPlanTodoCandidates(m_inputs.selectedDate, m_store.calendar());
+    const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
+    for (const ActionTodo& todo : candidates) {
+        DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::nullopt, DayPlanSourceCard::Actions::standard,
+            m_inputs.isEditable, m_inputs.editTodo, m_inputs.beginDrag };
+        column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), box));
+    }
+    if (candidates.empty())
+        column->addWidget(DayPlanControls::reservedState(m_inputs.isEditable ? QStringLiteral("今天还没有 Todo") : QStringLiteral("当日没有 Todo"), box));
+    return box;
+}
+
+QWidget* DayPlanContextView::overview(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::x5);
+    const Calendar cal = m_store.calendar();
+    const auto core = m_store.dayPlanCoreTodo(m_inputs.selectedDate, cal);
+    const auto tasks = m_store.dayPlanTaskTodos(m_inputs.selectedDate, cal);
+    std::vector<ActionTodo> counted;
+    if (core)
+        counted.push_back(*core);
+    counted.insert(counted.end(), tasks.begin(), tasks.end());
+    auto group = [&](const std::vector<std::pair<QString, int>>& rows) {
+        auto* g = new QVBoxLayout;
+        g->setSpacing(0);
+        g->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+        for (const auto& [title, value] : rows) {
+            auto* row = new QWidget(box);
+            row->setMinimumHeight(44);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(DrawerPainting::label(title, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), row), 1);
+            QLabel* number = DrawerPainting::label(QString::number(value), AppUIFontSize::meta, QFont::Normal, AppColor::textPrimary(), row);
+            number->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal, true));
+            line->addWidget(number);
+            g->addWidget(row);
+            g->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+        }
+        column->addLayout(g);
+    };
+    group({ { QStringLiteral("核心任务"), core ? 1 : 0 }, { QStringLiteral("任务"), int(tasks.size()) } });
+    std::vector<std::pair<QString, int>> projects;
+    for (const auto& count : DayPlanOverviewProjectCount::make(counted, m_store.direction().directions))
+        projects.push_back({ count.name, count.value });
+    group(projects);
+    return box;
+}

@@ -1,0 +1,124 @@
+#include "ui/dayplan/DayPlanControls.h"
+
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+class Dot : public QWidget {
+public:
+    Dot(QColor color, int diameter, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+    {
+        setFixedSize(diameter, diameter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+namespace DayPlanControls {
+
+ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground, const QColor& fill, QWidget* parent)
+{
+    ShellButton::Look look;
+    look.foreground = foreground;
+    look.fill = fill;
+    look.fillHover = fill.isValid() && fill.alpha() > 0 ? AppColor::actionHover() : AppColor::tint3();
+    look.fillPressed = AppColor::controlPressed();
+    look.radius = AppRadius::small;
+    look.iconSize = 14;
+    look.paddingLeft = 0;
+    look.paddingRight = 0;
+    look.fixedHeight = side;
+    auto* button = new ShellButton(QString(), symbol, look, parent);
+    button->setFixedSize(side, side);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget* dot(const QColor& color, int diameter, QWidget* parent) { return new Dot(color, diameter, parent); }
+
+QWidget* reservedState(const QString& text, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("reservedState"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+    QLabel* label = DrawerPainting::label(text, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), box);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMinimumHeight(158);
+    column->addWidget(label, 1);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+    return box;
+}
+
+} // namespace DayPlanControls
+
+DayPlanCard::DayPlanCard(QColor fill, QColor outline, int radius, int shadowBlur, QWidget* parent)
+    : QFrame(parent)
+    , m_fill(std::move(fill))
+    , m_outline(std::move(outline))
+    , m_radius(radius)
+    , m_shadow(shadowBlur)
+{
+    if (m_shadow > 0) {
+        auto* effect = new QGraphicsDropShadowEffect(this);
+        effect->setBlurRadius(m_shadow * 2);
+        effect->setOffset(0, m_shadow / 2.0);
+        effect->setColor(AppColor::shadowStrong());
+        setGraphicsEffect(effect);
+    }
+}
+
+void DayPlanCard::setFill(const QColor& fill)
+{
+    m_fill = fill;
+    update();
+}
+
+void DayPlanCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    DrawerPainting::roundedRect(painter, card, m_radius, m_fill, m_outline);
+}
+
+DayPlanClickableArea::DayPlanClickableArea(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize DayPlanClickableArea::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }
+QSize DayPlanClickableArea::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(); }
+
+void DayPlanClickableArea::paintEvent(QPaintEvent*) { }

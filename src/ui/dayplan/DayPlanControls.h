@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/shell/ShellButton.h"
+
+#include <QColor>
+#include <QAbstractButton>
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+
+// Small shared pieces of the day plan's widgets.
+namespace DayPlanControls {
+
+// A square symbol button whose whole frame takes clicks.
+ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground, const QColor& fill,
+    QWidget* parent);
+// A filled circle of `diameter` in `color`.
+QWidget* dot(const QColor& color, int diameter, QWidget* parent);
+// The reserved state of the planning context: a faint centred text between two hairlines.
+QWidget* reservedState(const QString& text, QWidget* parent);
+
+} // namespace DayPlanControls
+
+// A button made of the widgets in its layout; it paints nothing of its own but a hover tint.
+class DayPlanClickableArea : public QAbstractButton {
+public:
+    explicit DayPlanClickableArea(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A rounded card that paints its fill, an optional outline and a soft shadow.
+class DayPlanCard : public QFrame {
+public:
+    DayPlanCard(QColor fill, QColor outline, int radius, int shadowBlur, QWidget* parent = nullptr);
+    void setFill(const QColor& fill);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    QColor m_outline;
+    int m_radius;
+    int m_shadow;
+};

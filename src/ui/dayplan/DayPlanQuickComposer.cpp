@@ -1,0 +1,299 @@
+#include "ui/dayplan/DayPlanQuickComposer.h"
+
+#include "app/dayplan/DayPlanTexts.h"
+#include "app/store/AppStore.h"
+#include "app/today/ProjectColorPresentation.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+void tint(QWidget* field, const QColor& text)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
+    field->setPalette(palette);
+}
+
+ShellButton::Look segmentLook(bool selected)
+{
+    ShellButton::Look look;
+    look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
+    look.fill = selected ? AppColor::controlSelected() : QColor(Qt::transparent);
+    look.fillHover = selected ? AppColor::controlSelected() : AppColor::tint3();
+    look.radius = 5;
+    look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Normal);
+    look.paddingLeft = 6;
+    look.paddingRight = 6;
+    look.fixedHeight = 28;
+    return look;
+}
+
+// A 1 px line along the bottom of the title row.
+class TitleRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::border());
+    }
+};
+
+} // namespace
+
+DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWidget* parent)
+    : DayPlanCard(AppColor::controlSelected(), QColor(), AppRadius::medium, AppSpacing::x6, parent)
+    , m_store(store)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("dayPlanQuickComposer"));
+    setMinimumHeight(166);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, AppSpacing::x5, 22, 18);
+    column->setSpacing(0);
+
+    auto* titleRow = new TitleRow(this);
+    titleRow->setFixedHeight(72);
+    auto* titleLayout = new QVBoxLayout(titleRow);
+    titleLayout->setContentsMargins(2, 0, 2, AppSpacing::x3);
+    m_title = new QLineEdit(titleRow);
+    m_title->setObjectName(QStringLiteral("composerTitle"));
+    m_title->setFrame(false);
+    QFont titleFont = DrawerPainting::font(19, QFont::Medium);
+    m_title->setFont(titleFont);
+    tint(m_title, AppColor::textPrimary());
+    titleLayout->addStretch(1);
+    titleLayout->addWidget(m_title);
+    titleLayout->addStretch(1);
+    column->addWidget(titleRow);
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_draft.title = text;
+        m_save->setEnabled(!text.trimmed().isEmpty());
+    });
+    connect(m_title, &QLineEdit::returnPressed, this, &DayPlanQuickComposer::saveRequested);
+
+    m_noteGap = new QWidget(this);
+    m_noteGap->setFixedHeight(AppSpacing::x4);
+    column->addWidget(m_noteGap);
+    m_note = new QPlainTextEdit(this);
+    m_note->setObjectName(QStringLiteral("composerNote"));
+    m_note->setPlaceholderText(QStringLiteral("备注"));
+    m_note->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
+    m_note->setFrameShape(QFrame::NoFrame);
+    m_note->setFixedHeight(84);
+    tint(m_note, AppColor::textSecondary());
+    column->addWidget(m_note);
+
+    column->addSpacing(AppSpacing::x4);
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(10);
+    ShellButton::Look chipLook;
+    chipLook.foreground = AppColor::textSecondary();
+    chipLook.fill = AppColor::controlTrack();
+    chipLook.fillHover = AppColor::controlPressed();
+    chipLook.radius = AppRadius::small;
+    chipLook.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
+    chipLook.iconSize = AppUIFontSize::micro;
+    chipLook.iconAfterText = true;
+    chipLook.paddingLeft = 10 + 6 + 9;
+    chipLook.paddingRight = 10;
+    chipLook.fixedHeight = 34;
+    chipLook.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    m_chip = new ShellButton(QStringLiteral("未分配"), QStringLiteral("chevron.down"), chipLook, this);
+    m_chip->setObjectName(QStringLiteral("composerProjectChip"));
+    m_chip->setFixedSize(138, 34);
+    m_chip->setCursor(Qt::PointingHandCursor);
+    connect(m_chip, &QAbstractButton::clicked, this, [this] {
+        if (m_popover && m_popover->isVisible())
+            m_popover->close();
+        else
+            openProjectPopover();
+    });
+    controls->addWidget(m_chip);
+
+    m_segments = new DayPlanCard(AppColor::controlTrack(), QColor(), AppRadius::small, 0, this);
+    m_segments->setFixedSize(142, 34);
+    m_segments->setAccessibleName(QStringLiteral("加入位置"));
+    auto* segmentRow = new QHBoxLayout(m_segments);
+    segmentRow->setContentsMargins(3, 3, 3, 3);
+    segmentRow->setSpacing(2);
+    m_core = new ShellButton(QStringLiteral("核心任务"), QString(), segmentLook(false), m_segments);
+    m_core->setObjectName(QStringLiteral("composerCoreSegment"));
+    m_task = new ShellButton(QStringLiteral("任务"), QString(), segmentLook(true), m_segments);
+    m_task->setObjectName(QStringLiteral("composerTaskSegment"));
+    segmentRow->addWidget(m_core, 1);
+    segmentRow->addWidget(m_task, 1);
+    connect(m_core, &QAbstractButton::clicked, this, [this] {
+        m_draft.destination = DayPlanDestination::core;
+        refresh();
+    });
+    connect(m_task, &QAbstractButton::clicked, this, [this] {
+        m_draft.destination = DayPlanDestination::task;
+        refresh();
+    });
+    controls->addWidget(m_segments);
+    controls->addStretch(1);
+    controls->addSpacing(AppSpacing::x3);
+    m_cancel = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
+    m_cancel->setObjectName(QStringLiteral("composerCancel"));
+    connect(m_cancel, &QAbstractButton::clicked, this, &DayPlanQuickComposer::cancelRequested);
+    controls->addWidget(m_cancel);
+    m_save = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加"), 34, AppColor::onAction(), AppColor::action(), this);
+    m_save->setObjectName(QStringLiteral("composerSave"));
+    connect(m_save, &QAbstractButton::clicked, this, &DayPlanQuickComposer::saveRequested);
+    controls->addWidget(m_save);
+    column->addLayout(controls);
+
+    // The chip's colour dot sits inside its left padding.
+    m_chipDot = DayPlanControls::dot(AppColor::projectNeutral(), 6, m_chip);
+    m_chipDot->move(10, 14);
+    connect(&m_store, &AppStore::directionChanged, this, &DayPlanQuickComposer::refresh);
+    refresh();
+}
+
+void DayPlanQuickComposer::setDraft(const DayPlanComposerState& draft, const QString& note)
+{
+    m_draft = draft;
+    m_title->setText(draft.title);
+    m_note->setPlainText(note);
+    refresh();
+}
+
+QString DayPlanQuickComposer::note() const { return m_note->toPlainText(); }
+
+void DayPlanQuickComposer::setShowsDestinationPicker(bool shows)
+{
+    m_options.showsDestinationPicker = shows;
+    refresh();
+}
+
+void DayPlanQuickComposer::focusTitle()
+{
+    QTimer::singleShot(0, m_title, [field = m_title] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+void DayPlanQuickComposer::refresh()
+{
+    const bool editing = m_draft.editingTodoID.has_value();
+    m_title->setPlaceholderText(editing ? QStringLiteral("任务标题") : QStringLiteral("写下任务"));
+    m_note->setVisible(editing && m_options.showsNote);
+    m_noteGap->setVisible(editing && m_options.showsNote);
+    m_segments->setVisible(m_options.showsDestinationPicker);
+    m_core->setLook(segmentLook(m_draft.destination == DayPlanDestination::core));
+    m_task->setLook(segmentLook(m_draft.destination == DayPlanDestination::task));
+    m_save->setToolTip(editing ? QStringLiteral("保存") : QStringLiteral("添加"));
+    m_save->setAccessibleName(m_save->toolTip());
+    m_save->setEnabled(!m_draft.title.trimmed().isEmpty());
+
+    const auto projects = dayPlanProjects(m_store.direction().directions);
+    QString name = QStringLiteral("未分配");
+    QColor color = AppColor::projectNeutral();
+    if (m_draft.projectID) {
+        for (const Direction& project : projects) {
+            if (project.id == *m_draft.projectID) {
+                name = project.name;
+                color = AppColor::projectColor(
+                    ProjectColorPresentation::token(project, ProjectColorPresentation::resolvedTokens(projects)));
+                break;
+            }
+        }
+    }
+    m_chip->setText(name);
+    m_chip->setToolTip(name);
+    m_chipDot->deleteLater();
+    m_chipDot = DayPlanControls::dot(color, 6, m_chip);
+    m_chipDot->move(10, 14);
+    m_chipDot->show();
+}
+
+void DayPlanQuickComposer::chooseProject(std::optional<QUuid> projectID)
+{
+    m_draft.projectID = projectID;
+    if (m_popover)
+        m_popover->close();
+    refresh();
+}
+
+void DayPlanQuickComposer::openProjectPopover()
+{
+    if (m_popover)
+        m_popover->deleteLater();
+    auto* popover = new DayPlanCard(AppColor::panel(), AppColor::border(), AppRadius::medium, 0, this);
+    popover->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    popover->setAttribute(Qt::WA_TranslucentBackground);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setObjectName(QStringLiteral("composerProjectPopover"));
+    popover->setFixedWidth(220);
+    auto* column = new QVBoxLayout(popover);
+    column->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
+    column->setSpacing(2);
+    auto row = [popover, column](const QString& title, const QColor& color, const QString& symbol) {
+        ShellButton::Look look;
+        look.foreground = AppColor::textSecondary();
+        look.fillHover = AppColor::tint3();
+        look.radius = AppRadius::small;
+        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
+        look.iconSize = symbol.isEmpty() ? 0 : 10;
+        look.iconBox = 6;
+        look.paddingLeft = symbol.isEmpty() ? AppSpacing::x2 + 6 + AppSpacing::x2 : AppSpacing::x2;
+        look.paddingRight = AppSpacing::x2;
+        look.fixedHeight = AppSpacing::x8;
+        look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        auto* button = new ShellButton(title, symbol, look, popover);
+        button->setObjectName(title);
+        if (symbol.isEmpty()) {
+            QWidget* mark = DayPlanControls::dot(color, 6, button);
+            mark->move(AppSpacing::x2, 13);
+        }
+        column->addWidget(button);
+        return button;
+    };
+    auto divider = [popover, column] {
+        column->addSpacing(AppSpacing::x1);
+        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), popover));
+        column->addSpacing(AppSpacing::x1);
+    };
+    connect(row(QStringLiteral("未分配"), AppColor::projectNeutral(), QString()), &QAbstractButton::clicked, this,
+        [this] { chooseProject(std::nullopt); });
+    const auto projects = dayPlanProjects(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(projects);
+    if (!projects.empty())
+        divider();
+    for (const Direction& project : projects) {
+        const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
+        connect(row(project.name, color, QString()), &QAbstractButton::clicked, this, [this, id = project.id] { chooseProject(id); });
+    }
+    divider();
+    ShellButton* create = row(QStringLiteral("新建 Project"), QColor(), QStringLiteral("plus"));
+    create->setEnabled(static_cast<bool>(m_options.createProject));
+    connect(create, &QAbstractButton::clicked, this, [this] {
+        if (m_popover)
+            m_popover->close();
+        if (!m_options.createProject)
+            return;
+        QPointer<DayPlanQuickComposer> self(this);
+        m_options.createProject([self](QUuid id) {
+            if (self)
+                self->chooseProject(id);
+        });
+    });
+    m_popover = popover;
+    popover->adjustSize();
+    popover->move(m_chip->mapToGlobal(QPoint(0, m_chip->height() + 4)));
+    popover->show();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/store/GlobalCaptureRequest.h"
+#include "ui/dayplan/DayPlanControls.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class AppStore;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+// The compact todo card of every host: title, a note while editing (where the host keeps
+// notes), project, and where the host allows it the core/task choice. It edits a draft the
+// host hands in and never writes to the store; save and cancel are the host's.
+class DayPlanQuickComposer : public DayPlanCard {
+    Q_OBJECT
+public:
+    struct Options {
+        bool showsNote = false; // the host can store a note
+        bool showsDestinationPicker = false;
+        // Opens the host's new-project sheet and answers the created project's identifier.
+        std::function<void(std::function<void(QUuid)>)> createProject;
+    };
+
+    DayPlanQuickComposer(AppStore& store, Options options, QWidget* parent = nullptr);
+
+    void setDraft(const DayPlanComposerState& draft, const QString& note = {});
+    const DayPlanComposerState& draft() const { return m_draft; }
+    QString note() const;
+    void setShowsDestinationPicker(bool shows);
+    void focusTitle();
+
+    QLineEdit* titleField() const { return m_title; }
+    QPlainTextEdit* noteField() const { return m_note; }
+    ShellButton* projectChip() const { return m_chip; }
+    ShellButton* saveButton() const { return m_save; }
+    ShellButton* cancelButton() const { return m_cancel; }
+    ShellButton* coreSegment() const { return m_core; }
+    ShellButton* taskSegment() const { return m_task; }
+    // The project popover while open (rows are buttons named by their titles).
+    QWidget* projectPopover() const { return m_popover; }
+    void openProjectPopover();
+
+Q_SIGNALS:
+    void cancelRequested();
+    void saveRequested();
+
+private:
+    void refresh();
+    void chooseProject(std::optional<QUuid> projectID);
+
+    AppStore& m_store;
+    Options m_options;
+    DayPlanComposerState m_draft;
+    QLineEdit* m_title = nullptr;
+    QPlainTextEdit* m_note = nullptr;
+    QWidget* m_noteGap = nullptr;
+    ShellButton* m_chip = nullptr;
+    QWidget* m_chipDot = nullptr;
+    QWidget* m_segments = nullptr;
+    ShellButton* m_core = nullptr;
+    ShellButton* m_task = nullptr;
+    ShellButton* m_cancel = nullptr;
+    ShellButton* m_save = nullptr;
+    QPointer<QWidget> m_popover;
+};

@@ -1,0 +1,207 @@
+#include "ui/dayplan/DayPlanSourceCard.h"
+
+#include "app/dayplan/DayPlanTexts.h"
+#include "app/store/AppStore.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* parent)
+    : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 0, parent)
+    , m_store(store)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("dayPlanSourceCard"));
+    setMinimumHeight(72);
+    setToolTip(!m_inputs.isEditable ? QStringLiteral("历史 Day Plan") : QStringLiteral("拖入今天"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(AppSpacing::x3);
+
+    const ActionTodo& todo = m_inputs.todo;
+    const auto project = DayPlanProjectPresentation::make(todo, m_store.direction().directions);
+    auto* summary = new QWidget(this);
+    summary->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* lines = new QVBoxLayout(summary);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(5);
+    QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), summary);
+    title->setObjectName(QStringLiteral("sourceCardTitle"));
+    title->setMinimumWidth(40);
+    lines->addWidget(title);
+    auto* detail = new QHBoxLayout;
+    detail->setSpacing(7);
+    detail->addWidget(DayPlanControls::dot(AppColor::projectColor(project.token), 6, summary));
+    QStringList parts { project.name };
+    if (const auto note = ActionTodo::normalizedNote(todo.note))
+        parts << *note;
+    if (m_inputs.originText)
+        parts << *m_inputs.originText;
+    QLabel* line = DrawerPainting::label(parts.join(QStringLiteral(" · ")), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), summary);
+    line->setObjectName(QStringLiteral("sourceCardDetail"));
+    line->setMinimumWidth(40);
+    detail->addWidget(line, 1);
+    lines->addLayout(detail);
+
+    if (m_inputs.isEditable) {
+        // The summary is the edit button; its labels draw over it.
+        m_summary = new DayPlanClickableArea(this);
+        m_summary->setObjectName(QStringLiteral("sourceCardEdit"));
+        m_summary->setToolTip(QStringLiteral("查看并编辑任务"));
+        m_summary->setAccessibleName(QStringLiteral("编辑 ") + todo.title);
+        auto* inside = new QVBoxLayout(m_summary);
+        inside->setContentsMargins(0, 0, 0, 0);
+        summary->setParent(m_summary);
+        inside->addWidget(summary);
+        connect(m_summary, &QAbstractButton::clicked, this, [this] {
+            if (m_inputs.edit)
+                m_inputs.edit(m_inputs.todo);
+        });
+        row->addWidget(m_summary, 1);
+    } else {
+        row->addWidget(summary, 1);
+    }
+    row->addSpacing(AppSpacing::x1);
+    if (!m_inputs.isEditable)
+        return;
+
+    const QUuid id = todo.id;
+    const bool isSelected = m_store.dayPlanSelection().contains(id);
+    const bool isCore = m_store.dayPlanSelection().coreTodoID == id;
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    if (m_inputs.actions == Actions::handoffConfirmation || !isSelected) {
+        m_plan = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("加入任务"), 30, AppColor::textFaint(), QColor(), this);
+        connect(m_plan, &QAbstractButton::clicked, this, [this, id] {
+            m_store.insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
+        });
+    } else {
+        m_plan = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("移出今天"), 30,
+            isCore ? AppColor::textFaint() : AppColor::projectTeal(), QColor(), this);
+        connect(m_plan, &QAbstractButton::clicked, this,
+            [this, id] { m_store.removeFromDayPlan(id, std::nullopt, m_store.now(), m_store.calendar()); });
+    }
+    m_plan->setObjectName(QStringLiteral("sourceCardPlan"));
+    buttons->addWidget(m_plan);
+    if (m_inputs.actions == Actions::standard) {
+        m_drop = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("不再处理"), 30, AppColor::textFaint(), QColor(), this);
+        m_drop->setObjectName(QStringLiteral("sourceCardDrop"));
+        connect(m_drop, &QAbstractButton::clicked, this,
+            [this, id] { m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar()); });
+        buttons->addWidget(m_drop);
+    }
+    row->addLayout(buttons);
+    if (m_inputs.isDragging) {
+        auto* faded = new QGraphicsOpacityEffect(this);
+        faded->setOpacity(0.32);
+        setGraphicsEffect(faded);
+    }
+    // Presses on the summary start drags too.
+    if (m_summary)
+        m_summary->installEventFilter(this);
+}
+
+void DayPlanSourceCard::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    setFill(AppColor::controlSelected());
+    if (m_drop) {
+        auto look = m_drop->look();
+        look.foreground = AppColor::danger();
+        m_drop->setLook(look);
+    }
+    DayPlanCard::enterEvent(event);
+}
+
+void DayPlanSourceCard::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    setFill(AppColor::raisedSurface());
+    if (m_drop) {
+        auto look = m_drop->look();
+        look.foreground = AppColor::textFaint();
+        m_drop->setLook(look);
+    }
+    DayPlanCard::leaveEvent(event);
+}
+
+void DayPlanSourceCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_pressAt = event->position().toPoint();
+    }
+    DayPlanCard::mousePressEvent(event);
+}
+
+void DayPlanSourceCard::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        startDrag();
+        return;
+    }
+    DayPlanCard::mouseMoveEvent(event);
+}
+
+void DayPlanSourceCard::startDrag()
+{
+    if (!m_inputs.isEditable || !m_inputs.beginDrag)
+        return;
+    QMimeData* data = m_inputs.beginDrag(m_inputs.todo.id);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    QPixmap preview(320, 68);
+    preview.fill(Qt::transparent);
+    {
+        QPainter painter(&preview);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(painter, QRectF(0.5, 0.5, 319, 67), AppRadius::small, AppColor::controlSelected());
+        const auto project = DayPlanProjectPresentation::make(m_inputs.todo, m_store.direction().directions);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColor::projectColor(project.token));
+        painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, 40), 2, 2);
+        painter.setPen(AppColor::textPrimary());
+        painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
+        painter.drawText(QRect(AppSpacing::x3 + 4 + AppSpacing::x3, 0, 320 - 40, 68), Qt::AlignVCenter | Qt::AlignLeft,
+            painter.fontMetrics().elidedText(m_inputs.todo.title, Qt::ElideRight, 320 - 44));
+    }
+    drag->setPixmap(preview);
+    drag->exec(Qt::MoveAction);
+}
+
+bool DayPlanSourceCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_summary) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            m_pressed = mouse->button() == Qt::LeftButton;
+            m_pressAt = mouse->position().toPoint();
+        } else if (event->type() == QEvent::MouseMove) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (m_pressed && (mouse->buttons() & Qt::LeftButton)
+                && (mouse->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+                m_pressed = false;
+                m_summary->setDown(false);
+                startDrag();
+                return true;
+            }
+        }
+    }
+    return DayPlanCard::eventFilter(watched, event);
+}

@@ -1,0 +1,575 @@
+#include "ui/dayplan/DayPlanView.h"
+
+#include "app/dayplan/DayPlanPageRules.h"
+#include "app/dayplan/DayPlanTexts.h"
+#include "app/store/AppStore.h"
+#include "core/Json.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/DayPlanNavigationPolicy.h"
+#include "ui/dayplan/DayPlanContextView.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/shell/SegmentedDateNavigator.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A click-taking veil over the page behind a composer.
+class Scrim : public QWidget {
+public:
+    Scrim(std::function<void()> clicked, QWidget* parent)
+        : QWidget(parent)
+        , m_clicked(std::move(clicked))
+    {
+        setObjectName(QStringLiteral("dayPlanScrim"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor veil = AppColor::canvas();
+        veil.setAlphaF(0.72);
+        painter.fillRect(rect(), veil);
+    }
+    void mousePressEvent(QMouseEvent*) override { m_clicked(); }
+
+private:
+    std::function<void()> m_clicked;
+};
+
+class Workbench : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppColor::workbench()); }
+};
+
+ShellButton::Look lensLook(bool hovered)
+{
+    ShellButton::Look look;
+    look.foreground = AppColor::textSecondary();
+    look.fill = hovered ? AppColor::actionHover() : AppColor::action();
+    look.fillHover = AppColor::actionHover();
+    look.border = hovered ? AppColor::controlStrongBorder() : AppColor::controlBorder();
+    look.radius = AppRadius::small;
+    look.font = DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold);
+    look.iconSize = AppUIFontSize::caption;
+    look.iconAfterText = true;
+    look.paddingLeft = AppSpacing::x3;
+    look.paddingRight = AppSpacing::x3;
+    look.fixedHeight = 38;
+    return look;
+}
+
+} // namespace
+
+// --- drag clean-up ---
+
+DayPlanDragCleanup DayPlanDragCleanup::standard(QObject* context)
+{
+    QPointer<QObject> guard(context);
+    return DayPlanDragCleanup {
+        [guard](int ms, std::function<void()> step) {
+            if (guard)
+                QTimer::singleShot(ms, guard, std::move(step));
+        },
+        [] { return QGuiApplication::mouseButtons() != Qt::NoButton; },
+    };
+}
+
+void DayPlanDragCleanup::start(std::function<void()> finish) const
+{
+    auto schedule = this->schedule;
+    auto pressed = this->buttonsPressed;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [schedule, pressed, finish, weak = std::weak_ptr<std::function<void()>>(poll)]() {
+        if (pressed()) {
+            if (auto again = weak.lock())
+                schedule(60, [again] { (*again)(); });
+            return;
+        }
+        schedule(80, finish);
+    };
+    schedule(160, [poll] { (*poll)(); });
+}
+
+// --- the page ---
+
+DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_selectedDate(store.calendar().startOfDay(selectedDate))
+    , m_dragCleanup(DayPlanDragCleanup::standard(this))
+{
+    setObjectName(QStringLiteral("dayPlanView"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* main = new Workbench(this);
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new QWidget(main);
+    m_header->setFixedHeight(72);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(28, 0, 28, 0);
+    header->setSpacing(AppSpacing::x4);
+    m_title = DrawerPainting::label(QString(), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), m_header);
+    m_title->setObjectName(QStringLiteral("dayPlanTitle"));
+    header->addWidget(m_title);
+    m_range = DrawerPainting::label(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), m_header);
+    header->addWidget(m_range);
+    m_lens = new ShellButton(QStringLiteral("展开近日"), QStringLiteral("chevron.down"), lensLook(false), m_header);
+    m_lens->setObjectName(QStringLiteral("nearbyLensButton"));
+    m_lens->setCursor(Qt::PointingHandCursor);
+    connect(m_lens, &QAbstractButton::clicked, this, &DayPlanView::toggleDisplayMode);
+    header->addWidget(m_lens);
+    header->addStretch(1);
+    m_navigator = new SegmentedDateNavigator(
+        CompactDateNavigatorDayBasis::civilDay, [this] { return m_store.now(); }, m_store.calendar(), m_header);
+    connect(m_navigator, &SegmentedDateNavigator::dateSelected, this, &DayPlanView::selectDate);
+    header->addWidget(m_navigator);
+    column->addWidget(m_header);
+    // The board is a module of its own; until it is part of the build its place says so.
+    m_board = new ModulePlaceholderView(ShellSection::dayPlan, main);
+    m_board->setObjectName(QStringLiteral("dayPlanBoard"));
+    column->addWidget(m_board, 1);
+    row->addWidget(main, 1);
+
+    DayPlanContextInputs inputs;
+    m_context = new DayPlanContextView(m_store, inputs, DayPlanPageRules::contextWidth(width()), this);
+    row->addWidget(m_context);
+    refreshContext();
+
+    m_composerScrim = new Scrim([this] { closeComposer(); }, this);
+    DayPlanQuickComposer::Options composerOptions;
+    composerOptions.showsNote = true;
+    m_quick = new DayPlanQuickComposer(m_store, composerOptions, this);
+    m_quick->hide();
+    connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DayPlanView::closeComposer);
+    connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DayPlanView::saveComposer);
+    m_weeklyScrim = new Scrim([this] { closeWeeklyTodoComposer(); }, this);
+    m_weekly = new DayPlanWeeklyTodoComposer(m_store, this);
+    m_weekly->hide();
+    connect(m_weekly, &DayPlanWeeklyTodoComposer::cancelRequested, this, &DayPlanView::closeWeeklyTodoComposer);
+    connect(m_weekly, &DayPlanWeeklyTodoComposer::saveRequested, this, &DayPlanView::saveWeeklyTodo);
+
+    m_titleTimer.setInterval(60 * 1000);
+    connect(&m_titleTimer, &QTimer::timeout, this, [this] {
+        refreshHeader();
+        m_navigator->refresh();
+    });
+    connect(&m_store, &AppStore::dayPlanNavigationRequestChanged, this, &DayPlanView::handleNavigationRequestIfNeeded);
+    // One published plan: another day's plan published by someone else brings the page's day back.
+    connect(&m_store, &AppStore::dayPlanSelectionChanged, this, [this] {
+        if (m_reloading || !isVisible())
+            return;
+        if (m_store.dayPlanSelection().localDateKey != ActionFeedbackCalendar::dayKey(m_selectedDate, m_store.calendar()))
+            QTimer::singleShot(0, this, [this] { reloadSelectedDate(); });
+    });
+    refreshHeader();
+}
+
+DayPlanView::~DayPlanView() = default;
+
+bool DayPlanView::isViewingToday() const
+{
+    return DayPlanDatePresentation::selection(m_selectedDate, m_store.now(), m_store.calendar()) == DayPlanDateSelection::today;
+}
+
+bool DayPlanView::isPlanEditable() const
+{
+    return DayPlanDatePresentation::isPlanEditable(m_selectedDate, m_store.now(), m_store.calendar());
+}
+
+void DayPlanView::reloadSelectedDate()
+{
+    if (!isVisible())
+        return;
+    const Calendar cal = m_store.calendar();
+    if (m_store.dayPlanSelection().localDateKey == ActionFeedbackCalendar::dayKey(m_selectedDate, cal))
+        return;
+    m_reloading = true;
+    m_store.reloadDayPlanSelection(m_selectedDate, m_store.now(), cal);
+    m_reloading = false;
+}
+
+void DayPlanView::refreshHeader()
+{
+    const QDateTime now = m_store.now();
+    const Calendar cal = m_store.calendar();
+    const bool nearby = m_displayMode == DisplayMode::nearby;
+    if (nearby) {
+        m_title->setText(QStringLiteral("近日"));
+        m_range->setText(DayPlanNearbyPresentation::rangeLabel(m_selectedDate, cal));
+    } else {
+        m_title->setText(DayPlanDatePresentation::title(m_selectedDate, now, cal));
+    }
+    m_range->setVisible(nearby);
+    m_navigator->setVisible(!nearby);
+    m_navigator->setSelectedDate(m_selectedDate);
+    const QString lens = nearby ? QStringLiteral("收起近日") : QStringLiteral("展开近日");
+    m_lens->setText(lens);
+    m_lens->setSymbol(nearby ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+    m_lens->setToolTip(lens);
+    m_lens->setAccessibleName(lens);
+    m_lens->setAccessibleDescription(nearby ? QStringLiteral("近日面板已展开") : QStringLiteral("近日面板已收起"));
+    // In the nearby lens the lens button moves to the trailing end.
+    auto* row = static_cast<QHBoxLayout*>(m_header->layout());
+    row->removeWidget(m_lens);
+    row->insertWidget(nearby ? row->count() : 2, m_lens);
+}
+
+void DayPlanView::refreshContext()
+{
+    DayPlanContextInputs inputs;
+    inputs.selectedDate = m_selectedDate;
+    inputs.isEditable = isViewingToday();
+    inputs.draggingTodoID = [this] { return m_draggingTodoID; };
+    inputs.editTodo = [this](const ActionTodo& todo) { openSourceTodoEditor(todo); };
+    inputs.beginDrag = [this](const QUuid& id) { return beginDrag(id); };
+    inputs.openWeeklyTodoComposer = [this](const ProjectWeeklyContext& goal) { openWeeklyTodoComposer(goal); };
+    m_context->setInputs(std::move(inputs));
+}
+
+void DayPlanView::selectDate(const QDateTime& date)
+{
+    const Calendar cal = m_store.calendar();
+    const QDateTime day = cal.startOfDay(date);
+    closeComposer();
+    closeWeeklyTodoComposer();
+    m_draggingTodoID.reset();
+    m_dragTarget.reset();
+    m_flashedTodoID.reset();
+    m_selectedDate = day;
+    m_displayMode = DisplayMode::day;
+    m_reloading = true;
+    m_store.reloadDayPlanSelection(day, m_store.now(), cal);
+    m_reloading = false;
+    refreshHeader();
+    refreshContext();
+}
+
+void DayPlanView::toggleDisplayMode()
+{
+    closeComposer();
+    m_draggingTodoID.reset();
+    m_dragTarget.reset();
+    m_displayMode = m_displayMode == DisplayMode::day ? DisplayMode::nearby : DisplayMode::day;
+    refreshHeader();
+}
+
+void DayPlanView::handleNavigationRequestIfNeeded()
+{
+    const auto request = m_store.dayPlanNavigationRequest();
+    if (!request)
+        return;
+    const Calendar cal = m_store.calendar();
+    if (!cal.isSameDay(m_selectedDate, request->date))
+        selectDate(cal.startOfDay(request->date));
+    switch (request->target.kind) {
+    case DayPlanNavigationTarget::Kind::todo: {
+        const auto& todos = m_store.actionTodos();
+        const auto todo = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == request->target.todoID; });
+        if (todo != todos.end())
+            openSourceTodoEditor(*todo);
+        break;
+    }
+    case DayPlanNavigationTarget::Kind::date:
+        break;
+    case DayPlanNavigationTarget::Kind::morningThought:
+        m_morningFocusRequestID = request->id;
+        break;
+    }
+    m_store.consumeDayPlanNavigationRequest(request->id);
+}
+
+std::optional<QUuid> DayPlanView::defaultProject() const
+{
+    const auto projects = dayPlanProjects(m_store.direction().directions);
+    return projects.empty() ? std::nullopt : std::optional<QUuid>(projects.front().id);
+}
+
+void DayPlanView::presentComposer(DayPlanComposerPresentation presentation, const QString& note)
+{
+    m_noteDraft = note;
+    m_composer = std::move(presentation);
+    m_quick->setDraft(m_composer.draft, m_noteDraft);
+    m_quick->setShowsDestinationPicker(
+        isViewingToday() && (!m_composer.target || m_composer.target->source == DayPlanComposerTarget::Source::selectedDay));
+    layoutOverlays();
+    m_composerScrim->show();
+    m_composerScrim->raise();
+    m_quick->show();
+    m_quick->raise();
+    m_quick->focusTitle();
+}
+
+void DayPlanView::openComposer(DayPlanDestination destination)
+{
+    closeWeeklyTodoComposer();
+    presentComposer({ true, DayPlanComposerState { QString(), defaultProject(), destination, std::nullopt },
+                        DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate } },
+        QString());
+}
+
+void DayPlanView::openNearbyComposer(const QDateTime& date)
+{
+    const Calendar cal = m_store.calendar();
+    if (!DayPlanDatePresentation::isPlanEditable(date, m_store.now(), cal))
+        return;
+    closeWeeklyTodoComposer();
+    presentComposer({ true, DayPlanComposerState { QString(), defaultProject(), DayPlanDestination::task, std::nullopt },
+                        DayPlanComposerTarget { DayPlanComposerTarget::Source::nearby, cal.startOfDay(date) } },
+        QString());
+}
+
+void DayPlanView::openEditor(const ActionTodo& todo, DayPlanDestination destination)
+{
+    presentComposer({ true, DayPlanComposerState { todo.title, todo.projectID, destination, todo.id },
+                        DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate } },
+        todo.note.value_or(QString()));
+}
+
+void DayPlanView::openNearbyEditor(const ActionTodo& todo, const QDateTime& date)
+{
+    const Calendar cal = m_store.calendar();
+    if (!DayPlanDatePresentation::isPlanEditable(date, m_store.now(), cal))
+        return;
+    closeWeeklyTodoComposer();
+    const DayPlanDestination current
+        = m_store.dayPlanSelection().coreTodoID == todo.id ? DayPlanDestination::core : DayPlanDestination::task;
+    presentComposer({ true, DayPlanComposerState { todo.title, todo.projectID, current, todo.id },
+                        DayPlanComposerTarget { DayPlanComposerTarget::Source::nearby, cal.startOfDay(date) } },
+        todo.note.value_or(QString()));
+}
+
+void DayPlanView::openSourceTodoEditor(const ActionTodo& todo)
+{
+    openEditor(todo, m_store.dayPlanSelection().coreTodoID == todo.id ? DayPlanDestination::core : DayPlanDestination::task);
+}
+
+std::optional<QUuid> DayPlanView::preferredNearbyTodoID(const QDateTime& date) const
+{
+    const auto found = m_preferredNearbyTodoIDs.constFind(ActionFeedbackCalendar::dayKey(date, m_store.calendar()));
+    return found == m_preferredNearbyTodoIDs.constEnd() ? std::nullopt : std::optional<QUuid>(*found);
+}
+
+void DayPlanView::closeComposer()
+{
+    if (m_quick->titleField()->hasFocus())
+        m_quick->titleField()->clearFocus();
+    m_composer.isPresented = false;
+    m_composer.target.reset();
+    m_quick->hide();
+    m_composerScrim->hide();
+}
+
+void DayPlanView::saveComposer()
+{
+    if (!m_composer.isPresented)
+        return;
+    const QDateTime now = m_store.now();
+    const Calendar cal = m_store.calendar();
+    const DayPlanComposerTarget target
+        = m_composer.target.value_or(DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate });
+    DayPlanComposerState draft = m_quick->draft();
+    m_noteDraft = m_quick->note();
+    if (!draft.editingTodoID && target.source == DayPlanComposerTarget::Source::nearby)
+        draft.destination = DayPlanDestination::task;
+    m_composer.draft = draft;
+    if (draft.title.trimmed().isEmpty()) {
+        m_quick->focusTitle();
+        return;
+    }
+    m_reloading = true;
+    const std::optional<QUuid> id = target.source == DayPlanComposerTarget::Source::nearby && draft.editingTodoID
+        ? DayPlanComposerMutation::persistNearbyEdit(draft, m_noteDraft, m_store, target.planDate, now, cal)
+        : DayPlanComposerMutation::persistedTodoID(draft, m_store, target.planDate, now, cal);
+    m_reloading = false;
+    if (!id) {
+        m_quick->focusTitle();
+        return;
+    }
+    if (target.source == DayPlanComposerTarget::Source::nearby) {
+        m_preferredNearbyTodoIDs.insert(ActionFeedbackCalendar::dayKey(target.planDate, cal), *id);
+        m_reloading = true;
+        m_store.reloadDayPlanSelection(m_selectedDate, now, cal);
+        m_reloading = false;
+    } else if (draft.editingTodoID) {
+        m_store.updateActionTodoNote(*draft.editingTodoID, m_noteDraft, now);
+    }
+    closeComposer();
+}
+
+bool DayPlanView::weeklyRuleHolds(const ProjectWeeklyContext& goal) const
+{
+    if (!isViewingToday())
+        return false;
+    if (m_store.weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_selectedDate, m_store.calendar()))
+        return false;
+    const auto goals = m_store.weekPlanDirectionContexts();
+    return std::any_of(goals.begin(), goals.end(), [&](const ProjectWeeklyContext& g) { return g.projectID == goal.projectID; });
+}
+
+void DayPlanView::openWeeklyTodoComposer(const ProjectWeeklyContext& goal)
+{
+    if (!weeklyRuleHolds(goal))
+        return;
+    closeComposer();
+    m_weeklyTodoContext = goal;
+    m_weekly->setTitle(QString());
+    m_weekly->setContext(goal);
+    layoutOverlays();
+    m_weeklyScrim->show();
+    m_weeklyScrim->raise();
+    m_weekly->show();
+    m_weekly->raise();
+    m_weekly->focusTitle();
+}
+
+void DayPlanView::closeWeeklyTodoComposer()
+{
+    if (m_weekly->titleField()->hasFocus())
+        m_weekly->titleField()->clearFocus();
+    m_weeklyTodoContext.reset();
+    m_weekly->setTitle(QString());
+    m_weekly->hide();
+    m_weeklyScrim->hide();
+}
+
+void DayPlanView::saveWeeklyTodo()
+{
+    if (!m_weeklyTodoContext || !weeklyRuleHolds(*m_weeklyTodoContext)) {
+        m_weekly->focusTitle();
+        return;
+    }
+    if (m_store.createWeekPlanTodo(m_weekly->title(), m_weeklyTodoContext->projectID, m_store.now()))
+        closeWeeklyTodoComposer();
+    else
+        m_weekly->focusTitle();
+}
+
+void DayPlanView::clearDrag()
+{
+    m_draggingTodoID.reset();
+    m_dragTarget.reset();
+    m_context->refreshCards();
+}
+
+QMimeData* DayPlanView::beginDrag(const QUuid& todoID)
+{
+    if (!isPlanEditable())
+        return nullptr;
+    m_draggingTodoID = todoID;
+    m_dragTarget.reset();
+    QPointer<DayPlanView> self(this);
+    m_dragCleanup.start([self, todoID] {
+        if (self && self->m_draggingTodoID == todoID)
+            self->clearDrag();
+    });
+    auto* data = new QMimeData;
+    data->setText(Json::uuidText(todoID));
+    QTimer::singleShot(0, m_context, [context = QPointer<DayPlanContextView>(m_context)] {
+        if (context)
+            context->refreshCards();
+    });
+    return data;
+}
+
+void DayPlanView::setDragTarget(std::optional<DayPlanDragTarget> target) { m_dragTarget = std::move(target); }
+
+void DayPlanView::performDrop()
+{
+    const auto dragged = m_draggingTodoID;
+    const auto target = m_dragTarget;
+    bool ok = false;
+    if (isPlanEditable() && dragged && target && (target->kind != DayPlanDragTarget::Kind::core || isViewingToday())) {
+        const QDateTime now = m_store.now();
+        const Calendar cal = m_store.calendar();
+        m_reloading = true;
+        ok = target->kind == DayPlanDragTarget::Kind::core ? m_store.setDayPlanCore(*dragged, m_selectedDate, now, cal)
+                                                           : m_store.insertDayPlanTask(*dragged, target->index, m_selectedDate, now, cal);
+        m_reloading = false;
+    }
+    clearDrag();
+    if (!ok)
+        return;
+    m_flashedTodoID = dragged;
+    QTimer::singleShot(520, this, [this, id = *dragged] {
+        if (m_flashedTodoID == id)
+            m_flashedTodoID.reset();
+    });
+}
+
+void DayPlanView::layoutOverlays()
+{
+    const int contextWidth = DayPlanPageRules::contextWidth(width());
+    const int boardWidth = width() - contextWidth;
+    m_composerScrim->setGeometry(rect());
+    m_weeklyScrim->setGeometry(rect());
+    const QRect frame = DayPlanPageRules::composerFrame(boardWidth, std::max(166, m_quick->sizeHint().height()));
+    m_quick->setGeometry(frame);
+    const QSize weekly(520, std::max(166, m_weekly->sizeHint().height()));
+    m_weekly->setGeometry(QRect(QPoint((width() - weekly.width()) / 2, (height() - weekly.height()) / 2), weekly));
+}
+
+void DayPlanView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_context->setPanelWidth(DayPlanPageRules::contextWidth(width()));
+    layoutOverlays();
+}
+
+void DayPlanView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_titleTimer.start();
+    refreshHeader();
+    handleNavigationRequestIfNeeded();
+}
+
+void DayPlanView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_titleTimer.stop();
+    // Leaving the page with another day shown gives the store today's plan back.
+    if (!event->spontaneous() && !isViewingToday()) {
+        const QDateTime now = m_store.now();
+        m_store.reloadDayPlanSelection(now, now, m_store.calendar());
+    }
+}
+
+void DayPlanView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_weeklyTodoContext)
+            closeWeeklyTodoComposer();
+        else if (m_composer.isPresented)
+            closeComposer();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/dayplan/DayPlanComposer.h"
+#include "core/planning/ActionTodo.h"
+#include "core/planning/ProjectWeeklyContext.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppStore;
+class DayPlanContextView;
+class DayPlanQuickComposer;
+class DayPlanWeeklyTodoComposer;
+class QLabel;
+class QMimeData;
+class SegmentedDateNavigator;
+class ShellButton;
+
+// Where a drag lands on the board: the core slot or a place in the task queue.
+struct DayPlanDragTarget {
+    enum class Kind { core, task };
+    Kind kind = Kind::task;
+    int index = 0;
+    friend bool operator==(const DayPlanDragTarget&, const DayPlanDragTarget&) = default;
+};
+
+// Ends a drag that no drop target finished: looks at the mouse 0.16 s after the start and
+// then every 0.06 s, and 0.08 s after the buttons are up runs `finish`. Time and the mouse
+// are injectable.
+struct DayPlanDragCleanup {
+    using Schedule = std::function<void(int milliseconds, std::function<void()> step)>;
+    Schedule schedule;
+    std::function<bool()> buttonsPressed;
+
+    static DayPlanDragCleanup standard(QObject* context);
+    void start(std::function<void()> finish) const;
+};
+
+// The page of the day plan section: header with the date, the lens switch and the date
+// navigator; the plan board; the planning context; the quick and weekly composers over them.
+class DayPlanView : public QWidget {
+    Q_OBJECT
+public:
+    enum class DisplayMode { day, nearby };
+
+    DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget* parent = nullptr);
+    ~DayPlanView() override;
+
+    const QDateTime& selectedDate() const { return m_selectedDate; }
+    DisplayMode displayMode() const { return m_displayMode; }
+    bool isViewingToday() const;
+    bool isPlanEditable() const;
+    const DayPlanComposerPresentation& composer() const { return m_composer; }
+    const std::optional<ProjectWeeklyContext>& weeklyTodoContext() const { return m_weeklyTodoContext; }
+    const std::optional<QUuid>& draggingTodoID() const { return m_draggingTodoID; }
+    const std::optional<DayPlanDragTarget>& dragTarget() const { return m_dragTarget; }
+    const std::optional<QUuid>& flashedTodoID() const { return m_flashedTodoID; }
+    std::optional<QUuid> preferredNearbyTodoID(const QDateTime& date) const;
+    const std::optional<QUuid>& morningFocusRequestID() const { return m_morningFocusRequestID; }
+
+    void selectDate(const QDateTime& date);
+    void toggleDisplayMode();
+    void handleNavigationRequestIfNeeded();
+    void openComposer(DayPlanDestination destination);
+    void openNearbyComposer(const QDateTime& date);
+    void openEditor(const ActionTodo& todo, DayPlanDestination destination);
+    void openNearbyEditor(const ActionTodo& todo, const QDateTime& date);
+    void openSourceTodoEditor(const ActionTodo& todo);
+    void closeComposer();
+    void saveComposer();
+    void openWeeklyTodoComposer(const ProjectWeeklyContext& goal);
+    void closeWeeklyTodoComposer();
+    void saveWeeklyTodo();
+    // Records the dragged todo and answers the payload (its upper-case UUID); null on a
+    // read-only plan.
+    QMimeData* beginDrag(const QUuid& todoID);
+    void setDragTarget(std::optional<DayPlanDragTarget> target);
+    void performDrop();
+    void didFocusMorningThought() { m_morningFocusRequestID.reset(); }
+
+    // Tests replace the drag clean-up's clock and mouse, and the flash timer's length.
+    void setDragCleanup(DayPlanDragCleanup cleanup) { m_dragCleanup = std::move(cleanup); }
+    DayPlanQuickComposer* quickComposer() const { return m_quick; }
+    DayPlanWeeklyTodoComposer* weeklyComposer() const { return m_weekly; }
+    DayPlanContextView* contextView() const { return m_context; }
+    QLabel* titleLabel() const { return m_title; }
+    ShellButton* lensButton() const { return m_lens; }
+    SegmentedDateNavigator* dateNavigator() const { return m_navigator; }
+    QWidget* board() const { return m_board; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refreshHeader();
+    void layoutOverlays();
+    void presentComposer(DayPlanComposerPresentation presentation, const QString& note);
+    void clearDrag();
+    void refreshContext();
+    bool weeklyRuleHolds(const ProjectWeeklyContext& goal) const;
+    std::optional<QUuid> defaultProject() const;
+    void reloadSelectedDate();
+
+    AppStore& m_store;
+    QDateTime m_selectedDate;
+    DisplayMode m_displayMode = DisplayMode::day;
+    DayPlanComposerPresentation m_composer;
+    QString m_noteDraft;
+    std::optional<ProjectWeeklyContext> m_weeklyTodoContext;
+    std::optional<QUuid> m_draggingTodoID;
+    std::optional<DayPlanDragTarget> m_dragTarget;
+    std::optional<QUuid> m_flashedTodoID;
+    QHash<QString, QUuid> m_preferredNearbyTodoIDs;
+    std::optional<QUuid> m_morningFocusRequestID;
+    std::optional<QUuid> m_servedRequestID;
+    DayPlanDragCleanup m_dragCleanup;
+    bool m_reloading = false;
+
+    QTimer m_titleTimer;
+    QWidget* m_header = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_range = nullptr;
+    ShellButton* m_lens = nullptr;
+    SegmentedDateNavigator* m_navigator = nullptr;
+    QWidget* m_board = nullptr;
+    DayPlanContextView* m_context = nullptr;
+    QWidget* m_composerScrim = nullptr;
+    DayPlanQuickComposer* m_quick = nullptr;
+    QWidget* m_weeklyScrim = nullptr;
+    DayPlanWeeklyTodoComposer* m_weekly = nullptr;
+};

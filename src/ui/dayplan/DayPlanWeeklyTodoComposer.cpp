@@ -1,0 +1,94 @@
+#include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
+
+#include "app/dayplan/DayPlanPageRules.h"
+#include "app/store/AppStore.h"
+#include "app/today/ProjectColorPresentation.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* parent)
+    : DayPlanCard(AppColor::controlSelected(), AppColor::controlBorder(), AppRadius::medium, AppSpacing::x5, parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("dayPlanWeeklyTodoComposer"));
+    setAccessibleName(QStringLiteral("添加本周行动"));
+    setFixedWidth(520);
+    setMinimumHeight(166);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, AppSpacing::x5, 22, 18);
+    column->setSpacing(0);
+    m_title = new QPlainTextEdit(this);
+    m_title->setObjectName(QStringLiteral("weeklyTodoTitle"));
+    m_title->setPlaceholderText(QStringLiteral("写下一个具体行动"));
+    m_title->setFrameShape(QFrame::NoFrame);
+    m_title->setFont(DrawerPainting::font(19, QFont::Medium));
+    m_title->setFixedHeight(72);
+    m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::Text, AppColor::textPrimary());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
+    m_title->setPalette(palette);
+    m_title->installEventFilter(this);
+    column->addWidget(m_title);
+    column->addWidget(DrawerPainting::hairline(AppColor::border(), this));
+    column->addSpacing(AppSpacing::x4);
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(AppSpacing::x2);
+    m_dotHolder = new QWidget(this);
+    m_dotHolder->setFixedSize(6, 6);
+    footer->addWidget(m_dotHolder);
+    m_caption = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), this);
+    m_caption->setObjectName(QStringLiteral("weeklyTodoCaption"));
+    footer->addWidget(m_caption, 1);
+    footer->addSpacing(AppSpacing::x3);
+    m_cancel = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
+    connect(m_cancel, &QAbstractButton::clicked, this, &DayPlanWeeklyTodoComposer::cancelRequested);
+    footer->addWidget(m_cancel);
+    m_save = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加本周行动"), 34, AppColor::onAction(), AppColor::action(), this);
+    connect(m_save, &QAbstractButton::clicked, this, &DayPlanWeeklyTodoComposer::saveRequested);
+    footer->addWidget(m_save);
+    column->addLayout(footer);
+    connect(m_title, &QPlainTextEdit::textChanged, this, [this] { m_save->setEnabled(!title().trimmed().isEmpty()); });
+    m_save->setEnabled(false);
+}
+
+void DayPlanWeeklyTodoComposer::setContext(const ProjectWeeklyContext& context)
+{
+    const auto project = m_store.weekPlanProject(context.projectID);
+    m_caption->setText(DayPlanPageRules::weeklyCaption(project ? std::optional<QString>(project->name) : std::nullopt));
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    for (QWidget* old : m_dotHolder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    DayPlanControls::dot(AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), 6, m_dotHolder)->show();
+}
+
+QString DayPlanWeeklyTodoComposer::title() const { return m_title->toPlainText(); }
+void DayPlanWeeklyTodoComposer::setTitle(const QString& title) { m_title->setPlainText(title); }
+
+void DayPlanWeeklyTodoComposer::focusTitle()
+{
+    QTimer::singleShot(0, m_title, [field = m_title] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+bool DayPlanWeeklyTodoComposer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_title && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            Q_EMIT saveRequested();
+            return true;
+        }
+    }
+    return DayPlanCard::eventFilter(watched, event);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/planning/ProjectWeeklyContext.h"
+#include "ui/dayplan/DayPlanControls.h"
+
+class AppStore;
+class QLabel;
+class QPlainTextEdit;
+
+// The card that turns a project's weekly goal into a todo of the week.
+class DayPlanWeeklyTodoComposer : public DayPlanCard {
+    Q_OBJECT
+public:
+    explicit DayPlanWeeklyTodoComposer(AppStore& store, QWidget* parent = nullptr);
+
+    void setContext(const ProjectWeeklyContext& context);
+    QString title() const;
+    void setTitle(const QString& title);
+    void focusTitle();
+
+    QPlainTextEdit* titleField() const { return m_title; }
+    QLabel* caption() const { return m_caption; }
+    ShellButton* saveButton() const { return m_save; }
+    ShellButton* cancelButton() const { return m_cancel; }
+
+Q_SIGNALS:
+    void cancelRequested();
+    void saveRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    AppStore& m_store;
+    QPlainTextEdit* m_title = nullptr;
+    QWidget* m_dotHolder = nullptr;
+    QLabel* m_caption = nullptr;
+    ShellButton* m_cancel = nullptr;
+    ShellButton* m_save = nullptr;
+};

@@ -1,0 +1,199 @@
+#include "app/calendar/DayPlanCalendarModel.h"
+#include "core/calendar/LocalCalendarEvent.h"
+#include "platform/linux/calendar/ICalendarFile.h"
+#include "platform/linux/calendar/ICalendarLocalCalendarReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
+
+QDateTime local(int day, int hour, int minute = 0)
+{
+    return *shanghai.date(2026, 3, day, hour, minute);
+}
+
+LocalCalendarEvent event(QString title, QDateTime start, QDateTime end)
+{
+    return LocalCalendarEvent { title, title, start, end, QStringLiteral("Work"), false, false };
+}
+
+std::vector<QString> titles(const std::vector<LocalCalendarEvent>& events)
+{
+    std::vector<QString> result;
+    for (const auto& e : events)
+        result.push_back(e.title);
+    return result;
+}
+
+QByteArray calendarText(const QByteArray& body, const QByteArray& head = {})
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + head + body + "END:VCALENDAR\r\n";
+}
+
+// Berlin's rules as a file carries them, so the zone comes from the file.
+const QByteArray berlinZone = "BEGIN:VTIMEZONE\r\nTZID:Custom/Berlin\r\n"
+                              "BEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+                              "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+                              "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+                              "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+TEST(DayPlanCalendarProjection, KeepsTimedEventsOfTheDayClippedAndOrdered)
+{
+    const std::vector<LocalCalendarEvent> from {
+        event(QStringLiteral("Meeting 10"), local(5, 9), local(5, 10)),
+        event(QStringLiteral("Meeting 2"), local(5, 9), local(5, 10)),
+        event(QStringLiteral("late"), local(5, 22), local(6, 2)),
+        event(QStringLiteral("overnight"), local(4, 23), local(5, 1, 30)),
+        event(QStringLiteral("ended at midnight"), local(4, 23), local(5, 0)),
+        event(QStringLiteral("starts tomorrow"), local(6, 0), local(6, 1)),
+        event(QStringLiteral("empty"), local(5, 12), local(5, 12)),
+        LocalCalendarEvent { QStringLiteral("a"), QStringLiteral("all day"), local(5, 0), local(6, 0), {}, true, false },
+        LocalCalendarEvent { QStringLiteral("c"), QStringLiteral("cancelled"), local(5, 8), local(5, 9), {}, false, true },
+    };
+    const auto shown = DayPlanCalendarProjection::events(from, local(5, 15), shanghai);
+    EXPECT_EQ(titles(shown), (std::vector<QString> { "overnight", "Meeting 2", "Meeting 10", "late" }));
+    EXPECT_EQ(DayPlanCalendarProjection::timeRange(shown[0], shanghai), QStringLiteral("00:00–01:30"));
+    EXPECT_EQ(DayPlanCalendarProjection::timeRange(shown[3], shanghai), QStringLiteral("22:00–00:00"));
+}
+
+TEST(DayPlanCalendarProjection, InstanceIdentifiersCountSecondsFrom2001)
+{
+    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), Qt::UTC)), QStringLiteral("1.0"));
+    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC)), QStringLiteral("1.5"));
+    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(QDateTime(QDate(2000, 12, 31), QTime(23, 59), Qt::UTC)), QStringLiteral("-60.0"));
+}
+
+TEST(ICalendarFile, ReadsInstancesWithZonesRecurrencesAndMarks)
+{
+    const QByteArray text = calendarText(
+        "BEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Standup\r\nDTSTART;TZID=Custom/Berlin:20260105T090000\r\n"
+        "DTEND;TZID=Custom/Berlin:20260105T091500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\nEXDATE;TZID=Custom/Berlin:20260302T090000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID;TZID=Custom/Berlin:20260305T090000\r\nSUMMARY:Standup moved\r\n"
+        "DTSTART;TZID=Custom/Berlin:20260305T110000\r\nDTEND;TZID=Custom/Berlin:20260305T113000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:tokyo\r\nSUMMARY:   \r\nDTSTART;TZID=Asia/Tokyo:20260305T180000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:holiday\r\nSUMMARY:Holiday\r\nDTSTART;VALUE=DATE:20260305\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:off\r\nSUMMARY:Off\r\nSTATUS:CANCELLED\r\nDTSTART:20260305T020000Z\r\nDTEND:20260305T030000Z\r\nEND:VEVENT\r\n",
+        berlinZone + "X-WR-CALNAME:Team\r\n");
+    const QDateTime from(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC);
+    const auto found = ICalendarFile::instances(text, QStringLiteral("team"), from, from.addDays(1), Calendar(QStringLiteral("UTC")));
+    std::map<QString, LocalCalendarEvent> byID;
+    for (const auto& e : found)
+        byID[e.id] = e;
+    ASSERT_EQ(found.size(), 4U) << "the moved standup replaces Thursday's";
+    const auto moved = std::find_if(found.begin(), found.end(), [](const auto& e) { return e.title == QStringLiteral("Standup moved"); });
+    ASSERT_NE(moved, found.end());
+    EXPECT_EQ(moved->startDate, QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC)); // 11:00 in Berlin, winter time
+    EXPECT_EQ(moved->calendarTitle, QStringLiteral("Team"));
+    const auto tokyo = std::find_if(found.begin(), found.end(), [](const auto& e) { return e.id.startsWith(QStringLiteral("tokyo|")); });
+    ASSERT_NE(tokyo, found.end());
+    EXPECT_EQ(tokyo->title, QStringLiteral("无标题事件"));
+    EXPECT_EQ(tokyo->startDate, QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC));
+    EXPECT_EQ(tokyo->endDate, tokyo->startDate.addSecs(3600));
+    EXPECT_EQ(tokyo->id, QStringLiteral("tokyo|") + DayPlanCalendarProjection::referenceSecondsText(tokyo->startDate));
+    for (const auto& e : found) {
+        EXPECT_EQ(e.isAllDay, e.title == QStringLiteral("Holiday"));
+        EXPECT_EQ(e.isCancelled, e.title == QStringLiteral("Off"));
+    }
+
+    // Monday 2 March is excluded; Monday 9 March is an ordinary instance at 08:00 UTC.
+    const QDateTime monday(QDate(2026, 3, 2), QTime(0, 0), Qt::UTC);
+    EXPECT_TRUE(ICalendarFile::instances(text, {}, monday, monday.addDays(1), Calendar(QStringLiteral("UTC"))).empty());
+    const auto next = ICalendarFile::instances(text, {}, monday.addDays(7), monday.addDays(8), Calendar(QStringLiteral("UTC")));
+    ASSERT_EQ(next.size(), 1U);
+    EXPECT_EQ(next[0].startDate, QDateTime(QDate(2026, 3, 9), QTime(8, 0), Qt::UTC));
+    EXPECT_NE(next[0].id, moved->id);
+}
+
+TEST(ICalendarFile, RefusesWhatIsNotACalendar)
+{
+    const QDateTime from(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC);
+    for (const QByteArray& bad : { QByteArray("hello"), QByteArray("BEGIN:VEVENT\r\nEND:VEVENT\r\n"), QByteArray(),
+             QByteArray("BEGIN:VCALENDAR\r\n\x01garbage") })
+        EXPECT_THROW(ICalendarFile::instances(bad, {}, from, from.addDays(1), Calendar(QStringLiteral("UTC"))), ICalendarFormatError)
+            << bad.constData();
+}
+
+class LocalCalendarReaderTest : public ::testing::Test {
+public:
+    void write(const QString& name, const QByteArray& data)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+    std::shared_ptr<ICalendarLocalCalendarReader> reader()
+    {
+        ICalendarLocalCalendarReader::Hooks hooks;
+        hooks.sources = [this] { return sources; };
+        hooks.keepSources = [this](const QStringList& chosen) { sources = chosen; };
+        hooks.choose = [this](std::function<void(std::optional<QStringList>)> answer) { answer(choice); };
+        return std::make_shared<ICalendarLocalCalendarReader>(hooks);
+    }
+
+    QTemporaryDir dir;
+    QStringList sources;
+    std::optional<QStringList> choice;
+    QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(8, 0), Qt::UTC);
+    Calendar utc { QStringLiteral("UTC") };
+};
+
+TEST_F(LocalCalendarReaderTest, ConnectingChoosesSourcesAndRefreshFollowsTheFiles)
+{
+    write(QStringLiteral("work.ics"),
+        calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:20260305T110000Z\r\nEND:VEVENT\r\n"));
+    DayPlanCalendarModel model(reader(), [this] { return now; }, utc, [this] { return sources; });
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::notConnected);
+    model.refresh();
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::notConnected);
+
+    // Closing the chooser keeps the calendar unconnected.
+    model.connectCalendar();
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::notConnected);
+
+    choice = QStringList { dir.path() };
+    model.connectCalendar();
+    ASSERT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
+    ASSERT_EQ(model.state().events.size(), 1U);
+    EXPECT_EQ(model.state().events[0].calendarTitle, QStringLiteral("work"));
+
+    // A malformed file fails the read; mending it and refreshing reads again.
+    write(QStringLiteral("broken.ics"), "BEGIN:VCALENDAR\r\n\x01garbage");
+    QSignalSpy changed(&model, &DayPlanCalendarModel::stateChanged);
+    EXPECT_TRUE(changed.wait(3000)) << "the folder watch refreshes the model";
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+    QFile::remove(dir.filePath(QStringLiteral("broken.ics")));
+    model.refresh();
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
+
+    // A chosen file that vanished fails; a day without timed events is empty.
+    sources = QStringList { dir.filePath(QStringLiteral("gone.ics")) };
+    model.refresh();
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+    sources = QStringList { dir.path() };
+    now = now.addDays(1);
+    model.refresh();
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::empty);
+}
+
+TEST_F(LocalCalendarReaderTest, AnUnreadableSourceMeansNoAccess)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    write(QStringLiteral("private.ics"), calendarText(""));
+    QFile::setPermissions(dir.filePath(QStringLiteral("private.ics")), QFileDevice::WriteOwner);
+    sources = QStringList { dir.filePath(QStringLiteral("private.ics")) };
+    DayPlanCalendarModel model(reader(), [this] { return now; }, utc);
+    model.refresh();
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::unavailable);
+}
+
+} // namespace

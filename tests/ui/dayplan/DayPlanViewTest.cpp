@@ -1,0 +1,437 @@
+#include "ui/drawer/DrawerScreenshotSupport.h"
+#include "ui/drawer/DrawerStoreFixture.h"
+
+#include "app/dayplan/DayPlanComposer.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "ui/dayplan/DayPlanCalendarPanel.h"
+#include "ui/dayplan/DayPlanContextView.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/dayplan/DayPlanSourceCard.h"
+#include "ui/dayplan/DayPlanView.h"
+#include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
+#include "ui/drawer/DrawerRootPanels.h"
+#include "ui/drawer/DetailDrawerView.h"
+#include "ui/shell/GlobalCapturePanelView.h"
+#include "ui/shell/GlobalRightContextView.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/WindowSheetHost.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A day plan page over a real store and database file, 5 March 2026 10:00 in Shanghai.
+class DayPlanViewTest : public ::testing::Test, public DrawerStoreFixture {
+public:
+    void SetUp() override
+    {
+        DrawerScreenshotSupport::prepareApplication();
+        store = makeStore();
+    }
+
+    ActionTodo todo(const QString& title, int dayOffset = 0)
+    {
+        const QDateTime day = calendar().addingDays(dayOffset, now);
+        const auto id = store->createDayPlanTodo(title, std::nullopt, DayPlanDestination::task, day, now, calendar());
+        EXPECT_TRUE(id);
+        return find(*id);
+    }
+    ActionTodo find(const QUuid& id) const
+    {
+        for (const auto& t : store->actionTodos())
+            if (t.id == id)
+                return t;
+        throw std::runtime_error("missing todo");
+    }
+    std::unique_ptr<DayPlanView> page()
+    {
+        auto view = std::make_unique<DayPlanView>(*store, now);
+        view->resize(1280, 800);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+    template <typename T>
+    static std::vector<T*> visible(QWidget* root)
+    {
+        std::vector<T*> result;
+        for (T* w : root->findChildren<T*>())
+            if (w->isVisibleTo(root))
+                result.push_back(w);
+        return result;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+
+    std::unique_ptr<AppStore> store;
+};
+
+TEST_F(DayPlanViewTest, TheDayPlanSectionShowsThePageOverTheStore)
+{
+    QWidget* section = ShellPages::standard().makeSection(ShellSection::dayPlan, *store, nullptr);
+    auto* view = qobject_cast<DayPlanView*>(section);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("今天，3月5日，周四"));
+    EXPECT_EQ(view->titleLabel()->textFormat(), Qt::PlainText);
+    delete section;
+}
+
+TEST_F(DayPlanViewTest, SourceCardsAddRemoveAndGiveUpTodosOfToday)
+{
+    const ActionTodo yesterday = todo(QStringLiteral("leftover"), -1);
+    store->reloadDayPlanSelection(now, now, calendar()); // the shell does so when the section opens
+    auto view = page();
+    EXPECT_EQ(store->planningContextSource(), DayPlanContextSource::handoff);
+    settle();
+    auto cards = visible<DayPlanSourceCard>(view->contextView());
+    ASSERT_EQ(cards.size(), 1U);
+    EXPECT_EQ(cards[0]->inputs().originText, QStringLiteral("昨天"));
+    QTest::mouseClick(cards[0]->planButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(store->dayPlanSelection().contains(yesterday.id));
+    EXPECT_TRUE(find(yesterday.id).address.isDay(ActionFeedbackCalendar::dayKey(now, calendar())));
+
+    // Today's todos: the planned one shows the remove action, the trash gives it up.
+    store->setPlanningContextSource(DayPlanContextSource::todos);
+    settle();
+    cards = visible<DayPlanSourceCard>(view->contextView());
+    ASSERT_EQ(cards.size(), 1U);
+    EXPECT_EQ(cards[0]->planButton()->toolTip(), QStringLiteral("移出今天"));
+    QTest::mouseClick(cards[0]->planButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(store->dayPlanSelection().contains(yesterday.id));
+    cards = visible<DayPlanSourceCard>(view->contextView());
+    ASSERT_EQ(cards.size(), 1U);
+    QTest::mouseClick(cards[0]->dropButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(find(yesterday.id).state, ActionTodoState::dropped);
+    EXPECT_TRUE(visible<DayPlanSourceCard>(view->contextView()).empty());
+    const auto labels = visible<QLabel>(view->contextView());
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("今天还没有 Todo"); }));
+}
+
+TEST_F(DayPlanViewTest, EditingFromTheContextSavesTitleAndNoteThroughTheComposer)
+{
+    const ActionTodo planned = todo(QStringLiteral("draft"));
+    auto view = page();
+    store->setPlanningContextSource(DayPlanContextSource::todos);
+    settle();
+    auto cards = visible<DayPlanSourceCard>(view->contextView());
+    ASSERT_EQ(cards.size(), 1U);
+    QTest::mouseClick(cards[0]->summaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->composer().isPresented);
+    DayPlanQuickComposer* composer = view->quickComposer();
+    EXPECT_TRUE(composer->noteField()->isVisibleTo(composer));
+    EXPECT_TRUE(composer->coreSegment()->isVisibleTo(composer));
+    EXPECT_EQ(composer->titleField()->text(), QStringLiteral("draft"));
+    EXPECT_EQ(composer->saveButton()->toolTip(), QStringLiteral("保存"));
+
+    // A blank title keeps the composer open and saves nothing.
+    composer->titleField()->selectAll();
+    QTest::keyClicks(composer->titleField(), QStringLiteral("   "));
+    QTest::keyClick(composer->titleField(), Qt::Key_Return);
+    EXPECT_TRUE(view->composer().isPresented);
+    EXPECT_EQ(find(planned.id).title, QStringLiteral("draft"));
+
+    composer->titleField()->selectAll();
+    QTest::keyClicks(composer->titleField(), QStringLiteral("final words"));
+    composer->noteField()->setPlainText(QStringLiteral("  with a note "));
+    QTest::mouseClick(composer->coreSegment(), Qt::LeftButton);
+    QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->composer().isPresented);
+    EXPECT_EQ(find(planned.id).title, QStringLiteral("final words"));
+    EXPECT_EQ(find(planned.id).note, QStringLiteral("with a note"));
+    EXPECT_EQ(store->dayPlanSelection().coreTodoID, planned.id);
+
+    // Escape closes a composer opened again.
+    view->openSourceTodoEditor(find(planned.id));
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->composer().isPresented);
+}
+
+TEST_F(DayPlanViewTest, ComposerProjectPopoverOffersProjectsButNotPending)
+{
+    const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    ASSERT_TRUE(alpha);
+    auto view = page();
+    view->openComposer(DayPlanDestination::task);
+    DayPlanQuickComposer* composer = view->quickComposer();
+    EXPECT_EQ(composer->projectChip()->text(), QStringLiteral("Alpha")); // the default project
+    composer->openProjectPopover();
+    QWidget* popover = composer->projectPopover();
+    ASSERT_NE(popover, nullptr);
+    auto* none = popover->findChild<ShellButton*>(QStringLiteral("未分配"));
+    ASSERT_NE(none, nullptr);
+    QTest::mouseClick(none, Qt::LeftButton);
+    EXPECT_EQ(composer->projectChip()->text(), QStringLiteral("未分配"));
+    EXPECT_FALSE(composer->draft().projectID);
+    QTest::keyClicks(composer->titleField(), QStringLiteral("new task"));
+    QTest::keyClick(composer->titleField(), Qt::Key_Return);
+    EXPECT_FALSE(view->composer().isPresented);
+    ASSERT_EQ(store->dayPlanTaskTodos(now, calendar()).size(), 1U);
+    EXPECT_EQ(store->dayPlanTaskTodos(now, calendar())[0].title, QStringLiteral("new task"));
+}
+
+TEST_F(DayPlanViewTest, DatesLensAndOnePublishedPlan)
+{
+    auto view = page();
+    EXPECT_TRUE(view->isViewingToday());
+    QTest::mouseClick(view->lensButton(), Qt::LeftButton);
+    EXPECT_EQ(view->displayMode(), DayPlanView::DisplayMode::nearby);
+    EXPECT_EQ(view->lensButton()->text(), QStringLiteral("收起近日"));
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("近日"));
+
+    const QDateTime yesterday = calendar().addingDays(-1, now);
+    view->selectDate(yesterday);
+    EXPECT_EQ(view->displayMode(), DayPlanView::DisplayMode::day);
+    EXPECT_FALSE(view->isPlanEditable());
+    EXPECT_EQ(store->dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(yesterday, calendar()));
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("昨天，3月4日，周三"));
+    EXPECT_EQ(view->beginDrag(QUuid::createUuid()), nullptr);
+
+    // Someone else publishing another day's plan: the page brings its own day back.
+    store->reloadDayPlanSelection(now, now, calendar());
+    settle();
+    EXPECT_EQ(store->dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(yesterday, calendar()));
+    // Leaving the page on another day gives the store today's plan.
+    view->hide();
+    EXPECT_EQ(store->dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(now, calendar()));
+}
+
+TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)
+{
+    const ActionTodo a = todo(QStringLiteral("A"));
+    const ActionTodo b = todo(QStringLiteral("B"));
+    auto view = page();
+    // A manual clock: steps run when the test advances time.
+    struct Step {
+        int at;
+        std::function<void()> run;
+    };
+    auto steps = std::make_shared<std::vector<Step>>();
+    auto clock = std::make_shared<int>(0);
+    bool pressed = true;
+    view->setDragCleanup({ [steps, clock](int ms, std::function<void()> run) { steps->push_back({ *clock + ms, std::move(run) }); },
+        [&pressed] { return pressed; } });
+    auto advance = [&](int ms) {
+        const int until = *clock + ms;
+        for (bool ran = true; ran;) {
+            ran = false;
+            for (std::size_t i = 0; i < steps->size(); ++i) {
+                if ((*steps)[i].at <= until) {
+                    *clock = (*steps)[i].at;
+                    auto run = std::move((*steps)[i].run);
+                    steps->erase(steps->begin() + long(i));
+                    run();
+                    ran = true;
+                    break;
+                }
+            }
+        }
+        *clock = until;
+    };
+
+    std::unique_ptr<QMimeData> payload(view->beginDrag(a.id));
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->text(), a.id.toString(QUuid::WithoutBraces).toUpper());
+    advance(200);
+    pressed = false;
+    advance(39); // first look without a button at 220 ms, clean-up 80 ms later
+    EXPECT_EQ(view->draggingTodoID(), a.id);
+    advance(100);
+    EXPECT_FALSE(view->draggingTodoID());
+    EXPECT_GE(*clock, 240);
+
+    // A drop on today's core slot makes the todo the core and flashes it.
+    payload.reset(view->beginDrag(b.id));
+    view->setDragTarget(DayPlanDragTarget { DayPlanDragTarget::Kind::core, 0 });
+    view->performDrop();
+    EXPECT_EQ(store->dayPlanSelection().coreTodoID, b.id);
+    EXPECT_EQ(view->flashedTodoID(), b.id);
+    EXPECT_FALSE(view->draggingTodoID());
+    QTest::qWait(600);
+    EXPECT_FALSE(view->flashedTodoID());
+    // The old drag's clean-up leaves a newer drag alone.
+    payload.reset(view->beginDrag(a.id));
+    advance(1000);
+    EXPECT_FALSE(view->draggingTodoID());
+
+    // Tomorrow's core slot takes no drop.
+    view->selectDate(calendar().addingDays(1, now));
+    const ActionTodo later = todo(QStringLiteral("later"), 1);
+    store->reloadDayPlanSelection(view->selectedDate(), now, calendar());
+    payload.reset(view->beginDrag(later.id));
+    view->setDragTarget(DayPlanDragTarget { DayPlanDragTarget::Kind::core, 0 });
+    view->performDrop();
+    EXPECT_FALSE(store->dayPlanSelection().coreTodoID);
+    EXPECT_FALSE(view->flashedTodoID());
+}
+
+TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
+{
+    const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    ASSERT_TRUE(alpha);
+    ProjectWeeklyContext goal;
+    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.projectID = *alpha;
+    goal.goalText = QStringLiteral("Ship the beta");
+    goal.isInDirection = true;
+    goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
+    goal.durationMinutes = 120;
+    store->setWeekPlanContexts({ goal });
+    store->setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    auto view = page();
+    settle();
+    auto* add = view->contextView()->findChild<ShellButton*>(QStringLiteral("weeklyGoalAdd"));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(view->weeklyTodoContext());
+    DayPlanWeeklyTodoComposer* weekly = view->weeklyComposer();
+    EXPECT_EQ(weekly->caption()->text(), QStringLiteral("Alpha · This Week"));
+    EXPECT_FALSE(weekly->saveButton()->isEnabled());
+    weekly->titleField()->setPlainText(QStringLiteral("  write the notes \n"));
+    QTest::mouseClick(weekly->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->weeklyTodoContext());
+    const auto todos = store->weekPlanTodos(*alpha, false);
+    ASSERT_EQ(todos.size(), 1U);
+    EXPECT_EQ(todos[0].title, QStringLiteral("write the notes"));
+    settle();
+    auto* toToday = view->contextView()->findChild<ShellButton*>(QStringLiteral("weeklyTodoToToday"));
+    ASSERT_NE(toToday, nullptr);
+    QTest::mouseClick(toToday, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(store->dayPlanSelection().contains(todos[0].id));
+    // The remembered row stays under its goal, now marked as today's task.
+    const auto labels = visible<QLabel>(view->contextView());
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("今天 · 普通任务"); }));
+}
+
+TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
+{
+    const QDir data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)); // the test-mode folder
+    data.mkpath(QStringLiteral("evolution/calendar/system"));
+    QFile file(data.filePath(QStringLiteral("evolution/calendar/system/calendar.ics")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:个人\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:<b>牙医</b>\r\n"
+               "DTSTART:20260305T060000Z\r\nDTEND:20260305T070000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    file.close();
+
+    QWidget window;
+    window.resize(600, 700);
+    auto* panel = new DayPlanCalendarPanel(*store, now, nullptr, &window);
+    panel->resize(400, 400);
+    window.show();
+    settle();
+    auto* connect = panel->findChild<ShellButton*>(QStringLiteral("connectCalendar"));
+    ASSERT_NE(connect, nullptr);
+    QTest::mouseClick(connect, Qt::LeftButton);
+    settle();
+    auto* desktop = window.findChild<ShellButton*>(QStringLiteral("chooseDesktopCalendar"));
+    ASSERT_NE(desktop, nullptr);
+    QTest::mouseClick(desktop, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(panel->model().state().kind, DayPlanCalendarPanelState::Kind::events);
+    EXPECT_EQ(store->userDefaults().value(QString::fromLatin1(DayPlanCalendarPanel::sourcesKey)),
+        PreferenceValue(QStringList { file.fileName() }));
+    const auto labels = visible<QLabel>(panel);
+    const auto title = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("<b>牙医</b>"); });
+    ASSERT_NE(title, labels.end());
+    EXPECT_EQ((*title)->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("14:00–15:00"); }));
+    QFile::remove(file.fileName());
+}
+
+TEST_F(DayPlanViewTest, DrawerPanelsForHandoffCalendarAndWeekAreThePlanningViews)
+{
+    for (DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext, DayPlanContextSource::calendar }) {
+        std::unique_ptr<QWidget> panel(DrawerRootPanels::make(*store, source, nullptr));
+        EXPECT_NE(panel->objectName(), QStringLiteral("modulePlaceholder"));
+    }
+}
+
+TEST_F(DayPlanViewTest, QuickCaptureAndDrawerUseTheSharedComposer)
+{
+    GlobalCapturePanelView capture(*store, GlobalCaptureRequest::todo(DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::core, std::nullopt }));
+    capture.show();
+    QTest::keyClicks(capture.todoTitleField(), QStringLiteral(" call "));
+    QTest::mouseClick(capture.saveButton(), Qt::LeftButton);
+    const auto core = store->dayPlanCoreTodo(now, calendar());
+    ASSERT_TRUE(core);
+    EXPECT_EQ(core->title, QStringLiteral("call"));
+
+    DetailDrawerView drawer(*store);
+    drawer.resize(400, 700);
+    drawer.show();
+    drawer.openContextTodoEditor(*core);
+    auto* composer = drawer.findChild<DayPlanQuickComposer*>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_FALSE(composer->noteField()->isVisibleTo(composer));
+    EXPECT_FALSE(composer->coreSegment()->isVisibleTo(composer));
+    drawer.todoComposerTitleField()->selectAll();
+    QTest::keyClicks(drawer.todoComposerTitleField(), QStringLiteral("call back"));
+    QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(drawer.isTodoComposerPresented());
+    EXPECT_EQ(store->dayPlanCoreTodo(now, calendar())->title, QStringLiteral("call back"));
+}
+
+// Renders the page and its pieces when PALLAMO_SCREENSHOT_DIR is set.
+TEST_F(DayPlanViewTest, Screenshots)
+{
+    const QString out = DrawerScreenshotSupport::outputFolder();
+    if (out.isEmpty())
+        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    const auto alpha = store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
+    todo(QStringLiteral("整理昨天的会议纪要"), -1);
+    todo(QStringLiteral("回复设计评审意见"), -2);
+    const ActionTodo today = todo(QStringLiteral("写周报"));
+    store->updateActionTodo(today.id, today.title, alpha, now);
+    ProjectWeeklyContext goal;
+    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.projectID = *alpha;
+    goal.goalText = QStringLiteral("完成测试版发布");
+    goal.isInDirection = true;
+    goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
+    goal.durationMinutes = 600;
+    store->setWeekPlanContexts({ goal });
+    store->createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
+
+    store->reloadDayPlanSelection(now, now, calendar());
+    for (DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext, DayPlanContextSource::calendar,
+             DayPlanContextSource::todos }) {
+        auto view = page();
+        store->setPlanningContextSource(source);
+        view->resize(1400, 860);
+        settle();
+        if (source == DayPlanContextSource::weeklyContext) {
+            if (auto* toggle = view->contextView()->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle")))
+                QTest::mouseClick(toggle, Qt::LeftButton);
+            settle();
+        }
+        DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/dayplan-") + Json::enumName(source) + QStringLiteral(".png"));
+        if (source == DayPlanContextSource::todos) {
+            view->openSourceTodoEditor(find(today.id));
+            settle();
+            DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/dayplan-composer.png"));
+            view->closeComposer();
+            view->selectDate(calendar().addingDays(-1, now));
+            settle();
+            DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/dayplan-past-day.png"));
+        }
+    }
+}
+
+} // namespace
