@@ -204,9 +204,10 @@ ThoughtsExpandedView::ThoughtsExpandedView(AppStore& store, const QDateTime& fal
     column->addLayout(body, 1);
 
     // Counts follow every save; the rows keep their own text while they are on screen.
-    connect(&m_store, &AppStore::thoughtsRevisionChanged, this, &ThoughtsExpandedView::rebuildRail);
-    rebuildRail();
-    rebuildReading();
+    connect(&m_store, &AppStore::thoughtsRevisionChanged, this, [this] { rebuildRail(loadDays()); });
+    const auto days = loadDays();
+    rebuildRail(days);
+    rebuildReading(days);
 }
 
 ThoughtsExpandedView::~ThoughtsExpandedView() = default;
@@ -261,7 +262,7 @@ void ThoughtsExpandedView::pageWeeks(int offset)
     if (!moved.isValid())
         return;
     m_weekStart = moved;
-    rebuildRail();
+    rebuildRail(loadDays());
 }
 
 void ThoughtsExpandedView::selectAllDays()
@@ -270,8 +271,9 @@ void ThoughtsExpandedView::selectAllDays()
     auto state = m_store.thoughtsPresentationState();
     state.selectedDateKey.reset();
     m_store.setThoughtsPresentationState(state);
-    rebuildRail();
-    rebuildReading();
+    const auto days = loadDays();
+    rebuildRail(days);
+    rebuildReading(days);
 }
 
 void ThoughtsExpandedView::selectDay(const QDateTime& date)
@@ -280,8 +282,9 @@ void ThoughtsExpandedView::selectDay(const QDateTime& date)
     auto state = m_store.thoughtsPresentationState();
     state.selectedDateKey = ActionFeedbackCalendar::dayKey(date, m_store.calendar());
     m_store.setThoughtsPresentationState(state);
-    rebuildRail();
-    rebuildReading();
+    const auto days = loadDays();
+    rebuildRail(days);
+    rebuildReading(days);
 }
 
 void ThoughtsExpandedView::close()
@@ -299,10 +302,14 @@ void ThoughtsExpandedView::close()
         hide();
 }
 
-void ThoughtsExpandedView::rebuildRail()
+std::vector<ThoughtDay> ThoughtsExpandedView::loadDays() const
+{
+    return m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, m_store.calendar());
+}
+
+void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
 {
     const Calendar calendar = m_store.calendar();
-    const auto days = m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, calendar);
     const auto& selected = m_store.thoughtsPresentationState().selectedDateKey;
     std::size_t total = 0;
     for (const auto& d : days)
@@ -337,10 +344,9 @@ void ThoughtsExpandedView::rebuildRail()
     }
 }
 
-void ThoughtsExpandedView::rebuildReading()
+void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)
 {
     const Calendar calendar = m_store.calendar();
-    const auto days = m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, calendar);
     const auto& selected = m_store.thoughtsPresentationState().selectedDateKey;
     std::vector<ThoughtDay> shown;
     if (selected) {
@@ -355,6 +361,7 @@ void ThoughtsExpandedView::rebuildReading()
         shown = days;
     }
     auto* content = new QWidget;
+    content->setStyleSheet(ThoughtEditorRow::editorStyleSheet());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(AppSpacing::x8, AppSpacing::x8, AppSpacing::x8, AppSpacing::x8);
     column->setSpacing(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/planning/ThoughtDay.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -36,8 +38,9 @@ public:
 
 private:
     void commitRows();
-    void rebuildRail();
-    void rebuildReading();
+    std::vector<ThoughtDay> loadDays() const;
+    void rebuildRail(const std::vector<ThoughtDay>& days);
+    void rebuildReading(const std::vector<ThoughtDay>& days);
 
     AppStore& m_store;
     QDateTime m_fallbackDate;
