@@ -91,4 +91,14 @@ void ThoughtsExpandedOpen(benchmark::State& state)
 }
 BENCHMARK(ThoughtsExpandedOpen)->Unit(benchmark::kMillisecond);
 
+// The store's part of the opening: the 60 latest days with thoughts.
+void ThoughtsRecentDays(benchmark::State& state)
+{
+    ensureApplication();
+    static YearOfThoughts year;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(year.store->recentThoughtDays(60, year.calendar).size());
+}
+BENCHMARK(ThoughtsRecentDays)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -201,6 +202,10 @@ ThoughtsExpandedView::ThoughtsExpandedView(AppStore& store, const QDateTime& fal
     m_reading = DrawerPainting::scrollArea(frame, true);
     m_reading->setWidgetResizable(true);
     body->addWidget(m_reading, 1);
+    connect(m_reading->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_reading->verticalScrollBar()->maximum() - m_reading->viewport()->height())
+            appendDays(initialRows);
+    });
     column->addLayout(body, 1);
 
     // Counts follow every save; the rows keep their own text while they are on screen.
@@ -369,28 +374,48 @@ void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)
         column->addWidget(DrawerPainting::label(QStringLiteral("还没有写下的思绪"), AppUIFontSize::body,
             QFont::Normal, AppColor::textFaint(), content));
     }
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const ThoughtDay& day = shown[i];
-        QLabel* title = DrawerPainting::label(ThoughtsDatePresentation::title(day.localDateKey),
-            AppFontSize::xl, QFont::DemiBold, AppColor::textPrimary(), content);
-        title->setContentsMargins(0, 0, 0, AppSpacing::x5);
-        column->addWidget(title);
-        if (day.items.empty()) {
-            QLabel* none = DrawerPainting::label(QStringLiteral("这天没有写下内容"), AppUIFontSize::body,
-                QFont::Normal, AppColor::textFaint(), content);
-            none->setContentsMargins(0, 0, 0, AppSpacing::x8);
-            column->addWidget(none);
-        }
-        for (const auto& item : day.items)
-            column->addWidget(new ThoughtEditorRow(m_store, item, content));
-        if (!selected && i + 1 < shown.size()) {
-            column->addSpacing(AppSpacing::x8);
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
-            column->addSpacing(AppSpacing::x8);
-        }
-    }
+    m_pendingDays = std::move(shown);
+    m_nextDay = 0;
+    m_showsDividers = !selected;
+    m_readingColumn = column;
     column->addStretch(1);
     content->setMaximumWidth(980 + 2 * AppSpacing::x8);
     DrawerPainting::setScrollContent(m_reading, content);
     m_readingContent = content;
+    appendDays(initialRows);
+}
+
+void ThoughtsExpandedView::appendDays(int rowBudget)
+{
+    // Days are built as they come into view: a year of thoughts opens with its first rows.
+    int built = 0;
+    while (m_nextDay < m_pendingDays.size() && built < rowBudget) {
+        const ThoughtDay& day = m_pendingDays[m_nextDay];
+        QWidget* content = m_readingContent;
+        const int at = m_readingColumn->count() - 1; // before the closing stretch
+        auto* section = new QWidget(content);
+        auto* column = new QVBoxLayout(section);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        QLabel* title = DrawerPainting::label(ThoughtsDatePresentation::title(day.localDateKey),
+            AppFontSize::xl, QFont::DemiBold, AppColor::textPrimary(), section);
+        title->setContentsMargins(0, 0, 0, AppSpacing::x5);
+        column->addWidget(title);
+        if (day.items.empty()) {
+            QLabel* none = DrawerPainting::label(QStringLiteral("这天没有写下内容"), AppUIFontSize::body,
+                QFont::Normal, AppColor::textFaint(), section);
+            none->setContentsMargins(0, 0, 0, AppSpacing::x8);
+            column->addWidget(none);
+        }
+        for (const auto& item : day.items)
+            column->addWidget(new ThoughtEditorRow(m_store, item, section));
+        built += static_cast<int>(day.items.size()) + 1;
+        ++m_nextDay;
+        if (m_showsDividers && m_nextDay < m_pendingDays.size()) {
+            column->addSpacing(AppSpacing::x8);
+            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), section));
+            column->addSpacing(AppSpacing::x8);
+        }
+        m_readingColumn->insertWidget(at, section);
+    }
 }

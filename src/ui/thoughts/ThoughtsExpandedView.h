@@ -32,13 +32,18 @@ public:
     // Commits every row, then closes the sheet and clears the store's expanded flag.
     void close();
 
+    // The rows built so far (the days further down are built as they scroll into view).
     std::vector<ThoughtEditorRow*> rows() const;
+    // Builds the days not yet on screen.
+    void buildAllDays() { appendDays(1 << 30); }
     QLabel* totalLabel() const { return m_total; }
     QSize sizeHint() const override;
 
 private:
     void commitRows();
     std::vector<ThoughtDay> loadDays() const;
+    void appendDays(int rowBudget);
+    static constexpr int initialRows = 12;
     void rebuildRail(const std::vector<ThoughtDay>& days);
     void rebuildReading(const std::vector<ThoughtDay>& days);
 
@@ -52,4 +57,8 @@ private:
     QScrollArea* m_reading = nullptr;
     QWidget* m_readingContent = nullptr;
     bool m_closing = false;
+    std::vector<ThoughtDay> m_pendingDays;
+    std::size_t m_nextDay = 0;
+    bool m_showsDividers = false;
+    QVBoxLayout* m_readingColumn = nullptr;
 };
