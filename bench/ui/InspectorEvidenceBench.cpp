@@ -22,6 +22,8 @@
 
 namespace {
 
+
+
 // The inspector's store over a real day: evidence jobs project the day's events.
 class DayStore : public FakeInspectorStore {
 public:
@@ -57,22 +59,19 @@ void BM_InspectorEvidenceOfLongestBlock(benchmark::State& state)
     const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules());
     const auto range = ZedeRiviDayBoundary::rangeContaining(now, calendar);
     auto draft = TimeBlockDraftGenerator::make(events, DefaultTodayData::themes(), {}, {},
-        static_cast<TimeBlockGranularityProfile>(state.range(1)), 300, recognizer,
-        ClosedDateRange { range.start, range.end }, now, calendar);
+        static_cast<TimeBlockGranularityProfile>(state.range(1)), 300, recognizer, ClosedDateRange { range.start, range.end }, now, calendar);
     if (!draft || draft->blocks.empty()) {
         state.SkipWithError("no blocks drafted");
         return;
     }
-    auto longest = std::max_element(
-        draft->blocks.begin(), draft->blocks.end(), [&](const TimeBlock& a, const TimeBlock& b) {
-            return a.startAt.msecsTo(a.endAt.value_or(now)) < b.startAt.msecsTo(b.endAt.value_or(now));
-        });
+    auto longest = std::max_element(draft->blocks.begin(), draft->blocks.end(), [&](const TimeBlock& a, const TimeBlock& b) {
+        return a.startAt.msecsTo(a.endAt.value_or(now)) < b.startAt.msecsTo(b.endAt.value_or(now));
+    });
     TimeBlock other = draft->blocks.front().id == longest->id ? draft->blocks.back() : draft->blocks.front();
 
     DayStore store;
     store.events = std::make_shared<const std::vector<CapturedActivityEvent>>(std::move(events));
-    store.recognizer
-        = std::make_shared<LocalRuleEventLabelRecognizer>(EventLabelRecognitionRuleCatalog::rules());
+    store.recognizer = std::make_shared<LocalRuleEventLabelRecognizer>(EventLabelRecognitionRuleCatalog::rules());
     store.flow.blocks = draft->blocks;
     store.flow.themes = DefaultTodayData::themes();
     store.flow.now = now;
@@ -89,12 +88,10 @@ void BM_InspectorEvidenceOfLongestBlock(benchmark::State& state)
         timer.start();
         store.flow.selectedBlockId = longest->id;
         store.publish();
-        const bool shown = waitUntil(
-            [&] {
-                auto* surface = view.findChild<TimeBlockEvidenceSurface*>(QStringLiteral("evidenceSurface"));
-                return surface && view.shownBlock().id == longest->id;
-            },
-            5000);
+        const bool shown = waitUntil([&] {
+            auto* surface = view.findChild<TimeBlockEvidenceSurface*>(QStringLiteral("evidenceSurface"));
+            return surface && view.shownBlock().id == longest->id;
+        }, 5000);
         const QPixmap painted = view.grab();
         benchmark::DoNotOptimize(painted.cacheKey());
         if (!shown) {
@@ -103,8 +100,7 @@ void BM_InspectorEvidenceOfLongestBlock(benchmark::State& state)
         }
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
-    state.counters["block_minutes"]
-        = static_cast<double>(longest->startAt.secsTo(longest->endAt.value_or(now))) / 60.0;
+    state.counters["block_minutes"] = static_cast<double>(longest->startAt.secsTo(longest->endAt.value_or(now))) / 60.0;
 }
 
 } // namespace

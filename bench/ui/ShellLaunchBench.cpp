@@ -39,7 +39,10 @@ QApplication& application()
     return *app;
 }
 
-QDateTime benchNow() { return *shanghai.date(2025, 3, 3, 16, 30); }
+QDateTime benchNow()
+{
+    return *shanghai.date(2025, 3, 3, 16, 30);
+}
 
 // One database for every run: a year of events up to the benchmark's "now".
 struct YearDatabase {
@@ -49,32 +52,25 @@ struct YearDatabase {
     YearDatabase()
     {
         auto diagnostics = std::make_shared<RuntimeDiagnostics>(folder.filePath(QStringLiteral("log")));
-        {
-            SQLiteZedeRiviRepository schema(path);
-        }
+        { SQLiteZedeRiviRepository schema(path); }
         LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, diagnostics);
         const QDateTime start = benchNow().addDays(-365);
         const int spacing = 365 * 86400 / yearEvents;
         db.transaction([&] {
-            db.execute(
-                "INSERT OR IGNORE INTO profiles VALUES ('local-profile', 'Local Profile', 'Asia/Shanghai',"
-                " '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')");
+            db.execute("INSERT OR IGNORE INTO profiles VALUES ('local-profile', 'Local Profile', 'Asia/Shanghai',"
+                       " '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')");
             for (int n = 0; n < yearEvents; ++n) {
                 const QDateTime at = start.addSecs(qint64(n) * spacing);
                 const bool web = n % 3 == 0;
-                const QString id
-                    = QStringLiteral("EE000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-                db.execute(
-                    "INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
-                    " bundle_id, window_title, url, browser_title, idle_seconds, metadata_json, created_at)"
-                    " VALUES (?, 'local-profile', ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)",
-                    { id, web ? QStringLiteral("urlActive") : QStringLiteral("appActive"),
-                        StoredTimestamp::format(at), StoredTimestamp::format(at.addSecs(spacing)),
-                        web ? QStringLiteral("Firefox") : QStringLiteral("Code"),
+                const QString id = QStringLiteral("EE000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+                db.execute("INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
+                           " bundle_id, window_title, url, browser_title, idle_seconds, metadata_json, created_at)"
+                           " VALUES (?, 'local-profile', ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)",
+                    { id, web ? QStringLiteral("urlActive") : QStringLiteral("appActive"), StoredTimestamp::format(at),
+                        StoredTimestamp::format(at.addSecs(spacing)), web ? QStringLiteral("Firefox") : QStringLiteral("Code"),
                         web ? QStringLiteral("firefox") : QStringLiteral("code"),
                         QString::fromUtf8("周报 %1 - 飞书文档 - 项目复盘与下周计划").arg(n % 40),
-                        web ? SQLiteBinding(QStringLiteral("https://docs.example.com/wiki/%1").arg(n % 40))
-                            : SQLiteBinding(),
+                        web ? SQLiteBinding(QStringLiteral("https://docs.example.com/wiki/%1").arg(n % 40)) : SQLiteBinding(),
                         web ? SQLiteBinding(QString::fromUtf8("项目复盘 %1").arg(n % 40)) : SQLiteBinding(),
                         QStringLiteral("{\"titleSource\":\"accessibility\"}"), StoredTimestamp::format(at) });
             }
