@@ -242,24 +242,12 @@ bool AppStore::updateTodoThought(const QUuid& todoID, const QString& primary)
     if (!todo)
         return false;
     const std::optional<QString> expected = ActionTodo::normalizedNote(primary);
-    ActionTodo copy = *todo;
-    copy.note = expected;
-    copy.updatedAt = now();
-    if (m_actionFeedbackRepository && !(copy.note == todo->note)) {
-        try {
-            m_actionFeedbackRepository->saveActionTodo(copy);
-            auto todos = m_actionTodos;
-            for (ActionTodo& t : todos) {
-                if (t.id == todoID)
-                    t = copy;
-            }
-            setActionTodos(std::move(todos));
-            reportStorageSuccess(QStringLiteral("todo.save"));
-        } catch (...) {
-            reportStorageFailure(
-                QStringLiteral("todo.save"), PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
-        }
-    }
+    const QDateTime at = now();
+    // Writes only a changed todo, and publishes it only once stored.
+    mutateActionTodo(todoID, [&](ActionTodo& changed) {
+        changed.note = expected;
+        changed.updatedAt = at;
+    });
     const ActionTodo* after = findTodo();
     if (!after || !(after->note == expected)) {
         publishThoughtIssue(

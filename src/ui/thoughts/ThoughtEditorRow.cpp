@@ -43,9 +43,6 @@ ThoughtEditorRow::ThoughtEditorRow(AppStore& store, const ThoughtItem& item, QWi
     m_editor->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
     m_editor->setMinimumHeight(item.kind == ThoughtSourceKind::morning ? 140 : 84);
     m_editor->setMaximumHeight(item.kind == ThoughtSourceKind::morning ? 220 : 160);
-    m_editor->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: %1; border: none; border-radius: 6px; padding: 12px; color: %2; }")
-                                .arg(AppColor::raisedSurface().name(), AppColor::textPrimary().name()));
     m_editor->installEventFilter(this);
     column->addWidget(m_editor);
     m_issue
@@ -56,6 +53,13 @@ ThoughtEditorRow::ThoughtEditorRow(AppStore& store, const ThoughtItem& item, QWi
     outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
     connect(&m_store, &AppStore::thoughtsPersistenceIssueChanged, this, &ThoughtEditorRow::refreshIssue);
     refreshIssue();
+}
+
+QString ThoughtEditorRow::editorStyleSheet()
+{
+    return QStringLiteral("QPlainTextEdit#thought-editor { background: %1; border: none; border-radius: 6px; "
+                          "padding: 12px; color: %2; }")
+        .arg(AppColor::raisedSurface().name(), AppColor::textPrimary().name());
 }
 
 ThoughtEditorRow::~ThoughtEditorRow() { m_editor->removeEventFilter(this); }

@@ -22,6 +22,8 @@ public:
     const ThoughtItem& item() const { return m_item; }
     QPlainTextEdit* editor() const { return m_editor; }
     QLabel* issueLabel() const { return m_issue; }
+    // The look of the editors, set once on their common host (one style sheet per row is slow).
+    static QString editorStyleSheet();
     // Hands the text over when it changed; true when something was handed over.
     bool commit();
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -201,12 +202,17 @@ ThoughtsExpandedView::ThoughtsExpandedView(AppStore& store, const QDateTime& fal
     m_reading = DrawerPainting::scrollArea(frame, true);
     m_reading->setWidgetResizable(true);
     body->addWidget(m_reading, 1);
+    connect(m_reading->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_reading->verticalScrollBar()->maximum() - m_reading->viewport()->height())
+            appendDays(initialRows);
+    });
     column->addLayout(body, 1);
 
     // Counts follow every save; the rows keep their own text while they are on screen.
-    connect(&m_store, &AppStore::thoughtsRevisionChanged, this, &ThoughtsExpandedView::rebuildRail);
-    rebuildRail();
-    rebuildReading();
+    connect(&m_store, &AppStore::thoughtsRevisionChanged, this, [this] { rebuildRail(loadDays()); });
+    const auto days = loadDays();
+    rebuildRail(days);
+    rebuildReading(days);
 }
 
 ThoughtsExpandedView::~ThoughtsExpandedView() = default;
@@ -261,7 +267,7 @@ void ThoughtsExpandedView::pageWeeks(int offset)
     if (!moved.isValid())
         return;
     m_weekStart = moved;
-    rebuildRail();
+    rebuildRail(loadDays());
 }
 
 void ThoughtsExpandedView::selectAllDays()
@@ -270,8 +276,9 @@ void ThoughtsExpandedView::selectAllDays()
     auto state = m_store.thoughtsPresentationState();
     state.selectedDateKey.reset();
     m_store.setThoughtsPresentationState(state);
-    rebuildRail();
-    rebuildReading();
+    const auto days = loadDays();
+    rebuildRail(days);
+    rebuildReading(days);
 }
 
 void ThoughtsExpandedView::selectDay(const QDateTime& date)
@@ -280,8 +287,9 @@ void ThoughtsExpandedView::selectDay(const QDateTime& date)
     auto state = m_store.thoughtsPresentationState();
     state.selectedDateKey = ActionFeedbackCalendar::dayKey(date, m_store.calendar());
     m_store.setThoughtsPresentationState(state);
-    rebuildRail();
-    rebuildReading();
+    const auto days = loadDays();
+    rebuildRail(days);
+    rebuildReading(days);
 }
 
 void ThoughtsExpandedView::close()
@@ -299,10 +307,14 @@ void ThoughtsExpandedView::close()
         hide();
 }
 
-void ThoughtsExpandedView::rebuildRail()
+std::vector<ThoughtDay> ThoughtsExpandedView::loadDays() const
+{
+    return m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, m_store.calendar());
+}
+
+void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
 {
     const Calendar calendar = m_store.calendar();
-    const auto days = m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, calendar);
     const auto& selected = m_store.thoughtsPresentationState().selectedDateKey;
     std::size_t total = 0;
     for (const auto& d : days)
@@ -337,10 +349,9 @@ void ThoughtsExpandedView::rebuildRail()
     }
 }
 
-void ThoughtsExpandedView::rebuildReading()
+void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)
 {
     const Calendar calendar = m_store.calendar();
-    const auto days = m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, calendar);
     const auto& selected = m_store.thoughtsPresentationState().selectedDateKey;
     std::vector<ThoughtDay> shown;
     if (selected) {
@@ -355,6 +366,7 @@ void ThoughtsExpandedView::rebuildReading()
         shown = days;
     }
     auto* content = new QWidget;
+    content->setStyleSheet(ThoughtEditorRow::editorStyleSheet());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(AppSpacing::x8, AppSpacing::x8, AppSpacing::x8, AppSpacing::x8);
     column->setSpacing(0);
@@ -362,28 +374,48 @@ void ThoughtsExpandedView::rebuildReading()
         column->addWidget(DrawerPainting::label(QStringLiteral("还没有写下的思绪"), AppUIFontSize::body,
             QFont::Normal, AppColor::textFaint(), content));
     }
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const ThoughtDay& day = shown[i];
-        QLabel* title = DrawerPainting::label(ThoughtsDatePresentation::title(day.localDateKey),
-            AppFontSize::xl, QFont::DemiBold, AppColor::textPrimary(), content);
-        title->setContentsMargins(0, 0, 0, AppSpacing::x5);
-        column->addWidget(title);
-        if (day.items.empty()) {
-            QLabel* none = DrawerPainting::label(QStringLiteral("这天没有写下内容"), AppUIFontSize::body,
-                QFont::Normal, AppColor::textFaint(), content);
-            none->setContentsMargins(0, 0, 0, AppSpacing::x8);
-            column->addWidget(none);
-        }
-        for (const auto& item : day.items)
-            column->addWidget(new ThoughtEditorRow(m_store, item, content));
-        if (!selected && i + 1 < shown.size()) {
-            column->addSpacing(AppSpacing::x8);
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
-            column->addSpacing(AppSpacing::x8);
-        }
-    }
+    m_pendingDays = std::move(shown);
+    m_nextDay = 0;
+    m_showsDividers = !selected;
+    m_readingColumn = column;
     column->addStretch(1);
     content->setMaximumWidth(980 + 2 * AppSpacing::x8);
     DrawerPainting::setScrollContent(m_reading, content);
     m_readingContent = content;
+    appendDays(initialRows);
+}
+
+void ThoughtsExpandedView::appendDays(int rowBudget)
+{
+    // Days are built as they come into view: a year of thoughts opens with its first rows.
+    int built = 0;
+    while (m_nextDay < m_pendingDays.size() && built < rowBudget) {
+        const ThoughtDay& day = m_pendingDays[m_nextDay];
+        QWidget* content = m_readingContent;
+        const int at = m_readingColumn->count() - 1; // before the closing stretch
+        auto* section = new QWidget(content);
+        auto* column = new QVBoxLayout(section);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        QLabel* title = DrawerPainting::label(ThoughtsDatePresentation::title(day.localDateKey),
+            AppFontSize::xl, QFont::DemiBold, AppColor::textPrimary(), section);
+        title->setContentsMargins(0, 0, 0, AppSpacing::x5);
+        column->addWidget(title);
+        if (day.items.empty()) {
+            QLabel* none = DrawerPainting::label(QStringLiteral("这天没有写下内容"), AppUIFontSize::body,
+                QFont::Normal, AppColor::textFaint(), section);
+            none->setContentsMargins(0, 0, 0, AppSpacing::x8);
+            column->addWidget(none);
+        }
+        for (const auto& item : day.items)
+            column->addWidget(new ThoughtEditorRow(m_store, item, section));
+        built += static_cast<int>(day.items.size()) + 1;
+        ++m_nextDay;
+        if (m_showsDividers && m_nextDay < m_pendingDays.size()) {
+            column->addSpacing(AppSpacing::x8);
+            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), section));
+            column->addSpacing(AppSpacing::x8);
+        }
+        m_readingColumn->insertWidget(at, section);
+    }
 }

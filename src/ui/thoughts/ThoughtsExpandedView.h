@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/planning/ThoughtDay.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -30,14 +32,20 @@ public:
     // Commits every row, then closes the sheet and clears the store's expanded flag.
     void close();
 
+    // The rows built so far (the days further down are built as they scroll into view).
     std::vector<ThoughtEditorRow*> rows() const;
+    // Builds the days not yet on screen.
+    void buildAllDays() { appendDays(1 << 30); }
     QLabel* totalLabel() const { return m_total; }
     QSize sizeHint() const override;
 
 private:
     void commitRows();
-    void rebuildRail();
-    void rebuildReading();
+    std::vector<ThoughtDay> loadDays() const;
+    void appendDays(int rowBudget);
+    static constexpr int initialRows = 12;
+    void rebuildRail(const std::vector<ThoughtDay>& days);
+    void rebuildReading(const std::vector<ThoughtDay>& days);
 
     AppStore& m_store;
     QDateTime m_fallbackDate;
@@ -49,4 +57,8 @@ private:
     QScrollArea* m_reading = nullptr;
     QWidget* m_readingContent = nullptr;
     bool m_closing = false;
+    std::vector<ThoughtDay> m_pendingDays;
+    std::size_t m_nextDay = 0;
+    bool m_showsDividers = false;
+    QVBoxLayout* m_readingColumn = nullptr;
 };

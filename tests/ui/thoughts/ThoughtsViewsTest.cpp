@@ -138,3 +138,16 @@ TEST_F(ThoughtsViews, ARowHandsOverOnlyAChangedTextAndShowsItsOwnIssue)
     EXPECT_EQ(openRepository()->loadTimeBlock(block.id)->userNote,
         std::optional<QString>(QStringLiteral("edited")));
 }
+
+TEST_F(ThoughtsViews, LaterDaysAreBuiltAsTheyScrollIntoView)
+{
+    for (int d = 0; d < 20; ++d)
+        ASSERT_TRUE(store->saveMorningThought(
+            QStringLiteral("day %1").arg(d), calendar().addingDays(-d, now), now, calendar()));
+    ThoughtsExpandedView view(*store, now);
+    EXPECT_LT(view.rows().size(), 20u);
+    EXPECT_EQ(view.totalLabel()->text(), QStringLiteral("20"));
+    view.buildAllDays();
+    ASSERT_EQ(view.rows().size(), 20u);
+    EXPECT_EQ(view.rows().back()->item().primaryText, QStringLiteral("day 19"));
+}
