@@ -102,8 +102,14 @@ void CalendarDayOfLargeFile(benchmark::State& state)
     const Calendar cal = shanghai();
     const QDateTime dayStart = *cal.date(2026, 3, 5);
     std::size_t found = 0;
-    for (auto _ : state)
-        found = ICalendarFile::instances(text, QStringLiteral("bench"), dayStart, dayStart.addDays(1), cal).size();
+    // Range 0: a file read for the first time (parsed); 1: a file the reader has parsed before.
+    const ICalendarFile::Parsed parsed(text, QStringLiteral("bench"));
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            found = ICalendarFile::instances(text, QStringLiteral("bench"), dayStart, dayStart.addDays(1), cal).size();
+        else
+            found = parsed.instances(dayStart, dayStart.addDays(1), cal).size();
+    }
     state.counters["bytes"] = double(text.size());
     state.counters["events"] = double(found);
 }
@@ -112,4 +118,4 @@ void CalendarDayOfLargeFile(benchmark::State& state)
 
 BENCHMARK(DayPlanReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(DayPlanGetters)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(CalendarDayOfLargeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(CalendarDayOfLargeFile)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -28,7 +28,7 @@ QString text(const char* value) { return value ? QString::fromUtf8(value).trimme
 struct ZonedTime {
     icaltimetype time = icaltime_null_time();
     icaltimezone* fileZone = nullptr; // from the text's VTIMEZONE
-    std::optional<Calendar> databaseZone; // from the zone database
+    std::optional<Calendar> databaseZone; // from ICU's zone database
 };
 
 class Reader {
@@ -49,13 +49,11 @@ public:
             const char* name = icalparameter_get_tzid(tzid);
             if (name) {
                 result.fileZone = icalcomponent_get_timezone(m_root, name);
-                if (!result.fileZone) {
-                    try {
-                        result.databaseZone.emplace(QString::fromUtf8(name));
-                    } catch (...) {
-                        // An unknown zone name: the time is read as floating.
-                    }
-                }
+                // Not in the file: the system's zone database, through libical, else ICU's.
+                if (!result.fileZone)
+                    result.fileZone = icaltimezone_get_builtin_timezone(name);
+                if (!result.fileZone)
+                    result.databaseZone = databaseZone(QString::fromUtf8(name));
             }
         }
         return result;
@@ -102,6 +100,22 @@ public:
     }
 
 private:
+    // One calendar per zone name; none for a name no database knows (read as floating).
+    std::optional<Calendar> databaseZone(const QString& name) const
+    {
+        const auto found = m_zones.constFind(name);
+        if (found != m_zones.constEnd())
+            return *found;
+        std::optional<Calendar> zone;
+        try {
+            zone.emplace(name);
+        } catch (...) {
+        }
+        m_zones.insert(name, zone);
+        return zone;
+    }
+
+    mutable QHash<QString, std::optional<Calendar>> m_zones;
     icalcomponent* m_root;
     const Calendar& m_calendar;
 };
@@ -112,9 +126,15 @@ QString instanceKey(const QString& uid, const QDateTime& start) { return uid + Q
 
 namespace ICalendarFile {
 
-std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString& fallbackTitle, const QDateTime& from,
-    const QDateTime& to, const Calendar& calendar)
+struct Parsed::Data {
+    std::unique_ptr<icalcomponent, ComponentDeleter> root;
+    QString calendarTitle;
+};
+
+Parsed::Parsed(const QByteArray& data, const QString& fallbackTitle)
+    : m_data(std::make_unique<Data>())
 {
+
     static const bool nonFatal = [] {
         icalerror_set_errors_are_fatal(0);
         return true;
@@ -122,7 +142,8 @@ std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString&
     (void)nonFatal;
     if (!data.contains("BEGIN:VCALENDAR"))
         throw ICalendarFormatError("not an iCalendar text");
-    std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(data.constData()));
+    auto& root = m_data->root;
+    root.reset(icalparser_parse_string(data.constData()));
     icalerror_clear_errno();
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
         throw ICalendarFormatError("not an iCalendar calendar");
@@ -137,11 +158,20 @@ std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString&
         }
     }
 
-    Reader reader(root.get(), calendar);
+    m_data->calendarTitle = calendarTitle;
+}
+
+Parsed::~Parsed() = default;
+
+std::vector<LocalCalendarEvent> Parsed::instances(const QDateTime& from, const QDateTime& to, const Calendar& calendar) const
+{
+    icalcomponent* rootComponent = m_data->root.get();
+    const QString& calendarTitle = m_data->calendarTitle;
+    Reader reader(rootComponent, calendar);
     std::vector<icalcomponent*> events;
     QSet<QString> changedInstances; // instances that a RECURRENCE-ID component replaces
-    for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); c;
-         c = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+    for (icalcomponent* c = icalcomponent_get_first_component(rootComponent, ICAL_VEVENT_COMPONENT); c;
+         c = icalcomponent_get_next_component(rootComponent, ICAL_VEVENT_COMPONENT)) {
         events.push_back(c);
         if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
             const ZonedTime zone = reader.zoned(rid);
@@ -221,6 +251,12 @@ std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString&
         }
     }
     return result;
+}
+
+std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle, const QDateTime& from,
+    const QDateTime& to, const Calendar& calendar)
+{
+    return Parsed(text, fallbackTitle).instances(from, to, calendar);
 }
 
 } // namespace ICalendarFile

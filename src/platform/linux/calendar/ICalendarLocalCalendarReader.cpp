@@ -77,14 +77,24 @@ std::vector<LocalCalendarEvent> ICalendarLocalCalendarReader::events(const QDate
     if (!dayEnd)
         return {};
     std::vector<LocalCalendarEvent> all;
+    QHash<QString, CachedFile> kept;
     for (const QString& path : calendarFiles()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("calendar file cannot be read");
-        const QByteArray data = file.readAll();
-        auto found = ICalendarFile::instances(data, QFileInfo(path).completeBaseName(), dayStart, *dayEnd, calendar);
+        const QFileInfo info(path);
+        CachedFile cached = m_parsed.value(path);
+        // A file is parsed again only when its size or time changed.
+        if (!cached.parsed || cached.size != info.size() || cached.modified != info.lastModified()) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error("calendar file cannot be read");
+            cached.size = info.size();
+            cached.modified = info.lastModified();
+            cached.parsed = std::make_shared<const ICalendarFile::Parsed>(file.readAll(), info.completeBaseName());
+        }
+        kept.insert(path, cached);
+        auto found = cached.parsed->instances(dayStart, *dayEnd, calendar);
         all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
+    m_parsed = std::move(kept);
     return DayPlanCalendarProjection::events(all, on, calendar);
 }
 
