@@ -139,8 +139,7 @@ ProjectLearningConfiguration AppStoreInspectorBridge::projectLearningConfigurati
 
 ThemeColorToken AppStoreInspectorBridge::suggestedProjectColor() const
 {
-    // Connect to AppStore::suggestedProjectColor once it lands.
-    return ThemeColorToken::focus;
+    return m_store.suggestedProjectColor();
 }
 
 KeyedJob<TimeBlockEvidenceProjection> AppStoreInspectorBridge::evidenceProjectionJob(const TimeBlock& block) const
@@ -210,10 +209,9 @@ void AppStoreInspectorBridge::updateBlockLabel(const QUuid& blockID, TimeBlockLa
     m_store.updateBlockLabel(blockID, label);
 }
 
-std::optional<Theme> AppStoreInspectorBridge::createProject(const QString&, ThemeColorToken)
+std::optional<Theme> AppStoreInspectorBridge::createProject(const QString& name, ThemeColorToken color)
 {
-    // Connect to AppStore::createProject(named:color:) once the project operations land.
-    return std::nullopt;
+    return m_store.createProject(name, color);
 }
 
 void AppStoreInspectorBridge::confirmBlock(const QUuid& blockID) { m_store.confirmBlock(blockID); }

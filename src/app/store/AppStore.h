@@ -49,6 +49,10 @@
 #include "core/planning/ProjectDetailLoadIssue.h"
 #include "core/planning/ProjectDetailSnapshot.h"
 #include "core/planning/ProjectWeeklyContext.h"
+#include "core/planning/ThoughtDay.h"
+#include "core/planning/ThoughtsPersistenceIssue.h"
+#include "core/planning/ThoughtsPresentationState.h"
+#include "core/planning/ProjectLifecycleStatus.h"
 #include "core/planning/WeekActualAllocation.h"
 #include "core/planning/WeekPlanContextSource.h"
 #include "core/planning/WeekPlanMode.h"
@@ -694,6 +698,56 @@ public:
     // Raised by every start of a project-learning preparation (tests watch it).
     int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
     void scheduleProjectLearningPreparation();
+
+    // -- projects and thoughts: begin
+public:
+    // --- project operations (AppStoreProjects.cpp) ---
+    // Carries the direction state into today's projects, then saves it; whether it saved
+    // (false also without storage).
+    bool persistDirection();
+    // `now` absent: the time flow's own now.
+    bool reloadProjectDetail(const QUuid& projectID, const std::optional<QDateTime>& now, const Calendar& calendar);
+    bool setProjectStatus(const QUuid& projectID, ProjectLifecycleStatus status);
+    bool setProjectColor(const QUuid& projectID, ThemeColorToken color);
+    bool setProjectName(const QUuid& projectID, const QString& name);
+    bool deleteProject(const QUuid& projectID);
+
+    // --- thoughts (AppStoreThoughts.cpp) ---
+    const ThoughtsPresentationState& thoughtsPresentationState() const { return m_thoughtsPresentationState; }
+    const quint64& thoughtsRevision() const { return m_thoughtsRevision; }
+    const std::optional<ThoughtsPersistenceIssue>& thoughtsPersistenceIssue() const { return m_thoughtsPersistenceIssue; }
+    void setThoughtsPresentationState(ThoughtsPresentationState value) { publish(m_thoughtsPresentationState, std::move(value), &AppStore::thoughtsPresentationStateChanged); }
+    QString morningThought(const QDateTime& on, const Calendar& calendar) const;
+    bool saveMorningThought(const QString& text, const QDateTime& on, const QDateTime& now, const Calendar& calendar);
+    ThoughtDay thoughtDay(const QDateTime& on, const Calendar& calendar) const;
+    // Newest day first; days without thoughts are left out before `limit` counts.
+    std::vector<ThoughtDay> recentThoughtDays(int limit, const Calendar& calendar) const;
+    // `secondary` is not read by any source.
+    bool updateThought(const ThoughtSourceID& source, const QString& primary, const std::optional<QString>& secondary = std::nullopt);
+    // --- the window's day (AppStoreRecords.cpp) ---
+    // Shows the civil day of `date`; the store follows the current day only while it shows it.
+    void selectZedeRiviDay(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
+
+    // A day key read back as local midnight; none unless it has exactly three numbers.
+    static std::optional<QDateTime> thoughtDate(const QString& localDateKey, const Calendar& calendar);
+
+Q_SIGNALS:
+    void thoughtsPresentationStateChanged();
+    void thoughtsRevisionChanged();
+    void thoughtsPersistenceIssueChanged();
+
+private:
+    // Loads the direction state with the reload default; throws the storage error.
+    DirectionViewState loadDirectionForProjects();
+    void publishThoughtSaved();
+    void publishThoughtIssue(const ThoughtSourceID& source, const QString& message);
+    bool updateBlockThought(const QUuid& blockID, const QString& primary);
+    bool updateTodoThought(const QUuid& todoID, const QString& primary);
+
+    ThoughtsPresentationState m_thoughtsPresentationState {};
+    quint64 m_thoughtsRevision = 0;
+    std::optional<ThoughtsPersistenceIssue> m_thoughtsPersistenceIssue {};
+    // -- projects and thoughts: end
 
 private:
     template <typename T, typename Signal>

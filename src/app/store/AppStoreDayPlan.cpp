@@ -11,6 +11,7 @@
 #include "core/planning/DayPlanResidualTodoProjection.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -249,7 +250,10 @@ std::vector<ActionTodo> AppStore::dayPlanTodoCandidates(const QDateTime& at, con
 std::vector<DayPlanResidualTodo> AppStore::dayPlanResidualTodoCandidates(const QDateTime& at, const Calendar& cal) const
 {
     auto residual = DayPlanResidualTodoProjection::make(m_actionTodos, at, cal, 3);
-    std::erase_if(residual, [this](const DayPlanResidualTodo& entry) { return m_dayPlanSelection.contains(entry.todo.id); });
+    QSet<QUuid> planned(m_dayPlanSelection.taskTodoIDs.begin(), m_dayPlanSelection.taskTodoIDs.end());
+    if (m_dayPlanSelection.coreTodoID)
+        planned.insert(*m_dayPlanSelection.coreTodoID);
+    std::erase_if(residual, [&](const DayPlanResidualTodo& entry) { return planned.contains(entry.todo.id); });
     return residual;
 }
 

@@ -35,7 +35,7 @@ std::optional<Theme> AppStore::createProject(const QString& named, ThemeColorTok
 std::optional<QUuid> AppStore::addProject(const QString& rawName, ThemeColorToken color)
 {
     const QString name = rawName.trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty() || !m_repository)
         return std::nullopt;
     Direction direction;
     direction.id = randomIdentifier();
@@ -46,18 +46,17 @@ std::optional<QUuid> AppStore::addProject(const QString& rawName, ThemeColorToke
     state.directions.push_back(direction);
     state.segment = DirectionSegment::directions;
     state.selectedDirectionId = direction.id;
-    setDirection(std::move(state));
-    // Today's projects follow the directions, then the direction state is saved.
-    syncTodayThemesFromDirection();
-    if (m_repository) {
-        static const QString operation = QStringLiteral("direction.save");
-        try {
-            m_repository->saveDirectionState(m_direction);
-            reportStorageSuccess(operation);
-        } catch (...) {
-            reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
-        }
+    // Stored before anything shows it: a project that was never saved is never offered.
+    static const QString operation = QStringLiteral("direction.save");
+    try {
+        m_repository->saveDirectionState(state);
+    } catch (...) {
+        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return std::nullopt;
     }
+    reportStorageSuccess(operation);
+    setDirection(std::move(state));
+    syncTodayThemesFromDirection();
     reloadProjectCatalog();
     return direction.id;
 }

@@ -4,6 +4,7 @@
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/projects/NewProjectSheet.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -280,17 +281,18 @@ void DayPlanQuickComposer::openProjectPopover()
     }
     divider();
     ShellButton* create = row(QStringLiteral("新建 Project"), QColor(), QStringLiteral("plus"));
-    create->setEnabled(static_cast<bool>(m_options.createProject));
     connect(create, &QAbstractButton::clicked, this, [this] {
         if (m_popover)
             m_popover->close();
-        if (!m_options.createProject)
-            return;
         QPointer<DayPlanQuickComposer> self(this);
-        m_options.createProject([self](QUuid id) {
+        auto chosen = [self](QUuid id) {
             if (self)
                 self->chooseProject(id);
-        });
+        };
+        if (m_options.createProject)
+            m_options.createProject(chosen);
+        else
+            NewProjectSheet::present(m_store, this, [chosen](const Theme& project) { chosen(project.id); });
     });
     m_popover = popover;
     popover->adjustSize();

@@ -10,6 +10,7 @@
 #include "ui/style/AppLayout.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/thoughts/ThoughtsView.h"
 
 #include <QLabel>
 #include <QMimeData>
@@ -65,8 +66,11 @@ QWidget* make(AppStore& store, DayPlanContextSource source, QWidget* parent)
     case DayPlanContextSource::calendar:
         return new DayPlanCalendarPanel(store, store.now(), nullptr, parent);
     // Each built module adds its case here.
-    case DayPlanContextSource::overview:
     case DayPlanContextSource::thoughts:
+        // The timeline's day, read each time the panel renders.
+        return new ThoughtsView(
+            store, [&store] { return store.todayFlow().date; }, parent);
+    case DayPlanContextSource::overview:
     case DayPlanContextSource::todos:
     case DayPlanContextSource::habits:
     case DayPlanContextSource::backlog:

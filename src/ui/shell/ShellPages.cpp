@@ -2,12 +2,14 @@
 
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
-#include "ui/shell/GlobalRightContextView.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/drawer/DetailDrawerView.h"
+#include "ui/projects/ProjectView.h"
+#include "ui/records/RecordsView.h"
+#include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ModulePlaceholderView.h"
-#include "ui/today/TodayScreen.h"
 #include "ui/style/AppLayout.h"
+#include "ui/today/TodayScreen.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -46,7 +48,13 @@ ShellPages ShellPages::standard()
 {
     ShellPages pages;
     pages.today = [](AppStore& store, QWidget* parent) -> QWidget* { return new TodayScreen(store, parent); };
-    pages.detailDrawer = [](AppStore& store, QWidget* parent) -> QWidget* { return new DetailDrawerView(store, parent); };
+    pages.detailDrawer
+        = [](AppStore& store, QWidget* parent) -> QWidget* { return new DetailDrawerView(store, parent); };
+    pages.sections[ShellSection::project] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new ProjectView(store, std::nullopt, parent);
+    };
+    pages.sections[ShellSection::records]
+        = [](AppStore& store, QWidget* parent) -> QWidget* { return new RecordsView(store, parent); };
     pages.sections[ShellSection::dayPlan] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new DayPlanView(store, store.now(), parent);
     };

@@ -10,6 +10,7 @@
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
 #include "ui/drawer/DrawerRootPanels.h"
+#include "ui/projects/NewProjectSheet.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/GlobalRightContextView.h"
@@ -179,6 +180,18 @@ TEST_F(DayPlanViewTest, ComposerProjectPopoverOffersProjectsButNotPending)
     QTest::mouseClick(none, Qt::LeftButton);
     EXPECT_EQ(composer->projectChip()->text(), QStringLiteral("未分配"));
     EXPECT_FALSE(composer->draft().projectID);
+    // A project made in the new-project sheet becomes the draft's project.
+    composer->openProjectPopover();
+    auto* create = composer->projectPopover()->findChild<ShellButton*>(QStringLiteral("新建 Project"));
+    ASSERT_NE(create, nullptr);
+    QTest::mouseClick(create, Qt::LeftButton);
+    auto* sheet = view->window()->findChild<NewProjectSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->nameField()->setText(QStringLiteral("Beta"));
+    ASSERT_TRUE(sheet->create());
+    EXPECT_EQ(composer->projectChip()->text(), QStringLiteral("Beta"));
+    EXPECT_TRUE(composer->draft().projectID);
+
     QTest::keyClicks(composer->titleField(), QStringLiteral("new task"));
     QTest::keyClick(composer->titleField(), Qt::Key_Return);
     EXPECT_FALSE(view->composer().isPresented);

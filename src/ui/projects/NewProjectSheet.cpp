@@ -1,0 +1,213 @@
+#include "ui/projects/NewProjectSheet.h"
+
+#include "app/store/AppStore.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/projects/ProjectControls.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace NewProjectRules {
+
+namespace {
+// Canonical decomposition only: accents and case go, full-width letters stay distinct.
+QString folded(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString result;
+    result.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            result.append(c);
+    }
+    return result.toCaseFolded();
+}
+} // namespace
+
+bool hasDuplicate(const std::vector<QString>& catalogNames, const QString& trimmedName)
+{
+    const QString wanted = folded(trimmedName);
+    for (const QString& name : catalogNames) {
+        if (folded(name) == wanted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace NewProjectRules
+
+namespace {
+
+ShellButton::Look buttonLook(bool primary)
+{
+    ShellButton::Look look;
+    look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+    look.fixedHeight = 30;
+    look.paddingLeft = look.paddingRight = AppSpacing::x3;
+    look.radius = AppRadius::small;
+    if (primary) {
+        look.foreground = AppColor::textPrimary();
+        look.fill = AppColor::action();
+        look.fillHover = AppColor::actionHover();
+        look.fillPressed = AppColor::actionActive();
+        look.border = AppColor::actionHover();
+        look.iconSize = 12;
+    } else {
+        look.foreground = AppColor::textMuted();
+        look.fillHover = AppColor::controlSelected();
+        look.fillPressed = AppColor::controlPressed();
+    }
+    return look;
+}
+
+} // namespace
+
+NewProjectSheet::NewProjectSheet(AppStore& store, Created onCreated, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_onCreated(std::move(onCreated))
+    , m_color(store.suggestedProjectColor())
+{
+    setObjectName(QStringLiteral("new-project-sheet"));
+    setFixedWidth(400);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#new-project-sheet { background: %1; border-radius: 12px; }")
+                      .arg(AppColor::raisedSurface().name()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(AppSpacing::x5);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(DrawerPainting::label(QStringLiteral("新建 Project"), AppUIFontSize::heading,
+        QFont::DemiBold, AppColor::textPrimary(), this));
+    header->addStretch(1);
+    ShellButton::Look closeLook = buttonLook(false);
+    closeLook.iconSize = 12;
+    closeLook.paddingLeft = closeLook.paddingRight = 8;
+    closeLook.fixedHeight = 28;
+    auto* closeButton = new ShellButton(QString(), QStringLiteral("xmark"), closeLook, this);
+    closeButton->setFixedSize(28, 28);
+    closeButton->setToolTip(QStringLiteral("关闭"));
+    closeButton->setAccessibleName(QStringLiteral("关闭"));
+    connect(closeButton, &QAbstractButton::clicked, this, &NewProjectSheet::close);
+    header->addWidget(closeButton);
+    column->addLayout(header);
+
+    auto* nameBox = new QVBoxLayout;
+    nameBox->setSpacing(AppSpacing::x2);
+    nameBox->addWidget(DrawerPainting::label(
+        QStringLiteral("名称"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textSecondary(), this));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("project-name-field"));
+    m_name->setPlaceholderText(QStringLiteral("Project 名称"));
+    m_name->setFixedHeight(38);
+    m_name->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
+    m_name->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0 12px; color: %3; }")
+                              .arg(AppColor::controlTrack().name(), AppColor::controlBorder().name(),
+                                  AppColor::textPrimary().name()));
+    nameBox->addWidget(m_name);
+    m_warning = DrawerPainting::label(
+        QStringLiteral("已有同名 Project"), AppUIFontSize::micro, QFont::Normal, AppColor::warning(), this);
+    nameBox->addWidget(m_warning);
+    column->addLayout(nameBox);
+
+    auto* colorBox = new QVBoxLayout;
+    colorBox->setSpacing(AppSpacing::x3);
+    colorBox->addWidget(DrawerPainting::label(
+        QStringLiteral("颜色"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textSecondary(), this));
+    m_grid = new ProjectSwatchGrid(m_color, this);
+    connect(m_grid, &ProjectSwatchGrid::picked, this, [this](ThemeColorToken token) {
+        m_color = token;
+        m_grid->setSelection(token);
+    });
+    auto* gridLine = new QHBoxLayout;
+    gridLine->addWidget(m_grid);
+    gridLine->addStretch(1);
+    colorBox->addLayout(gridLine);
+    column->addLayout(colorBox);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new ShellButton(QStringLiteral("取消"), QString(), buttonLook(false), this);
+    connect(cancel, &QAbstractButton::clicked, this, &NewProjectSheet::close);
+    footer->addWidget(cancel);
+    m_create = new ShellButton(QStringLiteral("创建"), QStringLiteral("plus"), buttonLook(true), this);
+    m_create->setObjectName(QStringLiteral("project-create-confirm"));
+    connect(m_create, &QAbstractButton::clicked, this, &NewProjectSheet::create);
+    footer->addWidget(m_create);
+    column->addLayout(footer);
+
+    connect(m_name, &QLineEdit::textChanged, this, &NewProjectSheet::refresh);
+    connect(m_name, &QLineEdit::returnPressed, this, &NewProjectSheet::create);
+    connect(&m_store, &AppStore::projectCatalogChanged, this, &NewProjectSheet::refresh);
+    refresh();
+}
+
+NewProjectSheet* NewProjectSheet::present(AppStore& store, QWidget* anchor, Created onCreated)
+{
+    auto* sheet = new NewProjectSheet(store, std::move(onCreated));
+    WindowSheetHost::Options options;
+    options.drawsCard = false;
+    WindowSheetHost::present(anchor, sheet, options);
+    return sheet;
+}
+
+QString NewProjectSheet::trimmedName() const { return m_name->text().trimmed(); }
+
+bool NewProjectSheet::hasDuplicateName() const
+{
+    std::vector<QString> names;
+    for (const auto& record : m_store.projectCatalog())
+        names.push_back(record.name);
+    return NewProjectRules::hasDuplicate(names, trimmedName());
+}
+
+void NewProjectSheet::refresh()
+{
+    const bool blank = trimmedName().isEmpty();
+    const bool duplicate = !blank && hasDuplicateName();
+    m_warning->setVisible(duplicate);
+    m_create->setEnabled(!blank && !duplicate);
+}
+
+bool NewProjectSheet::create()
+{
+    if (trimmedName().isEmpty() || hasDuplicateName())
+        return false;
+    const QPointer<NewProjectSheet> self(this);
+    const auto created = m_store.createProject(trimmedName(), m_color);
+    if (!self || !created)
+        return false;
+    if (m_onCreated)
+        m_onCreated(*created);
+    close();
+    return true;
+}
+
+void NewProjectSheet::close()
+{
+    if (WindowSheetHost::hostFor(this))
+        WindowSheetHost::dismiss(this);
+    else
+        hide();
+}
+
+void NewProjectSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, m_name, [field = QPointer<QLineEdit>(m_name)] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    });
+}

@@ -1,0 +1,506 @@
+#include "ui/projects/ProjectDetailModal.h"
+
+#include "app/store/AppStore.h"
+#include "ui/controls/AppLoadingIndicator.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/projects/ProjectCatalogPresentation.h"
+#include "ui/projects/ProjectControls.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+ShellButton::Look symbolLook(int iconSize)
+{
+    ShellButton::Look look;
+    look.foreground = AppColor::textMuted();
+    look.fillHover = AppColor::controlSelected();
+    look.fillPressed = AppColor::controlPressed();
+    look.iconSize = iconSize;
+    look.paddingLeft = look.paddingRight = 8;
+    look.fixedHeight = 28;
+    return look;
+}
+
+// The name in display mode: text and a pencil on a chip that lights up under the pointer.
+class NameChip : public QAbstractButton {
+public:
+    explicit NameChip(const QString& name, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_name(name)
+    {
+        setFixedHeight(32);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("点击重命名"));
+        setAccessibleName(name + QStringLiteral("，点击重命名"));
+        setObjectName(QStringLiteral("project-detail-name"));
+        setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        return { fontMetrics().horizontalAdvance(m_name) + 4 + 4 + 20 + 4, 32 };
+    }
+
+protected:
+    void enterEvent(QEnterEvent*) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        m_hovered = false;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_hovered)
+            DrawerPainting::roundedRect(p, rect(), AppRadius::small, AppColor::controlTrack());
+        p.setPen(AppColor::textPrimary());
+        p.setFont(font());
+        const QRect textRect(4, 0, width() - 4 - 4 - 20 - 4, height());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+            fontMetrics().elidedText(m_name, Qt::ElideRight, textRect.width()));
+        p.drawPixmap(width() - 4 - 16, (height() - 12) / 2,
+            AppIcons::symbol(
+                QStringLiteral("square.and.pencil"), AppColor::textMuted(), 12, devicePixelRatioF()));
+    }
+
+private:
+    QString m_name;
+    bool m_hovered = false;
+};
+
+QWidget* withLine(QWidget* content, bool lineBelow, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    content->setParent(box);
+    column->addWidget(content);
+    if (lineBelow)
+        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+    return box;
+}
+
+QWidget* fact(const QString& label, const QString& value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(AppSpacing::x2);
+    QLabel* l
+        = DrawerPainting::label(label, AppUIFontSize::caption, QFont::Medium, AppColor::textFaint(), row);
+    l->setFixedWidth(62);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->addWidget(l, 0, Qt::AlignTop);
+    QLabel* v
+        = DrawerPainting::label(value, AppUIFontSize::caption, QFont::Normal, AppColor::textSecondary(), row);
+    v->setWordWrap(true);
+    line->addWidget(v, 1);
+    return row;
+}
+
+} // namespace
+
+ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_inputs(std::move(inputs))
+    , m_callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("project-detail-modal"));
+    setFixedSize(820, 720);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_headerHost = new QVBoxLayout;
+    m_headerHost->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_headerHost);
+    m_scroll = DrawerPainting::scrollArea(this, false);
+    column->addWidget(m_scroll, 1);
+
+    // Action bar.
+    auto* bar = new QWidget(this);
+    auto* barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->setSpacing(0);
+    barColumn->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), bar));
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
+    actions->setSpacing(AppSpacing::x2);
+    ShellButton::Look look;
+    look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+    look.fixedHeight = 32;
+    look.radius = AppRadius::small;
+    look.iconSize = 12;
+    look.foreground = AppColor::textSecondary();
+    look.fill = AppColor::action();
+    look.fillHover = AppColor::actionHover();
+    look.fillPressed = AppColor::actionActive();
+    look.border = AppColor::actionHover();
+    m_lifecycle = new ShellButton(QString(), QString(), look, bar);
+    m_lifecycle->setObjectName(QStringLiteral("project-detail-modal-lifecycle"));
+    m_lifecycle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ShellButton::Look danger = look;
+    danger.foreground = AppColor::danger();
+    danger.fill = QColor();
+    danger.fillHover = AppColor::controlSelected();
+    danger.border = QColor();
+    m_delete = new ShellButton(QStringLiteral("删除 Project"), QStringLiteral("trash"), danger, bar);
+    m_delete->setObjectName(QStringLiteral("project-detail-modal-delete"));
+    m_delete->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    actions->addWidget(m_lifecycle, 1);
+    actions->addWidget(m_delete, 1);
+    barColumn->addLayout(actions);
+    column->addWidget(bar);
+    connect(m_lifecycle, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.onLifecycleAction)
+            m_callbacks.onLifecycleAction();
+    });
+    connect(m_delete, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.onDelete)
+            m_callbacks.onDelete();
+    });
+
+    for (auto signal : { &AppStore::projectCatalogChanged, &AppStore::projectDetailsChanged,
+             &AppStore::projectDetailIssueChanged, &AppStore::weekPlanContextsChanged,
+             &AppStore::weekActualAllocationChanged })
+        connect(&m_store, signal, this, &ProjectDetailModal::scheduleRebuild);
+    rebuild();
+}
+
+ProjectCatalogRecord ProjectDetailModal::project() const
+{
+    for (const auto& r : m_store.projectCatalog()) {
+        if (r.id == m_inputs.initialProject.id)
+            return r;
+    }
+    return m_inputs.initialProject;
+}
+
+ThemeColorToken ProjectDetailModal::colorToken() const
+{
+    const auto live = project();
+    return live.colorToken == m_inputs.initialProject.colorToken ? m_inputs.initialColorToken
+                                                                 : live.colorToken;
+}
+
+std::optional<ProjectDetailSnapshot> ProjectDetailModal::detail() const
+{
+    const auto& details = m_store.projectDetails();
+    if (const auto it = details.find(m_inputs.initialProject.id); it != details.end())
+        return it->second;
+    return m_inputs.initialDetail;
+}
+
+std::optional<ProjectDetailLoadIssue> ProjectDetailModal::issue() const
+{
+    const auto& issue = m_store.projectDetailIssue();
+    if (issue && issue->projectID == m_inputs.initialProject.id)
+        return issue;
+    return m_inputs.initialIssue;
+}
+
+std::optional<ProjectWeeklyContext> ProjectDetailModal::context() const
+{
+    const auto d = detail();
+    if (d && d->weeklyContext)
+        return d->weeklyContext;
+    for (const auto& c : m_store.weekPlanContexts()) {
+        if (c.projectID == m_inputs.initialProject.id)
+            return c;
+    }
+    return m_inputs.initialFallbackContext;
+}
+
+double ProjectDetailModal::currentWeekDuration() const
+{
+    if (const auto d = detail())
+        return d->weeklyActuals.empty() ? 0 : d->weeklyActuals.back().duration;
+    return ProjectCatalogPresentation::allocationDuration(
+        m_store.weekActualAllocation(), m_inputs.initialProject.id);
+}
+
+void ProjectDetailModal::enterNameEdit()
+{
+    m_editingName = true;
+    rebuildHeader();
+    m_nameField->setText(project().name);
+    QTimer::singleShot(0, m_nameField, [field = QPointer<QLineEdit>(m_nameField)] {
+        if (field) {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+        }
+    });
+}
+
+void ProjectDetailModal::commitNameEdit()
+{
+    if (!m_editingName)
+        return;
+    const QString draft = m_nameField ? m_nameField->text() : QString();
+    m_editingName = false;
+    const auto name = ProjectPagePresentation::committedName(draft, project().name);
+    // The field goes later: it may be the one reporting the focus loss right now.
+    if (m_nameField) {
+        m_nameField->removeEventFilter(this);
+        m_nameField->hide();
+    }
+    if (name && m_callbacks.onRename)
+        m_callbacks.onRename(*name);
+    scheduleRebuild();
+}
+
+bool ProjectDetailModal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_nameField && event->type() == QEvent::FocusOut)
+        commitNameEdit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProjectDetailModal::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildScheduled = false;
+        rebuild();
+    });
+}
+
+void ProjectDetailModal::rebuildHeader()
+{
+    if (m_header) {
+        m_header->hide();
+        m_header->deleteLater();
+    }
+    m_nameField = nullptr;
+    m_nameChip = nullptr;
+    const ProjectCatalogRecord live = project();
+    auto* header = new QWidget(this);
+    header->setFixedHeight(58);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, 0);
+    row->setSpacing(AppSpacing::x3);
+    m_color = new ProjectColorSelect(live.name, colorToken(), header);
+    connect(m_color, &ProjectColorSelect::colorSelected, this, [this](ThemeColorToken token) {
+        if (m_callbacks.onColorChange)
+            m_callbacks.onColorChange(token);
+    });
+    row->addWidget(m_color);
+    if (m_editingName) {
+        m_nameField = new QLineEdit(header);
+        m_nameField->setObjectName(QStringLiteral("project-detail-name-field"));
+        m_nameField->setPlaceholderText(QStringLiteral("Project 名称"));
+        m_nameField->setFixedHeight(32);
+        m_nameField->setMinimumWidth(260);
+        m_nameField->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
+        m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; "
+                                                  "border-radius: 6px; padding: 0 8px; color: %3; }")
+                                       .arg(AppColor::controlTrack().name(), AppColor::controlBorder().name(),
+                                           AppColor::textPrimary().name()));
+        m_nameField->installEventFilter(this);
+        connect(m_nameField, &QLineEdit::returnPressed, this, &ProjectDetailModal::commitNameEdit);
+        row->addWidget(m_nameField);
+    } else {
+        auto* chip = new NameChip(live.name, header);
+        connect(chip, &QAbstractButton::clicked, this, &ProjectDetailModal::enterNameEdit);
+        m_nameChip = chip;
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+    m_close = new ShellButton(QString(), QStringLiteral("xmark"), symbolLook(12), header);
+    m_close->setFixedSize(28, 28);
+    m_close->setToolTip(QStringLiteral("关闭详情"));
+    m_close->setAccessibleName(QStringLiteral("关闭详情"));
+    m_close->setObjectName(QStringLiteral("project-detail-modal-close"));
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.onClose)
+            m_callbacks.onClose();
+    });
+    row->addWidget(m_close);
+    column->addLayout(row, 1);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), header));
+    m_headerHost->addWidget(header);
+    m_header = header;
+}
+
+QWidget* ProjectDetailModal::buildBody()
+{
+    const ProjectCatalogRecord live = project();
+    const Calendar calendar = m_store.calendar();
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Lifecycle.
+    auto* lifecycle = new QHBoxLayout;
+    lifecycle->setContentsMargins(AppSpacing::x5, AppSpacing::x3, AppSpacing::x5, 0);
+    lifecycle->setSpacing(AppSpacing::x2);
+    auto* dot = new QLabel(body);
+    dot->setFixedSize(7, 7);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                           .arg(ProjectWidgets::statusColor(live.status).name()));
+    lifecycle->addWidget(dot);
+    QLabel* statusText = DrawerPainting::label(ProjectCatalogPresentation::statusName(live.status),
+        AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), body);
+    statusText->setObjectName(QStringLiteral("project-detail-status"));
+    lifecycle->addWidget(statusText);
+    lifecycle->addStretch(1);
+    column->addLayout(lifecycle);
+
+    // This week.
+    const auto ctx = context();
+    auto* week = new QWidget;
+    auto* weekColumn = new QVBoxLayout(week);
+    weekColumn->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
+    weekColumn->setSpacing(0);
+    weekColumn->addWidget(DrawerPainting::label(
+        QStringLiteral("本周实际"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint(), week));
+    weekColumn->addSpacing(AppSpacing::x2);
+    QLabel* value = DrawerPainting::label(ProjectCatalogPresentation::durationText(currentWeekDuration()), 27,
+        QFont::Medium, AppColor::textPrimary(), week);
+    value->setFont(DrawerPainting::font(27, QFont::Medium, true));
+    value->setObjectName(QStringLiteral("project-detail-week-value"));
+    weekColumn->addWidget(value);
+    weekColumn->addSpacing(AppSpacing::x5);
+    auto* facts = new QVBoxLayout;
+    facts->setSpacing(AppSpacing::x3);
+    facts->addWidget(fact(
+        QStringLiteral("本周目标"), ctx && ctx->goalText ? *ctx->goalText : QStringLiteral("未设置"), week));
+    facts->addWidget(
+        fact(QStringLiteral("时间参考"), ProjectCatalogPresentation::timeReferenceText(ctx), week));
+    weekColumn->addLayout(facts);
+    column->addWidget(withLine(week, true, body));
+
+    const auto snapshot = detail();
+    const ThemeColorToken color = colorToken();
+    m_retry = nullptr;
+    if (snapshot) {
+        auto* history = new QWidget;
+        auto* historyColumn = new QVBoxLayout(history);
+        historyColumn->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
+        historyColumn->setSpacing(AppSpacing::x3);
+        auto* titleRow = new QHBoxLayout;
+        titleRow->addWidget(DrawerPainting::label(QStringLiteral("每周实际时长 · 最近 6 周"),
+            AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), history));
+        titleRow->addStretch(1);
+        titleRow->addWidget(DrawerPainting::label(
+            QStringLiteral("全部累计 ") + ProjectCatalogPresentation::durationText(snapshot->totalDuration),
+            AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), history));
+        historyColumn->addLayout(titleRow);
+        historyColumn->addWidget(new ProjectHistoryChart(snapshot->weeklyActuals, color, calendar, history));
+        column->addWidget(withLine(history, true, body));
+
+        auto* actual = new QWidget;
+        auto* actualColumn = new QVBoxLayout(actual);
+        actualColumn->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
+        actualColumn->setSpacing(AppSpacing::x2);
+        auto* actualTitle = new QHBoxLayout;
+        actualTitle->setSpacing(AppSpacing::x3);
+        actualTitle->addWidget(DrawerPainting::label(QStringLiteral("实际明细"), AppUIFontSize::caption,
+            QFont::DemiBold, AppColor::textSecondary(), actual));
+        actualTitle->addStretch(1);
+        QLabel* badge = DrawerPainting::label(
+            QStringLiteral("本周"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), actual);
+        badge->setFixedHeight(24);
+        badge->setContentsMargins(AppSpacing::x2, 0, AppSpacing::x2, 0);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; color: %2;")
+                                 .arg(AppColor::controlSelected().name(), AppColor::textMuted().name()));
+        actualTitle->addWidget(badge);
+        actualColumn->addLayout(actualTitle);
+        if (snapshot->currentWeekBlocks.empty()) {
+            QLabel* none = DrawerPainting::label(QStringLiteral("本周还没有属于这个 Project 的实际时间。"),
+                AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), actual);
+            none->setContentsMargins(0, AppSpacing::x5, 0, AppSpacing::x5);
+            actualColumn->addWidget(none);
+        } else {
+            const QDateTime now = m_store.todayFlow().now;
+            for (const auto& group :
+                ProjectCatalogPresentation::actualDayGroups(snapshot->currentWeekBlocks, calendar)) {
+                QLabel* day = DrawerPainting::label(
+                    ProjectCatalogPresentation::actualDayLabel(group.date, now, calendar),
+                    AppUIFontSize::micro, QFont::Medium, AppColor::textFaint(), actual);
+                day->setContentsMargins(0, AppSpacing::x2, 0, 0);
+                actualColumn->addWidget(day);
+                for (const auto& block : group.blocks) {
+                    actualColumn->addWidget(new ProjectActualBlockRow(block, color, calendar, actual));
+                    actualColumn->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), actual));
+                }
+                actualColumn->addSpacing(AppSpacing::x2);
+            }
+        }
+        column->addWidget(actual);
+    } else if (issue()) {
+        auto* failure = new QHBoxLayout;
+        failure->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
+        failure->setSpacing(AppSpacing::x3);
+        failure->addWidget(DrawerPainting::label(QStringLiteral("Project 详情暂时无法读取"),
+            AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), body));
+        failure->addStretch(1);
+        auto* retry = new ShellButton(QString(), QStringLiteral("arrow.clockwise"), symbolLook(12), body);
+        retry->setFixedSize(28, 28);
+        retry->setToolTip(QStringLiteral("重新读取"));
+        retry->setAccessibleName(QStringLiteral("重新读取"));
+        retry->setObjectName(QStringLiteral("project-detail-retry"));
+        connect(retry, &QAbstractButton::clicked, this, [this] {
+            if (m_callbacks.onRetry)
+                m_callbacks.onRetry();
+        });
+        m_retry = retry;
+        failure->addWidget(retry);
+        column->addLayout(failure);
+    } else {
+        auto* loading = new QHBoxLayout;
+        loading->setContentsMargins(0, AppSpacing::x8, 0, AppSpacing::x8);
+        loading->addWidget(new AppLoadingIndicator(AppControlSize::small, body), 0, Qt::AlignCenter);
+        column->addLayout(loading);
+    }
+    column->addStretch(1);
+    return body;
+}
+
+void ProjectDetailModal::rebuild()
+{
+    if (!m_editingName)
+        rebuildHeader();
+    else if (m_color)
+        m_color->setSelection(project().name, colorToken());
+    DrawerPainting::setScrollContent(m_scroll, buildBody());
+    const bool ongoing = project().status == ProjectLifecycleStatus::ongoing;
+    m_lifecycle->setText(ongoing ? QStringLiteral("结束 Project") : QStringLiteral("重新开始"));
+    m_lifecycle->setSymbol(
+        ongoing ? QStringLiteral("stop.circle") : QStringLiteral("arrow.counterclockwise"));
+}
+
+void ProjectDetailModal::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::large,
+        AppColor::canvas(), AppColor::border());
+}

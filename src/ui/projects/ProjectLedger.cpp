@@ -1,0 +1,211 @@
+#include "ui/projects/ProjectLedger.h"
+
+#include "app/store/AppStore.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/projects/ProjectControls.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ledgerInset = 28;
+
+QLabel* title(const QString& text, QWidget* parent)
+{
+    return DrawerPainting::label(text, AppUIFontSize::micro, QFont::DemiBold, AppColor::textFaint(), parent);
+}
+
+// A button that is only a click area around the cells it holds.
+class CellButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+};
+
+class Swatch : public QWidget {
+public:
+    Swatch(ThemeColorToken token, QWidget* parent)
+        : QWidget(parent)
+        , m_token(token)
+    {
+        setFixedSize(13, 13);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColor::projectColor(m_token));
+        p.drawRoundedRect(rect(), 3, 3);
+    }
+
+private:
+    ThemeColorToken m_token;
+};
+
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& text, QWidget* parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(20);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+        QLabel::resizeEvent(event);
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace
+
+ProjectLedgerHeader::ProjectLedgerHeader(const ProjectLedgerColumns& columns, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(38);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColor::panel());
+    setPalette(pal);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(ledgerInset, 0, ledgerInset, 0);
+    row->setSpacing(AppSpacing::x4);
+    QLabel* project = title(QStringLiteral("Project"), this);
+    project->setFixedWidth(columns.projectWidth);
+    row->addWidget(project);
+    if (columns.showsContext)
+        row->addWidget(title(QStringLiteral("本周目标"), this), 1);
+    else
+        row->addStretch(1);
+    QLabel* actual = title(QStringLiteral("本周实际"), this);
+    actual->setFixedWidth(columns.actualWidth);
+    row->addWidget(actual);
+    if (columns.showsRecentContact) {
+        QLabel* recent = title(QStringLiteral("最近接触"), this);
+        recent->setFixedWidth(columns.recentWidth);
+        row->addWidget(recent);
+    }
+    QLabel* status = title(QStringLiteral("状态"), this);
+    status->setFixedWidth(columns.statusWidth);
+    row->addWidget(status);
+    outer->addLayout(row, 1);
+    outer->addWidget(DrawerPainting::hairline(AppColor::border(), this));
+}
+
+ProjectLedgerRow::ProjectLedgerRow(AppStore& store, const Inputs& in, QWidget* parent)
+    : QWidget(parent)
+    , m_isSelected(in.isSelected)
+{
+    setMinimumHeight(72);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(ledgerInset, 0, ledgerInset, 0);
+    row->setSpacing(AppSpacing::x4);
+
+    auto* open = new CellButton(this);
+    open->setCursor(Qt::PointingHandCursor);
+    open->setMinimumHeight(72);
+    open->setAccessibleName(in.project.name + QStringLiteral("，打开 Project 详情"));
+    open->setObjectName(
+        QStringLiteral("project-row-") + in.project.id.toString(QUuid::WithoutBraces).toUpper());
+    m_open = open;
+    auto* cells = new QHBoxLayout(open);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(AppSpacing::x4);
+
+    auto* projectCell = new QWidget(open);
+    projectCell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    projectCell->setFixedWidth(in.columns.projectWidth);
+    auto* projectLine = new QHBoxLayout(projectCell);
+    projectLine->setContentsMargins(0, 0, 0, 0);
+    projectLine->setSpacing(AppSpacing::x3);
+    projectLine->addWidget(new Swatch(in.colorToken, projectCell));
+    auto* name = new ElidedLabel(in.project.name, projectCell);
+    name->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
+    DrawerPainting::setLabelColor(name, AppColor::textPrimary());
+    name->setObjectName(QStringLiteral("projectName"));
+    projectLine->addWidget(name, 1);
+    cells->addWidget(projectCell);
+
+    if (in.columns.showsContext) {
+        auto* contextCell = new QWidget(open);
+        contextCell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* lines = new QVBoxLayout(contextCell);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(AppSpacing::x1);
+        const bool hasGoal = in.context && in.context->goalText;
+        auto* goal = new ElidedLabel(
+            hasGoal ? *in.context->goalText : QStringLiteral("本周未设置目标"), contextCell);
+        goal->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
+        DrawerPainting::setLabelColor(goal, hasGoal ? AppColor::textSecondary() : AppColor::textMuted());
+        lines->addWidget(goal);
+        lines->addWidget(DrawerPainting::label(ProjectCatalogPresentation::timeReferenceText(in.context),
+            AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), contextCell));
+        cells->addWidget(contextCell, 1);
+    } else {
+        cells->addStretch(1);
+    }
+
+    QLabel* actual = DrawerPainting::label(ProjectCatalogPresentation::durationText(in.actualDuration),
+        AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), open);
+    actual->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium, true));
+    actual->setFixedWidth(in.columns.actualWidth);
+    actual->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cells->addWidget(actual);
+    if (in.columns.showsRecentContact) {
+        QLabel* recent
+            = DrawerPainting::label(ProjectCatalogPresentation::recentContactText(
+                                        in.project.lastActivityAt, store.todayFlow().now, store.calendar()),
+                AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), open);
+        recent->setFixedWidth(in.columns.recentWidth);
+        recent->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cells->addWidget(recent);
+    }
+    row->addWidget(open, 1);
+    connect(open, &QAbstractButton::clicked, this, &ProjectLedgerRow::selected);
+
+    auto* statusBox = new QWidget(this);
+    statusBox->setFixedWidth(in.columns.statusWidth);
+    auto* statusLine = new QHBoxLayout(statusBox);
+    statusLine->setContentsMargins(0, 0, 0, 0);
+    m_status = new ProjectStatusSelect(store, in.project, statusBox);
+    statusLine->addWidget(m_status);
+    statusLine->addStretch(1);
+    row->addWidget(statusBox);
+    // The page rebuilds its rows later, so the row outlives its own click.
+    connect(m_status, &ProjectStatusSelect::statusChanged, this, &ProjectLedgerRow::statusChanged);
+    outer->addLayout(row, 1);
+    outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
+}
+
+void ProjectLedgerRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), AppColor::panel());
+    if (m_isSelected)
+        p.fillRect(rect(), AppColor::selection());
+}

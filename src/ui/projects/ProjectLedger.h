@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/planning/ProjectCatalogRecord.h"
+#include "core/planning/ProjectWeeklyContext.h"
+#include "ui/projects/ProjectCatalogPresentation.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class AppStore;
+class ProjectStatusSelect;
+class QAbstractButton;
+
+// The ledger's column titles, laid out by the same columns as the rows.
+class ProjectLedgerHeader : public QWidget {
+public:
+    ProjectLedgerHeader(const ProjectLedgerColumns& columns, QWidget* parent = nullptr);
+};
+
+// One project of the ledger: a click on the cells opens its detail; the status control
+// changes its status through the store.
+class ProjectLedgerRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        ProjectCatalogRecord project;
+        ThemeColorToken colorToken = ThemeColorToken::focus;
+        ProjectLedgerColumns columns;
+        std::optional<ProjectWeeklyContext> context;
+        double actualDuration = 0;
+        bool isSelected = false;
+    };
+    ProjectLedgerRow(AppStore& store, const Inputs& inputs, QWidget* parent = nullptr);
+
+    QAbstractButton* openButton() const { return m_open; }
+    ProjectStatusSelect* statusSelect() const { return m_status; }
+
+Q_SIGNALS:
+    void selected();
+    void statusChanged(ProjectLifecycleStatus status);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_isSelected = false;
+    QAbstractButton* m_open = nullptr;
+    ProjectStatusSelect* m_status = nullptr;
+};

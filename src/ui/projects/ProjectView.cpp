@@ -1,0 +1,463 @@
+#include "ui/projects/ProjectView.h"
+
+#include "app/store/AppStore.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/projects/NewProjectSheet.h"
+#include "ui/projects/ProjectCatalogPresentation.h"
+#include "ui/projects/ProjectConfirmationSheet.h"
+#include "ui/projects/ProjectDetailModal.h"
+#include "ui/projects/ProjectLedger.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int pageInset = 28;
+
+QWidget* band(int height, QWidget* parent, QHBoxLayout*& row)
+{
+    auto* box = new QWidget(parent);
+    box->setFixedHeight(height);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row = new QHBoxLayout;
+    row->setContentsMargins(pageInset, 0, pageInset, 0);
+    row->setSpacing(AppSpacing::x4);
+    column->addLayout(row, 1);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+    return box;
+}
+
+class SearchBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
+            AppColor::controlTrack(), AppColor::controlBorder());
+    }
+};
+
+class TabTrack : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
+            AppColor::controlTrack(), AppColor::controlBorder());
+    }
+};
+
+} // namespace
+
+ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionID, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_selectedProjectID(initialSelectionID)
+{
+    setObjectName(QStringLiteral("projectView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    QHBoxLayout* headerRow = nullptr;
+    column->addWidget(band(62, this, headerRow));
+    headerRow->addWidget(DrawerPainting::label(
+        QStringLiteral("Project"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), this));
+    headerRow->addStretch(1);
+    ShellButton::Look createLook;
+    createLook.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+    createLook.foreground = AppColor::textPrimary();
+    createLook.fill = AppColor::action();
+    createLook.fillHover = AppColor::actionHover();
+    createLook.fillPressed = AppColor::actionActive();
+    createLook.border = AppColor::actionHover();
+    createLook.radius = AppRadius::small;
+    createLook.iconSize = 12;
+    createLook.fixedHeight = AppSpacing::x8;
+    m_createButton
+        = new ShellButton(QStringLiteral("新建 Project"), QStringLiteral("plus"), createLook, this);
+    m_createButton->setObjectName(QStringLiteral("project-create"));
+    connect(m_createButton, &QAbstractButton::clicked, this, &ProjectView::openNewProject);
+    headerRow->addWidget(m_createButton);
+
+    QHBoxLayout* toolbarRow = nullptr;
+    column->addWidget(band(54, this, toolbarRow));
+    auto* track = new TabTrack(this);
+    auto* tabs = new QHBoxLayout(track);
+    tabs->setContentsMargins(AppSpacing::x1, AppSpacing::x1, AppSpacing::x1, AppSpacing::x1);
+    tabs->setSpacing(AppSpacing::x1);
+    for (ProjectLifecycleStatus s : { ProjectLifecycleStatus::ongoing, ProjectLifecycleStatus::ended }) {
+        auto* tab = new ShellButton(this);
+        tab->setObjectName(QStringLiteral("project-filter-") + Json::enumName(s));
+        connect(tab, &QAbstractButton::clicked, this, [this, s] { setStatus(s); });
+        tabs->addWidget(tab);
+        m_tabs[s == ProjectLifecycleStatus::ongoing ? 0 : 1] = tab;
+    }
+    toolbarRow->addWidget(track);
+    toolbarRow->addStretch(1);
+    auto* search = new SearchBox(this);
+    search->setFixedSize(238, AppSpacing::x8);
+    auto* searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x2, 0);
+    searchRow->setSpacing(AppSpacing::x2);
+    auto* glass = new QLabel(search);
+    glass->setPixmap(AppIcons::symbol(
+        QStringLiteral("magnifyingglass"), AppColor::textFaint(), AppUIFontSize::meta, devicePixelRatioF()));
+    searchRow->addWidget(glass);
+    m_search = new QLineEdit(search);
+    m_search->setObjectName(QStringLiteral("project-search"));
+    m_search->setPlaceholderText(QStringLiteral("搜索 Project"));
+    m_search->setFrame(false);
+    m_search->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                .arg(AppColor::textPrimary().name()));
+    searchRow->addWidget(m_search, 1);
+    ShellButton::Look clearLook;
+    clearLook.foreground = AppColor::textFaint();
+    clearLook.iconSize = AppUIFontSize::meta;
+    clearLook.paddingLeft = clearLook.paddingRight = 2;
+    clearLook.fixedHeight = 20;
+    m_clearSearch = new ShellButton(QString(), QStringLiteral("xmark.circle.fill"), clearLook, search);
+    m_clearSearch->setToolTip(QStringLiteral("清除搜索"));
+    m_clearSearch->setAccessibleName(QStringLiteral("清除搜索"));
+    m_clearSearch->hide();
+    connect(m_clearSearch, &QAbstractButton::clicked, this, [this] { setQuery(QString()); });
+    searchRow->addWidget(m_clearSearch);
+    toolbarRow->addWidget(search);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clearSearch->setVisible(!text.isEmpty());
+        scheduleRebuild();
+    });
+
+    m_content = new QWidget(this);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(0);
+    column->addWidget(m_content, 1);
+
+    for (auto signal : { &AppStore::projectCatalogChanged, &AppStore::weekPlanContextsChanged,
+             &AppStore::weekActualAllocationChanged, &AppStore::todayFlowChanged })
+        connect(&m_store, signal, this, &ProjectView::scheduleRebuild);
+    rebuild();
+}
+
+ProjectView::~ProjectView() = default;
+ProjectDetailModal* ProjectView::detailModal() const { return m_detail; }
+NewProjectSheet* ProjectView::newProjectSheet() const { return m_newProject; }
+ProjectConfirmationSheet* ProjectView::confirmation() const { return m_confirmation; }
+
+QString ProjectView::query() const { return m_search->text(); }
+void ProjectView::setQuery(const QString& query) { m_search->setText(query); }
+
+void ProjectView::setStatus(ProjectLifecycleStatus status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    scheduleRebuild();
+}
+
+std::vector<ProjectCatalogRecord> ProjectView::filteredProjects() const
+{
+    return ProjectCatalogPresentation::filtered(m_store.projectCatalog(), m_status, query());
+}
+
+ShellButton* ProjectView::tabButton(ProjectLifecycleStatus status) const
+{
+    return m_tabs[status == ProjectLifecycleStatus::ongoing ? 0 : 1];
+}
+
+std::vector<ProjectLedgerRow*> ProjectView::rows() const
+{
+    std::vector<ProjectLedgerRow*> result;
+    if (m_ledger) {
+        for (auto* row : m_ledger->findChildren<ProjectLedgerRow*>())
+            if (!row->property("retired").toBool())
+                result.push_back(row);
+    }
+    return result;
+}
+
+int ProjectView::contentWidth() const { return m_content->width() > 0 ? m_content->width() : width(); }
+
+void ProjectView::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildScheduled)
+            rebuild();
+    });
+}
+
+void ProjectView::flushRebuild()
+{
+    if (m_rebuildScheduled)
+        rebuild();
+}
+
+void ProjectView::rebuild()
+{
+    m_rebuildScheduled = false;
+    const auto& catalog = m_store.projectCatalog();
+    int active = 0;
+    int ended = 0;
+    for (const auto& r : catalog)
+        (r.status == ProjectLifecycleStatus::ongoing ? active : ended) += 1;
+    for (int i = 0; i < 2; ++i) {
+        const auto s = i == 0 ? ProjectLifecycleStatus::ongoing : ProjectLifecycleStatus::ended;
+        ShellButton::Look look;
+        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+        const bool current = s == m_status;
+        look.foreground = current ? AppColor::textPrimary() : AppColor::textMuted();
+        look.fill = current ? AppColor::controlSelected() : QColor();
+        look.fillHover = current ? AppColor::controlSelected() : AppColor::controlTrack().lighter(130);
+        look.radius = 4;
+        look.fixedHeight = 26;
+        look.paddingLeft = look.paddingRight = AppSpacing::x3;
+        m_tabs[i]->setLook(look);
+        // The count in faint digits follows the name; one plain-text button carries both.
+        m_tabs[i]->setText(ProjectCatalogPresentation::statusName(s) + QStringLiteral("  ")
+            + QString::number(i == 0 ? active : ended));
+        m_tabs[i]->setAccessibleName(ProjectCatalogPresentation::statusName(s));
+        m_tabs[i]->setMinimumWidth(m_tabs[i]->sizeHint().width());
+        m_tabs[i]->updateGeometry();
+    }
+
+    if (m_ledger) {
+        for (auto* row : m_ledger->findChildren<ProjectLedgerRow*>())
+            row->setProperty("retired", true);
+        m_ledger->hide();
+        m_contentLayout->removeWidget(m_ledger);
+        m_ledger->deleteLater();
+    }
+    m_emptyLabel = nullptr;
+    m_builtWidth = contentWidth();
+    const ProjectLedgerColumns columns = ProjectLedgerColumns::forWidth(m_builtWidth);
+    m_ledger = new QWidget(m_content);
+    auto* ledgerColumn = new QVBoxLayout(m_ledger);
+    ledgerColumn->setContentsMargins(0, 0, 0, 0);
+    ledgerColumn->setSpacing(0);
+    ledgerColumn->addWidget(new ProjectLedgerHeader(columns, m_ledger));
+    const auto projects = filteredProjects();
+    if (projects.empty()) {
+        auto* empty = new QWidget(m_ledger);
+        auto* emptyColumn = new QVBoxLayout(empty);
+        emptyColumn->setSpacing(AppSpacing::x3);
+        emptyColumn->addStretch(1);
+        auto* symbol = new QLabel(empty);
+        symbol->setPixmap(AppIcons::symbol(
+            QStringLiteral("square.stack.3d.up"), AppColor::textFaint(), 18, devicePixelRatioF()));
+        symbol->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(symbol);
+        m_emptyLabel = DrawerPainting::label(ProjectPagePresentation::emptyStateText(query(), m_status),
+            AppUIFontSize::body, QFont::Normal, AppColor::textFaint(), empty);
+        m_emptyLabel->setAlignment(Qt::AlignCenter);
+        m_emptyLabel->setObjectName(QStringLiteral("project-empty-state"));
+        emptyColumn->addWidget(m_emptyLabel);
+        emptyColumn->addStretch(1);
+        ledgerColumn->addWidget(empty, 1);
+    } else {
+        QScrollArea* scroll = DrawerPainting::scrollArea(m_ledger, true);
+        auto* list = new QWidget;
+        auto* listColumn = new QVBoxLayout(list);
+        listColumn->setContentsMargins(0, 0, 0, 0);
+        listColumn->setSpacing(0);
+        const auto colors = ProjectCatalogPresentation::resolvedColors(catalog);
+        for (const auto& p : projects) {
+            ProjectLedgerRow::Inputs in;
+            in.project = p;
+            in.colorToken = colors.value(p.id, p.colorToken);
+            in.columns = columns;
+            for (const auto& c : m_store.weekPlanContexts()) {
+                if (c.projectID == p.id) {
+                    in.context = c;
+                    break;
+                }
+            }
+            in.actualDuration
+                = ProjectCatalogPresentation::allocationDuration(m_store.weekActualAllocation(), p.id);
+            in.isSelected = m_selectedProjectID == p.id;
+            auto* row = new ProjectLedgerRow(m_store, in, list);
+            connect(row, &ProjectLedgerRow::selected, this, [this, p] { select(p); });
+            connect(row, &ProjectLedgerRow::statusChanged, this, [this] {
+                m_selectedProjectID.reset();
+                scheduleRebuild();
+            });
+            listColumn->addWidget(row);
+        }
+        listColumn->addStretch(1);
+        DrawerPainting::setScrollContent(scroll, list);
+        scroll->setWidgetResizable(true);
+        ledgerColumn->addWidget(scroll, 1);
+    }
+    m_contentLayout->addWidget(m_ledger);
+}
+
+void ProjectView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (ProjectLedgerColumns::forWidth(contentWidth()) != ProjectLedgerColumns::forWidth(m_builtWidth))
+        scheduleRebuild();
+}
+
+void ProjectView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), AppColor::panel());
+}
+
+void ProjectView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_selectedProjectID && !m_detail) {
+        m_store.reloadProjectDetail(*m_selectedProjectID, std::nullopt, m_store.calendar());
+        QTimer::singleShot(0, this, [this] { openDetail(); });
+    }
+}
+
+void ProjectView::select(const ProjectCatalogRecord& project)
+{
+    m_selectedProjectID = project.id;
+    m_store.reloadProjectDetail(project.id, std::nullopt, m_store.calendar());
+    openDetail();
+    scheduleRebuild();
+}
+
+void ProjectView::openDetail()
+{
+    if (!m_selectedProjectID || m_detail)
+        return;
+    const ProjectCatalogRecord* record = nullptr;
+    for (const auto& r : m_store.projectCatalog()) {
+        if (r.id == *m_selectedProjectID) {
+            record = &r;
+            break;
+        }
+    }
+    if (!record)
+        return;
+    const QUuid id = record->id;
+    ProjectDetailModal::Inputs in;
+    in.initialProject = *record;
+    in.initialColorToken
+        = ProjectCatalogPresentation::resolvedColors(m_store.projectCatalog()).value(id, record->colorToken);
+    if (const auto it = m_store.projectDetails().find(id); it != m_store.projectDetails().end())
+        in.initialDetail = it->second;
+    if (m_store.projectDetailIssue() && m_store.projectDetailIssue()->projectID == id)
+        in.initialIssue = m_store.projectDetailIssue();
+    for (const auto& c : m_store.weekPlanContexts()) {
+        if (c.projectID == id) {
+            in.initialFallbackContext = c;
+            break;
+        }
+    }
+    auto current = [this, id]() -> std::optional<ProjectCatalogRecord> {
+        for (const auto& r : m_store.projectCatalog()) {
+            if (r.id == id)
+                return r;
+        }
+        return std::nullopt;
+    };
+    ProjectDetailModal::Callbacks callbacks;
+    callbacks.onClose = [this] { closeDetail(); };
+    callbacks.onRetry = [this, id] { m_store.reloadProjectDetail(id, std::nullopt, m_store.calendar()); };
+    callbacks.onColorChange = [this, id](ThemeColorToken color) { m_store.setProjectColor(id, color); };
+    callbacks.onLifecycleAction = [this, current] {
+        if (const auto r = current())
+            changeLifecycle(*r);
+    };
+    callbacks.onDelete = [this, current] {
+        if (const auto r = current())
+            requestDelete(*r);
+    };
+    callbacks.onRename = [this, id](const QString& name) { m_store.setProjectName(id, name); };
+    m_detail = new ProjectDetailModal(m_store, std::move(in), std::move(callbacks));
+    WindowSheetHost::Options options;
+    options.drawsCard = false;
+    if (WindowSheetHost* host = WindowSheetHost::present(this, m_detail, options)) {
+        connect(host, &WindowSheetHost::closed, this, [this] {
+            m_selectedProjectID.reset();
+            scheduleRebuild();
+        });
+    }
+}
+
+void ProjectView::closeDetail()
+{
+    if (m_detail)
+        WindowSheetHost::dismiss(m_detail);
+    m_selectedProjectID.reset();
+    scheduleRebuild();
+}
+
+void ProjectView::openNewProject()
+{
+    if (m_newProject)
+        return;
+    m_newProject = NewProjectSheet::present(m_store, this);
+}
+
+void ProjectView::changeLifecycle(const ProjectCatalogRecord& project)
+{
+    if (project.status == ProjectLifecycleStatus::ended) {
+        finishLifecycleChange(project, ProjectLifecycleStatus::ongoing);
+        return;
+    }
+    ProjectConfirmationSheet::Content content;
+    content.title = ProjectPagePresentation::endConfirmationTitle(project.name);
+    content.message = QString::fromUtf8(ProjectPagePresentation::endConfirmationMessage);
+    content.actionTitle = QStringLiteral("结束 Project");
+    m_confirmation = ProjectConfirmationSheet::present(
+        this, content, [this, project] { finishLifecycleChange(project, ProjectLifecycleStatus::ended); });
+}
+
+void ProjectView::requestDelete(const ProjectCatalogRecord& project)
+{
+    ProjectConfirmationSheet::Content content;
+    content.title = ProjectPagePresentation::deleteConfirmationTitle(project.name);
+    content.message = QString::fromUtf8(ProjectPagePresentation::deleteConfirmationMessage);
+    content.actionTitle = QStringLiteral("删除 Project");
+    content.destructive = true;
+    m_confirmation
+        = ProjectConfirmationSheet::present(this, content, [this, project] { deleteProject(project); });
+}
+
+void ProjectView::finishLifecycleChange(const ProjectCatalogRecord& project, ProjectLifecycleStatus status)
+{
+    if (!m_store.setProjectStatus(project.id, status))
+        return;
+    setStatus(status);
+    m_store.reloadProjectDetail(project.id, std::nullopt, m_store.calendar());
+}
+
+void ProjectView::deleteProject(const ProjectCatalogRecord& project)
+{
+    if (!m_store.deleteProject(project.id))
+        return;
+    closeDetail();
+}

@@ -1,0 +1,389 @@
+#include "ui/records/RecordsView.h"
+
+#include "app/store/AppStore.h"
+#include "core/TimeBlockLabel.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/records/RecordsEventModel.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace RecordsStatusPresentation {
+
+QColor dotColor(const ActivityCaptureStatus& status)
+{
+    if (!status.isRunning)
+        return AppColor::textFaint();
+    return status.access == ActivityCaptureAccess::limited ? AppColor::warning() : AppColor::success();
+}
+
+QString line(const ActivityCaptureStatus& status, const RecordsListFormat& format)
+{
+    QString text = QStringLiteral("记录状态：") + status.displayText();
+    if (status.lastCapturedAt)
+        text += QStringLiteral(" · 最近记录 ") + format.time(*status.lastCapturedAt);
+    return text;
+}
+
+} // namespace RecordsStatusPresentation
+
+namespace {
+
+constexpr int pageInset = 28;
+
+class Track : public QWidget {
+public:
+    explicit Track(int radius, QWidget* parent)
+        : QWidget(parent)
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius,
+            AppColor::controlTrack(), AppColor::controlBorder());
+    }
+
+private:
+    int m_radius;
+};
+
+class Dot : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(rect());
+    }
+};
+
+ShellButton* dateButton(const QString& symbol, const QString& help, QWidget* parent)
+{
+    ShellButton::Look look;
+    look.foreground = AppColor::textSecondary();
+    look.fillHover = AppColor::controlSelected();
+    look.fillPressed = AppColor::controlPressed();
+    look.iconSize = 13;
+    look.paddingLeft = look.paddingRight = 14;
+    look.fixedHeight = 34;
+    look.radius = 7;
+    auto* button = new ShellButton(QString(), symbol, look, parent);
+    button->setFixedSize(42, 34);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    return button;
+}
+
+} // namespace
+
+RecordsView::RecordsView(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_format(std::make_unique<RecordsListFormat>(QLocale().name(), store.calendar().timeZoneId()))
+{
+    setObjectName(QStringLiteral("recordsView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header.
+    auto* header = new QWidget(this);
+    header->setFixedHeight(74);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(0);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(pageInset, 0, pageInset, 0);
+    headerRow->setSpacing(16);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addStretch(1);
+    titles->addWidget(
+        DrawerPainting::label(QStringLiteral("记录"), 19, QFont::DemiBold, AppColor::textPrimary(), header));
+    m_dateLabel = DrawerPainting::label(QString(), 13, QFont::Normal, AppColor::textMuted(), header);
+    titles->addWidget(m_dateLabel);
+    titles->addStretch(1);
+    headerRow->addLayout(titles);
+    headerRow->addStretch(1);
+    auto* control = new Track(7, header);
+    control->setFixedHeight(34);
+    auto* controlRow = new QHBoxLayout(control);
+    controlRow->setContentsMargins(0, 0, 0, 0);
+    controlRow->setSpacing(0);
+    m_previous = dateButton(QStringLiteral("chevron.left"), QStringLiteral("前一天"), control);
+    m_calendarButton = dateButton(QStringLiteral("calendar"), QStringLiteral("选择日期"), control);
+    m_next = dateButton(QStringLiteral("chevron.right"), QStringLiteral("后一天"), control);
+    controlRow->addWidget(m_previous);
+    controlRow->addWidget(m_calendarButton);
+    controlRow->addWidget(m_next);
+    headerRow->addWidget(control);
+    headerColumn->addLayout(headerRow, 1);
+    headerColumn->addWidget(DrawerPainting::hairline(AppColor::border(), header));
+    column->addWidget(header);
+    connect(m_previous, &QAbstractButton::clicked, this, [this] { selectDay(-1); });
+    connect(m_next, &QAbstractButton::clicked, this, [this] { selectDay(1); });
+    connect(m_calendarButton, &QAbstractButton::clicked, this, &RecordsView::toggleCalendar);
+
+    // Search and status.
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(pageInset, 18, pageInset, 18);
+    block->setSpacing(14);
+    auto* search = new Track(7, this);
+    search->setFixedHeight(38);
+    auto* searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(13, 0, 13, 0);
+    searchRow->setSpacing(10);
+    auto* glass = new QLabel(search);
+    glass->setPixmap(
+        AppIcons::symbol(QStringLiteral("magnifyingglass"), AppColor::textFaint(), 13, devicePixelRatioF()));
+    searchRow->addWidget(glass);
+    m_search = new QLineEdit(search);
+    m_search->setObjectName(QStringLiteral("records-search"));
+    m_search->setPlaceholderText(QStringLiteral("搜索 App、窗口标题或网站"));
+    m_search->setFrame(false);
+    m_search->setFont(DrawerPainting::font(13, QFont::Normal));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                .arg(AppColor::textPrimary().name()));
+    searchRow->addWidget(m_search, 1);
+    block->addWidget(search);
+    auto* statusColumn = new QVBoxLayout;
+    statusColumn->setSpacing(7);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(9);
+    auto* dot = new Dot(this);
+    dot->setFixedSize(7, 7);
+    m_dot = dot;
+    statusRow->addWidget(dot);
+    m_status = DrawerPainting::label(QString(), 12, QFont::Normal, AppColor::textSecondary(), this);
+    m_status->setObjectName(QStringLiteral("records-status"));
+    statusRow->addWidget(m_status, 1);
+    statusColumn->addLayout(statusRow);
+    m_error = DrawerPainting::label(QString(), 12, QFont::Normal, AppColor::warning(), this);
+    m_error->setObjectName(QStringLiteral("records-category-error"));
+    statusColumn->addWidget(m_error);
+    block->addLayout(statusColumn);
+    column->addLayout(block);
+    column->addWidget(DrawerPainting::hairline(AppColor::border(), this));
+
+    // The list.
+    m_model = new RecordsEventModel(this);
+    m_delegate = new RecordsEventDelegate(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("records-list"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setUniformItemSizes(false);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(
+        QStringLiteral("QListView { background: %1; border: none; }").arg(AppColor::panel().name()));
+    column->addWidget(m_list, 1);
+    connect(m_delegate, &RecordsEventDelegate::pillClicked, this, &RecordsView::openCategoryMenu);
+
+    connect(m_search, &QLineEdit::textChanged, this, &RecordsView::scheduleRender);
+    for (auto signal : { &AppStore::capturedActivityEventsChanged, &AppStore::activityCaptureStatusChanged,
+             &AppStore::appCategoryCatalogChanged, &AppStore::appCategorySaveErrorChanged,
+             &AppStore::todayFlowChanged })
+        connect(&m_store, signal, this, &RecordsView::scheduleRender);
+    render();
+}
+
+RecordsView::~RecordsView() = default;
+
+void RecordsView::setSearchText(const QString& text) { m_search->setText(text); }
+QString RecordsView::searchText() const { return m_search->text(); }
+
+void RecordsView::scheduleRender()
+{
+    if (m_renderScheduled)
+        return;
+    m_renderScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_renderScheduled)
+            render();
+    });
+}
+
+void RecordsView::flush()
+{
+    if (m_renderScheduled)
+        render();
+}
+
+void RecordsView::render()
+{
+    m_renderScheduled = false;
+    const Calendar calendar = m_store.calendar();
+    // Locale and zone may change while the program runs: the formats follow.
+    if (m_format->localeName() != QLocale().name() || m_format->timeZoneId() != calendar.timeZoneId())
+        m_format = std::make_unique<RecordsListFormat>(QLocale().name(), calendar.timeZoneId());
+    const ActivityCaptureStatus& status = m_store.activityCaptureStatus();
+    const QDateTime now = status.lastCapturedAt.value_or(m_store.now());
+    const auto& events = m_store.capturedActivityEvents();
+    auto items
+        = RecordsListProjector::project(events, searchText(), now, m_store.appCategoryCatalog(), *m_format);
+    const QString dateText = m_format->date(m_store.todayFlow().date);
+    m_dateLabel->setText(dateText);
+    m_model->setContent(std::move(items), !events.empty(), !searchText().trimmed().isEmpty(), dateText);
+
+    static_cast<Dot*>(m_dot)->color = RecordsStatusPresentation::dotColor(status);
+    m_dot->update();
+    m_status->setText(RecordsStatusPresentation::line(status, *m_format));
+    const auto& error = m_store.appCategorySaveError();
+    m_error->setVisible(error.has_value());
+    m_error->setText(error.value_or(QString()));
+    m_next->setEnabled(canSelectNextDay());
+}
+
+QDate RecordsView::shownCivilDate() const
+{
+    const auto f = m_store.calendar().fields(m_store.todayFlow().date);
+    return QDate(f.year, f.month, f.day);
+}
+
+QDate RecordsView::todayCivilDate() const
+{
+    const auto f = m_store.calendar().fields(m_store.now());
+    return QDate(f.year, f.month, f.day);
+}
+
+bool RecordsView::canSelectNextDay() const { return shownCivilDate() < todayCivilDate(); }
+
+void RecordsView::selectDay(int offset)
+{
+    const Calendar calendar = m_store.calendar();
+    const QDateTime target = calendar.addingDays(offset, m_store.todayFlow().date);
+    if (!target.isValid() || calendar.startOfDay(target) > calendar.startOfDay(m_store.now()))
+        return;
+    m_store.selectZedeRiviDay(target, m_store.now(), calendar);
+}
+
+bool RecordsView::chooseDate(const QDate& civilDate)
+{
+    if (!civilDate.isValid() || civilDate > todayCivilDate())
+        return false;
+    const Calendar calendar = m_store.calendar();
+    const auto date = calendar.date(civilDate.year(), civilDate.month(), civilDate.day());
+    if (!date)
+        return false;
+    m_store.selectZedeRiviDay(*date, m_store.now(), calendar);
+    if (m_calendarPopup)
+        m_calendarPopup->close();
+    return true;
+}
+
+void RecordsView::toggleCalendar()
+{
+    if (m_calendarPopup) {
+        m_calendarPopup->close();
+        return;
+    }
+    auto* popup = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("recordsCalendarPopup"));
+    popup->setStyleSheet(
+        QStringLiteral("#recordsCalendarPopup { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name()));
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(14, 14, 14, 14);
+    auto* picker = new QCalendarWidget(popup);
+    picker->setObjectName(QStringLiteral("records-calendar"));
+    picker->setAccessibleName(QStringLiteral("日期"));
+    picker->setMaximumDate(todayCivilDate());
+    picker->setSelectedDate(shownCivilDate());
+    picker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    picker->setFirstDayOfWeek(Qt::Monday);
+    layout->addWidget(picker);
+    connect(picker, &QCalendarWidget::clicked, this, [this](const QDate& date) { chooseDate(date); });
+    connect(picker, &QCalendarWidget::activated, this, [this](const QDate& date) { chooseDate(date); });
+    popup->adjustSize();
+    const QPoint below = m_calendarButton->mapToGlobal(
+        QPoint(m_calendarButton->width() / 2 - popup->width() / 2, m_calendarButton->height() + 6));
+    popup->move(below);
+    popup->show();
+    m_calendarPopup = popup;
+}
+
+QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
+{
+    const RecordsListItem* item = m_model->item(row);
+    if (!item || !RecordsRowPresentation::offersCategoryMenu(*item))
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("records-category-menu"));
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 4px; }"
+        "QMenu::item { padding: 6px 20px 6px 28px; border-radius: 5px; }"
+        "QMenu::item:selected { background: %4; color: %5; }"
+        "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }")
+                            .arg(AppColor::raisedSurface().name(), AppColor::textSecondary().name(),
+                                AppColor::controlBorder().name(), AppColor::controlSelected().name(),
+                                AppColor::textPrimary().name()));
+    const AppCategoryIdentity identity = *item->categoryIdentity;
+    const AppCategoryAssignment category = *item->category;
+    for (TimeBlockLabel label : selectableTimeBlockLabels) {
+        QAction* action = menu->addAction(directionDisplayName(label));
+        action->setCheckable(true);
+        action->setChecked(category.label == label);
+        connect(action, &QAction::triggered, this,
+            [this, identity, label] { m_store.setAppCategory(label, identity); });
+    }
+    if (category.isPersonal) {
+        menu->addSeparator();
+        QAction* reset = menu->addAction(QStringLiteral("恢复自动判断"));
+        reset->setObjectName(QStringLiteral("records-category-reset"));
+        connect(reset, &QAction::triggered, this,
+            [this, identity] { m_store.setAppCategory(std::nullopt, identity); });
+    }
+    return menu;
+}
+
+void RecordsView::openCategoryMenu(int row, QPoint global)
+{
+    QMenu* menu = buildCategoryMenu(row, this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global);
+}
+
+void RecordsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        scheduleRender();
+}
+
+void RecordsView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), AppColor::panel());
+}

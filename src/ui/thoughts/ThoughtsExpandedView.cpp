@@ -1,0 +1,389 @@
+#include "ui/thoughts/ThoughtsExpandedView.h"
+
+#include "app/store/AppStore.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/ThoughtsWeekPresentation.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppFontSize.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/thoughts/ThoughtEditorRow.h"
+#include "ui/thoughts/ThoughtsDatePresentation.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+ShellButton::Look rowLook(bool selected)
+{
+    ShellButton::Look look;
+    look.font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
+    look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
+    look.fill = selected ? AppColor::controlSelected() : QColor();
+    look.fillHover = selected ? AppColor::controlSelected() : AppColor::tint3();
+    look.radius = AppRadius::small;
+    look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return look;
+}
+
+ShellButton::Look symbolLook()
+{
+    ShellButton::Look look;
+    look.foreground = AppColor::textMuted();
+    look.fillHover = AppColor::controlSelected();
+    look.iconSize = 12;
+    look.paddingLeft = look.paddingRight = 10;
+    look.fixedHeight = 32;
+    return look;
+}
+
+// A date row: weekday, day title, and the day's count when the day is loaded.
+ShellButton* dateRow(
+    const QString& weekday, const QString& title, const QString& count, bool selected, QWidget* parent)
+{
+    auto* button = new ShellButton(QString(), QString(), rowLook(selected), parent);
+    button->setFixedHeight(38);
+    auto* line = new QHBoxLayout(button);
+    line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
+    line->setSpacing(AppSpacing::x3);
+    const QColor color = selected ? AppColor::textPrimary() : AppColor::textMuted();
+    for (QLabel* l : { DrawerPainting::label(weekday, AppUIFontSize::body, QFont::Normal, color, button),
+             DrawerPainting::label(title, AppUIFontSize::body, QFont::Normal, color, button) }) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (l->text() == weekday)
+            l->setFixedWidth(32);
+        line->addWidget(l);
+    }
+    line->addStretch(1);
+    if (!count.isEmpty()) {
+        QLabel* c = DrawerPainting::label(
+            count, AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), button);
+        c->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
+        c->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(c);
+    }
+    button->setAccessibleName(weekday + QLatin1Char(' ') + title);
+    return button;
+}
+
+class Workbench : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::large,
+            AppColor::workbench(), AppColor::border());
+    }
+};
+
+} // namespace
+
+ThoughtsExpandedView::ThoughtsExpandedView(AppStore& store, const QDateTime& fallbackDate, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_fallbackDate(fallbackDate)
+{
+    setObjectName(QStringLiteral("thoughts-expanded"));
+    setMinimumSize(ThoughtsExpandedLayout::minimumWidth, ThoughtsExpandedLayout::minimumHeight);
+    const Calendar calendar = m_store.calendar();
+    QDateTime reference = fallbackDate;
+    if (const auto& key = m_store.thoughtsPresentationState().selectedDateKey) {
+        if (const auto date = ThoughtsDatePresentation::date(*key, calendar))
+            reference = *date;
+    }
+    m_weekStart = ThoughtsWeekPresentation::weekStart(reference, calendar);
+
+    auto* frame = new Workbench(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(frame);
+    header->setFixedHeight(64);
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(
+        QStringLiteral("background: %1; border-top-left-radius: 12px; border-top-right-radius: 12px;")
+            .arg(AppColor::panel().name()));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(AppSpacing::x6, 0, AppSpacing::x6 - 10, 0);
+    headerRow->addWidget(DrawerPainting::label(
+        QStringLiteral("思绪"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), header));
+    headerRow->addStretch(1);
+    ShellButton::Look closeLook = symbolLook();
+    closeLook.fixedHeight = 44;
+    closeLook.paddingLeft = closeLook.paddingRight = 16;
+    auto* closeButton = new ShellButton(QString(), QStringLiteral("xmark"), closeLook, header);
+    closeButton->setFixedSize(44, 44);
+    closeButton->setToolTip(QStringLiteral("关闭"));
+    closeButton->setAccessibleName(QStringLiteral("关闭"));
+    closeButton->setObjectName(QStringLiteral("thoughts-expanded-close"));
+    connect(closeButton, &QAbstractButton::clicked, this, &ThoughtsExpandedView::close);
+    headerRow->addWidget(closeButton);
+    column->addWidget(header);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), frame));
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto* rail = new QWidget(frame);
+    rail->setFixedWidth(244);
+    rail->setAttribute(Qt::WA_StyledBackground);
+    rail->setStyleSheet(
+        QStringLiteral("background: %1; border-bottom-left-radius: 12px;").arg(AppColor::panel().name()));
+    auto* railColumn = new QVBoxLayout(rail);
+    railColumn->setContentsMargins(0, 0, 0, 0);
+    railColumn->setSpacing(0);
+    auto* allBox = new QVBoxLayout;
+    allBox->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
+    m_allDays = new ShellButton(QString(), QString(), rowLook(true), rail);
+    m_allDays->setFixedHeight(40);
+    m_allDays->setObjectName(QStringLiteral("thoughts-all-days"));
+    auto* allLine = new QHBoxLayout(m_allDays);
+    allLine->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
+    QLabel* allTitle = DrawerPainting::label(
+        QStringLiteral("全部"), AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), m_allDays);
+    allTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    allTitle->setObjectName(QStringLiteral("allTitle"));
+    allLine->addWidget(allTitle);
+    allLine->addStretch(1);
+    m_total = DrawerPainting::label(
+        QStringLiteral("0"), AppUIFontSize::caption, QFont::Normal, AppColor::textPrimary(), m_allDays);
+    m_total->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
+    m_total->setAttribute(Qt::WA_TransparentForMouseEvents);
+    allLine->addWidget(m_total);
+    connect(m_allDays, &QAbstractButton::clicked, this, &ThoughtsExpandedView::selectAllDays);
+    allBox->addWidget(m_allDays);
+    railColumn->addLayout(allBox);
+    railColumn->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), rail));
+    auto* weekBar = new QHBoxLayout;
+    weekBar->setContentsMargins(AppSpacing::x2, 6, AppSpacing::x2, 6);
+    weekBar->setSpacing(AppSpacing::x1);
+    auto* previous = new ShellButton(QString(), QStringLiteral("chevron.left"), symbolLook(), rail);
+    previous->setToolTip(QStringLiteral("上一周"));
+    previous->setAccessibleName(QStringLiteral("上一周"));
+    auto* next = new ShellButton(QString(), QStringLiteral("chevron.right"), symbolLook(), rail);
+    next->setToolTip(QStringLiteral("下一周"));
+    next->setAccessibleName(QStringLiteral("下一周"));
+    m_weekTitle = DrawerPainting::label(
+        QString(), AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), rail);
+    m_weekTitle->setAlignment(Qt::AlignCenter);
+    weekBar->addWidget(previous);
+    weekBar->addWidget(m_weekTitle, 1);
+    weekBar->addWidget(next);
+    connect(previous, &QAbstractButton::clicked, this, [this] { pageWeeks(-1); });
+    connect(next, &QAbstractButton::clicked, this, [this] { pageWeeks(1); });
+    railColumn->addLayout(weekBar);
+    m_railDates = new QVBoxLayout;
+    m_railDates->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, AppSpacing::x3);
+    m_railDates->setSpacing(AppSpacing::x1);
+    railColumn->addLayout(m_railDates);
+    railColumn->addStretch(1);
+    body->addWidget(rail);
+    auto* divider = new QWidget(frame);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(AppColor::borderSoft().name(QColor::HexArgb)));
+    body->addWidget(divider);
+    m_reading = DrawerPainting::scrollArea(frame, true);
+    m_reading->setWidgetResizable(true);
+    body->addWidget(m_reading, 1);
+    column->addLayout(body, 1);
+
+    // Counts follow every save; the rows keep their own text while they are on screen.
+    connect(&m_store, &AppStore::thoughtsRevisionChanged, this, &ThoughtsExpandedView::rebuildRail);
+    rebuildRail();
+    rebuildReading();
+}
+
+ThoughtsExpandedView::~ThoughtsExpandedView() = default;
+
+QSize ThoughtsExpandedView::sizeHint() const
+{
+    return { ThoughtsExpandedLayout::idealWidth, ThoughtsExpandedLayout::idealHeight };
+}
+
+ThoughtsExpandedView* ThoughtsExpandedView::present(
+    AppStore& store, QWidget* anchor, const QDateTime& fallbackDate)
+{
+    if (!anchor)
+        return nullptr;
+    if (QWidget* window = anchor->window()) {
+        if (auto* existing = window->findChild<ThoughtsExpandedView*>())
+            return existing;
+    }
+    auto* view = new ThoughtsExpandedView(store, fallbackDate);
+    WindowSheetHost::Options options;
+    options.drawsCard = false;
+    options.dismissOnEscape = false; // Escape would close before the rows commit
+    if (WindowSheetHost* host = WindowSheetHost::present(anchor, view, options)) {
+        QObject::connect(host, &WindowSheetHost::closed, &store, [&store] {
+            auto state = store.thoughtsPresentationState();
+            state.isExpanded = false;
+            store.setThoughtsPresentationState(state);
+        });
+    }
+    return view;
+}
+
+std::vector<ThoughtEditorRow*> ThoughtsExpandedView::rows() const
+{
+    std::vector<ThoughtEditorRow*> result;
+    if (m_readingContent) {
+        for (auto* row : m_readingContent->findChildren<ThoughtEditorRow*>())
+            result.push_back(row);
+    }
+    return result;
+}
+
+void ThoughtsExpandedView::commitRows()
+{
+    for (ThoughtEditorRow* row : rows())
+        row->commit();
+}
+
+void ThoughtsExpandedView::pageWeeks(int offset)
+{
+    const QDateTime moved = m_store.calendar().addingDays(7 * offset, m_weekStart);
+    if (!moved.isValid())
+        return;
+    m_weekStart = moved;
+    rebuildRail();
+}
+
+void ThoughtsExpandedView::selectAllDays()
+{
+    commitRows();
+    auto state = m_store.thoughtsPresentationState();
+    state.selectedDateKey.reset();
+    m_store.setThoughtsPresentationState(state);
+    rebuildRail();
+    rebuildReading();
+}
+
+void ThoughtsExpandedView::selectDay(const QDateTime& date)
+{
+    commitRows();
+    auto state = m_store.thoughtsPresentationState();
+    state.selectedDateKey = ActionFeedbackCalendar::dayKey(date, m_store.calendar());
+    m_store.setThoughtsPresentationState(state);
+    rebuildRail();
+    rebuildReading();
+}
+
+void ThoughtsExpandedView::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    commitRows();
+    auto state = m_store.thoughtsPresentationState();
+    state.isExpanded = false;
+    m_store.setThoughtsPresentationState(state);
+    if (WindowSheetHost::hostFor(this))
+        WindowSheetHost::dismiss(this);
+    else
+        hide();
+}
+
+void ThoughtsExpandedView::rebuildRail()
+{
+    const Calendar calendar = m_store.calendar();
+    const auto days = m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, calendar);
+    const auto& selected = m_store.thoughtsPresentationState().selectedDateKey;
+    std::size_t total = 0;
+    for (const auto& d : days)
+        total += d.items.size();
+    m_total->setText(QString::number(static_cast<qulonglong>(total)));
+    m_allDays->setLook(rowLook(!selected));
+    const QColor allColor = selected ? AppColor::textMuted() : AppColor::textPrimary();
+    for (QLabel* l : m_allDays->findChildren<QLabel*>())
+        DrawerPainting::setLabelColor(l, allColor);
+    m_weekTitle->setText(ThoughtsWeekPresentation::rangeTitle(m_weekStart, calendar));
+    while (QLayoutItem* item = m_railDates->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const QDateTime& date : ThoughtsWeekPresentation::dates(m_weekStart, calendar)) {
+        const QString key = ActionFeedbackCalendar::dayKey(date, calendar);
+        QString count;
+        for (const auto& d : days) {
+            if (d.localDateKey == key) {
+                count = QString::number(static_cast<qulonglong>(d.items.size()));
+                break;
+            }
+        }
+        auto* row = dateRow(ThoughtsDatePresentation::weekdayTitle(date, calendar),
+            ThoughtsDatePresentation::title(key), count, selected == key, this);
+        row->setObjectName(QStringLiteral("thoughts-date-") + key);
+        connect(row, &QAbstractButton::clicked, this, [this, date] { selectDay(date); });
+        m_railDates->addWidget(row);
+    }
+}
+
+void ThoughtsExpandedView::rebuildReading()
+{
+    const Calendar calendar = m_store.calendar();
+    const auto days = m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, calendar);
+    const auto& selected = m_store.thoughtsPresentationState().selectedDateKey;
+    std::vector<ThoughtDay> shown;
+    if (selected) {
+        const auto found = std::find_if(
+            days.begin(), days.end(), [&](const ThoughtDay& d) { return d.localDateKey == *selected; });
+        if (found != days.end())
+            shown.push_back(*found);
+        else
+            shown.push_back(m_store.thoughtDay(
+                ThoughtsDatePresentation::date(*selected, calendar).value_or(m_fallbackDate), calendar));
+    } else {
+        shown = days;
+    }
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(AppSpacing::x8, AppSpacing::x8, AppSpacing::x8, AppSpacing::x8);
+    column->setSpacing(0);
+    if (shown.empty()) {
+        column->addWidget(DrawerPainting::label(QStringLiteral("还没有写下的思绪"), AppUIFontSize::body,
+            QFont::Normal, AppColor::textFaint(), content));
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const ThoughtDay& day = shown[i];
+        QLabel* title = DrawerPainting::label(ThoughtsDatePresentation::title(day.localDateKey),
+            AppFontSize::xl, QFont::DemiBold, AppColor::textPrimary(), content);
+        title->setContentsMargins(0, 0, 0, AppSpacing::x5);
+        column->addWidget(title);
+        if (day.items.empty()) {
+            QLabel* none = DrawerPainting::label(QStringLiteral("这天没有写下内容"), AppUIFontSize::body,
+                QFont::Normal, AppColor::textFaint(), content);
+            none->setContentsMargins(0, 0, 0, AppSpacing::x8);
+            column->addWidget(none);
+        }
+        for (const auto& item : day.items)
+            column->addWidget(new ThoughtEditorRow(m_store, item, content));
+        if (!selected && i + 1 < shown.size()) {
+            column->addSpacing(AppSpacing::x8);
+            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
+            column->addSpacing(AppSpacing::x8);
+        }
+    }
+    column->addStretch(1);
+    content->setMaximumWidth(980 + 2 * AppSpacing::x8);
+    DrawerPainting::setScrollContent(m_reading, content);
+    m_readingContent = content;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <vector>
+
+class AppStore;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class ShellButton;
+class ThoughtEditorRow;
+
+// The large reading and editing view of the thoughts: a week date rail with day counts and
+// an all-days row beside the days' editable thoughts. The selected day lives in the store.
+class ThoughtsExpandedView : public QWidget {
+    Q_OBJECT
+public:
+    ThoughtsExpandedView(AppStore& store, const QDateTime& fallbackDate, QWidget* parent = nullptr);
+    ~ThoughtsExpandedView() override;
+
+    // Shows one expanded view over `anchor`'s window, unless that window already shows one.
+    static ThoughtsExpandedView* present(AppStore& store, QWidget* anchor, const QDateTime& fallbackDate);
+
+    QDateTime weekStart() const { return m_weekStart; }
+    void pageWeeks(int offset);
+    void selectAllDays();
+    void selectDay(const QDateTime& date);
+    // Commits every row, then closes the sheet and clears the store's expanded flag.
+    void close();
+
+    std::vector<ThoughtEditorRow*> rows() const;
+    QLabel* totalLabel() const { return m_total; }
+    QSize sizeHint() const override;
+
+private:
+    void commitRows();
+    void rebuildRail();
+    void rebuildReading();
+
+    AppStore& m_store;
+    QDateTime m_fallbackDate;
+    QDateTime m_weekStart;
+    QVBoxLayout* m_railDates = nullptr;
+    QLabel* m_weekTitle = nullptr;
+    QLabel* m_total = nullptr;
+    ShellButton* m_allDays = nullptr;
+    QScrollArea* m_reading = nullptr;
+    QWidget* m_readingContent = nullptr;
+    bool m_closing = false;
+};

@@ -1,0 +1,296 @@
+#include "ui/thoughts/ThoughtsView.h"
+
+#include "app/store/AppStore.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/thoughts/ThoughtsDatePresentation.h"
+#include "ui/thoughts/ThoughtsExpandedView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+class SegmentTrack : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(p, rect(), AppRadius::small, AppColor::raisedSurface());
+    }
+};
+
+// A clickable row sized by the layout it holds, lit under the pointer.
+class DayRowButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+
+protected:
+    void enterEvent(QEnterEvent*) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        m_hovered = false;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_hovered) {
+            QPainter p(this);
+            p.fillRect(rect(), AppColor::tint3());
+        }
+    }
+
+private:
+    bool m_hovered = false;
+};
+
+QWidget* emptyText(const QString& text, QWidget* parent)
+{
+    QLabel* label
+        = DrawerPainting::label(text, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(180);
+    label->setObjectName(QStringLiteral("thoughts-empty"));
+    return label;
+}
+
+// A label whose text is outside text that may be selected and copied.
+QLabel* readingText(const QString& text, int size, const QColor& color, QWidget* parent)
+{
+    QLabel* label = DrawerPainting::label(text, size, QFont::Normal, color, parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+ThoughtsView::ThoughtsView(AppStore& store, DateSource selectedDate, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_selectedDate(std::move(selectedDate))
+{
+    setObjectName(QStringLiteral("thoughtsView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(AppSpacing::x5, AppSpacing::x4, AppSpacing::x5, AppSpacing::x4);
+    header->setSpacing(AppSpacing::x3);
+    auto* track = new SegmentTrack(this);
+    auto* segments = new QHBoxLayout(track);
+    segments->setContentsMargins(2, 2, 2, 2);
+    segments->setSpacing(0);
+    for (int i = 0; i < 2; ++i) {
+        const auto mode = i == 0 ? ThoughtsPresentationMode::day : ThoughtsPresentationMode::recent;
+        auto* segment = new ShellButton(this);
+        segment->setText(i == 0 ? QStringLiteral("这天") : QStringLiteral("最近"));
+        segment->setObjectName(
+            i == 0 ? QStringLiteral("thoughts-mode-day") : QStringLiteral("thoughts-mode-recent"));
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(segment, &QAbstractButton::clicked, this, [this, mode] { setMode(mode); });
+        segments->addWidget(segment, 1);
+        m_segments[i] = segment;
+    }
+    header->addWidget(track, 1);
+    ShellButton::Look expandLook;
+    expandLook.foreground = AppColor::textMuted();
+    expandLook.fillHover = AppColor::controlSelected();
+    expandLook.iconSize = 13;
+    expandLook.paddingLeft = expandLook.paddingRight = 7;
+    expandLook.fixedHeight = 28;
+    auto* expandButton
+        = new ShellButton(QString(), QStringLiteral("arrow.up.left.and.arrow.down.right"), expandLook, this);
+    expandButton->setFixedSize(28, 28);
+    expandButton->setToolTip(QStringLiteral("展开思绪"));
+    expandButton->setAccessibleName(QStringLiteral("展开思绪"));
+    expandButton->setObjectName(QStringLiteral("thoughts-expand"));
+    connect(expandButton, &QAbstractButton::clicked, this, &ThoughtsView::expand);
+    header->addWidget(expandButton);
+    column->addLayout(header);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
+    m_scroll = DrawerPainting::scrollArea(this, false);
+    m_scroll->setWidgetResizable(true);
+    column->addWidget(m_scroll, 1);
+
+    m_mode = m_store.thoughtsPresentationState().mode;
+    for (auto signal :
+        { &AppStore::thoughtsRevisionChanged, &AppStore::todayFlowChanged, &AppStore::actionTodosChanged })
+        connect(&m_store, signal, this, &ThoughtsView::scheduleRebuild);
+    connect(&m_store, &AppStore::thoughtsPresentationStateChanged, this, &ThoughtsView::presentIfExpanded);
+    rebuild();
+}
+
+void ThoughtsView::setMode(ThoughtsPresentationMode mode)
+{
+    if (m_mode != mode) {
+        m_mode = mode;
+        scheduleRebuild();
+    }
+    auto state = m_store.thoughtsPresentationState();
+    state.mode = mode;
+    m_store.setThoughtsPresentationState(state);
+}
+
+void ThoughtsView::expand()
+{
+    auto state = m_store.thoughtsPresentationState();
+    state.mode = m_mode;
+    state.selectedDateKey.reset();
+    state.isExpanded = true;
+    m_store.setThoughtsPresentationState(state);
+    presentIfExpanded();
+}
+
+void ThoughtsView::openDay(const QString& localDateKey)
+{
+    auto state = m_store.thoughtsPresentationState();
+    state.selectedDateKey = localDateKey;
+    state.mode = ThoughtsPresentationMode::recent;
+    state.isExpanded = true;
+    m_store.setThoughtsPresentationState(state);
+    presentIfExpanded();
+}
+
+void ThoughtsView::presentIfExpanded()
+{
+    // A hidden panel never presents: one sheet per window, from the panel on screen.
+    if (!m_store.thoughtsPresentationState().isExpanded || !isVisible())
+        return;
+    ThoughtsExpandedView::present(
+        m_store, this, m_selectedDate ? m_selectedDate() : m_store.todayFlow().date);
+}
+
+void ThoughtsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_mode != m_store.thoughtsPresentationState().mode) {
+        m_mode = m_store.thoughtsPresentationState().mode;
+        scheduleRebuild();
+    }
+}
+
+void ThoughtsView::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildScheduled)
+            rebuild();
+    });
+}
+
+void ThoughtsView::flush()
+{
+    if (m_rebuildScheduled)
+        rebuild();
+}
+
+void ThoughtsView::rebuild()
+{
+    m_rebuildScheduled = false;
+    for (int i = 0; i < 2; ++i) {
+        const bool selected = (i == 0) == (m_mode == ThoughtsPresentationMode::day);
+        ShellButton::Look look;
+        look.font = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
+        look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
+        look.fill = selected ? AppColor::controlSelected() : QColor();
+        look.fillHover = selected ? AppColor::controlSelected() : AppColor::controlTrack();
+        look.radius = AppRadius::small;
+        look.fixedHeight = 28;
+        m_segments[i]->setLook(look);
+    }
+    const Calendar calendar = m_store.calendar();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, AppSpacing::x8);
+    column->setSpacing(0);
+    if (m_mode == ThoughtsPresentationMode::day) {
+        const ThoughtDay day
+            = m_store.thoughtDay(m_selectedDate ? m_selectedDate() : m_store.todayFlow().date, calendar);
+        if (day.items.empty())
+            column->addWidget(emptyText(QStringLiteral("这天没有写下内容"), content));
+        for (const auto& item : day.items) {
+            auto* row = new QWidget(content);
+            auto* lines = new QVBoxLayout(row);
+            lines->setContentsMargins(0, AppSpacing::x5, 0, AppSpacing::x5);
+            lines->setSpacing(AppSpacing::x2);
+            auto* source = new QHBoxLayout;
+            source->setSpacing(AppSpacing::x2);
+            auto* icon = new QLabel(row);
+            icon->setPixmap(AppIcons::symbol(ThoughtsPanelPresentation::iconName(item.kind),
+                AppColor::textMuted(), 12, devicePixelRatioF()));
+            source->addWidget(icon);
+            source->addWidget(DrawerPainting::label(item.sourceTitle, AppUIFontSize::caption, QFont::Medium,
+                                  AppColor::textMuted(), row),
+                1);
+            lines->addLayout(source);
+            QLabel* text = readingText(item.primaryText, AppUIFontSize::body, AppColor::textPrimary(), row);
+            text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 8 + 4);
+            lines->addWidget(text);
+            column->addWidget(row);
+            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
+        }
+    } else {
+        const auto days = m_store.recentThoughtDays(ThoughtsPresentationState::recentDayLimit, calendar);
+        if (days.empty())
+            column->addWidget(emptyText(QStringLiteral("还没有写下的思绪"), content));
+        for (const auto& day : days) {
+            auto* button = new DayRowButton(content);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            button->setObjectName(QStringLiteral("thoughts-day-") + day.localDateKey);
+            auto* lines = new QVBoxLayout(button);
+            lines->setContentsMargins(0, AppSpacing::x4, 0, AppSpacing::x4);
+            lines->setSpacing(AppSpacing::x2);
+            auto* heading = new QHBoxLayout;
+            heading->addWidget(DrawerPainting::label(ThoughtsDatePresentation::title(day.localDateKey),
+                AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), button));
+            heading->addStretch(1);
+            QLabel* count = DrawerPainting::label(ThoughtsPanelPresentation::countText(day.items.size()),
+                AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), button);
+            count->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
+            heading->addWidget(count);
+            lines->addLayout(heading);
+            lines->addWidget(DrawerPainting::label(ThoughtsPanelPresentation::sourceSummary(day),
+                AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), button));
+            QLabel* preview
+                = DrawerPainting::label(day.items.empty() ? QString() : day.items.front().primaryText,
+                    AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), button);
+            preview->setWordWrap(true);
+            preview->setMaximumHeight(QFontMetrics(preview->font()).lineSpacing() * 2 + 2);
+            lines->addWidget(preview);
+            for (QLabel* l : button->findChildren<QLabel*>())
+                l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            const QString key = day.localDateKey;
+            connect(button, &QAbstractButton::clicked, this, [this, key] { openDay(key); });
+            column->addWidget(button);
+            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
+        }
+    }
+    column->addStretch(1);
+    DrawerPainting::setScrollContent(m_scroll, content);
+    m_content = content;
+}
+
+void ThoughtsView::paintEvent(QPaintEvent*) { }

@@ -1,0 +1,224 @@
+#include "../drawer/DrawerStoreFixture.h"
+
+#include "persistence/LocalSQLiteDatabase.h"
+
+#include "ui/projects/NewProjectSheet.h"
+#include "ui/projects/ProjectConfirmationSheet.h"
+#include "ui/projects/ProjectControls.h"
+#include "ui/projects/ProjectDetailModal.h"
+#include "ui/projects/ProjectLedger.h"
+#include "ui/projects/ProjectView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The Project page over the real store and a database file: every control acts through
+// the store, and what it did is in the file.
+
+namespace {
+
+class ProjectPage : public ::testing::Test, protected DrawerStoreFixture {
+protected:
+    void SetUp() override
+    {
+        store = makeStore();
+        window.resize(1200, 860);
+        page = new ProjectView(*store, std::nullopt, &window);
+        page->resize(window.size());
+        window.show();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        page->flushRebuild();
+    }
+
+    Theme create(const QString& name)
+    {
+        auto t = store->createProject(name, ThemeColorToken::research);
+        EXPECT_TRUE(t.has_value());
+        settle();
+        return t.value_or(Theme {});
+    }
+
+    ProjectLedgerRow* row(const QString& name)
+    {
+        for (auto* r : page->rows()) {
+            if (r->openButton()->accessibleName().startsWith(name + QStringLiteral("，")))
+                return r;
+        }
+        return nullptr;
+    }
+
+    std::optional<ProjectCatalogRecord> stored(const QUuid& id)
+    {
+        for (const auto& r : openRepository()->loadProjectCatalog()) {
+            if (r.id == id)
+                return r;
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<AppStore> store;
+    QWidget window;
+    ProjectView* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProjectPage, TheShellShowsThisPageForTheProjectSection)
+{
+    QWidget* made = ShellPages::standard().makeSection(ShellSection::project, *store, &window);
+    EXPECT_NE(qobject_cast<ProjectView*>(made), nullptr);
+    delete made;
+}
+
+TEST_F(ProjectPage, TheNewProjectSheetCreatesAndWarnsOfADuplicate)
+{
+    create(QStringLiteral("Café"));
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    NewProjectSheet* sheet = page->newProjectSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->window(), &window); // drawn inside the window
+    sheet->nameField()->setText(QStringLiteral("CAFE"));
+    EXPECT_TRUE(sheet->duplicateWarning()->isVisible());
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    sheet->nameField()->setText(QStringLiteral("  Alpha\n"));
+    EXPECT_FALSE(sheet->duplicateWarning()->isVisible());
+    QTest::mouseClick(sheet->swatches()->button(ThemeColorToken::plum), Qt::LeftButton);
+    QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+    settle();
+    const auto catalog = openRepository()->loadProjectCatalog();
+    ASSERT_EQ(catalog.size(), 2u);
+    const auto alpha = std::find_if(
+        catalog.begin(), catalog.end(), [](const auto& r) { return r.name == QStringLiteral("Alpha"); });
+    ASSERT_NE(alpha, catalog.end());
+    EXPECT_EQ(alpha->colorToken, ThemeColorToken::plum);
+    EXPECT_EQ(page->newProjectSheet(), nullptr);
+    EXPECT_NE(row(QStringLiteral("Alpha")), nullptr);
+}
+
+TEST_F(ProjectPage, TheDetailRenamesEndsRestartsAndDeletesThroughTheStore)
+{
+    const Theme alpha = create(QStringLiteral("Alpha"));
+    ASSERT_NE(row(QStringLiteral("Alpha")), nullptr);
+    QTest::mouseClick(row(QStringLiteral("Alpha"))->openButton(), Qt::LeftButton);
+    settle();
+    ProjectDetailModal* modal = page->detailModal();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_TRUE(modal->detail().has_value());
+
+    // Rename in place; Return commits once, the focus loss after it changes nothing.
+    QTest::mouseClick(modal->nameChip(), Qt::LeftButton);
+    ASSERT_TRUE(modal->isEditingName());
+    modal->nameField()->setText(QStringLiteral("  Beta "));
+    QTest::keyClick(modal->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(stored(alpha.id)->name, QStringLiteral("Beta"));
+    EXPECT_FALSE(modal->isEditingName());
+
+    // Ending asks first; cancel changes nothing.
+    QTest::mouseClick(modal->lifecycleButton(), Qt::LeftButton);
+    ASSERT_NE(page->confirmation(), nullptr);
+    QTest::mouseClick(page->confirmation()->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(stored(alpha.id)->status, ProjectLifecycleStatus::ongoing);
+    QTest::mouseClick(modal->lifecycleButton(), Qt::LeftButton);
+    QTest::mouseClick(page->confirmation()->actionButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(stored(alpha.id)->status, ProjectLifecycleStatus::ended);
+    EXPECT_EQ(page->status(), ProjectLifecycleStatus::ended);
+    ASSERT_EQ(page->detailModal(), modal);
+
+    // Restarting asks nothing.
+    QTest::mouseClick(modal->lifecycleButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page->confirmation(), nullptr);
+    EXPECT_EQ(stored(alpha.id)->status, ProjectLifecycleStatus::ongoing);
+    EXPECT_EQ(page->status(), ProjectLifecycleStatus::ongoing);
+
+    QTest::mouseClick(modal->deleteButton(), Qt::LeftButton);
+    ASSERT_NE(page->confirmation(), nullptr);
+    QTest::mouseClick(page->confirmation()->actionButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(stored(alpha.id).has_value());
+    EXPECT_EQ(page->detailModal(), nullptr);
+    EXPECT_FALSE(page->selectedProjectID().has_value());
+}
+
+TEST_F(ProjectPage, TheColourAndStatusControlsChangeTheStoredProject)
+{
+    const Theme alpha = create(QStringLiteral("Alpha"));
+    ProjectLedgerRow* alphaRow = row(QStringLiteral("Alpha"));
+    ASSERT_NE(alphaRow, nullptr);
+    QTest::mouseClick(alphaRow->statusSelect(), Qt::LeftButton);
+    ASSERT_NE(alphaRow->statusSelect()->popup(), nullptr);
+    alphaRow->statusSelect()->choose(ProjectLifecycleStatus::ended);
+    settle();
+    EXPECT_EQ(stored(alpha.id)->status, ProjectLifecycleStatus::ended);
+    EXPECT_EQ(page->status(), ProjectLifecycleStatus::ongoing); // the tab stays
+    EXPECT_EQ(row(QStringLiteral("Alpha")), nullptr);
+    ASSERT_NE(page->emptyStateLabel(), nullptr);
+    EXPECT_EQ(page->emptyStateLabel()->text(), QStringLiteral("这里还没有进行中的 Project"));
+
+    QTest::mouseClick(page->tabButton(ProjectLifecycleStatus::ended), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(row(QStringLiteral("Alpha"))->openButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(page->detailModal(), nullptr);
+    QTest::mouseClick(page->detailModal()->colorSelect(), Qt::LeftButton);
+    ASSERT_NE(page->detailModal()->colorSelect()->popup(), nullptr);
+    page->detailModal()->colorSelect()->choose(ThemeColorToken::lime);
+    settle();
+    EXPECT_EQ(stored(alpha.id)->colorToken, ThemeColorToken::lime);
+    QTest::mouseClick(page->detailModal()->closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page->detailModal(), nullptr);
+}
+
+TEST_F(ProjectPage, AFailedDetailLoadOffersARetry)
+{
+    const Theme alpha = create(QStringLiteral("Alpha"));
+    {
+        LocalSQLiteDatabase db(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        db.executeBatch(QStringLiteral("ALTER TABLE time_blocks RENAME TO time_blocks_away;"));
+    }
+    QTest::mouseClick(row(QStringLiteral("Alpha"))->openButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(page->detailModal(), nullptr);
+    ASSERT_NE(page->detailModal()->retryButton(), nullptr);
+    {
+        LocalSQLiteDatabase db(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        db.executeBatch(QStringLiteral("ALTER TABLE time_blocks_away RENAME TO time_blocks;"));
+    }
+    QTest::mouseClick(page->detailModal()->retryButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(page->detailModal()->detail().has_value());
+    EXPECT_EQ(page->detailModal()->retryButton(), nullptr);
+    EXPECT_TRUE(store->projectDetails().contains(alpha.id));
+}
+
+TEST_F(ProjectPage, SearchFiltersWithoutChangingTheCounts)
+{
+    create(QStringLiteral("Alpha"));
+    create(QStringLiteral("Beta"));
+    page->setQuery(QStringLiteral("ALP"));
+    settle();
+    ASSERT_EQ(page->rows().size(), 1u);
+    EXPECT_TRUE(page->tabButton(ProjectLifecycleStatus::ongoing)->text().endsWith(QStringLiteral("2")));
+    page->setQuery(QStringLiteral("zzz"));
+    settle();
+    ASSERT_NE(page->emptyStateLabel(), nullptr);
+    EXPECT_EQ(page->emptyStateLabel()->text(), QStringLiteral("没有匹配的 Project"));
+}

@@ -1,0 +1,239 @@
+// Renders the Project, 思绪 and 记录 screens to PNG files when PALLAMO_SCREENSHOT_DIR names a
+// folder (scripts/screenshot-projects); otherwise every case is skipped.
+#include "../drawer/DrawerScreenshotSupport.h"
+#include "../drawer/DrawerStoreFixture.h"
+
+#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "ui/projects/NewProjectSheet.h"
+#include "ui/projects/ProjectDetailModal.h"
+#include "ui/projects/ProjectLedger.h"
+#include "ui/projects/ProjectView.h"
+#include "ui/records/RecordsView.h"
+#include "ui/thoughts/ThoughtsExpandedView.h"
+#include "ui/thoughts/ThoughtsView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Screens : public ::testing::Test, protected DrawerStoreFixture {
+protected:
+    void SetUp() override
+    {
+        dir = DrawerScreenshotSupport::outputFolder();
+        if (dir.isEmpty())
+            GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+        DrawerScreenshotSupport::prepareApplication();
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        store = makeStore();
+        loadToday(*store);
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    void sampleProjects()
+    {
+        const char* names[] = { "Pallamo 桌面版", "写作计划", "Research notes", "客户沟通", "学习 Rust" };
+        const ThemeColorToken colors[] = { ThemeColorToken::focus, ThemeColorToken::orange,
+            ThemeColorToken::research, ThemeColorToken::communication, ThemeColorToken::lime };
+        std::vector<Theme> themes;
+        for (int i = 0; i < 5; ++i)
+            themes.push_back(*store->createProject(QString::fromUtf8(names[i]), colors[i]));
+        auto day = store->todayFlow();
+        auto block = [&](const char* title, int h0, int m0, int h1, int m1, const Theme& theme) {
+            TimeBlock b;
+            b.id = QUuid::createUuidV5(QUuid(), QString::fromUtf8(title));
+            b.title = QString::fromUtf8(title);
+            b.startAt = at(h0, m0);
+            b.endAt = at(h1, m1);
+            b.theme = theme;
+            b.state = TimeBlockState::confirmed;
+            return b;
+        };
+        day.blocks = { block("整理发布说明", 8, 30, 9, 45, themes[0]),
+            block("修复时间线缩放", 9, 45, 11, 0, themes[0]), block("第三章初稿", 11, 0, 12, 10, themes[1]) };
+        day.blocks[1].secondaryProjectAllocation = TimeBlockProjectAllocation { themes[2], 0.25 };
+        day.blocks[1].userNote = QStringLiteral("缩放时保持选中块居中，明天再看一下触控板手势。");
+        openRepository()->save(day);
+        loadToday(*store);
+        store->setProjectStatus(themes[4].id, ProjectLifecycleStatus::ended);
+        store->reloadWeekPlan(now, now, calendar());
+    }
+
+    void sampleEvents()
+    {
+        auto repo = openRepository();
+        auto add = [&](const char* id, CapturedActivityEventType type, int h0, int m0, int h1, int m1,
+                       const char* app, const char* bundle, const char* title, const char* url = nullptr) {
+            CapturedActivityEvent e;
+            e.id = QUuid::createUuidV5(QUuid(), QString::fromLatin1(id));
+            e.eventType = type;
+            e.startedAt = at(h0, m0);
+            e.endedAt = at(h1, m1);
+            if (app)
+                e.appName = QString::fromUtf8(app);
+            if (bundle)
+                e.bundleId = QString::fromUtf8(bundle);
+            if (title)
+                e.windowTitle = QString::fromUtf8(title);
+            if (url)
+                e.url = QUrl(QString::fromUtf8(url));
+            if (type == CapturedActivityEventType::idle)
+                e.idleSeconds = 312;
+            repo->appendActivityEvent(e);
+        };
+        add("1", CapturedActivityEventType::appActive, 8, 30, 9, 12, "Code", "code",
+            "timeline.cpp — pallamo");
+        add("2", CapturedActivityEventType::urlActive, 9, 12, 9, 31, "Firefox", "org.mozilla.firefox",
+            "Qt Documentation", "https://doc.qt.io");
+        add("3", CapturedActivityEventType::idle, 9, 31, 9, 37, "Idle", nullptr, nullptr);
+        add("4", CapturedActivityEventType::appActive, 9, 37, 9, 58, "Terminal", "org.gnome.Terminal",
+            "build.log");
+        add("5", CapturedActivityEventType::lockScreen, 9, 58, 10, 0, nullptr, nullptr, nullptr);
+        loadToday(*store);
+    }
+
+    void save(QWidget& w, const QString& name)
+    {
+        DrawerScreenshotSupport::save(&w, dir + QLatin1Char('/') + name);
+    }
+
+    QString dir;
+    std::unique_ptr<AppStore> store;
+};
+
+} // namespace
+
+TEST_F(Screens, ProjectPageAtItsWidths)
+{
+    sampleProjects();
+    for (int width : { 719, 720, 840, 940 }) {
+        QWidget window;
+        window.resize(width, 560);
+        auto* page = new ProjectView(*store, std::nullopt, &window);
+        page->resize(window.size());
+        window.show();
+        settle();
+        page->flushRebuild();
+        save(window, QStringLiteral("project-%1.png").arg(width));
+    }
+}
+
+TEST_F(Screens, ProjectDetailConfirmationAndNewProjectSheet)
+{
+    sampleProjects();
+    QWidget window;
+    window.resize(1280, 860);
+    auto* page = new ProjectView(*store, std::nullopt, &window);
+    page->resize(window.size());
+    window.show();
+    settle();
+    page->select(store->projectCatalog().front());
+    settle();
+    save(window, QStringLiteral("project-detail.png"));
+    page->requestDelete(store->projectCatalog().front());
+    settle();
+    save(window, QStringLiteral("project-delete-confirmation.png"));
+    page->closeDetail();
+    settle();
+    QWidget window2;
+    window2.resize(1000, 700);
+    auto* page2 = new ProjectView(*store, std::nullopt, &window2);
+    page2->resize(window2.size());
+    window2.show();
+    settle();
+    page2->openNewProject();
+    page2->newProjectSheet()->nameField()->setText(QStringLiteral("写作计划"));
+    settle();
+    save(window2, QStringLiteral("project-new-duplicate.png"));
+}
+
+TEST_F(Screens, ThoughtsPanelAndExpandedView)
+{
+    sampleProjects();
+    store->saveMorningThought(
+        QStringLiteral("先把发布说明收尾，再安心写第三章。\n午后不要开会。"), now, now, calendar());
+    store->saveMorningThought(
+        QStringLiteral("昨天的想法：周末整理一下书架。"), now.addDays(-1), now, calendar());
+    for (auto mode : { ThoughtsPresentationMode::day, ThoughtsPresentationMode::recent }) {
+        QWidget window;
+        window.resize(360, 640);
+        window.setStyleSheet(QStringLiteral("background: #0E1215;"));
+        auto* panel = new ThoughtsView(
+            *store, [this] { return store->todayFlow().date; }, &window);
+        panel->resize(window.size());
+        window.show();
+        panel->setMode(mode);
+        settle();
+        panel->flush();
+        save(window,
+            mode == ThoughtsPresentationMode::day ? QStringLiteral("thoughts-day.png")
+                                                  : QStringLiteral("thoughts-recent.png"));
+    }
+    QWidget window;
+    window.resize(1400, 900);
+    auto* panel = new ThoughtsView(
+        *store, [this] { return store->todayFlow().date; }, &window);
+    panel->resize(360, 900);
+    window.show();
+    panel->expand();
+    settle();
+    save(window, QStringLiteral("thoughts-expanded.png"));
+    if (auto* expanded = window.findChild<ThoughtsExpandedView*>())
+        expanded->close();
+    settle();
+}
+
+TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
+{
+    sampleEvents();
+    auto shot = [&](const QString& name, const std::function<void(RecordsView&)>& prepare) {
+        QWidget window;
+        window.resize(1100, 640);
+        auto* page = new RecordsView(*store, &window);
+        page->resize(window.size());
+        window.show();
+        prepare(*page);
+        settle();
+        page->flush();
+        settle();
+        save(window, name);
+    };
+    shot(QStringLiteral("records.png"), [](RecordsView&) {});
+    shot(QStringLiteral("records-search.png"), [](RecordsView& p) { p.setSearchText(QStringLiteral("qt")); });
+    shot(QStringLiteral("records-no-match.png"),
+        [](RecordsView& p) { p.setSearchText(QStringLiteral("没有这个")); });
+    store->selectZedeRiviDay(calendar().addingDays(-3, now), now, calendar());
+    shot(QStringLiteral("records-empty-day.png"), [](RecordsView&) {});
+    loadToday(*store);
+    // The category menu as it opens over its row.
+    QWidget window;
+    window.resize(1100, 640);
+    auto* page = new RecordsView(*store, &window);
+    page->resize(window.size());
+    window.show();
+    settle();
+    page->flush();
+    settle();
+    QMenu* menu = page->buildCategoryMenu(2, &window);
+    ASSERT_NE(menu, nullptr);
+    menu->setWindowFlags(Qt::Widget);
+    menu->setParent(&window);
+    menu->move(560, 130);
+    menu->show();
+    settle();
+    save(window, QStringLiteral("records-menu.png"));
+}

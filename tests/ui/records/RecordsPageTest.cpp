@@ -1,0 +1,141 @@
+#include "../drawer/DrawerStoreFixture.h"
+
+#include "ui/records/RecordsEventModel.h"
+#include "ui/records/RecordsView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/style/AppColor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+// The 记录 page over the real store and a database file.
+
+namespace {
+
+class RecordsPage : public ::testing::Test, protected DrawerStoreFixture {
+protected:
+    void SetUp() override
+    {
+        appendCode(QStringLiteral("a"), at(9, 0), at(9, 40));
+        appendCode(QStringLiteral("b"), at(9, 40), at(9, 55));
+        store = makeStore();
+        loadToday(*store);
+        page = std::make_unique<RecordsView>(*store);
+        page->resize(1000, 700);
+        page->flush();
+    }
+
+    void appendCode(const QString& name, const QDateTime& start, const QDateTime& end)
+    {
+        CapturedActivityEvent e;
+        e.id = QUuid::createUuidV5(QUuid(), name);
+        e.eventType = CapturedActivityEventType::appActive;
+        e.startedAt = start;
+        e.endedAt = end;
+        e.appName = QStringLiteral("Code");
+        e.bundleId = QStringLiteral("code");
+        e.windowTitle = QStringLiteral("draft.md");
+        openRepository()->appendActivityEvent(e);
+    }
+
+    QAction* action(QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<RecordsView> page;
+};
+
+} // namespace
+
+TEST_F(RecordsPage, TheShellShowsThisPageForTheRecordsSection)
+{
+    std::unique_ptr<QWidget> made(ShellPages::standard().makeSection(ShellSection::records, *store, nullptr));
+    EXPECT_NE(qobject_cast<RecordsView*>(made.get()), nullptr);
+}
+
+TEST_F(RecordsPage, ListsTheDayNewestFirstAndSearches)
+{
+    ASSERT_EQ(page->model()->rowCount(), 3);
+    EXPECT_EQ(page->model()->rowKind(0), RecordsEventModel::RowKind::divider);
+    EXPECT_EQ(page->model()->item(1)->startedAt, at(9, 40));
+    EXPECT_EQ(page->model()->item(1)->durationText, QStringLiteral("15m 0s"));
+    page->setSearchText(QStringLiteral("nothing like it"));
+    page->flush();
+    EXPECT_EQ(page->model()->rowKind(1), RecordsEventModel::RowKind::empty);
+    EXPECT_EQ(page->model()->emptyState().title, QStringLiteral("没有匹配的活动"));
+}
+
+TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
+{
+    std::unique_ptr<QMenu> menu(page->buildCategoryMenu(1, nullptr));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(action(menu.get(), QStringLiteral("恢复自动判断")), nullptr);
+    QAction* writing = action(menu.get(), QStringLiteral("写作"));
+    ASSERT_NE(writing, nullptr);
+    writing->trigger();
+    page->flush();
+    EXPECT_EQ(page->model()->item(1)->recognitionText, QStringLiteral("个人规则"));
+    EXPECT_FALSE(store->appCategorySaveError().has_value());
+    EXPECT_FALSE(openRepository()->loadRecognitionRules().empty());
+
+    // The next draft of the day labels the unedited Code-only block as writing.
+    now = at(10, 5);
+    store->reloadCapturedActivityEvents(now);
+    bool labelled = false;
+    for (const TimeBlock& block : store->todayFlow().blocks) {
+        if (!block.isUserEdited && block.startAt < at(9, 55))
+            labelled = labelled || block.label == TimeBlockLabel::writing;
+    }
+    EXPECT_TRUE(labelled);
+
+    std::unique_ptr<QMenu> again(page->buildCategoryMenu(1, nullptr));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(action(again.get(), QStringLiteral("写作"))->isChecked());
+    ASSERT_NE(action(again.get(), QStringLiteral("恢复自动判断")), nullptr);
+    action(again.get(), QStringLiteral("恢复自动判断"))->trigger();
+    page->flush();
+    EXPECT_NE(page->model()->item(1)->recognitionText, QStringLiteral("个人规则"));
+}
+
+TEST_F(RecordsPage, DaysMoveBackButNeverPastToday)
+{
+    EXPECT_FALSE(page->canSelectNextDay());
+    EXPECT_FALSE(page->nextDayButton()->isEnabled());
+    const QDateTime today = store->todayFlow().date;
+    page->selectDay(1);
+    EXPECT_EQ(store->todayFlow().date, today);
+    page->selectDay(-1);
+    page->flush();
+    EXPECT_EQ(store->todayFlow().date, calendar().addingDays(-1, today));
+    EXPECT_FALSE(store->followsCurrentEvidenceDay());
+    EXPECT_TRUE(page->nextDayButton()->isEnabled());
+    EXPECT_EQ(page->model()->rowKind(1), RecordsEventModel::RowKind::empty);
+    // The calendar refuses tomorrow and takes today.
+    EXPECT_FALSE(page->chooseDate(QDate(2026, 3, 6)));
+    EXPECT_TRUE(page->chooseDate(QDate(2026, 3, 5)));
+    EXPECT_EQ(store->todayFlow().date, today);
+    EXPECT_TRUE(store->followsCurrentEvidenceDay());
+}
+
+TEST_F(RecordsPage, TheStatusLineTellsCaptureAndAFailedCategorySave)
+{
+    ActivityCaptureStatus status;
+    status.isRunning = true;
+    status.access = ActivityCaptureAccess::limited;
+    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::warning());
+    status.isRunning = false;
+    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::textFaint());
+    EXPECT_TRUE(page->statusLabel()->text().startsWith(QStringLiteral("记录状态：")));
+    EXPECT_TRUE(page->errorLabel()->isHidden());
+}
