@@ -422,6 +422,17 @@ TEST_F(DayPlanViewTest, Screenshots)
     store->setWeekPlanContexts({ goal });
     store->createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
 
+    // A connected calendar with today's events (Shanghai; now is 10:00).
+    QTemporaryDir calendars;
+    QFile ics(calendars.filePath(QStringLiteral("工作.ics")));
+    ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+    ics.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:工作\r\n"
+              "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:产品例会\r\nDTSTART;TZID=Asia/Shanghai:20260305T093000\r\nDTEND;TZID=Asia/Shanghai:20260305T101500\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:与设计团队评审新版日程面板和拖放交互的细节\r\nDTSTART;TZID=Asia/Shanghai:20260305T140000\r\nDURATION:PT1H30M\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:c\r\nSUMMARY:夜间部署\r\nDTSTART;TZID=Asia/Shanghai:20260305T223000\r\nDTEND;TZID=Asia/Shanghai:20260306T013000\r\nEND:VEVENT\r\n"
+              "END:VCALENDAR\r\n");
+    ics.close();
+    store->userDefaults().setValue(QString::fromLatin1(DayPlanCalendarPanel::sourcesKey), QStringList { ics.fileName() });
     store->reloadDayPlanSelection(now, now, calendar());
     for (DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext, DayPlanContextSource::calendar,
              DayPlanContextSource::todos }) {
