@@ -125,6 +125,35 @@ TEST_F(DayPlanViewTest, SourceCardsAddRemoveAndGiveUpTodosOfToday)
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("今天还没有 Todo"); }));
 }
 
+TEST_F(DayPlanViewTest, LastNightsHandoffOffersItsTodosUntilTheyArePlanned)
+{
+    const ActionTodo handed = todo(QStringLiteral("handed over"));
+    store->removeFromDayPlan(handed.id, std::nullopt, now, calendar());
+    DailyReview review;
+    review.id = QUuid::createUuid();
+    review.localDateKey = ActionFeedbackCalendar::dayKey(calendar().addingDays(-1, now), calendar());
+    review.lastCompletedAt = calendar().addingDays(-1, now).addSecs(12 * 3600); // 22:00 local
+    review.signalText = QStringLiteral("<i>slow start</i>");
+    review.additionalTodoIDs = { handed.id };
+    store->setPreviousDailyReview(review);
+    auto view = page();
+    settle();
+    auto labels = visible<QLabel>(view->contextView());
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("昨晚 · 22:00"); }));
+    const auto words = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("<i>slow start</i>"); });
+    ASSERT_NE(words, labels.end());
+    EXPECT_EQ((*words)->textFormat(), Qt::PlainText);
+    auto cards = visible<DayPlanSourceCard>(view->contextView());
+    ASSERT_EQ(cards.size(), 1U);
+    EXPECT_EQ(cards[0]->inputs().originText, QStringLiteral("来自昨晚"));
+    EXPECT_EQ(cards[0]->dropButton(), nullptr); // the confirmation action only
+    QTest::mouseClick(cards[0]->planButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(store->dayPlanSelection().contains(handed.id));
+    labels = visible<QLabel>(view->contextView());
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("昨晚留下的 Todo 已放入今天"); }));
+}
+
 TEST_F(DayPlanViewTest, EditingFromTheContextSavesTitleAndNoteThroughTheComposer)
 {
     const ActionTodo planned = todo(QStringLiteral("draft"));
