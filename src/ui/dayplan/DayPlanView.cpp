@@ -158,10 +158,8 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     column->addWidget(m_board, 1);
     row->addWidget(main, 1);
 
-    DayPlanContextInputs inputs;
-    m_context = new DayPlanContextView(m_store, inputs, DayPlanPageRules::contextWidth(width()), this);
+    m_context = new DayPlanContextView(m_store, contextInputs(), DayPlanPageRules::contextWidth(width()), this);
     row->addWidget(m_context);
-    refreshContext();
 
     m_composerScrim = new Scrim([this] { closeComposer(); }, this);
     DayPlanQuickComposer::Options composerOptions;
@@ -242,7 +240,9 @@ void DayPlanView::refreshHeader()
     row->insertWidget(nearby ? row->count() : 2, m_lens);
 }
 
-void DayPlanView::refreshContext()
+void DayPlanView::refreshContext() { m_context->setInputs(contextInputs()); }
+
+DayPlanContextInputs DayPlanView::contextInputs()
 {
     DayPlanContextInputs inputs;
     inputs.selectedDate = m_selectedDate;
@@ -251,7 +251,7 @@ void DayPlanView::refreshContext()
     inputs.editTodo = [this](const ActionTodo& todo) { openSourceTodoEditor(todo); };
     inputs.beginDrag = [this](const QUuid& id) { return beginDrag(id); };
     inputs.openWeeklyTodoComposer = [this](const ProjectWeeklyContext& goal) { openWeeklyTodoComposer(goal); };
-    m_context->setInputs(std::move(inputs));
+    return inputs;
 }
 
 void DayPlanView::selectDate(const QDateTime& date)
