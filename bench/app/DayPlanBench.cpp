@@ -23,7 +23,8 @@ struct PlannedDays {
     PlannedDays()
     {
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
-        const SQLiteZedeRiviRepository::Environment environment { [this] { return clock; }, [] { return shanghai(); }, nullptr };
+        const SQLiteZedeRiviRepository::Environment environment { [this] { return clock; },
+            [] { return shanghai(); }, nullptr };
         {
             SQLiteZedeRiviRepository repository(path, environment);
             for (int i = 0; i < 5000; ++i) {
@@ -31,14 +32,16 @@ struct PlannedDays {
                 todo.id = QUuid::createUuid();
                 todo.title = QStringLiteral("todo %1").arg(i);
                 const int daysBack = i % 10 == 0 ? 0 : i % 30;
-                todo.address = ActionTodoAddress::day(ActionFeedbackCalendar::dayKey(clock.addDays(-daysBack), shanghai()));
+                todo.address = ActionTodoAddress::day(
+                    ActionFeedbackCalendar::dayKey(clock.addDays(-daysBack), shanghai()));
                 todo.state = i % 7 == 0 ? ActionTodoState::completed : ActionTodoState::open;
                 todo.createdAt = todo.updatedAt = todo.stateChangedAt = clock.addSecs(-i * 60);
                 repository.saveActionTodo(todo);
             }
         }
         AppStore::Environment env;
-        env.openRepository = [path, environment] { return std::make_shared<SQLiteZedeRiviRepository>(path, environment); };
+        env.openRepository
+            = [path, environment] { return std::make_shared<SQLiteZedeRiviRepository>(path, environment); };
         env.preferences = PreferenceSuites::inMemory();
         env.clock = [this] { return clock; };
         env.calendar = [] { return shanghai(); };
@@ -62,8 +65,17 @@ void DayPlanReload(benchmark::State& state)
     for (auto _ : state) {
         // Alternate days so every round loads from storage.
         other = !other;
-        benchmark::DoNotOptimize(d.store->reloadDayPlanSelection(other ? d.clock.addDays(-1) : d.clock, d.clock, cal));
+        benchmark::DoNotOptimize(
+            d.store->reloadDayPlanSelection(other ? d.clock.addDays(-1) : d.clock, d.clock, cal));
     }
+}
+
+// The repository's part of a reload: every todo of the profile.
+void DayPlanReloadTodoLoad(benchmark::State& state)
+{
+    auto& d = days();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.store->actionFeedbackRepository()->loadActionTodos());
 }
 
 void DayPlanGetters(benchmark::State& state)
@@ -93,10 +105,12 @@ void CalendarDayOfLargeFile(benchmark::State& state)
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
     for (int i = 0; i < 3000; ++i) {
         const QDate first = QDate(2024, 1, 1).addDays(i % 365);
-        text += "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(i) + "@bench\r\nSUMMARY:Weekly meeting number "
-            + QByteArray::number(i) + " with a long description of what it is about\r\nDESCRIPTION:"
-            + QByteArray(480, 'x') + "\r\nDTSTART;TZID=Asia/Shanghai:" + first.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T"
-            + QByteArray::number(100000 + (i % 8) * 10000) + "\r\nDURATION:PT45M\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n";
+        text += "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(i)
+            + "@bench\r\nSUMMARY:Weekly meeting number " + QByteArray::number(i)
+            + " with a long description of what it is about\r\nDESCRIPTION:" + QByteArray(480, 'x')
+            + "\r\nDTSTART;TZID=Asia/Shanghai:" + first.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T"
+            + QByteArray::number(100000 + (i % 8) * 10000)
+            + "\r\nDURATION:PT45M\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n";
     }
     text += "END:VCALENDAR\r\n";
     const Calendar cal = shanghai();
@@ -106,7 +120,9 @@ void CalendarDayOfLargeFile(benchmark::State& state)
     const ICalendarFile::Parsed parsed(text, QStringLiteral("bench"));
     for (auto _ : state) {
         if (state.range(0) == 0)
-            found = ICalendarFile::instances(text, QStringLiteral("bench"), dayStart, dayStart.addDays(1), cal).size();
+            found
+                = ICalendarFile::instances(text, QStringLiteral("bench"), dayStart, dayStart.addDays(1), cal)
+                      .size();
         else
             found = parsed.instances(dayStart, dayStart.addDays(1), cal).size();
     }
@@ -117,5 +133,6 @@ void CalendarDayOfLargeFile(benchmark::State& state)
 } // namespace
 
 BENCHMARK(DayPlanReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(DayPlanReloadTodoLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(DayPlanGetters)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CalendarDayOfLargeFile)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -150,11 +150,13 @@ DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWi
     controls->addWidget(m_segments);
     controls->addStretch(1);
     controls->addSpacing(AppSpacing::x3);
-    m_cancel = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
+    m_cancel = DayPlanControls::iconButton(
+        QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
     m_cancel->setObjectName(QStringLiteral("composerCancel"));
     connect(m_cancel, &QAbstractButton::clicked, this, &DayPlanQuickComposer::cancelRequested);
     controls->addWidget(m_cancel);
-    m_save = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加"), 34, AppColor::onAction(), AppColor::action(), this);
+    m_save = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加"), 34,
+        AppColor::onAction(), AppColor::action(), this);
     m_save->setObjectName(QStringLiteral("composerSave"));
     connect(m_save, &QAbstractButton::clicked, this, &DayPlanQuickComposer::saveRequested);
     controls->addWidget(m_save);
@@ -208,8 +210,8 @@ void DayPlanQuickComposer::refresh()
         for (const Direction& project : projects) {
             if (project.id == *m_draft.projectID) {
                 name = project.name;
-                color = AppColor::projectColor(
-                    ProjectColorPresentation::token(project, ProjectColorPresentation::resolvedTokens(projects)));
+                color = AppColor::projectColor(ProjectColorPresentation::token(
+                    project, ProjectColorPresentation::resolvedTokens(projects)));
                 break;
             }
         }
@@ -269,15 +271,16 @@ void DayPlanQuickComposer::openProjectPopover()
         column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), popover));
         column->addSpacing(AppSpacing::x1);
     };
-    connect(row(QStringLiteral("未分配"), AppColor::projectNeutral(), QString()), &QAbstractButton::clicked, this,
-        [this] { chooseProject(std::nullopt); });
+    connect(row(QStringLiteral("未分配"), AppColor::projectNeutral(), QString()), &QAbstractButton::clicked,
+        this, [this] { chooseProject(std::nullopt); });
     const auto projects = dayPlanProjects(m_store.direction().directions);
     const auto tokens = ProjectColorPresentation::resolvedTokens(projects);
     if (!projects.empty())
         divider();
     for (const Direction& project : projects) {
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
-        connect(row(project.name, color, QString()), &QAbstractButton::clicked, this, [this, id = project.id] { chooseProject(id); });
+        connect(row(project.name, color, QString()), &QAbstractButton::clicked, this,
+            [this, id = project.id] { chooseProject(id); });
     }
     divider();
     ShellButton* create = row(QStringLiteral("新建 Project"), QColor(), QStringLiteral("plus"));

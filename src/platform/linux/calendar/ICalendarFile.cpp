@@ -67,7 +67,8 @@ public:
         if (time.is_date)
             return m_calendar.date(time.year, time.month, time.day);
         if (icaltime_is_utc(time))
-            return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), Qt::UTC);
+            return QDateTime(
+                QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), Qt::UTC);
         if (zone.fileZone) {
             icaltimetype copy = time;
             return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(copy, zone.fileZone), Qt::UTC);
@@ -120,7 +121,10 @@ private:
     const Calendar& m_calendar;
 };
 
-QString instanceKey(const QString& uid, const QDateTime& start) { return uid + QLatin1Char('|') + QString::number(start.toSecsSinceEpoch()); }
+QString instanceKey(const QString& uid, const QDateTime& start)
+{
+    return uid + QLatin1Char('|') + QString::number(start.toSecsSinceEpoch());
+}
 
 } // namespace
 
@@ -163,7 +167,8 @@ Parsed::Parsed(const QByteArray& data, const QString& fallbackTitle)
 
 Parsed::~Parsed() = default;
 
-std::vector<LocalCalendarEvent> Parsed::instances(const QDateTime& from, const QDateTime& to, const Calendar& calendar) const
+std::vector<LocalCalendarEvent> Parsed::instances(
+    const QDateTime& from, const QDateTime& to, const Calendar& calendar) const
 {
     icalcomponent* rootComponent = m_data->root.get();
     const QString& calendarTitle = m_data->calendarTitle;
@@ -201,7 +206,8 @@ std::vector<LocalCalendarEvent> Parsed::instances(const QDateTime& from, const Q
         if (title.isEmpty())
             title = QStringLiteral("无标题事件");
         const bool cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
-        const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+        const bool isOverride
+            = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 
         QSet<qint64> excluded;
         for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
@@ -219,17 +225,20 @@ std::vector<LocalCalendarEvent> Parsed::instances(const QDateTime& from, const Q
                 return;
             if (!isOverride && changedInstances.contains(instanceKey(uid, instanceStart)))
                 return;
-            result.push_back(LocalCalendarEvent { uid + QLatin1Char('|') + DayPlanCalendarProjection::referenceSecondsText(instanceStart),
+            result.push_back(LocalCalendarEvent {
+                uid + QLatin1Char('|') + DayPlanCalendarProjection::referenceSecondsText(instanceStart),
                 title, instanceStart, instanceEnd, calendarTitle, isAllDay, cancelled });
         };
 
-        icalproperty* rule = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+        icalproperty* rule
+            = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
         if (!rule) {
             add(*firstStart);
             continue;
         }
         const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        std::unique_ptr<icalrecur_iterator, IteratorDeleter> iterator(icalrecur_iterator_new(recurrence, start.time));
+        std::unique_ptr<icalrecur_iterator, IteratorDeleter> iterator(
+            icalrecur_iterator_new(recurrence, start.time));
         if (!iterator) {
             add(*firstStart);
             continue;
@@ -253,8 +262,8 @@ std::vector<LocalCalendarEvent> Parsed::instances(const QDateTime& from, const Q
     return result;
 }
 
-std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle, const QDateTime& from,
-    const QDateTime& to, const Calendar& calendar)
+std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle,
+    const QDateTime& from, const QDateTime& to, const Calendar& calendar)
 {
     return Parsed(text, fallbackTitle).instances(from, to, calendar);
 }

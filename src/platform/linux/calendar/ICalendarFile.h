@@ -32,14 +32,15 @@ public:
     Parsed(const Parsed&) = delete;
     Parsed& operator=(const Parsed&) = delete;
 
-    std::vector<LocalCalendarEvent> instances(const QDateTime& from, const QDateTime& to, const Calendar& calendar) const;
+    std::vector<LocalCalendarEvent> instances(
+        const QDateTime& from, const QDateTime& to, const Calendar& calendar) const;
 
 private:
     struct Data;
     std::unique_ptr<Data> m_data;
 };
 
-std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle, const QDateTime& from,
-    const QDateTime& to, const Calendar& calendar);
+std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle,
+    const QDateTime& from, const QDateTime& to, const Calendar& calendar);
 
 } // namespace ICalendarFile
