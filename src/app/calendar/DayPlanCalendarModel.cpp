@@ -2,16 +2,17 @@
 
 #include <QFileInfo>
 
-DayPlanCalendarModel::DayPlanCalendarModel(
-    std::shared_ptr<LocalCalendarReading> reader, Clock now, Calendar calendar, WatchedPaths watchedPaths, QObject* parent)
+DayPlanCalendarModel::DayPlanCalendarModel(std::shared_ptr<LocalCalendarReading> reader, Clock now,
+    Calendar calendar, WatchedPaths watchedPaths, QObject* parent)
     : QObject(parent)
     , m_reader(std::move(reader))
     , m_now(std::move(now))
     , m_calendar(std::move(calendar))
     , m_watchedPaths(std::move(watchedPaths))
 {
-    m_state.kind = m_reader->authorization() == LocalCalendarAuthorization::notDetermined ? DayPlanCalendarPanelState::Kind::notConnected
-                                                                                       : DayPlanCalendarPanelState::Kind::loading;
+    m_state.kind = m_reader->authorization() == LocalCalendarAuthorization::notDetermined
+        ? DayPlanCalendarPanelState::Kind::notConnected
+        : DayPlanCalendarPanelState::Kind::loading;
     QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { refresh(); });
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { refresh(); });
     watch();
@@ -88,14 +89,16 @@ void DayPlanCalendarModel::connectCalendar()
         }
         const auto authorization = self->m_reader->authorization();
         if (failed) {
-            self->setState({ authorization == LocalCalendarAuthorization::noAccess ? DayPlanCalendarPanelState::Kind::unavailable
-                                                                                 : DayPlanCalendarPanelState::Kind::failed,
+            self->setState({ authorization == LocalCalendarAuthorization::noAccess
+                    ? DayPlanCalendarPanelState::Kind::unavailable
+                    : DayPlanCalendarPanelState::Kind::failed,
                 {} });
             return;
         }
         // A chooser closed without a choice leaves the calendar unconnected.
-        self->setState({ authorization == LocalCalendarAuthorization::notDetermined ? DayPlanCalendarPanelState::Kind::notConnected
-                                                                                  : DayPlanCalendarPanelState::Kind::unavailable,
+        self->setState({ authorization == LocalCalendarAuthorization::notDetermined
+                ? DayPlanCalendarPanelState::Kind::notConnected
+                : DayPlanCalendarPanelState::Kind::unavailable,
             {} });
     });
 }

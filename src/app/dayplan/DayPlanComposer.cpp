@@ -7,8 +7,8 @@
 
 namespace DayPlanComposerMutation {
 
-std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, AppStore& store, const std::optional<QDateTime>& planDate,
-    const QDateTime& now, const Calendar& calendar)
+std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, AppStore& store,
+    const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar)
 {
     const QDateTime planDay = planDate.value_or(now);
     const QString title = draft.title.trimmed();
@@ -30,8 +30,8 @@ std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, AppStore
     return id;
 }
 
-std::optional<QUuid> persistNearbyEdit(const DayPlanComposerState& draft, const QString& note, AppStore& store,
-    const QDateTime& planDate, const QDateTime& now, const Calendar& calendar)
+std::optional<QUuid> persistNearbyEdit(const DayPlanComposerState& draft, const QString& note,
+    AppStore& store, const QDateTime& planDate, const QDateTime& now, const Calendar& calendar)
 {
     const QString title = draft.title.trimmed();
     const auto trimmedNote = ActionTodo::normalizedNote(note);
@@ -40,12 +40,15 @@ std::optional<QUuid> persistNearbyEdit(const DayPlanComposerState& draft, const 
     const QUuid id = *draft.editingTodoID;
     const QString key = ActionFeedbackCalendar::dayKey(planDate, calendar);
     const auto& todos = store.actionTodos();
-    const auto todo = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id && t.address.isDay(key); });
+    const auto todo = std::find_if(
+        todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id && t.address.isDay(key); });
     if (todo == todos.end())
         return std::nullopt;
     if (todo->title == title && todo->note == trimmedNote && todo->projectID == draft.projectID)
         return id;
-    return store.updateActionTodo(id, title, std::optional<QString>(note), draft.projectID, now) ? std::optional<QUuid>(id) : std::nullopt;
+    return store.updateActionTodo(id, title, std::optional<QString>(note), draft.projectID, now)
+        ? std::optional<QUuid>(id)
+        : std::nullopt;
 }
 
 } // namespace DayPlanComposerMutation

@@ -25,7 +25,9 @@ std::optional<QString> weeklyReferenceText(const ProjectWeeklyContext& context)
 {
     if (!context.timeReferenceKind || !context.durationMinutes)
         return std::nullopt;
-    const QString lead = *context.timeReferenceKind == WeeklyTimeReferenceKind::desired ? QStringLiteral("希望投入") : QStringLiteral("最多投入");
+    const QString lead = *context.timeReferenceKind == WeeklyTimeReferenceKind::desired
+        ? QStringLiteral("希望投入")
+        : QStringLiteral("最多投入");
     return lead + QLatin1Char(' ') + durationText(*context.durationMinutes);
 }
 
@@ -34,8 +36,9 @@ QString weeklyCaption(const std::optional<QString>& projectName)
     return projectName.value_or(QStringLiteral("已移除的 Project")) + QStringLiteral(" · This Week");
 }
 
-HandoffSection handoffSection(const std::optional<DayPlanHandoffProjection>& full, const DayPlanSelection& selection,
-    std::vector<DayPlanResidualTodo> residual, bool isDailyReview, bool isEditable)
+HandoffSection handoffSection(const std::optional<DayPlanHandoffProjection>& full,
+    const DayPlanSelection& selection, std::vector<DayPlanResidualTodo> residual, bool isDailyReview,
+    bool isEditable)
 {
     HandoffSection section;
     section.shown = full;
@@ -54,7 +57,8 @@ HandoffSection handoffSection(const std::optional<DayPlanHandoffProjection>& ful
         if (isDailyReview || !full || full->todos().empty())
             section.emptyText = QStringLiteral("昨晚没有留下可用的 Todo");
         else
-            section.emptyText = isEditable ? QStringLiteral("昨晚留下的 Todo 已放入今天") : QStringLiteral("昨晚留下的 Todo 已在当日计划中");
+            section.emptyText = isEditable ? QStringLiteral("昨晚留下的 Todo 已放入今天")
+                                           : QStringLiteral("昨晚留下的 Todo 已在当日计划中");
     }
     return section;
 }

@@ -36,7 +36,8 @@ struct HandoffSection {
     bool showsNote = false;
     std::optional<QString> emptyText; // only when both lists are empty
 };
-HandoffSection handoffSection(const std::optional<DayPlanHandoffProjection>& full, const DayPlanSelection& selection,
-    std::vector<DayPlanResidualTodo> residual, bool isDailyReview, bool isEditable);
+HandoffSection handoffSection(const std::optional<DayPlanHandoffProjection>& full,
+    const DayPlanSelection& selection, std::vector<DayPlanResidualTodo> residual, bool isDailyReview,
+    bool isEditable);
 
 } // namespace DayPlanPageRules

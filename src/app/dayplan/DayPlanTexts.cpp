@@ -14,7 +14,8 @@ DayPlanDateSelection selection(const QDateTime& date, const QDateTime& now, cons
     const QDateTime today = calendar.startOfDay(now);
     if (day == today)
         return DayPlanDateSelection::today;
-    if (const auto yesterday = CalendarSteps::addingDays(calendar, -1, today); yesterday && calendar.startOfDay(*yesterday) == day)
+    if (const auto yesterday = CalendarSteps::addingDays(calendar, -1, today);
+        yesterday && calendar.startOfDay(*yesterday) == day)
         return DayPlanDateSelection::yesterday;
     return DayPlanDateSelection::other;
 }
@@ -28,7 +29,8 @@ QString weekdayName(int weekday)
 QString title(const QDateTime& date, const QDateTime& now, const Calendar& calendar)
 {
     const auto fields = calendar.fields(date);
-    QString text = QStringLiteral("%1月%2日，%3").arg(fields.month).arg(fields.day).arg(weekdayName(fields.weekday));
+    QString text
+        = QStringLiteral("%1月%2日，%3").arg(fields.month).arg(fields.day).arg(weekdayName(fields.weekday));
     switch (selection(date, now, calendar)) {
     case DayPlanDateSelection::today:
         return QStringLiteral("今天，") + text;
@@ -90,13 +92,15 @@ std::optional<Direction> projectOf(const ActionTodo& todo, const std::vector<Dir
 
 } // namespace
 
-DayPlanProjectPresentation DayPlanProjectPresentation::make(const ActionTodo& todo, const std::vector<Direction>& directions)
+DayPlanProjectPresentation DayPlanProjectPresentation::make(
+    const ActionTodo& todo, const std::vector<Direction>& directions)
 {
     const auto project = projectOf(todo, directions);
     if (!project)
         return { QStringLiteral("未分配"), ThemeColorToken::unconfirmed };
     const QString name = project->name.trimmed().isEmpty() ? QStringLiteral("未命名 Project") : project->name;
-    return { name, ProjectColorPresentation::token(project, ProjectColorPresentation::resolvedTokens(directions)) };
+    return { name,
+        ProjectColorPresentation::token(project, ProjectColorPresentation::resolvedTokens(directions)) };
 }
 
 std::vector<DayPlanOverviewProjectCount> DayPlanOverviewProjectCount::make(
@@ -105,7 +109,8 @@ std::vector<DayPlanOverviewProjectCount> DayPlanOverviewProjectCount::make(
     std::vector<DayPlanOverviewProjectCount> result;
     for (const ActionTodo& todo : todos) {
         const auto project = projectOf(todo, directions);
-        const QString key = project ? QStringLiteral("project-") + Json::uuidText(project->id) : QStringLiteral("unassigned");
+        const QString key = project ? QStringLiteral("project-") + Json::uuidText(project->id)
+                                    : QStringLiteral("unassigned");
         auto entry = std::find_if(result.begin(), result.end(), [&](const auto& e) { return e.id == key; });
         if (entry == result.end()) {
             result.push_back({ key, DayPlanProjectPresentation::make(todo, directions).name, 0 });

@@ -49,7 +49,8 @@ struct DayPlanOverviewProjectCount {
     QString name;
     int value = 0;
 
-    static std::vector<DayPlanOverviewProjectCount> make(const std::vector<ActionTodo>& todos, const std::vector<Direction>& directions);
+    static std::vector<DayPlanOverviewProjectCount> make(
+        const std::vector<ActionTodo>& todos, const std::vector<Direction>& directions);
     friend bool operator==(const DayPlanOverviewProjectCount&, const DayPlanOverviewProjectCount&) = default;
 };
 

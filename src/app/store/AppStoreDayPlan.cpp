@@ -11,6 +11,7 @@
 #include "core/planning/DayPlanResidualTodoProjection.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -57,18 +58,23 @@ std::optional<QDateTime> dateOfDayKey(const QString& key, const Calendar& calend
     return calendar.date(year, month, day);
 }
 
-void eraseAll(std::vector<QUuid>& ids, const QUuid& id) { ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end()); }
+void eraseAll(std::vector<QUuid>& ids, const QUuid& id)
+{
+    ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+}
 
 } // namespace
 
 // --- reading and saving ---
 
-void AppStore::publishDayPlanIssue(DayPlanPersistenceIssue::Operation operation, const QString& key, const QString& message)
+void AppStore::publishDayPlanIssue(
+    DayPlanPersistenceIssue::Operation operation, const QString& key, const QString& message)
 {
     setDayPlanPersistenceIssue(DayPlanPersistenceIssue { operation, key, message });
 }
 
-std::optional<DailyReview> AppStore::loadPreviousReview(ActionFeedbackRepository& repository, const QDateTime& at, const Calendar& cal)
+std::optional<DailyReview> AppStore::loadPreviousReview(
+    ActionFeedbackRepository& repository, const QDateTime& at, const Calendar& cal)
 {
     const auto previousDay = CalendarSteps::addingDays(cal, -1, at);
     if (!previousDay)
@@ -86,7 +92,8 @@ bool AppStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at,
         m_pendingDayPlanSelection.reset();
         m_authoritativeDayPlanDateKey.reset();
         setDayPlanSelection(std::move(fresh));
-    } else if (m_dayPlanPersistenceIssue && m_dayPlanPersistenceIssue->operation == DayPlanPersistenceIssue::Operation::save
+    } else if (m_dayPlanPersistenceIssue
+        && m_dayPlanPersistenceIssue->operation == DayPlanPersistenceIssue::Operation::save
         && m_pendingDayPlanSelection && m_pendingDayPlanSelection->localDateKey == key) {
         // The unsaved plan of this day waits for a retry.
         return false;
@@ -151,13 +158,15 @@ bool AppStore::persistDayPlanSelection(const DayPlanSelection& selection)
     return true;
 }
 
-bool AppStore::retryDayPlanPersistence(const std::optional<QDateTime>& planDate, const QDateTime& at, const Calendar& cal)
+bool AppStore::retryDayPlanPersistence(
+    const std::optional<QDateTime>& planDate, const QDateTime& at, const Calendar& cal)
 {
     QDateTime target = at;
     if (planDate) {
         target = *planDate;
     } else {
-        const QString key = m_pendingDayPlanSelection ? m_pendingDayPlanSelection->localDateKey : m_dayPlanSelection.localDateKey;
+        const QString key = m_pendingDayPlanSelection ? m_pendingDayPlanSelection->localDateKey
+                                                      : m_dayPlanSelection.localDateKey;
         if (const auto date = dateOfDayKey(key, cal))
             target = *date;
     }
@@ -246,10 +255,15 @@ std::vector<ActionTodo> AppStore::dayPlanTodoCandidates(const QDateTime& at, con
     return openTodosOfDay(m_actionTodos, ActionFeedbackCalendar::dayKey(at, cal));
 }
 
-std::vector<DayPlanResidualTodo> AppStore::dayPlanResidualTodoCandidates(const QDateTime& at, const Calendar& cal) const
+std::vector<DayPlanResidualTodo> AppStore::dayPlanResidualTodoCandidates(
+    const QDateTime& at, const Calendar& cal) const
 {
     auto residual = DayPlanResidualTodoProjection::make(m_actionTodos, at, cal, 3);
-    std::erase_if(residual, [this](const DayPlanResidualTodo& entry) { return m_dayPlanSelection.contains(entry.todo.id); });
+    QSet<QUuid> planned(m_dayPlanSelection.taskTodoIDs.begin(), m_dayPlanSelection.taskTodoIDs.end());
+    if (m_dayPlanSelection.coreTodoID)
+        planned.insert(*m_dayPlanSelection.coreTodoID);
+    std::erase_if(
+        residual, [&](const DayPlanResidualTodo& entry) { return planned.contains(entry.todo.id); });
     return residual;
 }
 
@@ -263,7 +277,8 @@ std::optional<DailyReview> AppStore::previousReview(const QDateTime& forDate, co
     return m_previousDailyReview;
 }
 
-std::optional<DayPlanHandoffProjection> AppStore::dayPlanHandoffProjection(const QDateTime& at, const Calendar& cal) const
+std::optional<DayPlanHandoffProjection> AppStore::dayPlanHandoffProjection(
+    const QDateTime& at, const Calendar& cal) const
 {
     const auto review = previousReview(at, cal);
     if (!review)
@@ -273,10 +288,12 @@ std::optional<DayPlanHandoffProjection> AppStore::dayPlanHandoffProjection(const
 
 // --- changes of the plan ---
 
-bool AppStore::prepareDayPlanStateForMutation(const QDateTime& planDate, const QDateTime& at, const Calendar& cal)
+bool AppStore::prepareDayPlanStateForMutation(
+    const QDateTime& planDate, const QDateTime& at, const Calendar& cal)
 {
     const QString key = ActionFeedbackCalendar::dayKey(planDate, cal);
-    if (m_dayPlanPersistenceIssue && m_dayPlanPersistenceIssue->operation == DayPlanPersistenceIssue::Operation::save)
+    if (m_dayPlanPersistenceIssue
+        && m_dayPlanPersistenceIssue->operation == DayPlanPersistenceIssue::Operation::save)
         return false;
     if (m_pendingDayPlanSelection && m_pendingDayPlanSelection->localDateKey == key)
         return false;
@@ -292,7 +309,8 @@ std::optional<AppStore::DayPlanTodoPreparation> AppStore::prepareDayPlanMutation
     if (!prepareDayPlanStateForMutation(planDate, at, cal))
         return std::nullopt;
     const QString key = ActionFeedbackCalendar::dayKey(planDate, cal);
-    const auto stored = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    const auto stored = std::find_if(
+        m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
     if (stored == m_actionTodos.end())
         return std::nullopt;
     if (stored->isOpenOnDay(key))
@@ -309,9 +327,10 @@ std::optional<AppStore::DayPlanTodoPreparation> AppStore::prepareDayPlanMutation
         if (!m_actionFeedbackRepository)
             return std::nullopt;
         const QString weekKey = ActionFeedbackCalendar::weekKey(planDate, cal);
-        const auto weekTodo = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) {
-            return t.id == todoID && t.state == ActionTodoState::open && t.address.isWeek(weekKey);
-        });
+        const auto weekTodo
+            = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) {
+                  return t.id == todoID && t.state == ActionTodoState::open && t.address.isWeek(weekKey);
+              });
         if (weekTodo == m_actionTodos.end())
             return std::nullopt;
         previous = weekTodo->address;
@@ -325,7 +344,8 @@ std::optional<AppStore::DayPlanTodoPreparation> AppStore::prepareDayPlanMutation
     return DayPlanTodoPreparation { previous };
 }
 
-void AppStore::rollbackDayPlanTodoPreparation(const DayPlanTodoPreparation& preparation, const QUuid& todoID, const QDateTime& at)
+void AppStore::rollbackDayPlanTodoPreparation(
+    const DayPlanTodoPreparation& preparation, const QUuid& todoID, const QDateTime& at)
 {
     if (!preparation.previousAddress)
         return;
@@ -335,7 +355,8 @@ void AppStore::rollbackDayPlanTodoPreparation(const DayPlanTodoPreparation& prep
     });
 }
 
-bool AppStore::setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime>& planDateOrNow, const QDateTime& at, const Calendar& cal)
+bool AppStore::setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime>& planDateOrNow,
+    const QDateTime& at, const Calendar& cal)
 {
     const QDateTime planDate = planDateOrNow.value_or(at);
     if (!cal.isSameDay(planDate, at))
@@ -360,8 +381,8 @@ bool AppStore::setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime
     return false;
 }
 
-bool AppStore::insertDayPlanTask(const QUuid& todoID, std::optional<int> position, const std::optional<QDateTime>& planDateOrNow,
-    const QDateTime& at, const Calendar& cal)
+bool AppStore::insertDayPlanTask(const QUuid& todoID, std::optional<int> position,
+    const std::optional<QDateTime>& planDateOrNow, const QDateTime& at, const Calendar& cal)
 {
     const QDateTime planDate = planDateOrNow.value_or(at);
     const auto preparation = prepareDayPlanMutation(todoID, planDate, at, cal);
@@ -376,7 +397,8 @@ bool AppStore::insertDayPlanTask(const QUuid& todoID, std::optional<int> positio
     for (const ActionTodo& todo : remaining)
         changed.taskTodoIDs.push_back(todo.id);
 
-    const auto todo = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    const auto todo = std::find_if(
+        m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
     const bool recurring = todo != m_actionTodos.end() && todo->recurrence.has_value();
     const auto firstAfter = std::find_if(remaining.begin(), remaining.end(), [&](const ActionTodo& other) {
         const bool completed = other.state == ActionTodoState::completed;
@@ -395,7 +417,8 @@ bool AppStore::insertDayPlanTask(const QUuid& todoID, std::optional<int> positio
     return false;
 }
 
-bool AppStore::removeFromDayPlan(const QUuid& todoID, const std::optional<QDateTime>& planDateOrNow, const QDateTime& at, const Calendar& cal)
+bool AppStore::removeFromDayPlan(const QUuid& todoID, const std::optional<QDateTime>& planDateOrNow,
+    const QDateTime& at, const Calendar& cal)
 {
     const QDateTime planDate = planDateOrNow.value_or(at);
     if (!prepareDayPlanStateForMutation(planDate, at, cal))
@@ -411,8 +434,8 @@ bool AppStore::removeFromDayPlan(const QUuid& todoID, const std::optional<QDateT
 }
 
 std::optional<QUuid> AppStore::createDayPlanTodo(const QString& title, const std::optional<QUuid>& projectID,
-    DayPlanDestination destination, const std::optional<QDateTime>& planDateOrNow, const QDateTime& at, const Calendar& cal,
-    const IdentifierSource& makeIdentifier)
+    DayPlanDestination destination, const std::optional<QDateTime>& planDateOrNow, const QDateTime& at,
+    const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
     const QDateTime planDate = planDateOrNow.value_or(at);
     if (!prepareDayPlanStateForMutation(planDate, at, cal))
@@ -421,7 +444,8 @@ std::optional<QUuid> AppStore::createDayPlanTodo(const QString& title, const std
         return std::nullopt;
     const QString key = ActionFeedbackCalendar::dayKey(planDate, cal);
     if (!m_actionFeedbackRepository) {
-        publishDayPlanIssue(DayPlanPersistenceIssue::Operation::save, key, QStringLiteral("Todo repository unavailable."));
+        publishDayPlanIssue(
+            DayPlanPersistenceIssue::Operation::save, key, QStringLiteral("Todo repository unavailable."));
         return std::nullopt;
     }
     const QString trimmed = title.trimmed();

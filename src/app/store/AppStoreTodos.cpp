@@ -48,7 +48,8 @@ bool AppStore::persistActionTodo(const ActionTodo& todo)
 
 bool AppStore::mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation)
 {
-    const auto stored = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    const auto stored = std::find_if(
+        m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
     if (stored == m_actionTodos.end())
         return false;
     const auto index = stored - m_actionTodos.begin();
@@ -62,9 +63,10 @@ bool AppStore::mutateActionTodo(const QUuid& todoID, const std::function<void(Ac
     return true;
 }
 
-std::optional<AppStore::CreatedActionTodo> AppStore::createActionTodo(const QString& title, const std::optional<QString>& note,
-    const std::optional<QUuid>& projectID, ActionTodoBucket bucket, const std::optional<ActionTodoRecurrenceSchedule>& recurrenceSchedule,
-    const QDateTime& at, const Calendar& cal, const IdentifierSource& makeIdentifier)
+std::optional<AppStore::CreatedActionTodo> AppStore::createActionTodo(const QString& title,
+    const std::optional<QString>& note, const std::optional<QUuid>& projectID, ActionTodoBucket bucket,
+    const std::optional<ActionTodoRecurrenceSchedule>& recurrenceSchedule, const QDateTime& at,
+    const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
@@ -90,13 +92,16 @@ namespace {
 bool holdsEdit(const std::vector<ActionTodo>& todos, const QUuid& id, const QString& title,
     const std::optional<std::optional<QString>>& note, const std::optional<QUuid>& projectID)
 {
-    const auto todo = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; });
-    return todo != todos.end() && todo->title == title && todo->projectID == projectID && (!note || todo->note == *note);
+    const auto todo
+        = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; });
+    return todo != todos.end() && todo->title == title && todo->projectID == projectID
+        && (!note || todo->note == *note);
 }
 
 } // namespace
 
-bool AppStore::updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID, const QDateTime& at)
+bool AppStore::updateActionTodo(
+    const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID, const QDateTime& at)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
@@ -125,18 +130,21 @@ bool AppStore::updateActionTodo(const QUuid& todoID, const QString& title, const
     return holdsEdit(m_actionTodos, todoID, trimmed, normalized, projectID);
 }
 
-bool AppStore::updateActionTodoNote(const QUuid& todoID, const std::optional<QString>& note, const QDateTime& at)
+bool AppStore::updateActionTodoNote(
+    const QUuid& todoID, const std::optional<QString>& note, const QDateTime& at)
 {
     const auto normalized = ActionTodo::normalizedNote(note);
     mutateActionTodo(todoID, [&](ActionTodo& todo) {
         todo.note = normalized;
         todo.updatedAt = at;
     });
-    const auto todo = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    const auto todo = std::find_if(
+        m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
     return todo != m_actionTodos.end() && todo->note == normalized;
 }
 
-void AppStore::setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& at, const Calendar& cal)
+void AppStore::setActionTodoState(
+    const QUuid& todoID, ActionTodoState state, const QDateTime& at, const Calendar& cal)
 {
     const bool changed = mutateActionTodo(todoID, [&](ActionTodo& todo) {
         if (todo.state == state)
@@ -164,7 +172,8 @@ std::optional<QUuid> AppStore::createWeekPlanTodo(
         [&](const ProjectWeeklyContext& context) { return context.projectID == projectID; });
     if (!planned)
         return std::nullopt;
-    ActionTodo todo = newOpenTodo(makeIdentifier(), trimmed, std::nullopt, projectID, ActionTodoAddress::week(m_weekPlanWeekKey), at);
+    ActionTodo todo = newOpenTodo(
+        makeIdentifier(), trimmed, std::nullopt, projectID, ActionTodoAddress::week(m_weekPlanWeekKey), at);
     if (!persistActionTodo(todo))
         return std::nullopt;
     std::vector<ActionTodo> todos = m_actionTodos;
@@ -178,7 +187,8 @@ std::vector<ProjectWeeklyContext> AppStore::weekPlanDirectionContexts() const
     std::vector<ProjectWeeklyContext> result;
     std::copy_if(m_weekPlanContexts.begin(), m_weekPlanContexts.end(), std::back_inserter(result),
         [](const ProjectWeeklyContext& context) { return context.isInDirection && context.goalText; });
-    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    std::stable_sort(
+        result.begin(), result.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
     return result;
 }
 
@@ -195,7 +205,8 @@ std::vector<ActionTodo> AppStore::weekPlanTodos(const QUuid& projectID, bool inc
 {
     std::vector<ActionTodo> result;
     for (const ActionTodo& todo : m_actionTodos) {
-        if (todo.projectID == projectID && todo.address.isWeek(m_weekPlanWeekKey) && (includeProcessed || !todo.isProcessed()))
+        if (todo.projectID == projectID && todo.address.isWeek(m_weekPlanWeekKey)
+            && (includeProcessed || !todo.isProcessed()))
             result.push_back(todo);
     }
     return result;

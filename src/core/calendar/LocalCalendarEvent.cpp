@@ -8,7 +8,8 @@
 
 namespace DayPlanCalendarProjection {
 
-std::vector<LocalCalendarEvent> events(const std::vector<LocalCalendarEvent>& from, const QDateTime& on, const Calendar& calendar)
+std::vector<LocalCalendarEvent> events(
+    const std::vector<LocalCalendarEvent>& from, const QDateTime& on, const Calendar& calendar)
 {
     const QDateTime dayStart = calendar.startOfDay(on);
     const auto dayEnd = CalendarSteps::addingDays(calendar, 1, dayStart);
@@ -16,8 +17,8 @@ std::vector<LocalCalendarEvent> events(const std::vector<LocalCalendarEvent>& fr
         return {};
     std::vector<LocalCalendarEvent> result;
     for (const LocalCalendarEvent& event : from) {
-        if (event.isAllDay || event.isCancelled || event.endDate <= event.startDate || event.startDate >= *dayEnd
-            || event.endDate <= dayStart)
+        if (event.isAllDay || event.isCancelled || event.endDate <= event.startDate
+            || event.startDate >= *dayEnd || event.endDate <= dayStart)
             continue;
         LocalCalendarEvent clipped = event;
         clipped.startDate = std::max(event.startDate, dayStart);
@@ -27,19 +28,21 @@ std::vector<LocalCalendarEvent> events(const std::vector<LocalCalendarEvent>& fr
         result.push_back(std::move(clipped));
     }
     static const LocalizedTextOrder order(QStringLiteral("zh_CN"));
-    std::stable_sort(result.begin(), result.end(), [](const LocalCalendarEvent& a, const LocalCalendarEvent& b) {
-        if (a.startDate != b.startDate)
-            return a.startDate < b.startDate;
-        if (a.endDate != b.endDate)
-            return a.endDate < b.endDate;
-        return order.lessThan(a.title, b.title);
-    });
+    std::stable_sort(
+        result.begin(), result.end(), [](const LocalCalendarEvent& a, const LocalCalendarEvent& b) {
+            if (a.startDate != b.startDate)
+                return a.startDate < b.startDate;
+            if (a.endDate != b.endDate)
+                return a.endDate < b.endDate;
+            return order.lessThan(a.title, b.title);
+        });
     return result;
 }
 
 QString timeRange(const LocalCalendarEvent& event, const Calendar& calendar)
 {
-    return calendar.format(event.startDate, QStringLiteral("HH:mm")) + QChar(0x2013) + calendar.format(event.endDate, QStringLiteral("HH:mm"));
+    return calendar.format(event.startDate, QStringLiteral("HH:mm")) + QChar(0x2013)
+        + calendar.format(event.endDate, QStringLiteral("HH:mm"));
 }
 
 QString referenceSecondsText(const QDateTime& start)

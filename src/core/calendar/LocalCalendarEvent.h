@@ -39,7 +39,8 @@ namespace DayPlanCalendarProjection {
 
 // Drops all-day, cancelled and empty events and those outside the day; clips the rest to
 // the day and sorts by start, end, then title (digits by value).
-std::vector<LocalCalendarEvent> events(const std::vector<LocalCalendarEvent>& from, const QDateTime& on, const Calendar& calendar);
+std::vector<LocalCalendarEvent> events(
+    const std::vector<LocalCalendarEvent>& from, const QDateTime& on, const Calendar& calendar);
 // "09:30–10:15" in the calendar's zone.
 QString timeRange(const LocalCalendarEvent& event, const Calendar& calendar);
 // The instance part of an event id: seconds since 2001-01-01 as the shortest text that

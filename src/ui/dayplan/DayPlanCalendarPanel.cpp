@@ -46,8 +46,10 @@ QWidget* sourceChooser(QWidget* anchor, std::function<void(std::optional<QString
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(AppSpacing::x6, AppSpacing::x5, AppSpacing::x6, AppSpacing::x5);
     column->setSpacing(AppSpacing::x3);
-    column->addWidget(DrawerPainting::label(QStringLiteral("连接本地日历"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), sheet));
-    QLabel* hint = DrawerPainting::label(QStringLiteral("选择一个 iCalendar (.ics) 文件或存放它们的文件夹。Pallamo 只读取你选择的内容。"),
+    column->addWidget(DrawerPainting::label(QStringLiteral("连接本地日历"), AppUIFontSize::title,
+        QFont::DemiBold, AppColor::textPrimary(), sheet));
+    QLabel* hint = DrawerPainting::label(
+        QStringLiteral("选择一个 iCalendar (.ics) 文件或存放它们的文件夹。Pallamo 只读取你选择的内容。"),
         AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), sheet);
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -68,17 +70,19 @@ QWidget* sourceChooser(QWidget* anchor, std::function<void(std::optional<QString
         return button;
     };
     if (const auto desktop = ICalendarLocalCalendarReader::desktopCalendarFile()) {
-        option(QStringLiteral("使用桌面日历"), QStringLiteral("chooseDesktopCalendar"), [finish, path = *desktop] { finish(QStringList { path }); })
+        option(QStringLiteral("使用桌面日历"), QStringLiteral("chooseDesktopCalendar"),
+            [finish, path = *desktop] { finish(QStringList { path }); })
             ->setToolTip(*desktop);
     }
     option(QStringLiteral("选择 .ics 文件…"), QStringLiteral("chooseCalendarFile"), [sheet, finish] {
-        const QString file = QFileDialog::getOpenFileName(sheet->window(), QStringLiteral("选择日历文件"), QDir::homePath(),
-            QStringLiteral("iCalendar (*.ics)"));
+        const QString file = QFileDialog::getOpenFileName(sheet->window(), QStringLiteral("选择日历文件"),
+            QDir::homePath(), QStringLiteral("iCalendar (*.ics)"));
         if (!file.isEmpty())
             finish(QStringList { file });
     });
     option(QStringLiteral("选择文件夹…"), QStringLiteral("chooseCalendarFolder"), [sheet, finish] {
-        const QString folder = QFileDialog::getExistingDirectory(sheet->window(), QStringLiteral("选择日历文件夹"), QDir::homePath());
+        const QString folder = QFileDialog::getExistingDirectory(
+            sheet->window(), QStringLiteral("选择日历文件夹"), QDir::homePath());
         if (!folder.isEmpty())
             finish(QStringList { folder });
     });
@@ -113,10 +117,12 @@ DayPlanCalendarModel* DayPlanCalendarPanel::makeModel(AppStore& store, QWidget* 
         sourceChooser(where, std::move(answer));
     };
     auto reader = std::make_shared<ICalendarLocalCalendarReader>(hooks);
-    return new DayPlanCalendarModel(reader, [&store] { return store.now(); }, store.calendar(), hooks.sources, parent);
+    return new DayPlanCalendarModel(
+        reader, [&store] { return store.now(); }, store.calendar(), hooks.sources, parent);
 }
 
-DayPlanCalendarPanel::DayPlanCalendarPanel(AppStore& store, const QDateTime& selectedDate, DayPlanCalendarModel* model, QWidget* parent)
+DayPlanCalendarPanel::DayPlanCalendarPanel(
+    AppStore& store, const QDateTime& selectedDate, DayPlanCalendarModel* model, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_selectedDate(selectedDate)
@@ -159,11 +165,12 @@ void DayPlanCalendarPanel::rebuild()
     case Kind::notConnected: {
         column->setContentsMargins(0, AppSpacing::x2, 0, 0);
         column->setSpacing(AppSpacing::x4);
-        QLabel* text = DrawerPainting::label(QStringLiteral("查看今天已经安排的会议、预约和行程。"), AppUIFontSize::body, QFont::Normal,
-            AppColor::textSecondary(), m_content);
+        QLabel* text = DrawerPainting::label(QStringLiteral("查看今天已经安排的会议、预约和行程。"),
+            AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), m_content);
         text->setWordWrap(true);
         column->addWidget(text);
-        auto* connectButton = new ShellButton(QStringLiteral("连接本地日历"), QStringLiteral("calendar.badge.plus"), borderedLook(), m_content);
+        auto* connectButton = new ShellButton(
+            QStringLiteral("连接本地日历"), QStringLiteral("calendar.badge.plus"), borderedLook(), m_content);
         connectButton->setObjectName(QStringLiteral("connectCalendar"));
         connect(connectButton, &QAbstractButton::clicked, this, [this] { m_model->connectCalendar(); });
         column->addWidget(connectButton, 0, Qt::AlignLeft);
@@ -176,7 +183,8 @@ void DayPlanCalendarPanel::rebuild()
         line->setSpacing(AppSpacing::x3);
         line->addStretch(1);
         line->addWidget(new AppLoadingIndicator(AppControlSize::small, row));
-        line->addWidget(DrawerPainting::label(QStringLiteral("正在读取今天的安排"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), row));
+        line->addWidget(DrawerPainting::label(QStringLiteral("正在读取今天的安排"), AppUIFontSize::meta,
+            QFont::Normal, AppColor::textFaint(), row));
         line->addStretch(1);
         column->addWidget(row);
         break;
@@ -207,22 +215,25 @@ void DayPlanCalendarPanel::rebuild()
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, AppSpacing::x4, 0, AppSpacing::x4);
             line->setSpacing(AppSpacing::x4);
-            QLabel* time = DrawerPainting::label(DayPlanCalendarProjection::timeRange(event, cal), AppUIFontSize::meta, QFont::Normal,
-                AppColor::textSecondary(), row);
+            QLabel* time = DrawerPainting::label(DayPlanCalendarProjection::timeRange(event, cal),
+                AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), row);
             time->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal, true));
             time->setFixedWidth(88);
             time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             line->addWidget(time, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(AppSpacing::x1);
-            QLabel* title = DrawerPainting::label(event.title, AppUIFontSize::body, QFont::Normal, AppColor::textPrimary(), row);
+            QLabel* title = DrawerPainting::label(
+                event.title, AppUIFontSize::body, QFont::Normal, AppColor::textPrimary(), row);
             title->setWordWrap(true);
             texts->addWidget(title);
-            QLabel* calendarTitle = DrawerPainting::label(event.calendarTitle, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), row);
+            QLabel* calendarTitle = DrawerPainting::label(
+                event.calendarTitle, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), row);
             calendarTitle->setMinimumWidth(20);
             texts->addWidget(calendarTitle);
             line->addLayout(texts, 1);
-            row->setAccessibleName(DayPlanCalendarProjection::timeRange(event, cal) + QLatin1Char(' ') + event.title);
+            row->setAccessibleName(
+                DayPlanCalendarProjection::timeRange(event, cal) + QLatin1Char(' ') + event.title);
             column->addWidget(row);
             column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
         }

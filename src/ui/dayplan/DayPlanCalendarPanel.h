@@ -19,7 +19,8 @@ public:
     static constexpr const char* sourcesKey = "pallamo.dayPlan.calendarSources";
 
     // With no model, one over the user's chosen iCalendar sources.
-    DayPlanCalendarPanel(AppStore& store, const QDateTime& selectedDate, DayPlanCalendarModel* model = nullptr, QWidget* parent = nullptr);
+    DayPlanCalendarPanel(AppStore& store, const QDateTime& selectedDate,
+        DayPlanCalendarModel* model = nullptr, QWidget* parent = nullptr);
 
     DayPlanCalendarModel& model() const { return *m_model; }
     // Builds the model over the user's chosen sources; `choose` asks for files or folders.

@@ -30,8 +30,9 @@ namespace {
 template <typename Receiver, typename Slot>
 void onPlanningChanges(AppStore& store, Receiver* receiver, Slot slot)
 {
-    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged, &AppStore::directionChanged,
-             &AppStore::weekPlanContextsChanged, &AppStore::weekPlanWeekKeyChanged, &AppStore::previousDailyReviewChanged })
+    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged,
+             &AppStore::directionChanged, &AppStore::weekPlanContextsChanged,
+             &AppStore::weekPlanWeekKeyChanged, &AppStore::previousDailyReviewChanged })
         QObject::connect(&store, signal, receiver, slot);
 }
 
@@ -63,7 +64,8 @@ DayPlanAuxiliaryContextView::DayPlanAuxiliaryContextView(
     , m_source(source)
     , m_inputs(std::move(inputs))
 {
-    setObjectName(source == DayPlanContextSource::handoff ? QStringLiteral("dayPlanHandoff") : QStringLiteral("dayPlanWeeklyGoals"));
+    setObjectName(source == DayPlanContextSource::handoff ? QStringLiteral("dayPlanHandoff")
+                                                          : QStringLiteral("dayPlanWeeklyGoals"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     onPlanningChanges(m_store, this, [this] { scheduleRebuild(); });
@@ -109,24 +111,28 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
 {
     column->setSpacing(AppSpacing::x3);
     const Calendar cal = m_store.calendar();
-    const auto section = DayPlanPageRules::handoffSection(m_store.dayPlanHandoffProjection(m_inputs.selectedDate, cal),
-        m_store.dayPlanSelection(), m_store.dayPlanResidualTodoCandidates(m_inputs.selectedDate, cal), false, m_inputs.isEditable);
+    const auto section = DayPlanPageRules::handoffSection(
+        m_store.dayPlanHandoffProjection(m_inputs.selectedDate, cal), m_store.dayPlanSelection(),
+        m_store.dayPlanResidualTodoCandidates(m_inputs.selectedDate, cal), false, m_inputs.isEditable);
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
-    auto card = [&](const ActionTodo& todo, std::optional<QString> origin, DayPlanSourceCard::Actions actions) {
-        DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::move(origin), actions, m_inputs.isEditable, m_inputs.editTodo,
-            m_inputs.beginDrag };
-        column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), m_content));
-    };
+    auto card
+        = [&](const ActionTodo& todo, std::optional<QString> origin, DayPlanSourceCard::Actions actions) {
+              DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::move(origin), actions,
+                  m_inputs.isEditable, m_inputs.editTodo, m_inputs.beginDrag };
+              column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), m_content));
+          };
     if (section.showsNote) {
         auto* note = new NoteCard(m_content);
         note->setObjectName(QStringLiteral("handoffNote"));
         auto* lines = new QVBoxLayout(note);
         lines->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
         lines->setSpacing(AppSpacing::x2);
-        lines->addWidget(faint(QStringLiteral("昨晚 · ") + cal.format(section.shown->completedAt, QStringLiteral("HH:mm")),
-            AppUIFontSize::micro, note, true));
+        lines->addWidget(
+            faint(QStringLiteral("昨晚 · ") + cal.format(section.shown->completedAt, QStringLiteral("HH:mm")),
+                AppUIFontSize::micro, note, true));
         for (const QString& words : section.shown->savedWords) {
-            QLabel* line = DrawerPainting::label(words, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), note);
+            QLabel* line = DrawerPainting::label(
+                words, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), note);
             line->setWordWrap(true);
             lines->addWidget(line);
         }
@@ -141,8 +147,10 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
         column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
         auto* header = new QHBoxLayout;
         header->setSpacing(AppSpacing::x2);
-        header->addWidget(DrawerPainting::label(QStringLiteral("遗留任务"), AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), m_content));
-        QLabel* count = faint(QString::number(section.leftovers.size()), AppUIFontSize::micro, m_content, true);
+        header->addWidget(DrawerPainting::label(QStringLiteral("遗留任务"), AppUIFontSize::caption,
+            QFont::DemiBold, AppColor::textSecondary(), m_content));
+        QLabel* count
+            = faint(QString::number(section.leftovers.size()), AppUIFontSize::micro, m_content, true);
         count->setObjectName(QStringLiteral("leftoverCount"));
         header->addWidget(count);
         header->addStretch(1);
@@ -163,7 +171,8 @@ std::vector<ActionTodo> DayPlanAuxiliaryContextView::weeklyTodos(const QUuid& pr
         if (std::any_of(list.begin(), list.end(), [&](const ActionTodo& t) { return t.id == remembered.id; }))
             continue;
         const auto& todos = m_store.actionTodos();
-        const auto current = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == remembered.id; });
+        const auto current = std::find_if(
+            todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == remembered.id; });
         if (current != todos.end() && current->state == ActionTodoState::open)
             list.push_back(*current);
     }
@@ -180,7 +189,8 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
     column->setSpacing(0);
     const Calendar cal = m_store.calendar();
     if (m_store.weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_inputs.selectedDate, cal)) {
-        column->addWidget(DayPlanControls::reservedState(QStringLiteral("该日期没有已载入的周目标"), m_content));
+        column->addWidget(
+            DayPlanControls::reservedState(QStringLiteral("该日期没有已载入的周目标"), m_content));
         return;
     }
     const auto goals = m_store.weekPlanDirectionContexts();
@@ -211,9 +221,12 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         auto* nameRow = new QHBoxLayout;
         nameRow->setSpacing(7);
         nameRow->addWidget(DayPlanControls::dot(color, 7, toggle));
-        nameRow->addWidget(DrawerPainting::label(projectName, AppUIFontSize::caption, QFont::DemiBold, AppColor::textMuted(), toggle), 1);
+        nameRow->addWidget(DrawerPainting::label(projectName, AppUIFontSize::caption, QFont::DemiBold,
+                               AppColor::textMuted(), toggle),
+            1);
         texts->addLayout(nameRow);
-        QLabel* goalText = DrawerPainting::label(goal.goalText.value_or(QString()), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), toggle);
+        QLabel* goalText = DrawerPainting::label(goal.goalText.value_or(QString()), AppUIFontSize::body,
+            QFont::DemiBold, AppColor::textSecondary(), toggle);
         goalText->setMinimumWidth(40);
         texts->addWidget(goalText);
         label->addLayout(texts, 1);
@@ -223,7 +236,8 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         count->setMinimumWidth(14);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->addWidget(count);
-        auto* chevron = new ShellButton(QString(), expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+        auto* chevron = new ShellButton(
+            QString(), expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
             [] {
                 ShellButton::Look l;
                 l.foreground = AppColor::textFaint();
@@ -248,9 +262,12 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         });
         header->addWidget(toggle, 1);
         if (m_inputs.isEditable && m_inputs.openWeeklyTodoComposer) {
-            ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周行动"), 30, AppColor::textMuted(), QColor(), m_content);
+            ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"),
+                QStringLiteral("添加本周行动"), 30, AppColor::textMuted(), QColor(), m_content);
             add->setObjectName(QStringLiteral("weeklyGoalAdd"));
-            add->setAccessibleName(QStringLiteral("为 ") + (project ? project->name : QStringLiteral("这个 Project")) + QStringLiteral(" 添加本周行动"));
+            add->setAccessibleName(QStringLiteral("为 ")
+                + (project ? project->name : QStringLiteral("这个 Project"))
+                + QStringLiteral(" 添加本周行动"));
             connect(add, &QAbstractButton::clicked, this, [this, goal] {
                 m_expanded.insert(goal.projectID);
                 scheduleRebuild();
@@ -297,8 +314,9 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     box->setToolTip(QStringLiteral("完成 Todo"));
     box->setAccessibleName(QStringLiteral("完成 ") + todo.title);
     box->setEnabled(m_inputs.isEditable);
-    connect(box, &QAbstractButton::clicked, this,
-        [this, id = todo.id] { m_store.setActionTodoState(id, ActionTodoState::completed, m_store.now(), m_store.calendar()); });
+    connect(box, &QAbstractButton::clicked, this, [this, id = todo.id] {
+        m_store.setActionTodoState(id, ActionTodoState::completed, m_store.now(), m_store.calendar());
+    });
     auto* boxFrame = new QWidget(row);
     boxFrame->setFixedSize(30, 30);
     box->setParent(boxFrame);
@@ -306,11 +324,13 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     line->addWidget(boxFrame);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row);
+    QLabel* title = DrawerPainting::label(
+        todo.title, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row);
     title->setWordWrap(true);
     texts->addWidget(title);
     if (inPlan)
-        texts->addWidget(faint(plan.coreTodoID == todo.id ? QStringLiteral("今天 · 核心任务") : QStringLiteral("今天 · 普通任务"),
+        texts->addWidget(faint(plan.coreTodoID == todo.id ? QStringLiteral("今天 · 核心任务")
+                                                          : QStringLiteral("今天 · 普通任务"),
             AppUIFontSize::micro, row));
     line->addLayout(texts, 1);
     line->addSpacing(AppSpacing::x2);
@@ -319,7 +339,8 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
         spacer->setFixedSize(30, 30);
         line->addWidget(spacer);
     } else if (m_inputs.isEditable) {
-        ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("放到今天"), 30, AppColor::textMuted(), QColor(), row);
+        ShellButton* add = DayPlanControls::iconButton(
+            QStringLiteral("plus"), QStringLiteral("放到今天"), 30, AppColor::textMuted(), QColor(), row);
         add->setObjectName(QStringLiteral("weeklyTodoToToday"));
         connect(add, &QAbstractButton::clicked, this, [this, todo] {
             m_remembered.insert(todo.id, todo);
@@ -332,7 +353,8 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
 
 // --- the panel ---
 
-DayPlanContextView::DayPlanContextView(AppStore& store, DayPlanContextInputs inputs, int width, QWidget* parent)
+DayPlanContextView::DayPlanContextView(
+    AppStore& store, DayPlanContextInputs inputs, int width, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_inputs(std::move(inputs))
@@ -454,12 +476,14 @@ QWidget* DayPlanContextView::currentTodos(QWidget* parent)
     const auto candidates = m_store.dayPlanTodoCandidates(m_inputs.selectedDate, m_store.calendar());
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
     for (const ActionTodo& todo : candidates) {
-        DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::nullopt, DayPlanSourceCard::Actions::standard,
-            m_inputs.isEditable, m_inputs.editTodo, m_inputs.beginDrag };
+        DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::nullopt,
+            DayPlanSourceCard::Actions::standard, m_inputs.isEditable, m_inputs.editTodo,
+            m_inputs.beginDrag };
         column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), box));
     }
     if (candidates.empty())
-        column->addWidget(DayPlanControls::reservedState(m_inputs.isEditable ? QStringLiteral("今天还没有 Todo") : QStringLiteral("当日没有 Todo"), box));
+        column->addWidget(DayPlanControls::reservedState(
+            m_inputs.isEditable ? QStringLiteral("今天还没有 Todo") : QStringLiteral("当日没有 Todo"), box));
     return box;
 }
 
@@ -485,8 +509,11 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
             row->setMinimumHeight(44);
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
-            line->addWidget(DrawerPainting::label(title, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), row), 1);
-            QLabel* number = DrawerPainting::label(QString::number(value), AppUIFontSize::meta, QFont::Normal, AppColor::textPrimary(), row);
+            line->addWidget(DrawerPainting::label(
+                                title, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), row),
+                1);
+            QLabel* number = DrawerPainting::label(
+                QString::number(value), AppUIFontSize::meta, QFont::Normal, AppColor::textPrimary(), row);
             number->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal, true));
             line->addWidget(number);
             g->addWidget(row);

@@ -34,7 +34,8 @@ struct DayPlanContextInputs {
 class DayPlanAuxiliaryContextView : public QWidget {
     Q_OBJECT
 public:
-    DayPlanAuxiliaryContextView(AppStore& store, DayPlanContextSource source, DayPlanContextInputs inputs, QWidget* parent = nullptr);
+    DayPlanAuxiliaryContextView(
+        AppStore& store, DayPlanContextSource source, DayPlanContextInputs inputs, QWidget* parent = nullptr);
 
     void setInputs(DayPlanContextInputs inputs);
     void rebuild();

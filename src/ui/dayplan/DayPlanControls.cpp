@@ -41,7 +41,8 @@ private:
 
 namespace DayPlanControls {
 
-ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground, const QColor& fill, QWidget* parent)
+ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground,
+    const QColor& fill, QWidget* parent)
 {
     ShellButton::Look look;
     look.foreground = foreground;
@@ -71,7 +72,8 @@ QWidget* reservedState(const QString& text, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
-    QLabel* label = DrawerPainting::label(text, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), box);
+    QLabel* label
+        = DrawerPainting::label(text, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), box);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setMinimumHeight(158);

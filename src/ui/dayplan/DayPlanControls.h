@@ -2,8 +2,8 @@
 
 #include "ui/shell/ShellButton.h"
 
-#include <QColor>
 #include <QAbstractButton>
+#include <QColor>
 #include <QFrame>
 #include <QString>
 
@@ -13,8 +13,8 @@ class QLabel;
 namespace DayPlanControls {
 
 // A square symbol button whose whole frame takes clicks.
-ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground, const QColor& fill,
-    QWidget* parent);
+ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground,
+    const QColor& fill, QWidget* parent);
 // A filled circle of `diameter` in `color`.
 QWidget* dot(const QColor& color, int diameter, QWidget* parent);
 // The reserved state of the planning context: a faint centred text between two hairlines.

@@ -4,6 +4,7 @@
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/projects/NewProjectSheet.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -149,11 +150,13 @@ DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWi
     controls->addWidget(m_segments);
     controls->addStretch(1);
     controls->addSpacing(AppSpacing::x3);
-    m_cancel = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
+    m_cancel = DayPlanControls::iconButton(
+        QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
     m_cancel->setObjectName(QStringLiteral("composerCancel"));
     connect(m_cancel, &QAbstractButton::clicked, this, &DayPlanQuickComposer::cancelRequested);
     controls->addWidget(m_cancel);
-    m_save = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加"), 34, AppColor::onAction(), AppColor::action(), this);
+    m_save = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加"), 34,
+        AppColor::onAction(), AppColor::action(), this);
     m_save->setObjectName(QStringLiteral("composerSave"));
     connect(m_save, &QAbstractButton::clicked, this, &DayPlanQuickComposer::saveRequested);
     controls->addWidget(m_save);
@@ -207,8 +210,8 @@ void DayPlanQuickComposer::refresh()
         for (const Direction& project : projects) {
             if (project.id == *m_draft.projectID) {
                 name = project.name;
-                color = AppColor::projectColor(
-                    ProjectColorPresentation::token(project, ProjectColorPresentation::resolvedTokens(projects)));
+                color = AppColor::projectColor(ProjectColorPresentation::token(
+                    project, ProjectColorPresentation::resolvedTokens(projects)));
                 break;
             }
         }
@@ -268,29 +271,31 @@ void DayPlanQuickComposer::openProjectPopover()
         column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), popover));
         column->addSpacing(AppSpacing::x1);
     };
-    connect(row(QStringLiteral("未分配"), AppColor::projectNeutral(), QString()), &QAbstractButton::clicked, this,
-        [this] { chooseProject(std::nullopt); });
+    connect(row(QStringLiteral("未分配"), AppColor::projectNeutral(), QString()), &QAbstractButton::clicked,
+        this, [this] { chooseProject(std::nullopt); });
     const auto projects = dayPlanProjects(m_store.direction().directions);
     const auto tokens = ProjectColorPresentation::resolvedTokens(projects);
     if (!projects.empty())
         divider();
     for (const Direction& project : projects) {
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
-        connect(row(project.name, color, QString()), &QAbstractButton::clicked, this, [this, id = project.id] { chooseProject(id); });
+        connect(row(project.name, color, QString()), &QAbstractButton::clicked, this,
+            [this, id = project.id] { chooseProject(id); });
     }
     divider();
     ShellButton* create = row(QStringLiteral("新建 Project"), QColor(), QStringLiteral("plus"));
-    create->setEnabled(static_cast<bool>(m_options.createProject));
     connect(create, &QAbstractButton::clicked, this, [this] {
         if (m_popover)
             m_popover->close();
-        if (!m_options.createProject)
-            return;
         QPointer<DayPlanQuickComposer> self(this);
-        m_options.createProject([self](QUuid id) {
+        auto chosen = [self](QUuid id) {
             if (self)
                 self->chooseProject(id);
-        });
+        };
+        if (m_options.createProject)
+            m_options.createProject(chosen);
+        else
+            NewProjectSheet::present(m_store, this, [chosen](const Theme& project) { chosen(project.id); });
     });
     m_popover = popover;
     popover->adjustSize();

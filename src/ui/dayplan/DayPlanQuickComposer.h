@@ -21,7 +21,8 @@ public:
     struct Options {
         bool showsNote = false; // the host can store a note
         bool showsDestinationPicker = false;
-        // Opens the host's new-project sheet and answers the created project's identifier.
+        // Opens a new-project sheet and answers the created project's identifier; absent:
+        // the shared new-project sheet over the composer's window.
         std::function<void(std::function<void(QUuid)>)> createProject;
     };
 

@@ -37,7 +37,8 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     auto* lines = new QVBoxLayout(summary);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(5);
-    QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), summary);
+    QLabel* title = DrawerPainting::label(
+        todo.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), summary);
     title->setObjectName(QStringLiteral("sourceCardTitle"));
     title->setMinimumWidth(40);
     lines->addWidget(title);
@@ -49,7 +50,8 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
         parts << *note;
     if (m_inputs.originText)
         parts << *m_inputs.originText;
-    QLabel* line = DrawerPainting::label(parts.join(QStringLiteral(" · ")), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), summary);
+    QLabel* line = DrawerPainting::label(parts.join(QStringLiteral(" · ")), AppUIFontSize::caption,
+        QFont::Normal, AppColor::textMuted(), summary);
     line->setObjectName(QStringLiteral("sourceCardDetail"));
     line->setMinimumWidth(40);
     detail->addWidget(line, 1);
@@ -83,7 +85,8 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     if (m_inputs.actions == Actions::handoffConfirmation || !isSelected) {
-        m_plan = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("加入任务"), 30, AppColor::textFaint(), QColor(), this);
+        m_plan = DayPlanControls::iconButton(
+            QStringLiteral("plus"), QStringLiteral("加入任务"), 30, AppColor::textFaint(), QColor(), this);
         connect(m_plan, &QAbstractButton::clicked, this, [this, id] {
             m_store.insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
         });
@@ -96,10 +99,12 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     m_plan->setObjectName(QStringLiteral("sourceCardPlan"));
     buttons->addWidget(m_plan);
     if (m_inputs.actions == Actions::standard) {
-        m_drop = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("不再处理"), 30, AppColor::textFaint(), QColor(), this);
+        m_drop = DayPlanControls::iconButton(
+            QStringLiteral("trash"), QStringLiteral("不再处理"), 30, AppColor::textFaint(), QColor(), this);
         m_drop->setObjectName(QStringLiteral("sourceCardDrop"));
-        connect(m_drop, &QAbstractButton::clicked, this,
-            [this, id] { m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar()); });
+        connect(m_drop, &QAbstractButton::clicked, this, [this, id] {
+            m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar());
+        });
         buttons->addWidget(m_drop);
     }
     row->addLayout(buttons);
@@ -171,14 +176,16 @@ void DayPlanSourceCard::startDrag()
     {
         QPainter painter(&preview);
         painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(painter, QRectF(0.5, 0.5, 319, 67), AppRadius::small, AppColor::controlSelected());
+        DrawerPainting::roundedRect(
+            painter, QRectF(0.5, 0.5, 319, 67), AppRadius::small, AppColor::controlSelected());
         const auto project = DayPlanProjectPresentation::make(m_inputs.todo, m_store.direction().directions);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColor::projectColor(project.token));
         painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, 40), 2, 2);
         painter.setPen(AppColor::textPrimary());
         painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
-        painter.drawText(QRect(AppSpacing::x3 + 4 + AppSpacing::x3, 0, 320 - 40, 68), Qt::AlignVCenter | Qt::AlignLeft,
+        painter.drawText(QRect(AppSpacing::x3 + 4 + AppSpacing::x3, 0, 320 - 40, 68),
+            Qt::AlignVCenter | Qt::AlignLeft,
             painter.fontMetrics().elidedText(m_inputs.todo.title, Qt::ElideRight, 320 - 44));
     }
     drag->setPixmap(preview);
@@ -195,7 +202,8 @@ bool DayPlanSourceCard::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::MouseMove) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (m_pressed && (mouse->buttons() & Qt::LeftButton)
-                && (mouse->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+                && (mouse->position().toPoint() - m_pressAt).manhattanLength()
+                    >= QApplication::startDragDistance()) {
                 m_pressed = false;
                 m_summary->setDown(false);
                 startDrag();

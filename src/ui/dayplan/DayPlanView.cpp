@@ -24,9 +24,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,19 +136,23 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(28, 0, 28, 0);
     header->setSpacing(AppSpacing::x4);
-    m_title = DrawerPainting::label(QString(), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), m_header);
+    m_title = DrawerPainting::label(
+        QString(), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), m_header);
     m_title->setObjectName(QStringLiteral("dayPlanTitle"));
     header->addWidget(m_title);
-    m_range = DrawerPainting::label(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), m_header);
+    m_range = DrawerPainting::label(
+        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), m_header);
     header->addWidget(m_range);
-    m_lens = new ShellButton(QStringLiteral("展开近日"), QStringLiteral("chevron.down"), lensLook(false), m_header);
+    m_lens = new ShellButton(
+        QStringLiteral("展开近日"), QStringLiteral("chevron.down"), lensLook(false), m_header);
     m_lens->setObjectName(QStringLiteral("nearbyLensButton"));
     m_lens->setCursor(Qt::PointingHandCursor);
     connect(m_lens, &QAbstractButton::clicked, this, &DayPlanView::toggleDisplayMode);
     header->addWidget(m_lens);
     header->addStretch(1);
     m_navigator = new SegmentedDateNavigator(
-        CompactDateNavigatorDayBasis::civilDay, [this] { return m_store.now(); }, m_store.calendar(), m_header);
+        CompactDateNavigatorDayBasis::civilDay, [this] { return m_store.now(); }, m_store.calendar(),
+        m_header);
     connect(m_navigator, &SegmentedDateNavigator::dateSelected, this, &DayPlanView::selectDate);
     header->addWidget(m_navigator);
     column->addWidget(m_header);
@@ -158,10 +162,9 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     column->addWidget(m_board, 1);
     row->addWidget(main, 1);
 
-    DayPlanContextInputs inputs;
-    m_context = new DayPlanContextView(m_store, inputs, DayPlanPageRules::contextWidth(width()), this);
+    m_context
+        = new DayPlanContextView(m_store, contextInputs(), DayPlanPageRules::contextWidth(width()), this);
     row->addWidget(m_context);
-    refreshContext();
 
     m_composerScrim = new Scrim([this] { closeComposer(); }, this);
     DayPlanQuickComposer::Options composerOptions;
@@ -173,7 +176,8 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     m_weeklyScrim = new Scrim([this] { closeWeeklyTodoComposer(); }, this);
     m_weekly = new DayPlanWeeklyTodoComposer(m_store, this);
     m_weekly->hide();
-    connect(m_weekly, &DayPlanWeeklyTodoComposer::cancelRequested, this, &DayPlanView::closeWeeklyTodoComposer);
+    connect(
+        m_weekly, &DayPlanWeeklyTodoComposer::cancelRequested, this, &DayPlanView::closeWeeklyTodoComposer);
     connect(m_weekly, &DayPlanWeeklyTodoComposer::saveRequested, this, &DayPlanView::saveWeeklyTodo);
 
     m_titleTimer.setInterval(60 * 1000);
@@ -181,12 +185,14 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
         refreshHeader();
         m_navigator->refresh();
     });
-    connect(&m_store, &AppStore::dayPlanNavigationRequestChanged, this, &DayPlanView::handleNavigationRequestIfNeeded);
+    connect(&m_store, &AppStore::dayPlanNavigationRequestChanged, this,
+        &DayPlanView::handleNavigationRequestIfNeeded);
     // One published plan: another day's plan published by someone else brings the page's day back.
     connect(&m_store, &AppStore::dayPlanSelectionChanged, this, [this] {
         if (m_reloading || !isVisible())
             return;
-        if (m_store.dayPlanSelection().localDateKey != ActionFeedbackCalendar::dayKey(m_selectedDate, m_store.calendar()))
+        if (m_store.dayPlanSelection().localDateKey
+            != ActionFeedbackCalendar::dayKey(m_selectedDate, m_store.calendar()))
             QTimer::singleShot(0, this, [this] { reloadSelectedDate(); });
     });
     refreshHeader();
@@ -196,7 +202,8 @@ DayPlanView::~DayPlanView() = default;
 
 bool DayPlanView::isViewingToday() const
 {
-    return DayPlanDatePresentation::selection(m_selectedDate, m_store.now(), m_store.calendar()) == DayPlanDateSelection::today;
+    return DayPlanDatePresentation::selection(m_selectedDate, m_store.now(), m_store.calendar())
+        == DayPlanDateSelection::today;
 }
 
 bool DayPlanView::isPlanEditable() const
@@ -235,14 +242,17 @@ void DayPlanView::refreshHeader()
     m_lens->setSymbol(nearby ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
     m_lens->setToolTip(lens);
     m_lens->setAccessibleName(lens);
-    m_lens->setAccessibleDescription(nearby ? QStringLiteral("近日面板已展开") : QStringLiteral("近日面板已收起"));
+    m_lens->setAccessibleDescription(
+        nearby ? QStringLiteral("近日面板已展开") : QStringLiteral("近日面板已收起"));
     // In the nearby lens the lens button moves to the trailing end.
     auto* row = static_cast<QHBoxLayout*>(m_header->layout());
     row->removeWidget(m_lens);
     row->insertWidget(nearby ? row->count() : 2, m_lens);
 }
 
-void DayPlanView::refreshContext()
+void DayPlanView::refreshContext() { m_context->setInputs(contextInputs()); }
+
+DayPlanContextInputs DayPlanView::contextInputs()
 {
     DayPlanContextInputs inputs;
     inputs.selectedDate = m_selectedDate;
@@ -250,8 +260,9 @@ void DayPlanView::refreshContext()
     inputs.draggingTodoID = [this] { return m_draggingTodoID; };
     inputs.editTodo = [this](const ActionTodo& todo) { openSourceTodoEditor(todo); };
     inputs.beginDrag = [this](const QUuid& id) { return beginDrag(id); };
-    inputs.openWeeklyTodoComposer = [this](const ProjectWeeklyContext& goal) { openWeeklyTodoComposer(goal); };
-    m_context->setInputs(std::move(inputs));
+    inputs.openWeeklyTodoComposer
+        = [this](const ProjectWeeklyContext& goal) { openWeeklyTodoComposer(goal); };
+    return inputs;
 }
 
 void DayPlanView::selectDate(const QDateTime& date)
@@ -292,7 +303,8 @@ void DayPlanView::handleNavigationRequestIfNeeded()
     switch (request->target.kind) {
     case DayPlanNavigationTarget::Kind::todo: {
         const auto& todos = m_store.actionTodos();
-        const auto todo = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == request->target.todoID; });
+        const auto todo = std::find_if(
+            todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == request->target.todoID; });
         if (todo != todos.end())
             openSourceTodoEditor(*todo);
         break;
@@ -317,8 +329,8 @@ void DayPlanView::presentComposer(DayPlanComposerPresentation presentation, cons
     m_noteDraft = note;
     m_composer = std::move(presentation);
     m_quick->setDraft(m_composer.draft, m_noteDraft);
-    m_quick->setShowsDestinationPicker(
-        isViewingToday() && (!m_composer.target || m_composer.target->source == DayPlanComposerTarget::Source::selectedDay));
+    m_quick->setShowsDestinationPicker(isViewingToday()
+        && (!m_composer.target || m_composer.target->source == DayPlanComposerTarget::Source::selectedDay));
     layoutOverlays();
     m_composerScrim->show();
     m_composerScrim->raise();
@@ -330,8 +342,9 @@ void DayPlanView::presentComposer(DayPlanComposerPresentation presentation, cons
 void DayPlanView::openComposer(DayPlanDestination destination)
 {
     closeWeeklyTodoComposer();
-    presentComposer({ true, DayPlanComposerState { QString(), defaultProject(), destination, std::nullopt },
-                        DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate } },
+    presentComposer(
+        { true, DayPlanComposerState { QString(), defaultProject(), destination, std::nullopt },
+            DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate } },
         QString());
 }
 
@@ -341,15 +354,17 @@ void DayPlanView::openNearbyComposer(const QDateTime& date)
     if (!DayPlanDatePresentation::isPlanEditable(date, m_store.now(), cal))
         return;
     closeWeeklyTodoComposer();
-    presentComposer({ true, DayPlanComposerState { QString(), defaultProject(), DayPlanDestination::task, std::nullopt },
-                        DayPlanComposerTarget { DayPlanComposerTarget::Source::nearby, cal.startOfDay(date) } },
+    presentComposer(
+        { true, DayPlanComposerState { QString(), defaultProject(), DayPlanDestination::task, std::nullopt },
+            DayPlanComposerTarget { DayPlanComposerTarget::Source::nearby, cal.startOfDay(date) } },
         QString());
 }
 
 void DayPlanView::openEditor(const ActionTodo& todo, DayPlanDestination destination)
 {
-    presentComposer({ true, DayPlanComposerState { todo.title, todo.projectID, destination, todo.id },
-                        DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate } },
+    presentComposer(
+        { true, DayPlanComposerState { todo.title, todo.projectID, destination, todo.id },
+            DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate } },
         todo.note.value_or(QString()));
 }
 
@@ -359,21 +374,26 @@ void DayPlanView::openNearbyEditor(const ActionTodo& todo, const QDateTime& date
     if (!DayPlanDatePresentation::isPlanEditable(date, m_store.now(), cal))
         return;
     closeWeeklyTodoComposer();
-    const DayPlanDestination current
-        = m_store.dayPlanSelection().coreTodoID == todo.id ? DayPlanDestination::core : DayPlanDestination::task;
-    presentComposer({ true, DayPlanComposerState { todo.title, todo.projectID, current, todo.id },
-                        DayPlanComposerTarget { DayPlanComposerTarget::Source::nearby, cal.startOfDay(date) } },
+    const DayPlanDestination current = m_store.dayPlanSelection().coreTodoID == todo.id
+        ? DayPlanDestination::core
+        : DayPlanDestination::task;
+    presentComposer(
+        { true, DayPlanComposerState { todo.title, todo.projectID, current, todo.id },
+            DayPlanComposerTarget { DayPlanComposerTarget::Source::nearby, cal.startOfDay(date) } },
         todo.note.value_or(QString()));
 }
 
 void DayPlanView::openSourceTodoEditor(const ActionTodo& todo)
 {
-    openEditor(todo, m_store.dayPlanSelection().coreTodoID == todo.id ? DayPlanDestination::core : DayPlanDestination::task);
+    openEditor(todo,
+        m_store.dayPlanSelection().coreTodoID == todo.id ? DayPlanDestination::core
+                                                         : DayPlanDestination::task);
 }
 
 std::optional<QUuid> DayPlanView::preferredNearbyTodoID(const QDateTime& date) const
 {
-    const auto found = m_preferredNearbyTodoIDs.constFind(ActionFeedbackCalendar::dayKey(date, m_store.calendar()));
+    const auto found
+        = m_preferredNearbyTodoIDs.constFind(ActionFeedbackCalendar::dayKey(date, m_store.calendar()));
     return found == m_preferredNearbyTodoIDs.constEnd() ? std::nullopt : std::optional<QUuid>(*found);
 }
 
@@ -393,8 +413,8 @@ void DayPlanView::saveComposer()
         return;
     const QDateTime now = m_store.now();
     const Calendar cal = m_store.calendar();
-    const DayPlanComposerTarget target
-        = m_composer.target.value_or(DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate });
+    const DayPlanComposerTarget target = m_composer.target.value_or(
+        DayPlanComposerTarget { DayPlanComposerTarget::Source::selectedDay, m_selectedDate });
     DayPlanComposerState draft = m_quick->draft();
     m_noteDraft = m_quick->note();
     if (!draft.editingTodoID && target.source == DayPlanComposerTarget::Source::nearby)
@@ -405,7 +425,8 @@ void DayPlanView::saveComposer()
         return;
     }
     m_reloading = true;
-    const std::optional<QUuid> id = target.source == DayPlanComposerTarget::Source::nearby && draft.editingTodoID
+    const std::optional<QUuid> id
+        = target.source == DayPlanComposerTarget::Source::nearby && draft.editingTodoID
         ? DayPlanComposerMutation::persistNearbyEdit(draft, m_noteDraft, m_store, target.planDate, now, cal)
         : DayPlanComposerMutation::persistedTodoID(draft, m_store, target.planDate, now, cal);
     m_reloading = false;
@@ -431,7 +452,8 @@ bool DayPlanView::weeklyRuleHolds(const ProjectWeeklyContext& goal) const
     if (m_store.weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_selectedDate, m_store.calendar()))
         return false;
     const auto goals = m_store.weekPlanDirectionContexts();
-    return std::any_of(goals.begin(), goals.end(), [&](const ProjectWeeklyContext& g) { return g.projectID == goal.projectID; });
+    return std::any_of(goals.begin(), goals.end(),
+        [&](const ProjectWeeklyContext& g) { return g.projectID == goal.projectID; });
 }
 
 void DayPlanView::openWeeklyTodoComposer(const ProjectWeeklyContext& goal)
@@ -506,12 +528,14 @@ void DayPlanView::performDrop()
     const auto dragged = m_draggingTodoID;
     const auto target = m_dragTarget;
     bool ok = false;
-    if (isPlanEditable() && dragged && target && (target->kind != DayPlanDragTarget::Kind::core || isViewingToday())) {
+    if (isPlanEditable() && dragged && target
+        && (target->kind != DayPlanDragTarget::Kind::core || isViewingToday())) {
         const QDateTime now = m_store.now();
         const Calendar cal = m_store.calendar();
         m_reloading = true;
-        ok = target->kind == DayPlanDragTarget::Kind::core ? m_store.setDayPlanCore(*dragged, m_selectedDate, now, cal)
-                                                           : m_store.insertDayPlanTask(*dragged, target->index, m_selectedDate, now, cal);
+        ok = target->kind == DayPlanDragTarget::Kind::core
+            ? m_store.setDayPlanCore(*dragged, m_selectedDate, now, cal)
+            : m_store.insertDayPlanTask(*dragged, target->index, m_selectedDate, now, cal);
         m_reloading = false;
     }
     clearDrag();
@@ -530,10 +554,12 @@ void DayPlanView::layoutOverlays()
     const int boardWidth = width() - contextWidth;
     m_composerScrim->setGeometry(rect());
     m_weeklyScrim->setGeometry(rect());
-    const QRect frame = DayPlanPageRules::composerFrame(boardWidth, std::max(166, m_quick->sizeHint().height()));
+    const QRect frame
+        = DayPlanPageRules::composerFrame(boardWidth, std::max(166, m_quick->sizeHint().height()));
     m_quick->setGeometry(frame);
     const QSize weekly(520, std::max(166, m_weekly->sizeHint().height()));
-    m_weekly->setGeometry(QRect(QPoint((width() - weekly.width()) / 2, (height() - weekly.height()) / 2), weekly));
+    m_weekly->setGeometry(
+        QRect(QPoint((width() - weekly.width()) / 2, (height() - weekly.height()) / 2), weekly));
 }
 
 void DayPlanView::resizeEvent(QResizeEvent* event)

@@ -15,6 +15,7 @@
 
 class AppStore;
 class DayPlanContextView;
+struct DayPlanContextInputs;
 class DayPlanQuickComposer;
 class DayPlanWeeklyTodoComposer;
 class QLabel;
@@ -106,6 +107,7 @@ private:
     void presentComposer(DayPlanComposerPresentation presentation, const QString& note);
     void clearDrag();
     void refreshContext();
+    DayPlanContextInputs contextInputs();
     bool weeklyRuleHolds(const ProjectWeeklyContext& goal) const;
     std::optional<QUuid> defaultProject() const;
     void reloadSelectedDate();

@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 
 DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* parent)
-    : DayPlanCard(AppColor::controlSelected(), AppColor::controlBorder(), AppRadius::medium, AppSpacing::x5, parent)
+    : DayPlanCard(
+        AppColor::controlSelected(), AppColor::controlBorder(), AppRadius::medium, AppSpacing::x5, parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("dayPlanWeeklyTodoComposer"));
@@ -48,29 +49,36 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
     m_dotHolder = new QWidget(this);
     m_dotHolder->setFixedSize(6, 6);
     footer->addWidget(m_dotHolder);
-    m_caption = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), this);
+    m_caption = DrawerPainting::label(
+        QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), this);
     m_caption->setObjectName(QStringLiteral("weeklyTodoCaption"));
     footer->addWidget(m_caption, 1);
     footer->addSpacing(AppSpacing::x3);
-    m_cancel = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
+    m_cancel = DayPlanControls::iconButton(
+        QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
     connect(m_cancel, &QAbstractButton::clicked, this, &DayPlanWeeklyTodoComposer::cancelRequested);
     footer->addWidget(m_cancel);
-    m_save = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加本周行动"), 34, AppColor::onAction(), AppColor::action(), this);
+    m_save = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加本周行动"), 34,
+        AppColor::onAction(), AppColor::action(), this);
     connect(m_save, &QAbstractButton::clicked, this, &DayPlanWeeklyTodoComposer::saveRequested);
     footer->addWidget(m_save);
     column->addLayout(footer);
-    connect(m_title, &QPlainTextEdit::textChanged, this, [this] { m_save->setEnabled(!title().trimmed().isEmpty()); });
+    connect(m_title, &QPlainTextEdit::textChanged, this,
+        [this] { m_save->setEnabled(!title().trimmed().isEmpty()); });
     m_save->setEnabled(false);
 }
 
 void DayPlanWeeklyTodoComposer::setContext(const ProjectWeeklyContext& context)
 {
     const auto project = m_store.weekPlanProject(context.projectID);
-    m_caption->setText(DayPlanPageRules::weeklyCaption(project ? std::optional<QString>(project->name) : std::nullopt));
+    m_caption->setText(
+        DayPlanPageRules::weeklyCaption(project ? std::optional<QString>(project->name) : std::nullopt));
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
     for (QWidget* old : m_dotHolder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         old->deleteLater();
-    DayPlanControls::dot(AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), 6, m_dotHolder)->show();
+    DayPlanControls::dot(
+        AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), 6, m_dotHolder)
+        ->show();
 }
 
 QString DayPlanWeeklyTodoComposer::title() const { return m_title->toPlainText(); }
@@ -85,7 +93,8 @@ bool DayPlanWeeklyTodoComposer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_title && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & Qt::ShiftModifier)) {
             Q_EMIT saveRequested();
             return true;
         }

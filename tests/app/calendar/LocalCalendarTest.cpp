@@ -16,10 +16,7 @@ namespace {
 
 const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
 
-QDateTime local(int day, int hour, int minute = 0)
-{
-    return *shanghai.date(2026, 3, day, hour, minute);
-}
+QDateTime local(int day, int hour, int minute = 0) { return *shanghai.date(2026, 3, day, hour, minute); }
 
 LocalCalendarEvent event(QString title, QDateTime start, QDateTime end)
 {
@@ -40,11 +37,12 @@ QByteArray calendarText(const QByteArray& body, const QByteArray& head = {})
 }
 
 // Berlin's rules as a file carries them, so the zone comes from the file.
-const QByteArray berlinZone = "BEGIN:VTIMEZONE\r\nTZID:Custom/Berlin\r\n"
-                              "BEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
-                              "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
-                              "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
-                              "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+const QByteArray berlinZone
+    = "BEGIN:VTIMEZONE\r\nTZID:Custom/Berlin\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+      "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+      "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+      "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
 
 TEST(DayPlanCalendarProjection, KeepsTimedEventsOfTheDayClippedAndOrdered)
 {
@@ -56,8 +54,10 @@ TEST(DayPlanCalendarProjection, KeepsTimedEventsOfTheDayClippedAndOrdered)
         event(QStringLiteral("ended at midnight"), local(4, 23), local(5, 0)),
         event(QStringLiteral("starts tomorrow"), local(6, 0), local(6, 1)),
         event(QStringLiteral("empty"), local(5, 12), local(5, 12)),
-        LocalCalendarEvent { QStringLiteral("a"), QStringLiteral("all day"), local(5, 0), local(6, 0), {}, true, false },
-        LocalCalendarEvent { QStringLiteral("c"), QStringLiteral("cancelled"), local(5, 8), local(5, 9), {}, false, true },
+        LocalCalendarEvent {
+            QStringLiteral("a"), QStringLiteral("all day"), local(5, 0), local(6, 0), {}, true, false },
+        LocalCalendarEvent {
+            QStringLiteral("c"), QStringLiteral("cancelled"), local(5, 8), local(5, 9), {}, false, true },
     };
     const auto shown = DayPlanCalendarProjection::events(from, local(5, 15), shanghai);
     EXPECT_EQ(titles(shown), (std::vector<QString> { "overnight", "Meeting 2", "Meeting 10", "late" }));
@@ -67,38 +67,54 @@ TEST(DayPlanCalendarProjection, KeepsTimedEventsOfTheDayClippedAndOrdered)
 
 TEST(DayPlanCalendarProjection, InstanceIdentifiersCountSecondsFrom2001)
 {
-    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), Qt::UTC)), QStringLiteral("1.0"));
-    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC)), QStringLiteral("1.5"));
-    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(QDateTime(QDate(2000, 12, 31), QTime(23, 59), Qt::UTC)), QStringLiteral("-60.0"));
+    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(
+                  QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), Qt::UTC)),
+        QStringLiteral("1.0"));
+    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(
+                  QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC)),
+        QStringLiteral("1.5"));
+    EXPECT_EQ(DayPlanCalendarProjection::referenceSecondsText(
+                  QDateTime(QDate(2000, 12, 31), QTime(23, 59), Qt::UTC)),
+        QStringLiteral("-60.0"));
 }
 
 TEST(ICalendarFile, ReadsInstancesWithZonesRecurrencesAndMarks)
 {
     const QByteArray text = calendarText(
         "BEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Standup\r\nDTSTART;TZID=Custom/Berlin:20260105T090000\r\n"
-        "DTEND;TZID=Custom/Berlin:20260105T091500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\nEXDATE;TZID=Custom/Berlin:20260302T090000\r\nEND:VEVENT\r\n"
-        "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID;TZID=Custom/Berlin:20260305T090000\r\nSUMMARY:Standup moved\r\n"
-        "DTSTART;TZID=Custom/Berlin:20260305T110000\r\nDTEND;TZID=Custom/Berlin:20260305T113000\r\nEND:VEVENT\r\n"
-        "BEGIN:VEVENT\r\nUID:tokyo\r\nSUMMARY:   \r\nDTSTART;TZID=Asia/Tokyo:20260305T180000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
+        "DTEND;TZID=Custom/Berlin:20260105T091500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\nEXDATE;TZID=Custom/"
+        "Berlin:20260302T090000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID;TZID=Custom/Berlin:20260305T090000\r\nSUMMARY:Standup "
+        "moved\r\n"
+        "DTSTART;TZID=Custom/Berlin:20260305T110000\r\nDTEND;TZID=Custom/"
+        "Berlin:20260305T113000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:tokyo\r\nSUMMARY:   "
+        "\r\nDTSTART;TZID=Asia/Tokyo:20260305T180000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
         "BEGIN:VEVENT\r\nUID:holiday\r\nSUMMARY:Holiday\r\nDTSTART;VALUE=DATE:20260305\r\nEND:VEVENT\r\n"
-        "BEGIN:VEVENT\r\nUID:off\r\nSUMMARY:Off\r\nSTATUS:CANCELLED\r\nDTSTART:20260305T020000Z\r\nDTEND:20260305T030000Z\r\nEND:VEVENT\r\n",
+        "BEGIN:VEVENT\r\nUID:off\r\nSUMMARY:Off\r\nSTATUS:CANCELLED\r\nDTSTART:20260305T020000Z\r\nDTEND:"
+        "20260305T030000Z\r\nEND:VEVENT\r\n",
         berlinZone + "X-WR-CALNAME:Team\r\n");
     const QDateTime from(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC);
-    const auto found = ICalendarFile::instances(text, QStringLiteral("team"), from, from.addDays(1), Calendar(QStringLiteral("UTC")));
+    const auto found = ICalendarFile::instances(
+        text, QStringLiteral("team"), from, from.addDays(1), Calendar(QStringLiteral("UTC")));
     std::map<QString, LocalCalendarEvent> byID;
     for (const auto& e : found)
         byID[e.id] = e;
     ASSERT_EQ(found.size(), 4U) << "the moved standup replaces Thursday's";
-    const auto moved = std::find_if(found.begin(), found.end(), [](const auto& e) { return e.title == QStringLiteral("Standup moved"); });
+    const auto moved = std::find_if(
+        found.begin(), found.end(), [](const auto& e) { return e.title == QStringLiteral("Standup moved"); });
     ASSERT_NE(moved, found.end());
-    EXPECT_EQ(moved->startDate, QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC)); // 11:00 in Berlin, winter time
+    EXPECT_EQ(moved->startDate,
+        QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC)); // 11:00 in Berlin, winter time
     EXPECT_EQ(moved->calendarTitle, QStringLiteral("Team"));
-    const auto tokyo = std::find_if(found.begin(), found.end(), [](const auto& e) { return e.id.startsWith(QStringLiteral("tokyo|")); });
+    const auto tokyo = std::find_if(
+        found.begin(), found.end(), [](const auto& e) { return e.id.startsWith(QStringLiteral("tokyo|")); });
     ASSERT_NE(tokyo, found.end());
     EXPECT_EQ(tokyo->title, QStringLiteral("无标题事件"));
     EXPECT_EQ(tokyo->startDate, QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC));
     EXPECT_EQ(tokyo->endDate, tokyo->startDate.addSecs(3600));
-    EXPECT_EQ(tokyo->id, QStringLiteral("tokyo|") + DayPlanCalendarProjection::referenceSecondsText(tokyo->startDate));
+    EXPECT_EQ(tokyo->id,
+        QStringLiteral("tokyo|") + DayPlanCalendarProjection::referenceSecondsText(tokyo->startDate));
     for (const auto& e : found) {
         EXPECT_EQ(e.isAllDay, e.title == QStringLiteral("Holiday"));
         EXPECT_EQ(e.isCancelled, e.title == QStringLiteral("Off"));
@@ -106,8 +122,10 @@ TEST(ICalendarFile, ReadsInstancesWithZonesRecurrencesAndMarks)
 
     // Monday 2 March is excluded; Monday 9 March is an ordinary instance at 08:00 UTC.
     const QDateTime monday(QDate(2026, 3, 2), QTime(0, 0), Qt::UTC);
-    EXPECT_TRUE(ICalendarFile::instances(text, {}, monday, monday.addDays(1), Calendar(QStringLiteral("UTC"))).empty());
-    const auto next = ICalendarFile::instances(text, {}, monday.addDays(7), monday.addDays(8), Calendar(QStringLiteral("UTC")));
+    EXPECT_TRUE(ICalendarFile::instances(text, {}, monday, monday.addDays(1), Calendar(QStringLiteral("UTC")))
+                    .empty());
+    const auto next = ICalendarFile::instances(
+        text, {}, monday.addDays(7), monday.addDays(8), Calendar(QStringLiteral("UTC")));
     ASSERT_EQ(next.size(), 1U);
     EXPECT_EQ(next[0].startDate, QDateTime(QDate(2026, 3, 9), QTime(8, 0), Qt::UTC));
     EXPECT_NE(next[0].id, moved->id);
@@ -116,9 +134,11 @@ TEST(ICalendarFile, ReadsInstancesWithZonesRecurrencesAndMarks)
 TEST(ICalendarFile, RefusesWhatIsNotACalendar)
 {
     const QDateTime from(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC);
-    for (const QByteArray& bad : { QByteArray("hello"), QByteArray("BEGIN:VEVENT\r\nEND:VEVENT\r\n"), QByteArray(),
-             QByteArray("BEGIN:VCALENDAR\r\n\x01garbage") })
-        EXPECT_THROW(ICalendarFile::instances(bad, {}, from, from.addDays(1), Calendar(QStringLiteral("UTC"))), ICalendarFormatError)
+    for (const QByteArray& bad : { QByteArray("hello"), QByteArray("BEGIN:VEVENT\r\nEND:VEVENT\r\n"),
+             QByteArray(), QByteArray("BEGIN:VCALENDAR\r\n\x01garbage") })
+        EXPECT_THROW(
+            ICalendarFile::instances(bad, {}, from, from.addDays(1), Calendar(QStringLiteral("UTC"))),
+            ICalendarFormatError)
             << bad.constData();
 }
 
@@ -149,8 +169,10 @@ public:
 TEST_F(LocalCalendarReaderTest, ConnectingChoosesSourcesAndRefreshFollowsTheFiles)
 {
     write(QStringLiteral("work.ics"),
-        calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:20260305T110000Z\r\nEND:VEVENT\r\n"));
-    DayPlanCalendarModel model(reader(), [this] { return now; }, utc, [this] { return sources; });
+        calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
+                     "20260305T110000Z\r\nEND:VEVENT\r\n"));
+    DayPlanCalendarModel model(
+        reader(), [this] { return now; }, utc, [this] { return sources; });
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::notConnected);
     model.refresh();
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::notConnected);
@@ -191,7 +213,8 @@ TEST_F(LocalCalendarReaderTest, AnUnreadableSourceMeansNoAccess)
     write(QStringLiteral("private.ics"), calendarText(""));
     QFile::setPermissions(dir.filePath(QStringLiteral("private.ics")), QFileDevice::WriteOwner);
     sources = QStringList { dir.filePath(QStringLiteral("private.ics")) };
-    DayPlanCalendarModel model(reader(), [this] { return now; }, utc);
+    DayPlanCalendarModel model(
+        reader(), [this] { return now; }, utc);
     model.refresh();
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::unavailable);
 }

@@ -10,7 +10,10 @@
 namespace {
 
 const Calendar utc(QStringLiteral("UTC"));
-QDateTime at(int month, int day, int hour = 10) { return QDateTime(QDate(2025, month, day), QTime(hour, 0), Qt::UTC); }
+QDateTime at(int month, int day, int hour = 10)
+{
+    return QDateTime(QDate(2025, month, day), QTime(hour, 0), Qt::UTC);
+}
 
 TEST(DayPlanPageRules, ContextAndComposerFollowThePageWidth)
 {
@@ -26,7 +29,8 @@ TEST(DayPlanPageRules, WeeklyReferenceTexts)
         std::int64_t minutes;
         const char* text;
     };
-    for (const Case& c : { Case { 30, "30m" }, Case { 60, "1h" }, Case { 90, "1h 30m" }, Case { 120, "2h" }, Case { 10080, "168h" } })
+    for (const Case& c : { Case { 30, "30m" }, Case { 60, "1h" }, Case { 90, "1h 30m" }, Case { 120, "2h" },
+             Case { 10080, "168h" } })
         EXPECT_EQ(DayPlanPageRules::durationText(c.minutes), QString::fromUtf8(c.text));
     ProjectWeeklyContext context;
     context.timeReferenceKind = WeeklyTimeReferenceKind::desired;
@@ -82,22 +86,28 @@ TEST(DayPlanPageRules, HandoffSectionLeavesOutWhatIsPlannedAndSaysWhy)
         EXPECT_EQ(section.handedOver.size(), c.handed);
         EXPECT_EQ(section.showsNote, !c.review);
     }
-    EXPECT_EQ(DayPlanPageRules::handoffSection(std::nullopt, plan, {}, false, true).emptyText, QStringLiteral("昨晚没有留下可用的 Todo"));
+    EXPECT_EQ(DayPlanPageRules::handoffSection(std::nullopt, plan, {}, false, true).emptyText,
+        QStringLiteral("昨晚没有留下可用的 Todo"));
 }
 
 TEST(DayPlanTexts, TitlesRangesAndProjects)
 {
-    EXPECT_EQ(DayPlanDatePresentation::title(at(5, 12), at(5, 12, 23), utc), QStringLiteral("今天，5月12日，周一"));
-    EXPECT_EQ(DayPlanDatePresentation::title(at(5, 11), at(5, 12), utc), QStringLiteral("昨天，5月11日，周日"));
+    EXPECT_EQ(
+        DayPlanDatePresentation::title(at(5, 12), at(5, 12, 23), utc), QStringLiteral("今天，5月12日，周一"));
+    EXPECT_EQ(
+        DayPlanDatePresentation::title(at(5, 11), at(5, 12), utc), QStringLiteral("昨天，5月11日，周日"));
     EXPECT_EQ(DayPlanDatePresentation::title(at(5, 14), at(5, 12), utc), QStringLiteral("5月14日，周三"));
     EXPECT_EQ(DayPlanNearbyPresentation::rangeLabel(at(5, 30), utc), QStringLiteral("5月29日—6月4日"));
     EXPECT_EQ(DayPlanNearbyPresentation::rangeLabel(at(5, 10), utc), QStringLiteral("5月9日—15日"));
     EXPECT_FALSE(DayPlanDatePresentation::isPlanEditable(at(5, 11, 23), at(5, 12, 0), utc));
     EXPECT_TRUE(DayPlanDatePresentation::isPlanEditable(at(5, 12, 0), at(5, 12, 23), utc));
 
-    Direction alpha { QUuid::createUuid(), QStringLiteral(" Alpha "), ThemeColorToken::focus, DirectionKind::invest };
-    Direction blank { QUuid::createUuid(), QStringLiteral("  "), ThemeColorToken::research, DirectionKind::life };
-    Direction pending { QUuid::createUuid(), QStringLiteral("P"), ThemeColorToken::research, DirectionKind::pending };
+    Direction alpha { QUuid::createUuid(), QStringLiteral(" Alpha "), ThemeColorToken::focus,
+        DirectionKind::invest };
+    Direction blank { QUuid::createUuid(), QStringLiteral("  "), ThemeColorToken::research,
+        DirectionKind::life };
+    Direction pending { QUuid::createUuid(), QStringLiteral("P"), ThemeColorToken::research,
+        DirectionKind::pending };
     const std::vector<Direction> directions { alpha, blank, pending };
     auto todo = [](std::optional<QUuid> project) {
         ActionTodo t;
@@ -105,12 +115,15 @@ TEST(DayPlanTexts, TitlesRangesAndProjects)
         return t;
     };
     EXPECT_EQ(DayPlanProjectPresentation::make(todo(alpha.id), directions).name, QStringLiteral(" Alpha "));
-    EXPECT_EQ(DayPlanProjectPresentation::make(todo(blank.id), directions).name, QStringLiteral("未命名 Project"));
+    EXPECT_EQ(
+        DayPlanProjectPresentation::make(todo(blank.id), directions).name, QStringLiteral("未命名 Project"));
     EXPECT_EQ(DayPlanProjectPresentation::make(todo(pending.id), directions),
         (DayPlanProjectPresentation { QStringLiteral("未分配"), ThemeColorToken::unconfirmed }));
-    const auto counts = DayPlanOverviewProjectCount::make({ todo(pending.id), todo(alpha.id), todo(std::nullopt), todo(alpha.id) }, directions);
+    const auto counts = DayPlanOverviewProjectCount::make(
+        { todo(pending.id), todo(alpha.id), todo(std::nullopt), todo(alpha.id) }, directions);
     ASSERT_EQ(counts.size(), 2U);
-    EXPECT_EQ(counts[0], (DayPlanOverviewProjectCount { QStringLiteral("unassigned"), QStringLiteral("未分配"), 2 }));
+    EXPECT_EQ(counts[0],
+        (DayPlanOverviewProjectCount { QStringLiteral("unassigned"), QStringLiteral("未分配"), 2 }));
     EXPECT_EQ(counts[1].value, 2);
 }
 
@@ -122,7 +135,8 @@ TEST_F(DayPlanComposerMutationTest, DraftsBecomeTodosEditsAndMovesThroughTheStor
     env.startsCapture = false;
     AppStore store(env);
     const QDateTime now = clock;
-    DayPlanComposerState draft { QStringLiteral("  first "), std::nullopt, DayPlanDestination::task, std::nullopt };
+    DayPlanComposerState draft { QStringLiteral("  first "), std::nullopt, DayPlanDestination::task,
+        std::nullopt };
     const auto id = DayPlanComposerMutation::persistedTodoID(draft, store, std::nullopt, now, utc);
     ASSERT_TRUE(id);
     EXPECT_EQ(store.dayPlanTaskTodos(now, utc).size(), 1U);
@@ -132,10 +146,13 @@ TEST_F(DayPlanComposerMutationTest, DraftsBecomeTodosEditsAndMovesThroughTheStor
     EXPECT_EQ(DayPlanComposerMutation::persistedTodoID(draft, store, now, now, utc), id);
     EXPECT_EQ(store.dayPlanSelection().coreTodoID, id);
     EXPECT_EQ(store.dayPlanCoreTodo(now, utc)->title, QStringLiteral("first, renamed"));
-    EXPECT_EQ(DayPlanComposerMutation::persistNearbyEdit(draft, QStringLiteral(" note "), store, now, now.addSecs(60), utc), id);
+    EXPECT_EQ(DayPlanComposerMutation::persistNearbyEdit(
+                  draft, QStringLiteral(" note "), store, now, now.addSecs(60), utc),
+        id);
     EXPECT_EQ(store.dayPlanCoreTodo(now, utc)->note, QStringLiteral("note"));
     // Another day is not this todo's day; blank titles save nothing.
-    EXPECT_FALSE(DayPlanComposerMutation::persistNearbyEdit(draft, QString(), store, now.addDays(1), now, utc));
+    EXPECT_FALSE(
+        DayPlanComposerMutation::persistNearbyEdit(draft, QString(), store, now.addDays(1), now, utc));
     draft.title = QStringLiteral(" \n ");
     EXPECT_FALSE(DayPlanComposerMutation::persistedTodoID(draft, store, std::nullopt, now, utc));
 }

@@ -19,7 +19,10 @@ public:
         return std::make_unique<AppStore>(env);
     }
 
-    QDateTime day(int offset, int hour = 10) const { return QDateTime(QDate(2026, 3, 5).addDays(offset), QTime(hour, 0), Qt::UTC); }
+    QDateTime day(int offset, int hour = 10) const
+    {
+        return QDateTime(QDate(2026, 3, 5).addDays(offset), QTime(hour, 0), Qt::UTC);
+    }
     QString key(int offset) const { return ActionFeedbackCalendar::dayKey(day(offset), utc); }
 
     // A todo written to storage only; the store sees it after its next reload.
@@ -35,7 +38,8 @@ public:
         todo.updatedAt = created;
         todo.stateChangedAt = created;
         if (recurring)
-            todo.recurrence = ActionTodoRecurrenceSnapshot { QUuid::createUuid(), ActionTodoRecurrenceSchedule::daily() };
+            todo.recurrence
+                = ActionTodoRecurrenceSnapshot { QUuid::createUuid(), ActionTodoRecurrenceSchedule::daily() };
         store.actionFeedbackRepository()->saveActionTodo(todo);
         return todo;
     }
@@ -44,9 +48,11 @@ public:
     {
         return stored(store, title, ActionTodoAddress::day(key(offset)), day(offset, hour), state, recurring);
     }
-    void storePlan(AppStore& store, std::optional<QUuid> core, std::vector<QUuid> tasks, std::optional<bool> manual = std::nullopt)
+    void storePlan(AppStore& store, std::optional<QUuid> core, std::vector<QUuid> tasks,
+        std::optional<bool> manual = std::nullopt)
     {
-        store.dayPlanRepository()->saveDayPlanSelection(DayPlanSelection { key(0), core, std::move(tasks), day(0, 8), manual });
+        store.dayPlanRepository()->saveDayPlanSelection(
+            DayPlanSelection { key(0), core, std::move(tasks), day(0, 8), manual });
     }
     static std::vector<QString> titles(const std::vector<ActionTodo>& todos)
     {
@@ -55,7 +61,10 @@ public:
             result.push_back(todo.title);
         return result;
     }
-    std::vector<QString> queue(const AppStore& store) const { return titles(store.dayPlanTaskTodos(day(0), utc)); }
+    std::vector<QString> queue(const AppStore& store) const
+    {
+        return titles(store.dayPlanTaskTodos(day(0), utc));
+    }
     static const ActionTodo& find(const AppStore& store, const QUuid& id)
     {
         for (const auto& todo : store.actionTodos()) {
@@ -66,9 +75,11 @@ public:
     }
     void breakWrites(const QString& table)
     {
-        rawSQL(QStringLiteral("CREATE TRIGGER break_insert_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
-                              "CREATE TRIGGER break_update_%1 BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'disk is full'); END;")
-                .arg(table));
+        rawSQL(QStringLiteral("CREATE TRIGGER break_insert_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
+                              "'disk is full'); END;"
+                              "CREATE TRIGGER break_update_%1 BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, "
+                              "'disk is full'); END;")
+                   .arg(table));
     }
     void mendWrites(const QString& table)
     {
@@ -93,8 +104,9 @@ TEST_F(StoreDayPlanTest, ADayWithoutAPlanGetsItsOpenTodosInCreationOrder)
     EXPECT_TRUE(store->reloadDayPlanSelection(day(1), day(0), utc));
     const auto tasks = store->dayPlanTaskTodos(day(1), utc);
     ASSERT_EQ(tasks.size(), 5U);
-    EXPECT_EQ(titles(tasks), (std::vector<QString> { QStringLiteral("eight"), QStringLiteral("nine"), QStringLiteral("ten"),
-                                 QStringLiteral("tie"), QStringLiteral("tie") }));
+    EXPECT_EQ(titles(tasks),
+        (std::vector<QString> { QStringLiteral("eight"), QStringLiteral("nine"), QStringLiteral("ten"),
+            QStringLiteral("tie"), QStringLiteral("tie") }));
     const bool aFirst = Json::uuidText(tieA.id) < Json::uuidText(tieB.id);
     EXPECT_EQ(tasks[3].id, aFirst ? tieA.id : tieB.id);
     EXPECT_FALSE(store->dayPlanSelection().coreTodoID);
@@ -110,7 +122,8 @@ TEST_F(StoreDayPlanTest, TaskQueueOrderFollowsRecurrenceAndCompletionUnlessOrder
         std::optional<bool> manual;
         std::vector<QString> expected;
     };
-    for (const Case& c : { Case { std::nullopt, { "C", "A", "B" } }, Case { false, { "C", "A", "B" } }, Case { true, { "A", "C", "B" } } }) {
+    for (const Case& c : { Case { std::nullopt, { "C", "A", "B" } }, Case { false, { "C", "A", "B" } },
+             Case { true, { "A", "C", "B" } } }) {
         auto store = open();
         const auto a = storedOnDay(*store, QStringLiteral("A"), 0, 6, ActionTodoState::open, true);
         const auto b = storedOnDay(*store, QStringLiteral("B"), 0, 7, ActionTodoState::completed);
@@ -139,7 +152,8 @@ TEST_F(StoreDayPlanTest, CoreAndCandidatesHideWhatIsDroppedOrOfAnotherDay)
     EXPECT_FALSE(store->dayPlanCoreTodo(day(0), utc));
     EXPECT_FALSE(store->dayPlanSelection().coreTodoID);
     EXPECT_FALSE(store->dayPlanRepository()->loadDayPlanSelection(key(0))->coreTodoID);
-    EXPECT_EQ(titles(store->dayPlanTodoCandidates(day(0), utc)), std::vector<QString> { QStringLiteral("other") });
+    EXPECT_EQ(
+        titles(store->dayPlanTodoCandidates(day(0), utc)), std::vector<QString> { QStringLiteral("other") });
 
     // Setting the state it already has writes nothing and leaves the plan alone.
     const QDateTime before = store->dayPlanSelection().updatedAt;
@@ -206,12 +220,14 @@ TEST_F(StoreDayPlanTest, InsertionsFindTheirPlaceByRecurrenceCompletionAndPositi
     const auto a = storedOnDay(*store, QStringLiteral("A"), 0, 5);
     const auto r = storedOnDay(*store, QStringLiteral("R"), 0, 6, ActionTodoState::open, true);
     const auto c = storedOnDay(*store, QStringLiteral("C"), 0, 7, ActionTodoState::completed);
-    const auto week = stored(*store, QStringLiteral("week"), ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(day(0), utc)), day(-2));
+    const auto week = stored(*store, QStringLiteral("week"),
+        ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(day(0), utc)), day(-2));
     const auto occurrence = storedOnDay(*store, QStringLiteral("R2"), 0, 8, ActionTodoState::open, true);
     const auto last = storedOnDay(*store, QStringLiteral("last"), 0, 9);
     const auto old = storedOnDay(*store, QStringLiteral("old"), -5);
     const auto gone = storedOnDay(*store, QStringLiteral("gone"), 0, 9, ActionTodoState::dropped);
-    const auto otherWeek = stored(*store, QStringLiteral("other week"), ActionTodoAddress::week(key(-7)), day(-7));
+    const auto otherWeek
+        = stored(*store, QStringLiteral("other week"), ActionTodoAddress::week(key(-7)), day(-7));
     storePlan(*store, std::nullopt, { a.id, r.id, c.id });
     ASSERT_TRUE(store->reloadDayPlanSelection(day(0), day(0), utc));
 
@@ -264,7 +280,8 @@ TEST_F(StoreDayPlanTest, AFailedPlanSaveTakesTheReaddressedTodoBackAndWaitsForRe
 
     // While the save issue stands every change is refused and a reload of the day waits.
     EXPECT_FALSE(store->removeFromDayPlan(today.id, std::nullopt, day(0), utc));
-    EXPECT_FALSE(store->createDayPlanTodo(QStringLiteral("new"), std::nullopt, DayPlanDestination::task, std::nullopt, day(0), utc));
+    EXPECT_FALSE(store->createDayPlanTodo(
+        QStringLiteral("new"), std::nullopt, DayPlanDestination::task, std::nullopt, day(0), utc));
     EXPECT_FALSE(store->reloadDayPlanSelection(day(0), day(0), utc));
     EXPECT_FALSE(store->retryDayPlanPersistence(std::nullopt, day(0), utc));
 
@@ -290,7 +307,8 @@ TEST_F(StoreDayPlanTest, AFailedTodoWriteLeavesTodoAndPlanAsTheyWere)
     EXPECT_FALSE(store->dayPlanPersistenceIssue());
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     EXPECT_TRUE(store->persistenceState().message.contains(QStringLiteral("disk is full")));
-    EXPECT_FALSE(store->createDayPlanTodo(QStringLiteral("new"), std::nullopt, DayPlanDestination::task, std::nullopt, day(0), utc));
+    EXPECT_FALSE(store->createDayPlanTodo(
+        QStringLiteral("new"), std::nullopt, DayPlanDestination::task, std::nullopt, day(0), utc));
     EXPECT_EQ(store->actionTodos().size(), 1U);
 
     mendWrites(QStringLiteral("action_todos"));
@@ -309,7 +327,8 @@ TEST_F(StoreDayPlanTest, ReloadingAnotherDayDiscardsThePendingPlan)
     mendWrites(QStringLiteral("day_plan_selections"));
 
     std::vector<DayPlanSelection> published;
-    QObject::connect(store.get(), &AppStore::dayPlanSelectionChanged, [&] { published.push_back(store->dayPlanSelection()); });
+    QObject::connect(store.get(), &AppStore::dayPlanSelectionChanged,
+        [&] { published.push_back(store->dayPlanSelection()); });
     EXPECT_TRUE(store->reloadDayPlanSelection(day(1), day(0), utc));
     ASSERT_EQ(published.size(), 2U);
     // First the empty plan of the new day, then its stored (here: default) plan.
@@ -327,19 +346,25 @@ TEST_F(StoreDayPlanTest, CreatingIntoThePlanPlacesTheNewTodoOrSaysWhyNot)
     auto store = open();
     ASSERT_TRUE(store->reloadDayPlanSelection(day(0), day(0), utc));
     int counter = 0;
-    const IdentifierSource ids = [&] { return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(++counter, 12, 10, QLatin1Char('0'))); };
+    const IdentifierSource ids = [&] {
+        return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(++counter, 12, 10, QLatin1Char('0')));
+    };
 
-    const auto core = store->createDayPlanTodo(QStringLiteral("  core  "), std::nullopt, DayPlanDestination::core, std::nullopt, day(0), utc, ids);
+    const auto core = store->createDayPlanTodo(
+        QStringLiteral("  core  "), std::nullopt, DayPlanDestination::core, std::nullopt, day(0), utc, ids);
     ASSERT_TRUE(core);
     EXPECT_EQ(*core, QUuid(QStringLiteral("00000000-0000-4000-8000-000000000001")));
     EXPECT_EQ(store->dayPlanCoreTodo(day(0), utc)->title, QStringLiteral("core"));
-    EXPECT_FALSE(store->createDayPlanTodo(QStringLiteral("   "), std::nullopt, DayPlanDestination::task, std::nullopt, day(0), utc, ids));
-    EXPECT_FALSE(store->createDayPlanTodo(QStringLiteral("later"), std::nullopt, DayPlanDestination::core, day(2), day(0), utc, ids));
+    EXPECT_FALSE(store->createDayPlanTodo(
+        QStringLiteral("   "), std::nullopt, DayPlanDestination::task, std::nullopt, day(0), utc, ids));
+    EXPECT_FALSE(store->createDayPlanTodo(
+        QStringLiteral("later"), std::nullopt, DayPlanDestination::core, day(2), day(0), utc, ids));
     EXPECT_EQ(store->actionTodos().size(), 1U);
 
     // A plan save that fails still answers the new todo, which stays on the plan day.
     breakWrites(QStringLiteral("day_plan_selections"));
-    const auto task = store->createDayPlanTodo(QStringLiteral("task"), std::nullopt, DayPlanDestination::task, std::nullopt, day(0), utc, ids);
+    const auto task = store->createDayPlanTodo(
+        QStringLiteral("task"), std::nullopt, DayPlanDestination::task, std::nullopt, day(0), utc, ids);
     ASSERT_TRUE(task);
     EXPECT_TRUE(find(*store, *task).address.isDay(key(0)));
     ASSERT_TRUE(store->dayPlanPersistenceIssue());
@@ -351,13 +376,16 @@ TEST_F(StoreDayPlanTest, WithoutStorageEveryLoadAndSaveTellsWhy)
 {
     auto env = environment();
     env.startsCapture = false;
-    env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("gone"); };
+    env.openRepository
+        = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("gone"); };
     AppStore store(env);
     EXPECT_FALSE(store.reloadDayPlanSelection(day(0), day(0), utc));
     ASSERT_TRUE(store.dayPlanPersistenceIssue());
-    EXPECT_EQ(store.dayPlanPersistenceIssue()->diagnosticMessage, QStringLiteral("Day Plan repository unavailable."));
+    EXPECT_EQ(store.dayPlanPersistenceIssue()->diagnosticMessage,
+        QStringLiteral("Day Plan repository unavailable."));
     EXPECT_EQ(store.dayPlanPersistenceIssue()->operation, DayPlanPersistenceIssue::Operation::load);
-    EXPECT_FALSE(store.createActionTodo(QStringLiteral("t"), std::nullopt, std::nullopt, ActionTodoBucket::today, std::nullopt, day(0), utc));
+    EXPECT_FALSE(store.createActionTodo(
+        QStringLiteral("t"), std::nullopt, std::nullopt, ActionTodoBucket::today, std::nullopt, day(0), utc));
     EXPECT_TRUE(store.actionTodos().empty());
     EXPECT_TRUE(store.persistenceState().isUnavailable());
     EXPECT_FALSE(store.setDayPlanCore(QUuid::createUuid(), std::nullopt, day(0), utc));
@@ -372,12 +400,12 @@ TEST_F(StoreDayPlanTest, TodoOperationsWriteOnlyRealChangesAndAnswerWhatTheStore
     EXPECT_EQ(today->kind, AppStore::CreatedActionTodo::Kind::todo);
     EXPECT_EQ(find(*store, today->id).title, QStringLiteral("write"));
     EXPECT_FALSE(find(*store, today->id).note);
-    const auto week = store->createActionTodo(QStringLiteral("week"), std::nullopt, std::nullopt, ActionTodoBucket::thisWeek,
-        std::nullopt, day(0), utc);
+    const auto week = store->createActionTodo(QStringLiteral("week"), std::nullopt, std::nullopt,
+        ActionTodoBucket::thisWeek, std::nullopt, day(0), utc);
     ASSERT_TRUE(week);
     EXPECT_EQ(find(*store, week->id).address, ActionTodoAddress::week(QStringLiteral("2026-03-02")));
-    EXPECT_FALSE(store->createActionTodo(QStringLiteral("daily"), std::nullopt, std::nullopt, ActionTodoBucket::thisWeek,
-        ActionTodoRecurrenceSchedule::daily(), day(0), utc));
+    EXPECT_FALSE(store->createActionTodo(QStringLiteral("daily"), std::nullopt, std::nullopt,
+        ActionTodoBucket::thisWeek, ActionTodoRecurrenceSchedule::daily(), day(0), utc));
 
     const auto project = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(project);
@@ -385,9 +413,11 @@ TEST_F(StoreDayPlanTest, TodoOperationsWriteOnlyRealChangesAndAnswerWhatTheStore
     EXPECT_FALSE(store->updateActionTodo(QUuid::createUuid(), QStringLiteral("x"), std::nullopt, day(0, 11)));
     EXPECT_TRUE(store->updateActionTodo(today->id, QStringLiteral("write more"), project, day(0, 11)));
     // Unchanged values at a later time still write (the edit time moves).
-    EXPECT_TRUE(store->updateActionTodo(today->id, QStringLiteral("write more"), QStringLiteral(" a note "), project, day(0, 12)));
+    EXPECT_TRUE(store->updateActionTodo(
+        today->id, QStringLiteral("write more"), QStringLiteral(" a note "), project, day(0, 12)));
     const auto reloaded = store->actionFeedbackRepository()->loadActionTodos();
-    const auto storedTodo = std::find_if(reloaded.begin(), reloaded.end(), [&](const ActionTodo& t) { return t.id == today->id; });
+    const auto storedTodo = std::find_if(
+        reloaded.begin(), reloaded.end(), [&](const ActionTodo& t) { return t.id == today->id; });
     ASSERT_NE(storedTodo, reloaded.end());
     EXPECT_EQ(storedTodo->updatedAt, day(0, 12));
     EXPECT_EQ(storedTodo->note, QStringLiteral("a note"));

@@ -9,8 +9,9 @@
 #include "ui/dayplan/DayPlanSourceCard.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
-#include "ui/drawer/DrawerRootPanels.h"
 #include "ui/drawer/DetailDrawerView.h"
+#include "ui/drawer/DrawerRootPanels.h"
+#include "ui/projects/NewProjectSheet.h"
 #include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellPages.h"
@@ -41,7 +42,8 @@ public:
     ActionTodo todo(const QString& title, int dayOffset = 0)
     {
         const QDateTime day = calendar().addingDays(dayOffset, now);
-        const auto id = store->createDayPlanTodo(title, std::nullopt, DayPlanDestination::task, day, now, calendar());
+        const auto id
+            = store->createDayPlanTodo(title, std::nullopt, DayPlanDestination::task, day, now, calendar());
         EXPECT_TRUE(id);
         return find(*id);
     }
@@ -60,8 +62,7 @@ public:
         QApplication::processEvents();
         return view;
     }
-    template <typename T>
-    static std::vector<T*> visible(QWidget* root)
+    template <typename T> static std::vector<T*> visible(QWidget* root)
     {
         std::vector<T*> result;
         for (T* w : root->findChildren<T*>())
@@ -121,7 +122,40 @@ TEST_F(DayPlanViewTest, SourceCardsAddRemoveAndGiveUpTodosOfToday)
     EXPECT_EQ(find(yesterday.id).state, ActionTodoState::dropped);
     EXPECT_TRUE(visible<DayPlanSourceCard>(view->contextView()).empty());
     const auto labels = visible<QLabel>(view->contextView());
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("今天还没有 Todo"); }));
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+        [](QLabel* l) { return l->text() == QStringLiteral("今天还没有 Todo"); }));
+}
+
+TEST_F(DayPlanViewTest, LastNightsHandoffOffersItsTodosUntilTheyArePlanned)
+{
+    const ActionTodo handed = todo(QStringLiteral("handed over"));
+    store->removeFromDayPlan(handed.id, std::nullopt, now, calendar());
+    DailyReview review;
+    review.id = QUuid::createUuid();
+    review.localDateKey = ActionFeedbackCalendar::dayKey(calendar().addingDays(-1, now), calendar());
+    review.lastCompletedAt = calendar().addingDays(-1, now).addSecs(12 * 3600); // 22:00 local
+    review.signalText = QStringLiteral("<i>slow start</i>");
+    review.additionalTodoIDs = { handed.id };
+    store->setPreviousDailyReview(review);
+    auto view = page();
+    settle();
+    auto labels = visible<QLabel>(view->contextView());
+    EXPECT_TRUE(std::any_of(
+        labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("昨晚 · 22:00"); }));
+    const auto words = std::find_if(labels.begin(), labels.end(),
+        [](QLabel* l) { return l->text() == QStringLiteral("<i>slow start</i>"); });
+    ASSERT_NE(words, labels.end());
+    EXPECT_EQ((*words)->textFormat(), Qt::PlainText);
+    auto cards = visible<DayPlanSourceCard>(view->contextView());
+    ASSERT_EQ(cards.size(), 1U);
+    EXPECT_EQ(cards[0]->inputs().originText, QStringLiteral("来自昨晚"));
+    EXPECT_EQ(cards[0]->dropButton(), nullptr); // the confirmation action only
+    QTest::mouseClick(cards[0]->planButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(store->dayPlanSelection().contains(handed.id));
+    labels = visible<QLabel>(view->contextView());
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+        [](QLabel* l) { return l->text() == QStringLiteral("昨晚留下的 Todo 已放入今天"); }));
 }
 
 TEST_F(DayPlanViewTest, EditingFromTheContextSavesTitleAndNoteThroughTheComposer)
@@ -179,6 +213,18 @@ TEST_F(DayPlanViewTest, ComposerProjectPopoverOffersProjectsButNotPending)
     QTest::mouseClick(none, Qt::LeftButton);
     EXPECT_EQ(composer->projectChip()->text(), QStringLiteral("未分配"));
     EXPECT_FALSE(composer->draft().projectID);
+    // A project made in the new-project sheet becomes the draft's project.
+    composer->openProjectPopover();
+    auto* create = composer->projectPopover()->findChild<ShellButton*>(QStringLiteral("新建 Project"));
+    ASSERT_NE(create, nullptr);
+    QTest::mouseClick(create, Qt::LeftButton);
+    auto* sheet = view->window()->findChild<NewProjectSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->nameField()->setText(QStringLiteral("Beta"));
+    ASSERT_TRUE(sheet->create());
+    EXPECT_EQ(composer->projectChip()->text(), QStringLiteral("Beta"));
+    EXPECT_TRUE(composer->draft().projectID);
+
     QTest::keyClicks(composer->titleField(), QStringLiteral("new task"));
     QTest::keyClick(composer->titleField(), Qt::Key_Return);
     EXPECT_FALSE(view->composer().isPresented);
@@ -225,7 +271,9 @@ TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)
     auto steps = std::make_shared<std::vector<Step>>();
     auto clock = std::make_shared<int>(0);
     bool pressed = true;
-    view->setDragCleanup({ [steps, clock](int ms, std::function<void()> run) { steps->push_back({ *clock + ms, std::move(run) }); },
+    view->setDragCleanup({ [steps, clock](int ms, std::function<void()> run) {
+                              steps->push_back({ *clock + ms, std::move(run) });
+                          },
         [&pressed] { return pressed; } });
     auto advance = [&](int ms) {
         const int until = *clock + ms;
@@ -317,16 +365,19 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     EXPECT_TRUE(store->dayPlanSelection().contains(todos[0].id));
     // The remembered row stays under its goal, now marked as today's task.
     const auto labels = visible<QLabel>(view->contextView());
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("今天 · 普通任务"); }));
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+        [](QLabel* l) { return l->text() == QStringLiteral("今天 · 普通任务"); }));
 }
 
 TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
 {
-    const QDir data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)); // the test-mode folder
+    const QDir data(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)); // the test-mode folder
     data.mkpath(QStringLiteral("evolution/calendar/system"));
     QFile file(data.filePath(QStringLiteral("evolution/calendar/system/calendar.ics")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:个人\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:<b>牙医</b>\r\n"
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:个人\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:<b>"
+               "牙医</b>\r\n"
                "DTSTART:20260305T060000Z\r\nDTEND:20260305T070000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     file.close();
 
@@ -348,16 +399,19 @@ TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
     EXPECT_EQ(store->userDefaults().value(QString::fromLatin1(DayPlanCalendarPanel::sourcesKey)),
         PreferenceValue(QStringList { file.fileName() }));
     const auto labels = visible<QLabel>(panel);
-    const auto title = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("<b>牙医</b>"); });
+    const auto title = std::find_if(
+        labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("<b>牙医</b>"); });
     ASSERT_NE(title, labels.end());
     EXPECT_EQ((*title)->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("14:00–15:00"); }));
+    EXPECT_TRUE(std::any_of(
+        labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("14:00–15:00"); }));
     QFile::remove(file.fileName());
 }
 
 TEST_F(DayPlanViewTest, DrawerPanelsForHandoffCalendarAndWeekAreThePlanningViews)
 {
-    for (DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext, DayPlanContextSource::calendar }) {
+    for (DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext,
+             DayPlanContextSource::calendar }) {
         std::unique_ptr<QWidget> panel(DrawerRootPanels::make(*store, source, nullptr));
         EXPECT_NE(panel->objectName(), QStringLiteral("modulePlaceholder"));
     }
@@ -365,7 +419,9 @@ TEST_F(DayPlanViewTest, DrawerPanelsForHandoffCalendarAndWeekAreThePlanningViews
 
 TEST_F(DayPlanViewTest, QuickCaptureAndDrawerUseTheSharedComposer)
 {
-    GlobalCapturePanelView capture(*store, GlobalCaptureRequest::todo(DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::core, std::nullopt }));
+    GlobalCapturePanelView capture(*store,
+        GlobalCaptureRequest::todo(
+            DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::core, std::nullopt }));
     capture.show();
     QTest::keyClicks(capture.todoTitleField(), QStringLiteral(" call "));
     QTest::mouseClick(capture.saveButton(), Qt::LeftButton);
@@ -409,19 +465,36 @@ TEST_F(DayPlanViewTest, Screenshots)
     store->setWeekPlanContexts({ goal });
     store->createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
 
+    // A connected calendar with today's events (Shanghai; now is 10:00).
+    QTemporaryDir calendars;
+    QFile ics(calendars.filePath(QStringLiteral("工作.ics")));
+    ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+    ics.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:工作\r\n"
+              "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:产品例会\r\nDTSTART;TZID=Asia/"
+              "Shanghai:20260305T093000\r\nDTEND;TZID=Asia/Shanghai:20260305T101500\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:与设计团队评审新版日程面板和拖放交互的细节\r\nDTSTART;TZID="
+              "Asia/Shanghai:20260305T140000\r\nDURATION:PT1H30M\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:c\r\nSUMMARY:夜间部署\r\nDTSTART;TZID=Asia/"
+              "Shanghai:20260305T223000\r\nDTEND;TZID=Asia/Shanghai:20260306T013000\r\nEND:VEVENT\r\n"
+              "END:VCALENDAR\r\n");
+    ics.close();
+    store->userDefaults().setValue(
+        QString::fromLatin1(DayPlanCalendarPanel::sourcesKey), QStringList { ics.fileName() });
     store->reloadDayPlanSelection(now, now, calendar());
-    for (DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext, DayPlanContextSource::calendar,
-             DayPlanContextSource::todos }) {
+    for (DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext,
+             DayPlanContextSource::calendar, DayPlanContextSource::todos }) {
         auto view = page();
         store->setPlanningContextSource(source);
         view->resize(1400, 860);
         settle();
         if (source == DayPlanContextSource::weeklyContext) {
-            if (auto* toggle = view->contextView()->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle")))
+            if (auto* toggle
+                = view->contextView()->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle")))
                 QTest::mouseClick(toggle, Qt::LeftButton);
             settle();
         }
-        DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/dayplan-") + Json::enumName(source) + QStringLiteral(".png"));
+        DrawerScreenshotSupport::save(
+            view.get(), out + QStringLiteral("/dayplan-") + Json::enumName(source) + QStringLiteral(".png"));
         if (source == DayPlanContextSource::todos) {
             view->openSourceTodoEditor(find(today.id));
             settle();

@@ -28,7 +28,7 @@ QString text(const char* value) { return value ? QString::fromUtf8(value).trimme
 struct ZonedTime {
     icaltimetype time = icaltime_null_time();
     icaltimezone* fileZone = nullptr; // from the text's VTIMEZONE
-    std::optional<Calendar> databaseZone; // from the zone database
+    std::optional<Calendar> databaseZone; // from ICU's zone database
 };
 
 class Reader {
@@ -49,13 +49,11 @@ public:
             const char* name = icalparameter_get_tzid(tzid);
             if (name) {
                 result.fileZone = icalcomponent_get_timezone(m_root, name);
-                if (!result.fileZone) {
-                    try {
-                        result.databaseZone.emplace(QString::fromUtf8(name));
-                    } catch (...) {
-                        // An unknown zone name: the time is read as floating.
-                    }
-                }
+                // Not in the file: the system's zone database, through libical, else ICU's.
+                if (!result.fileZone)
+                    result.fileZone = icaltimezone_get_builtin_timezone(name);
+                if (!result.fileZone)
+                    result.databaseZone = databaseZone(QString::fromUtf8(name));
             }
         }
         return result;
@@ -69,7 +67,8 @@ public:
         if (time.is_date)
             return m_calendar.date(time.year, time.month, time.day);
         if (icaltime_is_utc(time))
-            return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), Qt::UTC);
+            return QDateTime(
+                QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), Qt::UTC);
         if (zone.fileZone) {
             icaltimetype copy = time;
             return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(copy, zone.fileZone), Qt::UTC);
@@ -102,19 +101,44 @@ public:
     }
 
 private:
+    // One calendar per zone name; none for a name no database knows (read as floating).
+    std::optional<Calendar> databaseZone(const QString& name) const
+    {
+        const auto found = m_zones.constFind(name);
+        if (found != m_zones.constEnd())
+            return *found;
+        std::optional<Calendar> zone;
+        try {
+            zone.emplace(name);
+        } catch (...) {
+        }
+        m_zones.insert(name, zone);
+        return zone;
+    }
+
+    mutable QHash<QString, std::optional<Calendar>> m_zones;
     icalcomponent* m_root;
     const Calendar& m_calendar;
 };
 
-QString instanceKey(const QString& uid, const QDateTime& start) { return uid + QLatin1Char('|') + QString::number(start.toSecsSinceEpoch()); }
+QString instanceKey(const QString& uid, const QDateTime& start)
+{
+    return uid + QLatin1Char('|') + QString::number(start.toSecsSinceEpoch());
+}
 
 } // namespace
 
 namespace ICalendarFile {
 
-std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString& fallbackTitle, const QDateTime& from,
-    const QDateTime& to, const Calendar& calendar)
+struct Parsed::Data {
+    std::unique_ptr<icalcomponent, ComponentDeleter> root;
+    QString calendarTitle;
+};
+
+Parsed::Parsed(const QByteArray& data, const QString& fallbackTitle)
+    : m_data(std::make_unique<Data>())
 {
+
     static const bool nonFatal = [] {
         icalerror_set_errors_are_fatal(0);
         return true;
@@ -122,7 +146,8 @@ std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString&
     (void)nonFatal;
     if (!data.contains("BEGIN:VCALENDAR"))
         throw ICalendarFormatError("not an iCalendar text");
-    std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(data.constData()));
+    auto& root = m_data->root;
+    root.reset(icalparser_parse_string(data.constData()));
     icalerror_clear_errno();
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
         throw ICalendarFormatError("not an iCalendar calendar");
@@ -137,11 +162,21 @@ std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString&
         }
     }
 
-    Reader reader(root.get(), calendar);
+    m_data->calendarTitle = calendarTitle;
+}
+
+Parsed::~Parsed() = default;
+
+std::vector<LocalCalendarEvent> Parsed::instances(
+    const QDateTime& from, const QDateTime& to, const Calendar& calendar) const
+{
+    icalcomponent* rootComponent = m_data->root.get();
+    const QString& calendarTitle = m_data->calendarTitle;
+    Reader reader(rootComponent, calendar);
     std::vector<icalcomponent*> events;
     QSet<QString> changedInstances; // instances that a RECURRENCE-ID component replaces
-    for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); c;
-         c = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+    for (icalcomponent* c = icalcomponent_get_first_component(rootComponent, ICAL_VEVENT_COMPONENT); c;
+         c = icalcomponent_get_next_component(rootComponent, ICAL_VEVENT_COMPONENT)) {
         events.push_back(c);
         if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
             const ZonedTime zone = reader.zoned(rid);
@@ -171,7 +206,8 @@ std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString&
         if (title.isEmpty())
             title = QStringLiteral("无标题事件");
         const bool cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
-        const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+        const bool isOverride
+            = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 
         QSet<qint64> excluded;
         for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
@@ -189,17 +225,20 @@ std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString&
                 return;
             if (!isOverride && changedInstances.contains(instanceKey(uid, instanceStart)))
                 return;
-            result.push_back(LocalCalendarEvent { uid + QLatin1Char('|') + DayPlanCalendarProjection::referenceSecondsText(instanceStart),
+            result.push_back(LocalCalendarEvent {
+                uid + QLatin1Char('|') + DayPlanCalendarProjection::referenceSecondsText(instanceStart),
                 title, instanceStart, instanceEnd, calendarTitle, isAllDay, cancelled });
         };
 
-        icalproperty* rule = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+        icalproperty* rule
+            = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
         if (!rule) {
             add(*firstStart);
             continue;
         }
         const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        std::unique_ptr<icalrecur_iterator, IteratorDeleter> iterator(icalrecur_iterator_new(recurrence, start.time));
+        std::unique_ptr<icalrecur_iterator, IteratorDeleter> iterator(
+            icalrecur_iterator_new(recurrence, start.time));
         if (!iterator) {
             add(*firstStart);
             continue;
@@ -221,6 +260,12 @@ std::vector<LocalCalendarEvent> instances(const QByteArray& data, const QString&
         }
     }
     return result;
+}
+
+std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle,
+    const QDateTime& from, const QDateTime& to, const Calendar& calendar)
+{
+    return Parsed(text, fallbackTitle).instances(from, to, calendar);
 }
 
 } // namespace ICalendarFile

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -21,8 +22,25 @@ struct ICalendarFormatError : std::runtime_error {
 // All-day and cancelled instances are kept and marked. Throws ICalendarFormatError.
 namespace ICalendarFile {
 
-// X-WR-CALNAME, else `fallbackTitle`, is every event's calendar title.
-std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle, const QDateTime& from,
-    const QDateTime& to, const Calendar& calendar);
+// One parsed text, kept so that a file is parsed once until it changes.
+class Parsed {
+public:
+    // Throws ICalendarFormatError. X-WR-CALNAME, else `fallbackTitle`, is every event's
+    // calendar title.
+    Parsed(const QByteArray& text, const QString& fallbackTitle);
+    ~Parsed();
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+
+    std::vector<LocalCalendarEvent> instances(
+        const QDateTime& from, const QDateTime& to, const Calendar& calendar) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_data;
+};
+
+std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle,
+    const QDateTime& from, const QDateTime& to, const Calendar& calendar);
 
 } // namespace ICalendarFile

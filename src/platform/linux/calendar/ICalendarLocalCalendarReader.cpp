@@ -31,7 +31,8 @@ LocalCalendarAuthorization ICalendarLocalCalendarReader::authorization() const
         if (info.isReadable() && (!info.isDir() || info.isExecutable()))
             ++readable;
     }
-    return present > 0 && readable == 0 ? LocalCalendarAuthorization::noAccess : LocalCalendarAuthorization::fullAccess;
+    return present > 0 && readable == 0 ? LocalCalendarAuthorization::noAccess
+                                        : LocalCalendarAuthorization::fullAccess;
 }
 
 void ICalendarLocalCalendarReader::requestAccess(std::function<void(bool granted, bool failed)> done)
@@ -60,7 +61,8 @@ QStringList ICalendarLocalCalendarReader::calendarFiles() const
             files << info.absoluteFilePath();
             continue;
         }
-        QDirIterator it(info.absoluteFilePath(), { QStringLiteral("*.ics") }, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+        QDirIterator it(info.absoluteFilePath(), { QStringLiteral("*.ics") }, QDir::Files | QDir::Readable,
+            QDirIterator::Subdirectories);
         QStringList found;
         while (it.hasNext())
             found << it.next();
@@ -70,28 +72,41 @@ QStringList ICalendarLocalCalendarReader::calendarFiles() const
     return files;
 }
 
-std::vector<LocalCalendarEvent> ICalendarLocalCalendarReader::events(const QDateTime& on, const Calendar& calendar)
+std::vector<LocalCalendarEvent> ICalendarLocalCalendarReader::events(
+    const QDateTime& on, const Calendar& calendar)
 {
     const QDateTime dayStart = calendar.startOfDay(on);
     const auto dayEnd = CalendarSteps::addingDays(calendar, 1, dayStart);
     if (!dayEnd)
         return {};
     std::vector<LocalCalendarEvent> all;
+    QHash<QString, CachedFile> kept;
     for (const QString& path : calendarFiles()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("calendar file cannot be read");
-        const QByteArray data = file.readAll();
-        auto found = ICalendarFile::instances(data, QFileInfo(path).completeBaseName(), dayStart, *dayEnd, calendar);
+        const QFileInfo info(path);
+        CachedFile cached = m_parsed.value(path);
+        // A file is parsed again only when its size or time changed.
+        if (!cached.parsed || cached.size != info.size() || cached.modified != info.lastModified()) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error("calendar file cannot be read");
+            cached.size = info.size();
+            cached.modified = info.lastModified();
+            cached.parsed
+                = std::make_shared<const ICalendarFile::Parsed>(file.readAll(), info.completeBaseName());
+        }
+        kept.insert(path, cached);
+        auto found = cached.parsed->instances(dayStart, *dayEnd, calendar);
         all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
+    m_parsed = std::move(kept);
     return DayPlanCalendarProjection::events(all, on, calendar);
 }
 
 std::optional<QString> ICalendarLocalCalendarReader::desktopCalendarFile()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    for (const QString& relative : { QStringLiteral("evolution/calendar/system/calendar.ics"), QStringLiteral("korganizer/std.ics") }) {
+    for (const QString& relative :
+        { QStringLiteral("evolution/calendar/system/calendar.ics"), QStringLiteral("korganizer/std.ics") }) {
         const QString path = QDir(data).filePath(relative);
         if (QFileInfo::exists(path))
             return path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/calendar/LocalCalendarEvent.h"
+#include "platform/linux/calendar/ICalendarFile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The local calendars as iCalendar files or folders of them that the user chose. Nothing
@@ -35,5 +37,12 @@ public:
     static std::optional<QString> desktopCalendarFile();
 
 private:
+    struct CachedFile {
+        qint64 size = -1;
+        QDateTime modified;
+        std::shared_ptr<const ICalendarFile::Parsed> parsed;
+    };
+
     Hooks m_hooks;
+    QHash<QString, CachedFile> m_parsed;
 };
