@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& selectedDate, Calendar calendar,
-    bool exporterAvailable, std::function<void(const Scope&)> onExport, QWidget* parent)
+    std::function<void(const Scope&)> onExport, QWidget* parent)
     : QWidget(parent)
     , m_calendar(std::move(calendar))
     , m_selected(selectedDate)
@@ -78,9 +78,6 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
                            QFont::Normal, AppColor::textMuted(), true, this),
         1);
     column->addLayout(privacy);
-    if (!exporterAvailable)
-        column->addWidget(settingsLabel(QStringLiteral("这个版本还没有排查包导出，暂时无法生成。"), AppUIFontSize::meta, QFont::Normal,
-            AppColor::warning(), true, this));
     column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
@@ -88,7 +85,6 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     buttons->addStretch(1);
     m_cancel = new SettingsButton(QStringLiteral("取消"), SettingsButton::Role::secondary, this);
     m_export = new SettingsButton(QStringLiteral("选择保存位置"), SettingsButton::Role::primary, this);
-    m_export->setEnabled(exporterAvailable);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_export);
     column->addLayout(buttons);
@@ -97,6 +93,7 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     connect(m_export, &QAbstractButton::clicked, this, [this, onExport] {
         if (onExport)
             onExport(resolvedScope());
+        Q_EMIT exportChosen(resolvedScope());
     });
     connect(m_complete, &QCheckBox::toggled, this, &DiagnosticBundleExportSheet::refresh);
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& date) {

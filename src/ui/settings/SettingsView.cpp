@@ -1,6 +1,12 @@
 #include "ui/settings/SettingsView.h"
 
+#include "app/agent/CodexAgentSettings.h"
+#include "app/agent/CodexCompletionController.h"
+#include "app/agent/CodexDesktopLaunch.h"
+#include "app/diagnostics/DiagnosticBundleExporter.h"
 #include "app/shell/ShellStoreOperations.h"
+#include "app/shortcuts/GlobalShortcutRegistry.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
 #include "app/store/AppStore.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/AppSwitch.h"
@@ -17,6 +23,13 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QProcess>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -120,6 +133,43 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
         m_services.checkForUpdates = [] { return AppUpdateController::shared().checkForUpdates(); };
     if (!m_services.openURL)
         m_services.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!m_services.shortcuts)
+        m_services.shortcuts = [] { return GlobalShortcutRegistry::shared(); };
+    if (!m_services.reminders)
+        m_services.reminders = &CodexCompletionController::shared();
+    if (!m_services.startDetached)
+        m_services.startDetached = [](const QString& program, const QStringList& arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+    if (!m_services.dataFolders)
+        m_services.dataFolders = [] { return CodexDesktopLaunch::dataFolders(); };
+    if (!m_services.databasePath)
+        m_services.databasePath = [this]() -> std::optional<QString> {
+            if (const auto repository = m_store.repository())
+                return repository->filePath();
+            return std::nullopt;
+        };
+    if (!m_services.chooseArchiveLocation)
+        m_services.chooseArchiveLocation = [this](const QString& suggested) -> std::optional<QString> {
+            QFileDialog dialog(window(), QStringLiteral("生成排查包"), QDir::home().filePath(suggested),
+                QStringLiteral("Zip 压缩包 (*.zip)"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("zip"));
+            dialog.setWindowModality(Qt::WindowModal);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return dialog.selectedFiles().constFirst();
+        };
+    if (!m_services.reveal)
+        m_services.reveal = [this](const QString& file) {
+            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+                QStringLiteral("ShowItems"));
+            call << QStringList { QUrl::fromLocalFile(file).toString() } << QString();
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 1000);
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                m_services.openURL(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+        };
     setObjectName(QStringLiteral("settings-page"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, AppColor::canvas());
@@ -196,6 +246,8 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
     refreshRecording();
     refreshTopStatus();
     refreshData();
+    refreshShortcuts();
+    refreshReminders();
 }
 
 SettingsView::~SettingsView()
@@ -348,9 +400,30 @@ QWidget* SettingsView::buildTopStatus()
     stack->setSpacing(AppSpacing::x6);
 
     auto* codex = new SettingsSection(QStringLiteral("Codex 桌面 App"), std::nullopt, sections);
-    auto* reminders = new ToggleRow(QStringLiteral("Codex 提醒"), QStringLiteral("这个版本还没有 Codex 提醒服务，暂时无法开启。"), codex);
-    reminders->toggle()->setEnabled(false);
-    codex->addRow(reminders);
+    m_remindersRow = new ToggleRow(QStringLiteral("Codex 提醒"), std::nullopt, codex);
+    codex->addRow(m_remindersRow);
+    connect(m_remindersRow, &ToggleRow::toggled, this, &SettingsView::setRemindersEnabled);
+    m_reminderButtons = new QWidget(codex);
+    auto* reminderLine = new QHBoxLayout(m_reminderButtons);
+    reminderLine->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x2);
+    reminderLine->setSpacing(AppSpacing::x4);
+    auto* trust = new SettingsButton(QStringLiteral("确认 Hook 信任"), SettingsButton::Role::secondary, m_reminderButtons);
+    auto* reinstall = new SettingsButton(QStringLiteral("更新提醒接入"), SettingsButton::Role::secondary, m_reminderButtons);
+    reminderLine->addWidget(trust);
+    reminderLine->addWidget(reinstall);
+    reminderLine->addStretch(1);
+    codex->content()->addWidget(m_reminderButtons);
+    connect(trust, &QAbstractButton::clicked, this, &SettingsView::presentTrustGuidance);
+    connect(reinstall, &QAbstractButton::clicked, this, [this] { setRemindersEnabled(true); });
+    m_setupMessage = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, codex);
+    m_setupMessage->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
+    m_setupMessage->setAccessibleName(QStringLiteral("codex-setup-message"));
+    codex->content()->addWidget(m_setupMessage);
+    m_launchErrorLabel = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), true, codex);
+    m_launchErrorLabel->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
+    codex->content()->addWidget(m_launchErrorLabel);
+    if (m_services.reminders)
+        connect(m_services.reminders, &CodexCompletionController::changed, this, &SettingsView::refreshReminders);
     stack->addWidget(codex);
 
     auto* place = new SettingsSection(QStringLiteral("显示位置"), std::nullopt, sections);
@@ -443,34 +516,171 @@ QWidget* SettingsView::buildShortcuts()
     auto* sections = new QWidget;
     auto* stack = new QVBoxLayout(sections);
     stack->setContentsMargins(0, 0, 0, 0);
-    auto* section = new SettingsSection(QStringLiteral("全局操作"), QStringLiteral("不可用"), sections);
-    for (const char* title : { "新建 Todo", "随手记" }) {
-        auto* row = new QWidget(section);
-        row->setMinimumHeight(42);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, 0);
+    m_shortcutSection = new SettingsSection(QStringLiteral("全局操作"), std::nullopt, sections);
+    const std::pair<const char*, const char*> rows[] = {
+        { "新建 Todo", GlobalShortcutRegistry::newTodo },
+        { "随手记", GlobalShortcutRegistry::quickTimeBlockNote },
+    };
+    for (const auto& [title, name] : rows) {
+        auto* row = new QWidget(m_shortcutSection);
+        auto* rowColumn = new QVBoxLayout(row);
+        rowColumn->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, 0);
+        rowColumn->setSpacing(0);
+        auto* holder = new QWidget(row);
+        holder->setMinimumHeight(42);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(AppSpacing::x4);
-        line->addWidget(settingsLabel(QString::fromUtf8(title), AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), false, row));
+        line->addWidget(settingsLabel(QString::fromUtf8(title), AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), false, holder));
         line->addStretch(1);
-        auto* recorder = new QKeySequenceEdit(row);
+        auto* recorder = new QKeySequenceEdit(holder);
         recorder->setAccessibleName(QString::fromUtf8(title));
-        recorder->setEnabled(false);
-        recorder->setFixedWidth(140);
+        recorder->setFixedWidth(160);
         line->addWidget(recorder);
-        section->addRow(row);
+        rowColumn->addWidget(holder);
+        auto* status = settingsLabel(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::warning(), true, row);
+        status->setContentsMargins(0, 0, 0, AppSpacing::x2);
+        rowColumn->addWidget(status);
+        m_shortcutSection->addRow(row);
+        const QString shortcutName = QString::fromLatin1(name);
+        m_shortcutRows.push_back({ shortcutName, recorder, status });
+        connect(recorder, &QKeySequenceEdit::editingFinished, this, [this, recorder, status, shortcutName] {
+            GlobalShortcutRegistry* registry = m_services.shortcuts();
+            if (!registry)
+                return;
+            // One combination per shortcut: later chords of the recording are dropped.
+            const QKeySequence recorded = recorder->keySequence();
+            const QKeySequence single = recorded.isEmpty() ? QKeySequence() : QKeySequence(recorded[0]);
+            const auto refusal = registry->setShortcut(shortcutName, single);
+            refreshShortcuts();
+            if (refusal) {
+                status->setText(*refusal);
+                status->setVisible(true);
+            }
+        });
     }
     auto* footer = new QWidget;
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
-    footerRow->addWidget(settingsLabel(QStringLiteral("这个版本还没有全局快捷键服务，暂时不能录制。"), AppUIFontSize::caption, QFont::Normal,
-                             AppColor::textMuted(), true, footer),
-        1);
-    auto* restore = new SettingsButton(QStringLiteral("恢复默认"), SettingsButton::Role::secondary, footer);
-    restore->setEnabled(false);
-    footerRow->addWidget(restore);
-    section->addFooter(footer);
-    stack->addWidget(section);
+    m_shortcutsUnavailable = settingsLabel(QStringLiteral("全局快捷键在应用启动后可用。"), AppUIFontSize::caption, QFont::Normal,
+        AppColor::textMuted(), true, footer);
+    footerRow->addWidget(m_shortcutsUnavailable, 1);
+    footerRow->addStretch(1);
+    m_restoreShortcuts = new SettingsButton(QStringLiteral("恢复默认"), SettingsButton::Role::secondary, footer);
+    footerRow->addWidget(m_restoreShortcuts);
+    connect(m_restoreShortcuts, &QAbstractButton::clicked, this, [this] {
+        if (GlobalShortcutRegistry* registry = m_services.shortcuts())
+            registry->restoreDefaults();
+        refreshShortcuts();
+    });
+    m_shortcutSection->addFooter(footer);
+    stack->addWidget(m_shortcutSection);
+    if (GlobalShortcutRegistry* registry = m_services.shortcuts())
+        connect(registry, &GlobalShortcutRegistry::shortcutChanged, this, &SettingsView::refreshShortcuts);
     return sections;
+}
+
+void SettingsView::refreshShortcuts()
+{
+    GlobalShortcutRegistry* registry = m_services.shortcuts();
+    m_shortcutSection->setNote(registry ? std::nullopt : std::optional<QString>(QStringLiteral("不可用")));
+    m_shortcutsUnavailable->setVisible(!registry);
+    m_restoreShortcuts->setEnabled(registry);
+    for (const ShortcutRow& row : m_shortcutRows) {
+        row.recorder->setEnabled(registry);
+        if (!registry) {
+            row.status->setVisible(false);
+            continue;
+        }
+        const QSignalBlocker quiet(row.recorder);
+        row.recorder->setKeySequence(registry->shortcut(row.name));
+        const QString text = GlobalShortcutRegistry::statusText(registry->status(row.name));
+        row.status->setText(text);
+        row.status->setVisible(!text.isEmpty());
+    }
+}
+
+// --- coding-agent reminders ---
+
+void SettingsView::refreshReminders()
+{
+    CodexCompletionController* reminders = m_services.reminders;
+    m_remindersRow->toggle()->setEnabled(reminders);
+    const bool on = reminders && reminders->enabled();
+    m_remindersRow->setOn(on);
+    m_reminderButtons->setVisible(on);
+    const QString message = reminders ? reminders->setupMessage() : QStringLiteral("Codex 提醒不可用。");
+    m_setupMessage->setText(message);
+    m_setupMessage->setVisible(!message.isEmpty());
+    m_launchErrorLabel->setText(m_launchError.value_or(QString()));
+    m_launchErrorLabel->setVisible(m_launchError.has_value());
+}
+
+void SettingsView::setRemindersEnabled(bool enabled)
+{
+    m_launchError.reset();
+    CodexCompletionController* reminders = m_services.reminders;
+    const bool ok = reminders && reminders->setEnabled(enabled);
+    refreshReminders();
+    if (enabled && ok)
+        presentTrustGuidance();
+}
+
+void SettingsView::presentTrustGuidance()
+{
+    if (m_trustSheet)
+        return;
+    auto* sheet = new QWidget;
+    sheet->setAccessibleName(QStringLiteral("请在 Codex 中信任提醒 Hook"));
+    sheet->setFixedWidth(440);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addWidget(settingsLabel(QStringLiteral("请在 Codex 中信任提醒 Hook"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), false, sheet));
+    const QString message = QStringLiteral("在 Codex 的 Settings → Hooks 中，检查命令指向 Pallamo 程序，并信任以下三项：\n\n")
+        + QStringLiteral("Pallamo Codex completion reminder") + QStringLiteral("\n") + QStringLiteral("Pallamo Codex reminder lifecycle")
+        + QStringLiteral("\n") + QStringLiteral("Pallamo Codex approval reminder")
+        + QStringLiteral("\n\n已信任的条目无需重复操作。信任由你在 Codex 中确认，Pallamo 不会代为授权。");
+    column->addWidget(settingsLabel(message, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), true, sheet));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    auto* later = new SettingsButton(QStringLiteral("稍后"), SettingsButton::Role::secondary, sheet);
+    auto* open = new SettingsButton(QStringLiteral("打开 Codex"), SettingsButton::Role::primary, sheet);
+    buttons->addWidget(later);
+    buttons->addWidget(open);
+    column->addLayout(buttons);
+    sheet->adjustSize();
+    m_trustSheet = sheet;
+    if (!WindowSheetHost::present(this, sheet))
+        return;
+    connect(later, &QAbstractButton::clicked, sheet, [sheet] { WindowSheetHost::dismiss(sheet); });
+    connect(open, &QAbstractButton::clicked, this, [this, sheet] {
+        WindowSheetHost::dismiss(sheet);
+        openCodex();
+    });
+}
+
+void SettingsView::openCodex()
+{
+    const auto id = CodexAgentSettings::desktopApplicationID();
+    std::optional<QString> file;
+    if (id && !id->isEmpty()) {
+        const QString entry = id->endsWith(QLatin1String(".desktop")) ? *id : *id + QStringLiteral(".desktop");
+        for (const QString& folder : m_services.dataFolders()) {
+            const QString candidate = QDir(folder).filePath(QStringLiteral("applications/") + entry);
+            if (QFileInfo(candidate).isFile()) {
+                file = candidate;
+                break;
+            }
+        }
+    }
+    if (!file) {
+        m_launchError = QStringLiteral("未找到 Codex 桌面 App。安装后，请在其 Settings → Hooks 中确认信任。");
+    } else if (!m_services.startDetached(QStringLiteral("gio"), { QStringLiteral("launch"), *file })) {
+        m_launchError = QStringLiteral("未能打开 Codex，请手动打开并在 Settings → Hooks 中确认信任。");
+    }
+    refreshReminders();
 }
 
 // --- data and about ---
@@ -623,11 +833,71 @@ void SettingsView::presentExportSheet()
 {
     if (m_exportSheet || m_isExportingDiagnostics)
         return;
-    auto* sheet = new DiagnosticBundleExportSheet(m_store.now(), m_store.calendar(), false, {});
+    auto* sheet = new DiagnosticBundleExportSheet(m_store.now(), m_store.calendar());
     m_exportSheet = sheet;
+    connect(sheet, &DiagnosticBundleExportSheet::exportChosen, this, [this, sheet](const DiagnosticBundleExportSheet::Scope& scope) {
+        // The sheet goes first; the save dialog opens once it is gone.
+        WindowSheetHost::dismiss(sheet);
+        QTimer::singleShot(0, this, [this, scope] { exportDiagnosticBundle(scope.complete, scope.start, scope.end); });
+    });
     if (!WindowSheetHost::present(this, sheet, { false, true, true, 24 }))
         return;
     connect(sheet, &DiagnosticBundleExportSheet::cancelled, sheet, [sheet] { WindowSheetHost::dismiss(sheet); });
+}
+
+void SettingsView::exportDiagnosticBundle(bool complete, const QDateTime& start, const QDateTime& end)
+{
+    if (m_isExportingDiagnostics)
+        return;
+    const DiagnosticPackageScope scope
+        = complete ? DiagnosticPackageScope::complete() : DiagnosticPackageScope::selectedDay(start, end);
+    const QDateTime now = m_store.now();
+    const auto destination = m_services.chooseArchiveLocation(DiagnosticBundleExporter::suggestedFileName(scope, now));
+    if (!destination || destination->isEmpty())
+        return;
+    m_isExportingDiagnostics = true;
+    setNotice(QStringLiteral("正在生成排查包…"));
+    refreshData();
+    const auto finish = [this](const QString& notice) {
+        setNotice(notice);
+        m_isExportingDiagnostics = false;
+        refreshData();
+    };
+    const QString failed = QStringLiteral("导出失败，请检查保存位置和可用空间后重试。");
+    std::optional<DiagnosticBundleExporter> exporter;
+    try {
+        exporter.emplace(m_services.databasePath(), scope, DiagnosticBundleExporter::Facts::current(),
+            RuntimeDiagnostics::shared(), now);
+    } catch (...) {
+        finish(failed);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<DiagnosticExportOutcome>(this);
+    const QString file = *destination;
+    connect(watcher, &QFutureWatcher<DiagnosticExportOutcome>::finished, this, [this, watcher, finish, failed, file, complete] {
+        watcher->deleteLater();
+        DiagnosticExportOutcome outcome;
+        try {
+            outcome = watcher->result();
+        } catch (...) {
+            finish(failed);
+            return;
+        }
+        if (outcome.error || !outcome.status) {
+            const bool kept = outcome.error
+                && outcome.error->kind() == DiagnosticBundleExportError::Kind::partialCannotReplaceExisting;
+            finish(kept ? QStringLiteral("数据库未能导出。已有文件已保留，请换一个文件名重试。") : failed);
+            return;
+        }
+        QString notice;
+        if (*outcome.status == DiagnosticDatabaseStatus::included)
+            notice = complete ? QStringLiteral("完整诊断包已生成。") : QStringLiteral("常规排查包已生成。");
+        else
+            notice = QStringLiteral("基础排查包已生成；数据库未能导出，此文件不能用于恢复数据。");
+        m_services.reveal(file);
+        finish(notice);
+    });
+    watcher->setFuture(exporter->exportInBackground(file));
 }
 
 // --- scrolling ---

@@ -17,7 +17,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include "app/agent/CodexAgentSettings.h"
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -248,11 +253,22 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     sheet->completeToggle()->setChecked(true);
     EXPECT_TRUE(sheet->resolvedScope().complete);
     EXPECT_TRUE(sheet->rangeText().isEmpty());
-    // This build has no exporter: the sheet says so instead of pretending.
-    EXPECT_FALSE(sheet->exportButton()->isEnabled());
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(page->exportSheet());
+    EXPECT_TRUE(suggestedNames.empty());
+
+    // Choosing closes the sheet first; the save location is asked for afterwards.
+    QTest::mouseClick(named<SettingsButton>(QStringLiteral("生成排查包…")), Qt::LeftButton);
+    sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(suggestedNames.empty());
+    settle();
+    EXPECT_FALSE(page->exportSheet());
+    ASSERT_EQ(suggestedNames.size(), 1U);
+    EXPECT_TRUE(suggestedNames.front().startsWith(QStringLiteral("Pallamo-Normal-")));
+    EXPECT_FALSE(page->isExportingDiagnostics()); // cancelled: nothing started
 }
 
 TEST_F(SettingsPageTest, CategoriesScrollTheirChapterToTheTopAndTheHighlightFollows)
@@ -308,6 +324,122 @@ TEST_F(SettingsPageTest, TheShellOpensClosesAndReopensAtTheRememberedChapter)
     ASSERT_TRUE(shell.settingsView());
     EXPECT_EQ(shell.selectedSettingsCategory(), SettingsCategory::recordingPrivacy);
     EXPECT_EQ(shell.settingsView()->scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class SettingsPlatformRowsTest : public SettingsPageFixture {};
+
+TEST_F(SettingsPlatformRowsTest, ShortcutRowsRecordOneChordRefuseBadOnesAndRestore)
+{
+    open();
+    auto* recorder = named<QKeySequenceEdit>(QStringLiteral("随手记"));
+    ASSERT_TRUE(recorder->isEnabled());
+    EXPECT_EQ(recorder->keySequence(), GlobalShortcutRegistry::defaultShortcut(QString::fromLatin1(GlobalShortcutRegistry::quickTimeBlockNote)));
+    // This desktop has no global shortcuts: the registry's words under each row.
+    bool unsupportedShown = false;
+    for (auto* label : page->findChildren<QLabel*>())
+        unsupportedShown = unsupportedShown || (label->text() == QStringLiteral("此桌面不提供全局快捷键。") && label->isVisible());
+    EXPECT_TRUE(unsupportedShown);
+
+    const QString name = QString::fromLatin1(GlobalShortcutRegistry::quickTimeBlockNote);
+    recorder->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Alt+J, Ctrl+Alt+K")));
+    Q_EMIT recorder->editingFinished();
+    EXPECT_EQ(registry->shortcut(name), QKeySequence(QStringLiteral("Ctrl+Alt+J")));
+    EXPECT_EQ(recorder->keySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+J")));
+
+    recorder->setKeySequence(QKeySequence(QStringLiteral("Ctrl+J")));
+    Q_EMIT recorder->editingFinished();
+    EXPECT_EQ(registry->shortcut(name), QKeySequence(QStringLiteral("Ctrl+Alt+J")));
+    const auto refusal = GlobalShortcutRegistry::recordingRefusal(QKeySequence(QStringLiteral("Ctrl+J")));
+    ASSERT_TRUE(refusal);
+    bool refusalShown = false;
+    for (auto* label : page->findChildren<QLabel*>())
+        refusalShown = refusalShown || label->text() == *refusal;
+    EXPECT_TRUE(refusalShown);
+
+    QTest::mouseClick(named<SettingsButton>(QStringLiteral("恢复默认")), Qt::LeftButton);
+    EXPECT_EQ(registry->shortcut(name), GlobalShortcutRegistry::defaultShortcut(name));
+    EXPECT_EQ(recorder->keySequence(), GlobalShortcutRegistry::defaultShortcut(name));
+}
+
+TEST_F(SettingsPlatformRowsTest, ReminderSwitchShowsTheControllersMessages)
+{
+    open();
+    AppSwitch* toggle = named<AppSwitch>(QStringLiteral("Codex 提醒"));
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->click();
+    settle();
+    // A test build is no installed package: the controller refuses and says why.
+    EXPECT_FALSE(reminders->enabled());
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(page->trustGuidanceSheet());
+    auto* message = named<QLabel>(QStringLiteral("codex-setup-message"));
+    EXPECT_EQ(message->text(), reminders->setupMessage());
+    EXPECT_FALSE(message->text().isEmpty());
+}
+
+TEST_F(SettingsPlatformRowsTest, TrustGuidanceOpensTheAgentThroughItsDesktopFile)
+{
+    preferences->standard().setValue(QString::fromLatin1(CodexCompletionController::enabledKey), true);
+    open();
+    const auto openFromGuidance = [&] {
+        QTest::mouseClick(named<SettingsButton>(QStringLiteral("确认 Hook 信任")), Qt::LeftButton);
+        ASSERT_TRUE(page->trustGuidanceSheet());
+        SettingsButton* openButton = nullptr;
+        for (auto* button : page->trustGuidanceSheet()->findChildren<SettingsButton*>())
+            if (button->text() == QStringLiteral("打开 Codex"))
+                openButton = button;
+        ASSERT_TRUE(openButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+        settle();
+    };
+    openFromGuidance();
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(page->reminderLaunchError(), QStringLiteral("未找到 Codex 桌面 App。安装后，请在其 Settings → Hooks 中确认信任。"));
+
+    const auto id = CodexAgentSettings::desktopApplicationID();
+    if (!id)
+        return; // this build names no agent application: it can only be missing
+    const QString entry = home.filePath(QStringLiteral("share/applications/") + *id
+        + (id->endsWith(QLatin1String(".desktop")) ? QString() : QStringLiteral(".desktop")));
+    QDir().mkpath(QFileInfo(entry).absolutePath());
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Codex\nExec=codex\n");
+    file.close();
+    openFromGuidance();
+    ASSERT_EQ(started.size(), 1U);
+    EXPECT_EQ(started.front(), (QStringList { QStringLiteral("gio"), QStringLiteral("launch"), entry }));
+    // Opening again does not clear the earlier warning; the next switch does.
+    EXPECT_TRUE(page->reminderLaunchError());
+}
+
+TEST_F(SettingsPlatformRowsTest, ExportAsksWhereWritesOffTheMainThreadAndReveals)
+{
+    open();
+    archiveLocation = home.filePath(QStringLiteral("out/bundle.zip"));
+    QDir().mkpath(home.filePath(QStringLiteral("out")));
+    page->exportDiagnosticBundle(false, clock.addSecs(-3600), clock.addSecs(3600));
+    ASSERT_EQ(suggestedNames.size(), 1U);
+    EXPECT_TRUE(suggestedNames.front().startsWith(QStringLiteral("Pallamo-Normal-Diagnostic-")));
+    EXPECT_TRUE(page->isExportingDiagnostics());
+    EXPECT_EQ(page->notice(), QStringLiteral("正在生成排查包…"));
+    EXPECT_EQ(named<SettingsButton>(QStringLiteral("生成排查包…"))->text(), QStringLiteral("正在生成…"));
+    page->exportDiagnosticBundle(true, {}, {}); // one at a time
+    EXPECT_EQ(suggestedNames.size(), 1U);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isExportingDiagnostics(), 20000);
+    EXPECT_EQ(page->notice(), QStringLiteral("常规排查包已生成。"));
+    ASSERT_EQ(revealed.size(), 1U);
+    EXPECT_TRUE(QFile::exists(*archiveLocation));
+    EXPECT_FALSE(QFile::exists(*archiveLocation + QStringLiteral(".partial")));
+
+    archiveLocation.reset(); // cancelled: nothing changes
+    page->exportDiagnosticBundle(true, {}, {});
+    EXPECT_EQ(page->notice(), QStringLiteral("常规排查包已生成。"));
+    EXPECT_TRUE(suggestedNames.back().startsWith(QStringLiteral("Pallamo-Complete-Diagnostic-")));
 }
 
 } // namespace
