@@ -33,6 +33,47 @@ QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, 
 
 namespace {
 
+QString settingsControlStyle()
+{
+    // Only the platform controls the page hosts need a dark look of their own.
+    return QStringLiteral(
+        "QComboBox, QDoubleSpinBox, QDateEdit, QKeySequenceEdit QLineEdit {"
+        " background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 8px; min-height: 20px; }"
+        "QComboBox:disabled, QKeySequenceEdit QLineEdit:disabled { color: %5; }"
+        "QComboBox::drop-down { border: none; width: 18px; }"
+        "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: 1px solid %3; }"
+        "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
+        "QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 1px solid %7; background: %1; }"
+        "QCheckBox::indicator:checked { background: %8; border-color: %8; }"
+        "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; background: %1; }"
+        "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
+        "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; }"
+        "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+        .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(), AppColor::controlBorder().name(),
+            AppColor::raisedSurface().name(), AppColor::textFaint().name(), AppColor::canvas().name(),
+            AppColor::controlStrongBorder().name(), AppColor::controlToggleOn().name());
+}
+
+} // namespace
+
+void applySettingsLook(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, AppColor::canvas());
+    palette.setColor(QPalette::WindowText, AppColor::textPrimary());
+    palette.setColor(QPalette::Base, AppColor::controlTrack());
+    palette.setColor(QPalette::Text, AppColor::textPrimary());
+    palette.setColor(QPalette::Button, AppColor::controlSelected());
+    palette.setColor(QPalette::ButtonText, AppColor::textPrimary());
+    palette.setColor(QPalette::Highlight, AppColor::controlToggleOn());
+    widget->setPalette(palette);
+    widget->setStyleSheet(settingsControlStyle());
+}
+
+namespace {
+
 QHBoxLayout* rowFrame(QWidget* row)
 {
     auto* layout = new QHBoxLayout(row);

@@ -18,6 +18,10 @@ class QVBoxLayout;
 // The settings page's own small pieces: button styles, section frames and the row family.
 // Every text is shown as plain text.
 
+// The page's dark palette and the look of the platform controls it hosts (pickers, spin
+// boxes, radio buttons, check boxes, key recorders); sheets outside the page take it too.
+void applySettingsLook(QWidget* widget);
+
 // A label in the interface font, plain text.
 QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
     bool wraps = false, QWidget* parent = nullptr);

@@ -46,27 +46,6 @@
 
 namespace {
 
-QString pageStyle()
-{
-    // Only the platform controls the page hosts need a dark look of their own.
-    return QStringLiteral(
-        "QComboBox, QDoubleSpinBox, QDateEdit, QKeySequenceEdit QLineEdit {"
-        " background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 8px; min-height: 20px; }"
-        "QComboBox:disabled, QKeySequenceEdit QLineEdit:disabled { color: %5; }"
-        "QComboBox::drop-down { border: none; width: 18px; }"
-        "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: 1px solid %3; }"
-        "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
-        "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; background: %1; }"
-        "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
-        "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
-        "QScrollBar:vertical { background: transparent; width: 10px; }"
-        "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-        .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(), AppColor::controlBorder().name(),
-            AppColor::raisedSurface().name(), AppColor::textFaint().name(), AppColor::canvas().name(),
-            AppColor::controlStrongBorder().name(), AppColor::controlToggleOn().name());
-}
-
 QWidget* insetBox(QWidget* parent, QVBoxLayout** layout, int spacing = AppSpacing::x3)
 {
     auto* box = new QWidget(parent);
@@ -171,16 +150,7 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
                 m_services.openURL(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
         };
     setObjectName(QStringLiteral("settings-page"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::canvas());
-    palette.setColor(QPalette::WindowText, AppColor::textPrimary());
-    palette.setColor(QPalette::Base, AppColor::controlTrack());
-    palette.setColor(QPalette::Text, AppColor::textPrimary());
-    palette.setColor(QPalette::Button, AppColor::controlSelected());
-    palette.setColor(QPalette::ButtonText, AppColor::textPrimary());
-    palette.setColor(QPalette::Highlight, AppColor::controlToggleOn());
-    setPalette(palette);
-    setStyleSheet(pageStyle());
+    applySettingsLook(this);
     setFocusPolicy(Qt::StrongFocus);
 
     auto* row = new QHBoxLayout(this);
@@ -631,6 +601,7 @@ void SettingsView::presentTrustGuidance()
     if (m_trustSheet)
         return;
     auto* sheet = new QWidget;
+    applySettingsLook(sheet);
     sheet->setAccessibleName(QStringLiteral("请在 Codex 中信任提醒 Hook"));
     sheet->setFixedWidth(440);
     auto* column = new QVBoxLayout(sheet);
@@ -783,6 +754,7 @@ void SettingsView::presentConfirmation()
     if (!m_pendingConfirmation || m_confirmationSheet)
         return;
     auto* sheet = new QWidget;
+    applySettingsLook(sheet);
     sheet->setAccessibleName(SettingsPresentation::clearTodayTitle);
     sheet->setFixedWidth(400);
     auto* column = new QVBoxLayout(sheet);
@@ -834,6 +806,7 @@ void SettingsView::presentExportSheet()
     if (m_exportSheet || m_isExportingDiagnostics)
         return;
     auto* sheet = new DiagnosticBundleExportSheet(m_store.now(), m_store.calendar());
+    applySettingsLook(sheet);
     m_exportSheet = sheet;
     connect(sheet, &DiagnosticBundleExportSheet::exportChosen, this, [this, sheet](const DiagnosticBundleExportSheet::Scope& scope) {
         // The sheet goes first; the save dialog opens once it is gone.
