@@ -70,7 +70,8 @@ private:
 class SettingsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsSection(const QString& title, const std::optional<QString>& note = std::nullopt, QWidget* parent = nullptr);
+    explicit SettingsSection(
+        const QString& title, const std::optional<QString>& note = std::nullopt, QWidget* parent = nullptr);
     QVBoxLayout* content() const { return m_content; }
     void setNote(const std::optional<QString>& note);
     QLabel* noteLabel() const { return m_note; }
@@ -162,7 +163,8 @@ private:
 class DangerActionRow : public QWidget {
     Q_OBJECT
 public:
-    DangerActionRow(const QString& title, const QString& detail, std::function<void()> action, QWidget* parent = nullptr);
+    DangerActionRow(
+        const QString& title, const QString& detail, std::function<void()> action, QWidget* parent = nullptr);
     SettingsButton* button() const { return m_button; }
 
 private:

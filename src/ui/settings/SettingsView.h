@@ -65,7 +65,8 @@ public:
     };
     using Services = SettingsViewServices;
 
-    SettingsView(AppStore& store, CategoryBinding selectedCategory, Services services = {}, QWidget* parent = nullptr);
+    SettingsView(
+        AppStore& store, CategoryBinding selectedCategory, Services services = {}, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     // Scrolls so the chapter's top meets the viewport's top (0.25 s, none under reduced motion).
@@ -90,8 +91,7 @@ public:
     // Carries out a confirmed action.
     void performConfirmation(SettingsConfirmation confirmation);
     // Finds a control by its accessible name (tests and the screenshot script).
-    template <typename T>
-    T* control(const QString& accessibleName) const
+    template <typename T> T* control(const QString& accessibleName) const
     {
         for (T* widget : findChildren<T*>()) {
             if (widget->accessibleName() == accessibleName)
@@ -134,7 +134,6 @@ public:
     QWidget* trustGuidanceSheet() const { return m_trustSheet; }
 
 private:
-
     AppStore& m_store;
     CategoryBinding m_selected;
     Services m_services;

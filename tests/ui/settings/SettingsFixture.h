@@ -51,7 +51,8 @@ public:
         window->resize(1100, 760);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        SettingsView::CategoryBinding binding { [this] { return remembered; }, [this](SettingsCategory c) { remembered = c; } };
+        SettingsView::CategoryBinding binding { [this] { return remembered; },
+            [this](SettingsCategory c) { remembered = c; } };
         SettingsView::Services services;
         services.checkForUpdates = [] { return AppUpdateManualCheckResult::notConfigured; };
         services.openURL = [this](const QUrl& url) {
@@ -91,8 +92,7 @@ public:
         }
     }
 
-    template <typename T>
-    T* named(const QString& name) const
+    template <typename T> T* named(const QString& name) const
     {
         T* found = page->control<T>(name);
         EXPECT_TRUE(found) << qPrintable(name);

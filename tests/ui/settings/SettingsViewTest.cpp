@@ -7,29 +7,29 @@
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsPresentation.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/SidebarView.h"
-#include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
 
+#include "app/agent/CodexAgentSettings.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequenceEdit>
 #include <QLabel>
-#include "app/agent/CodexAgentSettings.h"
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
 
-class SettingsPageTest : public SettingsPageFixture {};
+class SettingsPageTest : public SettingsPageFixture { };
 
 TEST_F(SettingsPageTest, PauseStopsWritesAndResumeSamplesAtOnce)
 {
@@ -71,7 +71,8 @@ TEST_F(SettingsPageTest, RecordingControlsWriteTheirPreferences)
     QObject::connect(store.get(), &AppStore::timeBlockGranularityChanged, [&] { ++granularityChanges; });
     finer->click();
     EXPECT_EQ(store->timeBlockGranularity(), TimeBlockGranularityProfile::finer);
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.time-block.granularity")), QStringLiteral("finer"));
+    EXPECT_EQ(
+        defaults.stringValue(QStringLiteral("pallamo.time-block.granularity")), QStringLiteral("finer"));
     finer->click(); // already chosen: nothing again
     EXPECT_EQ(granularityChanges, 1);
 
@@ -131,7 +132,8 @@ TEST_F(SettingsPageTest, EachSessionProblemShowsItsWords)
         open(e);
         SettingsActionRow* row = captureRow();
         EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("采集受限"));
-        EXPECT_TRUE(row->detailLabel()->text().contains(QString::fromUtf8(c.words))) << qPrintable(row->detailLabel()->text());
+        EXPECT_TRUE(row->detailLabel()->text().contains(QString::fromUtf8(c.words)))
+            << qPrintable(row->detailLabel()->text());
         EXPECT_EQ(row->dot()->color(), AppColor::warning());
         auto* titles = page->findChildren<ReadonlyRow*>().front();
         EXPECT_EQ(titles->value(), QString::fromUtf8(c.titlesRow)) << c.words;
@@ -148,11 +150,13 @@ TEST_F(SettingsPageTest, OnWaylandVisualAssistIsOffWithItsReason)
     EXPECT_FALSE(visual->isEnabled());
     bool reasonShown = false;
     for (auto* label : page->findChildren<QLabel*>())
-        reasonShown = reasonShown || (label->text() == SettingsPermissions::visualContextUnavailableDetail && label->isVisible());
+        reasonShown = reasonShown
+            || (label->text() == SettingsPermissions::visualContextUnavailableDetail && label->isVisible());
     EXPECT_TRUE(reasonShown);
     bool waylandLine = false;
     for (auto* label : page->findChildren<QLabel*>())
-        waylandLine = waylandLine || (label->text() == SettingsPresentation::waylandPanelText && label->isVisible());
+        waylandLine
+            = waylandLine || (label->text() == SettingsPresentation::waylandPanelText && label->isVisible());
     EXPECT_TRUE(waylandLine);
 }
 
@@ -185,8 +189,10 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
     EXPECT_TRUE(named<QComboBox>(QStringLiteral("显示内容"))->isVisible());
     auto* style = named<QComboBox>(QStringLiteral("显示内容"));
     Q_EMIT style->activated(0);
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.menu-bar-style")), QStringLiteral("iconOnly"));
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.menu-bar-style")),
+        QStringLiteral("iconOnly"));
+    EXPECT_EQ(
+        defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
 }
 
 TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
@@ -217,7 +223,8 @@ TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
     EXPECT_EQ(page->notice(), QStringLiteral("已清空今日记录。"));
     EXPECT_EQ(store->todayFlow().blocks, blocks);
 
-    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"));
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, "
+                          "'disk says no'); END;"));
     clock = clock.addSecs(30);
     store->activityCaptureService()->captureNow();
     QTest::mouseClick(danger->button(), Qt::LeftButton);
@@ -242,7 +249,8 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     QTest::mouseClick(github, Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1U);
     EXPECT_EQ(openedURLs.front().toString(), SettingsPresentation::skillRepositoryAddress);
-    EXPECT_EQ(named<ReadonlyRow>(QStringLiteral("位置"))->value(), store->settings().dataStorage.dataLocation);
+    EXPECT_EQ(
+        named<ReadonlyRow>(QStringLiteral("位置"))->value(), store->settings().dataStorage.dataLocation);
     EXPECT_TRUE(store->settings().dataStorage.dataLocation.startsWith(QStringLiteral("本地 · ~/")));
 
     QTest::mouseClick(named<SettingsButton>(QStringLiteral("生成排查包…")), Qt::LeftButton);
@@ -283,7 +291,8 @@ TEST_F(SettingsPageTest, CategoriesScrollTheirChapterToTheTopAndTheHighlightFoll
     const bool atTop = std::abs(frames.at(SettingsCategory::shortcuts).top()) <= 1;
     const bool atEnd = bar->value() == bar->maximum();
     EXPECT_TRUE(atTop || atEnd);
-    EXPECT_EQ(page->categoryList()->selectedCategory(), atEnd ? SettingsCategory::dataStorage : SettingsCategory::shortcuts);
+    EXPECT_EQ(page->categoryList()->selectedCategory(),
+        atEnd ? SettingsCategory::dataStorage : SettingsCategory::shortcuts);
     EXPECT_EQ(remembered, page->categoryList()->selectedCategory());
 
     ReducedMotion::setOverride(false);
@@ -330,18 +339,21 @@ TEST_F(SettingsPageTest, TheShellOpensClosesAndReopensAtTheRememberedChapter)
 
 namespace {
 
-class SettingsPlatformRowsTest : public SettingsPageFixture {};
+class SettingsPlatformRowsTest : public SettingsPageFixture { };
 
 TEST_F(SettingsPlatformRowsTest, ShortcutRowsRecordOneChordRefuseBadOnesAndRestore)
 {
     open();
     auto* recorder = named<QKeySequenceEdit>(QStringLiteral("随手记"));
     ASSERT_TRUE(recorder->isEnabled());
-    EXPECT_EQ(recorder->keySequence(), GlobalShortcutRegistry::defaultShortcut(QString::fromLatin1(GlobalShortcutRegistry::quickTimeBlockNote)));
+    EXPECT_EQ(recorder->keySequence(),
+        GlobalShortcutRegistry::defaultShortcut(
+            QString::fromLatin1(GlobalShortcutRegistry::quickTimeBlockNote)));
     // This desktop has no global shortcuts: the registry's words under each row.
     bool unsupportedShown = false;
     for (auto* label : page->findChildren<QLabel*>())
-        unsupportedShown = unsupportedShown || (label->text() == QStringLiteral("此桌面不提供全局快捷键。") && label->isVisible());
+        unsupportedShown = unsupportedShown
+            || (label->text() == QStringLiteral("此桌面不提供全局快捷键。") && label->isVisible());
     EXPECT_TRUE(unsupportedShown);
 
     const QString name = QString::fromLatin1(GlobalShortcutRegistry::quickTimeBlockNote);
@@ -398,7 +410,8 @@ TEST_F(SettingsPlatformRowsTest, TrustGuidanceOpensTheAgentThroughItsDesktopFile
     };
     openFromGuidance();
     EXPECT_TRUE(started.empty());
-    EXPECT_EQ(page->reminderLaunchError(), QStringLiteral("未找到 Codex 桌面 App。安装后，请在其 Settings → Hooks 中确认信任。"));
+    EXPECT_EQ(page->reminderLaunchError(),
+        QStringLiteral("未找到 Codex 桌面 App。安装后，请在其 Settings → Hooks 中确认信任。"));
 
     const auto id = CodexAgentSettings::desktopApplicationID();
     if (!id)
