@@ -93,7 +93,7 @@ QString visualAssistDetail(SettingsPermissions::Session session)
     if (session != SettingsPermissions::Session::x11)
         return SettingsPermissions::visualContextUnavailableDetail;
     return QStringLiteral(
-        "不开启也能正常记录。证据不足时，Pallamo 会分析前台窗口单帧；画面只在本机分析，不会上传。");
+        "不开启也能正常记录。证据不足时，Pallamo 会分析前台窗口单帧；Founder 测试画面只保存在本机，不会上传。");
 }
 
 bool visualAssistEnabled(SettingsPermissions::Session session)
