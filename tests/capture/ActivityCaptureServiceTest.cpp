@@ -463,7 +463,8 @@ TEST_F(ActivityCaptureServiceTest, SessionWithoutX11SaysSoAndRecordsNothing)
         EXPECT_TRUE(repository->rows.empty());
         EXPECT_TRUE(updates.empty());
         EXPECT_EQ(service->status(),
-            (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt, QString::fromUtf8(c.text) }));
+            (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt, QString::fromUtf8(c.text),
+                std::nullopt, c.problem }));
         EXPECT_EQ(service->status().displayText(), QString::fromUtf8(c.text));
     }
     EXPECT_TRUE(std::find(diagnostics.begin(), diagnostics.end(), Diagnostic::captureWriteFailed) == diagnostics.end())

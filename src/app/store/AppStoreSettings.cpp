@@ -7,12 +7,12 @@
 #include "platform/linux/browser/BrowserTabCache.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 
 namespace {
 
@@ -36,7 +36,8 @@ SettingsPermissions::Session AppStore::desktopSession() const
         return m_environment.session();
     if (LinuxActivitySampler::isWaylandSession())
         return SettingsPermissions::Session::wayland;
-    return qEnvironmentVariableIsEmpty("DISPLAY") ? SettingsPermissions::Session::none : SettingsPermissions::Session::x11;
+    return qEnvironmentVariableIsEmpty("DISPLAY") ? SettingsPermissions::Session::none
+                                                  : SettingsPermissions::Session::x11;
 }
 
 SettingsPermissions::Probe AppStore::permissionProbe() const
@@ -103,7 +104,8 @@ void AppStore::openSettings(std::optional<SettingsCategory> category)
 void AppStore::openLaunchAtLoginSettings()
 {
     QString folder = XdgAutostartLaunchAtLoginService::defaultAutostartFolder();
-    if (const auto* xdg = dynamic_cast<const XdgAutostartLaunchAtLoginService*>(m_environment.launchAtLogin.get()))
+    if (const auto* xdg
+        = dynamic_cast<const XdgAutostartLaunchAtLoginService*>(m_environment.launchAtLogin.get()))
         folder = QFileInfo(xdg->entryPath()).absolutePath();
     // The folder may not exist yet; its parent is where the user would make it.
     if (!QFileInfo(folder).isDir())

@@ -17,8 +17,7 @@ enum class CaptureSessionProblem {
     waylandWindowSourceStarting, // the compositor's window source has not answered yet
 };
 
-template <>
-struct Json::EnumNames<CaptureSessionProblem> {
+template <> struct Json::EnumNames<CaptureSessionProblem> {
     static constexpr std::array entries {
         std::pair { CaptureSessionProblem::noDisplay, "noDisplay" },
         std::pair { CaptureSessionProblem::displayUnreachable, "displayUnreachable" },

@@ -56,8 +56,9 @@ void derive(PermissionItem& item, const Probe& probe)
         break;
     case PermissionKind::browserURL:
         item.state = probe.browserExtensionConnected ? PermissionState::on : PermissionState::off;
-        item.detail = probe.browserExtensionConnected ? QStringLiteral("用于读取当前标签页域名，可关闭。")
-                                                      : QStringLiteral("浏览器扩展未连接，暂不读取标签页域名。");
+        item.detail = probe.browserExtensionConnected
+            ? QStringLiteral("用于读取当前标签页域名，可关闭。")
+            : QStringLiteral("浏览器扩展未连接，暂不读取标签页域名。");
         break;
     case PermissionKind::notification:
         item.state = probe.notificationServiceAvailable ? PermissionState::on : PermissionState::unavailable;
@@ -65,8 +66,8 @@ void derive(PermissionItem& item, const Probe& probe)
         break;
     case PermissionKind::launchAtLogin:
         item.state = !probe.launchAtLoginAvailable ? PermissionState::unavailable
-            : probe.launchAtLoginEnabled            ? PermissionState::on
-                                                    : PermissionState::off;
+            : probe.launchAtLoginEnabled           ? PermissionState::on
+                                                   : PermissionState::off;
         item.detail = QStringLiteral("登录后自动开始记录。");
         break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/capture/CaptureSessionProblem.h"
 #include "core/IdentifierSource.h"
+#include "core/capture/CaptureSessionProblem.h"
 #include "core/settings/SettingsViewState.h"
 
 #include <QString>

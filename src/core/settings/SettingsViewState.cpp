@@ -4,17 +4,14 @@
 
 std::size_t qHash(const NotchSettings& s, std::size_t seed)
 {
-    return qHashMulti(seed, int(s.topStatusPresentation), int(s.menuBarDisplayStyle), s.showNotch, s.topBarFallback,
-        s.hoverExpand, s.hoverEntryDelay, s.clickOpenZedeRivi, s.showFocus, s.askIdle, s.askLowConfidence,
-        s.hideWhenPaused, s.compactAlwaysOnTop);
+    return qHashMulti(seed, int(s.topStatusPresentation), int(s.menuBarDisplayStyle), s.showNotch,
+        s.topBarFallback, s.hoverExpand, s.hoverEntryDelay, s.clickOpenZedeRivi, s.showFocus, s.askIdle,
+        s.askLowConfidence, s.hideWhenPaused, s.compactAlwaysOnTop);
 }
 
 namespace SettingsCategories {
 
-QString title(SettingsCategory category)
-{
-    return Json::enumName(category);
-}
+QString title(SettingsCategory category) { return Json::enumName(category); }
 
 QString symbol(SettingsCategory category)
 {

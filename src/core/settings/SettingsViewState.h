@@ -19,8 +19,7 @@
 
 enum class PermissionKind { accessibility, screenRecording, browserURL, notification, launchAtLogin };
 
-template <>
-struct Json::EnumNames<PermissionKind> {
+template <> struct Json::EnumNames<PermissionKind> {
     static constexpr std::array entries {
         std::pair { PermissionKind::accessibility, "accessibility" },
         std::pair { PermissionKind::screenRecording, "screenRecording" },
@@ -32,8 +31,7 @@ struct Json::EnumNames<PermissionKind> {
 
 enum class PermissionState { on, off, unavailable };
 
-template <>
-struct Json::EnumNames<PermissionState> {
+template <> struct Json::EnumNames<PermissionState> {
     static constexpr std::array entries {
         std::pair { PermissionState::on, "on" },
         std::pair { PermissionState::off, "off" },
@@ -43,8 +41,7 @@ struct Json::EnumNames<PermissionState> {
 
 enum class URLPolicy { off, domainOnly, full };
 
-template <>
-struct Json::EnumNames<URLPolicy> {
+template <> struct Json::EnumNames<URLPolicy> {
     static constexpr std::array entries {
         std::pair { URLPolicy::off, "off" },
         std::pair { URLPolicy::domainOnly, "domainOnly" },
@@ -54,8 +51,7 @@ struct Json::EnumNames<URLPolicy> {
 
 enum class WindowTitlePolicy { off, on, sensitiveOff };
 
-template <>
-struct Json::EnumNames<WindowTitlePolicy> {
+template <> struct Json::EnumNames<WindowTitlePolicy> {
     static constexpr std::array entries {
         std::pair { WindowTitlePolicy::off, "off" },
         std::pair { WindowTitlePolicy::on, "on" },
@@ -65,8 +61,7 @@ struct Json::EnumNames<WindowTitlePolicy> {
 
 enum class IgnoreKind { doNotRecord, noTitle, domainOnly };
 
-template <>
-struct Json::EnumNames<IgnoreKind> {
+template <> struct Json::EnumNames<IgnoreKind> {
     static constexpr std::array entries {
         std::pair { IgnoreKind::doNotRecord, "doNotRecord" },
         std::pair { IgnoreKind::noTitle, "noTitle" },
@@ -76,8 +71,7 @@ struct Json::EnumNames<IgnoreKind> {
 
 enum class RecognitionMatchKind { app, website, keyword };
 
-template <>
-struct Json::EnumNames<RecognitionMatchKind> {
+template <> struct Json::EnumNames<RecognitionMatchKind> {
     static constexpr std::array entries {
         std::pair { RecognitionMatchKind::app, "app" },
         std::pair { RecognitionMatchKind::website, "website" },
@@ -87,8 +81,7 @@ struct Json::EnumNames<RecognitionMatchKind> {
 
 enum class RecognitionSource { defaultRule, userCorrection, confirmedBlocks, systemSuggested };
 
-template <>
-struct Json::EnumNames<RecognitionSource> {
+template <> struct Json::EnumNames<RecognitionSource> {
     static constexpr std::array entries {
         std::pair { RecognitionSource::defaultRule, "defaultRule" },
         std::pair { RecognitionSource::userCorrection, "userCorrection" },
@@ -99,8 +92,7 @@ struct Json::EnumNames<RecognitionSource> {
 
 enum class RecognitionRuleState { enabled, pending, ignored };
 
-template <>
-struct Json::EnumNames<RecognitionRuleState> {
+template <> struct Json::EnumNames<RecognitionRuleState> {
     static constexpr std::array entries {
         std::pair { RecognitionRuleState::enabled, "enabled" },
         std::pair { RecognitionRuleState::pending, "pending" },
@@ -110,8 +102,7 @@ struct Json::EnumNames<RecognitionRuleState> {
 
 enum class TopStatusPresentation { notch, menuBar, hidden };
 
-template <>
-struct Json::EnumNames<TopStatusPresentation> {
+template <> struct Json::EnumNames<TopStatusPresentation> {
     static constexpr std::array entries {
         std::pair { TopStatusPresentation::notch, "notch" },
         std::pair { TopStatusPresentation::menuBar, "menuBar" },
@@ -121,8 +112,7 @@ struct Json::EnumNames<TopStatusPresentation> {
 
 enum class MenuBarDisplayStyle { iconOnly, iconAndStatus };
 
-template <>
-struct Json::EnumNames<MenuBarDisplayStyle> {
+template <> struct Json::EnumNames<MenuBarDisplayStyle> {
     static constexpr std::array entries {
         std::pair { MenuBarDisplayStyle::iconOnly, "iconOnly" },
         std::pair { MenuBarDisplayStyle::iconAndStatus, "iconAndStatus" },
@@ -131,8 +121,7 @@ struct Json::EnumNames<MenuBarDisplayStyle> {
 
 enum class RetentionPolicy { forever, days30, days90 };
 
-template <>
-struct Json::EnumNames<RetentionPolicy> {
+template <> struct Json::EnumNames<RetentionPolicy> {
     static constexpr std::array entries {
         std::pair { RetentionPolicy::forever, "forever" },
         std::pair { RetentionPolicy::days30, "days30" },
@@ -142,8 +131,7 @@ struct Json::EnumNames<RetentionPolicy> {
 
 enum class InfoDensity { comfortable, compact };
 
-template <>
-struct Json::EnumNames<InfoDensity> {
+template <> struct Json::EnumNames<InfoDensity> {
     static constexpr std::array entries {
         std::pair { InfoDensity::comfortable, "comfortable" },
         std::pair { InfoDensity::compact, "compact" },
@@ -152,8 +140,7 @@ struct Json::EnumNames<InfoDensity> {
 
 enum class TimeFormat { h24, h12 };
 
-template <>
-struct Json::EnumNames<TimeFormat> {
+template <> struct Json::EnumNames<TimeFormat> {
     static constexpr std::array entries {
         std::pair { TimeFormat::h24, "h24" },
         std::pair { TimeFormat::h12, "h12" },
@@ -162,8 +149,7 @@ struct Json::EnumNames<TimeFormat> {
 
 enum class WeekStart { monday, sunday };
 
-template <>
-struct Json::EnumNames<WeekStart> {
+template <> struct Json::EnumNames<WeekStart> {
     static constexpr std::array entries {
         std::pair { WeekStart::monday, "monday" },
         std::pair { WeekStart::sunday, "sunday" },
@@ -538,8 +524,7 @@ std::size_t qHash(const NotchSettings& settings, std::size_t seed = 0);
 // The four chapters of the settings page, in page order; stored by their titles.
 enum class SettingsCategory { recordingPrivacy, notch, shortcuts, dataStorage };
 
-template <>
-struct Json::EnumNames<SettingsCategory> {
+template <> struct Json::EnumNames<SettingsCategory> {
     static constexpr std::array entries {
         std::pair { SettingsCategory::recordingPrivacy, "常规与记录" },
         std::pair { SettingsCategory::notch, "顶部状态" },

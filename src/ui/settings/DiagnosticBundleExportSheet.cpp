@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& selectedDate, Calendar calendar,
-    bool exporterAvailable, std::function<void(const Scope&)> onExport, QWidget* parent)
+    std::function<void(const Scope&)> onExport, QWidget* parent)
     : QWidget(parent)
     , m_calendar(std::move(calendar))
     , m_selected(selectedDate)
@@ -26,17 +26,19 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
 
     auto* header = new QVBoxLayout;
     header->setSpacing(6);
-    header->addWidget(settingsLabel(QStringLiteral("生成排查包"), 18, QFont::DemiBold, AppColor::textPrimary(), false, this));
-    header->addWidget(settingsLabel(QStringLiteral("默认只包含问题当天的相关记录，另附最近 7 天的运行日志。"), AppUIFontSize::meta,
-        QFont::Normal, AppColor::textMuted(), true, this));
+    header->addWidget(settingsLabel(
+        QStringLiteral("生成排查包"), 18, QFont::DemiBold, AppColor::textPrimary(), false, this));
+    header->addWidget(settingsLabel(QStringLiteral("默认只包含问题当天的相关记录，另附最近 7 天的运行日志。"),
+        AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this));
     column->addLayout(header);
 
     m_complete = new QCheckBox(QStringLiteral("包含完整本地数据库"), this);
     m_complete->setAccessibleName(m_complete->text());
     column->addWidget(m_complete);
 
-    m_completeText = settingsLabel(QStringLiteral("将包含所有日期的活动、时间块、Project、Todo、反馈及其他填写内容。"),
-        AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this);
+    m_completeText
+        = settingsLabel(QStringLiteral("将包含所有日期的活动、时间块、Project、Todo、反馈及其他填写内容。"),
+            AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this);
     column->addWidget(m_completeText);
 
     m_dayPart = new QWidget(this);
@@ -45,7 +47,8 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     day->setSpacing(8);
     auto* dateLine = new QHBoxLayout;
     dateLine->setSpacing(12);
-    dateLine->addWidget(settingsLabel(QStringLiteral("问题日期"), AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), false, m_dayPart));
+    dateLine->addWidget(settingsLabel(QStringLiteral("问题日期"), AppUIFontSize::body, QFont::Medium,
+        AppColor::textSecondary(), false, m_dayPart));
     dateLine->addStretch(1);
     m_date = new QDateEdit(m_dayPart);
     m_date->setCalendarPopup(true);
@@ -55,10 +58,12 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     m_date->setDate(QDate(fields.year, fields.month, fields.day));
     dateLine->addWidget(m_date);
     day->addLayout(dateLine);
-    m_range = settingsLabel(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), false, m_dayPart);
+    m_range = settingsLabel(
+        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), false, m_dayPart);
     day->addWidget(m_range);
-    day->addWidget(settingsLabel(QStringLiteral("可能包含窗口标题、域名、描述及相关 Project 名称；不是匿名数据。"), AppUIFontSize::caption,
-        QFont::Normal, AppColor::textMuted(), true, m_dayPart));
+    day->addWidget(
+        settingsLabel(QStringLiteral("可能包含窗口标题、域名、描述及相关 Project 名称；不是匿名数据。"),
+            AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, m_dayPart));
     column->addWidget(m_dayPart);
 
     auto* divider = new QWidget(this);
@@ -72,15 +77,14 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     auto* privacy = new QHBoxLayout;
     privacy->setSpacing(6);
     auto* shield = new QLabel(this);
-    shield->setPixmap(AppIcons::symbol(QStringLiteral("checkmark.shield"), AppColor::textMuted(), 13, devicePixelRatioF()));
+    shield->setPixmap(
+        AppIcons::symbol(QStringLiteral("checkmark.shield"), AppColor::textMuted(), 13, devicePixelRatioF()));
     privacy->addWidget(shield, 0, Qt::AlignTop);
-    privacy->addWidget(settingsLabel(QStringLiteral("不包含截图、原始 OCR、键盘或鼠标输入、账号凭证；不会自动上传。"), AppUIFontSize::caption,
-                           QFont::Normal, AppColor::textMuted(), true, this),
+    privacy->addWidget(
+        settingsLabel(QStringLiteral("不包含截图、原始 OCR、键盘或鼠标输入、账号凭证；不会自动上传。"),
+            AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, this),
         1);
     column->addLayout(privacy);
-    if (!exporterAvailable)
-        column->addWidget(settingsLabel(QStringLiteral("这个版本还没有排查包导出，暂时无法生成。"), AppUIFontSize::meta, QFont::Normal,
-            AppColor::warning(), true, this));
     column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
@@ -88,7 +92,6 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     buttons->addStretch(1);
     m_cancel = new SettingsButton(QStringLiteral("取消"), SettingsButton::Role::secondary, this);
     m_export = new SettingsButton(QStringLiteral("选择保存位置"), SettingsButton::Role::primary, this);
-    m_export->setEnabled(exporterAvailable);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_export);
     column->addLayout(buttons);
@@ -97,6 +100,7 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     connect(m_export, &QAbstractButton::clicked, this, [this, onExport] {
         if (onExport)
             onExport(resolvedScope());
+        Q_EMIT exportChosen(resolvedScope());
     });
     connect(m_complete, &QCheckBox::toggled, this, &DiagnosticBundleExportSheet::refresh);
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& date) {

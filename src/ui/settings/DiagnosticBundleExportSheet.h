@@ -23,9 +23,8 @@ public:
         QDateTime end;
     };
 
-    // `exporterAvailable` false: the build has no exporter; the sheet says so and cannot export.
-    DiagnosticBundleExportSheet(const QDateTime& selectedDate, Calendar calendar, bool exporterAvailable,
-        std::function<void(const Scope&)> onExport, QWidget* parent = nullptr);
+    DiagnosticBundleExportSheet(const QDateTime& selectedDate, Calendar calendar,
+        std::function<void(const Scope&)> onExport = {}, QWidget* parent = nullptr);
 
     Scope resolvedScope() const;
     QString rangeText() const;
@@ -36,6 +35,7 @@ public:
 
 Q_SIGNALS:
     void cancelled();
+    void exportChosen(const DiagnosticBundleExportSheet::Scope& scope);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

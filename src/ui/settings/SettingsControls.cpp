@@ -16,7 +16,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, bool wraps, QWidget* parent)
+QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+    bool wraps, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -29,6 +30,52 @@ QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, 
     if (wraps)
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
+}
+
+namespace {
+
+QString settingsControlStyle()
+{
+    // Only the platform controls the page hosts need a dark look of their own.
+    return QStringLiteral(
+        "QComboBox, QDoubleSpinBox, QDateEdit, QKeySequenceEdit QLineEdit {"
+        " background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 8px; min-height: "
+        "20px; }"
+        "QComboBox:disabled, QKeySequenceEdit QLineEdit:disabled { color: %5; }"
+        "QComboBox::drop-down { border: none; width: 18px; }"
+        "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: "
+        "1px solid %3; }"
+        "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
+        "QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 1px solid %7; "
+        "background: %1; }"
+        "QCheckBox::indicator:checked { background: %8; border-color: %8; }"
+        "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; "
+        "background: %1; }"
+        "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
+        "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; }"
+        "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+        .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(),
+            AppColor::controlBorder().name(), AppColor::raisedSurface().name(), AppColor::textFaint().name(),
+            AppColor::canvas().name(), AppColor::controlStrongBorder().name(),
+            AppColor::controlToggleOn().name());
+}
+
+} // namespace
+
+void applySettingsLook(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, AppColor::canvas());
+    palette.setColor(QPalette::WindowText, AppColor::textPrimary());
+    palette.setColor(QPalette::Base, AppColor::controlTrack());
+    palette.setColor(QPalette::Text, AppColor::textPrimary());
+    palette.setColor(QPalette::Button, AppColor::controlSelected());
+    palette.setColor(QPalette::ButtonText, AppColor::textPrimary());
+    palette.setColor(QPalette::Highlight, AppColor::controlToggleOn());
+    widget->setPalette(palette);
+    widget->setStyleSheet(settingsControlStyle());
 }
 
 namespace {
@@ -195,8 +242,9 @@ SettingsSection::SettingsSection(const QString& title, const std::optional<QStri
     column->setSpacing(0);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(AppSpacing::x2);
-    titleLine->addWidget(settingsLabel(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), false, this),
-        0, Qt::AlignBaseline);
+    titleLine->addWidget(
+        settingsLabel(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), false, this), 0,
+        Qt::AlignBaseline);
     titleLine->addStretch(1);
     m_note = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), false, this);
     titleLine->addWidget(m_note, 0, Qt::AlignBaseline);
@@ -258,8 +306,10 @@ ToggleRow::ToggleRow(const QString& title, const std::optional<QString>& detail,
 {
     auto* row = rowFrame(this);
     auto* text = textBlock(row);
-    text->addWidget(settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), true, this));
-    m_detail = settingsLabel(detail.value_or(QString()), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this);
+    text->addWidget(
+        settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), true, this));
+    m_detail = settingsLabel(
+        detail.value_or(QString()), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this);
     m_detail->setVisible(detail.has_value());
     text->addWidget(m_detail);
     m_switch = new AppSwitch(QString(), AppControlSize::regular, this);
@@ -284,7 +334,8 @@ NotchHoverDelayRow::NotchHoverDelayRow(QWidget* parent)
     : QWidget(parent)
 {
     auto* row = rowFrame(this);
-    row->addWidget(settingsLabel(QStringLiteral("悬停延迟"), AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, this));
+    row->addWidget(settingsLabel(QStringLiteral("悬停延迟"), AppUIFontSize::body, QFont::Medium,
+        AppColor::textPrimary(), false, this));
     row->addStretch(1);
     m_stepper = new QDoubleSpinBox(this);
     m_stepper->setRange(0.1, 1.0);
@@ -330,7 +381,10 @@ public:
         update();
     }
     const QString& text() const { return m_text; }
-    QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(m_text), fontMetrics().height() }; }
+    QSize sizeHint() const override
+    {
+        return { fontMetrics().horizontalAdvance(m_text), fontMetrics().height() };
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -349,22 +403,17 @@ ReadonlyRow::ReadonlyRow(const QString& title, const QString& value, QWidget* pa
     : QWidget(parent)
 {
     auto* row = rowFrame(this);
-    row->addWidget(settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), false, this));
+    row->addWidget(
+        settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), false, this));
     row->addStretch(0);
     m_value = new ElidedLabel(value, this);
     row->addWidget(m_value, 1);
     setAccessibleName(title);
 }
 
-void ReadonlyRow::setValue(const QString& value)
-{
-    m_value->setText(value);
-}
+void ReadonlyRow::setValue(const QString& value) { m_value->setText(value); }
 
-QString ReadonlyRow::value() const
-{
-    return m_value->text();
-}
+QString ReadonlyRow::value() const { return m_value->text(); }
 
 SettingsActionRow::SettingsActionRow(const QString& title, const QString& detail, const QString& buttonTitle,
     std::optional<QColor> statusColor, std::function<void()> action, QWidget* parent)
@@ -392,13 +441,16 @@ SettingsActionRow::SettingsActionRow(const QString& title, const QString& detail
     });
 }
 
-DangerActionRow::DangerActionRow(const QString& title, const QString& detail, std::function<void()> action, QWidget* parent)
+DangerActionRow::DangerActionRow(
+    const QString& title, const QString& detail, std::function<void()> action, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = rowFrame(this);
     auto* text = textBlock(row);
-    text->addWidget(settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, this));
-    text->addWidget(settingsLabel(detail, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this));
+    text->addWidget(
+        settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, this));
+    text->addWidget(
+        settingsLabel(detail, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this));
     m_button = new SettingsButton(QStringLiteral("清空今日记录…"), SettingsButton::Role::danger, this);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
     QObject::connect(m_button, &QAbstractButton::clicked, this, [action] {
@@ -453,11 +505,13 @@ protected:
         painter.fillPath(path, fill);
         const QColor foreground = m_selected ? AppColor::textPrimary() : AppColor::textSecondary();
         const int x = AppSpacing::x3;
-        const QPixmap icon = AppIcons::symbol(SettingsCategories::symbol(m_category), foreground, 17, devicePixelRatioF());
+        const QPixmap icon
+            = AppIcons::symbol(SettingsCategories::symbol(m_category), foreground, 17, devicePixelRatioF());
         painter.drawPixmap(QPoint(x + (24 - 17) / 2, (height() - 17) / 2), icon);
         painter.setPen(foreground);
         painter.setFont(font());
-        painter.drawText(rect().adjusted(x + 24 + AppSpacing::x3, 0, -x, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawText(
+            rect().adjusted(x + 24 + AppSpacing::x3, 0, -x, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:
@@ -488,7 +542,8 @@ protected:
         QPainter painter(this);
         const QColor color = isDown() ? AppColor::textSecondary() : AppColor::textPrimary();
         const QRect line(AppSpacing::x6, AppSpacing::x8, width() - 2 * AppSpacing::x6, 18);
-        painter.drawPixmap(QPoint(line.left(), line.top() + 2), AppIcons::symbol(QStringLiteral("arrow.left"), color, 14, devicePixelRatioF()));
+        painter.drawPixmap(QPoint(line.left(), line.top() + 2),
+            AppIcons::symbol(QStringLiteral("arrow.left"), color, 14, devicePixelRatioF()));
         painter.setPen(color);
         painter.setFont(font());
         painter.drawText(line.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());

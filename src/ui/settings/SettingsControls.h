@@ -18,6 +18,10 @@ class QVBoxLayout;
 // The settings page's own small pieces: button styles, section frames and the row family.
 // Every text is shown as plain text.
 
+// The page's dark palette and the look of the platform controls it hosts (pickers, spin
+// boxes, radio buttons, check boxes, key recorders); sheets outside the page take it too.
+void applySettingsLook(QWidget* widget);
+
 // A label in the interface font, plain text.
 QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
     bool wraps = false, QWidget* parent = nullptr);
@@ -66,7 +70,8 @@ private:
 class SettingsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsSection(const QString& title, const std::optional<QString>& note = std::nullopt, QWidget* parent = nullptr);
+    explicit SettingsSection(
+        const QString& title, const std::optional<QString>& note = std::nullopt, QWidget* parent = nullptr);
     QVBoxLayout* content() const { return m_content; }
     void setNote(const std::optional<QString>& note);
     QLabel* noteLabel() const { return m_note; }
@@ -158,7 +163,8 @@ private:
 class DangerActionRow : public QWidget {
     Q_OBJECT
 public:
-    DangerActionRow(const QString& title, const QString& detail, std::function<void()> action, QWidget* parent = nullptr);
+    DangerActionRow(
+        const QString& title, const QString& detail, std::function<void()> action, QWidget* parent = nullptr);
     SettingsButton* button() const { return m_button; }
 
 private:

@@ -29,7 +29,8 @@ void open(AppStore& store, const std::function<void()>& openMainWindow)
     if (openMainWindow)
         openMainWindow();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isWindow() || isPanel(window) || window->windowTitle() != QLatin1String("Pallamo") || !canBecomeKey(window))
+        if (!window->isWindow() || isPanel(window) || window->windowTitle() != QLatin1String("Pallamo")
+            || !canBecomeKey(window))
             continue;
         if (window->isMinimized())
             window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -54,11 +54,13 @@ CapturePresentation capture(bool paused, const ActivityCaptureStatus& status)
         return { QStringLiteral("已暂停"), QStringLiteral("暂停期间不保存活动。"), StatusTone::muted,
             QStringLiteral("恢复采集"), CaptureAction::resume };
     if (status.sessionProblem && status.lastError)
-        return { QStringLiteral("采集受限"), *status.lastError, StatusTone::warning, QStringLiteral("暂停采集"),
-            CaptureAction::pause };
+        return { QStringLiteral("采集受限"), *status.lastError, StatusTone::warning,
+            QStringLiteral("暂停采集"), CaptureAction::pause };
     if (status.access == ActivityCaptureAccess::limited)
-        return { QStringLiteral("权限不完整"), local, StatusTone::warning, QStringLiteral("暂停采集"), CaptureAction::pause };
-    return { QStringLiteral("记录中"), local, StatusTone::success, QStringLiteral("暂停采集"), CaptureAction::pause };
+        return { QStringLiteral("权限不完整"), local, StatusTone::warning, QStringLiteral("暂停采集"),
+            CaptureAction::pause };
+    return { QStringLiteral("记录中"), local, StatusTone::success, QStringLiteral("暂停采集"),
+        CaptureAction::pause };
 }
 
 QColor toneColor(StatusTone tone)
@@ -77,8 +79,10 @@ QColor toneColor(StatusTone tone)
 std::vector<GranularityOption> granularityOptions()
 {
     return {
-        { TimeBlockGranularityProfile::finer, QStringLiteral("更细"), QStringLiteral("更愿意区分持续的活动变化") },
-        { TimeBlockGranularityProfile::balanced, QStringLiteral("平衡"), QStringLiteral("在阶段变化与连续性之间保持平衡") },
+        { TimeBlockGranularityProfile::finer, QStringLiteral("更细"),
+            QStringLiteral("更愿意区分持续的活动变化") },
+        { TimeBlockGranularityProfile::balanced, QStringLiteral("平衡"),
+            QStringLiteral("在阶段变化与连续性之间保持平衡") },
         { TimeBlockGranularityProfile::moreContinuous, QStringLiteral("更连续"),
             QStringLiteral("优先保留完整情境，只在变化明确时分开") },
     };
@@ -88,7 +92,8 @@ QString visualAssistDetail(SettingsPermissions::Session session)
 {
     if (session != SettingsPermissions::Session::x11)
         return SettingsPermissions::visualContextUnavailableDetail;
-    return QStringLiteral("不开启也能正常记录。证据不足时，Pallamo 会分析前台窗口单帧；画面只在本机分析，不会上传。");
+    return QStringLiteral(
+        "不开启也能正常记录。证据不足时，Pallamo 会分析前台窗口单帧；Founder 测试画面只保存在本机，不会上传。");
 }
 
 bool visualAssistEnabled(SettingsPermissions::Session session)
@@ -96,10 +101,12 @@ bool visualAssistEnabled(SettingsPermissions::Session session)
     return session == SettingsPermissions::Session::x11;
 }
 
-std::vector<ReadonlyEntry> sessionRows(const std::vector<PermissionItem>& permissions, SettingsPermissions::Session session)
+std::vector<ReadonlyEntry> sessionRows(
+    const std::vector<PermissionItem>& permissions, SettingsPermissions::Session session)
 {
     std::vector<ReadonlyEntry> rows;
-    for (const PermissionKind kind : { PermissionKind::accessibility, PermissionKind::screenRecording, PermissionKind::browserURL }) {
+    for (const PermissionKind kind :
+        { PermissionKind::accessibility, PermissionKind::screenRecording, PermissionKind::browserURL }) {
         for (const PermissionItem& item : permissions) {
             if (item.kind == kind) {
                 rows.push_back({ item.title, SettingsPermissions::readonlyValue(item.state, session) });
@@ -113,9 +120,12 @@ std::vector<ReadonlyEntry> sessionRows(const std::vector<PermissionItem>& permis
 std::vector<PresentationChoice> presentationChoices()
 {
     return {
-        { TopStatusPresentation::notch, QStringLiteral("灵动岛"), QStringLiteral("在屏幕顶部显示当前状态，可悬停展开。") },
-        { TopStatusPresentation::menuBar, QStringLiteral("菜单栏"), QStringLiteral("在系统托盘显示当前状态。") },
-        { TopStatusPresentation::hidden, QStringLiteral("不显示"), QStringLiteral("只在 Pallamo 主窗口中查看状态。") },
+        { TopStatusPresentation::notch, QStringLiteral("灵动岛"),
+            QStringLiteral("在屏幕顶部显示当前状态，可悬停展开。") },
+        { TopStatusPresentation::menuBar, QStringLiteral("菜单栏"),
+            QStringLiteral("在系统托盘显示当前状态。") },
+        { TopStatusPresentation::hidden, QStringLiteral("不显示"),
+            QStringLiteral("只在 Pallamo 主窗口中查看状态。") },
     };
 }
 
@@ -168,7 +178,8 @@ QString updateNotice(AppUpdateManualCheckResult result)
 
 QString skillPrompt()
 {
-    return QStringLiteral("请帮我安装 Pallamo Skill：") + skillRepositoryAddress + QStringLiteral(" ，按默认设置完成安装。");
+    return QStringLiteral("请帮我安装 Pallamo Skill：") + skillRepositoryAddress
+        + QStringLiteral(" ，按默认设置完成安装。");
 }
 
 QString copyButtonTitle(std::optional<bool> copied)
@@ -190,7 +201,8 @@ ExportDay exportDay(const QDateTime& selectedDate, const Calendar& calendar)
 QString exportRangeText(const ExportDay& day, const Calendar& calendar)
 {
     const QString pattern = QStringLiteral("M月d日 HH:mm");
-    return calendar.format(day.start, pattern, "zh_CN") + QStringLiteral(" – ") + calendar.format(day.end, pattern, "zh_CN");
+    return calendar.format(day.start, pattern, "zh_CN") + QStringLiteral(" – ")
+        + calendar.format(day.end, pattern, "zh_CN");
 }
 
 } // namespace SettingsPresentation

@@ -74,7 +74,8 @@ struct ReadonlyEntry {
     QString title;
     QString value;
 };
-std::vector<ReadonlyEntry> sessionRows(const std::vector<PermissionItem>& permissions, SettingsPermissions::Session session);
+std::vector<ReadonlyEntry> sessionRows(
+    const std::vector<PermissionItem>& permissions, SettingsPermissions::Session session);
 
 // --- top status ---
 

@@ -1,7 +1,13 @@
 #include "ui/settings/SettingsView.h"
 
+#include "app/agent/CodexAgentSettings.h"
+#include "app/agent/CodexCompletionController.h"
+#include "app/agent/CodexDesktopLaunch.h"
+#include "app/diagnostics/DiagnosticBundleExporter.h"
 #include "app/shell/ShellStoreOperations.h"
+#include "app/shortcuts/GlobalShortcutRegistry.h"
 #include "app/store/AppStore.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/AppSwitch.h"
 #include "ui/settings/DiagnosticBundleExportSheet.h"
@@ -17,12 +23,19 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QPropertyAnimation>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -32,27 +45,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString pageStyle()
-{
-    // Only the platform controls the page hosts need a dark look of their own.
-    return QStringLiteral(
-        "QComboBox, QDoubleSpinBox, QDateEdit, QKeySequenceEdit QLineEdit {"
-        " background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 8px; min-height: 20px; }"
-        "QComboBox:disabled, QKeySequenceEdit QLineEdit:disabled { color: %5; }"
-        "QComboBox::drop-down { border: none; width: 18px; }"
-        "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: 1px solid %3; }"
-        "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
-        "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; background: %1; }"
-        "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
-        "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
-        "QScrollBar:vertical { background: transparent; width: 10px; }"
-        "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-        .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(), AppColor::controlBorder().name(),
-            AppColor::raisedSurface().name(), AppColor::textFaint().name(), AppColor::canvas().name(),
-            AppColor::controlStrongBorder().name(), AppColor::controlToggleOn().name());
-}
 
 QWidget* insetBox(QWidget* parent, QVBoxLayout** layout, int spacing = AppSpacing::x3)
 {
@@ -110,7 +102,8 @@ protected:
 
 } // namespace
 
-SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Services services, QWidget* parent)
+SettingsView::SettingsView(
+    AppStore& store, CategoryBinding selectedCategory, Services services, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_selected(std::move(selectedCategory))
@@ -120,17 +113,45 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
         m_services.checkForUpdates = [] { return AppUpdateController::shared().checkForUpdates(); };
     if (!m_services.openURL)
         m_services.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!m_services.shortcuts)
+        m_services.shortcuts = [] { return GlobalShortcutRegistry::shared(); };
+    if (!m_services.reminders)
+        m_services.reminders = &CodexCompletionController::shared();
+    if (!m_services.startDetached)
+        m_services.startDetached = [](const QString& program, const QStringList& arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+    if (!m_services.dataFolders)
+        m_services.dataFolders = [] { return CodexDesktopLaunch::dataFolders(); };
+    if (!m_services.databasePath)
+        m_services.databasePath = [this]() -> std::optional<QString> {
+            if (const auto repository = m_store.repository())
+                return repository->filePath();
+            return std::nullopt;
+        };
+    if (!m_services.chooseArchiveLocation)
+        m_services.chooseArchiveLocation = [this](const QString& suggested) -> std::optional<QString> {
+            QFileDialog dialog(window(), QStringLiteral("生成排查包"), QDir::home().filePath(suggested),
+                QStringLiteral("Zip 压缩包 (*.zip)"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("zip"));
+            dialog.setWindowModality(Qt::WindowModal);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return dialog.selectedFiles().constFirst();
+        };
+    if (!m_services.reveal)
+        m_services.reveal = [this](const QString& file) {
+            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                QStringLiteral("/org/freedesktop/FileManager1"),
+                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+            call << QStringList { QUrl::fromLocalFile(file).toString() } << QString();
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 1000);
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                m_services.openURL(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+        };
     setObjectName(QStringLiteral("settings-page"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::canvas());
-    palette.setColor(QPalette::WindowText, AppColor::textPrimary());
-    palette.setColor(QPalette::Base, AppColor::controlTrack());
-    palette.setColor(QPalette::Text, AppColor::textPrimary());
-    palette.setColor(QPalette::Button, AppColor::controlSelected());
-    palette.setColor(QPalette::ButtonText, AppColor::textPrimary());
-    palette.setColor(QPalette::Highlight, AppColor::controlToggleOn());
-    setPalette(palette);
-    setStyleSheet(pageStyle());
+    applySettingsLook(this);
     setFocusPolicy(Qt::StrongFocus);
 
     auto* row = new QHBoxLayout(this);
@@ -176,7 +197,8 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
 
     m_list->setSelectedCategory(m_selected.get ? m_selected.get() : SettingsCategory::recordingPrivacy);
     connect(m_list, &SettingsCategoryList::navigate, this, &SettingsView::navigate);
-    connect(m_list, &SettingsCategoryList::returnToApp, this, [this] { ShellStoreOperations::closeSettings(m_store); });
+    connect(m_list, &SettingsCategoryList::returnToApp, this,
+        [this] { ShellStoreOperations::closeSettings(m_store); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SettingsView::framesChanged);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SettingsView::framesChanged);
     m_scroll->viewport()->installEventFilter(this);
@@ -196,6 +218,8 @@ SettingsView::SettingsView(AppStore& store, CategoryBinding selectedCategory, Se
     refreshRecording();
     refreshTopStatus();
     refreshData();
+    refreshShortcuts();
+    refreshReminders();
 }
 
 SettingsView::~SettingsView()
@@ -213,7 +237,8 @@ QWidget* SettingsView::chapterBlock(SettingsCategory category, QWidget* sections
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, AppSpacing::x8, 0, 0);
     column->setSpacing(AppSpacing::x8);
-    auto* header = settingsLabel(SettingsCategories::title(category), 30, QFont::DemiBold, AppColor::textPrimary(), false, block);
+    auto* header = settingsLabel(
+        SettingsCategories::title(category), 30, QFont::DemiBold, AppColor::textPrimary(), false, block);
     header->setAccessibleName(SettingsCategories::title(category));
     column->addWidget(header);
     sections->setParent(block);
@@ -239,29 +264,36 @@ QWidget* SettingsView::buildRecording()
     stack->setSpacing(AppSpacing::x6);
 
     m_launchSection = new SettingsSection(QStringLiteral("开机启动"), QString(), sections);
-    m_launchRow = new ToggleRow(QStringLiteral("登录后打开 Pallamo"), SettingsPresentation::launchAtLoginDetail, m_launchSection);
+    m_launchRow = new ToggleRow(
+        QStringLiteral("登录后打开 Pallamo"), SettingsPresentation::launchAtLoginDetail, m_launchSection);
     m_launchSection->addRow(m_launchRow);
     connect(m_launchRow, &ToggleRow::toggled, this, [this](bool on) { m_store.setLaunchAtLoginEnabled(on); });
     auto* footer = new QWidget;
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
     footerRow->setSpacing(10);
-    m_launchFooterText = settingsLabel(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, footer);
+    m_launchFooterText = settingsLabel(
+        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, footer);
     footerRow->addWidget(m_launchFooterText, 1);
-    auto* openSettings = new SettingsButton(QStringLiteral("打开设置"), SettingsButton::Role::primary, footer);
+    auto* openSettings
+        = new SettingsButton(QStringLiteral("打开设置"), SettingsButton::Role::primary, footer);
     footerRow->addWidget(openSettings);
     connect(openSettings, &QAbstractButton::clicked, this, [this] { m_store.openLaunchAtLoginSettings(); });
     m_launchFooter = m_launchSection->addFooter(footer);
     stack->addWidget(m_launchSection);
 
     auto* capture = new SettingsSection(QStringLiteral("活动采集"), std::nullopt, sections);
-    m_captureRow = new SettingsActionRow(QString(), QString(), QString(), AppColor::success(), [this] {
-        if (SettingsPresentation::capture(m_store.isTrackingPaused(), m_store.activityCaptureStatus()).action
-            == SettingsPresentation::CaptureAction::resume)
-            m_store.resumeTracking();
-        else
-            m_store.pauseTracking();
-    }, capture);
+    m_captureRow = new SettingsActionRow(
+        QString(), QString(), QString(), AppColor::success(),
+        [this] {
+            if (SettingsPresentation::capture(m_store.isTrackingPaused(), m_store.activityCaptureStatus())
+                    .action
+                == SettingsPresentation::CaptureAction::resume)
+                m_store.resumeTracking();
+            else
+                m_store.pauseTracking();
+        },
+        capture);
     capture->addRow(m_captureRow);
     for (const char* title : { "窗口标题", "视觉上下文", "浏览器 URL" }) {
         auto* row = new ReadonlyRow(QString::fromUtf8(title), QString(), capture);
@@ -283,7 +315,8 @@ QWidget* SettingsView::buildRecording()
         radio->setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
         radio->setAccessibleName(option.title);
         choiceColumn->addWidget(radio);
-        auto* description = settingsLabel(option.description, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, choice);
+        auto* description = settingsLabel(
+            option.description, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, choice);
         description->setContentsMargins(26, 0, 0, 0);
         choiceColumn->addWidget(description);
         options->addWidget(choice);
@@ -316,7 +349,8 @@ void SettingsView::refreshRecording()
     m_launchFooter->setVisible(SettingsPresentation::showsLaunchAtLoginFooter(status, error));
     m_launchFooterText->setText(error.value_or(SettingsPresentation::launchAtLoginHelp));
 
-    const auto capture = SettingsPresentation::capture(m_store.isTrackingPaused(), m_store.activityCaptureStatus());
+    const auto capture
+        = SettingsPresentation::capture(m_store.isTrackingPaused(), m_store.activityCaptureStatus());
     m_captureRow->titleLabel()->setText(capture.title);
     m_captureRow->detailLabel()->setText(capture.detail);
     m_captureRow->dot()->setColor(SettingsPresentation::toneColor(capture.tone));
@@ -348,9 +382,35 @@ QWidget* SettingsView::buildTopStatus()
     stack->setSpacing(AppSpacing::x6);
 
     auto* codex = new SettingsSection(QStringLiteral("Codex 桌面 App"), std::nullopt, sections);
-    auto* reminders = new ToggleRow(QStringLiteral("Codex 提醒"), QStringLiteral("这个版本还没有 Codex 提醒服务，暂时无法开启。"), codex);
-    reminders->toggle()->setEnabled(false);
-    codex->addRow(reminders);
+    m_remindersRow = new ToggleRow(QStringLiteral("Codex 提醒"), std::nullopt, codex);
+    codex->addRow(m_remindersRow);
+    connect(m_remindersRow, &ToggleRow::toggled, this, &SettingsView::setRemindersEnabled);
+    m_reminderButtons = new QWidget(codex);
+    auto* reminderLine = new QHBoxLayout(m_reminderButtons);
+    reminderLine->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x2);
+    reminderLine->setSpacing(AppSpacing::x4);
+    auto* trust = new SettingsButton(
+        QStringLiteral("确认 Hook 信任"), SettingsButton::Role::secondary, m_reminderButtons);
+    auto* reinstall = new SettingsButton(
+        QStringLiteral("更新提醒接入"), SettingsButton::Role::secondary, m_reminderButtons);
+    reminderLine->addWidget(trust);
+    reminderLine->addWidget(reinstall);
+    reminderLine->addStretch(1);
+    codex->content()->addWidget(m_reminderButtons);
+    connect(trust, &QAbstractButton::clicked, this, &SettingsView::presentTrustGuidance);
+    connect(reinstall, &QAbstractButton::clicked, this, [this] { setRemindersEnabled(true); });
+    m_setupMessage
+        = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, codex);
+    m_setupMessage->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
+    m_setupMessage->setAccessibleName(QStringLiteral("codex-setup-message"));
+    codex->content()->addWidget(m_setupMessage);
+    m_launchErrorLabel
+        = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), true, codex);
+    m_launchErrorLabel->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
+    codex->content()->addWidget(m_launchErrorLabel);
+    if (m_services.reminders)
+        connect(
+            m_services.reminders, &CodexCompletionController::changed, this, &SettingsView::refreshReminders);
     stack->addWidget(codex);
 
     auto* place = new SettingsSection(QStringLiteral("显示位置"), std::nullopt, sections);
@@ -362,9 +422,11 @@ QWidget* SettingsView::buildTopStatus()
     for (const auto& choice : SettingsPresentation::presentationChoices())
         m_presentation->addItem(choice.title, int(choice.presentation));
     placeBox->addWidget(m_presentation);
-    m_presentationExplanation = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, place);
+    m_presentationExplanation
+        = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, place);
     placeBox->addWidget(m_presentationExplanation);
-    m_presentationPlatformLine = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), true, place);
+    m_presentationPlatformLine
+        = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), true, place);
     placeBox->addWidget(m_presentationPlatformLine);
     connect(m_presentation, &QComboBox::activated, this, [this](int index) {
         m_store.updateTopStatusPresentation(TopStatusPresentation(m_presentation->itemData(index).toInt()));
@@ -380,12 +442,14 @@ QWidget* SettingsView::buildTopStatus()
     m_notchSection->content()->addWidget(m_delaySeparator);
     m_delayRow = new NotchHoverDelayRow(m_notchSection);
     m_notchSection->content()->addWidget(m_delayRow);
-    connect(m_compactRow, &ToggleRow::toggled, this,
-        [this](bool on) { m_store.updateNotchSettings([on](NotchSettings& n) { n.compactAlwaysOnTop = on; }); });
+    connect(m_compactRow, &ToggleRow::toggled, this, [this](bool on) {
+        m_store.updateNotchSettings([on](NotchSettings& n) { n.compactAlwaysOnTop = on; });
+    });
     connect(m_hoverRow, &ToggleRow::toggled, this,
         [this](bool on) { m_store.updateNotchSettings([on](NotchSettings& n) { n.hoverExpand = on; }); });
-    connect(m_delayRow, &NotchHoverDelayRow::delayChanged, this,
-        [this](double seconds) { m_store.updateNotchSettings([seconds](NotchSettings& n) { n.hoverEntryDelay = seconds; }); });
+    connect(m_delayRow, &NotchHoverDelayRow::delayChanged, this, [this](double seconds) {
+        m_store.updateNotchSettings([seconds](NotchSettings& n) { n.hoverEntryDelay = seconds; });
+    });
     stack->addWidget(m_notchSection);
 
     m_menuBarSection = new SettingsSection(QStringLiteral("菜单栏"), std::nullopt, sections);
@@ -393,7 +457,8 @@ QWidget* SettingsView::buildTopStatus()
     m_menuBarSection->content()->addWidget(insetBox(m_menuBarSection, &menuBox));
     auto* styleLine = new QHBoxLayout;
     styleLine->setSpacing(AppSpacing::x3);
-    styleLine->addWidget(settingsLabel(QStringLiteral("显示内容"), AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, m_menuBarSection));
+    styleLine->addWidget(settingsLabel(QStringLiteral("显示内容"), AppUIFontSize::body, QFont::Medium,
+        AppColor::textPrimary(), false, m_menuBarSection));
     m_menuBarStyle = new QComboBox(m_menuBarSection);
     m_menuBarStyle->setAccessibleName(QStringLiteral("显示内容"));
     m_menuBarStyle->setFixedWidth(160);
@@ -402,8 +467,8 @@ QWidget* SettingsView::buildTopStatus()
     styleLine->addWidget(m_menuBarStyle);
     styleLine->addStretch(1);
     menuBox->addLayout(styleLine);
-    menuBox->addWidget(settingsLabel(QStringLiteral("专注和休息显示时间；普通记录不显示持续计时。"), AppUIFontSize::meta, QFont::Normal,
-        AppColor::textMuted(), true, m_menuBarSection));
+    menuBox->addWidget(settingsLabel(QStringLiteral("专注和休息显示时间；普通记录不显示持续计时。"),
+        AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, m_menuBarSection));
     connect(m_menuBarStyle, &QComboBox::activated, this, [this](int index) {
         m_store.updateMenuBarDisplayStyle(MenuBarDisplayStyle(m_menuBarStyle->itemData(index).toInt()));
     });
@@ -417,9 +482,11 @@ void SettingsView::refreshTopStatus()
         return;
     const NotchSettings& notch = m_store.settings().notch;
     m_presentation->setCurrentIndex(m_presentation->findData(int(notch.topStatusPresentation)));
-    m_presentationExplanation->setText(SettingsPresentation::presentationExplanation(notch.topStatusPresentation));
+    m_presentationExplanation->setText(
+        SettingsPresentation::presentationExplanation(notch.topStatusPresentation));
     QString platformLine;
-    if (notch.topStatusPresentation == TopStatusPresentation::menuBar && !QSystemTrayIcon::isSystemTrayAvailable())
+    if (notch.topStatusPresentation == TopStatusPresentation::menuBar
+        && !QSystemTrayIcon::isSystemTrayAvailable())
         platformLine = SettingsPresentation::noTrayText;
     else if (notch.topStatusPresentation == TopStatusPresentation::notch
         && m_store.desktopSession() == SettingsPermissions::Session::wayland)
@@ -443,34 +510,180 @@ QWidget* SettingsView::buildShortcuts()
     auto* sections = new QWidget;
     auto* stack = new QVBoxLayout(sections);
     stack->setContentsMargins(0, 0, 0, 0);
-    auto* section = new SettingsSection(QStringLiteral("全局操作"), QStringLiteral("不可用"), sections);
-    for (const char* title : { "新建 Todo", "随手记" }) {
-        auto* row = new QWidget(section);
-        row->setMinimumHeight(42);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, 0);
+    m_shortcutSection = new SettingsSection(QStringLiteral("全局操作"), std::nullopt, sections);
+    const std::pair<const char*, const char*> rows[] = {
+        { "新建 Todo", GlobalShortcutRegistry::newTodo },
+        { "随手记", GlobalShortcutRegistry::quickTimeBlockNote },
+    };
+    for (const auto& [title, name] : rows) {
+        auto* row = new QWidget(m_shortcutSection);
+        auto* rowColumn = new QVBoxLayout(row);
+        rowColumn->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, 0);
+        rowColumn->setSpacing(0);
+        auto* holder = new QWidget(row);
+        holder->setMinimumHeight(42);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(AppSpacing::x4);
-        line->addWidget(settingsLabel(QString::fromUtf8(title), AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), false, row));
+        line->addWidget(settingsLabel(QString::fromUtf8(title), AppUIFontSize::meta, QFont::Medium,
+            AppColor::textSecondary(), false, holder));
         line->addStretch(1);
-        auto* recorder = new QKeySequenceEdit(row);
+        auto* recorder = new QKeySequenceEdit(holder);
         recorder->setAccessibleName(QString::fromUtf8(title));
-        recorder->setEnabled(false);
-        recorder->setFixedWidth(140);
+        recorder->setFixedWidth(160);
         line->addWidget(recorder);
-        section->addRow(row);
+        rowColumn->addWidget(holder);
+        auto* status
+            = settingsLabel(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::warning(), true, row);
+        status->setContentsMargins(0, 0, 0, AppSpacing::x2);
+        rowColumn->addWidget(status);
+        m_shortcutSection->addRow(row);
+        const QString shortcutName = QString::fromLatin1(name);
+        m_shortcutRows.push_back({ shortcutName, recorder, status });
+        connect(recorder, &QKeySequenceEdit::editingFinished, this, [this, recorder, status, shortcutName] {
+            GlobalShortcutRegistry* registry = m_services.shortcuts();
+            if (!registry)
+                return;
+            // One combination per shortcut: later chords of the recording are dropped.
+            const QKeySequence recorded = recorder->keySequence();
+            const QKeySequence single = recorded.isEmpty() ? QKeySequence() : QKeySequence(recorded[0]);
+            const auto refusal = registry->setShortcut(shortcutName, single);
+            refreshShortcuts();
+            if (refusal) {
+                status->setText(*refusal);
+                status->setVisible(true);
+            }
+        });
     }
     auto* footer = new QWidget;
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
-    footerRow->addWidget(settingsLabel(QStringLiteral("这个版本还没有全局快捷键服务，暂时不能录制。"), AppUIFontSize::caption, QFont::Normal,
-                             AppColor::textMuted(), true, footer),
-        1);
-    auto* restore = new SettingsButton(QStringLiteral("恢复默认"), SettingsButton::Role::secondary, footer);
-    restore->setEnabled(false);
-    footerRow->addWidget(restore);
-    section->addFooter(footer);
-    stack->addWidget(section);
+    m_shortcutsUnavailable = settingsLabel(QStringLiteral("全局快捷键在应用启动后可用。"),
+        AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, footer);
+    footerRow->addWidget(m_shortcutsUnavailable, 1);
+    footerRow->addStretch(1);
+    m_restoreShortcuts
+        = new SettingsButton(QStringLiteral("恢复默认"), SettingsButton::Role::secondary, footer);
+    footerRow->addWidget(m_restoreShortcuts);
+    connect(m_restoreShortcuts, &QAbstractButton::clicked, this, [this] {
+        if (GlobalShortcutRegistry* registry = m_services.shortcuts())
+            registry->restoreDefaults();
+        refreshShortcuts();
+    });
+    m_shortcutSection->addFooter(footer);
+    stack->addWidget(m_shortcutSection);
+    if (GlobalShortcutRegistry* registry = m_services.shortcuts())
+        connect(registry, &GlobalShortcutRegistry::shortcutChanged, this, &SettingsView::refreshShortcuts);
     return sections;
+}
+
+void SettingsView::refreshShortcuts()
+{
+    GlobalShortcutRegistry* registry = m_services.shortcuts();
+    m_shortcutSection->setNote(registry ? std::nullopt : std::optional<QString>(QStringLiteral("不可用")));
+    m_shortcutsUnavailable->setVisible(!registry);
+    m_restoreShortcuts->setEnabled(registry);
+    for (const ShortcutRow& row : m_shortcutRows) {
+        row.recorder->setEnabled(registry);
+        if (!registry) {
+            row.status->setVisible(false);
+            continue;
+        }
+        const QSignalBlocker quiet(row.recorder);
+        row.recorder->setKeySequence(registry->shortcut(row.name));
+        const QString text = GlobalShortcutRegistry::statusText(registry->status(row.name));
+        row.status->setText(text);
+        row.status->setVisible(!text.isEmpty());
+    }
+}
+
+// --- coding-agent reminders ---
+
+void SettingsView::refreshReminders()
+{
+    CodexCompletionController* reminders = m_services.reminders;
+    m_remindersRow->toggle()->setEnabled(reminders);
+    const bool on = reminders && reminders->enabled();
+    m_remindersRow->setOn(on);
+    m_reminderButtons->setVisible(on);
+    const QString message = reminders ? reminders->setupMessage() : QStringLiteral("Codex 提醒不可用。");
+    m_setupMessage->setText(message);
+    m_setupMessage->setVisible(!message.isEmpty());
+    m_launchErrorLabel->setText(m_launchError.value_or(QString()));
+    m_launchErrorLabel->setVisible(m_launchError.has_value());
+}
+
+void SettingsView::setRemindersEnabled(bool enabled)
+{
+    m_launchError.reset();
+    CodexCompletionController* reminders = m_services.reminders;
+    const bool ok = reminders && reminders->setEnabled(enabled);
+    refreshReminders();
+    if (enabled && ok)
+        presentTrustGuidance();
+}
+
+void SettingsView::presentTrustGuidance()
+{
+    if (m_trustSheet)
+        return;
+    auto* sheet = new QWidget;
+    applySettingsLook(sheet);
+    sheet->setAccessibleName(QStringLiteral("请在 Codex 中信任提醒 Hook"));
+    sheet->setFixedWidth(440);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addWidget(settingsLabel(QStringLiteral("请在 Codex 中信任提醒 Hook"), AppUIFontSize::heading,
+        QFont::DemiBold, AppColor::textPrimary(), false, sheet));
+    const QString message
+        = QStringLiteral("在 Codex 的 Settings → Hooks 中，检查命令指向 Pallamo 程序，并信任以下三项：\n\n")
+        + QStringLiteral("Pallamo Codex completion reminder") + QStringLiteral("\n")
+        + QStringLiteral("Pallamo Codex reminder lifecycle") + QStringLiteral("\n")
+        + QStringLiteral("Pallamo Codex approval reminder")
+        + QStringLiteral("\n\n已信任的条目无需重复操作。信任由你在 Codex 中确认，Pallamo 不会代为授权。");
+    column->addWidget(
+        settingsLabel(message, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), true, sheet));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    auto* later = new SettingsButton(QStringLiteral("稍后"), SettingsButton::Role::secondary, sheet);
+    auto* open = new SettingsButton(QStringLiteral("打开 Codex"), SettingsButton::Role::primary, sheet);
+    buttons->addWidget(later);
+    buttons->addWidget(open);
+    column->addLayout(buttons);
+    sheet->adjustSize();
+    m_trustSheet = sheet;
+    if (!WindowSheetHost::present(this, sheet))
+        return;
+    connect(later, &QAbstractButton::clicked, sheet, [sheet] { WindowSheetHost::dismiss(sheet); });
+    connect(open, &QAbstractButton::clicked, this, [this, sheet] {
+        WindowSheetHost::dismiss(sheet);
+        openCodex();
+    });
+}
+
+void SettingsView::openCodex()
+{
+    const auto id = CodexAgentSettings::desktopApplicationID();
+    std::optional<QString> file;
+    if (id && !id->isEmpty()) {
+        const QString entry
+            = id->endsWith(QLatin1String(".desktop")) ? *id : *id + QStringLiteral(".desktop");
+        for (const QString& folder : m_services.dataFolders()) {
+            const QString candidate = QDir(folder).filePath(QStringLiteral("applications/") + entry);
+            if (QFileInfo(candidate).isFile()) {
+                file = candidate;
+                break;
+            }
+        }
+    }
+    if (!file) {
+        m_launchError = QStringLiteral("未找到 Codex 桌面 App。安装后，请在其 Settings → Hooks 中确认信任。");
+    } else if (!m_services.startDetached(QStringLiteral("gio"), { QStringLiteral("launch"), *file })) {
+        m_launchError = QStringLiteral("未能打开 Codex，请手动打开并在 Settings → Hooks 中确认信任。");
+    }
+    refreshReminders();
 }
 
 // --- data and about ---
@@ -485,9 +698,11 @@ QWidget* SettingsView::buildData()
     auto* external = new SettingsSection(QStringLiteral("连接外部 AI"), std::nullopt, sections);
     QVBoxLayout* externalBox = nullptr;
     external->content()->addWidget(insetBox(external, &externalBox));
-    externalBox->addWidget(settingsLabel(QStringLiteral("Pallamo Skill"), AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), false, external));
-    externalBox->addWidget(settingsLabel(QStringLiteral("授权后，所选记录可由外部 AI 服务处理。只读，不包含截图或原始 OCR。"), AppUIFontSize::meta,
-        QFont::Normal, AppColor::textMuted(), true, external));
+    externalBox->addWidget(settingsLabel(QStringLiteral("Pallamo Skill"), AppUIFontSize::body, QFont::Medium,
+        AppColor::textPrimary(), false, external));
+    externalBox->addWidget(
+        settingsLabel(QStringLiteral("授权后，所选记录可由外部 AI 服务处理。只读，不包含截图或原始 OCR。"),
+            AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, external));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::x3);
     m_copyButton = new SettingsButton(QString(), SettingsButton::Role::primary, external);
@@ -499,7 +714,8 @@ QWidget* SettingsView::buildData()
     buttons->addWidget(github);
     buttons->addStretch(1);
     externalBox->addLayout(buttons);
-    m_copyFailure = settingsLabel(QStringLiteral("未能复制，请重试。"), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), false, external);
+    m_copyFailure = settingsLabel(QStringLiteral("未能复制，请重试。"), AppUIFontSize::meta, QFont::Normal,
+        AppColor::textMuted(), false, external);
     externalBox->addWidget(m_copyFailure);
     connect(m_copyButton, &QAbstractButton::clicked, this, &SettingsView::copySkillPrompt);
     connect(github, &QAbstractButton::clicked, this,
@@ -509,25 +725,32 @@ QWidget* SettingsView::buildData()
     m_dataSection = new SettingsSection(QStringLiteral("本地数据"), QString(), sections);
     m_locationRow = new ReadonlyRow(QStringLiteral("位置"), QString(), m_dataSection);
     m_dataSection->addRow(m_locationRow);
-    m_exportRow = new SettingsActionRow(QStringLiteral("生成排查包"), QStringLiteral("开发者请你协助排查时使用；生成后由你手动发送"),
+    m_exportRow = new SettingsActionRow(
+        QStringLiteral("生成排查包"), QStringLiteral("开发者请你协助排查时使用；生成后由你手动发送"),
         QStringLiteral("生成排查包…"), std::nullopt, [this] { presentExportSheet(); }, m_dataSection);
     m_dataSection->addRow(m_exportRow);
     stack->addWidget(m_dataSection);
 
     auto* about = new SettingsSection(QStringLiteral("Pallamo"), std::nullopt, sections);
     about->addRow(new ReadonlyRow(QStringLiteral("版本"), AppUpdateController::versionDescription(), about));
-    about->addRow(new SettingsActionRow(QStringLiteral("检查更新"), QStringLiteral("每天自动检查；有新版本时会提示。"), QStringLiteral("检查更新"),
-        std::nullopt, [this] { setNotice(SettingsPresentation::updateNotice(m_services.checkForUpdates())); }, about));
+    about->addRow(new SettingsActionRow(
+        QStringLiteral("检查更新"), QStringLiteral("每天自动检查；有新版本时会提示。"),
+        QStringLiteral("检查更新"), std::nullopt,
+        [this] { setNotice(SettingsPresentation::updateNotice(m_services.checkForUpdates())); }, about));
     stack->addWidget(about);
 
     auto* danger = new SettingsSection(QStringLiteral("危险操作"), std::nullopt, sections);
-    danger->addRow(new DangerActionRow(SettingsPresentation::clearTodayTitle, QStringLiteral("时间块保留"), [this] {
-        m_pendingConfirmation = SettingsConfirmation::clearToday;
-        presentConfirmation();
-    }, danger));
+    danger->addRow(new DangerActionRow(
+        SettingsPresentation::clearTodayTitle, QStringLiteral("时间块保留"),
+        [this] {
+            m_pendingConfirmation = SettingsConfirmation::clearToday;
+            presentConfirmation();
+        },
+        danger));
     stack->addWidget(danger);
 
-    m_noticeLabel = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, sections);
+    m_noticeLabel
+        = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, sections);
     m_noticeLabel->setAccessibleName(QStringLiteral("settings-notice"));
     m_noticeLabel->setVisible(false);
     stack->addWidget(m_noticeLabel);
@@ -541,7 +764,8 @@ void SettingsView::refreshData()
     m_dataSection->setNote(SettingsPresentation::databaseStatusText(m_store.persistenceState()));
     m_locationRow->setValue(m_store.settings().dataStorage.dataLocation);
     m_exportRow->setEnabled(!m_isExportingDiagnostics);
-    m_exportRow->button()->setText(m_isExportingDiagnostics ? QStringLiteral("正在生成…") : QStringLiteral("生成排查包…"));
+    m_exportRow->button()->setText(
+        m_isExportingDiagnostics ? QStringLiteral("正在生成…") : QStringLiteral("生成排查包…"));
     m_copyButton->setText(SettingsPresentation::copyButtonTitle(m_skillPromptCopySucceeded));
     m_copyButton->setAccessibleName(QStringLiteral("复制安装提示词"));
     m_copyButton->setSymbol(SettingsPresentation::copyButtonSymbol(m_skillPromptCopySucceeded));
@@ -573,13 +797,16 @@ void SettingsView::presentConfirmation()
     if (!m_pendingConfirmation || m_confirmationSheet)
         return;
     auto* sheet = new QWidget;
+    applySettingsLook(sheet);
     sheet->setAccessibleName(SettingsPresentation::clearTodayTitle);
     sheet->setFixedWidth(400);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
-    column->addWidget(settingsLabel(SettingsPresentation::clearTodayTitle, AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), false, sheet));
-    column->addWidget(settingsLabel(SettingsPresentation::clearTodayMessage, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), true, sheet));
+    column->addWidget(settingsLabel(SettingsPresentation::clearTodayTitle, AppUIFontSize::heading,
+        QFont::DemiBold, AppColor::textPrimary(), false, sheet));
+    column->addWidget(settingsLabel(SettingsPresentation::clearTodayMessage, AppUIFontSize::body,
+        QFont::Normal, AppColor::textSecondary(), true, sheet));
     column->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -623,11 +850,80 @@ void SettingsView::presentExportSheet()
 {
     if (m_exportSheet || m_isExportingDiagnostics)
         return;
-    auto* sheet = new DiagnosticBundleExportSheet(m_store.now(), m_store.calendar(), false, {});
+    auto* sheet = new DiagnosticBundleExportSheet(m_store.now(), m_store.calendar());
+    applySettingsLook(sheet);
     m_exportSheet = sheet;
+    connect(sheet, &DiagnosticBundleExportSheet::exportChosen, this,
+        [this, sheet](const DiagnosticBundleExportSheet::Scope& scope) {
+            // The sheet goes first; the save dialog opens once it is gone.
+            WindowSheetHost::dismiss(sheet);
+            QTimer::singleShot(
+                0, this, [this, scope] { exportDiagnosticBundle(scope.complete, scope.start, scope.end); });
+        });
     if (!WindowSheetHost::present(this, sheet, { false, true, true, 24 }))
         return;
-    connect(sheet, &DiagnosticBundleExportSheet::cancelled, sheet, [sheet] { WindowSheetHost::dismiss(sheet); });
+    connect(
+        sheet, &DiagnosticBundleExportSheet::cancelled, sheet, [sheet] { WindowSheetHost::dismiss(sheet); });
+}
+
+void SettingsView::exportDiagnosticBundle(bool complete, const QDateTime& start, const QDateTime& end)
+{
+    if (m_isExportingDiagnostics)
+        return;
+    const DiagnosticPackageScope scope
+        = complete ? DiagnosticPackageScope::complete() : DiagnosticPackageScope::selectedDay(start, end);
+    const QDateTime now = m_store.now();
+    const auto destination
+        = m_services.chooseArchiveLocation(DiagnosticBundleExporter::suggestedFileName(scope, now));
+    if (!destination || destination->isEmpty())
+        return;
+    m_isExportingDiagnostics = true;
+    setNotice(QStringLiteral("正在生成排查包…"));
+    refreshData();
+    const auto finish = [this](const QString& notice) {
+        setNotice(notice);
+        m_isExportingDiagnostics = false;
+        refreshData();
+    };
+    const QString failed = QStringLiteral("导出失败，请检查保存位置和可用空间后重试。");
+    std::optional<DiagnosticBundleExporter> exporter;
+    try {
+        exporter.emplace(m_services.databasePath(), scope, DiagnosticBundleExporter::Facts::current(),
+            RuntimeDiagnostics::shared(), now);
+    } catch (...) {
+        finish(failed);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<DiagnosticExportOutcome>(this);
+    const QString file = *destination;
+    connect(watcher, &QFutureWatcher<DiagnosticExportOutcome>::finished, this,
+        [this, watcher, finish, failed, file, complete] {
+            watcher->deleteLater();
+            DiagnosticExportOutcome outcome;
+            try {
+                outcome = watcher->result();
+            } catch (...) {
+                finish(failed);
+                return;
+            }
+            if (outcome.error || !outcome.status) {
+                const bool kept = outcome.error
+                    && outcome.error->kind()
+                        == DiagnosticBundleExportError::Kind::partialCannotReplaceExisting;
+                finish(
+                    kept ? QStringLiteral("数据库未能导出。已有文件已保留，请换一个文件名重试。") : failed);
+                return;
+            }
+            QString notice;
+            if (*outcome.status == DiagnosticDatabaseStatus::included)
+                notice
+                    = complete ? QStringLiteral("完整诊断包已生成。") : QStringLiteral("常规排查包已生成。");
+            else
+                notice = QStringLiteral("基础排查包已生成；数据库未能导出，此文件不能用于恢复数据。");
+            m_services.reveal(file);
+            finish(notice);
+        });
+    watcher->setFuture(exporter->exportInBackground(file));
 }
 
 // --- scrolling ---
@@ -652,7 +948,8 @@ void SettingsView::framesChanged()
         return;
     if (!m_didRestoreCategory) {
         // Restore once the document is laid out and its scroll range follows it.
-        const SettingsCategory remembered = m_selected.get ? m_selected.get() : SettingsCategory::recordingPrivacy;
+        const SettingsCategory remembered
+            = m_selected.get ? m_selected.get() : SettingsCategory::recordingPrivacy;
         QScrollBar* bar = m_scroll->verticalScrollBar();
         const int target = chapter(remembered)->mapTo(m_document, QPoint(0, 0)).y();
         const int reachable = std::max(0, m_document->height() - m_scroll->viewport()->height());
@@ -702,10 +999,7 @@ void SettingsView::restore(SettingsCategory category)
     m_list->setSelectedCategory(category);
 }
 
-bool SettingsView::isAnimatingScroll() const
-{
-    return m_animation->state() == QAbstractAnimation::Running;
-}
+bool SettingsView::isAnimatingScroll() const { return m_animation->state() == QAbstractAnimation::Running; }
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event)
 {

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -31,6 +32,26 @@ class ToggleRow;
 
 enum class SettingsConfirmation { clearToday };
 
+// What the settings page asks of the world outside the store (tests replace them).
+struct SettingsViewServices {
+    std::function<AppUpdateManualCheckResult()> checkForUpdates;
+    std::function<bool(const QUrl&)> openURL;
+    // The global shortcuts (absent: the running application's; none: not available).
+    std::function<class GlobalShortcutRegistry*()> shortcuts;
+    // The coding-agent reminders (absent: the application's one controller).
+    class CodexCompletionController* reminders = nullptr;
+    // Starts a program without a shell (absent: QProcess::startDetached).
+    std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    // Folders searched for the agent's desktop entry, each holding "applications".
+    std::function<QStringList()> dataFolders;
+    // Where the diagnostic archive goes; none: the user cancelled (absent: a save dialog).
+    std::function<std::optional<QString>(const QString& suggestedName)> chooseArchiveLocation;
+    // The database the archive copies (absent: the store's file).
+    std::function<std::optional<QString>()> databasePath;
+    // Shows the written file in the file manager (absent: FileManager1, else its folder).
+    std::function<void(const QString& file)> reveal;
+};
+
 // The settings page inside the main window: the category list beside a scrolling document
 // of the four chapters. It reads the store's published state and calls one store operation
 // per control; the chapter the list highlights follows the scroll position.
@@ -42,13 +63,10 @@ public:
         std::function<SettingsCategory()> get;
         std::function<void(SettingsCategory)> set;
     };
-    // What the page asks of the world outside the store (tests replace them).
-    struct Services {
-        std::function<AppUpdateManualCheckResult()> checkForUpdates;
-        std::function<bool(const QUrl&)> openURL;
-    };
+    using Services = SettingsViewServices;
 
-    SettingsView(AppStore& store, CategoryBinding selectedCategory, Services services = {}, QWidget* parent = nullptr);
+    SettingsView(
+        AppStore& store, CategoryBinding selectedCategory, Services services = {}, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     // Scrolls so the chapter's top meets the viewport's top (0.25 s, none under reduced motion).
@@ -73,8 +91,7 @@ public:
     // Carries out a confirmed action.
     void performConfirmation(SettingsConfirmation confirmation);
     // Finds a control by its accessible name (tests and the screenshot script).
-    template <typename T>
-    T* control(const QString& accessibleName) const
+    template <typename T> T* control(const QString& accessibleName) const
     {
         for (T* widget : findChildren<T*>()) {
             if (widget->accessibleName() == accessibleName)
@@ -103,7 +120,20 @@ private:
     void presentConfirmation();
     void presentExportSheet();
     void copySkillPrompt();
+    void refreshShortcuts();
+    void refreshReminders();
+    void setRemindersEnabled(bool enabled);
+    void presentTrustGuidance();
+    void openCodex();
 
+public:
+    // Asks where to write the archive and writes it on a worker thread.
+    void exportDiagnosticBundle(bool complete, const QDateTime& start, const QDateTime& end);
+    bool isExportingDiagnostics() const { return m_isExportingDiagnostics; }
+    const std::optional<QString>& reminderLaunchError() const { return m_launchError; }
+    QWidget* trustGuidanceSheet() const { return m_trustSheet; }
+
+private:
     AppStore& m_store;
     CategoryBinding m_selected;
     Services m_services;
@@ -144,6 +174,25 @@ private:
     QWidget* m_delaySeparator = nullptr;
     NotchHoverDelayRow* m_delayRow = nullptr;
     QComboBox* m_menuBarStyle = nullptr;
+
+    // shortcuts
+    struct ShortcutRow {
+        QString name;
+        class QKeySequenceEdit* recorder = nullptr;
+        QLabel* status = nullptr;
+    };
+    std::vector<ShortcutRow> m_shortcutRows;
+    SettingsSection* m_shortcutSection = nullptr;
+    SettingsButton* m_restoreShortcuts = nullptr;
+    QLabel* m_shortcutsUnavailable = nullptr;
+
+    // reminders
+    ToggleRow* m_remindersRow = nullptr;
+    QWidget* m_reminderButtons = nullptr;
+    QLabel* m_setupMessage = nullptr;
+    QLabel* m_launchErrorLabel = nullptr;
+    std::optional<QString> m_launchError;
+    QPointer<QWidget> m_trustSheet;
 
     // data
     SettingsSection* m_dataSection = nullptr;

@@ -8,7 +8,8 @@
 namespace {
 
 SettingsViewState build(const PreferenceStore& userDefaults, const PreferenceStore& standard,
-    SettingsDefaults::DataPlace place = { QStringLiteral("/home/ada/.local/share/Pallamo/pallamo.sqlite"), QStringLiteral("/home/ada") })
+    SettingsDefaults::DataPlace place
+    = { QStringLiteral("/home/ada/.local/share/Pallamo/pallamo.sqlite"), QStringLiteral("/home/ada") })
 {
     SettingsPermissions::Probe probe;
     probe.session = SettingsPermissions::Session::x11;
@@ -43,22 +44,48 @@ TEST(SettingsDefaults, StoredValuesAreReadStrictly)
         std::function<bool(const SettingsViewState&)> holds;
         const char* what;
     } cases[] = {
-        { "pallamo.notch.hover-entry-delay", 0.05, [](const auto& s) { return s.notch.hoverEntryDelay == 0.1; }, "0.05 -> 0.1" },
-        { "pallamo.notch.hover-entry-delay", 0.1, [](const auto& s) { return s.notch.hoverEntryDelay == 0.1; }, "0.1 stays" },
-        { "pallamo.notch.hover-entry-delay", 2.5, [](const auto& s) { return s.notch.hoverEntryDelay == 1.0; }, "2.5 -> 1.0" },
-        { "pallamo.notch.hover-entry-delay", std::int64_t(1), [](const auto& s) { return s.notch.hoverEntryDelay == 1.0; }, "whole 1" },
-        { "pallamo.notch.hover-entry-delay", QStringLiteral("0.3"), [](const auto& s) { return s.notch.hoverEntryDelay == 0.15; }, "digits as text" },
-        { "pallamo.top-status.presentation", QStringLiteral("hidden"), [](const auto& s) { return s.notch.topStatusPresentation == TopStatusPresentation::hidden && !s.notch.showNotch; }, "hidden" },
-        { "pallamo.top-status.presentation", QStringLiteral("menubar"), [](const auto& s) { return s.notch.topStatusPresentation == TopStatusPresentation::notch && s.notch.showNotch; }, "menubar in lower case" },
-        { "pallamo.top-status.menu-bar-style", QStringLiteral("icononly"), [](const auto& s) { return s.notch.menuBarDisplayStyle == MenuBarDisplayStyle::iconAndStatus; }, "icononly in lower case" },
-        { "pallamo.top-status.menu-bar-style", QStringLiteral("iconOnly"), [](const auto& s) { return s.notch.menuBarDisplayStyle == MenuBarDisplayStyle::iconOnly; }, "iconOnly" },
-        { "pallamo.notch.hover-expand", QStringLiteral("false"), [](const auto& s) { return s.notch.hoverExpand; }, "flag as text" },
+        { "pallamo.notch.hover-entry-delay", 0.05,
+            [](const auto& s) { return s.notch.hoverEntryDelay == 0.1; }, "0.05 -> 0.1" },
+        { "pallamo.notch.hover-entry-delay", 0.1,
+            [](const auto& s) { return s.notch.hoverEntryDelay == 0.1; }, "0.1 stays" },
+        { "pallamo.notch.hover-entry-delay", 2.5,
+            [](const auto& s) { return s.notch.hoverEntryDelay == 1.0; }, "2.5 -> 1.0" },
+        { "pallamo.notch.hover-entry-delay", std::int64_t(1),
+            [](const auto& s) { return s.notch.hoverEntryDelay == 1.0; }, "whole 1" },
+        { "pallamo.notch.hover-entry-delay", QStringLiteral("0.3"),
+            [](const auto& s) { return s.notch.hoverEntryDelay == 0.15; }, "digits as text" },
+        { "pallamo.top-status.presentation", QStringLiteral("hidden"),
+            [](const auto& s) {
+                return s.notch.topStatusPresentation == TopStatusPresentation::hidden && !s.notch.showNotch;
+            },
+            "hidden" },
+        { "pallamo.top-status.presentation", QStringLiteral("menubar"),
+            [](const auto& s) {
+                return s.notch.topStatusPresentation == TopStatusPresentation::notch && s.notch.showNotch;
+            },
+            "menubar in lower case" },
+        { "pallamo.top-status.menu-bar-style", QStringLiteral("icononly"),
+            [](const auto& s) { return s.notch.menuBarDisplayStyle == MenuBarDisplayStyle::iconAndStatus; },
+            "icononly in lower case" },
+        { "pallamo.top-status.menu-bar-style", QStringLiteral("iconOnly"),
+            [](const auto& s) { return s.notch.menuBarDisplayStyle == MenuBarDisplayStyle::iconOnly; },
+            "iconOnly" },
+        { "pallamo.notch.hover-expand", QStringLiteral("false"),
+            [](const auto& s) { return s.notch.hoverExpand; }, "flag as text" },
         { "pallamo.notch.hover-expand", false, [](const auto& s) { return !s.notch.hoverExpand; }, "false" },
-        { "pallamo.notch.compact-always-on-top", std::int64_t(1), [](const auto& s) { return s.notch.compactAlwaysOnTop; }, "loose flag" },
-        { "pallamo.visual-context.enabled", QStringLiteral("true"), [](const auto& s) { return !s.visualContext.enabled; }, "consent as text" },
-        { "pallamo.visual-context.enabled", true, [](const auto& s) { return s.visualContext.enabled && s.permissions[1].state == PermissionState::on; }, "consent" },
-        { "pallamo.ai.window-title-clues.allowed", QStringLiteral("no"), [](const auto& s) { return s.ai.includeWindowTitleClues; }, "clues as text" },
-        { "pallamo.ai.window-title-clues.allowed", false, [](const auto& s) { return !s.ai.includeWindowTitleClues; }, "clues refused" },
+        { "pallamo.notch.compact-always-on-top", std::int64_t(1),
+            [](const auto& s) { return s.notch.compactAlwaysOnTop; }, "loose flag" },
+        { "pallamo.visual-context.enabled", QStringLiteral("true"),
+            [](const auto& s) { return !s.visualContext.enabled; }, "consent as text" },
+        { "pallamo.visual-context.enabled", true,
+            [](const auto& s) {
+                return s.visualContext.enabled && s.permissions[1].state == PermissionState::on;
+            },
+            "consent" },
+        { "pallamo.ai.window-title-clues.allowed", QStringLiteral("no"),
+            [](const auto& s) { return s.ai.includeWindowTitleClues; }, "clues as text" },
+        { "pallamo.ai.window-title-clues.allowed", false,
+            [](const auto& s) { return !s.ai.includeWindowTitleClues; }, "clues refused" },
     };
     for (const auto& c : cases) {
         PreferenceStore store;
@@ -107,13 +134,14 @@ TEST(SettingsDefaults, TwoBuildsDifferOnlyInIdentifiersAndPlacesAreWrittenWithTi
     EXPECT_EQ(build(empty, empty, { std::nullopt, QStringLiteral("/home/ada") }).dataStorage.dataLocation,
         QStringLiteral("本地 · 不可用"));
     // A place outside home keeps its path; a home that is only a prefix is not home.
-    EXPECT_EQ(build(empty, empty, { QStringLiteral("/srv/p/pallamo.sqlite"), QStringLiteral("/home/ada") }).dataStorage.dataLocation,
+    EXPECT_EQ(build(empty, empty, { QStringLiteral("/srv/p/pallamo.sqlite"), QStringLiteral("/home/ada") })
+                  .dataStorage.dataLocation,
         QStringLiteral("本地 · /srv/p"));
     EXPECT_EQ(SettingsDefaults::homeRelative(QStringLiteral("/home/adam/x"), QStringLiteral("/home/ada")),
         QStringLiteral("/home/adam/x"));
 }
 
-class StoreSettingsTest : public StoreFixture {};
+class StoreSettingsTest : public StoreFixture { };
 
 TEST_F(StoreSettingsTest, PermissionRowsFollowEachCaptureStatusChange)
 {
@@ -146,7 +174,8 @@ TEST_F(StoreSettingsTest, CaptureServiceReportsItsProblemKind)
         if (hidden)
             return CaptureSessionProblem::kwinScriptUnavailable;
         ActivitySnapshot snapshot;
-        snapshot.identity = ActivityIdentity { CapturedActivityEventType::appActive, appName, appName, QString(), std::nullopt, std::nullopt };
+        snapshot.identity = ActivityIdentity { CapturedActivityEventType::appActive, appName, appName,
+            QString(), std::nullopt, std::nullopt };
         snapshot.suggestedStartAt = at;
         snapshot.appName = appName;
         snapshot.access = ActivityCaptureAccess::available;
@@ -168,9 +197,11 @@ TEST_F(StoreSettingsTest, TopStatusSettersWriteOnlyTheirKeys)
     EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.top-status.presentation")));
     store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
     EXPECT_FALSE(store->settings().notch.showNotch);
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
+    EXPECT_EQ(
+        defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
     store->updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.menu-bar-style")), QStringLiteral("iconOnly"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.menu-bar-style")),
+        QStringLiteral("iconOnly"));
     EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.notch.hover-expand")));
     store->updateTopStatusPresentation(TopStatusPresentation::notch);
     EXPECT_TRUE(store->settings().notch.showNotch);
@@ -184,9 +215,11 @@ TEST_F(StoreSettingsTest, ClearingTodaySaysWhetherItWorked)
     store->activityCaptureService()->captureNow();
     EXPECT_TRUE(store->clearTodayCapturedEvents());
     // What was captured before is gone; capture samples again at once.
-    for (const auto& event : store->repository()->loadActivityEvents(clock.addSecs(-3600), clock.addSecs(3600)))
+    for (const auto& event :
+        store->repository()->loadActivityEvents(clock.addSecs(-3600), clock.addSecs(3600)))
         EXPECT_GE(event.startedAt, clock);
-    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"));
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, "
+                          "'disk says no'); END;"));
     clock = clock.addSecs(30);
     store->activityCaptureService()->captureNow();
     EXPECT_FALSE(store->clearTodayCapturedEvents());

@@ -1,5 +1,5 @@
-#include "core/settings/SettingsPermissions.h"
 #include "core/settings/SettingsViewState.h"
+#include "core/settings/SettingsPermissions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,9 +26,10 @@ SettingsViewState sample()
     s.permissions = SettingsPermissions::rows(probe, counting());
     s.capture = { false, true, false, true, URLPolicy::full, WindowTitlePolicy::sensitiveOff };
     s.visualContext.enabled = true;
-    s.ignoreItems = { { QUuid::createUuid(), QStringLiteral("微信"), IgnoreKind::noTitle, QStringLiteral("只记录时长") } };
-    s.rules = { { QUuid::createUuid(), RecognitionMatchKind::website, QStringLiteral("figma.com"), QStringLiteral("设计"),
-        RecognitionSource::systemSuggested, RecognitionRuleState::ignored } };
+    s.ignoreItems = { { QUuid::createUuid(), QStringLiteral("微信"), IgnoreKind::noTitle,
+        QStringLiteral("只记录时长") } };
+    s.rules = { { QUuid::createUuid(), RecognitionMatchKind::website, QStringLiteral("figma.com"),
+        QStringLiteral("设计"), RecognitionSource::systemSuggested, RecognitionRuleState::ignored } };
     s.suggestions = { { QUuid::createUuid(), QStringLiteral("Pallamo"), RecognitionMatchKind::keyword,
         QStringLiteral("pallamo"), QStringLiteral("证据") } };
     s.ai = { false, true, false, true, false };
@@ -42,14 +43,12 @@ SettingsViewState sample()
     s.shortcuts = { { QUuid::createUuid(), QStringLiteral("开始专注"), QStringLiteral("Ctrl Alt F") } };
     s.menuBar = { { QUuid::createUuid(), QStringLiteral("暂停 / 恢复"), QStringLiteral("切换记录") } };
     s.appearance = { InfoDensity::compact, TimeFormat::h12, WeekStart::sunday };
-    s.about = { QStringLiteral("1.0"), QStringLiteral("~/db"), QStringLiteral("help"), QStringLiteral("privacy") };
+    s.about = { QStringLiteral("1.0"), QStringLiteral("~/db"), QStringLiteral("help"),
+        QStringLiteral("privacy") };
     return s;
 }
 
-QJsonObject encoded()
-{
-    return sample().toJson();
-}
+QJsonObject encoded() { return sample().toJson(); }
 
 TEST(SettingsViewStateJson, RoundTripKeepsEveryPart)
 {
@@ -62,8 +61,10 @@ TEST(SettingsViewStateJson, RoundTripKeepsEveryPart)
     EXPECT_EQ(decoded.focusDefaults, original.focusDefaults);
     // Field names are the keys, enumerations their case names, the limit a whole number.
     const QJsonObject json = original.toJson();
-    EXPECT_EQ(json[QStringLiteral("notch")][QStringLiteral("topStatusPresentation")].toString(), QStringLiteral("menuBar"));
-    EXPECT_EQ(json[QStringLiteral("focusDefaults")][QStringLiteral("defaultDuration")].toString(), QStringLiteral("45m"));
+    EXPECT_EQ(json[QStringLiteral("notch")][QStringLiteral("topStatusPresentation")].toString(),
+        QStringLiteral("menuBar"));
+    EXPECT_EQ(json[QStringLiteral("focusDefaults")][QStringLiteral("defaultDuration")].toString(),
+        QStringLiteral("45m"));
     EXPECT_EQ(json[QStringLiteral("notifications")][QStringLiteral("dailyAskLimit")].toInt(), 7);
     EXPECT_EQ(json.keys().size(), 15);
 }
@@ -83,26 +84,36 @@ TEST(SettingsViewStateJson, EveryKeyIsRequiredAndEveryValueStrict)
         const char* name;
         Edit edit;
     } cases[] = {
-        { "notch without compactAlwaysOnTop", inPart("notch", [](QJsonObject& o) { o.remove(QStringLiteral("compactAlwaysOnTop")); }) },
-        { "presentation in the other case", inPart("notch", [](QJsonObject& o) { o[QStringLiteral("topStatusPresentation")] = QStringLiteral("Notch"); }) },
-        { "delay as text", inPart("notch", [](QJsonObject& o) { o[QStringLiteral("hoverEntryDelay")] = QStringLiteral("0.15"); }) },
-        { "limit not whole", inPart("notifications", [](QJsonObject& o) { o[QStringLiteral("dailyAskLimit")] = 3.5; }) },
+        { "notch without compactAlwaysOnTop",
+            inPart("notch", [](QJsonObject& o) { o.remove(QStringLiteral("compactAlwaysOnTop")); }) },
+        { "presentation in the other case",
+            inPart("notch",
+                [](QJsonObject& o) {
+                    o[QStringLiteral("topStatusPresentation")] = QStringLiteral("Notch");
+                }) },
+        { "delay as text",
+            inPart("notch",
+                [](QJsonObject& o) { o[QStringLiteral("hoverEntryDelay")] = QStringLiteral("0.15"); }) },
+        { "limit not whole",
+            inPart("notifications", [](QJsonObject& o) { o[QStringLiteral("dailyAskLimit")] = 3.5; }) },
         { "flag as number", inPart("ai", [](QJsonObject& o) { o[QStringLiteral("insight")] = 1; }) },
         { "no about", [](QJsonObject& o) { o.remove(QStringLiteral("about")); } },
-        { "row without id", [](QJsonObject& o) {
-             QJsonArray rows = o[QStringLiteral("permissions")].toArray();
-             QJsonObject row = rows[0].toObject();
-             row.remove(QStringLiteral("id"));
-             rows[0] = row;
-             o[QStringLiteral("permissions")] = rows;
-         } },
-        { "row id not a UUID", [](QJsonObject& o) {
-             QJsonArray rows = o[QStringLiteral("shortcuts")].toArray();
-             QJsonObject row = rows[0].toObject();
-             row[QStringLiteral("id")] = QStringLiteral("shortcut-1");
-             rows[0] = row;
-             o[QStringLiteral("shortcuts")] = rows;
-         } },
+        { "row without id",
+            [](QJsonObject& o) {
+                QJsonArray rows = o[QStringLiteral("permissions")].toArray();
+                QJsonObject row = rows[0].toObject();
+                row.remove(QStringLiteral("id"));
+                rows[0] = row;
+                o[QStringLiteral("permissions")] = rows;
+            } },
+        { "row id not a UUID",
+            [](QJsonObject& o) {
+                QJsonArray rows = o[QStringLiteral("shortcuts")].toArray();
+                QJsonObject row = rows[0].toObject();
+                row[QStringLiteral("id")] = QStringLiteral("shortcut-1");
+                rows[0] = row;
+                o[QStringLiteral("shortcuts")] = rows;
+            } },
         { "list as object", [](QJsonObject& o) { o[QStringLiteral("rules")] = QJsonObject(); } },
     };
     for (const auto& c : cases) {
@@ -131,8 +142,8 @@ TEST(SettingsViewStateEquality, EveryFieldCounts)
     EXPECT_NE(a, b);
     EXPECT_EQ(qHash(a), qHash(NotchSettings {}));
 
-    PermissionItem row { QUuid::createUuid(), PermissionKind::notification, QStringLiteral("通知"), PermissionState::on,
-        QStringLiteral("d") };
+    PermissionItem row { QUuid::createUuid(), PermissionKind::notification, QStringLiteral("通知"),
+        PermissionState::on, QStringLiteral("d") };
     PermissionItem twin = row;
     twin.id = QUuid::createUuid();
     EXPECT_NE(row, twin);
@@ -165,7 +176,8 @@ TEST(SettingsPermissions, WindowTitlesFollowTheWindowSource)
         { Session::wayland, CaptureSessionProblem::kwinScriptUnavailable, PermissionState::off },
         { Session::wayland, CaptureSessionProblem::waylandWindowSourceStarting, PermissionState::on },
         { Session::wayland, CaptureSessionProblem::waylandWindowUnreadable, PermissionState::unavailable },
-        { Session::wayland, CaptureSessionProblem::waylandCompositorUnreachable, PermissionState::unavailable },
+        { Session::wayland, CaptureSessionProblem::waylandCompositorUnreachable,
+            PermissionState::unavailable },
         { Session::x11, CaptureSessionProblem::displayUnreachable, PermissionState::unavailable },
         { Session::none, std::nullopt, PermissionState::unavailable },
     };
@@ -206,7 +218,8 @@ TEST(SettingsPermissions, OtherRowsAndTheirReadOnlyWords)
     EXPECT_EQ(rows[2].state, PermissionState::off);
     EXPECT_EQ(rows[3].state, PermissionState::unavailable);
     EXPECT_EQ(rows[4].state, PermissionState::unavailable);
-    EXPECT_EQ(SettingsPermissions::readonlyValue(rows[1].state, probe.session), QStringLiteral("不可用 · Wayland 会话"));
+    EXPECT_EQ(SettingsPermissions::readonlyValue(rows[1].state, probe.session),
+        QStringLiteral("不可用 · Wayland 会话"));
     EXPECT_EQ(SettingsPermissions::readonlyValue(rows[2].state, probe.session), QStringLiteral("需要处理"));
     EXPECT_EQ(SettingsPermissions::readonlyValue(rows[0].state, probe.session), QStringLiteral("可用"));
 }

@@ -5,8 +5,8 @@
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/settings/SettingsControls.h"
 
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -23,7 +23,8 @@ public:
     void shoot(const QString& name)
     {
         settle();
-        DrawerScreenshotSupport::save(window.get(), dir + QLatin1Char('/') + name + QStringLiteral(".png"), false);
+        DrawerScreenshotSupport::save(
+            window.get(), dir + QLatin1Char('/') + name + QStringLiteral(".png"), false);
     }
     QString dir;
 };
@@ -52,7 +53,9 @@ TEST_F(SettingsScreenshots, PausedAndSessionProblems)
     SetUp();
     AppStore::Environment gnome = environment();
     gnome.session = [] { return SettingsPermissions::Session::wayland; };
-    gnome.sample = [](const QDateTime&, double, bool) -> ActivitySample { return CaptureSessionProblem::gnomeExtensionNotEnabled; };
+    gnome.sample = [](const QDateTime&, double, bool) -> ActivitySample {
+        return CaptureSessionProblem::gnomeExtensionNotEnabled;
+    };
     open(gnome);
     shoot(QStringLiteral("gnome-extension-needs-login"));
     TearDown();
@@ -67,7 +70,8 @@ TEST_F(SettingsScreenshots, PausedAndSessionProblems)
 TEST_F(SettingsScreenshots, StorageUnavailableAndSheets)
 {
     AppStore::Environment broken = environment();
-    broken.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("no disk"); };
+    broken.openRepository
+        = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("no disk"); };
     open(broken);
     page->navigate(SettingsCategory::dataStorage);
     shoot(QStringLiteral("storage-unavailable"));

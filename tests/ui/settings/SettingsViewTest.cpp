@@ -7,24 +7,29 @@
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsPresentation.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/SidebarView.h"
-#include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
 
+#include "app/agent/CodexAgentSettings.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
 
-class SettingsPageTest : public SettingsPageFixture {};
+class SettingsPageTest : public SettingsPageFixture { };
 
 TEST_F(SettingsPageTest, PauseStopsWritesAndResumeSamplesAtOnce)
 {
@@ -66,7 +71,8 @@ TEST_F(SettingsPageTest, RecordingControlsWriteTheirPreferences)
     QObject::connect(store.get(), &AppStore::timeBlockGranularityChanged, [&] { ++granularityChanges; });
     finer->click();
     EXPECT_EQ(store->timeBlockGranularity(), TimeBlockGranularityProfile::finer);
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.time-block.granularity")), QStringLiteral("finer"));
+    EXPECT_EQ(
+        defaults.stringValue(QStringLiteral("pallamo.time-block.granularity")), QStringLiteral("finer"));
     finer->click(); // already chosen: nothing again
     EXPECT_EQ(granularityChanges, 1);
 
@@ -126,7 +132,8 @@ TEST_F(SettingsPageTest, EachSessionProblemShowsItsWords)
         open(e);
         SettingsActionRow* row = captureRow();
         EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("采集受限"));
-        EXPECT_TRUE(row->detailLabel()->text().contains(QString::fromUtf8(c.words))) << qPrintable(row->detailLabel()->text());
+        EXPECT_TRUE(row->detailLabel()->text().contains(QString::fromUtf8(c.words)))
+            << qPrintable(row->detailLabel()->text());
         EXPECT_EQ(row->dot()->color(), AppColor::warning());
         auto* titles = page->findChildren<ReadonlyRow*>().front();
         EXPECT_EQ(titles->value(), QString::fromUtf8(c.titlesRow)) << c.words;
@@ -143,11 +150,13 @@ TEST_F(SettingsPageTest, OnWaylandVisualAssistIsOffWithItsReason)
     EXPECT_FALSE(visual->isEnabled());
     bool reasonShown = false;
     for (auto* label : page->findChildren<QLabel*>())
-        reasonShown = reasonShown || (label->text() == SettingsPermissions::visualContextUnavailableDetail && label->isVisible());
+        reasonShown = reasonShown
+            || (label->text() == SettingsPermissions::visualContextUnavailableDetail && label->isVisible());
     EXPECT_TRUE(reasonShown);
     bool waylandLine = false;
     for (auto* label : page->findChildren<QLabel*>())
-        waylandLine = waylandLine || (label->text() == SettingsPresentation::waylandPanelText && label->isVisible());
+        waylandLine
+            = waylandLine || (label->text() == SettingsPresentation::waylandPanelText && label->isVisible());
     EXPECT_TRUE(waylandLine);
 }
 
@@ -180,8 +189,10 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
     EXPECT_TRUE(named<QComboBox>(QStringLiteral("显示内容"))->isVisible());
     auto* style = named<QComboBox>(QStringLiteral("显示内容"));
     Q_EMIT style->activated(0);
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.menu-bar-style")), QStringLiteral("iconOnly"));
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.menu-bar-style")),
+        QStringLiteral("iconOnly"));
+    EXPECT_EQ(
+        defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
 }
 
 TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
@@ -212,7 +223,8 @@ TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
     EXPECT_EQ(page->notice(), QStringLiteral("已清空今日记录。"));
     EXPECT_EQ(store->todayFlow().blocks, blocks);
 
-    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"));
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, "
+                          "'disk says no'); END;"));
     clock = clock.addSecs(30);
     store->activityCaptureService()->captureNow();
     QTest::mouseClick(danger->button(), Qt::LeftButton);
@@ -237,7 +249,8 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     QTest::mouseClick(github, Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1U);
     EXPECT_EQ(openedURLs.front().toString(), SettingsPresentation::skillRepositoryAddress);
-    EXPECT_EQ(named<ReadonlyRow>(QStringLiteral("位置"))->value(), store->settings().dataStorage.dataLocation);
+    EXPECT_EQ(
+        named<ReadonlyRow>(QStringLiteral("位置"))->value(), store->settings().dataStorage.dataLocation);
     EXPECT_TRUE(store->settings().dataStorage.dataLocation.startsWith(QStringLiteral("本地 · ~/")));
 
     QTest::mouseClick(named<SettingsButton>(QStringLiteral("生成排查包…")), Qt::LeftButton);
@@ -248,11 +261,22 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     sheet->completeToggle()->setChecked(true);
     EXPECT_TRUE(sheet->resolvedScope().complete);
     EXPECT_TRUE(sheet->rangeText().isEmpty());
-    // This build has no exporter: the sheet says so instead of pretending.
-    EXPECT_FALSE(sheet->exportButton()->isEnabled());
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(page->exportSheet());
+    EXPECT_TRUE(suggestedNames.empty());
+
+    // Choosing closes the sheet first; the save location is asked for afterwards.
+    QTest::mouseClick(named<SettingsButton>(QStringLiteral("生成排查包…")), Qt::LeftButton);
+    sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(suggestedNames.empty());
+    settle();
+    EXPECT_FALSE(page->exportSheet());
+    ASSERT_EQ(suggestedNames.size(), 1U);
+    EXPECT_TRUE(suggestedNames.front().startsWith(QStringLiteral("Pallamo-Normal-")));
+    EXPECT_FALSE(page->isExportingDiagnostics()); // cancelled: nothing started
 }
 
 TEST_F(SettingsPageTest, CategoriesScrollTheirChapterToTheTopAndTheHighlightFollows)
@@ -267,7 +291,8 @@ TEST_F(SettingsPageTest, CategoriesScrollTheirChapterToTheTopAndTheHighlightFoll
     const bool atTop = std::abs(frames.at(SettingsCategory::shortcuts).top()) <= 1;
     const bool atEnd = bar->value() == bar->maximum();
     EXPECT_TRUE(atTop || atEnd);
-    EXPECT_EQ(page->categoryList()->selectedCategory(), atEnd ? SettingsCategory::dataStorage : SettingsCategory::shortcuts);
+    EXPECT_EQ(page->categoryList()->selectedCategory(),
+        atEnd ? SettingsCategory::dataStorage : SettingsCategory::shortcuts);
     EXPECT_EQ(remembered, page->categoryList()->selectedCategory());
 
     ReducedMotion::setOverride(false);
@@ -308,6 +333,126 @@ TEST_F(SettingsPageTest, TheShellOpensClosesAndReopensAtTheRememberedChapter)
     ASSERT_TRUE(shell.settingsView());
     EXPECT_EQ(shell.selectedSettingsCategory(), SettingsCategory::recordingPrivacy);
     EXPECT_EQ(shell.settingsView()->scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class SettingsPlatformRowsTest : public SettingsPageFixture { };
+
+TEST_F(SettingsPlatformRowsTest, ShortcutRowsRecordOneChordRefuseBadOnesAndRestore)
+{
+    open();
+    auto* recorder = named<QKeySequenceEdit>(QStringLiteral("随手记"));
+    ASSERT_TRUE(recorder->isEnabled());
+    EXPECT_EQ(recorder->keySequence(),
+        GlobalShortcutRegistry::defaultShortcut(
+            QString::fromLatin1(GlobalShortcutRegistry::quickTimeBlockNote)));
+    // This desktop has no global shortcuts: the registry's words under each row.
+    bool unsupportedShown = false;
+    for (auto* label : page->findChildren<QLabel*>())
+        unsupportedShown = unsupportedShown
+            || (label->text() == QStringLiteral("此桌面不提供全局快捷键。") && label->isVisible());
+    EXPECT_TRUE(unsupportedShown);
+
+    const QString name = QString::fromLatin1(GlobalShortcutRegistry::quickTimeBlockNote);
+    recorder->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Alt+J, Ctrl+Alt+K")));
+    Q_EMIT recorder->editingFinished();
+    EXPECT_EQ(registry->shortcut(name), QKeySequence(QStringLiteral("Ctrl+Alt+J")));
+    EXPECT_EQ(recorder->keySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+J")));
+
+    recorder->setKeySequence(QKeySequence(QStringLiteral("Ctrl+J")));
+    Q_EMIT recorder->editingFinished();
+    EXPECT_EQ(registry->shortcut(name), QKeySequence(QStringLiteral("Ctrl+Alt+J")));
+    const auto refusal = GlobalShortcutRegistry::recordingRefusal(QKeySequence(QStringLiteral("Ctrl+J")));
+    ASSERT_TRUE(refusal);
+    bool refusalShown = false;
+    for (auto* label : page->findChildren<QLabel*>())
+        refusalShown = refusalShown || label->text() == *refusal;
+    EXPECT_TRUE(refusalShown);
+
+    QTest::mouseClick(named<SettingsButton>(QStringLiteral("恢复默认")), Qt::LeftButton);
+    EXPECT_EQ(registry->shortcut(name), GlobalShortcutRegistry::defaultShortcut(name));
+    EXPECT_EQ(recorder->keySequence(), GlobalShortcutRegistry::defaultShortcut(name));
+}
+
+TEST_F(SettingsPlatformRowsTest, ReminderSwitchShowsTheControllersMessages)
+{
+    open();
+    AppSwitch* toggle = named<AppSwitch>(QStringLiteral("Codex 提醒"));
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->click();
+    settle();
+    // A test build is no installed package: the controller refuses and says why.
+    EXPECT_FALSE(reminders->enabled());
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(page->trustGuidanceSheet());
+    auto* message = named<QLabel>(QStringLiteral("codex-setup-message"));
+    EXPECT_EQ(message->text(), reminders->setupMessage());
+    EXPECT_FALSE(message->text().isEmpty());
+}
+
+TEST_F(SettingsPlatformRowsTest, TrustGuidanceOpensTheAgentThroughItsDesktopFile)
+{
+    preferences->standard().setValue(QString::fromLatin1(CodexCompletionController::enabledKey), true);
+    open();
+    const auto openFromGuidance = [&] {
+        QTest::mouseClick(named<SettingsButton>(QStringLiteral("确认 Hook 信任")), Qt::LeftButton);
+        ASSERT_TRUE(page->trustGuidanceSheet());
+        SettingsButton* openButton = nullptr;
+        for (auto* button : page->trustGuidanceSheet()->findChildren<SettingsButton*>())
+            if (button->text() == QStringLiteral("打开 Codex"))
+                openButton = button;
+        ASSERT_TRUE(openButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+        settle();
+    };
+    openFromGuidance();
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(page->reminderLaunchError(),
+        QStringLiteral("未找到 Codex 桌面 App。安装后，请在其 Settings → Hooks 中确认信任。"));
+
+    const auto id = CodexAgentSettings::desktopApplicationID();
+    if (!id)
+        return; // this build names no agent application: it can only be missing
+    const QString entry = home.filePath(QStringLiteral("share/applications/") + *id
+        + (id->endsWith(QLatin1String(".desktop")) ? QString() : QStringLiteral(".desktop")));
+    QDir().mkpath(QFileInfo(entry).absolutePath());
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Codex\nExec=codex\n");
+    file.close();
+    openFromGuidance();
+    ASSERT_EQ(started.size(), 1U);
+    EXPECT_EQ(started.front(), (QStringList { QStringLiteral("gio"), QStringLiteral("launch"), entry }));
+    // Opening again does not clear the earlier warning; the next switch does.
+    EXPECT_TRUE(page->reminderLaunchError());
+}
+
+TEST_F(SettingsPlatformRowsTest, ExportAsksWhereWritesOffTheMainThreadAndReveals)
+{
+    open();
+    archiveLocation = home.filePath(QStringLiteral("out/bundle.zip"));
+    QDir().mkpath(home.filePath(QStringLiteral("out")));
+    page->exportDiagnosticBundle(false, clock.addSecs(-3600), clock.addSecs(3600));
+    ASSERT_EQ(suggestedNames.size(), 1U);
+    EXPECT_TRUE(suggestedNames.front().startsWith(QStringLiteral("Pallamo-Normal-Diagnostic-")));
+    EXPECT_TRUE(page->isExportingDiagnostics());
+    EXPECT_EQ(page->notice(), QStringLiteral("正在生成排查包…"));
+    EXPECT_EQ(named<SettingsButton>(QStringLiteral("生成排查包…"))->text(), QStringLiteral("正在生成…"));
+    page->exportDiagnosticBundle(true, {}, {}); // one at a time
+    EXPECT_EQ(suggestedNames.size(), 1U);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isExportingDiagnostics(), 20000);
+    EXPECT_EQ(page->notice(), QStringLiteral("常规排查包已生成。"));
+    ASSERT_EQ(revealed.size(), 1U);
+    EXPECT_TRUE(QFile::exists(*archiveLocation));
+    EXPECT_FALSE(QFile::exists(*archiveLocation + QStringLiteral(".partial")));
+
+    archiveLocation.reset(); // cancelled: nothing changes
+    page->exportDiagnosticBundle(true, {}, {});
+    EXPECT_EQ(page->notice(), QStringLiteral("常规排查包已生成。"));
+    EXPECT_TRUE(suggestedNames.back().startsWith(QStringLiteral("Pallamo-Complete-Diagnostic-")));
 }
 
 } // namespace

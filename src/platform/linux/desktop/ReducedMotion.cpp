@@ -27,10 +27,6 @@ bool isReduced()
     return reader->reduced();
 }
 
-void setOverride(std::optional<bool> reduced)
-{
-    overridden() = reduced;
-}
+void setOverride(std::optional<bool> reduced) { overridden() = reduced; }
 
 } // namespace ReducedMotion
-

@@ -30,7 +30,8 @@ std::optional<QVariant> readSetting(const QString& space, const QString& key)
     if (!bus.isConnected())
         return std::nullopt;
     for (const QString& method : { QStringLiteral("ReadOne"), QStringLiteral("Read") }) {
-        QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
+        QDBusMessage call
+            = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
         call << space << key;
         const QDBusMessage reply = bus.call(call, QDBus::Block, 200);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
@@ -63,8 +64,8 @@ ReducedMotionReader::ReducedMotionReader()
     if (const auto kde = readSetting(kdeNamespace, kdeKey))
         reduced = reduced || reducedBy(kdeNamespace, kdeKey, *kde).value_or(false);
     m_reduced = reduced;
-    QDBusConnection::sessionBus().connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
-        this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+    QDBusConnection::sessionBus().connect(portalService, portalPath, settingsInterface,
+        QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant)));
 }
 
 void ReducedMotionReader::settingChanged(const QString& space, const QString& key, const QDBusVariant& value)
@@ -72,4 +73,3 @@ void ReducedMotionReader::settingChanged(const QString& space, const QString& ke
     if (const auto reduced = reducedBy(space, key, unwrapped(value.variant())))
         m_reduced = *reduced;
 }
-
