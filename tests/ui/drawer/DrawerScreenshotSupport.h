@@ -98,4 +98,20 @@ inline bool shows(const Shot& shot, const QString& part)
     return false;
 }
 
+// Shows the widget, lets it lay out and paint, and writes what it shows at twice its size.
+inline void save(QWidget* widget, const QString& path, bool show = true)
+{
+    if (show)
+        widget->show();
+    QTest::qWait(50);
+    QApplication::processEvents();
+    const qreal scale = 2;
+    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    image.save(path);
+}
+
 } // namespace DrawerScreenshotSupport

@@ -36,7 +36,10 @@ public:
             = std::make_shared<XdgAutostartLaunchAtLoginService>(folder.filePath(QStringLiteral("autostart")));
         environment.startsCapture = false;
         environment.runSplitCheck = splitCheck;
-        environment.windowImagesReadable = [this] { return imagesReadable; };
+        // Window images are readable on X11 only.
+        environment.session = [this] {
+            return imagesReadable ? SettingsPermissions::Session::x11 : SettingsPermissions::Session::wayland;
+        };
         store = std::make_unique<AppStore>(std::move(environment));
     }
 
