@@ -7,12 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <plist/plist.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -90,18 +91,23 @@ std::optional<std::int64_t> parseEpoch(const QByteArray& bytes)
     return std::int64_t(value);
 }
 
+// A whole new file replaces the target by a rename, so a reader never sees half an entry. A
+// link in the target's place is replaced, never written through. No sync to the disk: a cache
+// entry lost in a crash is only encoded again, and a damaged one is found broken and deleted.
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    // A link in the target's place is replaced, never written through.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-        failFile("cannot replace a link");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QFileInfo target(path);
+    QTemporaryFile file(
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
+    if (!file.open())
         failFile("cannot open for writing");
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || file.write(bytes) != bytes.size()
+        || !file.flush())
         failFile("write failed");
-    PrivateFiles::restrictFile(path);
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        failFile("cannot replace the file");
+    file.setAutoRemove(false);
 }
 
 } // namespace
