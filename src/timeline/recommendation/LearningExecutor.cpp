@@ -63,26 +63,3 @@ void LearningExecutor::yieldPoint()
         task = nullptr;
     }
 }
-
-void ManualLearningExecutor::yieldPoint()
-{
-    for (std::size_t queued = m_queue.size(); queued > 0 && runNext(); --queued) { }
-}
-
-bool ManualLearningExecutor::runNext()
-{
-    if (m_queue.empty())
-        return false;
-    Task task = std::move(m_queue.front());
-    m_queue.pop_front();
-    task();
-    return true;
-}
-
-std::size_t ManualLearningExecutor::runAll()
-{
-    std::size_t count = 0;
-    while (runNext())
-        ++count;
-    return count;
-}

@@ -54,19 +54,3 @@ private:
     bool m_stopping = false;
     std::thread m_thread;
 };
-
-// For tests: tasks run on the caller's thread when the test steps the executor.
-class ManualLearningExecutor final : public LearningTaskExecutor {
-public:
-    void post(Task task) override { m_queue.push_back(std::move(task)); }
-    void yieldPoint() override;
-
-    // Runs the oldest queued task; false when there was none.
-    bool runNext();
-    // Runs tasks until none is queued; returns how many ran.
-    std::size_t runAll();
-    std::size_t pendingCount() const { return m_queue.size(); }
-
-private:
-    std::deque<Task> m_queue;
-};

@@ -1,3 +1,4 @@
+#include "support/ManualLearningExecutor.h"
 #include "timeline/recommendation/LearningExecutor.h"
 #include "timeline/recommendation/ProjectSemanticLearner.h"
 
