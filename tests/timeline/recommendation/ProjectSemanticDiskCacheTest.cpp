@@ -111,6 +111,25 @@ TEST_F(ProjectSemanticDiskCacheTest, EntriesAreEvictedInTheOrderTheyWereFirstWri
     }
 }
 
+TEST_F(ProjectSemanticDiskCacheTest, TheByteLimitEvictsTheEarliestAndRefusesAnEntryLargerThanItAll)
+{
+    const std::int64_t size = ProjectSemanticDiskCache::encode({ key("A"), unit().values }).size();
+    {
+        ProjectSemanticDiskCache cache(root.filePath(QStringLiteral("two")), 100, 2 * size);
+        cache.configure(on);
+        for (const char* text : { "A", "B", "C" })
+            cache.store(unit(), key(text), 0);
+        EXPECT_EQ(cache.order(), (QStringList { key("B").filename(), key("C").filename() }));
+        EXPECT_EQ(cache.bytes(), 2 * size);
+        EXPECT_EQ(listing(root.filePath(QStringLiteral("two"))).size(), 2);
+    }
+    ProjectSemanticDiskCache tooSmall(root.filePath(QStringLiteral("small")), 100, size - 1);
+    tooSmall.configure(on);
+    EXPECT_EQ(storeError(tooSmall, unit(), key("A")), Error::invalidEntry);
+    EXPECT_EQ(tooSmall.failures(), 1);
+    EXPECT_TRUE(tooSmall.order().isEmpty());
+}
+
 TEST_F(ProjectSemanticDiskCacheTest, OnlyUnitVectorsOfTheKeysModelAreAccepted)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
