@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -87,6 +88,40 @@ std::vector<ProjectAffinityObservation> selectCases(const std::vector<ProjectAff
 
 bool stopped(const std::stop_token& stop) { return stop.stop_requested(); }
 
+// The hot loop of an assessment (every block source against every case source). Four
+// independent sums of four lanes; the order of additions is fixed, so a machine gives equal
+// results for equal inputs. On x86-64 a copy for AVX2 machines is picked at load time.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+double
+dot(const double* a, const double* b, std::size_t n)
+{
+    typedef double Lanes __attribute__((vector_size(32)));
+    Lanes s0 {}, s1 {}, s2 {}, s3 {};
+    Lanes x0, x1, x2, x3, y0, y1, y2, y3;
+    std::size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        std::memcpy(&x0, a + k, sizeof x0);
+        std::memcpy(&x1, a + k + 4, sizeof x1);
+        std::memcpy(&x2, a + k + 8, sizeof x2);
+        std::memcpy(&x3, a + k + 12, sizeof x3);
+        std::memcpy(&y0, b + k, sizeof y0);
+        std::memcpy(&y1, b + k + 4, sizeof y1);
+        std::memcpy(&y2, b + k + 8, sizeof y2);
+        std::memcpy(&y3, b + k + 12, sizeof y3);
+        s0 += x0 * y0;
+        s1 += x1 * y1;
+        s2 += x2 * y2;
+        s3 += x3 * y3;
+    }
+    const Lanes sum = (s0 + s1) + (s2 + s3);
+    double result = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    for (; k < n; ++k)
+        result += a[k] * b[k];
+    return result;
+}
+
 } // namespace
 
 ProjectSemanticLearner::ProjectSemanticLearner(
@@ -117,13 +152,14 @@ void ProjectSemanticLearner::configure(const ProjectLearningConfiguration& confi
         throw ProjectSemanticCacheFailure(ProjectSemanticCacheError::staleGeneration);
 }
 
-std::vector<ProjectSemanticLearner::Source> ProjectSemanticLearner::sources(
+ProjectSemanticLearner::SourceList ProjectSemanticLearner::sources(
     const ProjectAffinitySignature& signature, std::int64_t generation, const std::stop_token& stop)
 {
+    static const SourceList none = std::make_shared<const std::vector<Source>>();
     if (generation != m_generation || stopped(stop))
-        return {};
+        return none;
     if (signature.evidenceVersion != ProjectAffinitySignature::currentEvidenceVersion)
-        return {};
+        return none;
     const std::size_t hash = signatureHash(signature);
     const auto [first, last] = m_representationIndex.equal_range(hash);
     for (auto it = first; it != last; ++it) {
@@ -142,13 +178,14 @@ std::vector<ProjectSemanticLearner::Source> ProjectSemanticLearner::sources(
     std::vector<Source> result;
     for (const auto& [key, weight] : weights) {
         if (stopped(stop) || generation != m_generation)
-            return {};
+            return none;
         std::optional<ProjectSemanticVector> vector = m_embedding.vector(subjectText(key), snapshot);
         if (generation != m_generation || stopped(stop))
-            return {};
+            return none;
         result.push_back({ key, weight * c, std::move(vector) });
     }
-    m_representations.push_back({ signature, result });
+    const SourceList shared = std::make_shared<const std::vector<Source>>(std::move(result));
+    m_representations.push_back({ signature, shared });
     m_representationIndex.emplace(hash, std::prev(m_representations.end()));
     if (m_representations.size() > maximumRepresentations) {
         const auto oldest = m_representations.begin();
@@ -161,7 +198,7 @@ std::vector<ProjectSemanticLearner::Source> ProjectSemanticLearner::sources(
         }
         m_representations.erase(oldest);
     }
-    return result;
+    return shared;
 }
 
 double ProjectSemanticLearner::affinity(
@@ -182,10 +219,7 @@ double ProjectSemanticLearner::affinity(
                 && a[i].vector->values.size() == b[j].vector->values.size() && !a[i].vector->values.empty()) {
                 const auto& x = a[i].vector->values;
                 const auto& y = b[j].vector->values;
-                double dot = 0;
-                for (std::size_t k = 0; k < x.size(); ++k)
-                    dot += x[k] * y[k];
-                s = std::clamp(dot, 0.0, 1.0);
+                s = std::clamp(dot(x.data(), y.data(), x.size()), 0.0, 1.0);
             }
             bestA[i] = std::max(bestA[i], s);
             bestB[j] = std::max(bestB[j], s);
@@ -229,7 +263,8 @@ ProjectSemanticLearningResult ProjectSemanticLearner::assess(const ProjectAffini
 
     ProjectSemanticLearningResult result;
     result.eligibleCaseCount = std::int64_t(current.size());
-    const std::vector<Source> blockSources = sources(signature, g, stop);
+    const SourceList blockList = sources(signature, g, stop);
+    const std::vector<Source>& blockSources = *blockList;
     std::set<QString> spaces;
     for (const Source& source : blockSources) {
         if (source.vector) {
@@ -250,7 +285,8 @@ ProjectSemanticLearningResult ProjectSemanticLearner::assess(const ProjectAffini
             yield();
         if (stopped(stop) || m_generation != g)
             break;
-        const std::vector<Source> caseSources = sources(current[k].signature, g, stop);
+        const SourceList caseList = sources(current[k].signature, g, stop);
+        const std::vector<Source>& caseSources = *caseList;
         if (stopped(stop) || m_generation != g)
             break;
         for (const Source& source : caseSources) {

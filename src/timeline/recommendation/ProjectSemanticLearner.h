@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <unordered_map>
@@ -59,7 +60,9 @@ public:
     std::size_t representationCount() const { return m_representations.size(); }
 
 private:
-    std::vector<Source> sources(
+    // Shared with the representation cache, so a case's sources are never copied.
+    using SourceList = std::shared_ptr<const std::vector<Source>>;
+    SourceList sources(
         const ProjectAffinitySignature& signature, std::int64_t generation, const std::stop_token& stop);
     std::vector<const ProjectAffinityObservation*> cases(
         const std::vector<ProjectAffinityObservation>& current, const std::vector<Theme>& eligible,
@@ -70,7 +73,7 @@ private:
     std::function<void()> m_yieldPoint;
     struct Representation {
         ProjectAffinitySignature signature;
-        std::vector<Source> sources;
+        SourceList sources;
     };
     // Oldest first; looked up by a hash of the signature, then compared field by field.
     std::list<Representation> m_representations;

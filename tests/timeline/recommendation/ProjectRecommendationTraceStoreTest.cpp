@@ -181,11 +181,13 @@ TEST(ProjectRecommendationTraceStoreTest, OneBlockKeepsOnePairPerVersionOnItsEar
     store.recordPrimaryDecision(id(1001), id(60), t0.addSecs(90), 0);
     store.recordPrimaryDecision(id(1001), id(61), t0.addSecs(1000), 1); // another generation
     for (const auto& t : store.evaluationSnapshot({ true, 0, 0 }).traces) {
-        if (t.id == id(3))
+        if (t.id == id(3)) {
             EXPECT_EQ(t.evaluationLabel->projectID, id(60)) << "presented at 1 min, labelled at 1.5 min";
-        if (t.id == id(2))
+        }
+        if (t.id == id(2)) {
             EXPECT_EQ(t.evaluationLabel->projectID, id(50))
                 << "presented after the decision: unlabelled by it";
+        }
     }
 }
 
