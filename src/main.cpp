@@ -1,4 +1,5 @@
 #include "app/AgentHookCommand.h"
+#include "app/account/AccountSessionController.h"
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
@@ -46,7 +47,9 @@ int main(int argc, char** argv)
     QObject::connect(TerminationSignals::install(), &TerminationSignals::terminationRequested, &app,
         [] { QCoreApplication::quit(); });
 
-    PallamoApp application(AppStore::shared(), { {}, arguments, true });
+    PallamoApp application(AppStore::shared(),
+        { [](const QUrl& url) { AccountSessionController::shared().handleAuthorizationCallback(url); }, arguments,
+            true });
     channel.setArgumentsHandler([&application](const QStringList& later) { application.handleLaterLaunch(later); });
     application.start();
     return app.exec();

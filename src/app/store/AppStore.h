@@ -547,6 +547,11 @@ public:
     std::optional<TimeBlock> currentRecordingBlock() const;
     std::optional<TimeBlock> currentLightActionBlock() const;
 
+    // --- online access ---
+    // The account can hand out tokens now: online work that waited for them may start.
+    // Nothing waits for them yet.
+    void onlineAccountAccessDidBecomeAvailable() {}
+
     // --- navigation ---
     void selectShellSection(ShellSection section, const QDateTime& now, const Calendar& calendar);
     void focusDailyHandoffSourceIfNeeded();

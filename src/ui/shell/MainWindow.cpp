@@ -1,12 +1,14 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/shell/MorningLaunchRoute.h"
+#include "ui/account/AccountGatePresentation.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/style/AppColor.h"
 
 #include <QEvent>
 #include <QPalette>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget* parent)
@@ -28,12 +30,41 @@ MainWindow::MainWindow(QWidget* parent)
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedLayout;
+    layout->addLayout(m_stack);
 }
 
 void MainWindow::setShell(AppShellView* shell)
 {
     m_shell = shell;
-    layout()->addWidget(shell);
+    m_stack->addWidget(shell);
+    if (!isShowingGate())
+        m_stack->setCurrentWidget(shell);
+}
+
+void MainWindow::setGate(QWidget* gate)
+{
+    m_gate = gate;
+    m_stack->addWidget(gate);
+}
+
+void MainWindow::showGate(bool shown)
+{
+    QWidget* target = shown ? m_gate : static_cast<QWidget*>(m_shell);
+    if (!target)
+        return;
+    m_stack->setCurrentWidget(target);
+    // The gate asks for less room than the shell.
+    if (shown)
+        setMinimumSize(
+            AccountGatePresentation::minimumWindowWidth, AccountGatePresentation::minimumWindowHeight);
+    else
+        setMinimumSize(minimumWidth, minimumHeight);
+}
+
+bool MainWindow::isShowingGate() const
+{
+    return m_gate && m_stack->currentWidget() == m_gate;
 }
 
 void MainWindow::bringForward()

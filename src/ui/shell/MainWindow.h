@@ -5,6 +5,7 @@
 #include <functional>
 
 class AppShellView;
+class QStackedLayout;
 
 // The application's one window, titled "Pallamo" and identified as "main". It hosts the
 // shell; closing it only hides it (the program keeps recording), and every time it comes
@@ -28,6 +29,11 @@ public:
 
     void setShell(AppShellView* shell);
     AppShellView* shell() const { return m_shell; }
+    // The sign-in gate, shown in place of the shell while the session is not ready.
+    void setGate(QWidget* gate);
+    QWidget* gate() const { return m_gate; }
+    void showGate(bool shown);
+    bool isShowingGate() const;
     void setActivationHandler(ActivationHandler handler) { m_onActivation = std::move(handler); }
     // Shows the window (again), raised and active.
     void bringForward();
@@ -38,6 +44,8 @@ protected:
 
 private:
     AppShellView* m_shell = nullptr;
+    QWidget* m_gate = nullptr;
+    QStackedLayout* m_stack = nullptr;
     ActivationHandler m_onActivation;
     bool m_hasHandledInitialActivation = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/shell/PallamoApp.h"
 
+#include "app/account/AccountSessionController.h"
 #include "app/entry/LaunchArguments.h"
 #include "app/shell/MorningLaunchRoute.h"
 #include "app/shell/ShellStoreOperations.h"
@@ -7,10 +8,13 @@
 #include "app/update/AppUpdateController.h"
 #include "capture/ActivityCaptureService.h"
 #include "core/diagnostics/RuntimeDiagnostics.h"
+#include "ui/account/AccountGateView.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/GlobalCapturePanelController.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellPages.h"
+#include "ui/shell/SidebarView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +43,13 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_options(std::move(options))
+    , m_account(m_options.account ? m_options.account : &AccountSessionController::shared())
 {
+    if (!m_options.accountCallbacks) {
+        AccountSessionController* account = m_account;
+        m_options.accountCallbacks
+            = [account](const QUrl& url) { account->handleAuthorizationCallback(url); };
+    }
     KeltariDelegate::Dependencies dependencies;
     dependencies.diagnostics = RuntimeDiagnostics::shared();
     dependencies.startUpdates = [] { AppUpdateController::shared().start(); };
@@ -65,6 +75,15 @@ void PallamoApp::start()
 
     m_window = std::make_unique<MainWindow>();
     m_window->setShell(new AppShellView(m_store, ShellPages::standard(), nullptr, m_window.get()));
+    if (m_account->isConfigured()) {
+        const QIcon icon = AppIcons::applicationIcon();
+        const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(QSize(56, 56), 2.0);
+        m_gate = new AccountGateView(
+            *m_account, pixmap.isNull() ? std::nullopt : std::optional(pixmap), m_window.get());
+        m_window->setGate(m_gate);
+        connect(m_account, &AccountSessionController::stateChanged, this, &PallamoApp::followAccountSession);
+    }
+    m_window->shell()->sidebar()->setAccountConfigured(m_account->isConfigured());
     m_window->setActivationHandler([this](bool initial) { morningActivation(initial); });
 
     auto* settings = new QAction(QStringLiteral("设置…"), m_window.get());
@@ -79,12 +98,31 @@ void PallamoApp::start()
     m_window->addAction(quitAction);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PallamoApp::quit);
+    if (m_account->isConfigured())
+        m_window->showGate(!m_account->shouldShowMainInterface());
     m_window->show();
     runStartupTask();
 }
 
+void PallamoApp::followAccountSession()
+{
+    if (!m_window)
+        return;
+    m_window->showGate(!m_account->shouldShowMainInterface());
+    const std::optional<AccountProfile>& profile = m_account->profile();
+    m_window->shell()->sidebar()->setAccountEmail(profile ? std::optional(profile->email) : std::nullopt);
+    const bool ready = m_account->isReady();
+    if (ready && !m_wasReady) {
+        m_delegate->activateAuthenticatedRuntime();
+        m_store.onlineAccountAccessDidBecomeAvailable();
+    }
+    m_wasReady = ready;
+}
+
 void PallamoApp::runStartupTask()
 {
+    if (m_account->isConfigured())
+        m_account->restoreIfNeeded();
     // Install first, then drain: nothing can arrive in between on this thread, so no URL is
     // lost or handled twice.
     const AccountCallbackReceiver receiver = m_options.accountCallbacks;
@@ -96,15 +134,21 @@ void PallamoApp::runStartupTask()
         if (receiver)
             receiver(url);
     }
-    // Onboarding is complete and the session ready in this build.
-    m_delegate->activateAuthenticatedRuntime();
+    // Without account settings there is no session to wait for.
+    if (!m_account->isConfigured())
+        m_delegate->activateAuthenticatedRuntime();
+    else
+        followAccountSession();
 }
 
 void PallamoApp::handleLaterLaunch(const QStringList& arguments)
 {
     m_delegate->openURLs(LaunchArguments::callbackURLs(arguments));
-    if (m_delegate->applicationShouldHandleReopen() && m_window)
+    if (m_delegate->applicationShouldHandleReopen() && m_window) {
         m_window->bringForward();
+        if (m_account->isReady())
+            m_store.onlineAccountAccessDidBecomeAvailable();
+    }
 }
 
 void PallamoApp::openSettings()
@@ -112,6 +156,9 @@ void PallamoApp::openSettings()
     if (!m_window)
         return;
     m_window->bringForward();
+    // The settings live in the main interface, which the gate keeps back until sign-in.
+    if (m_window->isShowingGate())
+        return;
     ShellStoreOperations::selectShellSection(m_store, ShellSection::settings, m_store.now(), m_store.calendar());
 }
 

@@ -8,18 +8,22 @@
 #include <functional>
 #include <memory>
 
+class AccountGateView;
+class AccountSessionController;
 class AppStore;
 class MainWindow;
 
 // The application object: the one main window and its settings command, the start-up
-// task that connects the sign-in callback path and activates the signed-in runtime, and
-// the answer to a later launch of the program. Until onboarding and sign-in exist, the
-// window goes straight to the signed-in window with a companion that does nothing.
+// task that restores the account session, connects the sign-in callback path and
+// activates the signed-in runtime once the session is ready, and the answer to a later
+// launch of the program. The window shows the sign-in gate while the session keeps the
+// main interface back; a build without account settings has no gate. Until onboarding
+// exists, the companion does nothing.
 class PallamoApp : public QObject {
     Q_OBJECT
 public:
-    // Where callback URLs end up: the account service, which checks them. This build has
-    // none, so they are dropped unread.
+    // Where callback URLs end up: the account session, which hands them to the OAuth
+    // service; without one they go to `account`'s own handling.
     using AccountCallbackReceiver = std::function<void(const QUrl&)>;
 
     struct Options {
@@ -28,6 +32,8 @@ public:
         QStringList launchArguments;
         // The system bus for sleep and wake; none in tests.
         bool observesSystemSleep = true;
+        // The session; none: AccountSessionController::shared().
+        AccountSessionController* account = nullptr;
     };
 
     PallamoApp(AppStore& store, Options options, QObject* parent = nullptr);
@@ -44,13 +50,20 @@ public:
 
     MainWindow* mainWindow() const { return m_window.get(); }
     KeltariDelegate& delegate() const { return *m_delegate; }
+    AccountSessionController& account() const { return *m_account; }
+    AccountGateView* gate() const { return m_gate; }
 
 private:
     void runStartupTask();
     void morningActivation(bool isInitialSceneActivation);
+    // Gate or shell, the sidebar's profile, and the runtime once the session is ready.
+    void followAccountSession();
 
     AppStore& m_store;
     Options m_options;
+    AccountSessionController* m_account = nullptr;
+    AccountGateView* m_gate = nullptr;
+    bool m_wasReady = false;
     std::unique_ptr<KeltariDelegate> m_delegate;
     std::unique_ptr<MainWindow> m_window;
     bool m_quitting = false;

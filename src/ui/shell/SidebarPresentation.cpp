@@ -58,6 +58,11 @@ QString accountDetail(const std::optional<QString>& email)
     return email ? *email : QStringLiteral("Pallamo 账户");
 }
 
+QString accountStatus(bool configured)
+{
+    return configured ? QStringLiteral("已登录") : QStringLiteral("此版本未配置账户");
+}
+
 QString accountAccessibleValue(const std::optional<QString>& email)
 {
     return email ? *email : QStringLiteral("已登录");

@@ -29,6 +29,8 @@ QString gettingStartedSubtitle(const std::optional<QString>& nextTopicTitle);
 
 // The account popover's second line and the button's accessible value.
 QString accountDetail(const std::optional<QString>& email);
+// The popover's first line: signed in, or a build that has no account settings.
+QString accountStatus(bool configured);
 QString accountAccessibleValue(const std::optional<QString>& email);
 
 } // namespace SidebarPresentation

@@ -164,6 +164,13 @@ void SidebarView::setAccountEmail(const std::optional<QString>& email)
     m_popover->setEmail(email);
 }
 
+void SidebarView::setAccountConfigured(bool configured)
+{
+    m_popover->setConfigured(configured);
+    m_accountButton->setAccessibleDescription(
+        configured ? SidebarPresentation::accountAccessibleValue(m_email) : SidebarPresentation::accountStatus(false));
+}
+
 void SidebarView::setNextTopicTitle(const std::optional<QString>& title)
 {
     m_entry->setNextTopicTitle(title);
@@ -206,14 +213,16 @@ SidebarAccountPopover::SidebarAccountPopover(QWidget* parent)
     column->addWidget(new Divider(AppColor::borderSoft(), this));
     auto* row = new QHBoxLayout;
     row->setSpacing(AppSpacing::x3);
-    auto* mark = new QLabel(this);
-    mark->setFixedWidth(20);
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setPixmap(AppIcons::symbol(QStringLiteral("checkmark.circle.fill"), AppColor::success(), 15, 2.0));
-    row->addWidget(mark, 0, Qt::AlignVCenter);
+    m_mark = new QLabel(this);
+    m_mark->setFixedWidth(20);
+    m_mark->setAlignment(Qt::AlignCenter);
+    m_mark->setPixmap(AppIcons::symbol(QStringLiteral("checkmark.circle.fill"), AppColor::success(), 15, 2.0));
+    row->addWidget(m_mark, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpacing::x1);
-    texts->addWidget(textLabel(QStringLiteral("已登录"), AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), this));
+    m_status = textLabel(
+        SidebarPresentation::accountStatus(true), AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), this);
+    texts->addWidget(m_status);
     m_detail = textLabel(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), this);
     m_detail->setMinimumWidth(1);
     texts->addWidget(m_detail);
@@ -222,9 +231,25 @@ SidebarAccountPopover::SidebarAccountPopover(QWidget* parent)
     setEmail(std::nullopt);
 }
 
+void SidebarAccountPopover::setConfigured(bool configured)
+{
+    m_configured = configured;
+    m_status->setText(SidebarPresentation::accountStatus(configured));
+    m_mark->setPixmap(configured
+            ? AppIcons::symbol(QStringLiteral("checkmark.circle.fill"), AppColor::success(), 15, 2.0)
+            : AppIcons::symbol(QStringLiteral("lock"), AppColor::textMuted(), 13, 2.0));
+    setEmail(m_email);
+}
+
+QString SidebarAccountPopover::statusText() const
+{
+    return m_status->text();
+}
+
 void SidebarAccountPopover::setEmail(const std::optional<QString>& email)
 {
-    m_fullDetail = SidebarPresentation::accountDetail(email);
+    m_email = email;
+    m_fullDetail = SidebarPresentation::accountDetail(m_configured ? email : std::nullopt);
     const int available = 220 - 2 * AppSpacing::x4 - 20 - AppSpacing::x3;
     m_detail->setText(QFontMetrics(m_detail->font()).elidedText(m_fullDetail, Qt::ElideMiddle, available));
     m_detail->setToolTip(m_fullDetail);

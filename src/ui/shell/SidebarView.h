@@ -24,6 +24,8 @@ public:
     // daily close, none for sections without a row).
     void setDisplayedSection(ShellSection section);
     void setAccountEmail(const std::optional<QString>& email);
+    // A build without account settings says so in the popover.
+    void setAccountConfigured(bool configured);
     void setNextTopicTitle(const std::optional<QString>& title);
     void setGettingStartedPresented(bool presented);
 
@@ -60,15 +62,21 @@ class SidebarAccountPopover : public QWidget {
 public:
     explicit SidebarAccountPopover(QWidget* parent = nullptr);
     void setEmail(const std::optional<QString>& email);
+    void setConfigured(bool configured);
     QString detailText() const;
+    QString statusText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QLabel* m_status = nullptr;
+    QLabel* m_mark = nullptr;
     QLabel* m_detail = nullptr;
     QString m_fullDetail;
+    std::optional<QString> m_email;
+    bool m_configured = true;
 };
 
 // The card that names the next topic of the getting-started guide.

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+// A Secret Service of the test's own: gnome-keyring-daemon on the session bus the process
+// already uses, keeping its keyrings in a temporary home, its login keyring unlocked with
+// an empty password. Stopped by its pid.
+class GnomeKeyringSession {
+public:
+    static constexpr const char* serviceName = "org.freedesktop.secrets";
+
+    ~GnomeKeyringSession() { stop(); }
+
+    bool start()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (program.isEmpty() || !m_home.isValid())
+            return false;
+        QDir(m_home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(
+            m_home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        m_daemon = std::make_unique<QProcess>();
+        m_daemon->setProcessEnvironment(environment);
+        m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_daemon->start(program,
+            { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                QStringLiteral("--components=secrets") });
+        if (!m_daemon->waitForStarted(5000))
+            return false;
+        // An empty password: one line with nothing on it.
+        m_daemon->write("\n");
+        m_daemon->waitForBytesWritten(2000);
+        m_daemon->closeWriteChannel();
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QString::fromLatin1(serviceName)))
+                return true;
+            if (m_daemon->state() == QProcess::NotRunning) {
+                qWarning("gnome-keyring-daemon ended: %d %s", m_daemon->exitCode(),
+                    m_daemon->readAllStandardOutput().constData());
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (!m_daemon)
+            return;
+        m_daemon->terminate();
+        if (!m_daemon->waitForFinished(3000)) {
+            m_daemon->kill();
+            m_daemon->waitForFinished(2000);
+        }
+        m_daemon.reset();
+        // The name leaves the bus a moment after the process.
+        QDeadlineTimer deadline(3000);
+        while (!deadline.hasExpired()
+            && QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QString::fromLatin1(serviceName)))
+            QThread::msleep(20);
+    }
+
+    QString home() const { return m_home.path(); }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<QProcess> m_daemon;
+};
