@@ -94,8 +94,10 @@ std::optional<QByteArray> canonicalText(const TimeBlockSuggestionPayload& payloa
             return std::nullopt;
         evidence.push_back(std::move(*canonical));
     }
-    std::stable_sort(evidence.begin(), evidence.end(),
-        [](const CanonicalEvidence& a, const CanonicalEvidence& b) { return textsLess(a.sortKey, b.sortKey); });
+    std::stable_sort(
+        evidence.begin(), evidence.end(), [](const CanonicalEvidence& a, const CanonicalEvidence& b) {
+            return textsLess(a.sortKey, b.sortKey);
+        });
 
     std::vector<Payload::OutboundPrivacyRule> rules = payload.outboundPrivacyRules;
     std::stable_sort(rules.begin(), rules.end(), [](const auto& a, const auto& b) {
@@ -143,7 +145,8 @@ std::optional<QByteArray> canonicalText(const TimeBlockSuggestionPayload& payloa
 QString make(const TimeBlockSuggestionPayload& payload)
 {
     // A payload without a canonical form hashes as empty input.
-    return QStringLiteral("sha256:") + CanonicalJSON::sha256Hex(canonicalText(payload).value_or(QByteArray()));
+    return QStringLiteral("sha256:")
+        + CanonicalJSON::sha256Hex(canonicalText(payload).value_or(QByteArray()));
 }
 
 } // namespace TimeBlockSuggestionPayloadHash

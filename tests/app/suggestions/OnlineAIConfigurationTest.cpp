@@ -45,9 +45,12 @@ TEST_F(OnlineAIConfigurationTest, EndpointTextsGainTheSuggestionPathOnce)
         bool hasToken;
         std::optional<QString> expected;
     } cases[] = {
-        { QStringLiteral("https://dev.example/"), false, QStringLiteral("https://dev.example/v1/time-block-suggestions") },
-        { QStringLiteral("https://dev.example//"), false, QStringLiteral("https://dev.example//v1/time-block-suggestions") },
-        { QStringLiteral("  \"'https://dev.example'\"  "), false, QStringLiteral("https://dev.example/v1/time-block-suggestions") },
+        { QStringLiteral("https://dev.example/"), false,
+            QStringLiteral("https://dev.example/v1/time-block-suggestions") },
+        { QStringLiteral("https://dev.example//"), false,
+            QStringLiteral("https://dev.example//v1/time-block-suggestions") },
+        { QStringLiteral("  \"'https://dev.example'\"  "), false,
+            QStringLiteral("https://dev.example/v1/time-block-suggestions") },
         { QStringLiteral("https://dev.example/v1/time-block-suggestions/"), false,
             QStringLiteral("https://dev.example/v1/time-block-suggestions") },
         { std::nullopt, true, QStringLiteral("http://127.0.0.1:8787/v1/time-block-suggestions") },
@@ -66,14 +69,17 @@ TEST_F(OnlineAIConfigurationTest, EndpointTextsGainTheSuggestionPathOnce)
 TEST_F(OnlineAIConfigurationTest, EnvironmentBeatsFileAndLiteralTokenBeatsTokenFile)
 {
     const QString tokenFile = write(QStringLiteral("token"), "from-file\n");
-    write(QStringLiteral(".pallamo-ai.env"), "PALLAMO_AI_ENDPOINT=http://file.example\nPALLAMO_AI_TOKEN=file-token\n");
+    write(QStringLiteral(".pallamo-ai.env"),
+        "PALLAMO_AI_ENDPOINT=http://file.example\nPALLAMO_AI_TOKEN=file-token\n");
 
-    auto configuration = localConfiguration(env({ { QStringLiteral("PALLAMO_AI_SUGGESTION_URL"), QStringLiteral(" ") },
-        { QStringLiteral("PALLAMO_AI_ENDPOINT"), QStringLiteral("http://env.example") },
-        { QStringLiteral("PALLAMO_AI_TOKEN"), QStringLiteral(" literal ") },
-        { QStringLiteral("PALLAMO_AI_TOKEN_FILE"), tokenFile } }));
+    auto configuration
+        = localConfiguration(env({ { QStringLiteral("PALLAMO_AI_SUGGESTION_URL"), QStringLiteral(" ") },
+            { QStringLiteral("PALLAMO_AI_ENDPOINT"), QStringLiteral("http://env.example") },
+            { QStringLiteral("PALLAMO_AI_TOKEN"), QStringLiteral(" literal ") },
+            { QStringLiteral("PALLAMO_AI_TOKEN_FILE"), tokenFile } }));
     ASSERT_TRUE(configuration);
-    EXPECT_EQ(configuration->endpointURL.toString(), QStringLiteral("http://env.example/v1/time-block-suggestions"));
+    EXPECT_EQ(configuration->endpointURL.toString(),
+        QStringLiteral("http://env.example/v1/time-block-suggestions"));
     EXPECT_EQ(configuration->bearerToken, QStringLiteral("literal"));
     EXPECT_EQ(configuration->timeout, 150);
     EXPECT_FALSE(configuration->founderDiagnosticsEnabled);
@@ -92,8 +98,8 @@ TEST_F(OnlineAIConfigurationTest, FileSyntaxKeepsOnlyKeyValuePairs)
     const auto values = parseEnv(QStringLiteral("# comment\r\n A = 'one' \r\n=novalue\nB=\nC=x=y # kept\n"
                                                 "export D=1\nA=\"two\"\nnoequals\u2028E=3"));
     const std::map<QString, QString> expected { { QStringLiteral("A"), QStringLiteral("two") },
-        { QStringLiteral("C"), QStringLiteral("x=y # kept") }, { QStringLiteral("export D"), QStringLiteral("1") },
-        { QStringLiteral("E"), QStringLiteral("3") } };
+        { QStringLiteral("C"), QStringLiteral("x=y # kept") },
+        { QStringLiteral("export D"), QStringLiteral("1") }, { QStringLiteral("E"), QStringLiteral("3") } };
     EXPECT_EQ(values, expected);
 }
 
@@ -112,7 +118,8 @@ TEST_F(OnlineAIConfigurationTest, FirstUsableFileIsUsedAloneInLocationOrder)
     } cases[] = {
         { {}, QStringLiteral("data.example") },
         { { { QStringLiteral("XDG_DATA_HOME"), xdg } }, QStringLiteral("xdg.example") },
-        { { { QStringLiteral("XDG_DATA_HOME"), QStringLiteral("relative") } }, QStringLiteral("data.example") },
+        { { { QStringLiteral("XDG_DATA_HOME"), QStringLiteral("relative") } },
+            QStringLiteral("data.example") },
         { { { QStringLiteral("PALLAMO_AI_CONFIG_FILE"), comments } }, QStringLiteral("data.example") },
         { { { QStringLiteral("PALLAMO_AI_CONFIG_FILE"), home.path() + QStringLiteral("/missing") } },
             QStringLiteral("data.example") },
@@ -141,11 +148,13 @@ TEST_F(OnlineAIConfigurationTest, SecretsCountOnlyFromFilesNoOneElseCanRead)
 
     // A blank token file falls through to the next source.
     write(QStringLiteral(".pallamo-ai.env"), "PALLAMO_AI_TOKEN_FILE=" + privateToken.toUtf8() + "\n");
-    EXPECT_EQ(localConfiguration(env({ { QStringLiteral("PALLAMO_AI_TOKEN_FILE"), blankToken } }))->bearerToken,
+    EXPECT_EQ(
+        localConfiguration(env({ { QStringLiteral("PALLAMO_AI_TOKEN_FILE"), blankToken } }))->bearerToken,
         QStringLiteral("secret"));
 
     // A readable configuration file still gives its endpoint, but not its literal token.
-    write(QStringLiteral(".pallamo-ai.env"), "PALLAMO_AI_ENDPOINT=http://dev.example\nPALLAMO_AI_TOKEN=leaked\n", shared);
+    write(QStringLiteral(".pallamo-ai.env"),
+        "PALLAMO_AI_ENDPOINT=http://dev.example\nPALLAMO_AI_TOKEN=leaked\n", shared);
     const auto configuration = localConfiguration(env());
     ASSERT_TRUE(configuration);
     EXPECT_EQ(configuration->endpointURL.host(), QStringLiteral("dev.example"));
@@ -165,7 +174,9 @@ TEST_F(OnlineAIConfigurationTest, OnlyTheBuiltInPublicEndpointMayCarryTheAccount
     EXPECT_EQ(fallback->configuration.bearerToken, std::nullopt);
     EXPECT_TRUE(mayCarryAccountToken(*fallback, host));
 
-    const auto local = resolve(env({ { QStringLiteral("PALLAMO_AI_ENDPOINT"), QStringLiteral("https://ai.pallamo.example") } }), host);
+    const auto local = resolve(
+        env({ { QStringLiteral("PALLAMO_AI_ENDPOINT"), QStringLiteral("https://ai.pallamo.example") } }),
+        host);
     ASSERT_TRUE(local);
     EXPECT_FALSE(local->builtInPublicEndpoint);
     EXPECT_FALSE(mayCarryAccountToken(*local, host));
@@ -173,9 +184,10 @@ TEST_F(OnlineAIConfigurationTest, OnlyTheBuiltInPublicEndpointMayCarryTheAccount
     EXPECT_FALSE(mayCarryAccountToken(*loopback, host));
 
     // An endpoint that does not parse puts the public endpoint in use, without the local token.
-    const auto unparsable = resolve(env({ { QStringLiteral("PALLAMO_AI_ENDPOINT"), QStringLiteral("http://[::1") },
-                                        { QStringLiteral("PALLAMO_AI_TOKEN"), QStringLiteral("t") } }),
-        host);
+    const auto unparsable
+        = resolve(env({ { QStringLiteral("PALLAMO_AI_ENDPOINT"), QStringLiteral("http://[::1") },
+                      { QStringLiteral("PALLAMO_AI_TOKEN"), QStringLiteral("t") } }),
+            host);
     ASSERT_TRUE(unparsable);
     EXPECT_TRUE(unparsable->builtInPublicEndpoint);
     EXPECT_EQ(unparsable->configuration.bearerToken, std::nullopt);
@@ -189,7 +201,8 @@ TEST(OnlineTimeBlockSuggestionError, CodesAndRetryableFailures)
     EXPECT_EQ(E::http(503).code(), QStringLiteral("online_ai_http_503"));
     EXPECT_EQ(E::withReason(E::Kind::invalidResponse, QStringLiteral("decode_failed")).code(),
         QStringLiteral("online_ai_invalid_response_decode_failed"));
-    EXPECT_EQ(E::of(E::Kind::insufficientEvidence).code(), QStringLiteral("online_ai_insufficient_specific_evidence"));
+    EXPECT_EQ(E::of(E::Kind::insufficientEvidence).code(),
+        QStringLiteral("online_ai_insufficient_specific_evidence"));
     for (const int status : { 408, 425, 429, 500, 503, 599 })
         EXPECT_TRUE(E::http(status).isRetryable()) << status;
     for (const int status : { 400, 401, 403, 404, 499, 600 })

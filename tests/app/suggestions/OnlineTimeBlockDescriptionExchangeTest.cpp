@@ -81,7 +81,8 @@ TEST(OnlineTimeBlockDescriptionRequest, PrivacyRulesWithholdMatchingEvidenceAndA
     };
     const auto sent = Request::sanitizedEvidence(items, rules);
     // noTitle and domainOnly leave url items in place (reduced to their host).
-    EXPECT_EQ(sentTitles(sent), (std::vector<QString> { QStringLiteral("url:bank.example"), QStringLiteral("app:Editor") }));
+    EXPECT_EQ(sentTitles(sent),
+        (std::vector<QString> { QStringLiteral("url:bank.example"), QStringLiteral("app:Editor") }));
     EXPECT_EQ(sent[0].urlDomain, QStringLiteral("bank.example"));
     EXPECT_EQ(sent[1].sourceApp, std::nullopt);
 
@@ -108,7 +109,8 @@ TEST(OnlineTimeBlockDescriptionRequest, DomainsAreLowercaseHostsOrNothing)
     for (const auto& c : cases)
         EXPECT_EQ(Request::sanitizedDomain(QString::fromUtf8(c.text)), c.host) << c.text;
     // A url item without a usable host disappears.
-    EXPECT_TRUE(Request::sanitizedEvidence({ line(EvidenceKind::url, QStringLiteral("http://")) }, {}).empty());
+    EXPECT_TRUE(
+        Request::sanitizedEvidence({ line(EvidenceKind::url, QStringLiteral("http://")) }, {}).empty());
 }
 
 TEST(OnlineTimeBlockDescriptionRequest, DurationsRoundPerFieldAndEncodingSortsKeys)
@@ -119,8 +121,9 @@ TEST(OnlineTimeBlockDescriptionRequest, DurationsRoundPerFieldAndEncodingSortsKe
     payload.localTitle = QStringLiteral("secret local title");
     payload.evidence = { line(EvidenceKind::app, QStringLiteral("Editor"), {}, 0.4),
         line(EvidenceKind::windowTitle, QStringLiteral("notes/todo"), QStringLiteral("Editor"), 2.5) };
-    payload.semanticContext.activities = { { QStringLiteral("Editor"), QStringLiteral("org.editor"), 0.4, {} },
-        { QStringLiteral("Shell"), {}, 2.5, {} } };
+    payload.semanticContext.activities
+        = { { QStringLiteral("Editor"), QStringLiteral("org.editor"), 0.4, {} },
+              { QStringLiteral("Shell"), {}, 2.5, {} } };
     payload.semanticContext.blockBelief.probabilities = { { TimeBlockLabel::breakTime, 0.25 } };
     const Request request = Request::make(payload, QStringLiteral("sha256:ab"),
         QUuid(QStringLiteral("{00000000-0000-0000-0000-0000000000AA}")), true, false,
@@ -131,15 +134,16 @@ TEST(OnlineTimeBlockDescriptionRequest, DurationsRoundPerFieldAndEncodingSortsKe
     EXPECT_EQ(request.labelBeliefs.activities[0].durationSeconds, 0);
     EXPECT_EQ(request.labelBeliefs.activities[1].durationSeconds, 3);
 
-    const QByteArray expected = R"({"block":{"blockId":"5B0E9C4E-1D2A-4C3B-8E7F-0A1B2C3D4E5F","durationSeconds":3,)"
-                                R"("state":"needsConfirmation"},"client":{"locale":"zh-Hans","timezone":"Asia\/Shanghai"},)"
-                                R"("evidence":[{"durationSeconds":1,"kind":"app","title":"Editor"},)"
-                                R"({"durationSeconds":3,"kind":"windowTitle","sourceApp":"Editor","title":"notes\/todo"}],)"
-                                R"("forceRegenerate":true,"includeFounderDiagnostics":false,"labelBeliefs":{"activities":[)"
-                                R"({"appName":"Editor","belief":{"probabilities":[],"unresolvedProbability":1},"durationSeconds":0},)"
-                                R"({"appName":"Shell","belief":{"probabilities":[],"unresolvedProbability":1},"durationSeconds":3}],)"
-                                R"("block":{"probabilities":[{"label":"breakTime","probability":0.25}],"unresolvedProbability":1}},)"
-                                R"("payloadHash":"sha256:ab","requestId":"00000000-0000-0000-0000-0000000000AA"})";
+    const QByteArray expected
+        = R"({"block":{"blockId":"5B0E9C4E-1D2A-4C3B-8E7F-0A1B2C3D4E5F","durationSeconds":3,)"
+          R"("state":"needsConfirmation"},"client":{"locale":"zh-Hans","timezone":"Asia\/Shanghai"},)"
+          R"("evidence":[{"durationSeconds":1,"kind":"app","title":"Editor"},)"
+          R"({"durationSeconds":3,"kind":"windowTitle","sourceApp":"Editor","title":"notes\/todo"}],)"
+          R"("forceRegenerate":true,"includeFounderDiagnostics":false,"labelBeliefs":{"activities":[)"
+          R"({"appName":"Editor","belief":{"probabilities":[],"unresolvedProbability":1},"durationSeconds":0},)"
+          R"({"appName":"Shell","belief":{"probabilities":[],"unresolvedProbability":1},"durationSeconds":3}],)"
+          R"("block":{"probabilities":[{"label":"breakTime","probability":0.25}],"unresolvedProbability":1}},)"
+          R"("payloadHash":"sha256:ab","requestId":"00000000-0000-0000-0000-0000000000AA"})";
     EXPECT_EQ(request.encoded().value_or(QByteArray()), expected);
 }
 
@@ -154,8 +158,9 @@ QByteArray answer(const std::function<void(QJsonObject&)>& edit = {})
         { QStringLiteral("expiresAt"), QStringLiteral("2025-03-05T09:31:00+08:00") },
         { QStringLiteral("source"), QStringLiteral("onlineAI") },
         { QStringLiteral("description"), QStringLiteral("  整理接口文档  ") },
-        { QStringLiteral("provenance"), QJsonObject { { QStringLiteral("routeVersion"), descriptionRouteVersion },
-                                            { QStringLiteral("modelVersion"), QStringLiteral("m1") } } },
+        { QStringLiteral("provenance"),
+            QJsonObject { { QStringLiteral("routeVersion"), descriptionRouteVersion },
+                { QStringLiteral("modelVersion"), QStringLiteral("m1") } } },
         { QStringLiteral("extra"), 1 },
     };
     if (edit)
@@ -200,9 +205,13 @@ TEST(OnlineTimeBlockDescriptionResponse, ChecksRunInOrder)
         std::function<void(QJsonObject&)> edit;
         const char* reason; // nullptr: no suggestion and no failure
     } cases[] = {
-        { [](QJsonObject& o) { o[QStringLiteral("source")] = QStringLiteral("localRule"); o[QStringLiteral("payloadHash")] = QStringLiteral("x"); },
+        { [](QJsonObject& o) {
+             o[QStringLiteral("source")] = QStringLiteral("localRule");
+             o[QStringLiteral("payloadHash")] = QStringLiteral("x");
+         },
             "invalid_source" },
-        { [](QJsonObject& o) { o[QStringLiteral("payloadHash")] = QStringLiteral("sha256:other"); }, "payload_hash_mismatch" },
+        { [](QJsonObject& o) { o[QStringLiteral("payloadHash")] = QStringLiteral("sha256:other"); },
+            "payload_hash_mismatch" },
         { [](QJsonObject& o) { o[QStringLiteral("provenance")] = QJsonObject(); }, "invalid_route" },
         { [](QJsonObject& o) { o[QStringLiteral("description")] = QStringLiteral(" \n"); }, nullptr },
         { [](QJsonObject& o) { o.remove(QStringLiteral("description")); }, nullptr },
@@ -212,7 +221,8 @@ TEST(OnlineTimeBlockDescriptionResponse, ChecksRunInOrder)
         ASSERT_TRUE(response);
         const auto mapped = response->suggestion(answeredPayload(), QStringLiteral("sha256:h"), requestId);
         if (c.reason)
-            EXPECT_EQ(std::get<Error>(mapped), Error::withReason(Error::Kind::invalidResponse, QLatin1String(c.reason)));
+            EXPECT_EQ(std::get<Error>(mapped),
+                Error::withReason(Error::Kind::invalidResponse, QLatin1String(c.reason)));
         else
             EXPECT_EQ(std::get<std::optional<TimeBlockSuggestion>>(mapped), std::nullopt);
     }
@@ -220,25 +230,34 @@ TEST(OnlineTimeBlockDescriptionResponse, ChecksRunInOrder)
 
 TEST(OnlineTimeBlockDescriptionResponse, UnreadableAnswersDoNotDecode)
 {
-    for (const char* key : { "createdAt", "expiresAt", "descriptionId", "payloadHash", "source", "provenance" })
+    for (const char* key :
+        { "createdAt", "expiresAt", "descriptionId", "payloadHash", "source", "provenance" })
         EXPECT_FALSE(Response::decode(answer([&](QJsonObject& o) { o.remove(QLatin1String(key)); }))) << key;
     EXPECT_FALSE(Response::decode("not json"));
     EXPECT_FALSE(Response::decode("[]"));
-    EXPECT_FALSE(Response::decode(answer([](QJsonObject& o) { o[QStringLiteral("createdAt")] = QStringLiteral("2025-03-04 01:31"); })));
-    EXPECT_FALSE(Response::decode(answer([](QJsonObject& o) { o[QStringLiteral("createdAt")] = QStringLiteral("2025-03-04T01:31:00"); })));
+    EXPECT_FALSE(Response::decode(
+        answer([](QJsonObject& o) { o[QStringLiteral("createdAt")] = QStringLiteral("2025-03-04 01:31"); })));
+    EXPECT_FALSE(Response::decode(answer(
+        [](QJsonObject& o) { o[QStringLiteral("createdAt")] = QStringLiteral("2025-03-04T01:31:00"); })));
     EXPECT_FALSE(Response::decode(answer([](QJsonObject& o) { o[QStringLiteral("description")] = 5; })));
-    EXPECT_TRUE(Response::decode(answer([](QJsonObject& o) { o[QStringLiteral("createdAt")] = QStringLiteral("2025-03-04T01:31:00.250Z"); })));
+    EXPECT_TRUE(Response::decode(answer([](QJsonObject& o) {
+        o[QStringLiteral("createdAt")] = QStringLiteral("2025-03-04T01:31:00.250Z");
+    })));
 }
 
 TEST(OnlineTimeBlockDescriptionResponse, NonUuidDescriptionIdGivesAStableIdentifier)
 {
-    const auto response = Response::decode(answer([](QJsonObject& o) { o[QStringLiteral("descriptionId")] = QStringLiteral("desc-1"); }));
+    const auto response = Response::decode(
+        answer([](QJsonObject& o) { o[QStringLiteral("descriptionId")] = QStringLiteral("desc-1"); }));
     ASSERT_TRUE(response);
-    const auto first = std::get<std::optional<TimeBlockSuggestion>>(response->suggestion(answeredPayload(), QStringLiteral("sha256:h"), requestId));
-    const auto second = std::get<std::optional<TimeBlockSuggestion>>(response->suggestion(answeredPayload(), QStringLiteral("sha256:h"), requestId));
+    const auto first = std::get<std::optional<TimeBlockSuggestion>>(
+        response->suggestion(answeredPayload(), QStringLiteral("sha256:h"), requestId));
+    const auto second = std::get<std::optional<TimeBlockSuggestion>>(
+        response->suggestion(answeredPayload(), QStringLiteral("sha256:h"), requestId));
     EXPECT_EQ(first->id, second->id);
-    EXPECT_EQ(first->id, StableID::uuid(QStringLiteral("online-time-block-description-v2"),
-                             { QStringLiteral("sha256:h"), QStringLiteral("11111111-2222-3333-4444-555555555555") }));
+    EXPECT_EQ(first->id,
+        StableID::uuid(QStringLiteral("online-time-block-description-v2"),
+            { QStringLiteral("sha256:h"), QStringLiteral("11111111-2222-3333-4444-555555555555") }));
 }
 
 } // namespace

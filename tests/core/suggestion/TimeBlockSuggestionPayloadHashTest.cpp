@@ -49,7 +49,8 @@ const QString emptyInputHash
 
 TEST(TimeBlockSuggestionPayloadHash, WorkedExampleGivesItsCanonicalTextAndHash)
 {
-    const QByteArray expected = R"({"availableLabels":["admin","coding","communication","design","entertainment","marketing","meeting","personal","planning","research","writing"],"availableThemeNames":["Reading","Writing"],"blockId":"5B0E9C4E-1D2A-4C3B-8E7F-0A1B2C3D4E5F","durationSeconds":1800,"endAt":"2025-03-04T01:30:00Z","evidence":[{"appBundleId":"com.apple.dt.Xcode","durationSeconds":1500,"kind":"app","title":"Xcode"}],"localLabel":"coding","localTitle":"Xcode","outboundPrivacyRules":[{"action":"doNotRecord","target":"1Password"}],"semanticContext":{"activities":[],"blockBelief":{"duration":0,"probabilities":[],"sources":[],"specificities":[],"unresolvedProbability":1}},"startAt":"2025-03-04T01:00:00Z","state":"needsConfirmation"})";
+    const QByteArray expected
+        = R"({"availableLabels":["admin","coding","communication","design","entertainment","marketing","meeting","personal","planning","research","writing"],"availableThemeNames":["Reading","Writing"],"blockId":"5B0E9C4E-1D2A-4C3B-8E7F-0A1B2C3D4E5F","durationSeconds":1800,"endAt":"2025-03-04T01:30:00Z","evidence":[{"appBundleId":"com.apple.dt.Xcode","durationSeconds":1500,"kind":"app","title":"Xcode"}],"localLabel":"coding","localTitle":"Xcode","outboundPrivacyRules":[{"action":"doNotRecord","target":"1Password"}],"semanticContext":{"activities":[],"blockBelief":{"duration":0,"probabilities":[],"sources":[],"specificities":[],"unresolvedProbability":1}},"startAt":"2025-03-04T01:00:00Z","state":"needsConfirmation"})";
     ASSERT_EQ(expected.size(), 710);
     EXPECT_EQ(TimeBlockSuggestionPayloadHash::canonicalText(example()).value_or(QByteArray()), expected);
     EXPECT_EQ(TimeBlockSuggestionPayloadHash::make(example()),
@@ -114,7 +115,8 @@ TEST(TimeBlockSuggestionPayloadHash, OrderFreeListsDoNotChangeTheHash)
     Payload subSecond = example();
     subSecond.startAt = utc(1, 0, 0, 300);
     Payload blankedTheme = example();
-    blankedTheme.availableThemeNames = { QStringLiteral(" Writing "), QStringLiteral("Reading\n"), QStringLiteral("  ") };
+    blankedTheme.availableThemeNames
+        = { QStringLiteral(" Writing "), QStringLiteral("Reading\n"), QStringLiteral("  ") };
     for (const Payload& p : { unselectable, subSecond, blankedTheme })
         EXPECT_EQ(TimeBlockSuggestionPayloadHash::make(p), base);
 }
@@ -127,12 +129,14 @@ TEST(TimeBlockSuggestionPayloadHash, ChangesThatMatterChangeTheHash)
     changed[1].localThemeName = QStringLiteral(" Writing");
     changed[2].state = TimeBlockState::confirmed;
     changed[3].outboundPrivacyRules[0].action = Rule::Action::noTitle;
-    changed[4].semanticContext.activities = { { QStringLiteral("A"), {}, 1, {} }, { QStringLiteral("B"), {}, 1, {} } };
+    changed[4].semanticContext.activities
+        = { { QStringLiteral("A"), {}, 1, {} }, { QStringLiteral("B"), {}, 1, {} } };
     changed[5] = changed[4];
     std::swap(changed[5].semanticContext.activities[0], changed[5].semanticContext.activities[1]);
     for (std::size_t i = 0; i < changed.size(); ++i)
         EXPECT_NE(TimeBlockSuggestionPayloadHash::make(changed[i]), base) << i;
-    EXPECT_NE(TimeBlockSuggestionPayloadHash::make(changed[4]), TimeBlockSuggestionPayloadHash::make(changed[5]));
+    EXPECT_NE(
+        TimeBlockSuggestionPayloadHash::make(changed[4]), TimeBlockSuggestionPayloadHash::make(changed[5]));
 }
 
 TEST(TimeBlockSuggestionPayloadHash, RulesSortByLowercasedTargetThenActionInCodePointOrder)

@@ -38,7 +38,7 @@ struct FileState {
 
 FileState stateOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     const bool owned = info.st_uid == ::geteuid();
@@ -91,7 +91,8 @@ std::optional<QString> firstNonEmpty(std::initializer_list<std::optional<QString
 std::map<QString, QString> parseEnv(const QString& text)
 {
     std::map<QString, QString> values;
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
     for (const QString& rawLine : text.split(lineBreaks)) {
         const QString line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -178,9 +179,9 @@ std::optional<QUrl> endpointURL(const std::optional<QString>& candidate, bool ha
 std::optional<OnlineClientConfiguration> localConfiguration(const Environment& environment)
 {
     const FileValues file = configurationFileValues(environment);
-    const auto endpoint = firstNonEmpty({ lookup(environment, "PALLAMO_AI_SUGGESTION_URL"),
-        lookup(environment, "PALLAMO_AI_ENDPOINT"), lookup(file.values, "PALLAMO_AI_SUGGESTION_URL"),
-        lookup(file.values, "PALLAMO_AI_ENDPOINT") });
+    const auto endpoint = firstNonEmpty(
+        { lookup(environment, "PALLAMO_AI_SUGGESTION_URL"), lookup(environment, "PALLAMO_AI_ENDPOINT"),
+            lookup(file.values, "PALLAMO_AI_SUGGESTION_URL"), lookup(file.values, "PALLAMO_AI_ENDPOINT") });
     // A literal token in a file others can read is no secret any more: it does not count.
     const auto token = firstNonEmpty({ lookup(environment, "PALLAMO_AI_TOKEN"),
         tokenFromFile(lookup(environment, "PALLAMO_AI_TOKEN_FILE"), environment),
@@ -192,10 +193,7 @@ std::optional<OnlineClientConfiguration> localConfiguration(const Environment& e
     return OnlineClientConfiguration { *url, token, descriptionTimeout, false };
 }
 
-QString builtInPublicHost()
-{
-    return QString::fromUtf8(PALLAMO_PUBLIC_AI_HOST).trimmed();
-}
+QString builtInPublicHost() { return QString::fromUtf8(PALLAMO_PUBLIC_AI_HOST).trimmed(); }
 
 std::optional<QUrl> publicEndpointURL(const QString& host)
 {

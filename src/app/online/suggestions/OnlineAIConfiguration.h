@@ -89,5 +89,6 @@ struct OnlineTimeBlockSuggestionError {
     // HTTP 408, 425, 429, 500 to 599 and transport failures.
     bool isRetryable() const;
 
-    friend bool operator==(const OnlineTimeBlockSuggestionError&, const OnlineTimeBlockSuggestionError&) = default;
+    friend bool operator==(const OnlineTimeBlockSuggestionError&, const OnlineTimeBlockSuggestionError&)
+        = default;
 };

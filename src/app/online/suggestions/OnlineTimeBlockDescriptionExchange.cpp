@@ -20,10 +20,7 @@ using Payload = TimeBlockSuggestionPayload;
 using Rule = Payload::OutboundPrivacyRule;
 using Request = OnlineTimeBlockDescriptionRequest;
 
-QString normalized(const QString& text)
-{
-    return text.trimmed().toLower();
-}
+QString normalized(const QString& text) { return text.trimmed().toLower(); }
 
 bool ruleMatches(const Rule& rule, const std::vector<QString>& texts)
 {
@@ -52,7 +49,8 @@ QJsonObject beliefJson(const Request::Belief& belief)
 {
     QJsonArray probabilities;
     for (const auto& p : belief.probabilities)
-        probabilities.append(QJsonObject { { QStringLiteral("label"), p.label }, { QStringLiteral("probability"), p.probability } });
+        probabilities.append(QJsonObject {
+            { QStringLiteral("label"), p.label }, { QStringLiteral("probability"), p.probability } });
     return { { QStringLiteral("probabilities"), probabilities },
         { QStringLiteral("unresolvedProbability"), belief.unresolvedProbability } };
 }
@@ -60,8 +58,8 @@ QJsonObject beliefJson(const Request::Belief& belief)
 // RFC 3339 with a zone designator; a fraction of a second is accepted too.
 std::optional<QDateTime> internetDate(const QJsonValue& value)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
     if (!value.isString() || !form.match(value.toString()).hasMatch())
         return std::nullopt;
     QDateTime moment = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
@@ -130,8 +128,8 @@ std::optional<QString> Request::sanitizedDomain(const QString& text)
     return url.host().toLower();
 }
 
-std::vector<Request::Evidence> Request::sanitizedEvidence(const std::vector<Payload::EvidenceSummary>& items,
-    const std::vector<Rule>& rules)
+std::vector<Request::Evidence> Request::sanitizedEvidence(
+    const std::vector<Payload::EvidenceSummary>& items, const std::vector<Rule>& rules)
 {
     std::vector<Evidence> out;
     for (const auto& item : items) {
@@ -147,8 +145,9 @@ std::vector<Request::Evidence> Request::sanitizedEvidence(const std::vector<Payl
             continue;
         }
         const std::optional<QString> sourceApp = item.kind == EvidenceKind::app ? std::nullopt : item.detail;
-        const std::optional<QString> domain
-            = item.kind == EvidenceKind::url ? sanitizedDomain(item.urlDomain.value_or(item.title)) : std::nullopt;
+        const std::optional<QString> domain = item.kind == EvidenceKind::url
+            ? sanitizedDomain(item.urlDomain.value_or(item.title))
+            : std::nullopt;
         std::vector<QString> texts { item.title };
         if (sourceApp)
             texts.push_back(*sourceApp);
@@ -160,8 +159,9 @@ std::vector<Request::Evidence> Request::sanitizedEvidence(const std::vector<Payl
                 continue;
             if (rule.action == Rule::Action::doNotRecord)
                 withheld = true;
-            const bool titled = item.kind == EvidenceKind::windowTitle || item.kind == EvidenceKind::browserTitle
-                || item.kind == EvidenceKind::visualIdentity || item.kind == EvidenceKind::visualTopic;
+            const bool titled = item.kind == EvidenceKind::windowTitle
+                || item.kind == EvidenceKind::browserTitle || item.kind == EvidenceKind::visualIdentity
+                || item.kind == EvidenceKind::visualTopic;
             if (titled && (rule.action == Rule::Action::noTitle || rule.action == Rule::Action::domainOnly))
                 withheld = true;
         }
@@ -181,7 +181,8 @@ std::vector<Request::Evidence> Request::sanitizedEvidence(const std::vector<Payl
     return out;
 }
 
-Request::LabelBeliefs Request::sanitizedBeliefs(const TimeBlockSemanticContext& context, const std::vector<Rule>& rules)
+Request::LabelBeliefs Request::sanitizedBeliefs(
+    const TimeBlockSemanticContext& context, const std::vector<Rule>& rules)
 {
     LabelBeliefs out { converted(context.blockBelief), {} };
     for (const auto& activity : context.activities) {
@@ -189,13 +190,14 @@ Request::LabelBeliefs Request::sanitizedBeliefs(const TimeBlockSemanticContext& 
             return rule.action == Rule::Action::doNotRecord && ruleMatches(rule, { activity.appName });
         });
         if (!withheld)
-            out.activities.push_back({ activity.appName, seconds(activity.duration, 0), converted(activity.belief) });
+            out.activities.push_back(
+                { activity.appName, seconds(activity.duration, 0), converted(activity.belief) });
     }
     return out;
 }
 
-Request Request::make(const Payload& payload, const QString& payloadHash, const QUuid& requestId, bool forceRegenerate,
-    bool includeFounderDiagnostics, Client client)
+Request Request::make(const Payload& payload, const QString& payloadHash, const QUuid& requestId,
+    bool forceRegenerate, bool includeFounderDiagnostics, Client client)
 {
     Request request;
     request.requestId = Json::uuidText(requestId);
@@ -203,7 +205,8 @@ Request Request::make(const Payload& payload, const QString& payloadHash, const 
     request.forceRegenerate = forceRegenerate;
     request.includeFounderDiagnostics = includeFounderDiagnostics;
     request.client = std::move(client);
-    request.block = { Json::uuidText(payload.blockId), seconds(payload.duration, 1), Json::enumName(payload.state) };
+    request.block
+        = { Json::uuidText(payload.blockId), seconds(payload.duration, 1), Json::enumName(payload.state) };
     request.evidence = sanitizedEvidence(payload.evidence, payload.outboundPrivacyRules);
     request.labelBeliefs = sanitizedBeliefs(payload.semanticContext, payload.outboundPrivacyRules);
     return request;
@@ -227,28 +230,31 @@ QJsonObject Request::toJson() const
     QJsonArray activities;
     for (const auto& a : labelBeliefs.activities)
         activities.append(QJsonObject { { QStringLiteral("appName"), a.appName },
-            { QStringLiteral("durationSeconds"), qint64(a.durationSeconds) }, { QStringLiteral("belief"), beliefJson(a.belief) } });
+            { QStringLiteral("durationSeconds"), qint64(a.durationSeconds) },
+            { QStringLiteral("belief"), beliefJson(a.belief) } });
     return {
         { QStringLiteral("requestId"), requestId },
         { QStringLiteral("payloadHash"), payloadHash },
         { QStringLiteral("forceRegenerate"), forceRegenerate },
         { QStringLiteral("includeFounderDiagnostics"), includeFounderDiagnostics },
-        { QStringLiteral("client"), QJsonObject { { QStringLiteral("locale"), client.locale }, { QStringLiteral("timezone"), client.timezone } } },
-        { QStringLiteral("block"), QJsonObject { { QStringLiteral("blockId"), block.blockId },
-                                      { QStringLiteral("durationSeconds"), qint64(block.durationSeconds) },
-                                      { QStringLiteral("state"), block.state } } },
+        { QStringLiteral("client"),
+            QJsonObject { { QStringLiteral("locale"), client.locale },
+                { QStringLiteral("timezone"), client.timezone } } },
+        { QStringLiteral("block"),
+            QJsonObject { { QStringLiteral("blockId"), block.blockId },
+                { QStringLiteral("durationSeconds"), qint64(block.durationSeconds) },
+                { QStringLiteral("state"), block.state } } },
         { QStringLiteral("evidence"), evidenceArray },
-        { QStringLiteral("labelBeliefs"), QJsonObject { { QStringLiteral("block"), beliefJson(labelBeliefs.block) },
-                                              { QStringLiteral("activities"), activities } } },
+        { QStringLiteral("labelBeliefs"),
+            QJsonObject { { QStringLiteral("block"), beliefJson(labelBeliefs.block) },
+                { QStringLiteral("activities"), activities } } },
     };
 }
 
-std::optional<QByteArray> Request::encoded() const
-{
-    return CanonicalJSON::encode(toJson());
-}
+std::optional<QByteArray> Request::encoded() const { return CanonicalJSON::encode(toJson()); }
 
-std::optional<OnlineTimeBlockDescriptionResponse> OnlineTimeBlockDescriptionResponse::decode(const QByteArray& body)
+std::optional<OnlineTimeBlockDescriptionResponse> OnlineTimeBlockDescriptionResponse::decode(
+    const QByteArray& body)
 {
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -256,8 +262,10 @@ std::optional<OnlineTimeBlockDescriptionResponse> OnlineTimeBlockDescriptionResp
         return std::nullopt;
     const QJsonObject root = document.object();
     OnlineTimeBlockDescriptionResponse response;
-    if (!requiredString(root, "descriptionId", response.descriptionId) || !optionalString(root, "requestId", response.requestId)
-        || !requiredString(root, "payloadHash", response.payloadHash) || !requiredString(root, "source", response.source)
+    if (!requiredString(root, "descriptionId", response.descriptionId)
+        || !optionalString(root, "requestId", response.requestId)
+        || !requiredString(root, "payloadHash", response.payloadHash)
+        || !requiredString(root, "source", response.source)
         || !optionalString(root, "description", response.description))
         return std::nullopt;
     const auto createdAt = internetDate(root.value(QLatin1String("createdAt")));
@@ -289,7 +297,8 @@ std::optional<OnlineTimeBlockDescriptionResponse> OnlineTimeBlockDescriptionResp
                 Attempt attempt;
                 const QJsonValue latency = a.value(QLatin1String("latencyMs"));
                 if (!value.isObject() || !requiredString(a, "provider", attempt.provider)
-                    || !requiredString(a, "model", attempt.model) || !requiredString(a, "outcome", attempt.outcome)
+                    || !requiredString(a, "model", attempt.model)
+                    || !requiredString(a, "outcome", attempt.outcome)
                     || !optionalString(a, "rawResponse", attempt.rawResponse) || !latency.isDouble()
                     || latency.toDouble() != std::floor(latency.toDouble()))
                     return std::nullopt;
@@ -306,8 +315,8 @@ std::optional<OnlineTimeBlockDescriptionResponse> OnlineTimeBlockDescriptionResp
     return response;
 }
 
-OnlineTimeBlockDescriptionResponse::Mapped OnlineTimeBlockDescriptionResponse::suggestion(const Payload& payload,
-    const QString& sentHash, const QUuid& requestIdentifier) const
+OnlineTimeBlockDescriptionResponse::Mapped OnlineTimeBlockDescriptionResponse::suggestion(
+    const Payload& payload, const QString& sentHash, const QUuid& requestIdentifier) const
 {
     using Error = OnlineTimeBlockSuggestionError;
     if (source != QLatin1String("onlineAI"))
@@ -323,7 +332,8 @@ OnlineTimeBlockDescriptionResponse::Mapped OnlineTimeBlockDescriptionResponse::s
     const QString requestText = Json::uuidText(requestIdentifier);
     TimeBlockSuggestion s;
     s.id = Json::parseUuidText(descriptionId)
-               .value_or(StableID::uuid(QStringLiteral("online-time-block-description-v2"), { sentHash, requestText }));
+               .value_or(StableID::uuid(
+                   QStringLiteral("online-time-block-description-v2"), { sentHash, requestText }));
     s.createdAt = createdAt;
     s.expiresAt = expiresAt;
     s.status = TimeBlockSuggestionStatus::pending;

@@ -70,15 +70,18 @@ struct OnlineTimeBlockDescriptionRequest {
     std::vector<Evidence> evidence;
     LabelBeliefs labelBeliefs;
 
-    friend bool operator==(const OnlineTimeBlockDescriptionRequest&, const OnlineTimeBlockDescriptionRequest&) = default;
+    friend bool operator==(const OnlineTimeBlockDescriptionRequest&, const OnlineTimeBlockDescriptionRequest&)
+        = default;
 
-    static OnlineTimeBlockDescriptionRequest make(const TimeBlockSuggestionPayload& payload, const QString& payloadHash,
-        const QUuid& requestId, bool forceRegenerate, bool includeFounderDiagnostics, Client client);
+    static OnlineTimeBlockDescriptionRequest make(const TimeBlockSuggestionPayload& payload,
+        const QString& payloadHash, const QUuid& requestId, bool forceRegenerate,
+        bool includeFounderDiagnostics, Client client);
     // The user's language and zone, from the ordered preferred languages and the zone id.
     static Client clientContext(const QStringList& preferredLanguages, const QByteArray& timeZoneId);
     static Client systemClientContext();
 
-    static std::vector<Evidence> sanitizedEvidence(const std::vector<TimeBlockSuggestionPayload::EvidenceSummary>& items,
+    static std::vector<Evidence> sanitizedEvidence(
+        const std::vector<TimeBlockSuggestionPayload::EvidenceSummary>& items,
         const std::vector<TimeBlockSuggestionPayload::OutboundPrivacyRule>& rules);
     static LabelBeliefs sanitizedBeliefs(const TimeBlockSemanticContext& context,
         const std::vector<TimeBlockSuggestionPayload::OutboundPrivacyRule>& rules);
@@ -124,12 +127,14 @@ struct OnlineTimeBlockDescriptionResponse {
     Provenance provenance;
     std::optional<FounderDiagnostics> founderDiagnostics;
 
-    friend bool operator==(const OnlineTimeBlockDescriptionResponse&, const OnlineTimeBlockDescriptionResponse&) = default;
+    friend bool operator==(
+        const OnlineTimeBlockDescriptionResponse&, const OnlineTimeBlockDescriptionResponse&)
+        = default;
 
     static std::optional<OnlineTimeBlockDescriptionResponse> decode(const QByteArray& body);
 
     // The checks in order (source, hash, route); none without a usable description.
     using Mapped = std::variant<std::optional<TimeBlockSuggestion>, OnlineTimeBlockSuggestionError>;
-    Mapped suggestion(const TimeBlockSuggestionPayload& payload, const QString& payloadHash,
-        const QUuid& requestId) const;
+    Mapped suggestion(
+        const TimeBlockSuggestionPayload& payload, const QString& payloadHash, const QUuid& requestId) const;
 };
