@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace OnlineAIConfiguration;
@@ -162,6 +164,22 @@ TEST_F(OnlineAIConfigurationTest, SecretsCountOnlyFromFilesNoOneElseCanRead)
     // Only a token in it: no token, so no loopback endpoint either.
     write(QStringLiteral(".pallamo-ai.env"), "PALLAMO_AI_TOKEN=leaked\n", shared);
     EXPECT_EQ(localConfiguration(env()), std::nullopt);
+}
+
+TEST_F(OnlineAIConfigurationTest, AnotherUsersConfigurationFileIsSkipped)
+{
+    const QString foreign = write(QStringLiteral("foreign.env"), "PALLAMO_AI_ENDPOINT=http://theirs.example\n");
+    write(QStringLiteral(".pallamo-ai.env"), "PALLAMO_AI_ENDPOINT=http://mine.example\n");
+    const QString foreignToken = write(QStringLiteral("foreign-token"), "theirs");
+    // Handing a file to another user needs root; elsewhere this case cannot be set up.
+    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0
+        || ::chown(QFile::encodeName(foreignToken).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give a file to another user here";
+    const auto configuration = localConfiguration(env({ { QStringLiteral("PALLAMO_AI_CONFIG_FILE"), foreign },
+        { QStringLiteral("PALLAMO_AI_TOKEN_FILE"), foreignToken } }));
+    ASSERT_TRUE(configuration);
+    EXPECT_EQ(configuration->endpointURL.host(), QStringLiteral("mine.example"));
+    EXPECT_EQ(configuration->bearerToken, std::nullopt);
 }
 
 TEST_F(OnlineAIConfigurationTest, OnlyTheBuiltInPublicEndpointMayCarryTheAccountToken)

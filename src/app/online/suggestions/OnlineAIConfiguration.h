@@ -5,8 +5,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <initializer_list>
 #include <map>
 #include <optional>
+#include <vector>
 
 // Where every online AI client sends its requests and with which static token: read from the
 // given environment and the first usable configuration file of key=value lines, else the
