@@ -168,7 +168,8 @@ TEST_F(OnlineAIConfigurationTest, SecretsCountOnlyFromFilesNoOneElseCanRead)
 
 TEST_F(OnlineAIConfigurationTest, AnotherUsersConfigurationFileIsSkipped)
 {
-    const QString foreign = write(QStringLiteral("foreign.env"), "PALLAMO_AI_ENDPOINT=http://theirs.example\n");
+    const QString foreign
+        = write(QStringLiteral("foreign.env"), "PALLAMO_AI_ENDPOINT=http://theirs.example\n");
     write(QStringLiteral(".pallamo-ai.env"), "PALLAMO_AI_ENDPOINT=http://mine.example\n");
     const QString foreignToken = write(QStringLiteral("foreign-token"), "theirs");
     // Handing a file to another user needs root; elsewhere this case cannot be set up.

@@ -240,6 +240,26 @@ TEST_F(OnlineTimeBlockDescriptionClientTest, CancellingDuringAWaitEndsWithCancel
     EXPECT_EQ(server.requestsTo(path).size(), 1u);
 }
 
+TEST_F(OnlineTimeBlockDescriptionClientTest, CancellingARequestInFlightEndsWithCancellationOnce)
+{
+    LoopbackHttpServer::Answer silent;
+    silent.never = true;
+    server.setAnswer("POST", path, silent);
+    int answers = 0;
+    std::optional<Client::Result> result;
+    call = client().suggestion(payload(), hash, requestId, false, [&](Client::Result r) {
+        ++answers;
+        result = std::move(r);
+    });
+    ASSERT_TRUE(server.waitForRequests(1));
+    call->cancel();
+    call->cancel();
+    QTest::qWait(50);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(failure(result), Error::of(Error::Kind::cancelled));
+    EXPECT_TRUE(waits.empty());
+}
+
 TEST_F(OnlineTimeBlockDescriptionClientTest, WithheldTitlesAndFullAddressesNeverReachTheService)
 {
     server.setAnswer("POST", path, LoopbackHttpServer::Answer::json(200, validBody()));
