@@ -90,7 +90,8 @@ protected:
             return [timer] { timer->deleteLater(); };
         };
         return Client(configuration, &network, std::move(policy), tokens, sleep,
-            { QStringLiteral("zh-Hans"), QStringLiteral("Asia/Shanghai") });
+            OnlineTimeBlockDescriptionRequest::Client {
+                QStringLiteral("zh-Hans"), QStringLiteral("Asia/Shanghai") });
     }
 
     std::optional<Client::Result> run(const Client& c, const Payload& p = payload())
@@ -269,6 +270,8 @@ TEST_F(OnlineTimeBlockDescriptionClientTest, WithheldTitlesAndFullAddressesNever
     for (const char* secret : { "Salary", "salaries", "employee", "/hr", "Docs" })
         EXPECT_FALSE(sent.contains(secret)) << secret;
     EXPECT_TRUE(sent.contains("\"urlDomain\":\"intranet.example\""));
+    EXPECT_TRUE(sent.contains(R"("client":{"locale":"zh-Hans","timezone":"Asia\/Shanghai"})"));
+    EXPECT_TRUE(sent.contains(R"("includeFounderDiagnostics":false)"));
     // The suggestion's own summary is local and keeps the block's lines.
     EXPECT_EQ(std::get<TimeBlockSuggestion>(*result).evidenceSummary.size(), 3u);
 }

@@ -155,7 +155,7 @@ struct OnlineTimeBlockDescriptionClient::Exchange final : OnlineTimeBlockDescrip
 OnlineTimeBlockDescriptionClient::OnlineTimeBlockDescriptionClient(OnlineClientConfiguration configuration,
     QNetworkAccessManager* network, OnlineTimeBlockSuggestionRetryPolicy retryPolicy,
     AccountAccessTokenProviding* accountTokenProvider, Sleep sleep,
-    OnlineTimeBlockDescriptionRequest::Client client)
+    std::optional<OnlineTimeBlockDescriptionRequest::Client> client)
     : m_configuration(std::move(configuration))
     , m_network(network)
     , m_retryPolicy(std::move(retryPolicy))
@@ -217,7 +217,8 @@ std::shared_ptr<OnlineTimeBlockDescriptionClient::Call> OnlineTimeBlockDescripti
     exchange->done = std::move(done);
 
     const auto wireRequest = OnlineTimeBlockDescriptionRequest::make(payload, payloadHash, requestId,
-        forceRegenerate, m_configuration.founderDiagnosticsEnabled, m_client);
+        forceRegenerate, m_configuration.founderDiagnosticsEnabled,
+        m_client.value_or(OnlineTimeBlockDescriptionRequest::systemClientContext()));
     const auto endpoint = descriptionEndpoint(m_configuration);
     if (!endpoint) {
         exchange->finish(Error::of(Error::Kind::invalidEndpoint));

@@ -43,8 +43,8 @@ public:
     OnlineTimeBlockDescriptionClient(OnlineClientConfiguration configuration, QNetworkAccessManager* network,
         OnlineTimeBlockSuggestionRetryPolicy retryPolicy, AccountAccessTokenProviding* accountTokenProvider,
         Sleep sleep = defaultSleep(),
-        OnlineTimeBlockDescriptionRequest::Client client
-        = OnlineTimeBlockDescriptionRequest::systemClientContext());
+        // None: the user's language and zone as they are when each request is built.
+        std::optional<OnlineTimeBlockDescriptionRequest::Client> client = std::nullopt);
 
     const OnlineClientConfiguration& configuration() const override { return m_configuration; }
 
@@ -63,7 +63,7 @@ private:
     OnlineTimeBlockSuggestionRetryPolicy m_retryPolicy;
     AccountAccessTokenProviding* m_accountTokenProvider;
     Sleep m_sleep;
-    OnlineTimeBlockDescriptionRequest::Client m_client;
+    std::optional<OnlineTimeBlockDescriptionRequest::Client> m_client;
 };
 
 // The store's client: the resolved configuration of `environment`, the standard retries and the
