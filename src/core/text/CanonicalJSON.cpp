@@ -133,6 +133,14 @@ QByteArray encodeString(const QString& text)
 
 bool textLess(const QString& a, const QString& b)
 {
+    // Text below U+0300 is its own composed form and its UTF-16 units are its scalars: compare
+    // directly instead of building both composed forms (keys and labels are nearly always so).
+    const auto plain = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+    };
+    if (plain(a) && plain(b))
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+            [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
     const QList<uint> left = a.normalized(QString::NormalizationForm_C).toUcs4();
     const QList<uint> right = b.normalized(QString::NormalizationForm_C).toUcs4();
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
