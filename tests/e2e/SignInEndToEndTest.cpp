@@ -150,7 +150,7 @@ TEST(SignInEndToEnd, TheBrowsersCallbackFromASecondLaunchSignsInAndARestartResto
     SingleInstanceChannel channel;
     ASSERT_EQ(
         channel.claim(QDBusConnection::sessionBus(), {}).outcome, SingleInstanceChannel::Outcome::primary);
-    channel.setArgumentsHandler([&app](const QStringList& later) { app.handleLaterLaunch(later); });
+    channel.setArgumentsHandler([&app](const QStringList& later, const QString& token) { app.handleLaterLaunch(later, token); });
     app.start();
 
     ASSERT_TRUE(waitUntil([&] { return account->phase() == AccountSessionPhase::signedOut(); }));
