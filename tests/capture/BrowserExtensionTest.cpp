@@ -139,6 +139,7 @@ TEST(BrowserExtensionChromiumTest, HeadlessChromiumReportsTheFrontTabThroughTheH
     browser.setProcessChannelMode(QProcess::MergedChannels);
     browser.start(chromium,
         { QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
+            QStringLiteral("--password-store=basic"), // never wait on a keyring prompt
             QStringLiteral("--disable-gpu"), QStringLiteral("--user-data-dir=") + profile,
             QStringLiteral("--load-extension=") + extension,
             QStringLiteral("--disable-extensions-except=") + extension,
@@ -339,7 +340,8 @@ TEST(BrowserExtensionChromiumTest, ChromiumInFrontIsSampledWithItsTabsDomain)
     browser.setProcessEnvironment(environment);
     browser.setProcessChannelMode(QProcess::MergedChannels);
     browser.start(chromium,
-        { QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"), QStringLiteral("--disable-gpu"),
+        { QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
+            QStringLiteral("--password-store=basic"), // never wait on a keyring prompt QStringLiteral("--disable-gpu"),
             QStringLiteral("--ozone-platform=x11"), QStringLiteral("--user-data-dir=") + profile,
             QStringLiteral("--load-extension=") + extension,
             QStringLiteral("--disable-extensions-except=") + extension,

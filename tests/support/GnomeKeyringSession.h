@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QMap>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -36,6 +39,15 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // The unlock prompter is started by the bus, not by the daemon: on a test display it
+        // would wait for a person; without one a locked keyring answers at once.
+        QDBusMessage update = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("UpdateActivationEnvironment"));
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        update << QVariant::fromValue(QMap<QString, QString> {
+            { QStringLiteral("DISPLAY"), QString() }, { QStringLiteral("WAYLAND_DISPLAY"), QString() } });
+        QDBusConnection::sessionBus().call(update, QDBus::Block, 2000);
         m_daemon = std::make_unique<QProcess>();
         m_daemon->setProcessEnvironment(environment);
         m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);

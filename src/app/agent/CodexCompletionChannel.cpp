@@ -137,3 +137,5 @@ void CodexCompletionReceiver::Deliver(const QString& notificationName, const QSt
     if (m_handler)
         m_handler(bytes);
 }
+
+#include "moc_CodexCompletionChannel.cpp"

@@ -12,7 +12,7 @@ const readline = require("readline");
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: executable,
     headless: true,
-    args: ["--no-sandbox", "--headless=new", `--load-extension=${extension}`, `--disable-extensions-except=${extension}`],
+    args: ["--no-sandbox", "--headless=new", "--password-store=basic", `--load-extension=${extension}`, `--disable-extensions-except=${extension}`],
   });
   const lines = readline.createInterface({ input: process.stdin });
   // A closed input ends the run early, as the test asks when it gives up.
