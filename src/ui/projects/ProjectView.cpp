@@ -244,7 +244,8 @@ void ProjectView::rebuild()
         m_tabs[i]->setText(ProjectCatalogPresentation::statusName(s) + QStringLiteral("  ")
             + QString::number(i == 0 ? active : ended));
         m_tabs[i]->setAccessibleName(ProjectCatalogPresentation::statusName(s));
-        m_tabs[i]->setMinimumWidth(m_tabs[i]->sizeHint().width());
+        // Two pixels for the fractional advances the painter's eliding counts.
+        m_tabs[i]->setMinimumWidth(m_tabs[i]->sizeHint().width() + 2);
         m_tabs[i]->updateGeometry();
     }
 
