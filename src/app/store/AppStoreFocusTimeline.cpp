@@ -26,6 +26,19 @@ bool overlapsDay(const FocusSession& session, const ZedeRiviDayRange& day, const
     return session.startedAt < day.end && end > day.start;
 }
 
+// Sets one switch of a label; false when no label changed.
+bool setLabelFlag(DirectionViewState& direction, const QUuid& labelID, bool DirectionLabel::*flag, bool value)
+{
+    bool changed = false;
+    for (DirectionLabel& label : direction.labels) {
+        if (label.id == labelID && label.*flag != value) {
+            label.*flag = value;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 } // namespace
 
 ZedeRiviDayRange AppStore::focusDayRange() const
@@ -155,46 +168,20 @@ std::vector<ProjectedFocusSession> AppStore::projectedFocusSessions() const
 void AppStore::setLabelFocusEligibility(const QUuid& labelID, bool isEligible)
 {
     auto direction = m_direction;
-    bool changed = false;
-    for (DirectionLabel& label : direction.labels) {
-        if (label.id == labelID && label.isFocusEligible != isEligible) {
-            label.isFocusEligible = isEligible;
-            changed = true;
-        }
-    }
-    if (!changed)
+    if (!setLabelFlag(direction, labelID, &DirectionLabel::isFocusEligible, isEligible))
         return;
     setDirection(direction);
-    if (m_repository) {
-        try {
-            m_repository->saveDirectionState(direction);
-        } catch (...) {
-            publishSaveFailure(QStringLiteral("direction.save"), AppStoreErrors::describeCurrent());
-        }
-    }
+    persistDirection();
     refreshFocusTimeline(true);
 }
 
 void AppStore::setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible)
 {
     auto direction = m_direction;
-    bool changed = false;
-    for (DirectionLabel& label : direction.labels) {
-        if (label.id == labelID && label.isBreakDetectionEligible != isEligible) {
-            label.isBreakDetectionEligible = isEligible;
-            changed = true;
-        }
-    }
-    if (!changed)
+    if (!setLabelFlag(direction, labelID, &DirectionLabel::isBreakDetectionEligible, isEligible))
         return;
     setDirection(direction);
-    if (m_repository) {
-        try {
-            m_repository->saveDirectionState(direction);
-        } catch (...) {
-            publishSaveFailure(QStringLiteral("direction.save"), AppStoreErrors::describeCurrent());
-        }
-    }
+    persistDirection();
     refreshAutomaticBreakSessions();
 }
 
