@@ -413,7 +413,8 @@ TEST(SessionBusReadingsTest, LockFromLogindElseTheScreenSaver)
             ASSERT_TRUE(services.offerScreenSaver());
             services.screenSaver->active = *c.screenSaver;
         }
-        SessionBusReadings readings({ QDBusConnection::sessionBus(), QDBusConnection::sessionBus() });
+        SessionBusReadings readings(
+            { QDBusConnection::sessionBus(), QDBusConnection::sessionBus(), fakeServiceTimeoutMs });
         EXPECT_EQ(readings.isSessionLocked(), c.expected) << c.name;
     }
 }
@@ -423,7 +424,8 @@ TEST(SessionBusReadingsTest, AMissingServiceIsLeftAloneForAWhile)
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
     auto now = std::chrono::steady_clock::time_point {} + std::chrono::hours(1);
-    SessionBusReadings readings({ QDBusConnection::sessionBus(), std::nullopt }, [&] { return now; });
+    SessionBusReadings readings(
+        { QDBusConnection::sessionBus(), std::nullopt, fakeServiceTimeoutMs }, [&] { return now; });
     EXPECT_EQ(readings.secondsSinceLastInput(), std::nullopt);
     FakeSessionServices services;
     ASSERT_TRUE(services.offerMutterIdleMonitor());
@@ -441,10 +443,10 @@ TEST(SessionBusReadingsTest, KdesScreenSaverCountsInMilliseconds)
     FakeSessionServices services;
     ASSERT_TRUE(services.offerScreenSaver());
     services.screenSaver->idleSeconds = 4000;
-    EXPECT_EQ(SessionBusReadings({ QDBusConnection::sessionBus(), std::nullopt }).secondsSinceLastInput(),
+    EXPECT_EQ(SessionBusReadings({ QDBusConnection::sessionBus(), std::nullopt, fakeServiceTimeoutMs }).secondsSinceLastInput(),
         std::optional(4000.0));
     ASSERT_TRUE(services.offerKdeScreenSaverName());
-    EXPECT_EQ(SessionBusReadings({ QDBusConnection::sessionBus(), std::nullopt }).secondsSinceLastInput(),
+    EXPECT_EQ(SessionBusReadings({ QDBusConnection::sessionBus(), std::nullopt, fakeServiceTimeoutMs }).secondsSinceLastInput(),
         std::optional(4.0));
 }
 
