@@ -27,6 +27,11 @@ std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, AppStore
             return std::nullopt;
     }
     store.updateActionTodo(id, title, draft.projectID, now);
+    // Only an edit the store now holds counts as saved; otherwise the composer keeps its draft.
+    const auto& todos = store.actionTodos();
+    const auto saved = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; });
+    if (saved == todos.end() || saved->title != title || saved->projectID != draft.projectID)
+        return std::nullopt;
     return id;
 }
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 enum class DayPlanDateSelection { today, yesterday, other };
@@ -31,6 +32,17 @@ namespace DayPlanNearbyPresentation {
 std::vector<QDateTime> dates(const QDateTime& around, const Calendar& calendar);
 // "5月29日—6月4日", or "5月9日—15日" within one month.
 QString rangeLabel(const QDateTime& around, const Calendar& calendar);
+// The day's open, then completed todos (never dropped ones), each by creation, then identifier.
+std::vector<ActionTodo> todos(const QDateTime& on, const std::vector<ActionTodo>& from, const Calendar& calendar);
+// At most three, keeping the preferred todo in view.
+std::vector<ActionTodo> previewTodos(const std::vector<ActionTodo>& from, const std::optional<QUuid>& preferredID);
+// "今天", "昨天", "明天", else the weekday.
+QString shortLabel(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
+// "5月12日", or "5月12日 · 周一" beside the labels 昨天, 今天 and 明天.
+QString dateLine(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
+QString accessibilityPreview(const std::vector<ActionTodo>& todos, const std::vector<Direction>& directions,
+    const std::optional<QUuid>& preferredID);
+std::optional<QString> morningThoughtExcerpt(const QString& text);
 
 } // namespace DayPlanNearbyPresentation
 

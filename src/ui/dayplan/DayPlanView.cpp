@@ -10,7 +10,7 @@
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
 #include "ui/drawer/DrawerPainting.h"
-#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/dayplan/DayPlanBoardView.h"
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
@@ -156,9 +156,27 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     connect(m_navigator, &SegmentedDateNavigator::dateSelected, this, &DayPlanView::selectDate);
     header->addWidget(m_navigator);
     column->addWidget(m_header);
-    // The board is a module of its own; until it is part of the build its place says so.
-    m_board = new ModulePlaceholderView(ShellSection::dayPlan, main);
-    m_board->setObjectName(QStringLiteral("dayPlanBoard"));
+    DayPlanBoardInputs board;
+    board.draggingTodoID = [this] { return m_draggingTodoID; };
+    board.setDraggingTodoID = [this](std::optional<QUuid> id) { setDraggingTodoID(std::move(id)); };
+    board.dragTarget = [this] { return m_dragTarget; };
+    board.setDragTarget = [this](std::optional<DayPlanDragTarget> target) { setDragTarget(std::move(target)); };
+    board.flashedTodoID = [this] { return m_flashedTodoID; };
+    board.selectedDate = [this] { return m_selectedDate; };
+    board.displayMode = [this] { return m_displayMode; };
+    board.isPlanEditable = [this] { return isPlanEditable(); };
+    board.isViewingToday = [this] { return isViewingToday(); };
+    board.openComposer = [this](DayPlanDestination destination) { openComposer(destination); };
+    board.openNearbyComposer = [this](const QDateTime& date) { openNearbyComposer(date); };
+    board.preferredNearbyTodoID = [this](const QDateTime& date) { return preferredNearbyTodoID(date); };
+    board.editNearbyTodo = [this](const ActionTodo& todo, const QDateTime& date) { openNearbyEditor(todo, date); };
+    board.openEditor = [this](const ActionTodo& todo, DayPlanDestination destination) { openEditor(todo, destination); };
+    board.beginDrag = [this](const QUuid& id) { return beginDrag(id); };
+    board.performDrop = [this] { performDrop(); };
+    board.selectDate = [this](const QDateTime& date) { selectDate(date); };
+    board.morningFocusRequestID = [this] { return m_morningFocusRequestID; };
+    board.didFocusMorningThought = [this] { didFocusMorningThought(); };
+    m_board = new DayPlanBoardView(m_store, std::move(board), main);
     column->addWidget(m_board, 1);
     row->addWidget(main, 1);
 
@@ -252,6 +270,12 @@ void DayPlanView::refreshHeader()
 
 void DayPlanView::refreshContext() { m_context->setInputs(contextInputs()); }
 
+void DayPlanView::refreshBoard()
+{
+    if (m_board)
+        m_board->refresh();
+}
+
 DayPlanContextInputs DayPlanView::contextInputs()
 {
     DayPlanContextInputs inputs;
@@ -281,6 +305,7 @@ void DayPlanView::selectDate(const QDateTime& date)
     m_reloading = false;
     refreshHeader();
     refreshContext();
+    refreshBoard();
 }
 
 void DayPlanView::toggleDisplayMode()
@@ -290,6 +315,7 @@ void DayPlanView::toggleDisplayMode()
     m_dragTarget.reset();
     m_displayMode = m_displayMode == DisplayMode::day ? DisplayMode::nearby : DisplayMode::day;
     refreshHeader();
+    refreshBoard();
 }
 
 void DayPlanView::handleNavigationRequestIfNeeded()
@@ -313,6 +339,7 @@ void DayPlanView::handleNavigationRequestIfNeeded()
         break;
     case DayPlanNavigationTarget::Kind::morningThought:
         m_morningFocusRequestID = request->id;
+        refreshBoard();
         break;
     }
     m_store.consumeDayPlanNavigationRequest(request->id);
@@ -499,6 +526,7 @@ void DayPlanView::clearDrag()
     m_draggingTodoID.reset();
     m_dragTarget.reset();
     m_context->refreshCards();
+    refreshBoard();
 }
 
 QMimeData* DayPlanView::beginDrag(const QUuid& todoID)
@@ -514,14 +542,30 @@ QMimeData* DayPlanView::beginDrag(const QUuid& todoID)
     });
     auto* data = new QMimeData;
     data->setText(Json::uuidText(todoID));
-    QTimer::singleShot(0, m_context, [context = QPointer<DayPlanContextView>(m_context)] {
+    QTimer::singleShot(0, m_context, [context = QPointer<DayPlanContextView>(m_context), board = QPointer(m_board)] {
         if (context)
             context->refreshCards();
+        if (board)
+            board->refresh();
     });
     return data;
 }
 
-void DayPlanView::setDragTarget(std::optional<DayPlanDragTarget> target) { m_dragTarget = std::move(target); }
+void DayPlanView::setDragTarget(std::optional<DayPlanDragTarget> target)
+{
+    if (m_dragTarget == target)
+        return;
+    m_dragTarget = std::move(target);
+    refreshBoard();
+}
+
+void DayPlanView::setDraggingTodoID(std::optional<QUuid> todoID)
+{
+    if (!isPlanEditable() || m_draggingTodoID == todoID)
+        return;
+    m_draggingTodoID = std::move(todoID);
+    refreshBoard();
+}
 
 void DayPlanView::performDrop()
 {
@@ -542,9 +586,12 @@ void DayPlanView::performDrop()
     if (!ok)
         return;
     m_flashedTodoID = dragged;
+    refreshBoard();
     QTimer::singleShot(520, this, [this, id = *dragged] {
-        if (m_flashedTodoID == id)
+        if (m_flashedTodoID == id) {
             m_flashedTodoID.reset();
+            refreshBoard();
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dayplan/DayPlanBoardRules.h"
 #include "app/dayplan/DayPlanComposer.h"
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ProjectWeeklyContext.h"
@@ -14,6 +15,7 @@
 #include <optional>
 
 class AppStore;
+class DayPlanBoardView;
 class DayPlanContextView;
 struct DayPlanContextInputs;
 class DayPlanQuickComposer;
@@ -22,14 +24,6 @@ class QLabel;
 class QMimeData;
 class SegmentedDateNavigator;
 class ShellButton;
-
-// Where a drag lands on the board: the core slot or a place in the task queue.
-struct DayPlanDragTarget {
-    enum class Kind { core, task };
-    Kind kind = Kind::task;
-    int index = 0;
-    friend bool operator==(const DayPlanDragTarget&, const DayPlanDragTarget&) = default;
-};
 
 // Ends a drag that no drop target finished: looks at the mouse 0.16 s after the start and
 // then every 0.06 s, and 0.08 s after the buttons are up runs `finish`. Time and the mouse
@@ -48,7 +42,7 @@ struct DayPlanDragCleanup {
 class DayPlanView : public QWidget {
     Q_OBJECT
 public:
-    enum class DisplayMode { day, nearby };
+    using DisplayMode = DayPlanDisplayMode;
 
     DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget* parent = nullptr);
     ~DayPlanView() override;
@@ -82,6 +76,8 @@ public:
     // read-only plan.
     QMimeData* beginDrag(const QUuid& todoID);
     void setDragTarget(std::optional<DayPlanDragTarget> target);
+    // A queue card dragged directly records itself.
+    void setDraggingTodoID(std::optional<QUuid> todoID);
     void performDrop();
     void didFocusMorningThought() { m_morningFocusRequestID.reset(); }
 
@@ -93,7 +89,7 @@ public:
     QLabel* titleLabel() const { return m_title; }
     ShellButton* lensButton() const { return m_lens; }
     SegmentedDateNavigator* dateNavigator() const { return m_navigator; }
-    QWidget* board() const { return m_board; }
+    DayPlanBoardView* board() const { return m_board; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -107,6 +103,7 @@ private:
     void presentComposer(DayPlanComposerPresentation presentation, const QString& note);
     void clearDrag();
     void refreshContext();
+    void refreshBoard();
     DayPlanContextInputs contextInputs();
     bool weeklyRuleHolds(const ProjectWeeklyContext& goal) const;
     std::optional<QUuid> defaultProject() const;
@@ -133,7 +130,7 @@ private:
     QLabel* m_range = nullptr;
     ShellButton* m_lens = nullptr;
     SegmentedDateNavigator* m_navigator = nullptr;
-    QWidget* m_board = nullptr;
+    DayPlanBoardView* m_board = nullptr;
     DayPlanContextView* m_context = nullptr;
     QWidget* m_composerScrim = nullptr;
     DayPlanQuickComposer* m_quick = nullptr;

@@ -1,0 +1,1265 @@
+#include "ui/dayplan/DayPlanBoardView.h"
+
+#include "app/dayplan/DayPlanReminderMarkdown.h"
+#include "app/dayplan/DayPlanSelfReminderPreference.h"
+#include "app/dayplan/DayPlanTexts.h"
+#include "app/store/AppStore.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/dayplan/DayPlanControls.h"
+#include "ui/dayplan/DayPlanReminderEditing.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::Vertical)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(orientation == Qt::Horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(orientation == Qt::Vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Hidden indicators: the bars take no room and are not drawn.
+    area->horizontalScrollBar()->setFixedHeight(0);
+    area->verticalScrollBar()->setFixedWidth(0);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+QWidget* transparent(QWidget* w)
+{
+    w->setAutoFillBackground(false);
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    return w;
+}
+
+ShellButton::Look plainLook(const QColor& foreground, int fontSize, QFont::Weight weight)
+{
+    ShellButton::Look look;
+    look.foreground = foreground;
+    look.fillHover = AppColor::tint3();
+    look.fillPressed = AppColor::controlPressed();
+    look.radius = AppRadius::small;
+    look.font = DrawerPainting::font(fontSize, weight);
+    look.paddingLeft = 6;
+    look.paddingRight = 6;
+    return look;
+}
+
+// A line along a widget's edge.
+class Hairline : public QWidget {
+public:
+    Hairline(QColor color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+// The persistence banner's rounded tint.
+class BannerFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
+            AppColor::tint3(), AppColor::borderSoft());
+    }
+};
+
+// The core slot: paints the 2-point outline while a direct drag aims at it.
+class CoreSlot : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool outlined = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!outlined)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColor::textSecondary(), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppRadius::small, AppRadius::small);
+    }
+};
+
+// The queue: draws the 2-point insertion line of a direct drag beside its card.
+class QueueStack : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (auto* card : findChildren<DayPlanTaskCard*>(Qt::FindDirectChildrenOnly)) {
+            if (!card->isVisible() || !card->insertionEdge())
+                continue;
+            const QRect g = card->geometry();
+            const int y = *card->insertionEdge() == DayPlanQueueRules::Edge::top ? g.top() - 5 - 1 : g.bottom() + 5;
+            painter.fillRect(QRect(g.left(), y, g.width(), 2), AppColor::textSecondary());
+        }
+    }
+};
+
+// A column of the nearby lens with today's marker along its top.
+class NearbyColumn : public QWidget {
+public:
+    NearbyColumn(bool isToday, QWidget* parent)
+        : QWidget(parent)
+        , m_isToday(isToday)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_isToday)
+            QPainter(this).fillRect(QRect(0, 0, width(), 2), AppColor::temporalSignal());
+    }
+
+private:
+    bool m_isToday;
+};
+
+// A rounded box: a nearby row, the nearby add button's fill.
+class RoundedBox : public QWidget {
+public:
+    RoundedBox(QColor fill, QColor stroke, QWidget* parent)
+        : QWidget(parent)
+        , m_fill(std::move(fill))
+        , m_stroke(std::move(stroke))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(
+            painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, m_fill, m_stroke);
+    }
+
+private:
+    QColor m_fill, m_stroke;
+};
+
+class Veil : public QWidget {
+public:
+    Veil(std::function<void()> tapped, QWidget* parent)
+        : QWidget(parent)
+        , m_tapped(std::move(tapped))
+    {
+        setObjectName(QStringLiteral("dayPlanReminderScrim"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor veil = AppColor::canvas();
+        veil.setAlphaF(0.72);
+        QPainter(this).fillRect(rect(), veil);
+    }
+    void mousePressEvent(QMouseEvent*) override
+    {
+        if (m_tapped)
+            m_tapped();
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+QString escapedRun(const DayPlanReminderInlineRun& run)
+{
+    QString html = run.text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br/>"));
+    if (run.code)
+        html = QStringLiteral("<span style=\"font-family:monospace; color:%1; background-color:%2;\">%3</span>")
+                   .arg(AppColor::textPrimary().name(), AppColor::raisedSurface().name(), html);
+    if (run.link)
+        html = QStringLiteral("<span style=\"color:%1; text-decoration:underline;\">%2</span>")
+                   .arg(AppColor::temporalSignal().name(), html);
+    if (run.strikethrough)
+        html = QStringLiteral("<s>") + html + QStringLiteral("</s>");
+    if (run.emphasis)
+        html = QStringLiteral("<i>") + html + QStringLiteral("</i>");
+    if (run.strong)
+        html = QStringLiteral("<b>") + html + QStringLiteral("</b>");
+    return html;
+}
+
+QLabel* richLine(const QString& html, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* label = DrawerPainting::label(QString(), pixelSize, weight, color, parent);
+    label->setTextFormat(Qt::RichText); // our own escaped markup only
+    label->setText(html);
+    label->setWordWrap(true);
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+namespace DayPlanReminderMarkdownContent {
+
+QString inlineHtml(const QString& text)
+{
+    QString html;
+    for (const auto& run : DayPlanReminderMarkdownDocument::inlinePresentation(text))
+        html += escapedRun(run);
+    return html;
+}
+
+QWidget* make(const QString& source, QWidget* parent)
+{
+    using Kind = DayPlanReminderMarkdownBlock::Kind;
+    auto* content = transparent(new QWidget(parent));
+    content->setObjectName(QStringLiteral("dayPlanReminderContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::x2);
+    const auto listRow = [&](const QString& marker, const QString& text) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(AppSpacing::x2);
+        QLabel* mark = DrawerPainting::label(marker, AppUIFontSize::body, QFont::DemiBold, AppColor::textMuted(), content);
+        mark->setMinimumWidth(14);
+        mark->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        row->addWidget(mark, 0, Qt::AlignTop);
+        row->addWidget(richLine(inlineHtml(text), AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), content), 1);
+        column->addLayout(row);
+    };
+    for (const auto& block : DayPlanReminderMarkdownDocument(source).blocks()) {
+        switch (block.kind) {
+        case Kind::heading: {
+            const int size = block.level == 1 ? AppUIFontSize::heading
+                                              : (block.level == 2 ? AppUIFontSize::title : AppUIFontSize::body);
+            column->addWidget(richLine(inlineHtml(block.text), size, QFont::DemiBold, AppColor::textPrimary(), content));
+            break;
+        }
+        case Kind::paragraph:
+            column->addWidget(
+                richLine(inlineHtml(block.text), AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), content));
+            break;
+        case Kind::unorderedListItem:
+            listRow(QStringLiteral("•"), block.text);
+            break;
+        case Kind::orderedListItem:
+            listRow(QString::number(block.number) + u'.', block.text);
+            break;
+        case Kind::quote: {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(AppSpacing::x2);
+            auto* bar = new QWidget(content);
+            bar->setFixedWidth(2);
+            bar->setAutoFillBackground(true);
+            QPalette palette = bar->palette();
+            palette.setColor(QPalette::Window, AppColor::temporalSignalMuted());
+            bar->setPalette(palette);
+            row->addWidget(bar);
+            row->addWidget(
+                richLine(inlineHtml(block.text), AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), content), 1);
+            column->addLayout(row);
+            break;
+        }
+        }
+    }
+    column->addStretch(1);
+    return content;
+}
+
+} // namespace DayPlanReminderMarkdownContent
+
+// --- the day panel: takes the drops of the core slot and the queue ---
+
+class DayPlanBoardView::DayPanel : public QWidget {
+public:
+    DayPanel(DayPlanBoardView& board, QWidget* parent)
+        : QWidget(parent)
+        , m_board(board)
+    {
+        setObjectName(QStringLiteral("dayPlanDayPanel"));
+        setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!m_board.acceptsDrop(event->source(), event->mimeData())) {
+            event->ignore();
+            return;
+        }
+        event->acceptProposedAction();
+        update(event->position().toPoint());
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (!m_board.acceptsDrop(event->source(), event->mimeData())) {
+            event->ignore();
+            return;
+        }
+        if (update(event->position().toPoint()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (!m_board.acceptsDrop(event->source(), event->mimeData())
+            || !m_board.dropTargetAt(event->position().toPoint())) {
+            event->ignore();
+            return;
+        }
+        event->acceptProposedAction();
+        // The page knows the dragged todo; the payload decides nothing.
+        if (m_board.m_inputs.performDrop)
+            m_board.m_inputs.performDrop();
+    }
+
+private:
+    bool update(const QPoint& at)
+    {
+        const auto target = m_board.dropTargetAt(at);
+        if (!target)
+            return false;
+        if (m_board.m_inputs.dragTarget && m_board.m_inputs.dragTarget() == *target)
+            return true;
+        if (m_board.m_inputs.setDragTarget)
+            m_board.m_inputs.setDragTarget(*target);
+        return true;
+    }
+
+    DayPlanBoardView& m_board;
+};
+
+// --- the board ---
+
+DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("dayPlanBoard"));
+    setFocusPolicy(Qt::StrongFocus);
+    const QString stored = DayPlanSelfReminderPreference::dailyReminder(m_store.userDefaults());
+    m_reminder = { stored, stored, false };
+    m_collapsed = DayPlanSelfReminderPreference::isCollapsed(m_store.userDefaults());
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    // Day mode: margin, gap, day column.
+    m_dayRow = transparent(new QWidget(this));
+    auto* row = new QHBoxLayout(m_dayRow);
+    row->setContentsMargins(32, 0, 32, 0);
+    row->setSpacing(0);
+    m_marginScroll = quietScrollArea(m_dayRow);
+    m_marginScroll->setObjectName(QStringLiteral("dayPlanMarginScroll"));
+    m_margin = transparent(new QWidget);
+    m_margin->setObjectName(QStringLiteral("dayPlanWritingMargin"));
+    auto* margin = new QVBoxLayout(m_margin);
+    margin->setContentsMargins(0, 32, 0, 72);
+    margin->setSpacing(AppSpacing::x4);
+
+    // The reminder note.
+    m_note = transparent(new QWidget(m_margin));
+    m_note->setObjectName(QStringLiteral("dayPlanReminderNote"));
+    auto* note = new QVBoxLayout(m_note);
+    note->setContentsMargins(0, 0, 0, 0);
+    note->setSpacing(AppSpacing::x3);
+    auto* noteHeader = new QHBoxLayout;
+    noteHeader->setSpacing(AppSpacing::x2);
+    noteHeader->addWidget(DrawerPainting::label(
+        QStringLiteral("每日提醒"), AppUIFontSize::body, QFont::DemiBold, AppColor::textMuted(), m_note));
+    noteHeader->addStretch(1);
+    m_collapse = DayPlanControls::iconButton(
+        QStringLiteral("chevron.down"), QStringLiteral("收起每日提醒"), 28, AppColor::textMuted(), QColor(), m_note);
+    m_collapse->setObjectName(QStringLiteral("reminderCollapse"));
+    connect(m_collapse, &QAbstractButton::clicked, this, &DayPlanBoardView::toggleReminderCollapsed);
+    noteHeader->addWidget(m_collapse);
+    m_edit = DayPlanControls::iconButton(QStringLiteral("square.and.pencil"), QStringLiteral("编辑每日提醒"), 28,
+        AppColor::textMuted(), QColor(), m_note);
+    m_edit->setObjectName(QStringLiteral("reminderEdit"));
+    connect(m_edit, &QAbstractButton::clicked, this, &DayPlanBoardView::openReminderEditor);
+    noteHeader->addWidget(m_edit);
+    note->addLayout(noteHeader);
+    m_readArea = quietScrollArea(m_note);
+    m_readArea->setObjectName(QStringLiteral("reminderReadArea"));
+    m_readArea->setAccessibleName(QStringLiteral("每日提醒"));
+    note->addWidget(m_readArea);
+    margin->addWidget(m_note);
+    m_noteDivider = new Hairline(AppColor::borderSoft(), m_margin);
+    margin->addWidget(m_noteDivider);
+
+    // The morning writing field.
+    auto* fieldTitle = DrawerPainting::label(
+        QStringLiteral("早上清空思绪"), AppUIFontSize::body, QFont::DemiBold, AppColor::textMuted(), m_margin);
+    margin->addWidget(fieldTitle);
+    margin->addSpacing(AppSpacing::x3 - AppSpacing::x4);
+    m_fieldBox = transparent(new QWidget(m_margin));
+    m_morningEditor = new DayPlanMorningClearTextEditor(m_fieldBox);
+    m_morningEditor->setAccessibleName(QStringLiteral("早上清空思绪"));
+    m_morningEditor->setPageScrollArea(m_marginScroll);
+    m_morningPlaceholder = DrawerPainting::label(QStringLiteral("把脑中还放着的事先写下来"), AppUIFontSize::body,
+        QFont::Normal, AppColor::textFaint(), m_fieldBox);
+    m_morningPlaceholder->setObjectName(QStringLiteral("morningPlaceholder"));
+    m_morningPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_morningPlaceholder->move(2, 3);
+    connect(m_morningEditor, &DayPlanMorningClearTextEditor::edited, this, &DayPlanBoardView::morningEdited);
+    connect(m_morningEditor, &DayPlanMorningClearTextEditor::focusChanged, this, [this](bool focused) {
+        m_isMorningClearFocused = focused;
+        refreshMargin();
+    });
+    margin->addWidget(m_fieldBox);
+    margin->addStretch(1);
+    m_marginScroll->setWidget(m_margin);
+    row->addWidget(m_marginScroll);
+    m_gap = new QWidget(m_dayRow);
+    m_gap->setMinimumWidth(AppSpacing::x6);
+    row->addWidget(m_gap, 1);
+
+    m_dayScroll = quietScrollArea(m_dayRow);
+    m_dayScroll->setObjectName(QStringLiteral("dayPlanDayScroll"));
+    m_dayScroll->setFixedWidth(DayPlanBoardLayout::dayPanelWidth);
+    m_dayPanel = new DayPanel(*this, nullptr);
+    transparent(m_dayPanel);
+    m_dayScroll->setWidget(m_dayPanel);
+    row->addWidget(m_dayScroll, 0);
+    stack->addWidget(m_dayRow);
+
+    // Nearby mode.
+    m_nearbyScroll = quietScrollArea(this, Qt::Horizontal);
+    m_nearbyScroll->setObjectName(QStringLiteral("dayPlanNearbyScroll"));
+    m_nearbyScroll->setWidgetResizable(true);
+    stack->addWidget(m_nearbyScroll);
+    m_nearbyScroll->hide();
+
+    // The reminder panel over the board.
+    m_scrim = new Veil([this] { cancelReminderEditor(); }, this);
+    m_scrim->hide();
+    auto* panel = new DayPlanCard(AppColor::controlSelected(), QColor(), AppRadius::medium, AppSpacing::x6, this);
+    panel->setObjectName(QStringLiteral("dayPlanReminderPanel"));
+    m_panel = panel;
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(22, AppSpacing::x5, 22, 18);
+    panelColumn->setSpacing(0);
+    panelColumn->addWidget(DrawerPainting::label(
+        QStringLiteral("每日提醒"), AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), panel));
+    panelColumn->addSpacing(AppSpacing::x3);
+    auto* area = new QWidget(panel);
+    area->setFixedHeight(DayPlanReminderEditorLayout::editorHeight);
+    auto* areaColumn = new QVBoxLayout(area);
+    areaColumn->setContentsMargins(0, 0, 0, 0);
+    areaColumn->setSpacing(0);
+    m_reminderText = new DayPlanReminderMarkdownTextEditor(area);
+    m_reminderText->setAccessibleName(QStringLiteral("每日提醒内容"));
+    areaColumn->addWidget(m_reminderText, 1);
+    areaColumn->addWidget(new Hairline(AppColor::border(), area));
+    m_reminderPlaceholder = DrawerPainting::label(QStringLiteral("知行合一，写下想每天提醒自己的事或者原则"),
+        AppUIFontSize::body, QFont::Normal, AppColor::textFaint(), area);
+    m_reminderPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_reminderPlaceholder->move(5, 3);
+    connect(m_reminderText, &DayPlanReminderMarkdownTextEditor::edited, this, [this](const QString& text) {
+        m_reminder.draftValue = text;
+        m_reminderPlaceholder->setVisible(text.isEmpty());
+    });
+    panelColumn->addWidget(area);
+    panelColumn->addSpacing(AppSpacing::x4);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(AppSpacing::x2);
+    buttons->addStretch(1);
+    m_cancel = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), panel);
+    m_cancel->setObjectName(QStringLiteral("reminderCancel"));
+    connect(m_cancel, &QAbstractButton::clicked, this, &DayPlanBoardView::cancelReminderEditor);
+    buttons->addWidget(m_cancel);
+    m_confirm = DayPlanControls::iconButton(
+        QStringLiteral("checkmark"), QStringLiteral("完成"), 34, AppColor::onAction(), AppColor::action(), panel);
+    m_confirm->setObjectName(QStringLiteral("reminderConfirm"));
+    connect(m_confirm, &QAbstractButton::clicked, this, &DayPlanBoardView::confirmReminder);
+    buttons->addWidget(m_confirm);
+    panelColumn->addLayout(buttons);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &DayPlanBoardView::cancelReminderEditor);
+    auto* confirm = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), panel);
+    confirm->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(confirm, &QShortcut::activated, this, &DayPlanBoardView::confirmReminder);
+    panel->hide();
+
+    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged,
+             &AppStore::dayPlanPersistenceIssueChanged, &AppStore::directionChanged })
+        connect(&m_store, signal, this, &DayPlanBoardView::refresh);
+    m_marginScroll->viewport()->installEventFilter(this);
+    refresh();
+}
+
+DayPlanBoardView::~DayPlanBoardView() = default;
+
+QWidget* DayPlanBoardView::dayPanel() const { return m_dayPanel; }
+
+QWidget* DayPlanBoardView::reminderReadArea() const { return m_readArea; }
+
+ShellButton* DayPlanBoardView::addButton(DayPlanDestination destination) const
+{
+    const auto found = m_addButtons.constFind(destination);
+    return found == m_addButtons.constEnd() ? nullptr : found->data();
+}
+
+std::vector<DayPlanTaskCard*> DayPlanBoardView::taskCards() const
+{
+    std::vector<DayPlanTaskCard*> cards;
+    if (!m_queueRows)
+        return cards;
+    for (int i = 0; i < m_queueRows->count(); ++i)
+        if (auto* card = qobject_cast<DayPlanTaskCard*>(m_queueRows->itemAt(i)->widget()))
+            cards.push_back(card);
+    return cards;
+}
+
+DayPlanTaskCard* DayPlanBoardView::coreCard() const { return m_core.data(); }
+
+bool DayPlanBoardView::acceptsDrop(const QObject* source, const QMimeData* data) const
+{
+    if (!source || !data || !data->hasText() || !m_inputs.isPlanEditable())
+        return false;
+    return !QUuid::fromString(data->text().trimmed()).isNull();
+}
+
+std::optional<DayPlanDragTarget> DayPlanBoardView::dropTargetAt(const QPoint& position) const
+{
+    if (m_coreSection && m_coreSection->isVisible() && m_coreSection->geometry().contains(position)) {
+        if (!(m_inputs.isPlanEditable() && m_inputs.isViewingToday()))
+            return std::nullopt;
+        return DayPlanDragTarget::core();
+    }
+    if (!m_taskSection || !m_queue)
+        return std::nullopt;
+    const QDateTime date = m_inputs.selectedDate();
+    const auto tasks = m_store.dayPlanTaskTodos(date, m_store.calendar());
+    const auto dragging = m_inputs.draggingTodoID();
+    const QPoint inQueue = m_queue->mapFrom(m_dayPanel, position);
+    for (int i = 0; i < m_queueRows->count(); ++i) {
+        QWidget* row = m_queueRows->itemAt(i)->widget();
+        if (!row || !row->geometry().contains(inQueue))
+            continue;
+        if (auto* card = qobject_cast<DayPlanTaskCard*>(row))
+            return DayPlanQueueRules::hoverTarget(card->inputs().todo.id, inQueue.y() - row->y(), tasks, dragging);
+        // Over the placeholder the target stays where it opened.
+        if (const auto current = m_inputs.dragTarget(); current && current->kind == DayPlanDragTarget::Kind::task)
+            return current;
+    }
+    return DayPlanQueueRules::hoverTarget(std::nullopt, 0, tasks, dragging);
+}
+
+void DayPlanBoardView::refresh()
+{
+    const QDateTime date = m_inputs.selectedDate();
+    const Calendar cal = m_store.calendar();
+    if (!m_shownDate || !cal.isSameDay(*m_shownDate, date)) {
+        if (m_shownDate)
+            cancelReminderEditor();
+        m_shownDate = date;
+        loadMorningText();
+    }
+    const DayPlanDisplayMode mode = m_inputs.displayMode();
+    const bool modeChanged = m_shownMode && *m_shownMode != mode;
+    m_shownMode = mode;
+    const bool day = mode == DayPlanDisplayMode::day;
+    m_dayRow->setVisible(day);
+    m_nearbyScroll->setVisible(!day);
+    if (day) {
+        buildDayPanel();
+        refreshMargin();
+    } else {
+        buildNearby();
+    }
+    if (modeChanged)
+        animateModeSwitch(day ? m_dayRow : static_cast<QWidget*>(m_nearbyScroll));
+    focusMorningThoughtIfNeeded();
+}
+
+void DayPlanBoardView::animateModeSwitch(QWidget* shown)
+{
+    auto* effect = new QGraphicsOpacityEffect(shown);
+    shown->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", shown);
+    fade->setDuration(ReducedMotion::isReduced() ? 120 : 280);
+    fade->setEasingCurve(ReducedMotion::isReduced() ? QEasingCurve::OutCubic : QEasingCurve::InOutCubic);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, shown, [shown] { shown->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QWidget* DayPlanBoardView::sectionHeader(
+    const QString& title, int count, DayPlanDestination destination, QWidget* parent)
+{
+    auto* header = transparent(new QWidget(parent));
+    header->setFixedHeight(36);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppSpacing::x2);
+    row->addWidget(DrawerPainting::label(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), header));
+    QLabel* number = DrawerPainting::label(
+        QString::number(count), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
+    number->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
+    number->setObjectName(QStringLiteral("sectionCount"));
+    row->addWidget(number);
+    row->addStretch(1);
+    const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建核心任务") : QStringLiteral("新建任务");
+    ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
+    add->setObjectName(destination == DayPlanDestination::core ? QStringLiteral("addCore") : QStringLiteral("addTask"));
+    const bool allowed = DayPlanBoardRules::canAdd(destination, m_inputs.isPlanEditable(), m_inputs.isViewingToday());
+    add->setEnabled(allowed);
+    QSizePolicy keep = add->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    add->setSizePolicy(keep);
+    add->setVisible(allowed); // transparent, its place kept
+    connect(add, &QAbstractButton::clicked, this, [this, destination] {
+        if (m_inputs.openComposer)
+            m_inputs.openComposer(destination);
+    });
+    m_addButtons[destination] = add;
+    row->addWidget(add);
+    return header;
+}
+
+void DayPlanBoardView::buildDayPanel()
+{
+    const QDateTime date = m_inputs.selectedDate();
+    const QDateTime now = m_store.now();
+    const Calendar cal = m_store.calendar();
+    const auto core = m_store.dayPlanCoreTodo(date, cal);
+    const auto tasks = m_store.dayPlanTaskTodos(date, cal);
+    const auto& issue = m_store.dayPlanPersistenceIssue();
+    const auto handoff = DayPlanBoardRules::handoffIDs(m_store.dayPlanHandoffProjection(date, cal));
+    const auto dragging = m_inputs.draggingTodoID();
+    const auto target = m_inputs.dragTarget();
+    const auto flashed = m_inputs.flashedTodoID();
+    const bool editable = m_inputs.isPlanEditable();
+    const bool today = m_inputs.isViewingToday();
+    const bool canMutate = DayPlanBoardRules::canMutateTodoState(date, now, cal);
+    const auto& directions = m_store.direction().directions;
+
+    // Everything but the queue's cards is built anew; old pieces go after this turn.
+    auto* layout = static_cast<QVBoxLayout*>(m_dayPanel->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(m_dayPanel);
+        layout->setContentsMargins(0, 32, 0, 72);
+        layout->setSpacing(28);
+    }
+    QList<QPointer<DayPlanTaskCard>> keptCards;
+    for (const auto& card : m_cards)
+        keptCards << card;
+    if (m_queue)
+        for (auto& card : keptCards)
+            if (card)
+                card->setParent(nullptr);
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_banner = nullptr;
+    m_retry = nullptr;
+    m_coreSection = nullptr;
+    m_coreSlot = nullptr;
+    m_core = nullptr;
+    m_addButtons.clear();
+
+    if (issue) {
+        auto* banner = new BannerFrame(m_dayPanel);
+        banner->setObjectName(QStringLiteral("dayPlanPersistenceBanner"));
+        banner->setMinimumHeight(48);
+        auto* row = new QHBoxLayout(banner);
+        row->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
+        row->setSpacing(AppSpacing::x2);
+        auto* mark = new QLabel(banner);
+        mark->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), 14, devicePixelRatioF()));
+        row->addWidget(mark);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        const bool save = issue->operation == DayPlanPersistenceIssue::Operation::save;
+        QLabel* headline = DrawerPainting::label(
+            DayPlanBoardRules::issueHeadline(save), AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), banner);
+        headline->setObjectName(QStringLiteral("bannerHeadline"));
+        lines->addWidget(headline);
+        QLabel* detail = DrawerPainting::label(DayPlanBoardRules::issueDetail(save, issue->localDateKey),
+            AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), banner);
+        detail->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
+        detail->setObjectName(QStringLiteral("bannerDetail"));
+        lines->addWidget(detail);
+        row->addLayout(lines);
+        row->addStretch(1);
+        m_retry = new ShellButton(QStringLiteral("重试"), QString(),
+            plainLook(AppColor::textSecondary(), AppUIFontSize::caption, QFont::Medium), banner);
+        m_retry->setObjectName(QStringLiteral("bannerRetry"));
+        m_retry->setCursor(Qt::PointingHandCursor);
+        connect(m_retry, &QAbstractButton::clicked, this, [this] {
+            m_store.retryDayPlanPersistence(m_inputs.selectedDate(), m_store.now(), m_store.calendar());
+        });
+        row->addWidget(m_retry);
+        m_banner = banner;
+        layout->addWidget(banner);
+    }
+
+    if (DayPlanBoardRules::showsCoreSection(today, core.has_value())) {
+        auto* section = transparent(new QWidget(m_dayPanel));
+        section->setObjectName(QStringLiteral("dayPlanCoreSection"));
+        auto* column = new QVBoxLayout(section);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(AppSpacing::x2);
+        column->addWidget(sectionHeader(QStringLiteral("核心任务"), core ? 1 : 0, DayPlanDestination::core, section));
+        auto* slot = new CoreSlot(section);
+        slot->setObjectName(QStringLiteral("dayPlanCoreSlot"));
+        slot->outlined = m_isDirectTaskDrag && target && target->kind == DayPlanDragTarget::Kind::core;
+        auto* slotColumn = new QVBoxLayout(slot);
+        slotColumn->setContentsMargins(0, 0, 0, 0);
+        slotColumn->setSpacing(AppSpacing::x2);
+        const bool systemDrag = dragging && !m_isDirectTaskDrag;
+        slot->setMinimumHeight(systemDrag ? 72 : 8);
+        if (DayPlanBoardRules::showsCorePlaceholder(target, dragging, core ? std::optional(core->id) : std::nullopt,
+                m_isDirectTaskDrag))
+            slotColumn->addWidget(new DayPlanDropPlaceholder(84, slot));
+        if (core) {
+            DayPlanTaskCard::Inputs in;
+            in.todo = *core;
+            in.role = DayPlanCardRole::core;
+            in.project = DayPlanProjectPresentation::make(*core, directions);
+            in.isFromHandoff = handoff.contains(core->id);
+            in.isEditable = editable;
+            in.canMutateTodoState = canMutate;
+            in.beginDrag = m_inputs.beginDrag;
+            in.dragOwner = this;
+            const QUuid id = core->id;
+            const ActionTodo todo = *core;
+            in.edit = [this, todo] {
+                if (m_inputs.openEditor)
+                    m_inputs.openEditor(todo, DayPlanDestination::core);
+            };
+            const ActionTodoState next
+                = core->state == ActionTodoState::completed ? ActionTodoState::open : ActionTodoState::completed;
+            in.complete = [this, id, next] { m_store.setActionTodoState(id, next, m_store.now(), m_store.calendar()); };
+            in.remove = [this, id] {
+                m_store.removeFromDayPlan(id, m_inputs.selectedDate(), m_store.now(), m_store.calendar());
+            };
+            auto* card = new DayPlanTaskCard(std::move(in), slot);
+            card->setDragging(dragging == id);
+            card->setFlashed(flashed == id);
+            m_core = card;
+            slotColumn->addWidget(card);
+        }
+        slotColumn->addStretch(1);
+        column->addWidget(slot);
+        m_coreSection = section;
+        m_coreSlot = slot;
+        layout->addWidget(section);
+    }
+
+    auto* taskSection = transparent(new QWidget(m_dayPanel));
+    taskSection->setObjectName(QStringLiteral("dayPlanTaskSection"));
+    auto* taskColumn = new QVBoxLayout(taskSection);
+    taskColumn->setContentsMargins(0, 0, 0, 0);
+    taskColumn->setSpacing(AppSpacing::x2);
+    taskColumn->addWidget(sectionHeader(QStringLiteral("任务"), int(tasks.size()), DayPlanDestination::task, taskSection));
+    m_queue = new QueueStack(taskSection);
+    m_queue->setObjectName(QStringLiteral("dayPlanTaskQueue"));
+    m_queueRows = new QVBoxLayout(m_queue);
+    m_queueRows->setContentsMargins(0, 0, 0, 0);
+    m_queueRows->setSpacing(10);
+    const double dropHeight = DayPlanBoardLayout::taskDropMinimumHeight(
+        m_dayScroll->viewport()->height() > 0 ? height() : 700, core.has_value(), issue.has_value());
+    m_queue->setMinimumHeight(int(std::max(dropHeight, dragging ? 72.0 : 18.0)));
+    taskColumn->addWidget(m_queue);
+    taskColumn->addStretch(1);
+    m_taskSection = taskSection;
+    buildQueue(tasks, handoff);
+    layout->addWidget(taskSection, 1);
+    for (auto& card : keptCards)
+        if (card && !card->parent())
+            card->deleteLater();
+}
+
+void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const std::set<QUuid>& handoff)
+{
+    const QDateTime date = m_inputs.selectedDate();
+    const QDateTime now = m_store.now();
+    const Calendar cal = m_store.calendar();
+    const auto dragging = m_inputs.draggingTodoID();
+    const auto target = m_inputs.dragTarget();
+    const auto flashed = m_inputs.flashedTodoID();
+    const bool editable = m_inputs.isPlanEditable();
+    const bool canMutate = DayPlanBoardRules::canMutateTodoState(date, now, cal);
+    const auto& directions = m_store.direction().directions;
+    std::vector<QUuid> ids;
+    for (const auto& t : tasks)
+        ids.push_back(t.id);
+
+    QHash<QUuid, QPointer<DayPlanTaskCard>> cards;
+    for (const DayPlanQueueRow& row : DayPlanQueueRules::rows(tasks, dragging, target, m_isDirectTaskDrag)) {
+        if (row.isPlaceholder()) {
+            auto* placeholder = new DayPlanDropPlaceholder(70, m_queue);
+            placeholder->setProperty("rowID", row.id());
+            m_queueRows->addWidget(placeholder);
+            continue;
+        }
+        const ActionTodo& todo = *row.todo();
+        DayPlanTaskCard::Inputs in;
+        in.todo = todo;
+        in.role = DayPlanCardRole::task;
+        in.project = DayPlanProjectPresentation::make(todo, directions);
+        in.isFromHandoff = handoff.contains(todo.id);
+        in.isEditable = editable;
+        in.canMutateTodoState = canMutate;
+        in.beginDrag = m_inputs.beginDrag;
+        in.dragOwner = this;
+        const QUuid id = todo.id;
+        in.edit = [this, todo] {
+            if (m_inputs.openEditor)
+                m_inputs.openEditor(todo, DayPlanDestination::task);
+        };
+        const ActionTodoState next
+            = todo.state == ActionTodoState::completed ? ActionTodoState::open : ActionTodoState::completed;
+        in.complete = [this, id, next] { m_store.setActionTodoState(id, next, m_store.now(), m_store.calendar()); };
+        in.remove = [this, id] { m_store.removeFromDayPlan(id, m_inputs.selectedDate(), m_store.now(), m_store.calendar()); };
+        in.dragBehavior = DayPlanSelectedCardDragBehavior {
+            [this, id, ids](double dy) {
+                m_isDirectTaskDrag = true;
+                if (m_inputs.setDraggingTodoID)
+                    m_inputs.setDraggingTodoID(id);
+                if (m_inputs.setDragTarget)
+                    m_inputs.setDragTarget(DayPlanQueueRules::directDragTarget(id, dy, ids, m_inputs.isViewingToday()));
+            },
+            [this] {
+                if (m_inputs.performDrop)
+                    m_inputs.performDrop();
+                m_isDirectTaskDrag = false;
+                refresh();
+            } };
+        // A card keeps its widget while only its drag looks change, so a drag in progress survives.
+        DayPlanTaskCard* card = m_cards.value(id);
+        const auto& old = card ? card->inputs() : in;
+        const bool same = card && old.todo == todo && old.project == in.project
+            && old.isFromHandoff == in.isFromHandoff && old.isEditable == editable && old.canMutateTodoState == canMutate;
+        if (!(same || (card && card->isDirectDragActive()))) {
+            if (card)
+                card->deleteLater();
+            card = new DayPlanTaskCard(std::move(in), m_queue);
+        } else {
+            card->setParent(m_queue);
+        }
+        card->setDragging(dragging == id);
+        card->setFlashed(flashed == id);
+        card->setInsertionEdge(DayPlanQueueRules::directInsertionEdge(id, tasks, dragging, target, m_isDirectTaskDrag));
+        card->show();
+        cards.insert(id, card);
+        m_queueRows->addWidget(card);
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
+        if (it.value() && !cards.contains(it.key()))
+            it.value()->deleteLater();
+    m_cards = cards;
+    auto* strip = new QWidget(m_queue);
+    strip->setObjectName(QStringLiteral("dayPlanQueueEnd"));
+    strip->setFixedHeight(10);
+    m_queueRows->addWidget(strip);
+    m_queueRows->addStretch(1);
+    m_queue->update();
+}
+
+void DayPlanBoardView::refreshMargin()
+{
+    const auto width = DayPlanBoardLayout::writingMarginWidth(this->width(), m_inputs.displayMode());
+    m_marginScroll->setVisible(width.has_value());
+    m_gap->setVisible(true);
+    if (width)
+        m_marginScroll->setFixedWidth(*width);
+    const bool today = m_inputs.isViewingToday();
+    m_note->setVisible(today);
+    m_noteDivider->setVisible(today);
+    if (today)
+        refreshReminderNote();
+    const int fieldHeight = DayPlanMorningClearEditorLayout::height(m_morningClear, width.value_or(180));
+    m_fieldBox->setFixedHeight(fieldHeight);
+    m_morningEditor->setGeometry(0, 0, width.value_or(180), fieldHeight);
+    m_morningPlaceholder->setVisible(m_morningClear.isEmpty() && !m_isMorningClearFocused);
+}
+
+void DayPlanBoardView::refreshReminderNote()
+{
+    const QString symbol = m_collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down");
+    const QString help = m_collapsed ? QStringLiteral("展开每日提醒") : QStringLiteral("收起每日提醒");
+    m_collapse->setSymbol(symbol);
+    m_collapse->setToolTip(help);
+    m_collapse->setAccessibleName(help);
+    m_readArea->setVisible(!m_collapsed);
+    m_readArea->setFixedHeight(int(DayPlanReminderReadLayout::height(height())));
+    const QString& saved = m_reminder.savedValue;
+    const QString placeholder = QStringLiteral("知行合一，写下想每天提醒自己的事或者原则");
+    if (QWidget* old = m_readArea->takeWidget())
+        old->deleteLater();
+    QWidget* content = nullptr;
+    if (saved.isEmpty()) {
+        auto* label = DrawerPainting::label(placeholder, AppUIFontSize::body, QFont::Normal, AppColor::textFaint());
+        label->setObjectName(QStringLiteral("reminderPlaceholder"));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        content = label;
+    } else {
+        content = DayPlanReminderMarkdownContent::make(saved, nullptr);
+    }
+    m_readArea->setWidget(transparent(content));
+    m_readArea->setAccessibleDescription(
+        saved.isEmpty() ? placeholder : DayPlanReminderMarkdownDocument(saved).accessibilityValue());
+}
+
+void DayPlanBoardView::toggleReminderCollapsed()
+{
+    m_collapsed = !m_collapsed;
+    DayPlanSelfReminderPreference::setCollapsed(m_collapsed, m_store.userDefaults());
+    refreshReminderNote();
+}
+
+void DayPlanBoardView::openReminderEditor()
+{
+    m_reminder = { m_reminder.savedValue, m_reminder.savedValue, true };
+    m_reminderText->setValue(m_reminder.draftValue);
+    m_reminderPlaceholder->setVisible(m_reminder.draftValue.isEmpty());
+    layoutOverlay();
+    m_scrim->show();
+    m_scrim->raise();
+    m_panel->show();
+    m_panel->raise();
+    QTimer::singleShot(0, m_reminderText, [editor = QPointer(m_reminderText)] {
+        if (editor && editor->isVisible())
+            editor->setFocus();
+    });
+}
+
+void DayPlanBoardView::cancelReminderEditor()
+{
+    if (!m_reminder.isPresented)
+        return;
+    m_reminder = { m_reminder.savedValue, m_reminder.savedValue, false };
+    m_panel->hide();
+    m_scrim->hide();
+}
+
+void DayPlanBoardView::confirmReminder()
+{
+    if (!m_reminder.isPresented)
+        return;
+    m_reminder.draftValue = m_reminderText->value();
+    m_reminder = { m_reminder.draftValue, m_reminder.draftValue, false };
+    DayPlanSelfReminderPreference::saveDailyReminder(m_reminder.draftValue, m_store.userDefaults());
+    m_panel->hide();
+    m_scrim->hide();
+    if (m_inputs.isViewingToday())
+        refreshReminderNote();
+}
+
+void DayPlanBoardView::loadMorningText()
+{
+    m_morningClear = m_store.morningThought(m_inputs.selectedDate(), m_store.calendar());
+    // A loaded value is shown, never saved back: a failed load must not delete a stored thought.
+    m_morningEditor->setValue(m_morningClear);
+}
+
+void DayPlanBoardView::morningEdited(const QString& text)
+{
+    m_morningClear = text;
+    m_store.saveMorningThought(text, m_inputs.selectedDate(), m_store.now(), m_store.calendar());
+    refreshMargin();
+}
+
+void DayPlanBoardView::focusMorningThoughtIfNeeded()
+{
+    const auto request = m_inputs.morningFocusRequestID ? m_inputs.morningFocusRequestID() : std::nullopt;
+    if (!request || request == m_servedFocusRequest)
+        return;
+    m_servedFocusRequest = request;
+    QTimer::singleShot(0, this, [this] {
+        if (m_morningEditor->isVisible()) {
+            m_morningEditor->setFocus(Qt::OtherFocusReason);
+            m_isMorningClearFocused = true;
+            m_morningEditor->scheduleCaretReveal();
+        }
+        if (m_inputs.didFocusMorningThought)
+            m_inputs.didFocusMorningThought();
+        m_servedFocusRequest.reset();
+    });
+}
+
+void DayPlanBoardView::buildNearby()
+{
+    if (QWidget* old = m_nearbyScroll->takeWidget())
+        old->deleteLater();
+    m_nearby = transparent(new QWidget);
+    m_nearby->setObjectName(QStringLiteral("dayPlanNearbyLens"));
+    auto* row = new QHBoxLayout(m_nearby);
+    row->setContentsMargins(32, AppSpacing::x4, 32, 72);
+    row->setSpacing(0);
+    for (const QDateTime& day : DayPlanNearbyPresentation::dates(m_inputs.selectedDate(), m_store.calendar()))
+        row->addWidget(nearbyColumn(day, m_nearby));
+    row->addStretch(1);
+    m_nearbyScroll->setWidget(m_nearby);
+}
+
+QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
+{
+    const QDateTime now = m_store.now();
+    const Calendar cal = m_store.calendar();
+    const auto& directions = m_store.direction().directions;
+    const auto todos = DayPlanNearbyPresentation::todos(day, m_store.actionTodos(), cal);
+    const auto preferred = m_inputs.preferredNearbyTodoID ? m_inputs.preferredNearbyTodoID(day) : std::nullopt;
+    const QString label = DayPlanNearbyPresentation::shortLabel(day, now, cal);
+    const QString dateLine = DayPlanNearbyPresentation::dateLine(day, now, cal);
+    const bool isToday = cal.isSameDay(day, now);
+    const bool isSelected = cal.isSameDay(day, m_inputs.selectedDate());
+    const bool editable = DayPlanDatePresentation::isPlanEditable(day, now, cal);
+
+    auto* column = new NearbyColumn(isToday, parent);
+    column->setObjectName(QStringLiteral("nearbyColumn"));
+    column->setProperty("dayKey", ActionFeedbackCalendar::dayKey(day, cal));
+    column->setFixedWidth(DayPlanBoardLayout::nearbyColumnWidth);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x4);
+    stack->setSpacing(0);
+
+    auto* header = transparent(new QWidget(column));
+    header->setFixedHeight(64);
+    header->setAccessibleName(label + QStringLiteral("，") + dateLine + QStringLiteral("，") + QString::number(todos.size())
+        + QStringLiteral(" 项 Todo"));
+    header->setAccessibleDescription(DayPlanNearbyPresentation::accessibilityPreview(todos, directions, preferred));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, AppSpacing::x4, 0, 0);
+    headerRow->setSpacing(AppSpacing::x2);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(AppSpacing::x2);
+    names->addWidget(DrawerPainting::label(label, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), header));
+    names->addWidget(DrawerPainting::label(dateLine, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), header));
+    names->addStretch(1);
+    headerRow->addLayout(names);
+    headerRow->addStretch(1);
+    QLabel* count = DrawerPainting::label(QString::number(todos.size()), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
+    count->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
+    count->setObjectName(QStringLiteral("nearbyCount"));
+    headerRow->addWidget(count, 0, Qt::AlignTop);
+    stack->addWidget(header);
+
+    ShellButton::Look addLook = plainLook(editable ? AppColor::textSecondary() : AppColor::textFaint(), AppUIFontSize::caption, QFont::DemiBold);
+    addLook.fill = editable ? AppColor::controlTrack() : [] { QColor c = AppColor::raisedSurface(); c.setAlphaF(0.32); return c; }();
+    addLook.border = AppColor::borderSoft();
+    addLook.iconSize = AppUIFontSize::caption;
+    addLook.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    addLook.paddingLeft = AppSpacing::x3;
+    addLook.paddingRight = AppSpacing::x3;
+    addLook.fixedHeight = 34;
+    addLook.disabledOpacity = 1.0;
+    auto* add = new ShellButton(QStringLiteral("添加 Todo"), QStringLiteral("plus"), addLook, column);
+    add->setObjectName(QStringLiteral("nearbyAdd"));
+    add->setEnabled(editable);
+    add->setToolTip(editable ? QStringLiteral("为 ") + dateLine + QStringLiteral(" 添加 Todo") : QStringLiteral("过去日期不可添加 Todo"));
+    add->setAccessibleDescription(editable ? dateLine : QStringLiteral("过去日期不可添加"));
+    connect(add, &QAbstractButton::clicked, this, [this, day] {
+        if (m_inputs.openNearbyComposer)
+            m_inputs.openNearbyComposer(day);
+    });
+    stack->addWidget(add);
+    stack->addSpacing(AppSpacing::x4);
+
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(AppSpacing::x2);
+    for (const ActionTodo& todo : DayPlanNearbyPresentation::previewTodos(todos, preferred)) {
+        const auto project = DayPlanProjectPresentation::make(todo, directions);
+        QWidget* rowWidget = nullptr;
+        if (editable) {
+            auto* button = new DayPlanClickableArea(column);
+            button->setToolTip(QStringLiteral("编辑 ") + todo.title);
+            button->setAccessibleName(QStringLiteral("编辑 Todo，") + todo.title);
+            button->setAccessibleDescription(QStringLiteral("Project：") + project.name);
+            connect(button, &QAbstractButton::clicked, this, [this, todo, day] {
+                if (m_inputs.editNearbyTodo)
+                    m_inputs.editNearbyTodo(todo, day);
+            });
+            rowWidget = button;
+        } else {
+            rowWidget = new QWidget(column);
+            rowWidget->setAccessibleName(QStringLiteral("Todo，") + todo.title);
+            rowWidget->setAccessibleDescription(QStringLiteral("过去日期，只读；Project：") + project.name);
+        }
+        rowWidget->setObjectName(QStringLiteral("nearbyTodoRow"));
+        auto* inside = new QVBoxLayout(rowWidget);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto* box = new RoundedBox(AppColor::raisedSurface(), AppColor::borderSoft(), rowWidget);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setMinimumHeight(70);
+        auto* content = new QHBoxLayout(box);
+        content->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
+        content->setSpacing(AppSpacing::x3);
+        auto* strip = new RoundedBox(AppColor::projectColor(project.token), QColor(), box);
+        strip->setFixedSize(3, 42);
+        content->addWidget(strip, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(AppSpacing::x2);
+        const bool completed = todo.state == ActionTodoState::completed;
+        QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::caption, QFont::Medium,
+            completed ? AppColor::textMuted() : AppColor::textSecondary(), box);
+        title->setObjectName(QStringLiteral("nearbyTodoTitle"));
+        QFont font = title->font();
+        font.setStrikeOut(completed);
+        title->setFont(font);
+        title->setWordWrap(true);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+        texts->addWidget(title);
+        texts->addWidget(DrawerPainting::label(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), box));
+        texts->addStretch(1);
+        content->addLayout(texts, 1);
+        inside->addWidget(box);
+        rows->addWidget(rowWidget);
+    }
+    stack->addLayout(rows);
+    const int n = int(todos.size());
+    if (n == 0) {
+        QLabel* empty = DrawerPainting::label(QStringLiteral("留白"), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), column);
+        empty->setObjectName(QStringLiteral("nearbyEmpty"));
+        empty->setMinimumHeight(70);
+        empty->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        stack->addWidget(empty);
+    } else if (n > 3) {
+        stack->addSpacing(AppSpacing::x3);
+        QLabel* more = DrawerPainting::label(QStringLiteral("另 %1 项").arg(n - 3), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), column);
+        more->setObjectName(QStringLiteral("nearbyMore"));
+        stack->addWidget(more);
+    }
+    if (const auto excerpt = DayPlanNearbyPresentation::morningThoughtExcerpt(m_store.morningThought(day, cal))) {
+        stack->addSpacing(AppSpacing::x5);
+        auto* block = transparent(new QWidget(column));
+        block->setObjectName(QStringLiteral("nearbyThought"));
+        block->setAccessibleName(QStringLiteral("思绪"));
+        block->setAccessibleDescription(*excerpt);
+        auto* lines = new QVBoxLayout(block);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(AppSpacing::x2);
+        auto* title = new QHBoxLayout;
+        title->setSpacing(AppSpacing::x2);
+        auto* sun = new QLabel(block);
+        sun->setPixmap(AppIcons::symbol(QStringLiteral("sunrise"), AppColor::textFaint(), AppUIFontSize::micro, devicePixelRatioF()));
+        title->addWidget(sun);
+        title->addWidget(DrawerPainting::label(QStringLiteral("思绪"), AppUIFontSize::micro, QFont::DemiBold, AppColor::textFaint(), block));
+        title->addStretch(1);
+        lines->addLayout(title);
+        QLabel* text = DrawerPainting::label(*excerpt, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), block);
+        text->setWordWrap(true);
+        text->setFixedHeight(text->fontMetrics().lineSpacing() * std::min<int>(3, int(excerpt->count(u'\n')) + 1 + int(text->fontMetrics().horizontalAdvance(*excerpt) / (DayPlanBoardLayout::nearbyColumnWidth - 32))));
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        lines->addWidget(text);
+        stack->addWidget(block);
+    }
+    stack->addStretch(1);
+    stack->addSpacing(AppSpacing::x6);
+    ShellButton::Look enterLook = plainLook(AppColor::textMuted(), AppUIFontSize::caption, QFont::Medium);
+    enterLook.iconSize = AppUIFontSize::micro;
+    enterLook.iconAfterText = true;
+    enterLook.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    enterLook.fixedHeight = 34;
+    auto* enter = new ShellButton(QStringLiteral("进入这天"), QStringLiteral("arrow.right"), enterLook, column);
+    enter->setObjectName(QStringLiteral("nearbyEnter"));
+    enter->setToolTip(QStringLiteral("进入 ") + dateLine);
+    enter->setCheckable(isSelected);
+    enter->setChecked(isSelected);
+    connect(enter, &QAbstractButton::clicked, this, [this, day] {
+        if (m_inputs.selectDate)
+            m_inputs.selectDate(day);
+    });
+    stack->addWidget(enter);
+    return column;
+}
+
+void DayPlanBoardView::layoutOverlay()
+{
+    m_scrim->setGeometry(rect());
+    const int panelWidth = int(DayPlanReminderEditorLayout::width(width()));
+    const int panelHeight = m_panel->sizeHint().height();
+    m_panel->setGeometry((width() - panelWidth) / 2, std::max(0, (height() - panelHeight) / 2), panelWidth, panelHeight);
+}
+
+void DayPlanBoardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutOverlay();
+    if (m_inputs.displayMode() == DayPlanDisplayMode::day) {
+        refreshMargin();
+        if (m_queue) {
+            const auto core = m_store.dayPlanCoreTodo(m_inputs.selectedDate(), m_store.calendar());
+            const double dropHeight = DayPlanBoardLayout::taskDropMinimumHeight(
+                height(), core.has_value(), m_store.dayPlanPersistenceIssue().has_value());
+            m_queue->setMinimumHeight(int(std::max(dropHeight, m_inputs.draggingTodoID() ? 72.0 : 18.0)));
+        }
+        m_dayPanel->setMinimumHeight(std::max(0, height() - 32 - 72) + 32 + 72);
+    }
+}
+
+void DayPlanBoardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    loadMorningText();
+    refresh();
+}
+
+void DayPlanBoardView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_reminder.isPresented) {
+        cancelReminderEditor();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool DayPlanBoardView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_marginScroll->viewport() && event->type() == QEvent::Resize)
+        refreshMargin();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "app/dayplan/DayPlanBoardRules.h"
+#include "core/planning/ActionTodo.h"
+#include "ui/dayplan/DayPlanSourceCard.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppStore;
+class DayPlanDropPlaceholder;
+class DayPlanMorningClearTextEditor;
+class DayPlanReminderMarkdownTextEditor;
+class DayPlanTaskCard;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class ShellButton;
+
+// What the day plan page gives its board: its drag state, its day and what it allows, and
+// the page actions the board calls.
+struct DayPlanBoardInputs {
+    std::function<std::optional<QUuid>()> draggingTodoID;
+    std::function<void(std::optional<QUuid>)> setDraggingTodoID;
+    std::function<std::optional<DayPlanDragTarget>()> dragTarget;
+    std::function<void(std::optional<DayPlanDragTarget>)> setDragTarget;
+    std::function<std::optional<QUuid>()> flashedTodoID;
+    std::function<QDateTime()> selectedDate;
+    std::function<DayPlanDisplayMode()> displayMode;
+    std::function<bool()> isPlanEditable;
+    std::function<bool()> isViewingToday;
+    std::function<void(DayPlanDestination)> openComposer;
+    std::function<void(const QDateTime&)> openNearbyComposer;
+    std::function<std::optional<QUuid>(const QDateTime&)> preferredNearbyTodoID;
+    std::function<void(const ActionTodo&, const QDateTime&)> editNearbyTodo;
+    std::function<void(const ActionTodo&, DayPlanDestination)> openEditor;
+    DayPlanBeginDrag beginDrag;
+    std::function<void()> performDrop;
+    std::function<void(const QDateTime&)> selectDate;
+    std::function<std::optional<QUuid>()> morningFocusRequestID;
+    std::function<void()> didFocusMorningThought;
+};
+
+// The reminder panel's record: the confirmed text, the text being edited, whether it shows.
+struct DayPlanReminderEditorPresentation {
+    QString savedValue;
+    QString draftValue;
+    bool isPresented = false;
+    friend bool operator==(const DayPlanReminderEditorPresentation&, const DayPlanReminderEditorPresentation&) = default;
+};
+
+// The working surface of the day plan page: for the selected day the writing margin and the
+// day panel (banner, core slot, task queue), or the seven-day nearby lens; the reminder
+// editor over both. It holds no plan data: every refresh reads the store and the page.
+class DayPlanBoardView : public QWidget {
+    Q_OBJECT
+public:
+    DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, QWidget* parent = nullptr);
+    ~DayPlanBoardView() override;
+
+    // Rebuilds from the store and the page; a new selected date closes the reminder panel
+    // and loads that day's morning text.
+    void refresh();
+
+    const DayPlanReminderEditorPresentation& reminderEditor() const { return m_reminder; }
+    bool isDailyReminderCollapsed() const { return m_collapsed; }
+    bool isDirectTaskDrag() const { return m_isDirectTaskDrag; }
+    const QString& morningClear() const { return m_morningClear; }
+    void openReminderEditor();
+    void cancelReminderEditor();
+    void confirmReminder();
+    void toggleReminderCollapsed();
+
+    // The target a drag over the day panel gives at `position` (the panel's coordinates);
+    // none where nothing may be dropped.
+    std::optional<DayPlanDragTarget> dropTargetAt(const QPoint& position) const;
+    // Whether a drop of `data` from `source` is taken: only this program's own drags whose
+    // text is a UUID, on an editable plan.
+    bool acceptsDrop(const QObject* source, const QMimeData* data) const;
+
+    // Parts, for tests and screenshots.
+    QWidget* dayPanel() const;
+    QWidget* coreSlot() const { return m_coreSlot; }
+    QWidget* banner() const { return m_banner; }
+    ShellButton* retryButton() const { return m_retry; }
+    ShellButton* addButton(DayPlanDestination destination) const;
+    std::vector<DayPlanTaskCard*> taskCards() const;
+    DayPlanTaskCard* coreCard() const;
+    QWidget* writingMargin() const { return m_margin; }
+    QWidget* reminderNote() const { return m_note; }
+    ShellButton* reminderCollapseButton() const { return m_collapse; }
+    ShellButton* reminderEditButton() const { return m_edit; }
+    QWidget* reminderReadArea() const;
+    DayPlanMorningClearTextEditor* morningEditor() const { return m_morningEditor; }
+    QLabel* morningPlaceholder() const { return m_morningPlaceholder; }
+    QWidget* reminderPanel() const { return m_panel; }
+    DayPlanReminderMarkdownTextEditor* reminderTextEditor() const { return m_reminderText; }
+    ShellButton* reminderCancelButton() const { return m_cancel; }
+    ShellButton* reminderConfirmButton() const { return m_confirm; }
+    QWidget* nearbyLens() const { return m_nearby; }
+    QScrollArea* marginScrollArea() const { return m_marginScroll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class DayPanel;
+    friend class DayPanel;
+
+    void buildDayPanel();
+    void buildQueue(const std::vector<ActionTodo>& tasks, const std::set<QUuid>& handoff);
+    void buildNearby();
+    void refreshMargin();
+    void refreshReminderNote();
+    void layoutOverlay();
+    void focusMorningThoughtIfNeeded();
+    void loadMorningText();
+    void morningEdited(const QString& text);
+    QWidget* sectionHeader(const QString& title, int count, DayPlanDestination destination, QWidget* parent);
+    QWidget* nearbyColumn(const QDateTime& day, QWidget* parent);
+    void animateModeSwitch(QWidget* shown);
+
+    AppStore& m_store;
+    DayPlanBoardInputs m_inputs;
+
+    DayPlanReminderEditorPresentation m_reminder;
+    bool m_collapsed = false;
+    QString m_morningClear;
+    bool m_isMorningClearFocused = false;
+    bool m_isDirectTaskDrag = false;
+    std::optional<QDateTime> m_shownDate;
+    std::optional<QUuid> m_servedFocusRequest;
+    std::optional<DayPlanDisplayMode> m_shownMode;
+
+    QWidget* m_dayRow = nullptr;
+    QScrollArea* m_marginScroll = nullptr;
+    QWidget* m_margin = nullptr;
+    QWidget* m_gap = nullptr;
+    QScrollArea* m_dayScroll = nullptr;
+    DayPanel* m_dayPanel = nullptr;
+    QWidget* m_banner = nullptr;
+    ShellButton* m_retry = nullptr;
+    QWidget* m_coreSection = nullptr;
+    QWidget* m_coreSlot = nullptr;
+    QWidget* m_taskSection = nullptr;
+    QWidget* m_queue = nullptr;
+    QVBoxLayout* m_queueRows = nullptr;
+    QHash<QUuid, QPointer<DayPlanTaskCard>> m_cards;
+    QPointer<DayPlanTaskCard> m_core;
+    QHash<DayPlanDestination, QPointer<ShellButton>> m_addButtons;
+    QScrollArea* m_nearbyScroll = nullptr;
+    QWidget* m_nearby = nullptr;
+
+    QWidget* m_note = nullptr;
+    QWidget* m_noteDivider = nullptr;
+    ShellButton* m_collapse = nullptr;
+    ShellButton* m_edit = nullptr;
+    QScrollArea* m_readArea = nullptr;
+    QWidget* m_fieldBox = nullptr;
+    DayPlanMorningClearTextEditor* m_morningEditor = nullptr;
+    QLabel* m_morningPlaceholder = nullptr;
+
+    QWidget* m_scrim = nullptr;
+    QWidget* m_panel = nullptr;
+    DayPlanReminderMarkdownTextEditor* m_reminderText = nullptr;
+    QLabel* m_reminderPlaceholder = nullptr;
+    ShellButton* m_cancel = nullptr;
+    ShellButton* m_confirm = nullptr;
+};
+
+// The reminder as read: headings, paragraphs, list rows and quotes, its inline markup
+// styled from escaped text (no link opens, no HTML of the source passes through).
+namespace DayPlanReminderMarkdownContent {
+QWidget* make(const QString& source, QWidget* parent);
+// The styled markup of one block's inline text.
+QString inlineHtml(const QString& text);
+} // namespace DayPlanReminderMarkdownContent

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QSyntaxHighlighter>
+#include <QTextEdit>
+
+#include <functional>
+
+class QScrollArea;
+class QTextDocument;
+
+// The live look of the reminder's Markdown source: markers stay visible but muted;
+// headings, lists, quotes, bold, italic, code and links take their look. Links are never
+// made clickable.
+class DayPlanReminderHighlighter : public QSyntaxHighlighter {
+public:
+    explicit DayPlanReminderHighlighter(QTextDocument* document);
+
+    // The editor's base character format: the body font in the secondary text colour.
+    static QTextCharFormat typingFormat();
+    // The hanging indents of list items (18) and quotes (10), line spacing 2 on headings,
+    // lists and quotes; none for other lines.
+    static QTextBlockFormat blockFormat(const QString& line);
+
+protected:
+    void highlightBlock(const QString& text) override;
+};
+
+// The Markdown source editor of the reminder panel. Restyles while the user types; block
+// formats are merged into the user's own edit, so undo keeps one step per edit, and nothing
+// restyles while an input method is composing.
+class DayPlanReminderMarkdownTextEditor : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit DayPlanReminderMarkdownTextEditor(QWidget* parent = nullptr);
+
+    // A value from outside: never reported back as an edit; the caret stays within the text.
+    void setValue(const QString& text);
+    QString value() const { return toPlainText(); }
+    DayPlanReminderHighlighter* highlighter() const { return m_highlighter; }
+    // Sets the block formats of every line whose format differs, as part of the last edit.
+    void applyBlockFormats(bool joinPreviousEdit);
+
+Q_SIGNALS:
+    void edited(const QString& text);
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    bool isComposing() const;
+
+    DayPlanReminderHighlighter* m_highlighter = nullptr;
+    bool m_applyingExternalValue = false;
+    bool m_composing = false;
+};
+
+// The morning writing field: plain text in the reflection writing style, no scrollbars of its
+// own; it keeps its caret 12 inside the page's scroll area. Loaded values never count as edits.
+class DayPlanMorningClearTextEditor : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DayPlanMorningClearTextEditor(QWidget* parent = nullptr);
+
+    void setValue(const QString& text);
+    // The page area whose view follows the caret; none: the nearest scroll area above.
+    void setPageScrollArea(QScrollArea* area) { m_page = area; }
+    // Reveals asked for in one turn of the event loop scroll once, after the last.
+    void scheduleCaretReveal();
+    int caretRevealGeneration() const { return m_generation; }
+    int caretRevealCount() const { return m_reveals; }
+    void revealInsertionPoint();
+
+Q_SIGNALS:
+    void edited(const QString& text);
+    void focusChanged(bool focused);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QScrollArea* pageScrollArea() const;
+
+    QScrollArea* m_page = nullptr;
+    bool m_applyingExternalValue = false;
+    int m_generation = 0;
+    int m_reveals = 0;
+};
+
+namespace DayPlanMorningClearEditorLayout {
+inline constexpr int minimumHeight = 128;
+inline constexpr int horizontalTextInset = 0;
+inline constexpr int verticalTextInset = 12;
+// The field's height for `text` at `width`, measured with one more empty line on a scratch document.
+int height(const QString& text, double width);
+} // namespace DayPlanMorningClearEditorLayout

@@ -1,0 +1,409 @@
+#include "ui/dayplan/DayPlanTaskCard.h"
+
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QDrag>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double dragStartDistance = 4;
+
+// The todo's checkbox: an 18 × 18 rounded square in the project colour, filled and ticked
+// when the todo is completed, inside a 30 × 30 hit frame.
+class CheckBox : public QAbstractButton {
+public:
+    CheckBox(QColor color, bool checked, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_color(std::move(color))
+        , m_checked(checked)
+    {
+        setFixedSize(30, 30);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.45);
+        const QRectF box(6.75, 6.75, 16.5, 16.5);
+        painter.setPen(QPen(m_color, 1.5));
+        painter.setBrush(m_checked ? QBrush(m_color) : Qt::NoBrush);
+        painter.drawRoundedRect(box, 4, 4);
+        if (m_checked)
+            painter.drawPixmap(QRect(10, 10, 10, 10),
+                AppIcons::symbol(QStringLiteral("checkmark"), AppColor::canvas(), 10, devicePixelRatioF()));
+    }
+
+private:
+    QColor m_color;
+    bool m_checked;
+};
+
+class ColorBar : public QWidget {
+public:
+    ColorBar(QColor color, int width, qreal radius, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+        , m_radius(radius)
+    {
+        setFixedWidth(width);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+
+private:
+    QColor m_color;
+    qreal m_radius;
+};
+
+// A one-line label that keeps its whole text and paints it cut at the tail.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setFont(DrawerPainting::font(pixelSize, weight));
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, color);
+        setPalette(palette);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(fontMetrics().height());
+    }
+    QSize minimumSizeHint() const override { return { 20, fontMetrics().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+} // namespace
+
+DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
+    : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 5, parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(m_inputs.role == DayPlanCardRole::core ? QStringLiteral("dayPlanCoreCard")
+                                                          : QStringLiteral("dayPlanTaskCard"));
+    setFixedHeight(m_inputs.role == DayPlanCardRole::core ? 84 : 70);
+    const ActionTodo& todo = m_inputs.todo;
+    const QColor color = AppColor::projectColor(m_inputs.project.token);
+    const bool completed = todo.state == ActionTodoState::completed;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(14);
+    row->addWidget(new ColorBar(color, 4, 2, this));
+
+    m_checkbox = new CheckBox(color, completed, this);
+    m_checkbox->setObjectName(QStringLiteral("taskCardCheckbox"));
+    m_checkbox->setToolTip(completed ? QStringLiteral("重新打开 Todo") : QStringLiteral("完成 Todo"));
+    m_checkbox->setAccessibleName((completed ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + todo.title);
+    m_checkbox->setEnabled(m_inputs.canMutateTodoState);
+    connect(m_checkbox, &QAbstractButton::clicked, this, [this] {
+        if (m_inputs.complete)
+            m_inputs.complete();
+    });
+    row->addWidget(m_checkbox);
+
+    auto* summary = new QWidget(this);
+    summary->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* lines = new QVBoxLayout(summary);
+    lines->setContentsMargins(0, 0, AppSpacing::x2, 0);
+    lines->setSpacing(6);
+    lines->addStretch(1);
+    m_title = new ElidedLabel(todo.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), summary);
+    m_title->setObjectName(QStringLiteral("taskCardTitle"));
+    lines->addWidget(m_title);
+    auto* detail = new QHBoxLayout;
+    detail->setSpacing(7);
+    detail->addWidget(DayPlanControls::dot(color, 6, summary));
+    m_detail = new ElidedLabel(detailText(todo, m_inputs.project, m_inputs.isFromHandoff), AppUIFontSize::caption,
+        QFont::Normal, AppColor::textMuted(), summary);
+    m_detail->setObjectName(QStringLiteral("taskCardDetail"));
+    detail->addWidget(m_detail, 1);
+    lines->addLayout(detail);
+    lines->addStretch(1);
+
+    if (m_inputs.isEditable) {
+        auto* edit = new DayPlanClickableArea(this);
+        edit->setObjectName(QStringLiteral("taskCardEdit"));
+        edit->setToolTip(QStringLiteral("查看并编辑任务"));
+        edit->setAccessibleName(QStringLiteral("编辑 ") + todo.title);
+        auto* inside = new QVBoxLayout(edit);
+        inside->setContentsMargins(0, 0, 0, 0);
+        summary->setParent(edit);
+        inside->addWidget(summary);
+        connect(edit, &QAbstractButton::clicked, this, [this] {
+            if (m_inputs.edit)
+                m_inputs.edit();
+        });
+        edit->installEventFilter(this);
+        m_edit = edit;
+        row->addWidget(edit, 1);
+        m_remove = DayPlanControls::iconButton(
+            QStringLiteral("trash"), QStringLiteral("从这一天移除"), 28, AppColor::textFaint(), QColor(), this);
+        m_remove->setObjectName(QStringLiteral("taskCardRemove"));
+        m_remove->setAccessibleName(QStringLiteral("从这一天移除 ") + todo.title);
+        m_remove->setAccessibleDescription(QStringLiteral("不会删除 Todo"));
+        connect(m_remove, &QAbstractButton::clicked, this, [this] {
+            if (m_inputs.remove)
+                m_inputs.remove();
+        });
+        row->addWidget(m_remove);
+    } else {
+        row->addWidget(summary, 1);
+    }
+    applyOpacity();
+}
+
+QString DayPlanTaskCard::detailText(const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff)
+{
+    QStringList parts { project.name };
+    if (const auto note = ActionTodo::normalizedNote(todo.note))
+        parts << QString(*note).replace(u'\n', u' ');
+    if (todo.recurrence)
+        parts << QStringLiteral("习惯");
+    if (isFromHandoff)
+        parts << QStringLiteral("来自昨晚");
+    return parts.join(QStringLiteral(" · "));
+}
+
+QPixmap DayPlanTaskCard::dragPreview(const ActionTodo& todo, const DayPlanProjectPresentation& project)
+{
+    const QSize size(340, 68);
+    QPixmap preview(size);
+    preview.fill(Qt::transparent);
+    QPainter painter(&preview);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawerPainting::roundedRect(painter, QRectF(0.5, 0.5, 339, 67), AppRadius::small, AppColor::controlSelected());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColor::projectColor(project.token));
+    painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, 40), 2, 2);
+    const int textLeft = AppSpacing::x3 + 4 + AppSpacing::x3;
+    const int textWidth = size.width() - textLeft - AppSpacing::x3;
+    painter.setPen(AppColor::textPrimary());
+    painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
+    painter.drawText(QRect(textLeft, 14, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.fontMetrics().elidedText(todo.title, Qt::ElideRight, textWidth));
+    painter.setPen(AppColor::textMuted());
+    painter.setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal));
+    painter.drawText(QRect(textLeft, 36, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.fontMetrics().elidedText(project.name, Qt::ElideRight, textWidth));
+    return preview;
+}
+
+void DayPlanTaskCard::setDragging(bool dragging)
+{
+    if (m_isDragging == dragging)
+        return;
+    m_isDragging = dragging;
+    applyOpacity();
+}
+
+void DayPlanTaskCard::setFlashed(bool flashed)
+{
+    if (m_isFlashed == flashed)
+        return;
+    m_isFlashed = flashed;
+    update();
+}
+
+void DayPlanTaskCard::setInsertionEdge(std::optional<DayPlanQueueRules::Edge> edge)
+{
+    if (m_edge == edge)
+        return;
+    m_edge = edge;
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void DayPlanTaskCard::applyOpacity()
+{
+    const double opacity
+        = m_isDragging ? 0.28 : (m_inputs.todo.state == ActionTodoState::completed ? 0.72 : 1.0);
+    if (opacity == 1.0) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+void DayPlanTaskCard::paintEvent(QPaintEvent* event)
+{
+    DayPlanCard::paintEvent(event);
+    if (!m_isFlashed)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppColor::projectTeal(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppRadius::small);
+}
+
+void DayPlanTaskCard::enterEvent(QEnterEvent* event)
+{
+    setFill(AppColor::controlSelected());
+    DayPlanCard::enterEvent(event);
+}
+
+void DayPlanTaskCard::leaveEvent(QEvent* event)
+{
+    setFill(AppColor::raisedSurface());
+    DayPlanCard::leaveEvent(event);
+}
+
+void DayPlanTaskCard::press(const QPointF& global)
+{
+    m_pressed = true;
+    m_directDragging = false;
+    m_pressAt = global;
+}
+
+bool DayPlanTaskCard::move(const QPointF& global)
+{
+    if (!m_pressed || !m_inputs.isEditable)
+        return false;
+    const QPointF delta = global - m_pressAt;
+    if (!m_directDragging && std::hypot(delta.x(), delta.y()) < dragStartDistance)
+        return false;
+    if (m_inputs.dragBehavior) {
+        m_directDragging = true;
+        if (m_inputs.dragBehavior->changed)
+            m_inputs.dragBehavior->changed(delta.y());
+        return true;
+    }
+    m_pressed = false;
+    startSystemDrag();
+    return true;
+}
+
+bool DayPlanTaskCard::release(const QPointF& global)
+{
+    const bool wasDirect = m_directDragging;
+    m_pressed = false;
+    m_directDragging = false;
+    if (!wasDirect)
+        return false;
+    // The final translation first, so the last target is where the pointer was let go.
+    if (m_inputs.dragBehavior->changed)
+        m_inputs.dragBehavior->changed(global.y() - m_pressAt.y());
+    if (m_inputs.dragBehavior->ended)
+        m_inputs.dragBehavior->ended();
+    return true;
+}
+
+void DayPlanTaskCard::startSystemDrag()
+{
+    if (!m_inputs.isEditable || !m_inputs.beginDrag)
+        return;
+    QMimeData* data = m_inputs.beginDrag(m_inputs.todo.id);
+    if (!data)
+        return;
+    auto* drag = new QDrag(m_inputs.dragOwner ? m_inputs.dragOwner : this);
+    drag->setMimeData(data);
+    drag->setPixmap(dragPreview(m_inputs.todo, m_inputs.project));
+    drag->setHotSpot(QPoint(24, 34));
+    drag->exec(Qt::MoveAction);
+}
+
+void DayPlanTaskCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        press(event->globalPosition());
+    DayPlanCard::mousePressEvent(event);
+}
+
+void DayPlanTaskCard::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton) && move(event->globalPosition()))
+        return;
+    DayPlanCard::mouseMoveEvent(event);
+}
+
+void DayPlanTaskCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && release(event->globalPosition()))
+        return;
+    DayPlanCard::mouseReleaseEvent(event);
+}
+
+bool DayPlanTaskCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_edit)
+        return DayPlanCard::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton)
+            press(mouse->globalPosition());
+        break;
+    case QEvent::MouseMove:
+        if ((mouse->buttons() & Qt::LeftButton) && move(mouse->globalPosition())) {
+            m_edit->setDown(false);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && release(mouse->globalPosition())) {
+            m_edit->setDown(false);
+            return true; // a drag is not a click
+        }
+        break;
+    default:
+        break;
+    }
+    return DayPlanCard::eventFilter(watched, event);
+}
+
+DayPlanDropPlaceholder::DayPlanDropPlaceholder(int height, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dayPlanDropPlaceholder"));
+    setFixedHeight(height);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DayPlanDropPlaceholder::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
+        AppColor::tint3(), AppColor::border());
+}

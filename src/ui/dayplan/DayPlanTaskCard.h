@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/dayplan/DayPlanBoardRules.h"
+#include "app/dayplan/DayPlanTexts.h"
+#include "core/planning/ActionTodo.h"
+#include "ui/dayplan/DayPlanControls.h"
+#include "ui/dayplan/DayPlanSourceCard.h"
+
+#include <QPixmap>
+#include <QPoint>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+// How a queue card reports its own vertical drag: each movement, then the release.
+struct DayPlanSelectedCardDragBehavior {
+    std::function<void(double verticalTranslation)> changed;
+    std::function<void()> ended;
+};
+
+// One todo of the core slot or the task queue: colour bar, checkbox, title over details,
+// remove. A queue card moves by its own vertical drag; any other editable card starts a
+// system drag carrying the todo's upper-case UUID.
+class DayPlanTaskCard : public DayPlanCard {
+    Q_OBJECT
+public:
+    struct Inputs {
+        ActionTodo todo;
+        DayPlanCardRole role = DayPlanCardRole::task;
+        DayPlanProjectPresentation project;
+        bool isFromHandoff = false;
+        bool isEditable = true;
+        bool canMutateTodoState = true;
+        DayPlanBeginDrag beginDrag;
+        std::optional<DayPlanSelectedCardDragBehavior> dragBehavior;
+        QObject* dragOwner = nullptr; // owns the system drag, so a rebuilt card cannot take it along
+        std::function<void()> edit, complete, remove;
+    };
+
+    DayPlanTaskCard(Inputs inputs, QWidget* parent = nullptr);
+
+    const Inputs& inputs() const { return m_inputs; }
+    void setDragging(bool dragging);
+    void setFlashed(bool flashed);
+    void setInsertionEdge(std::optional<DayPlanQueueRules::Edge> edge);
+    bool isDragging() const { return m_isDragging; }
+    bool isFlashed() const { return m_isFlashed; }
+    std::optional<DayPlanQueueRules::Edge> insertionEdge() const { return m_edge; }
+    bool isDirectDragActive() const { return m_directDragging; }
+
+    QAbstractButton* checkbox() const { return m_checkbox; }
+    QAbstractButton* editButton() const { return m_edit; }
+    QAbstractButton* removeButton() const { return m_remove; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* detailLabel() const { return m_detail; }
+
+    // The detail line: project, note, habit and handoff marks.
+    static QString detailText(const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff);
+    // The 340 × 68 image under the pointer of a system drag.
+    static QPixmap dragPreview(const ActionTodo& todo, const DayPlanProjectPresentation& project);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void press(const QPointF& global);
+    bool move(const QPointF& global); // true once a drag has taken the gesture
+    bool release(const QPointF& global);
+    void startSystemDrag();
+    void applyOpacity();
+
+    Inputs m_inputs;
+    QAbstractButton* m_checkbox = nullptr;
+    QAbstractButton* m_edit = nullptr;
+    QAbstractButton* m_remove = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_detail = nullptr;
+    bool m_isDragging = false;
+    bool m_isFlashed = false;
+    std::optional<DayPlanQueueRules::Edge> m_edge;
+    bool m_pressed = false;
+    bool m_directDragging = false;
+    QPointF m_pressAt;
+};
+
+// The empty slot where a dragged todo will land.
+class DayPlanDropPlaceholder : public QWidget {
+public:
+    DayPlanDropPlaceholder(int height, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

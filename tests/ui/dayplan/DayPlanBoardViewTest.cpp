@@ -1,0 +1,480 @@
+#include "ui/drawer/DrawerScreenshotSupport.h"
+#include "ui/drawer/DrawerStoreFixture.h"
+
+#include "app/dayplan/DayPlanSelfReminderPreference.h"
+#include "core/Json.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "persistence/LocalSQLiteDatabase.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/dayplan/DayPlanBoardView.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/dayplan/DayPlanReminderEditing.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
+#include "ui/dayplan/DayPlanView.h"
+#include "ui/shell/ShellButton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The board inside a real day plan page over a real store and database file.
+class DayPlanBoardViewTest : public ::testing::Test, public DrawerStoreFixture {
+public:
+    void SetUp() override
+    {
+        DrawerScreenshotSupport::prepareApplication();
+        ReducedMotion::setOverride(true);
+        store = makeStore();
+    }
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
+
+    ActionTodo todo(const QString& title, int dayOffset = 0, DayPlanDestination destination = DayPlanDestination::task)
+    {
+        const QDateTime day = calendar().addingDays(dayOffset, now);
+        const auto id = store->createDayPlanTodo(title, std::nullopt, destination, day, now, calendar());
+        EXPECT_TRUE(id);
+        return find(*id);
+    }
+    ActionTodo find(const QUuid& id) const
+    {
+        for (const auto& t : store->actionTodos())
+            if (t.id == id)
+                return t;
+        throw std::runtime_error("missing todo");
+    }
+    std::unique_ptr<DayPlanView> page(QSize size = { 1280, 800 })
+    {
+        auto view = std::make_unique<DayPlanView>(*store, now);
+        view->resize(size);
+        view->show();
+        settle();
+        return view;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    QStringList queue() const
+    {
+        QStringList titles;
+        for (const auto& t : store->dayPlanTaskTodos(now, calendar()))
+            titles << t.title;
+        return titles;
+    }
+    static QStringList cardTitles(DayPlanBoardView* board)
+    {
+        QStringList titles;
+        for (auto* card : board->taskCards())
+            titles << card->inputs().todo.title;
+        return titles;
+    }
+    // A press, moves and a release straight to a card, in global coordinates.
+    static void directDrag(QWidget* card, const std::vector<double>& dys)
+    {
+        const QPointF start(20, 35);
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, at + QPointF(500, 500), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(card, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (double dy : dys)
+            send(QEvent::MouseMove, start + QPointF(0, dy), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPointF(0, dys.back()), Qt::NoButton);
+    }
+
+    void rawSQL(const QString& script)
+    {
+        LocalSQLiteDatabase database(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        database.executeBatch(script);
+    }
+
+    std::unique_ptr<AppStore> store;
+};
+
+TEST_F(DayPlanBoardViewTest, TheControlsOfEachDay)
+{
+    const ActionTodo core = todo(QStringLiteral("core"), 0, DayPlanDestination::core);
+    todo(QStringLiteral("task"));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    ASSERT_NE(board->coreCard(), nullptr);
+    EXPECT_EQ(board->coreCard()->height(), 84);
+    ASSERT_EQ(board->taskCards().size(), 1U);
+    EXPECT_EQ(board->taskCards()[0]->height(), 70);
+    EXPECT_TRUE(board->addButton(DayPlanDestination::core)->isVisible());
+    EXPECT_TRUE(board->taskCards()[0]->removeButton());
+    EXPECT_TRUE(board->taskCards()[0]->checkbox()->isEnabled());
+
+    struct Case {
+        int offset;
+        bool coreSection, addCore, addTask, cardControls, checkbox;
+    };
+    const Case cases[] = {
+        { 1, false, false, true, true, false },
+        { -1, false, false, false, false, true },
+    };
+    for (const Case& c : cases) {
+        const ActionTodo t = todo(QStringLiteral("on %1").arg(c.offset), c.offset);
+        view->selectDate(calendar().addingDays(c.offset, now));
+        settle();
+        EXPECT_EQ(board->coreSlot() != nullptr, c.coreSection) << c.offset;
+        ASSERT_EQ(board->taskCards().size(), 1U) << c.offset;
+        auto* card = board->taskCards()[0];
+        EXPECT_EQ(board->addButton(DayPlanDestination::task)->isVisible(), c.addTask);
+        EXPECT_EQ(board->addButton(DayPlanDestination::task)->isEnabled(), c.addTask);
+        if (c.coreSection)
+            EXPECT_EQ(board->addButton(DayPlanDestination::core)->isEnabled(), c.addCore);
+        EXPECT_EQ(card->removeButton() != nullptr, c.cardControls);
+        EXPECT_EQ(card->editButton() != nullptr, c.cardControls);
+        EXPECT_EQ(card->checkbox()->isEnabled(), c.checkbox);
+        EXPECT_EQ(card->titleLabel()->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(board->acceptsDrop(board, nullptr));
+    }
+    (void)core;
+}
+
+TEST_F(DayPlanBoardViewTest, CardsActOnTheStore)
+{
+    const ActionTodo core = todo(QStringLiteral("core"), 0, DayPlanDestination::core);
+    const ActionTodo task = todo(QStringLiteral("task"));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+
+    QTest::mouseClick(board->coreCard()->checkbox(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(find(core.id).state, ActionTodoState::completed);
+    ASSERT_NE(board->coreCard(), nullptr);
+    EXPECT_EQ(board->coreCard()->checkbox()->toolTip(), QStringLiteral("重新打开 Todo"));
+    QTest::mouseClick(board->coreCard()->checkbox(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(find(core.id).state, ActionTodoState::open);
+
+    QTest::mouseClick(board->taskCards()[0]->checkbox(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(find(task.id).state, ActionTodoState::completed);
+
+    QTest::mouseClick(board->coreCard()->editButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(view->composer().isPresented);
+    EXPECT_EQ(view->composer().draft.editingTodoID, core.id);
+    EXPECT_EQ(view->composer().draft.destination, DayPlanDestination::core);
+    view->closeComposer();
+
+    QTest::mouseClick(board->coreCard()->removeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(store->dayPlanSelection().coreTodoID);
+    EXPECT_EQ(board->coreCard(), nullptr);
+    QTest::mouseClick(board->taskCards()[0]->removeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(store->dayPlanTaskTodos(now, calendar()).empty());
+    EXPECT_EQ(find(task.id).state, ActionTodoState::completed); // the todo stays
+
+    for (DayPlanDestination destination : { DayPlanDestination::core, DayPlanDestination::task }) {
+        QTest::mouseClick(board->addButton(destination), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(view->composer().isPresented);
+        EXPECT_EQ(view->composer().draft.destination, destination);
+        view->closeComposer();
+    }
+}
+
+TEST_F(DayPlanBoardViewTest, DirectDragsReorderTheQueueAndSystemDragsMustBeOurs)
+{
+    todo(QStringLiteral("A"));
+    todo(QStringLiteral("B"));
+    const ActionTodo c = todo(QStringLiteral("C"));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    ASSERT_EQ(cardTitles(board), (QStringList { "A", "B", "C" }));
+
+    // Less than 4 points is no drag; half a row is not a move.
+    directDrag(board->taskCards()[2], { -3 });
+    settle();
+    EXPECT_EQ(queue(), (QStringList { "A", "B", "C" }));
+    directDrag(board->taskCards()[2], { -20, -39 });
+    settle();
+    EXPECT_EQ(queue(), (QStringList { "A", "B", "C" }));
+    EXPECT_FALSE(view->draggingTodoID());
+    EXPECT_FALSE(board->isDirectTaskDrag());
+
+    // Held at 80 up: a line above B, no placeholder; let go: C goes before B.
+    auto* card = board->taskCards()[2];
+    const QPointF start(20, 35);
+    QMouseEvent press(QEvent::MouseButtonPress, start, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &press);
+    QMouseEvent move(QEvent::MouseMove, start - QPointF(0, 80), start - QPointF(0, 80), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &move);
+    EXPECT_TRUE(board->isDirectTaskDrag());
+    EXPECT_EQ(view->dragTarget(), DayPlanDragTarget::task(1));
+    EXPECT_EQ(board->taskCards()[1]->insertionEdge(), DayPlanQueueRules::Edge::top);
+    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 0);
+    EXPECT_EQ(board->taskCards()[2], card); // the dragged card keeps its widget
+    QMouseEvent release(QEvent::MouseButtonRelease, start - QPointF(0, 80), start - QPointF(0, 80), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &release);
+    settle();
+    EXPECT_EQ(queue(), (QStringList { "A", "C", "B" }));
+    EXPECT_EQ(store->dayPlanSelection().hasManualTaskOrder, true);
+    EXPECT_EQ(view->flashedTodoID(), c.id);
+    EXPECT_EQ(cardTitles(board), (QStringList { "A", "C", "B" }));
+
+    // A drop whose source is not this program is refused, whatever its text says.
+    QMimeData foreign;
+    foreign.setText(Json::uuidText(c.id));
+    EXPECT_FALSE(board->acceptsDrop(nullptr, &foreign));
+    foreign.setText(QStringLiteral("not a todo"));
+    EXPECT_FALSE(board->acceptsDrop(board, &foreign));
+    foreign.setText(Json::uuidText(c.id));
+    EXPECT_TRUE(board->acceptsDrop(board, &foreign));
+
+    // A system drag over the queue opens a placeholder where the todo will land.
+    std::unique_ptr<QMimeData> payload(view->beginDrag(c.id));
+    settle();
+    const QWidget* first = board->taskCards()[0];
+    const QPoint lowerHalfOfA = first->mapTo(board->dayPanel(), QPoint(20, 50));
+    view->setDragTarget(board->dropTargetAt(lowerHalfOfA));
+    settle();
+    EXPECT_EQ(view->dragTarget(), DayPlanDragTarget::task(1));
+    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 1);
+    EXPECT_EQ(board->taskCards()[1]->inputs().todo.title, QStringLiteral("C"));
+    EXPECT_TRUE(board->taskCards()[1]->isDragging());
+    view->performDrop();
+    settle();
+    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 0);
+}
+
+TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
+{
+    const ActionTodo a = todo(QStringLiteral("A"));
+    todo(QStringLiteral("B"));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    rawSQL(QStringLiteral(
+        "CREATE TRIGGER refuse_plan BEFORE UPDATE ON day_plan_selections BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
+        "CREATE TRIGGER refuse_plan_insert BEFORE INSERT ON day_plan_selections BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    EXPECT_FALSE(store->insertDayPlanTask(a.id, 2, now, now, calendar()));
+    settle();
+    ASSERT_NE(board->banner(), nullptr);
+    const auto texts = [&] {
+        QStringList t;
+        for (auto* label : board->banner()->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                t << label->text();
+        return t;
+    }();
+    EXPECT_EQ(texts, (QStringList { "这次调整还没有保存", QStringLiteral("保存 · ") + ActionFeedbackCalendar::dayKey(now, calendar()) }));
+    EXPECT_EQ(cardTitles(board).size(), 2);
+    rawSQL(QStringLiteral("DROP TRIGGER refuse_plan; DROP TRIGGER refuse_plan_insert;"));
+    QTest::mouseClick(board->retryButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(board->banner(), nullptr);
+    EXPECT_FALSE(store->dayPlanPersistenceIssue());
+}
+
+TEST_F(DayPlanBoardViewTest, TheReminderNoteCollapsesAndItsEditorConfirmsOrCancels)
+{
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    ASSERT_TRUE(board->reminderNote()->isVisible());
+    EXPECT_NE(board->reminderReadArea()->findChild<QLabel*>(QStringLiteral("reminderPlaceholder")), nullptr);
+    EXPECT_EQ(board->reminderReadArea()->accessibleDescription(), QStringLiteral("知行合一，写下想每天提醒自己的事或者原则"));
+
+    QTest::mouseClick(board->reminderCollapseButton(), Qt::LeftButton);
+    EXPECT_FALSE(board->reminderReadArea()->isVisible());
+    EXPECT_EQ(board->reminderCollapseButton()->toolTip(), QStringLiteral("展开每日提醒"));
+    EXPECT_EQ(store->userDefaults().boolValue(DayPlanSelfReminderPreference::collapsedKey), true);
+    QTest::mouseClick(board->reminderCollapseButton(), Qt::LeftButton);
+    EXPECT_TRUE(board->reminderReadArea()->isVisible());
+
+    QTest::mouseClick(board->reminderEditButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(board->reminderPanel()->isVisible());
+    EXPECT_EQ(board->reminderPanel()->width(), 760);
+    QTest::keyClicks(board->reminderTextEditor(), QStringLiteral("draft"));
+    QTest::mouseClick(board->reminderCancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(board->reminderPanel()->isVisible());
+    EXPECT_FALSE(store->userDefaults().contains(DayPlanSelfReminderPreference::reminderKey));
+    QTest::mouseClick(board->reminderEditButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(board->reminderTextEditor()->value(), QString()); // the abandoned draft is gone
+
+    board->reminderTextEditor()->setFocus();
+    QTest::keyClicks(board->reminderTextEditor(), QStringLiteral("> hi **there**"));
+    QTest::mouseClick(board->reminderConfirmButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store->userDefaults().stringValue(DayPlanSelfReminderPreference::reminderKey), QStringLiteral("> hi **there**"));
+    EXPECT_EQ(board->reminderReadArea()->accessibleDescription(), QStringLiteral("引用：hi there"));
+    // A scrim tap and Escape cancel too.
+    QTest::mouseClick(board->reminderEditButton(), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(board->findChild<QWidget*>(QStringLiteral("dayPlanReminderScrim")), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(board->reminderEditor().isPresented);
+    QTest::mouseClick(board->reminderEditButton(), Qt::LeftButton);
+    settle();
+    QTest::keyClick(board->reminderTextEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(board->reminderEditor().isPresented);
+
+    // The next board starts from what was stored; another day has no note.
+    auto second = page();
+    EXPECT_EQ(second->board()->reminderEditor().savedValue, QStringLiteral("> hi **there**"));
+    second->selectDate(calendar().addingDays(1, now));
+    settle();
+    EXPECT_FALSE(second->board()->reminderNote()->isVisible());
+}
+
+TEST_F(DayPlanBoardViewTest, TheReminderEditorStylesAndKeepsOneUndoStepPerEdit)
+{
+    DayPlanReminderMarkdownTextEditor editor;
+    editor.resize(400, 200);
+    editor.show();
+    QTest::keyClicks(&editor, QStringLiteral("- a"));
+    QTextBlock block = editor.document()->firstBlock();
+    EXPECT_EQ(block.blockFormat().leftMargin(), 18);
+    EXPECT_EQ(block.blockFormat().textIndent(), -18);
+    // Undoing the typed "a" and " " leaves the marker: the format never costs a step of its own.
+    editor.undo();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("- "));
+    editor.setValue(QStringLiteral("**bold** > x"));
+    const auto formats = editor.document()->firstBlock().layout()->formats();
+    const auto boldAt = std::find_if(formats.begin(), formats.end(), [](const QTextLayout::FormatRange& r) {
+        return r.start == 2 && r.length == 4;
+    });
+    ASSERT_NE(boldAt, formats.end());
+    EXPECT_EQ(boldAt->format.fontWeight(), QFont::Bold);
+    EXPECT_EQ(editor.document()->firstBlock().blockFormat().leftMargin(), 0);
+    EXPECT_EQ(DayPlanReminderHighlighter::blockFormat(QStringLiteral("> q")).leftMargin(), 10);
+    EXPECT_EQ(DayPlanReminderHighlighter::blockFormat(QStringLiteral(">q")).leftMargin(), 0);
+}
+
+TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
+{
+    store->saveMorningThought(QStringLiteral("yesterday's"), calendar().addingDays(-1, now), now, calendar());
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    DayPlanMorningClearTextEditor* field = board->morningEditor();
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_TRUE(board->morningPlaceholder()->isVisible());
+    EXPECT_EQ(field->parentWidget()->height(), 128);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("  word"));
+    EXPECT_EQ(store->morningThought(now, calendar()), QStringLiteral("word"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("  word"));
+
+    const quint64 revision = store->thoughtsRevision();
+    view->selectDate(calendar().addingDays(-1, now));
+    settle();
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("yesterday's"));
+    EXPECT_EQ(store->thoughtsRevision(), revision); // a loaded text is not saved back
+    view->selectDate(now);
+    settle();
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("  word"));
+
+    EXPECT_EQ(DayPlanMorningClearEditorLayout::height(QString(), 200), 128);
+    EXPECT_EQ(DayPlanMorningClearEditorLayout::height(QStringLiteral("x"), 0), 128);
+    EXPECT_GT(DayPlanMorningClearEditorLayout::height(QString(20, u'\n'), 200), 128);
+
+    // A request to focus the morning thought is served once and told back.
+    store->setDayPlanNavigationRequest(DayPlanNavigationRequest { QUuid::createUuid(), now,
+        DayPlanNavigationTarget { DayPlanNavigationTarget::Kind::morningThought, {} } });
+    field->clearFocus();
+    settle();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(view->morningFocusRequestID());
+}
+
+TEST_F(DayPlanBoardViewTest, TheNearbyLensAddsEditsAndEntersDays)
+{
+    const ActionTodo yesterday = todo(QStringLiteral("yesterday"), -1);
+    for (int i = 0; i < 5; ++i)
+        todo(QStringLiteral("t%1").arg(i), 2);
+    store->saveMorningThought(QStringLiteral("  thought  "), now, now, calendar());
+    auto view = page();
+    view->toggleDisplayMode();
+    settle();
+    DayPlanBoardView* board = view->board();
+    ASSERT_TRUE(board->nearbyLens()->isVisible());
+    EXPECT_FALSE(board->writingMargin()->isVisible());
+    const auto columns = board->nearbyLens()->findChildren<QWidget*>(QStringLiteral("nearbyColumn"));
+    ASSERT_EQ(columns.size(), 7);
+    auto* past = columns[0];
+    auto* add = past->findChild<ShellButton*>(QStringLiteral("nearbyAdd"));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(add->toolTip(), QStringLiteral("过去日期不可添加 Todo"));
+    EXPECT_EQ(past->findChildren<QAbstractButton*>(QStringLiteral("nearbyTodoRow")).size(), 0); // read only
+    EXPECT_EQ(past->findChildren<QWidget*>(QStringLiteral("nearbyTodoRow")).size(), 1);
+    EXPECT_NE(columns[1]->findChild<QWidget*>(QStringLiteral("nearbyThought")), nullptr);
+    EXPECT_EQ(columns[3]->findChild<QLabel*>(QStringLiteral("nearbyMore"))->text(), QStringLiteral("另 2 项"));
+    EXPECT_EQ(columns[3]->findChild<QLabel*>(QStringLiteral("nearbyCount"))->text(), QStringLiteral("5"));
+    EXPECT_NE(columns[2]->findChild<QLabel*>(QStringLiteral("nearbyEmpty")), nullptr);
+
+    QTest::mouseClick(columns[2]->findChild<ShellButton*>(QStringLiteral("nearbyAdd")), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(view->composer().isPresented);
+    EXPECT_EQ(view->composer().target->source, DayPlanComposerTarget::Source::nearby);
+    EXPECT_TRUE(calendar().isSameDay(view->composer().target->planDate, calendar().addingDays(1, now)));
+    view->closeComposer();
+    auto* row = columns[3]->findChildren<QAbstractButton*>(QStringLiteral("nearbyTodoRow")).at(0);
+    QTest::mouseClick(row, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(view->composer().isPresented);
+    EXPECT_TRUE(view->composer().draft.editingTodoID);
+    view->closeComposer();
+
+    QTest::mouseClick(past->findChild<ShellButton*>(QStringLiteral("nearbyEnter")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->displayMode(), DayPlanDisplayMode::day);
+    EXPECT_TRUE(calendar().isSameDay(view->selectedDate(), yesterday.createdAt.addDays(-1)));
+}
+
+TEST_F(DayPlanBoardViewTest, EndToEndYesterdaysTodoBecomesCoreAndAMovedTaskSurvivesARestart)
+{
+    const ActionTodo left = todo(QStringLiteral("left over"), -1);
+    todo(QStringLiteral("one"));
+    todo(QStringLiteral("two"));
+    todo(QStringLiteral("three"));
+    store->reloadDayPlanSelection(now, now, calendar());
+    {
+        auto view = page();
+        DayPlanBoardView* board = view->board();
+        std::unique_ptr<QMimeData> payload(view->beginDrag(left.id));
+        ASSERT_TRUE(payload);
+        settle();
+        const QPoint overCore = board->coreSlot()->mapTo(board->dayPanel(), QPoint(20, 4));
+        ASSERT_EQ(board->dropTargetAt(overCore), DayPlanDragTarget::core());
+        view->setDragTarget(board->dropTargetAt(overCore));
+        settle();
+        EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 1); // the core slot's
+        view->performDrop();
+        settle();
+        EXPECT_EQ(store->dayPlanSelection().coreTodoID, left.id);
+        ASSERT_NE(board->coreCard(), nullptr);
+        EXPECT_EQ(board->coreCard()->inputs().todo.title, QStringLiteral("left over"));
+        directDrag(board->taskCards()[0], { 40, 80 });
+        settle();
+        EXPECT_EQ(queue(), (QStringList { "two", "one", "three" }));
+    }
+    store.reset();
+    store = makeStore();
+    store->reloadDayPlanSelection(now, now, calendar());
+    EXPECT_EQ(store->dayPlanSelection().coreTodoID, left.id);
+    EXPECT_EQ(queue(), (QStringList { "two", "one", "three" }));
+    EXPECT_EQ(store->dayPlanSelection().hasManualTaskOrder, true);
+}
+
+} // namespace
