@@ -462,6 +462,36 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_dayScroll->setFixedWidth(DayPlanBoardLayout::dayPanelWidth);
     m_dayPanel = new DayPanel(*this, nullptr);
     transparent(m_dayPanel);
+    {
+        auto* panel = new QVBoxLayout(m_dayPanel);
+        panel->setContentsMargins(0, 32, 0, 72);
+        panel->setSpacing(28);
+        m_coreSection = transparent(new QWidget(m_dayPanel));
+        m_coreSection->setObjectName(QStringLiteral("dayPlanCoreSection"));
+        auto* coreColumn = new QVBoxLayout(m_coreSection);
+        coreColumn->setContentsMargins(0, 0, 0, 0);
+        coreColumn->setSpacing(AppSpacing::x2);
+        m_coreSlot = new CoreSlot(m_coreSection);
+        m_coreSlot->setObjectName(QStringLiteral("dayPlanCoreSlot"));
+        auto* slotColumn = new QVBoxLayout(m_coreSlot);
+        slotColumn->setContentsMargins(0, 0, 0, 0);
+        slotColumn->setSpacing(AppSpacing::x2);
+        coreColumn->addWidget(m_coreSlot);
+        panel->addWidget(m_coreSection);
+        m_taskSection = transparent(new QWidget(m_dayPanel));
+        m_taskSection->setObjectName(QStringLiteral("dayPlanTaskSection"));
+        auto* taskColumn = new QVBoxLayout(m_taskSection);
+        taskColumn->setContentsMargins(0, 0, 0, 0);
+        taskColumn->setSpacing(AppSpacing::x2);
+        m_queue = new QueueStack(m_taskSection);
+        m_queue->setObjectName(QStringLiteral("dayPlanTaskQueue"));
+        m_queueRows = new QVBoxLayout(m_queue);
+        m_queueRows->setContentsMargins(0, 0, 0, 0);
+        m_queueRows->setSpacing(10);
+        taskColumn->addWidget(m_queue);
+        taskColumn->addStretch(1);
+        panel->addWidget(m_taskSection, 1);
+    }
     m_dayScroll->setWidget(m_dayPanel);
     row->addWidget(m_dayScroll, 0);
     stack->addWidget(m_dayRow);
@@ -663,6 +693,42 @@ QWidget* DayPlanBoardView::sectionHeader(
     return header;
 }
 
+DayPlanTaskCard* DayPlanBoardView::reusedCard(DayPlanTaskCard* card, const DayPlanTaskCard::Inputs& in) const
+{
+    if (!card)
+        return nullptr;
+    const auto& old = card->inputs();
+    const bool same = old.todo == in.todo && old.role == in.role && old.project == in.project
+        && old.isFromHandoff == in.isFromHandoff && old.isEditable == in.isEditable
+        && old.canMutateTodoState == in.canMutateTodoState;
+    // A card in the middle of a drag keeps its widget whatever changed.
+    return same || card->isDirectDragActive() ? card : nullptr;
+}
+
+DayPlanTaskCard::Inputs DayPlanBoardView::cardInputs(const ActionTodo& todo, DayPlanCardRole role,
+    const std::set<QUuid>& handoff, bool canMutate)
+{
+    DayPlanTaskCard::Inputs in;
+    in.todo = todo;
+    in.role = role;
+    in.project = DayPlanProjectPresentation::make(todo, m_store.direction().directions);
+    in.isFromHandoff = handoff.contains(todo.id);
+    in.isEditable = m_inputs.isPlanEditable();
+    in.canMutateTodoState = canMutate;
+    in.beginDrag = m_inputs.beginDrag;
+    in.dragOwner = this;
+    const QUuid id = todo.id;
+    const DayPlanDestination destination = role == DayPlanCardRole::core ? DayPlanDestination::core : DayPlanDestination::task;
+    in.edit = [this, todo, destination] {
+        if (m_inputs.openEditor)
+            m_inputs.openEditor(todo, destination);
+    };
+    const ActionTodoState next = todo.state == ActionTodoState::completed ? ActionTodoState::open : ActionTodoState::completed;
+    in.complete = [this, id, next] { m_store.setActionTodoState(id, next, m_store.now(), m_store.calendar()); };
+    in.remove = [this, id] { m_store.removeFromDayPlan(id, m_inputs.selectedDate(), m_store.now(), m_store.calendar()); };
+    return in;
+}
+
 void DayPlanBoardView::buildDayPanel()
 {
     const QDateTime date = m_inputs.selectedDate();
@@ -675,39 +741,17 @@ void DayPlanBoardView::buildDayPanel()
     const auto dragging = m_inputs.draggingTodoID();
     const auto target = m_inputs.dragTarget();
     const auto flashed = m_inputs.flashedTodoID();
-    const bool editable = m_inputs.isPlanEditable();
     const bool today = m_inputs.isViewingToday();
     const bool canMutate = DayPlanBoardRules::canMutateTodoState(date, now, cal);
-    const auto& directions = m_store.direction().directions;
-
-    // Everything but the queue's cards is built anew; old pieces go after this turn.
-    auto* layout = static_cast<QVBoxLayout*>(m_dayPanel->layout());
-    if (!layout) {
-        layout = new QVBoxLayout(m_dayPanel);
-        layout->setContentsMargins(0, 32, 0, 72);
-        layout->setSpacing(28);
-    }
-    QList<QPointer<DayPlanTaskCard>> keptCards;
-    for (const auto& card : m_cards)
-        keptCards << card;
-    if (m_queue)
-        for (auto& card : keptCards)
-            if (card)
-                card->setParent(nullptr);
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    m_banner = nullptr;
-    m_retry = nullptr;
-    m_coreSection = nullptr;
-    m_coreSlot = nullptr;
-    m_core = nullptr;
     m_addButtons.clear();
 
+    // The banner is built anew; the sections keep their widgets, so a card being dragged stays.
+    if (m_banner) {
+        m_banner->hide();
+        m_banner->deleteLater();
+        m_banner = nullptr;
+        m_retry = nullptr;
+    }
     if (issue) {
         auto* banner = new BannerFrame(m_dayPanel);
         banner->setObjectName(QStringLiteral("dayPlanPersistenceBanner"));
@@ -741,101 +785,89 @@ void DayPlanBoardView::buildDayPanel()
         });
         row->addWidget(m_retry);
         m_banner = banner;
-        layout->addWidget(banner);
+        static_cast<QVBoxLayout*>(m_dayPanel->layout())->insertWidget(0, banner);
     }
 
-    if (DayPlanBoardRules::showsCoreSection(today, core.has_value())) {
-        auto* section = transparent(new QWidget(m_dayPanel));
-        section->setObjectName(QStringLiteral("dayPlanCoreSection"));
-        auto* column = new QVBoxLayout(section);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(AppSpacing::x2);
-        column->addWidget(sectionHeader(QStringLiteral("核心任务"), core ? 1 : 0, DayPlanDestination::core, section));
-        auto* slot = new CoreSlot(section);
-        slot->setObjectName(QStringLiteral("dayPlanCoreSlot"));
-        slot->outlined = m_isDirectTaskDrag && target && target->kind == DayPlanDragTarget::Kind::core;
-        auto* slotColumn = new QVBoxLayout(slot);
-        slotColumn->setContentsMargins(0, 0, 0, 0);
-        slotColumn->setSpacing(AppSpacing::x2);
-        const bool systemDrag = dragging && !m_isDirectTaskDrag;
-        slot->setMinimumHeight(systemDrag ? 72 : 8);
-        if (DayPlanBoardRules::showsCorePlaceholder(target, dragging, core ? std::optional(core->id) : std::nullopt,
-                m_isDirectTaskDrag))
-            slotColumn->addWidget(new DayPlanDropPlaceholder(84, slot));
-        if (core) {
-            DayPlanTaskCard::Inputs in;
-            in.todo = *core;
-            in.role = DayPlanCardRole::core;
-            in.project = DayPlanProjectPresentation::make(*core, directions);
-            in.isFromHandoff = handoff.contains(core->id);
-            in.isEditable = editable;
-            in.canMutateTodoState = canMutate;
-            in.beginDrag = m_inputs.beginDrag;
-            in.dragOwner = this;
-            const QUuid id = core->id;
-            const ActionTodo todo = *core;
-            in.edit = [this, todo] {
-                if (m_inputs.openEditor)
-                    m_inputs.openEditor(todo, DayPlanDestination::core);
-            };
-            const ActionTodoState next
-                = core->state == ActionTodoState::completed ? ActionTodoState::open : ActionTodoState::completed;
-            in.complete = [this, id, next] { m_store.setActionTodoState(id, next, m_store.now(), m_store.calendar()); };
-            in.remove = [this, id] {
-                m_store.removeFromDayPlan(id, m_inputs.selectedDate(), m_store.now(), m_store.calendar());
-            };
-            auto* card = new DayPlanTaskCard(std::move(in), slot);
-            card->setDragging(dragging == id);
-            card->setFlashed(flashed == id);
-            m_core = card;
-            slotColumn->addWidget(card);
+    // The core section.
+    const bool showsCore = DayPlanBoardRules::showsCoreSection(today, core.has_value());
+    m_coreSection->setVisible(showsCore);
+    replaceHeader(m_coreSection, m_coreHeader,
+        sectionHeader(QStringLiteral("核心任务"), core ? 1 : 0, DayPlanDestination::core, m_coreSection));
+    auto* slot = static_cast<CoreSlot*>(m_coreSlot);
+    slot->outlined = m_isDirectTaskDrag && target && target->kind == DayPlanDragTarget::Kind::core;
+    slot->setMinimumHeight(dragging && !m_isDirectTaskDrag ? 72 : 8);
+    slot->update();
+    auto* slotColumn = static_cast<QVBoxLayout*>(slot->layout());
+    while (QLayoutItem* item = slotColumn->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && w != m_core) {
+            w->hide();
+            w->deleteLater();
         }
-        slotColumn->addStretch(1);
-        column->addWidget(slot);
-        m_coreSection = section;
-        m_coreSlot = slot;
-        layout->addWidget(section);
+        delete item;
     }
+    if (DayPlanBoardRules::showsCorePlaceholder(target, dragging, core ? std::optional(core->id) : std::nullopt,
+            m_isDirectTaskDrag))
+        slotColumn->addWidget(new DayPlanDropPlaceholder(84, slot));
+    if (core && showsCore) {
+        auto in = cardInputs(*core, DayPlanCardRole::core, handoff, canMutate);
+        DayPlanTaskCard* card = reusedCard(m_core, in);
+        if (!card) {
+            if (m_core)
+                m_core->deleteLater();
+            card = new DayPlanTaskCard(std::move(in), slot);
+        }
+        card->setDragging(dragging == core->id);
+        card->setFlashed(flashed == core->id);
+        card->show();
+        m_core = card;
+        slotColumn->addWidget(card);
+    } else if (m_core) {
+        m_core->hide();
+        m_core->deleteLater();
+        m_core = nullptr;
+    }
+    slotColumn->addStretch(1);
 
-    auto* taskSection = transparent(new QWidget(m_dayPanel));
-    taskSection->setObjectName(QStringLiteral("dayPlanTaskSection"));
-    auto* taskColumn = new QVBoxLayout(taskSection);
-    taskColumn->setContentsMargins(0, 0, 0, 0);
-    taskColumn->setSpacing(AppSpacing::x2);
-    taskColumn->addWidget(sectionHeader(QStringLiteral("任务"), int(tasks.size()), DayPlanDestination::task, taskSection));
-    m_queue = new QueueStack(taskSection);
-    m_queue->setObjectName(QStringLiteral("dayPlanTaskQueue"));
-    m_queueRows = new QVBoxLayout(m_queue);
-    m_queueRows->setContentsMargins(0, 0, 0, 0);
-    m_queueRows->setSpacing(10);
-    const double dropHeight = DayPlanBoardLayout::taskDropMinimumHeight(
-        m_dayScroll->viewport()->height() > 0 ? height() : 700, core.has_value(), issue.has_value());
+    // The task section.
+    replaceHeader(m_taskSection, m_taskHeader,
+        sectionHeader(QStringLiteral("任务"), int(tasks.size()), DayPlanDestination::task, m_taskSection));
+    const double dropHeight = DayPlanBoardLayout::taskDropMinimumHeight(height(), core.has_value(), issue.has_value());
     m_queue->setMinimumHeight(int(std::max(dropHeight, dragging ? 72.0 : 18.0)));
-    taskColumn->addWidget(m_queue);
-    taskColumn->addStretch(1);
-    m_taskSection = taskSection;
     buildQueue(tasks, handoff);
-    layout->addWidget(taskSection, 1);
-    for (auto& card : keptCards)
-        if (card && !card->parent())
-            card->deleteLater();
+}
+
+void DayPlanBoardView::replaceHeader(QWidget* section, QWidget*& header, QWidget* fresh)
+{
+    auto* column = static_cast<QVBoxLayout*>(section->layout());
+    if (header) {
+        column->removeWidget(header);
+        header->hide();
+        header->deleteLater();
+    }
+    header = fresh;
+    column->insertWidget(0, fresh);
 }
 
 void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const std::set<QUuid>& handoff)
 {
     const QDateTime date = m_inputs.selectedDate();
-    const QDateTime now = m_store.now();
     const Calendar cal = m_store.calendar();
     const auto dragging = m_inputs.draggingTodoID();
     const auto target = m_inputs.dragTarget();
     const auto flashed = m_inputs.flashedTodoID();
-    const bool editable = m_inputs.isPlanEditable();
-    const bool canMutate = DayPlanBoardRules::canMutateTodoState(date, now, cal);
-    const auto& directions = m_store.direction().directions;
+    const bool canMutate = DayPlanBoardRules::canMutateTodoState(date, m_store.now(), cal);
     std::vector<QUuid> ids;
     for (const auto& t : tasks)
         ids.push_back(t.id);
 
+    // Rows leave the layout; cards stay children of the queue until they are known gone.
+    while (QLayoutItem* item = m_queueRows->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && !qobject_cast<DayPlanTaskCard*>(w)) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
     QHash<QUuid, QPointer<DayPlanTaskCard>> cards;
     for (const DayPlanQueueRow& row : DayPlanQueueRules::rows(tasks, dragging, target, m_isDirectTaskDrag)) {
         if (row.isPlaceholder()) {
@@ -845,31 +877,17 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
             continue;
         }
         const ActionTodo& todo = *row.todo();
-        DayPlanTaskCard::Inputs in;
-        in.todo = todo;
-        in.role = DayPlanCardRole::task;
-        in.project = DayPlanProjectPresentation::make(todo, directions);
-        in.isFromHandoff = handoff.contains(todo.id);
-        in.isEditable = editable;
-        in.canMutateTodoState = canMutate;
-        in.beginDrag = m_inputs.beginDrag;
-        in.dragOwner = this;
         const QUuid id = todo.id;
-        in.edit = [this, todo] {
-            if (m_inputs.openEditor)
-                m_inputs.openEditor(todo, DayPlanDestination::task);
-        };
-        const ActionTodoState next
-            = todo.state == ActionTodoState::completed ? ActionTodoState::open : ActionTodoState::completed;
-        in.complete = [this, id, next] { m_store.setActionTodoState(id, next, m_store.now(), m_store.calendar()); };
-        in.remove = [this, id] { m_store.removeFromDayPlan(id, m_inputs.selectedDate(), m_store.now(), m_store.calendar()); };
+        auto in = cardInputs(todo, DayPlanCardRole::task, handoff, canMutate);
         in.dragBehavior = DayPlanSelectedCardDragBehavior {
             [this, id, ids](double dy) {
                 m_isDirectTaskDrag = true;
                 if (m_inputs.setDraggingTodoID)
                     m_inputs.setDraggingTodoID(id);
+                const auto t = DayPlanQueueRules::directDragTarget(id, dy, ids, m_inputs.isViewingToday());
                 if (m_inputs.setDragTarget)
-                    m_inputs.setDragTarget(DayPlanQueueRules::directDragTarget(id, dy, ids, m_inputs.isViewingToday()));
+                    m_inputs.setDragTarget(t);
+                refresh();
             },
             [this] {
                 if (m_inputs.performDrop)
@@ -877,17 +895,13 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
                 m_isDirectTaskDrag = false;
                 refresh();
             } };
-        // A card keeps its widget while only its drag looks change, so a drag in progress survives.
-        DayPlanTaskCard* card = m_cards.value(id);
-        const auto& old = card ? card->inputs() : in;
-        const bool same = card && old.todo == todo && old.project == in.project
-            && old.isFromHandoff == in.isFromHandoff && old.isEditable == editable && old.canMutateTodoState == canMutate;
-        if (!(same || (card && card->isDirectDragActive()))) {
-            if (card)
-                card->deleteLater();
+        DayPlanTaskCard* card = reusedCard(m_cards.value(id), in);
+        if (!card) {
+            if (DayPlanTaskCard* old = m_cards.value(id)) {
+                old->hide();
+                old->deleteLater();
+            }
             card = new DayPlanTaskCard(std::move(in), m_queue);
-        } else {
-            card->setParent(m_queue);
         }
         card->setDragging(dragging == id);
         card->setFlashed(flashed == id);
@@ -897,8 +911,10 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
         m_queueRows->addWidget(card);
     }
     for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
-        if (it.value() && !cards.contains(it.key()))
+        if (it.value() && !cards.contains(it.key())) {
+            it.value()->hide();
             it.value()->deleteLater();
+        }
     m_cards = cards;
     auto* strip = new QWidget(m_queue);
     strip->setObjectName(QStringLiteral("dayPlanQueueEnd"));

@@ -3,6 +3,7 @@
 #include "app/dayplan/DayPlanBoardRules.h"
 #include "core/planning/ActionTodo.h"
 #include "ui/dayplan/DayPlanSourceCard.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,7 +17,6 @@ class AppStore;
 class DayPlanDropPlaceholder;
 class DayPlanMorningClearTextEditor;
 class DayPlanReminderMarkdownTextEditor;
-class DayPlanTaskCard;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -85,6 +85,7 @@ public:
 
     // Parts, for tests and screenshots.
     QWidget* dayPanel() const;
+    QWidget* coreSection() const { return m_coreSection; }
     QWidget* coreSlot() const { return m_coreSlot; }
     QWidget* banner() const { return m_banner; }
     ShellButton* retryButton() const { return m_retry; }
@@ -125,6 +126,10 @@ private:
     void loadMorningText();
     void morningEdited(const QString& text);
     QWidget* sectionHeader(const QString& title, int count, DayPlanDestination destination, QWidget* parent);
+    void replaceHeader(QWidget* section, QWidget*& header, QWidget* fresh);
+    DayPlanTaskCard::Inputs cardInputs(
+        const ActionTodo& todo, DayPlanCardRole role, const std::set<QUuid>& handoff, bool canMutate);
+    DayPlanTaskCard* reusedCard(DayPlanTaskCard* card, const DayPlanTaskCard::Inputs& in) const;
     QWidget* nearbyColumn(const QDateTime& day, QWidget* parent);
     void animateModeSwitch(QWidget* shown);
 
@@ -149,6 +154,8 @@ private:
     QWidget* m_banner = nullptr;
     ShellButton* m_retry = nullptr;
     QWidget* m_coreSection = nullptr;
+    QWidget* m_coreHeader = nullptr;
+    QWidget* m_taskHeader = nullptr;
     QWidget* m_coreSlot = nullptr;
     QWidget* m_taskSection = nullptr;
     QWidget* m_queue = nullptr;

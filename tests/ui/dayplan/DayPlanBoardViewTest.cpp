@@ -132,7 +132,7 @@ TEST_F(DayPlanBoardViewTest, TheControlsOfEachDay)
         const ActionTodo t = todo(QStringLiteral("on %1").arg(c.offset), c.offset);
         view->selectDate(calendar().addingDays(c.offset, now));
         settle();
-        EXPECT_EQ(board->coreSlot() != nullptr, c.coreSection) << c.offset;
+        EXPECT_EQ(board->coreSection()->isVisibleTo(board), c.coreSection) << c.offset;
         ASSERT_EQ(board->taskCards().size(), 1U) << c.offset;
         auto* card = board->taskCards()[0];
         EXPECT_EQ(board->addButton(DayPlanDestination::task)->isVisible(), c.addTask);
@@ -475,6 +475,58 @@ TEST_F(DayPlanBoardViewTest, EndToEndYesterdaysTodoBecomesCoreAndAMovedTaskSurvi
     EXPECT_EQ(store->dayPlanSelection().coreTodoID, left.id);
     EXPECT_EQ(queue(), (QStringList { "two", "one", "three" }));
     EXPECT_EQ(store->dayPlanSelection().hasManualTaskOrder, true);
+}
+
+TEST_F(DayPlanBoardViewTest, Screenshots)
+{
+    const QString out = DrawerScreenshotSupport::outputFolder();
+    if (out.isEmpty())
+        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    const auto release = store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
+    const auto health = store->addProject(QStringLiteral("身体"), ThemeColorToken::research);
+    const ActionTodo core = todo(QStringLiteral("完成测试版发布清单"), 0, DayPlanDestination::core);
+    store->updateActionTodo(core.id, core.title, release, now);
+    const char* titles[] = { "回复设计评审意见", "整理昨天的会议纪要", "跑步 5 公里", "更新发布说明草稿", "预约牙医" };
+    for (int i = 0; i < 5; ++i) {
+        const ActionTodo t = todo(QString::fromUtf8(titles[i]));
+        store->updateActionTodo(t.id, t.title, i == 2 ? std::optional<QUuid>(*health) : (i % 2 ? std::nullopt : release), now);
+        if (i == 0)
+            store->updateActionTodoNote(t.id, QStringLiteral("先看第 3 页的交互问题"), now);
+    }
+    todo(QStringLiteral("准备周会"), 1);
+    todo(QStringLiteral("写周报"), 1);
+    const ActionTodo past = todo(QStringLiteral("整理收件箱"), -1);
+    store->setActionTodoState(past.id, ActionTodoState::completed, now, calendar());
+    todo(QStringLiteral("给妈妈打电话"), -1);
+    store->saveMorningThought(QStringLiteral("昨晚没睡好，上午先处理轻松的事。\n发布前要再过一遍清单。"), now, now, calendar());
+    DayPlanSelfReminderPreference::saveDailyReminder(
+        QStringLiteral("## 每天的原则\n- **先做**最重要的一件事\n- 不要同时开 *三件* 事\n> 知行合一"), store->userDefaults());
+    store->reloadDayPlanSelection(now, now, calendar());
+
+    auto view = page({ 1400, 860 });
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse_plan BEFORE UPDATE ON day_plan_selections BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    const auto tasks = store->dayPlanTaskTodos(now, calendar());
+    store->insertDayPlanTask(tasks.back().id, 0, now, now, calendar());
+    settle();
+    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-today.png"));
+    rawSQL(QStringLiteral("DROP TRIGGER refuse_plan;"));
+    view->board()->retryButton()->click();
+
+    view->board()->openReminderEditor();
+    settle();
+    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-reminder-editor.png"));
+    view->board()->cancelReminderEditor();
+
+    view->toggleDisplayMode();
+    settle();
+    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-nearby.png"));
+
+    view->selectDate(calendar().addingDays(1, now));
+    settle();
+    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-later-day.png"));
+    view->selectDate(calendar().addingDays(-1, now));
+    settle();
+    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-earlier-day.png"));
 }
 
 } // namespace
