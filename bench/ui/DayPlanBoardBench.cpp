@@ -1,3 +1,5 @@
+#include "BenchApplication.h"
+
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QTextCursor>
 
 #include <benchmark/benchmark.h>
@@ -15,19 +18,6 @@
 // restyling a 5,000-character reminder after one keystroke.
 
 namespace {
-
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_bench";
-        static char* argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 struct FortyTasks {
     QTemporaryDir folder;
@@ -73,7 +63,7 @@ struct FortyTasks {
 
 void DayPlanBoardBuildFortyTasks(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     static FortyTasks day;
     for (auto _ : state) {
         DayPlanBoardView board(*day.store, day.inputs());
@@ -99,7 +89,7 @@ QString reminderOf(int characters)
 
 void DayPlanReminderRestyleAfterKeystroke(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     DayPlanReminderMarkdownTextEditor editor;
     editor.resize(700, 360);
     editor.setValue(reminderOf(5000));
@@ -107,7 +97,8 @@ void DayPlanReminderRestyleAfterKeystroke(benchmark::State& state)
     cursor.setPosition(2500);
     editor.setTextCursor(cursor);
     for (auto _ : state) {
-        editor.textCursor().insertText(QStringLiteral("x")); // restyles as the user's typing does
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(&editor, &key); // restyles as the user's typing does
         benchmark::DoNotOptimize(editor.document()->characterCount());
     }
 }
@@ -115,13 +106,13 @@ BENCHMARK(DayPlanReminderRestyleAfterKeystroke)->Unit(benchmark::kMicrosecond);
 
 void DayPlanReminderRestyleWhole(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     DayPlanReminderMarkdownTextEditor editor;
     editor.resize(700, 360);
     editor.setValue(reminderOf(5000));
     for (auto _ : state) {
         editor.highlighter()->rehighlight();
-        editor.applyBlockFormats(false);
+        editor.applyBlockFormats();
         benchmark::DoNotOptimize(editor.document()->characterCount());
     }
 }

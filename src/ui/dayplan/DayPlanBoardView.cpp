@@ -447,7 +447,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     connect(m_morningEditor, &DayPlanMorningClearTextEditor::edited, this, &DayPlanBoardView::morningEdited);
     connect(m_morningEditor, &DayPlanMorningClearTextEditor::focusChanged, this, [this](bool focused) {
         m_isMorningClearFocused = focused;
-        refreshMargin();
+        m_morningPlaceholder->setVisible(m_morningClear.isEmpty() && !focused);
     });
     margin->addWidget(m_fieldBox);
     margin->addStretch(1);
@@ -562,7 +562,13 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     refresh();
 }
 
-DayPlanBoardView::~DayPlanBoardView() = default;
+DayPlanBoardView::~DayPlanBoardView()
+{
+    // Children going away lose focus and resize; nothing of the board answers them any more.
+    m_marginScroll->viewport()->removeEventFilter(this);
+    m_morningEditor->disconnect(this);
+    m_reminderText->disconnect(this);
+}
 
 QWidget* DayPlanBoardView::dayPanel() const { return m_dayPanel; }
 
@@ -932,9 +938,11 @@ void DayPlanBoardView::refreshMargin()
     if (width)
         m_marginScroll->setFixedWidth(*width);
     const bool today = m_inputs.isViewingToday();
+    const bool noteAppears = today && !m_noteBuilt;
     m_note->setVisible(today);
     m_noteDivider->setVisible(today);
-    if (today)
+    m_readArea->setFixedHeight(int(DayPlanReminderReadLayout::height(height())));
+    if (noteAppears)
         refreshReminderNote();
     const int fieldHeight = DayPlanMorningClearEditorLayout::height(m_morningClear, width.value_or(180));
     m_fieldBox->setFixedHeight(fieldHeight);
@@ -950,7 +958,7 @@ void DayPlanBoardView::refreshReminderNote()
     m_collapse->setToolTip(help);
     m_collapse->setAccessibleName(help);
     m_readArea->setVisible(!m_collapsed);
-    m_readArea->setFixedHeight(int(DayPlanReminderReadLayout::height(height())));
+    m_noteBuilt = true;
     const QString& saved = m_reminder.savedValue;
     const QString placeholder = QStringLiteral("知行合一，写下想每天提醒自己的事或者原则");
     if (QWidget* old = m_readArea->takeWidget())
@@ -1026,7 +1034,11 @@ void DayPlanBoardView::morningEdited(const QString& text)
 {
     m_morningClear = text;
     m_store.saveMorningThought(text, m_inputs.selectedDate(), m_store.now(), m_store.calendar());
-    refreshMargin();
+    const auto width = DayPlanBoardLayout::writingMarginWidth(this->width(), m_inputs.displayMode()).value_or(180);
+    const int fieldHeight = DayPlanMorningClearEditorLayout::height(m_morningClear, width);
+    m_fieldBox->setFixedHeight(fieldHeight);
+    m_morningEditor->setGeometry(0, 0, width, fieldHeight);
+    m_morningPlaceholder->setVisible(m_morningClear.isEmpty() && !m_isMorningClearFocused);
 }
 
 void DayPlanBoardView::focusMorningThoughtIfNeeded()

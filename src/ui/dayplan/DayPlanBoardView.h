@@ -141,6 +141,7 @@ private:
     QString m_morningClear;
     bool m_isMorningClearFocused = false;
     bool m_isDirectTaskDrag = false;
+    bool m_noteBuilt = false;
     std::optional<QDateTime> m_shownDate;
     std::optional<QUuid> m_servedFocusRequest;
     std::optional<DayPlanDisplayMode> m_shownMode;

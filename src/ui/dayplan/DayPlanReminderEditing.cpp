@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QRegularExpression>
@@ -198,8 +199,6 @@ DayPlanReminderMarkdownTextEditor::DayPlanReminderMarkdownTextEditor(QWidget* pa
         if (m_applyingExternalValue)
             return;
         Q_EMIT edited(toPlainText());
-        if (!isComposing())
-            applyBlockFormats(true);
     });
 }
 
@@ -211,18 +210,44 @@ bool DayPlanReminderMarkdownTextEditor::isComposing() const
     return block.layout() && !block.layout()->preeditAreaText().isEmpty();
 }
 
+void DayPlanReminderMarkdownTextEditor::asOneEdit(const std::function<void()>& edit)
+{
+    QTextCursor group(document());
+    group.beginEditBlock();
+    edit();
+    if (!isComposing())
+        applyBlockFormats();
+    group.endEditBlock();
+}
+
+void DayPlanReminderMarkdownTextEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        QTextEdit::keyPressEvent(event); // the formats come back with their own step
+        return;
+    }
+    asOneEdit([&] { QTextEdit::keyPressEvent(event); });
+}
+
+void DayPlanReminderMarkdownTextEditor::insertFromMimeData(const QMimeData* source)
+{
+    asOneEdit([&] { QTextEdit::insertFromMimeData(source); });
+}
+
 void DayPlanReminderMarkdownTextEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     m_composing = !event->preeditString().isEmpty();
-    QTextEdit::inputMethodEvent(event);
-    if (!m_composing && !event->commitString().isEmpty())
-        applyBlockFormats(true);
+    // Nothing restyles while a composition is open; its commit is one edit.
+    if (m_composing) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    asOneEdit([&] { QTextEdit::inputMethodEvent(event); });
 }
 
-void DayPlanReminderMarkdownTextEditor::applyBlockFormats(bool joinPreviousEdit)
+void DayPlanReminderMarkdownTextEditor::applyBlockFormats()
 {
     QTextCursor cursor(document());
-    bool open = false;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat wanted = DayPlanReminderHighlighter::blockFormat(block.text());
         const QTextBlockFormat current = block.blockFormat();
@@ -230,21 +255,9 @@ void DayPlanReminderMarkdownTextEditor::applyBlockFormats(bool joinPreviousEdit)
             && current.lineHeight() == wanted.lineHeight()
             && current.lineHeightType() == wanted.lineHeightType())
             continue;
-        if (!open) {
-            const QSignalBlocker quiet(this);
-            if (joinPreviousEdit)
-                cursor.joinPreviousEditBlock();
-            else
-                cursor.beginEditBlock();
-            open = true;
-        }
         cursor.setPosition(block.position());
         const QSignalBlocker quiet(this);
         cursor.mergeBlockFormat(wanted);
-    }
-    if (open) {
-        const QSignalBlocker quiet(this);
-        cursor.endEditBlock();
     }
 }
 
@@ -257,7 +270,8 @@ void DayPlanReminderMarkdownTextEditor::setValue(const QString& text)
     {
         const QSignalBlocker quiet(this);
         setPlainText(text);
-        applyBlockFormats(false);
+        applyBlockFormats();
+        document()->clearUndoRedoStacks();
     }
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::min<int>(start, int(document()->characterCount()) - 1));

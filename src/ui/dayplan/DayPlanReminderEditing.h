@@ -38,17 +38,21 @@ public:
     void setValue(const QString& text);
     QString value() const { return toPlainText(); }
     DayPlanReminderHighlighter* highlighter() const { return m_highlighter; }
-    // Sets the block formats of every line whose format differs, as part of the last edit.
-    void applyBlockFormats(bool joinPreviousEdit);
+    // Sets the block formats of every line whose format differs.
+    void applyBlockFormats();
 
 Q_SIGNALS:
     void edited(const QString& text);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     bool isComposing() const;
+    // Runs one user edit and the block formats it calls for as a single undo step.
+    void asOneEdit(const std::function<void()>& edit);
 
     DayPlanReminderHighlighter* m_highlighter = nullptr;
     bool m_applyingExternalValue = false;

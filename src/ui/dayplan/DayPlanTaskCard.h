@@ -93,6 +93,7 @@ private:
 
 // The empty slot where a dragged todo will land.
 class DayPlanDropPlaceholder : public QWidget {
+    Q_OBJECT
 public:
     DayPlanDropPlaceholder(int height, QWidget* parent = nullptr);
 

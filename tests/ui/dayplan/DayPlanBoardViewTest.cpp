@@ -11,6 +11,7 @@
 #include "ui/dayplan/DayPlanReminderEditing.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/dayplan/DayPlanView.h"
+#include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/ShellButton.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ public:
         auto view = std::make_unique<DayPlanView>(*store, now);
         view->resize(size);
         view->show();
+        QApplication::setActiveWindow(view.get());
         settle();
         return view;
     }
@@ -75,6 +77,11 @@ public:
         for (const auto& t : store->dayPlanTaskTodos(now, calendar()))
             titles << t.title;
         return titles;
+    }
+    static int placeholders(DayPlanBoardView* board)
+    {
+        const auto all = board->findChildren<DayPlanDropPlaceholder*>();
+        return int(std::count_if(all.begin(), all.end(), [board](QWidget* w) { return w->isVisibleTo(board); }));
     }
     static QStringList cardTitles(DayPlanBoardView* board)
     {
@@ -137,8 +144,9 @@ TEST_F(DayPlanBoardViewTest, TheControlsOfEachDay)
         auto* card = board->taskCards()[0];
         EXPECT_EQ(board->addButton(DayPlanDestination::task)->isVisible(), c.addTask);
         EXPECT_EQ(board->addButton(DayPlanDestination::task)->isEnabled(), c.addTask);
-        if (c.coreSection)
+        if (c.coreSection) {
             EXPECT_EQ(board->addButton(DayPlanDestination::core)->isEnabled(), c.addCore);
+        }
         EXPECT_EQ(card->removeButton() != nullptr, c.cardControls);
         EXPECT_EQ(card->editButton() != nullptr, c.cardControls);
         EXPECT_EQ(card->checkbox()->isEnabled(), c.checkbox);
@@ -223,7 +231,7 @@ TEST_F(DayPlanBoardViewTest, DirectDragsReorderTheQueueAndSystemDragsMustBeOurs)
     EXPECT_TRUE(board->isDirectTaskDrag());
     EXPECT_EQ(view->dragTarget(), DayPlanDragTarget::task(1));
     EXPECT_EQ(board->taskCards()[1]->insertionEdge(), DayPlanQueueRules::Edge::top);
-    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 0);
+    EXPECT_EQ(placeholders(board), 0);
     EXPECT_EQ(board->taskCards()[2], card); // the dragged card keeps its widget
     QMouseEvent release(QEvent::MouseButtonRelease, start - QPointF(0, 80), start - QPointF(0, 80), Qt::LeftButton,
         Qt::NoButton, Qt::NoModifier);
@@ -251,12 +259,12 @@ TEST_F(DayPlanBoardViewTest, DirectDragsReorderTheQueueAndSystemDragsMustBeOurs)
     view->setDragTarget(board->dropTargetAt(lowerHalfOfA));
     settle();
     EXPECT_EQ(view->dragTarget(), DayPlanDragTarget::task(1));
-    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 1);
+    EXPECT_EQ(placeholders(board), 1);
     EXPECT_EQ(board->taskCards()[1]->inputs().todo.title, QStringLiteral("C"));
     EXPECT_TRUE(board->taskCards()[1]->isDragging());
     view->performDrop();
     settle();
-    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 0);
+    EXPECT_EQ(placeholders(board), 0);
 }
 
 TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
@@ -305,7 +313,8 @@ TEST_F(DayPlanBoardViewTest, TheReminderNoteCollapsesAndItsEditorConfirmsOrCance
     QTest::mouseClick(board->reminderEditButton(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(board->reminderPanel()->isVisible());
-    EXPECT_EQ(board->reminderPanel()->width(), 760);
+    EXPECT_EQ(board->reminderPanel()->width(), int(DayPlanReminderEditorLayout::width(board->width())));
+    EXPECT_EQ(board->reminderPanel()->geometry().center().x(), board->rect().center().x());
     QTest::keyClicks(board->reminderTextEditor(), QStringLiteral("draft"));
     QTest::mouseClick(board->reminderCancelButton(), Qt::LeftButton);
     EXPECT_FALSE(board->reminderPanel()->isVisible());
@@ -343,13 +352,16 @@ TEST_F(DayPlanBoardViewTest, TheReminderEditorStylesAndKeepsOneUndoStepPerEdit)
     DayPlanReminderMarkdownTextEditor editor;
     editor.resize(400, 200);
     editor.show();
-    QTest::keyClicks(&editor, QStringLiteral("- a"));
+    QTest::keyClicks(&editor, QStringLiteral("- "));
     QTextBlock block = editor.document()->firstBlock();
     EXPECT_EQ(block.blockFormat().leftMargin(), 18);
     EXPECT_EQ(block.blockFormat().textIndent(), -18);
-    // Undoing the typed "a" and " " leaves the marker: the format never costs a step of its own.
+    // The indent belongs to the typed blank's step: one undo takes both, never the indent alone.
     editor.undo();
-    EXPECT_EQ(editor.toPlainText(), QStringLiteral("- "));
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("-"));
+    EXPECT_EQ(editor.document()->firstBlock().blockFormat().leftMargin(), 0);
+    editor.redo();
+    EXPECT_EQ(editor.document()->firstBlock().blockFormat().leftMargin(), 18);
     editor.setValue(QStringLiteral("**bold** > x"));
     const auto formats = editor.document()->firstBlock().layout()->formats();
     const auto boldAt = std::find_if(formats.begin(), formats.end(), [](const QTextLayout::FormatRange& r) {
@@ -383,7 +395,7 @@ TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
     EXPECT_EQ(store->thoughtsRevision(), revision); // a loaded text is not saved back
     view->selectDate(now);
     settle();
-    EXPECT_EQ(field->toPlainText(), QStringLiteral("  word"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("word")); // the stored copy is trimmed
 
     EXPECT_EQ(DayPlanMorningClearEditorLayout::height(QString(), 200), 128);
     EXPECT_EQ(DayPlanMorningClearEditorLayout::height(QStringLiteral("x"), 0), 128);
@@ -459,7 +471,7 @@ TEST_F(DayPlanBoardViewTest, EndToEndYesterdaysTodoBecomesCoreAndAMovedTaskSurvi
         ASSERT_EQ(board->dropTargetAt(overCore), DayPlanDragTarget::core());
         view->setDragTarget(board->dropTargetAt(overCore));
         settle();
-        EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 1); // the core slot's
+        EXPECT_EQ(placeholders(board), 1); // the core slot's
         view->performDrop();
         settle();
         EXPECT_EQ(store->dayPlanSelection().coreTodoID, left.id);
@@ -475,6 +487,24 @@ TEST_F(DayPlanBoardViewTest, EndToEndYesterdaysTodoBecomesCoreAndAMovedTaskSurvi
     EXPECT_EQ(store->dayPlanSelection().coreTodoID, left.id);
     EXPECT_EQ(queue(), (QStringList { "two", "one", "three" }));
     EXPECT_EQ(store->dayPlanSelection().hasManualTaskOrder, true);
+}
+
+TEST_F(DayPlanBoardViewTest, QuickCaptureClosesOnlyOnceTheTodoIsSaved)
+{
+    const auto request = GlobalCaptureRequest::todo(
+        DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::task, std::nullopt });
+    store->setGlobalCaptureRequest(request);
+    GlobalCapturePanelView capture(*store, request);
+    capture.show();
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON action_todos BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    QTest::keyClicks(capture.todoTitleField(), QStringLiteral("call"));
+    QTest::mouseClick(capture.saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(store->globalCaptureRequest()); // still open, the draft kept
+    EXPECT_EQ(capture.todoTitleField()->text(), QStringLiteral("call"));
+    rawSQL(QStringLiteral("DROP TRIGGER refuse;"));
+    QTest::mouseClick(capture.saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(store->globalCaptureRequest());
+    EXPECT_EQ(queue(), QStringList { "call" });
 }
 
 TEST_F(DayPlanBoardViewTest, Screenshots)
