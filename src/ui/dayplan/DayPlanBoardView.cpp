@@ -42,9 +42,16 @@ QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::
     // Hidden indicators: the bars take no room and are not drawn.
     area->horizontalScrollBar()->setFixedHeight(0);
     area->verticalScrollBar()->setFixedWidth(0);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     return area;
+}
+
+// A scroll area fills its content's background; the board's content is see-through.
+void setContent(QScrollArea* area, QWidget* content)
+{
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
 }
 
 QWidget* transparent(QWidget* w)
@@ -267,7 +274,8 @@ QWidget* make(const QString& source, QWidget* parent)
         row->addWidget(richLine(inlineHtml(text), AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), content), 1);
         column->addLayout(row);
     };
-    for (const auto& block : DayPlanReminderMarkdownDocument(source).blocks()) {
+    const DayPlanReminderMarkdownDocument document(source);
+    for (const auto& block : document.blocks()) {
         switch (block.kind) {
         case Kind::heading: {
             const int size = block.level == 1 ? AppUIFontSize::heading
@@ -451,7 +459,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     });
     margin->addWidget(m_fieldBox);
     margin->addStretch(1);
-    m_marginScroll->setWidget(m_margin);
+    setContent(m_marginScroll, m_margin);
     row->addWidget(m_marginScroll);
     m_gap = new QWidget(m_dayRow);
     m_gap->setMinimumWidth(AppSpacing::x6);
@@ -492,7 +500,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
         taskColumn->addStretch(1);
         panel->addWidget(m_taskSection, 1);
     }
-    m_dayScroll->setWidget(m_dayPanel);
+    setContent(m_dayScroll, m_dayPanel);
     row->addWidget(m_dayScroll, 0);
     stack->addWidget(m_dayRow);
 
@@ -973,7 +981,7 @@ void DayPlanBoardView::refreshReminderNote()
     } else {
         content = DayPlanReminderMarkdownContent::make(saved, nullptr);
     }
-    m_readArea->setWidget(transparent(content));
+    setContent(m_readArea, transparent(content));
     m_readArea->setAccessibleDescription(
         saved.isEmpty() ? placeholder : DayPlanReminderMarkdownDocument(saved).accessibilityValue());
 }
@@ -1071,7 +1079,7 @@ void DayPlanBoardView::buildNearby()
     for (const QDateTime& day : DayPlanNearbyPresentation::dates(m_inputs.selectedDate(), m_store.calendar()))
         row->addWidget(nearbyColumn(day, m_nearby));
     row->addStretch(1);
-    m_nearbyScroll->setWidget(m_nearby);
+    setContent(m_nearbyScroll, m_nearby);
 }
 
 QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)

@@ -41,6 +41,9 @@ TEST(DayPlanReminderMarkdownDocument, LinesBecomeBlocks)
         { "    - a", { { Kind::unorderedListItem, 0, 0, "a" } } },
         { "one\r\ntwo", { { Kind::paragraph, 0, 0, "one" }, { Kind::paragraph, 0, 0, "two" } } },
         { "one\ntwo\n\n\n", { { Kind::paragraph, 0, 0, "one\ntwo" } } },
+        { QStringLiteral("## 每天的原则\n- **先做**一件事\n> 知行合一"),
+            { { Kind::heading, 2, 0, QStringLiteral("每天的原则") }, { Kind::unorderedListItem, 0, 0, QStringLiteral("**先做**一件事") },
+                { Kind::quote, 0, 0, QStringLiteral("知行合一") } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(read(c.source), c.expected) << c.source.toStdString();
@@ -70,6 +73,7 @@ TEST(DayPlanReminderMarkdownDocument, InlineMarkupIsStyledAndSpokenWithoutIt)
     // Raw HTML stays literal text.
     EXPECT_EQ(runs("<b>bold</b>"), (std::vector<Run> { { "<b>bold</b>" } }));
     EXPECT_EQ(runs("line\nnext"), (std::vector<Run> { { "line\nnext" } }));
+    EXPECT_EQ(runs(QStringLiteral("每天的**原则**")), (std::vector<Run> { { QStringLiteral("每天的") }, { QStringLiteral("原则"), true } }));
 }
 
 class DayPlanSelfReminderTest : public StoreFixture {

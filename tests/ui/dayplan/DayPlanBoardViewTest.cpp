@@ -329,6 +329,10 @@ TEST_F(DayPlanBoardViewTest, TheReminderNoteCollapsesAndItsEditorConfirmsOrCance
     settle();
     EXPECT_EQ(store->userDefaults().stringValue(DayPlanSelfReminderPreference::reminderKey), QStringLiteral("> hi **there**"));
     EXPECT_EQ(board->reminderReadArea()->accessibleDescription(), QStringLiteral("引用：hi there"));
+    QStringList shown;
+    for (auto* label : board->reminderReadArea()->findChildren<QLabel*>())
+        shown << label->text();
+    EXPECT_EQ(shown, QStringList { QStringLiteral("hi <b>there</b>") });
     // A scrim tap and Escape cancel too.
     QTest::mouseClick(board->reminderEditButton(), Qt::LeftButton);
     settle();
