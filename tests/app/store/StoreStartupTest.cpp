@@ -250,14 +250,16 @@ TEST_F(StoreStartupTest, LegacyMorningNoteMovesIntoStorageAndItsKeysAreRemoved)
     EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.dayPlan.morningClear")));
 }
 
-TEST_F(StoreStartupTest, ALegacyNoteOfABadDayKeyIsDroppedWithoutAWrite)
+TEST_F(StoreStartupTest, ALegacyNoteOfABadDayKeyIsKeptWithoutAWrite)
 {
     auto& defaults = preferences->standard();
     defaults.setValue(QStringLiteral("pallamo.dayPlan.morningClearDay"), QStringLiteral("2026-3-4"));
     defaults.setValue(QStringLiteral("pallamo.dayPlan.morningClear"), QStringLiteral("note"));
     auto store = makeStore();
     EXPECT_TRUE(store->repository()->loadMorningThoughts(10).empty());
-    EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.dayPlan.morningClear")));
+    // Nothing was moved, so both keys stay for a later start.
+    EXPECT_TRUE(defaults.contains(QStringLiteral("pallamo.dayPlan.morningClear")));
+    EXPECT_TRUE(defaults.contains(QStringLiteral("pallamo.dayPlan.morningClearDay")));
 }
 
 } // namespace
