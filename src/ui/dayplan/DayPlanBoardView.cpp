@@ -952,9 +952,15 @@ void DayPlanBoardView::refreshMargin()
     m_readArea->setFixedHeight(int(DayPlanReminderReadLayout::height(height())));
     if (noteAppears)
         refreshReminderNote();
-    const int fieldHeight = DayPlanMorningClearEditorLayout::height(m_morningClear, width.value_or(180));
+    sizeMorningField();
+}
+
+void DayPlanBoardView::sizeMorningField()
+{
+    const int width = DayPlanBoardLayout::writingMarginWidth(this->width(), m_inputs.displayMode()).value_or(180);
+    const int fieldHeight = DayPlanMorningClearEditorLayout::height(m_morningClear, width);
     m_fieldBox->setFixedHeight(fieldHeight);
-    m_morningEditor->setGeometry(0, 0, width.value_or(180), fieldHeight);
+    m_morningEditor->setGeometry(0, 0, width, fieldHeight);
     m_morningPlaceholder->setVisible(m_morningClear.isEmpty() && !m_isMorningClearFocused);
 }
 
@@ -1042,11 +1048,7 @@ void DayPlanBoardView::morningEdited(const QString& text)
 {
     m_morningClear = text;
     m_store.saveMorningThought(text, m_inputs.selectedDate(), m_store.now(), m_store.calendar());
-    const auto width = DayPlanBoardLayout::writingMarginWidth(this->width(), m_inputs.displayMode()).value_or(180);
-    const int fieldHeight = DayPlanMorningClearEditorLayout::height(m_morningClear, width);
-    m_fieldBox->setFixedHeight(fieldHeight);
-    m_morningEditor->setGeometry(0, 0, width, fieldHeight);
-    m_morningPlaceholder->setVisible(m_morningClear.isEmpty() && !m_isMorningClearFocused);
+    sizeMorningField();
 }
 
 void DayPlanBoardView::focusMorningThoughtIfNeeded()

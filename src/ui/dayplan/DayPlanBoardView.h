@@ -121,6 +121,7 @@ private:
     void buildNearby();
     void refreshMargin();
     void refreshReminderNote();
+    void sizeMorningField();
     void layoutOverlay();
     void focusMorningThoughtIfNeeded();
     void loadMorningText();
