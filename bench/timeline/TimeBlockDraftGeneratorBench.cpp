@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <random>
@@ -58,6 +60,31 @@ const LocalRuleEventLabelRecognizer& recognizer()
     return r;
 }
 
+// A fingerprint of everything a draft holds (with fixed evidence identifiers), so runs of
+// two builds can be compared for identical results.
+double draftDigest(const std::optional<GeneratedTodayFlowDraft>& draft)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (draft) {
+        for (const TimeBlock& b : draft->blocks)
+            hash.addData(QJsonDocument(b.toJson()).toJson(QJsonDocument::Compact));
+        for (const ActivityEvent& row : draft->activityEvents) {
+            hash.addData(row.id.toByteArray());
+            hash.addData((row.appName + row.durationText + StableID::secondsText(row.startAt)
+                + StableID::secondsText(row.endAt)).toUtf8());
+            for (const ActivityEventApp& app : row.apps)
+                hash.addData((app.name + app.durationText.value_or(QString()) + app.bundleId.value_or(QString())).toUtf8());
+        }
+        hash.addData((draft->summary.dateTitle + draft->summary.currentFocus).toUtf8());
+        hash.addData(QByteArray::number(static_cast<qlonglong>(draft->summary.pendingCount)));
+    }
+    const QByteArray bytes = hash.result();
+    quint64 value = 0;
+    for (int i = 0; i < 6; ++i)
+        value = (value << 8) | static_cast<quint8>(bytes[i]);
+    return static_cast<double>(value);
+}
+
 void BM_DraftDay(benchmark::State& state)
 {
     const auto profile = static_cast<TimeBlockGranularityProfile>(state.range(1));
@@ -74,6 +101,8 @@ void BM_DraftDay(benchmark::State& state)
         kept = draft ? draft->activityEvents.size() : 0;
         benchmark::DoNotOptimize(draft);
     }
+    state.counters["digest"] = draftDigest(TimeBlockDraftGenerator::make(
+        d.events, themes, {}, {}, profile, 300, recognizer(), range, d.now, shanghai(), Fixed {}));
     state.counters["blocks"] = static_cast<double>(blocks);
     state.counters["laneRows"] = static_cast<double>(kept);
     state.counters["hours"] = static_cast<double>(d.events.front().startedAt.secsTo(d.now)) / 3600.0;

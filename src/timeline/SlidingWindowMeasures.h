@@ -63,6 +63,7 @@ public:
     // The work-context shares by anchor rank, ascending, and their coverage.
     void contexts(RunMeasureIndex::Contexts& result) const
     {
+        // The active anchors are kept in rank order, so the parts come out sorted.
         m_parts.clear();
         qint64 total = m_anchoredMs;
         for (int anchor : m_active)
@@ -72,14 +73,13 @@ public:
             if (anchor < 0)
                 return;
             total += part;
-            const auto it = std::find_if(
-                m_parts.begin(), m_parts.end(), [&](const auto& entry) { return entry.first == anchor; });
-            if (it != m_parts.end())
+            const auto it = std::lower_bound(m_parts.begin(), m_parts.end(), anchor,
+                [](const auto& entry, int key) { return entry.first < key; });
+            if (it != m_parts.end() && it->first == anchor)
                 it->second += part;
             else
-                m_parts.emplace_back(anchor, part);
+                m_parts.emplace(it, anchor, part);
         });
-        std::sort(m_parts.begin(), m_parts.end());
         result.shares.clear();
         for (const auto& [anchor, ms] : m_parts)
             result.shares.emplace_back(anchor, static_cast<double>(ms) / static_cast<double>(total));
@@ -135,9 +135,9 @@ private:
             const int before = m_anchorEvents[a];
             m_anchorEvents[a] += sign;
             if (before == 0)
-                m_active.push_back(anchor);
+                m_active.insert(std::lower_bound(m_active.begin(), m_active.end(), anchor), anchor);
             else if (m_anchorEvents[a] == 0)
-                m_active.erase(std::find(m_active.begin(), m_active.end(), anchor));
+                m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), anchor));
         }
         if (m_run.semantic(i)) {
             m_semanticMs += length;
@@ -173,7 +173,7 @@ private:
     size_t m_removed = 0, m_added = 0; // the sums hold the events [m_removed, m_added)
     std::vector<qint64> m_anchorMs;
     std::vector<int> m_anchorEvents;
-    std::vector<int> m_active; // anchors with an event wholly inside, in no order
+    std::vector<int> m_active; // anchors with an event wholly inside, ascending
     qint64 m_anchoredMs = 0;
     qint64 m_semanticMs = 0;
     qint64 m_meetingMs = 0;

@@ -31,13 +31,13 @@ std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<Recognized
 
     if (recognized.empty())
         return std::nullopt;
-    const std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
+    std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
 
     const GroupClassifier classify = [&](std::span<const ClassifiedEvent> group) {
         return compatibilityClassification(group, themes, newIdentifier);
     };
     const std::vector<ActivityGroup> primary = primaryGroups(
-        segment(classified, classify, policy, idleGapThreshold), now, policy.minimumVisibleDuration());
+        segment(std::move(classified), classify, policy, idleGapThreshold), now, policy.minimumVisibleDuration());
 
     GeneratedTodayFlowDraft draft;
     draft.blocks.reserve(primary.size());

@@ -37,7 +37,7 @@ TimeWindow windowAfter(const QDateTime& moment, double seconds)
 
 // The events of the current run (positions into `events`) that can reach a window ending at
 // `idleStart`: the bridge test over them equals the test over the whole run.
-std::vector<ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, const std::vector<size_t>& run,
+std::vector<ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, std::span<const size_t> run,
     const QDateTime& idleStart, const TimeBlockSegmentationPolicy& policy)
 {
     const QDateTime reach = idleStart.addMSecs(
@@ -50,6 +50,73 @@ std::vector<ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, co
     for (size_t k = first; k < run.size(); ++k)
         tail.push_back(events[run[k]]);
     return tail;
+}
+
+// The active runs as positions into the day's events: run k holds
+// positions[runEnds[k - 1] .. runEnds[k]) (from 0 for the first).
+struct RunPositions {
+    std::vector<size_t> positions;
+    std::vector<size_t> runEnds;
+};
+
+RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy,
+    double idleGapThreshold, std::vector<EventLabelGapReplayRow>* gapRows)
+{
+    RunPositions result;
+    result.positions.reserve(events.size());
+    size_t runStart = 0;
+    std::optional<QDateTime> lastActiveEnd;
+
+    // The last active end is only ever set while the run holds an event.
+    auto closeRun = [&] {
+        if (result.positions.size() == runStart)
+            return;
+        runStart = result.positions.size();
+        result.runEnds.push_back(runStart);
+        lastActiveEnd.reset();
+    };
+    auto gapRow = [&](const QDateTime& start, const QDateTime& end, Decision decision, Reason reason) {
+        if (gapRows)
+            gapRows->push_back({ start, end, decision, reason });
+    };
+    auto current = [&] { return std::span<const size_t>(result.positions).subspan(runStart); };
+
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ClassifiedEvent& event = events[i];
+        if (event.classification.isIdle) {
+            if (isHardSystemGap(event.systemFact)) {
+                gapRow(event.startAt, event.endAt, Decision::selected, Reason::systemHardGap);
+                closeRun();
+                continue;
+            }
+            const double length = std::max(secondsBetween(event.startAt, event.endAt), 1.0);
+            if (length < idleGapThreshold) {
+                // The last active end stays, so this time still counts toward a missing-activity gap.
+                gapRow(event.startAt, event.endAt, Decision::suppressed, Reason::belowThresholdBridgedIdleGap);
+                continue;
+            }
+            const auto basis = supportedIdleBridgeBasis(
+                event, i, runTail(events, current(), event.startAt, policy), events, policy, idleGapThreshold);
+            if (!basis) {
+                gapRow(event.startAt, event.endAt, Decision::selected, Reason::sustainedIdleGap);
+                closeRun();
+                continue;
+            }
+            gapRow(event.startAt, event.endAt, Decision::suppressed,
+                *basis == SupportedIdleBridgeBasis::context ? Reason::sameContextBridgedIdleGap
+                                                            : Reason::sameObjectiveActivityBridgedIdleGap);
+            lastActiveEnd = lastActiveEnd ? std::max(*lastActiveEnd, event.endAt) : event.endAt;
+            continue;
+        }
+        if (lastActiveEnd && secondsBetween(*lastActiveEnd, event.startAt) >= idleGapThreshold) {
+            gapRow(*lastActiveEnd, event.startAt, Decision::selected, Reason::missingActivityGap);
+            closeRun();
+        }
+        result.positions.push_back(i);
+        lastActiveEnd = event.endAt;
+    }
+    closeRun();
+    return result;
 }
 
 // Cuts the run at the given positions, handing each slice to `make` as [begin, end).
@@ -76,62 +143,16 @@ ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEven
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
     ActiveEventRunProjection result;
-    // Runs are kept as positions and copied once, at their final size: a day's events are
-    // large records.
-    std::vector<size_t> current;
-    std::optional<QDateTime> lastActiveEnd;
-
-    // The last active end is only ever set while the run holds an event.
-    auto closeRun = [&] {
-        if (current.empty())
-            return;
+    const RunPositions runs = runPositions(events, policy, idleGapThreshold, &result.gapRows);
+    size_t begin = 0;
+    for (size_t end : runs.runEnds) {
         std::vector<ClassifiedEvent> run;
-        run.reserve(current.size());
-        for (size_t position : current)
-            run.push_back(events[position]);
+        run.reserve(end - begin);
+        for (size_t k = begin; k < end; ++k)
+            run.push_back(events[runs.positions[k]]);
         result.runs.push_back(std::move(run));
-        current.clear();
-        lastActiveEnd.reset();
-    };
-    auto gapRow = [&](const QDateTime& start, const QDateTime& end, Decision decision, Reason reason) {
-        result.gapRows.push_back({ start, end, decision, reason });
-    };
-
-    for (size_t i = 0; i < events.size(); ++i) {
-        const ClassifiedEvent& event = events[i];
-        if (event.classification.isIdle) {
-            if (isHardSystemGap(event.systemFact)) {
-                gapRow(event.startAt, event.endAt, Decision::selected, Reason::systemHardGap);
-                closeRun();
-                continue;
-            }
-            const double length = std::max(secondsBetween(event.startAt, event.endAt), 1.0);
-            if (length < idleGapThreshold) {
-                // The last active end stays, so this time still counts toward a missing-activity gap.
-                gapRow(event.startAt, event.endAt, Decision::suppressed, Reason::belowThresholdBridgedIdleGap);
-                continue;
-            }
-            const auto basis = supportedIdleBridgeBasis(
-                event, i, runTail(events, current, event.startAt, policy), events, policy, idleGapThreshold);
-            if (!basis) {
-                gapRow(event.startAt, event.endAt, Decision::selected, Reason::sustainedIdleGap);
-                closeRun();
-                continue;
-            }
-            gapRow(event.startAt, event.endAt, Decision::suppressed,
-                *basis == SupportedIdleBridgeBasis::context ? Reason::sameContextBridgedIdleGap
-                                                            : Reason::sameObjectiveActivityBridgedIdleGap);
-            lastActiveEnd = lastActiveEnd ? std::max(*lastActiveEnd, event.endAt) : event.endAt;
-            continue;
-        }
-        if (lastActiveEnd && secondsBetween(*lastActiveEnd, event.startAt) >= idleGapThreshold) {
-            gapRow(*lastActiveEnd, event.startAt, Decision::selected, Reason::missingActivityGap);
-            closeRun();
-        }
-        current.push_back(i);
-        lastActiveEnd = event.endAt;
+        begin = end;
     }
-    closeRun();
     return result;
 }
 
@@ -201,32 +222,58 @@ std::vector<size_t> segmentBoundaryIndexes(
 std::vector<ActivityGroup> segmentActiveEvents(std::span<const ClassifiedEvent> run,
     const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy)
 {
+    const auto owner = std::make_shared<const std::vector<ClassifiedEvent>>(run.begin(), run.end());
+    const std::span<const ClassifiedEvent> events(*owner);
     std::vector<ActivityGroup> groups;
-    cutAt(segmentBoundaryIndexes(run, policy), run.size(), [&](size_t begin, size_t end) {
-        ActivityGroup group;
-        group.events.assign(run.begin() + static_cast<std::ptrdiff_t>(begin),
-            run.begin() + static_cast<std::ptrdiff_t>(end));
-        group.classification = classify(group.events);
-        groups.push_back(std::move(group));
+    cutAt(segmentBoundaryIndexes(events, policy), events.size(), [&](size_t begin, size_t end) {
+        const auto slice = events.subspan(begin, end - begin);
+        groups.emplace_back(owner, slice, classify(slice));
     });
     return groups;
 }
 
+namespace {
+
+// The groups of the runs, whose events lie one run after another in `owner`.
+std::vector<ActivityGroup> cutRuns(const std::shared_ptr<const std::vector<ClassifiedEvent>>& owner,
+    const std::vector<size_t>& runEnds, const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy)
+{
+    const std::span<const ClassifiedEvent> all(*owner);
+    std::vector<ActivityGroup> groups;
+    size_t runBegin = 0;
+    for (size_t runEnd : runEnds) {
+        const auto run = all.subspan(runBegin, runEnd - runBegin);
+        cutAt(segmentBoundaryIndexes(run, policy), run.size(), [&](size_t begin, size_t end) {
+            const auto slice = run.subspan(begin, end - begin);
+            groups.emplace_back(owner, slice, classify(slice));
+        });
+        runBegin = runEnd;
+    }
+    return groups;
+}
+
+} // namespace
+
 std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events, const GroupClassifier& classify,
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
-    std::vector<ActivityGroup> groups;
-    for (std::vector<ClassifiedEvent>& run : activeEventRunProjection(events, policy, idleGapThreshold).runs) {
-        // Same cut as segmentActiveEvents, moving the run's events into the groups.
-        cutAt(segmentBoundaryIndexes(run, policy), run.size(), [&](size_t begin, size_t end) {
-            ActivityGroup group;
-            group.events.assign(std::make_move_iterator(run.begin() + static_cast<std::ptrdiff_t>(begin)),
-                std::make_move_iterator(run.begin() + static_cast<std::ptrdiff_t>(end)));
-            group.classification = classify(group.events);
-            groups.push_back(std::move(group));
-        });
-    }
-    return groups;
+    const RunPositions runs = runPositions(events, policy, idleGapThreshold, nullptr);
+    auto owner = std::make_shared<std::vector<ClassifiedEvent>>();
+    owner->reserve(runs.positions.size());
+    for (size_t position : runs.positions)
+        owner->push_back(events[position]);
+    return cutRuns(std::move(owner), runs.runEnds, classify, policy);
+}
+
+std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events, const GroupClassifier& classify,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
+{
+    const RunPositions runs = runPositions(events, policy, idleGapThreshold, nullptr);
+    auto owner = std::make_shared<std::vector<ClassifiedEvent>>();
+    owner->reserve(runs.positions.size());
+    for (size_t position : runs.positions)
+        owner->push_back(std::move(events[position]));
+    return cutRuns(std::move(owner), runs.runEnds, classify, policy);
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -38,6 +38,10 @@ using GroupClassifier = std::function<ActivityClassification(std::span<const Cla
 std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events,
     const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy,
     double idleGapThreshold);
+// The same, taking the events over instead of copying them.
+std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events,
+    const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy,
+    double idleGapThreshold);
 
 // Cuts the events into runs at sleep, lock-screen and login-window periods, at idle
 // periods of at least `idleGapThreshold` seconds that may not be bridged, and at

@@ -64,15 +64,17 @@ TEST(PrimaryGroups, IdleNeverAndOrderKept)
 
 TEST(ContiguousActivityGroups, AGapOfTheThresholdSplits)
 {
-    ActivityGroup g { { Classified("a", at(10, 0), at(10, 10)), Classified("b", at(10, 15), at(10, 20)) },
-        { Theme {}, "t", L::coding, ConfidenceLevel::high, false } };
+    std::vector<ClassifiedEvent> events { Classified("a", at(10, 0), at(10, 10)),
+        Classified("b", at(10, 15), at(10, 20)) };
+    const ActivityClassification coding { Theme {}, "t", L::coding, ConfidenceLevel::high, false };
+    const ActivityGroup g { events, coding };
     const auto parts = contiguousActivityGroups(g, 300);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].classification, g.classification);
     EXPECT_EQ(parts[1].classification, g.classification);
     EXPECT_EQ(parts[1].startAt(), at(10, 15));
-    g.events[1].startAt = at(10, 14, 59);
-    EXPECT_EQ(contiguousActivityGroups(g, 300).size(), 1u);
+    events[1].startAt = at(10, 14, 59);
+    EXPECT_EQ(contiguousActivityGroups({ events, coding }, 300).size(), 1u);
 }
 
 TEST(ActivityLane, RowsOfEachPart)
@@ -107,9 +109,10 @@ TEST(ActivityLane, RowsOfEachPart)
 
 TEST(ActivityLane, TwelveApplicationsAtMost)
 {
-    ActivityGroup g { {}, { Theme {}, "t", L::coding, ConfidenceLevel::high, false } };
+    std::vector<ClassifiedEvent> events;
     for (int i = 0; i < 15; ++i)
-        g.events.push_back(Classified(QString::number(i), at(10, i), at(10, i + 1)).app(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))));
+        events.push_back(Classified(QString::number(i), at(10, i), at(10, i + 1)).app(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))));
+    const ActivityGroup g { events, { Theme {}, "t", L::coding, ConfidenceLevel::high, false } };
     const auto rows = activityLaneEvents({ g }, 300);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].apps.size(), 12u);

@@ -181,18 +181,20 @@ TEST_F(Composition, StatusTextForConfirmed)
 
 TEST_F(Composition, StableBlockIdentifier)
 {
-    const auto g = group({ Classified("a", at(10, 0, 0.25), at(10, 5)), Classified("b", at(10, 5), at(10, 9)) });
+    const std::vector<ClassifiedEvent> events { Classified("a", at(10, 0, 0.25), at(10, 5)),
+        Classified("b", at(10, 5), at(10, 9)) };
+    const auto g = group(events);
     const QUuid expected = StableID::uuid(QStringLiteral("time-block-draft"),
         { Json::uuidText(Fixture::id("a")), StableID::secondsText(at(10, 0, 0.25)) });
     EXPECT_EQ(stableBlockID(g), expected);
     EXPECT_TRUE(StableID::secondsText(at(10, 0, 0.25)).endsWith(".250"));
     // A later end or more events keep it; an earlier first event changes it.
-    auto longer = g;
-    longer.events.push_back(Classified("c", at(10, 9), at(10, 20)));
-    EXPECT_EQ(stableBlockID(longer), expected);
-    auto earlier = g;
-    earlier.events.insert(earlier.events.begin(), Classified("z", at(9, 50), at(10, 0)));
-    EXPECT_NE(stableBlockID(earlier), expected);
+    auto longer = events;
+    longer.push_back(Classified("c", at(10, 9), at(10, 20)));
+    EXPECT_EQ(stableBlockID(group(longer)), expected);
+    auto earlier = events;
+    earlier.insert(earlier.begin(), Classified("z", at(9, 50), at(10, 0)));
+    EXPECT_NE(stableBlockID(group(earlier)), expected);
     EXPECT_EQ(stableBlockID(group({})),
         StableID::uuid(QStringLiteral("time-block-draft"), { "start", StableID::secondsText(QDateTime()) }));
 }
@@ -203,17 +205,16 @@ TEST_F(Composition, SecondaryLabel)
     auto breakEvent = Classified("b", at(10, 10), at(10, 20));
     breakEvent.value.classification.label = L::breakTime;
     auto unclearEvent = Classified("u", at(10, 20), at(10, 30));
-    const auto none = group({ Classified("c", at(10, 0), at(10, 10)).label(L::coding), breakEvent, unclearEvent }, own);
-    EXPECT_FALSE(secondaryLabel(none));
-    auto withWriting = none;
-    withWriting.events.push_back(Classified("w", at(10, 30), at(10, 30, 0.2)).label(L::writing));
-    EXPECT_EQ(secondaryLabel(withWriting), L::writing);
+    std::vector<ClassifiedEvent> events { Classified("c", at(10, 0), at(10, 10)).label(L::coding), breakEvent,
+        unclearEvent };
+    EXPECT_FALSE(secondaryLabel(group(events, own)));
+    events.push_back(Classified("w", at(10, 30), at(10, 30, 0.2)).label(L::writing));
+    EXPECT_EQ(secondaryLabel(group(events, own)), L::writing);
     // Sub-second events weigh one second: 2 × 1 s of design beats 1.5 s of writing.
-    auto weighted = withWriting;
-    weighted.events.back().endAt = at(10, 30, 1.5);
-    weighted.events.push_back(Classified("d1", at(10, 31), at(10, 31, 0.1)).label(L::design));
-    weighted.events.push_back(Classified("d2", at(10, 32), at(10, 32, 0.1)).label(L::design));
-    EXPECT_EQ(secondaryLabel(weighted), L::design);
+    events.back().endAt = at(10, 30, 1.5);
+    events.push_back(Classified("d1", at(10, 31), at(10, 31, 0.1)).label(L::design));
+    events.push_back(Classified("d2", at(10, 32), at(10, 32, 0.1)).label(L::design));
+    EXPECT_EQ(secondaryLabel(group(events, own)), L::design);
 }
 
 } // namespace
