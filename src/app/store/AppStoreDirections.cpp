@@ -29,6 +29,20 @@ DirectionLabel* selectableLabel(DirectionViewState& state, const QUuid& labelID)
     return found == state.labels.end() ? nullptr : &*found;
 }
 
+// Sets one switch of a selectable label, even to the value it has, and saves; false when
+// no such label exists.
+bool switchLabel(AppStore& store, const QUuid& labelID, bool DirectionLabel::*flag, bool value)
+{
+    auto state = store.direction();
+    DirectionLabel* label = selectableLabel(state, labelID);
+    if (!label)
+        return false;
+    label->*flag = value;
+    store.setDirection(std::move(state));
+    store.persistDirection();
+    return true;
+}
+
 } // namespace
 
 std::optional<size_t> AppStore::directionIndex(const QUuid& directionID) const
@@ -138,24 +152,12 @@ std::optional<QUuid> AppStore::addDirection(
 
 void AppStore::setLabelFocusEligibility(const QUuid& labelID, bool isEligible)
 {
-    auto state = m_direction;
-    DirectionLabel* label = selectableLabel(state, labelID);
-    if (!label)
-        return;
-    label->isFocusEligible = isEligible;
-    setDirection(std::move(state));
-    persistDirection();
-    refreshFocusTimeline(true);
+    if (switchLabel(*this, labelID, &DirectionLabel::isFocusEligible, isEligible))
+        refreshFocusTimeline(true);
 }
 
 void AppStore::setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible)
 {
-    auto state = m_direction;
-    DirectionLabel* label = selectableLabel(state, labelID);
-    if (!label)
-        return;
-    label->isBreakDetectionEligible = isEligible;
-    setDirection(std::move(state));
-    persistDirection();
-    refreshAutomaticBreakSessions();
+    if (switchLabel(*this, labelID, &DirectionLabel::isBreakDetectionEligible, isEligible))
+        refreshAutomaticBreakSessions();
 }

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ui/TypingSupport.h"
+
 // The directions page, its drawer and sheets over the real store and a database file.
 
 namespace {
@@ -45,6 +47,8 @@ protected:
         page = new DirectionView(*store, &window);
         page->resize(window.size());
         window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         settle();
     }
 
@@ -146,7 +150,7 @@ TEST_F(DirectionPage, ANameTypedKeyByKeyIsStoredWholeAndABlankFieldLosesNothing)
     QTest::keyClick(name, Qt::Key_Space);
     settle();
     EXPECT_EQ(stored(reading).name, QStringLiteral("Deep work"));
-    drawer().valueField()->setFocus(); // leaving the field shows the stored name
+    name->clearFocus(); // leaving the field shows the stored name
     settle();
     EXPECT_EQ(name->text(), QStringLiteral("Deep work"));
 
@@ -224,14 +228,14 @@ TEST_F(DirectionPage, ADirectionCreatedInTheSheetOpensInTheDrawerAndComesBackAft
     settle();
     EXPECT_TRUE(sheet->nameField()->hasFocus());
     EXPECT_FALSE(sheet->createButton()->isEnabled());
-    QTest::keyClicks(sheet->nameField(), QStringLiteral("  \n "));
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("   "));
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     settle();
     EXPECT_NE(page->newDirectionSheet(), nullptr);
     EXPECT_EQ(store->direction().directions.size(), 3u);
 
     sheet->nameField()->clear();
-    QTest::keyClicks(sheet->nameField(), QStringLiteral("  阅读 "));
+    typeText(sheet->nameField(), QStringLiteral("  阅读 "));
     EXPECT_TRUE(sheet->createButton()->isEnabled());
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     settle();
@@ -257,7 +261,7 @@ TEST_F(DirectionPage, CancelAndCloseLeaveTheStoreAlone)
 {
     for (int i = 0; i < 2; ++i) {
         NewDirectionSheet* sheet = page->showNewDirection();
-        QTest::keyClicks(sheet->nameField(), QStringLiteral("不要"));
+        typeText(sheet->nameField(), QStringLiteral("不要"));
         click(i == 0 ? sheet->cancelButton() : sheet->closeButton());
         EXPECT_EQ(page->newDirectionSheet(), nullptr);
     }

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ui/TypingSupport.h"
+
 // Renders the focus page (ready, running, paused, the Flow stage with its apply row) and
 // the directions page (drawer open, the new direction sheet, the label manager) in the
 // whole window over the real store. Runs only when PALLAMO_SCREENSHOT_DIR names the folder
@@ -110,7 +112,7 @@ TEST_F(FocusViewScreenshots, DirectionsPage)
     save(QStringLiteral("directions-drawer.png"));
 
     NewDirectionSheet* sheet = directions->showNewDirection();
-    QTest::keyClicks(sheet->nameField(), QStringLiteral("阅读"));
+    typeText(sheet->nameField(), QStringLiteral("阅读"));
     save(QStringLiteral("directions-new-sheet.png"));
     sheet->create();
     QTest::qWait(50);

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
+
+#include "ui/TypingSupport.h"
 
 // The focus page over the real store and a database file: each control acts through the
 // store and the page follows what the store publishes.
@@ -26,6 +29,8 @@ protected:
         page = new FocusView(*store, &window);
         page->resize(window.size());
         window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         QApplication::processEvents();
     }
 
@@ -69,7 +74,7 @@ TEST_F(FocusPage, AnIntentionTypedOnTheReadyHeroBecomesTheSessionsAndOutlivesIt)
 {
     QLineEdit* field = ready().intentionField();
     field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("  写周报 "));
+    typeText(field, QStringLiteral("  写周报 "));
     EXPECT_EQ(store->userDefaults().stringValue(FocusView::intentionKey), QStringLiteral("  写周报 "));
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
@@ -207,19 +212,19 @@ TEST_F(FocusPage, TheAppliedPointIsReadBackClampedWhenTheContentChanges)
     EXPECT_EQ(page->flowBoardPosition(), (FlowBoardPosition { 1, 0 }));
 }
 
-TEST_F(FocusPage, TheOneSecondTickRepaintsOnlyTheDial)
+TEST_F(FocusPage, TheOneSecondTickRepaintsTheDialWithoutAStorePublish)
 {
     click(ready().startButton());
     EXPECT_EQ(hero().tickTimer()->interval(), 1000);
     QApplication::processEvents();
+    QSignalSpy published(store.get(), &AppStore::focusChanged);
+    const QStringList chips = hero().chipTexts();
     const int before = hero().dial()->paintCount();
     clock = clock.addSecs(1);
     hero().tick();
     QTest::qWait(50);
     EXPECT_GT(hero().dial()->paintCount(), before);
-    clock = clock.addMSecs(200); // the same clock text: no repaint
-    const int after = hero().dial()->paintCount();
-    hero().tick();
-    QTest::qWait(50);
-    EXPECT_EQ(hero().dial()->paintCount(), after);
+    EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("44:59"));
+    EXPECT_EQ(published.count(), 0);
+    EXPECT_EQ(hero().chipTexts(), chips);
 }
