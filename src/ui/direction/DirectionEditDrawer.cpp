@@ -234,6 +234,7 @@ DirectionEditDrawer::DirectionEditDrawer(
     m_labelSettings = new ShellButton(QStringLiteral("Label 设置"), QString(), textLook, this);
     m_labelSettings->setObjectName(QStringLiteral("direction-label-settings"));
     m_labelSettings->setCursor(Qt::PointingHandCursor);
+    m_labelSettings->setMinimumWidth(m_labelSettings->sizeHint().width() + 4);
     connect(m_labelSettings, &QAbstractButton::clicked, this, [this] { m_manageLabels(); });
     footerRow->addWidget(m_labelSettings);
     footerRow->addStretch(1);
