@@ -166,15 +166,29 @@ std::optional<QDateTime> PreferenceStore::dateValue(const QString& key) const
 
 bool PreferenceStore::setValue(const QString& key, PreferenceValue value)
 {
+    if (const auto found = m_values.find(key); found != m_values.end() && found->second == value)
+        return write();
     m_values.insert_or_assign(key, std::move(value));
-    return write();
+    const bool written = write();
+    Q_EMIT changed(key);
+    return written;
 }
 
 bool PreferenceStore::remove(const QString& key)
 {
     if (m_values.erase(key) == 0)
         return true;
-    return write();
+    const bool written = write();
+    Q_EMIT changed(key);
+    return written;
+}
+
+QMetaObject::Connection PreferenceStore::observe(const QString& key, QObject* context, std::function<void()> onChange)
+{
+    return connect(this, &PreferenceStore::changed, context, [key, onChange = std::move(onChange)](const QString& k) {
+        if (k == key)
+            onChange();
+    });
 }
 
 bool PreferenceStore::write()

@@ -2,7 +2,10 @@
 
 #include "app/preferences/PreferenceValue.h"
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 #include <map>
 #include <optional>
@@ -11,7 +14,11 @@
 // at every change. Without a file it lives in memory only (tests). Main thread only.
 //
 // File form: {"key": {"type": "bool|integer|double|string|date|strings", "value": ...}}.
-class PreferenceStore {
+//
+// Every change of a value is announced by `changed(key)`, so that two views bound to one
+// key (the focus page and the top panel share "focus.currentIntention") follow each other.
+class PreferenceStore : public QObject {
+    Q_OBJECT
 public:
     // In memory only.
     PreferenceStore() = default;
@@ -36,8 +43,16 @@ public:
 
     // Each returns whether the change reached the file (always true in memory). A failed
     // write keeps the change in memory for this run.
+    // Setting a key to the value it holds changes nothing and announces nothing.
     bool setValue(const QString& key, PreferenceValue value);
     bool remove(const QString& key);
+
+    // Calls `onChange` on every change of `key` while `context` lives.
+    QMetaObject::Connection observe(const QString& key, QObject* context, std::function<void()> onChange);
+
+Q_SIGNALS:
+    // After the value of `key` changed in memory (also when the file could not be written).
+    void changed(const QString& key);
 
 private:
     bool write();

@@ -543,8 +543,6 @@ public:
     ZedeRiviDayRange focusDayRange() const;
     // Today's timeline sessions measured on the day's activity, computed once per input.
     std::vector<ProjectedFocusSession> projectedFocusSessions() const;
-    void setLabelFocusEligibility(const QUuid& labelID, bool isEligible);
-    void setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible);
 
     // Repair after a restart.
     void restoreManualBreakRuntime(const QDateTime& now);
@@ -864,6 +862,29 @@ public:
     // Raised by every start of a project-learning preparation (tests watch it).
     int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
     void scheduleProjectLearningPreparation();
+
+    // -- directions page: begin (AppStoreDirections.cpp)
+public:
+    // Each operation but the selection saves the whole direction state when it applies;
+    // one that does not apply (unknown id, blank name, a state it already has) does nothing.
+    void selectDirection(const QUuid& directionID);
+    void renameDirection(const QUuid& directionID, const QString& name);
+    void setDirectionExpectationEnabled(const QUuid& directionID, bool isEnabled);
+    // Keeps the expectation's kind; a negative value is stored as 0.
+    void updateDirectionExpectation(
+        const QUuid& directionID, ExpectationPeriod period, std::int64_t value, ExpectationUnit unit);
+    // Only selectable system labels; removes the first occurrence, else appends.
+    void toggleDirectionLabel(const QUuid& directionID, const QUuid& labelID);
+    // Appends, selects and saves a direction; none for a blank name.
+    std::optional<QUuid> addDirection(const QString& name, ThemeColorToken color, DirectionKind kind,
+        const IdentifierSource& makeIdentifier = randomIdentifier);
+    // Set even when unchanged, saved, then the focus timeline (or break detection) rerun.
+    void setLabelFocusEligibility(const QUuid& labelID, bool isEligible);
+    void setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible);
+
+private:
+    std::optional<size_t> directionIndex(const QUuid& directionID) const;
+    // -- directions page: end
 
     // -- projects and thoughts: begin
 public:

@@ -26,19 +26,6 @@ bool overlapsDay(const FocusSession& session, const ZedeRiviDayRange& day, const
     return session.startedAt < day.end && end > day.start;
 }
 
-// Sets one switch of a label; false when no label changed.
-bool setLabelFlag(DirectionViewState& direction, const QUuid& labelID, bool DirectionLabel::*flag, bool value)
-{
-    bool changed = false;
-    for (DirectionLabel& label : direction.labels) {
-        if (label.id == labelID && label.*flag != value) {
-            label.*flag = value;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
 } // namespace
 
 ZedeRiviDayRange AppStore::focusDayRange() const
@@ -163,26 +150,6 @@ std::vector<ProjectedFocusSession> AppStore::projectedFocusSessions() const
     FocusSessionProjectionCache::Input input { m_capturedActivityEvents, m_todayFlow.blocks,
         m_direction.labels, m_todayFlow.focusSessions, m_todayFlow.now };
     return m_focusSessionProjectionCache.projections(input);
-}
-
-void AppStore::setLabelFocusEligibility(const QUuid& labelID, bool isEligible)
-{
-    auto direction = m_direction;
-    if (!setLabelFlag(direction, labelID, &DirectionLabel::isFocusEligible, isEligible))
-        return;
-    setDirection(direction);
-    persistDirection();
-    refreshFocusTimeline(true);
-}
-
-void AppStore::setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible)
-{
-    auto direction = m_direction;
-    if (!setLabelFlag(direction, labelID, &DirectionLabel::isBreakDetectionEligible, isEligible))
-        return;
-    setDirection(direction);
-    persistDirection();
-    refreshAutomaticBreakSessions();
 }
 
 // --- repair after a restart ---

@@ -49,6 +49,7 @@ DirectionViewState AppStore::loadDirectionForProjects()
 bool AppStore::persistDirection()
 {
     syncTodayThemesFromDirection();
+    scheduleProjectLearningPreparation();
     if (!m_repository)
         return false;
     try {

@@ -97,6 +97,20 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     createLook.radius = AppRadius::small;
     createLook.iconSize = 12;
     createLook.fixedHeight = AppSpacing::x8;
+    // Directions have no sidebar row yet: this page leads to them.
+    ShellButton::Look directionsLook = createLook;
+    directionsLook.foreground = AppColor::textSecondary();
+    directionsLook.fill = QColor();
+    directionsLook.fillHover = AppColor::controlSelected();
+    directionsLook.fillPressed = AppColor::controlPressed();
+    directionsLook.border = AppColor::controlBorder();
+    directionsLook.iconSize = 0;
+    auto* directions = new ShellButton(QStringLiteral("打开方向"), QString(), directionsLook, this);
+    directions->setObjectName(QStringLiteral("project-open-directions"));
+    connect(directions, &QAbstractButton::clicked, this,
+        [this] { m_store.selectShellSection(ShellSection::direction, m_store.now(), m_store.calendar()); });
+    headerRow->addWidget(directions);
+    headerRow->addSpacing(AppSpacing::x2);
     m_createButton
         = new ShellButton(QStringLiteral("新建 Project"), QStringLiteral("plus"), createLook, this);
     m_createButton->setObjectName(QStringLiteral("project-create"));

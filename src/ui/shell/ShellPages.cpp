@@ -3,7 +3,9 @@
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
 #include "ui/dayplan/DayPlanView.h"
+#include "ui/direction/DirectionView.h"
 #include "ui/drawer/DetailDrawerView.h"
+#include "ui/focus/FocusView.h"
 #include "ui/projects/ProjectView.h"
 #include "ui/records/RecordsView.h"
 #include "ui/shell/GlobalRightContextView.h"
@@ -58,6 +60,11 @@ ShellPages ShellPages::standard()
     pages.sections[ShellSection::dayPlan] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new DayPlanView(store, store.now(), parent);
     };
+    // Focus screen and directions.
+    pages.sections[ShellSection::focus]
+        = [](AppStore& store, QWidget* parent) -> QWidget* { return new FocusView(store, parent); };
+    pages.sections[ShellSection::direction]
+        = [](AppStore& store, QWidget* parent) -> QWidget* { return new DirectionView(store, parent); };
     return pages;
 }
 

@@ -1,0 +1,263 @@
+#include "ui/direction/DirectionSheets.h"
+
+#include "app/store/AppStore.h"
+#include "ui/controls/AppSwitch.h"
+#include "ui/direction/DirectionControls.h"
+#include "ui/direction/DirectionSurfacePresentation.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+void paintSheet(QWidget* widget)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(widget->rect()), AppRadius::large, AppRadius::large);
+    painter.fillPath(path, AppColor::panel());
+    painter.setPen(QPen(AppColor::border(), 1));
+    painter.drawPath(path);
+}
+
+WindowSheetHost::Options sheetOptions()
+{
+    WindowSheetHost::Options options;
+    options.drawsCard = false;
+    return options;
+}
+
+} // namespace
+
+// --- NewDirectionSheet ---
+
+NewDirectionSheet::NewDirectionSheet(AppStore& store, Created onCreated, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_onCreated(std::move(onCreated))
+{
+    setObjectName(QStringLiteral("new-direction-sheet"));
+    setFixedWidth(400);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(18);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(DrawerPainting::label(
+        QStringLiteral("新建方向"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), this));
+    header->addStretch(1);
+    m_close = DirectionStyles::closeButton(this);
+    connect(m_close, &QAbstractButton::clicked, this, &NewDirectionSheet::close);
+    header->addWidget(m_close);
+    column->addLayout(header);
+
+    auto* nameBox = new QVBoxLayout;
+    nameBox->setSpacing(7);
+    nameBox->addWidget(DrawerPainting::label(
+        QStringLiteral("名称"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), this));
+    m_name = DirectionStyles::textField(QStringLiteral("例如：阅读"), false, this);
+    m_name->setObjectName(QStringLiteral("new-direction-name"));
+    nameBox->addWidget(m_name);
+    column->addLayout(nameBox);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new ShellButton(QStringLiteral("取消"), QString(), DirectionStyles::quietGhost(), this);
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    connect(m_cancel, &QAbstractButton::clicked, this, &NewDirectionSheet::close);
+    buttons->addWidget(m_cancel);
+    m_create = new ShellButton(QStringLiteral("创建"), QString(), DirectionStyles::quietPrimary(), this);
+    m_create->setObjectName(QStringLiteral("new-direction-create"));
+    m_create->setCursor(Qt::PointingHandCursor);
+    connect(m_create, &QAbstractButton::clicked, this, &NewDirectionSheet::create);
+    buttons->addWidget(m_create);
+    column->addLayout(buttons);
+
+    connect(m_name, &QLineEdit::textChanged, this, [this] { m_create->setEnabled(!trimmedName().isEmpty()); });
+    connect(m_name, &QLineEdit::returnPressed, this, &NewDirectionSheet::create);
+    m_create->setEnabled(false);
+}
+
+NewDirectionSheet* NewDirectionSheet::present(AppStore& store, QWidget* anchor, Created onCreated)
+{
+    auto* sheet = new NewDirectionSheet(store, std::move(onCreated));
+    WindowSheetHost::present(anchor, sheet, sheetOptions());
+    return sheet;
+}
+
+QString NewDirectionSheet::trimmedName() const { return m_name->text().trimmed(); }
+
+bool NewDirectionSheet::create()
+{
+    if (trimmedName().isEmpty())
+        return false;
+    const QPointer<NewDirectionSheet> self(this);
+    const auto created = m_store.addDirection(trimmedName(), ThemeColorToken::focus, DirectionKind::invest);
+    if (!self || !created)
+        return false;
+    if (m_onCreated)
+        m_onCreated(*created);
+    if (self)
+        close();
+    return true;
+}
+
+void NewDirectionSheet::close()
+{
+    if (WindowSheetHost::hostFor(this))
+        WindowSheetHost::dismiss(this);
+    else
+        hide();
+}
+
+void NewDirectionSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_name->setFocus(Qt::OtherFocusReason);
+}
+
+void NewDirectionSheet::paintEvent(QPaintEvent*) { paintSheet(this); }
+
+// --- LabelManagerSheet ---
+
+LabelManagerSheet::LabelManagerSheet(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("label-manager-sheet"));
+    setFixedSize(680, 540);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setFixedHeight(64);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(22, 0, 22, 0);
+    headerRow->addWidget(DrawerPainting::label(
+        QStringLiteral("Label 设置"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), header));
+    headerRow->addStretch(1);
+    m_close = DirectionStyles::closeButton(header);
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
+        if (WindowSheetHost::hostFor(this))
+            WindowSheetHost::dismiss(this);
+        else
+            hide();
+    });
+    headerRow->addWidget(m_close);
+    column->addWidget(header);
+    column->addWidget(DrawerPainting::hairline(AppColor::border(), this));
+
+    QScrollArea* scroll = DrawerPainting::scrollArea(this, true);
+    m_list = new QWidget;
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, AppRadius::large);
+    m_listLayout->setSpacing(0);
+    m_listLayout->addStretch(1);
+    DrawerPainting::setScrollContent(scroll, m_list);
+    column->addWidget(scroll, 1);
+
+    connect(&m_store, &AppStore::directionChanged, this, &LabelManagerSheet::refresh);
+    refresh();
+}
+
+LabelManagerSheet* LabelManagerSheet::present(AppStore& store, QWidget* anchor)
+{
+    auto* sheet = new LabelManagerSheet(store);
+    WindowSheetHost::present(anchor, sheet, sheetOptions());
+    return sheet;
+}
+
+void LabelManagerSheet::refresh()
+{
+    const DirectionViewState& state = m_store.direction();
+    const auto labels = DirectionSurfacePresentation::activeLabels(state.labels);
+    std::vector<QUuid> ids;
+    for (const auto& label : labels)
+        ids.push_back(label.id);
+    if (ids != m_shownIDs) {
+        m_shownIDs = ids;
+        while (m_listLayout->count() > 1) {
+            QLayoutItem* item = m_listLayout->takeAt(0);
+            delete item->widget();
+            delete item;
+        }
+        m_rows.clear();
+        int index = 0;
+        for (const auto& label : labels) {
+            auto* rowWidget = new QWidget(m_list);
+            rowWidget->setMinimumHeight(48);
+            auto* outer = new QVBoxLayout(rowWidget);
+            outer->setContentsMargins(0, 0, 0, 0);
+            outer->setSpacing(0);
+            auto* line = new QHBoxLayout;
+            line->setContentsMargins(22, 8, 22, 8);
+            line->setSpacing(12);
+            auto* text = new QVBoxLayout;
+            text->setSpacing(3);
+            Row row;
+            row.labelID = label.id;
+            row.name = DrawerPainting::label({}, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), rowWidget);
+            row.desc = DrawerPainting::label({}, AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), rowWidget);
+            row.desc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            text->addWidget(row.name);
+            text->addWidget(row.desc);
+            line->addLayout(text, 1);
+            line->addSpacing(12);
+            row.usage = DrawerPainting::label({}, AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), rowWidget);
+            line->addWidget(row.usage);
+            const QUuid id = label.id;
+            const auto makeSwitch = [&](const QString& title, const QString& tip) {
+                auto* s = new AppSwitch(title, AppControlSize::small, rowWidget);
+                s->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal));
+                s->setToolTip(tip);
+                s->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                line->addWidget(s);
+                return s;
+            };
+            row.focus = makeSwitch(QStringLiteral("专注"), QStringLiteral("允许此 Label 参与自动专注识别"));
+            row.breakDetection
+                = makeSwitch(QStringLiteral("休息检测"), QStringLiteral("允许此 Label 在连续空闲 5 分钟后生成休息"));
+            connect(row.focus, &AppSwitch::toggled, this, [this, id](bool on) {
+                m_store.setLabelFocusEligibility(id, on);
+                refresh();
+            });
+            connect(row.breakDetection, &AppSwitch::toggled, this, [this, id](bool on) {
+                m_store.setLabelBreakDetectionEligibility(id, on);
+                refresh();
+            });
+            outer->addLayout(line);
+            outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), rowWidget));
+            m_listLayout->insertWidget(index++, rowWidget);
+            m_rows.push_back(row);
+        }
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const DirectionLabel& label = labels[i];
+        Row& row = m_rows[i];
+        row.name->setText(label.name);
+        const QFontMetrics metrics(row.desc->font());
+        row.desc->setText(metrics.elidedText(label.desc, Qt::ElideRight, 360));
+        row.desc->setToolTip(label.desc);
+        row.usage->setText(DirectionSurfacePresentation::usageText(label, state.directions));
+        const QSignalBlocker a(row.focus), b(row.breakDetection);
+        row.focus->setOn(label.isFocusEligible);
+        row.breakDetection->setOn(label.isBreakDetectionEligible);
+    }
+}
+
+void LabelManagerSheet::paintEvent(QPaintEvent*) { paintSheet(this); }

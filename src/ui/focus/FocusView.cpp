@@ -1,0 +1,178 @@
+#include "ui/focus/FocusView.h"
+
+#include "app/preferences/PreferenceStore.h"
+#include "app/store/AppStore.h"
+#include "core/DefaultTodayData.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppLayout.h"
+#include "ui/style/AppSpacing.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isRunning(FocusPhase phase) { return phase == FocusPhase::active || phase == FocusPhase::paused; }
+
+} // namespace
+
+FocusView::FocusView(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("focus-view"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#focus-view { background: %1; }").arg(AppColor::panel().name()));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_topBar = new FocusTopBar(this);
+    page->addWidget(m_topBar);
+
+    m_scroll = DrawerPainting::scrollArea(this, true);
+    auto* content = new QWidget;
+    auto* outer = new QHBoxLayout(content);
+    outer->setContentsMargins(AppLayout::gutterContent, AppSpacing::x6, AppLayout::gutterContent, AppSpacing::x6);
+    auto* column = new QWidget(content);
+    column->setMaximumWidth(1120);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    m_ready = new ReadyHero(
+        ReadyHero::Actions {
+            [this](const QString& text) { setIntention(text); },
+            [this](FocusDuration d) { m_store.selectFocusDuration(d); },
+            [this] { startCurrentFocus(); },
+            [this] { m_store.startManualBreak(m_store.now()); },
+        },
+        soundHost(), column);
+    stack->addWidget(m_ready);
+
+    m_active = new QWidget(column);
+    auto* activeColumn = new QVBoxLayout(m_active);
+    activeColumn->setContentsMargins(0, 0, 0, 0);
+    activeColumn->setSpacing(0);
+    m_hero = new FocusHero(
+        FocusHero::Actions {
+            [this] { m_store.pauseFocus(m_store.now()); },
+            [this] { m_store.resumeFocus(m_store.now()); },
+            [this] { m_store.endFocus(m_store.now()); },
+        },
+        [this] { return m_store.now(); }, m_store.calendar(), m_active);
+    activeColumn->addWidget(m_hero);
+    activeColumn->addSpacing(AppSpacing::x6);
+    m_activeChooser = new FocusSoundHierarchy(soundHost(), true, m_active);
+    m_activeChooser->setObjectName(QStringLiteral("active-sound-chooser"));
+    activeColumn->addWidget(m_activeChooser);
+    stack->addWidget(m_active);
+    stack->addStretch(1);
+
+    outer->addStretch(0);
+    outer->addWidget(column, 1);
+    outer->addStretch(0);
+    DrawerPainting::setScrollContent(m_scroll, content);
+    page->addWidget(m_scroll, 1);
+
+    m_lastSound = m_store.focus().selectedSound;
+    m_ready->setIntention(intention());
+    connect(&m_store, &AppStore::focusChanged, this, &FocusView::refresh);
+    connect(&m_store, &AppStore::todayFlowChanged, this, &FocusView::refresh);
+    m_store.userDefaults().observe(intentionKey, this, [this] { m_ready->setIntention(intention()); });
+    refresh();
+}
+
+FocusSoundChooserModel::Host FocusView::soundHost()
+{
+    return {
+        [this] { return m_store.focus().selectedSound; },
+        [this](SoundMode sound) { m_store.selectFocusSound(sound); },
+        [this] { return m_position; },
+        [this](const FlowBoardPosition& p) { setFlowBoardPosition(p); },
+        [this] { applyFlowSoundControl(); },
+    };
+}
+
+QString FocusView::intention() const { return m_store.userDefaults().stringValue(intentionKey).value_or(QString()); }
+
+void FocusView::setIntention(const QString& text) { m_store.userDefaults().setValue(intentionKey, text); }
+
+void FocusView::setFlowBoardPosition(const FlowBoardPosition& position)
+{
+    if (position == m_position)
+        return;
+    m_position = position;
+    FocusSoundHierarchy* chooser = m_showsActive.value_or(false) ? m_activeChooser : m_ready->chooser();
+    chooser->positionChanged(position);
+}
+
+void FocusView::startCurrentFocus()
+{
+    const FocusViewState& focus = m_store.focus();
+    if (focus.selectedScene == FocusScene::rest) {
+        const SoundMode kept = focus.selectedSound;
+        m_store.selectFocusScene(FocusScene::develop);
+        m_store.selectFocusSound(kept);
+    }
+    const QString trimmed = intention().trimmed();
+    std::optional<FocusLaunchContext> context;
+    if (!trimmed.isEmpty())
+        context = FocusLaunchContext { trimmed, std::nullopt };
+    m_store.startFocus(m_store.now(), context);
+}
+
+void FocusView::applyFlowSoundControl()
+{
+    m_store.applyFlowSoundControl(static_cast<float>(m_position.x), static_cast<float>(m_position.y));
+}
+
+void FocusView::restoreFlowBoardPosition()
+{
+    const auto& control = m_store.flowSoundControl();
+    m_position = FocusScreenPresentation::restoredPosition(control.x, control.y);
+}
+
+void FocusView::refresh()
+{
+    const FocusViewState& focus = m_store.focus();
+    const TodayZedeRiviViewState& flow = m_store.todayFlow();
+    const FocusPhase phase = focus.phase();
+    const bool active = isRunning(phase);
+    const bool live = phase == FocusPhase::active;
+    const Calendar calendar = m_store.calendar();
+    m_topBar->setDateTitle(DefaultTodayData::dateTitle(flow.date, calendar, m_store.now()));
+    const QStringList names = FocusScreenPresentation::currentActivityNames(flow.activityEvents, flow.now);
+
+    FocusSoundHierarchy* chooser = active ? m_activeChooser : m_ready->chooser();
+    const bool switched = m_showsActive != active;
+    if (switched) {
+        m_showsActive = active;
+        m_ready->setVisible(!active);
+        m_active->setVisible(active);
+        restoreFlowBoardPosition();
+    }
+    if (active) {
+        m_hero->setContent({ phase, focus.activeSession,
+            FocusScreenPresentation::displayIntention(focus.activeSession, intention()),
+            FocusScreenPresentation::activeFocusProject(focus.activeSession, flow.themes), names });
+    } else {
+        m_ready->setContent(FocusScreenPresentation::currentActivityText(names), focus.selectedSound, focus.selectedDuration);
+    }
+    const SoundMode previousSound = m_lastSound;
+    m_lastSound = focus.selectedSound;
+    if (switched) {
+        m_lastLive = live;
+        m_activeChooser->model().setLive(live);
+        chooser->appear();
+        return;
+    }
+    if (previousSound != focus.selectedSound)
+        chooser->selectedChanged(previousSound, focus.selectedSound);
+    if (active && live != m_lastLive) {
+        m_lastLive = live;
+        chooser->setLive(live);
+    }
+    chooser->refresh();
+}

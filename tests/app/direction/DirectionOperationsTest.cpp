@@ -1,0 +1,212 @@
+#include "app/focus/FocusStoreFixture.h"
+
+#include "core/TimeBlockLabel.h"
+#include "persistence/SQLiteRow.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+// A store with one direction of each kind, saved once, and writes that can be broken: a
+// save that happens shows as saveFailed, one that does not leaves the state active.
+class DirectionOperations : public FocusStoreTest {
+protected:
+    QUuid invest, boundary, life, pending;
+
+    void SetUp() override
+    {
+        start();
+        invest = *store->addDirection(QStringLiteral("Pallamo"), ThemeColorToken::focus, DirectionKind::invest);
+        boundary = *store->addDirection(QStringLiteral("娱乐"), ThemeColorToken::deviate, DirectionKind::boundary);
+        life = *store->addDirection(QStringLiteral("生活"), ThemeColorToken::rest, DirectionKind::life);
+        pending = *store->addDirection(QStringLiteral("未归类"), ThemeColorToken::unconfirmed, DirectionKind::pending);
+        ASSERT_TRUE(store->persistenceState().isActive());
+    }
+
+    const Direction& direction(const QUuid& id) const
+    {
+        for (const Direction& d : store->direction().directions) {
+            if (d.id == id)
+                return d;
+        }
+        throw std::runtime_error("no such direction");
+    }
+    static QUuid label(TimeBlockLabel l) { return *stableDirectionLabelID(l); }
+    bool saved() const { return !store->persistenceState().isSaveFailed(); }
+
+    std::optional<double> storedIntentionSeconds(const QUuid& directionID, const char* column)
+    {
+        LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
+        std::optional<double> value;
+        db.query(QStringLiteral("SELECT %1 FROM intentions WHERE project_id = ?").arg(QLatin1String(column)),
+            { Json::uuidText(directionID) }, [&](const SQLiteRow& row) { value = row.real(0); });
+        return value;
+    }
+};
+
+} // namespace
+
+TEST_F(DirectionOperations, OperationsThatDoNotApplyChangeAndSaveNothing)
+{
+    const QUuid unknown = QUuid::createUuid();
+    // A label the user made: listed in the state, but never selectable.
+    const QUuid userLabel = QUuid::createUuid();
+    auto withUserLabel = store->direction();
+    withUserLabel.labels.push_back(DirectionLabel { userLabel, QStringLiteral("我的"), {}, false, true, true, std::nullopt });
+    store->setDirection(withUserLabel);
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        { "blank name", [&] { store->renameDirection(invest, QStringLiteral(" \n\t ")); } },
+        { "rename unknown", [&] { store->renameDirection(unknown, QStringLiteral("X")); } },
+        { "expectation on twice", [&] { store->setDirectionExpectationEnabled(invest, true); } },
+        { "expectation off without one", [&] { store->setDirectionExpectationEnabled(life, false); } },
+        { "edit a missing expectation",
+            [&] { store->updateDirectionExpectation(life, ExpectationPeriod::weekly, 3, ExpectationUnit::minute); } },
+        { "edit unknown", [&] { store->updateDirectionExpectation(unknown, ExpectationPeriod::weekly, 3, ExpectationUnit::hour); } },
+        { "toggle a user label", [&] { store->toggleDirectionLabel(invest, userLabel); } },
+        { "toggle a label id no label has", [&] { store->toggleDirectionLabel(invest, unknown); } },
+        { "toggle on unknown direction", [&] { store->toggleDirectionLabel(unknown, label(TimeBlockLabel::coding)); } },
+        { "focus switch of a user label", [&] { store->setLabelFocusEligibility(userLabel, false); } },
+        { "break switch of an unknown label", [&] { store->setLabelBreakDetectionEligibility(unknown, true); } },
+    };
+    breakWrites(QStringLiteral("labels"));
+    for (const auto& [name, operation] : cases) {
+        const auto before = store->direction().toJson();
+        operation();
+        EXPECT_EQ(store->direction().toJson(), before) << name;
+        EXPECT_TRUE(saved()) << name;
+    }
+    EXPECT_EQ(store->addDirection(QStringLiteral("  "), ThemeColorToken::focus, DirectionKind::invest), std::nullopt);
+    EXPECT_TRUE(saved());
+}
+
+TEST_F(DirectionOperations, RenameTrimsAndAllowsSharedNames)
+{
+    store->renameDirection(invest, QStringLiteral("  深度 工作\n"));
+    EXPECT_EQ(direction(invest).name, QStringLiteral("深度 工作"));
+    store->renameDirection(life, QStringLiteral("深度 工作"));
+    EXPECT_EQ(direction(life).name, QStringLiteral("深度 工作"));
+    start();
+    EXPECT_EQ(direction(invest).name, QStringLiteral("深度 工作"));
+}
+
+TEST_F(DirectionOperations, NewDirectionsTakeTheDefaultOfTheirKindAndAreSelectedLast)
+{
+    ASSERT_TRUE(direction(invest).expectation);
+    EXPECT_EQ(*direction(invest).expectation,
+        (DirectionExpectation { ExpectationKind::invest, ExpectationPeriod::daily, 1, ExpectationUnit::hour }));
+    EXPECT_EQ(direction(boundary).expectation->kind, ExpectationKind::boundary);
+    EXPECT_FALSE(direction(life).expectation);
+    EXPECT_FALSE(direction(pending).expectation);
+
+    QSignalSpy published(store.get(), &AppStore::directionChanged);
+    const auto id = store->addDirection(QStringLiteral(" 阅读 "), ThemeColorToken::plum, DirectionKind::invest,
+        [] { return QUuid(QStringLiteral("{00000000-0000-4000-8000-0000000000aa}")); });
+    ASSERT_EQ(id, QUuid(QStringLiteral("{00000000-0000-4000-8000-0000000000aa}")));
+    EXPECT_EQ(published.count(), 3); // list, segment, selection
+    EXPECT_EQ(store->direction().directions.back().id, *id);
+    EXPECT_EQ(store->direction().directions.back().name, QStringLiteral("阅读"));
+    EXPECT_EQ(store->direction().segment, DirectionSegment::directions);
+    EXPECT_EQ(store->direction().selectedDirectionId, id);
+    EXPECT_EQ(storedIntentionSeconds(*id, "target_seconds"), 3600.0);
+}
+
+TEST_F(DirectionOperations, TheExpectationSwitchGivesTheKindsDefaultAndForgetsEdits)
+{
+    const std::vector<std::pair<QUuid, ExpectationKind>> cases
+        = { { boundary, ExpectationKind::boundary }, { life, ExpectationKind::invest }, { pending, ExpectationKind::invest } };
+    for (const auto& [id, kind] : cases) {
+        store->setDirectionExpectationEnabled(id, false);
+        store->setDirectionExpectationEnabled(id, true);
+        EXPECT_EQ(*direction(id).expectation,
+            (DirectionExpectation { kind, ExpectationPeriod::daily, 1, ExpectationUnit::hour }));
+    }
+    store->updateDirectionExpectation(invest, ExpectationPeriod::weekly, 30, ExpectationUnit::minute);
+    store->setDirectionExpectationEnabled(invest, false);
+    EXPECT_FALSE(storedIntentionSeconds(invest, "target_seconds"));
+    store->setDirectionExpectationEnabled(invest, true);
+    EXPECT_EQ(direction(invest).expectation->value, 1);
+    EXPECT_EQ(direction(invest).expectation->period, ExpectationPeriod::daily);
+}
+
+TEST_F(DirectionOperations, AnEditKeepsTheKindRaisesNegativesAndStoresSeconds)
+{
+    store->updateDirectionExpectation(boundary, ExpectationPeriod::weekly, -5, ExpectationUnit::minute);
+    EXPECT_EQ(*direction(boundary).expectation,
+        (DirectionExpectation { ExpectationKind::boundary, ExpectationPeriod::weekly, 0, ExpectationUnit::minute }));
+    store->updateDirectionExpectation(boundary, ExpectationPeriod::weekly, 30, ExpectationUnit::minute);
+    EXPECT_EQ(storedIntentionSeconds(boundary, "limit_seconds"), 1800.0);
+    EXPECT_FALSE(storedIntentionSeconds(boundary, "target_seconds"));
+}
+
+// One huge amount used to make every later save of the direction state fail.
+TEST_F(DirectionOperations, AHugeAmountIsStoredAndLaterEditsStillSave)
+{
+    const std::int64_t huge = 99'999'999'999'999'999;
+    store->updateDirectionExpectation(invest, ExpectationPeriod::daily, huge, ExpectationUnit::hour);
+    EXPECT_TRUE(saved()) << store->persistenceState().message.toStdString();
+    store->renameDirection(life, QStringLiteral("家"));
+    EXPECT_TRUE(saved());
+    EXPECT_DOUBLE_EQ(*storedIntentionSeconds(invest, "target_seconds"), static_cast<double>(huge) * 3600.0);
+    start();
+    EXPECT_EQ(direction(invest).expectation->value, huge);
+    EXPECT_EQ(direction(life).name, QStringLiteral("家"));
+}
+
+TEST_F(DirectionOperations, ToggleAppendsOrRemovesTheFirstOccurrence)
+{
+    const QUuid coding = label(TimeBlockLabel::coding), design = label(TimeBlockLabel::design),
+                research = label(TimeBlockLabel::research);
+    for (const QUuid& id : { coding, design, research })
+        store->toggleDirectionLabel(invest, id);
+    EXPECT_EQ(direction(invest).labelIds, (std::vector<QUuid> { coding, design, research }));
+    store->toggleDirectionLabel(invest, design);
+    EXPECT_EQ(direction(invest).labelIds, (std::vector<QUuid> { coding, research }));
+    store->toggleDirectionLabel(invest, design);
+    EXPECT_EQ(direction(invest).labelIds, (std::vector<QUuid> { coding, research, design }));
+    start();
+    EXPECT_EQ(direction(invest).labelIds, (std::vector<QUuid> { coding, research, design }));
+}
+
+TEST_F(DirectionOperations, AFailedSaveKeepsTheEditUntilALaterSaveSucceeds)
+{
+    breakWrites(QStringLiteral("labels"));
+    store->renameDirection(invest, QStringLiteral("改名"));
+    EXPECT_EQ(direction(invest).name, QStringLiteral("改名"));
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    EXPECT_FALSE(store->persistenceState().message.isEmpty());
+    healWrites(QStringLiteral("labels"));
+    store->toggleDirectionLabel(invest, label(TimeBlockLabel::writing));
+    EXPECT_TRUE(store->persistenceState().isActive());
+    start();
+    EXPECT_EQ(direction(invest).name, QStringLiteral("改名"));
+}
+
+TEST_F(DirectionOperations, ALabelSwitchSetToItsValueStillSaves)
+{
+    const QUuid coding = label(TimeBlockLabel::coding);
+    const auto current = [&] {
+        for (const auto& l : store->direction().labels) {
+            if (l.id == coding)
+                return l;
+        }
+        throw std::runtime_error("no label");
+    };
+    breakWrites(QStringLiteral("labels"));
+    store->setLabelFocusEligibility(coding, current().isFocusEligible);
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    healWrites(QStringLiteral("labels"));
+    store->setLabelBreakDetectionEligibility(coding, !current().isBreakDetectionEligible);
+    EXPECT_TRUE(store->persistenceState().isActive());
+    const bool breaks = current().isBreakDetectionEligible;
+    start();
+    EXPECT_EQ(current().isBreakDetectionEligible, breaks);
+}
+
+TEST_F(DirectionOperations, SelectionIsNotStored)
+{
+    store->selectDirection(life);
+    EXPECT_EQ(store->direction().selectedDirectionId, life);
+    const QUuid nowhere = QUuid::createUuid();
+    store->selectDirection(nowhere);
+    EXPECT_EQ(store->direction().selectedDirectionId, nowhere);
+}

@@ -1,0 +1,333 @@
+#include "app/focus/FocusStoreFixture.h"
+
+#include "core/TimeBlockLabel.h"
+#include "persistence/SQLiteRow.h"
+#include "ui/controls/AppSwitch.h"
+#include "ui/direction/DirectionControls.h"
+#include "ui/direction/DirectionEditDrawer.h"
+#include "ui/direction/DirectionSheets.h"
+#include "ui/direction/DirectionView.h"
+#include "ui/projects/ProjectView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/focus/FocusView.h"
+#include "ui/shell/WindowSheetHost.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ui/TypingSupport.h"
+
+// The directions page, its drawer and sheets over the real store and a database file.
+
+namespace {
+
+class DirectionPage : public FocusStoreTest {
+protected:
+    QWidget window;
+    DirectionView* page = nullptr;
+    QUuid reading, boundary, pending;
+
+    void SetUp() override
+    {
+        start();
+        reading = *store->addDirection(QStringLiteral("阅读"), ThemeColorToken::research, DirectionKind::invest);
+        boundary = *store->addDirection(QStringLiteral("娱乐"), ThemeColorToken::deviate, DirectionKind::boundary);
+        pending = *store->addDirection(QStringLiteral("未归类"), ThemeColorToken::unconfirmed, DirectionKind::pending);
+        store->setDirectionExpectationEnabled(reading, false);
+        show();
+    }
+
+    void show()
+    {
+        delete page;
+        window.resize(1100, 760);
+        page = new DirectionView(*store, &window);
+        page->resize(window.size());
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    const Direction& stored(const QUuid& id) const
+    {
+        for (const Direction& d : store->direction().directions) {
+            if (d.id == id)
+                return d;
+        }
+        throw std::runtime_error("no direction");
+    }
+
+    DirectionQuietRow* row(const QUuid& id) const
+    {
+        for (auto* r : page->rows()) {
+            if (r->direction().id == id)
+                return r;
+        }
+        return nullptr;
+    }
+
+    void click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    void open(const QUuid& id)
+    {
+        click(row(id));
+        ASSERT_TRUE(page->isDrawerShown());
+    }
+
+    DirectionEditDrawer& drawer() { return *page->drawer(); }
+
+    std::optional<double> storedTargetSeconds(const QUuid& directionID)
+    {
+        LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
+        std::optional<double> value;
+        db.query(QStringLiteral("SELECT target_seconds FROM intentions WHERE project_id = ?"),
+            { Json::uuidText(directionID) }, [&](const SQLiteRow& r) { value = r.real(0); });
+        return value;
+    }
+};
+
+} // namespace
+
+TEST_F(DirectionPage, RowsListEveryDirectionButThePendingOnesAndOpenTheDrawer)
+{
+    ASSERT_EQ(page->rows().size(), 2u);
+    EXPECT_EQ(page->rows()[0]->direction().id, reading);
+    EXPECT_EQ(row(reading)->expectationText(), QStringLiteral("未设置预期"));
+    EXPECT_EQ(row(boundary)->expectationText(), QStringLiteral("每天上限 1h"));
+    EXPECT_FALSE(page->isDrawerShown());
+
+    open(reading);
+    EXPECT_TRUE(row(reading)->isSelected());
+    EXPECT_EQ(store->direction().selectedDirectionId, reading);
+    EXPECT_EQ(drawer().nameField()->text(), QStringLiteral("阅读"));
+    open(boundary);
+    EXPECT_FALSE(row(reading)->isSelected());
+    EXPECT_TRUE(row(boundary)->isSelected());
+    EXPECT_EQ(drawer().direction().id, boundary);
+
+    click(drawer().doneButton());
+    EXPECT_FALSE(page->isDrawerShown());
+    EXPECT_FALSE(row(boundary)->isSelected());
+    EXPECT_EQ(store->direction().selectedDirectionId, boundary);
+    open(reading);
+    click(drawer().closeButton());
+    EXPECT_FALSE(page->drawerDirectionId());
+}
+
+TEST_F(DirectionPage, ANameTypedKeyByKeyIsStoredWholeAndABlankFieldLosesNothing)
+{
+    open(reading);
+    QLineEdit* name = drawer().nameField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(stored(reading).name, QStringLiteral("阅读"));
+    EXPECT_EQ(name->text(), QString()); // the field keeps what is typed while focused
+    QTest::keyClicks(name, QStringLiteral("Deep work"));
+    settle();
+    EXPECT_EQ(name->text(), QStringLiteral("Deep work"));
+    EXPECT_EQ(stored(reading).name, QStringLiteral("Deep work"));
+    EXPECT_EQ(row(reading)->direction().name, QStringLiteral("Deep work"));
+
+    QTest::keyClick(name, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(stored(reading).name, QStringLiteral("Deep work"));
+    name->clearFocus(); // leaving the field shows the stored name
+    settle();
+    EXPECT_EQ(name->text(), QStringLiteral("Deep work"));
+
+    start();
+    EXPECT_EQ(stored(reading).name, QStringLiteral("Deep work"));
+}
+
+TEST_F(DirectionPage, TheExpectationControlsEditTheStoredExpectation)
+{
+    open(reading);
+    EXPECT_EQ(drawer().expectationTitleLabel()->text(), QStringLiteral("时间预期"));
+    EXPECT_FALSE(drawer().expectationDetail()->isVisible());
+    click(drawer().expectationSwitch());
+    ASSERT_TRUE(stored(reading).expectation);
+    EXPECT_TRUE(drawer().expectationDetail()->isVisible());
+    EXPECT_EQ(drawer().valueField()->text(), QStringLiteral("1"));
+    EXPECT_EQ(row(reading)->expectationText(), QStringLiteral("每天 1h"));
+
+    QLineEdit* value = drawer().valueField();
+    const auto type = [&](const QString& text) {
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClick(value, Qt::Key_Backspace);
+        QTest::keyClicks(value, text);
+        settle();
+    };
+    type(QStringLiteral("12a3"));
+    EXPECT_EQ(stored(reading).expectation->value, 123);
+    EXPECT_EQ(value->text(), QStringLiteral("123"));
+    type(QStringLiteral("-5"));
+    EXPECT_EQ(stored(reading).expectation->value, 5);
+    value->selectAll();
+    QTest::keyClick(value, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(stored(reading).expectation->value, 0);
+    EXPECT_EQ(value->text(), QStringLiteral("0"));
+    type(QStringLiteral("2"));
+
+    click(drawer().periodButton(ExpectationPeriod::weekly));
+    drawer().chooseUnit(ExpectationUnit::minute);
+    settle();
+    EXPECT_EQ(*stored(reading).expectation,
+        (DirectionExpectation { ExpectationKind::invest, ExpectationPeriod::weekly, 2, ExpectationUnit::minute }));
+    EXPECT_EQ(drawer().unitMenu()->text(), QStringLiteral("m"));
+    EXPECT_EQ(row(reading)->expectationText(), QStringLiteral("每周 2m"));
+
+    click(drawer().expectationSwitch());
+    EXPECT_FALSE(stored(reading).expectation);
+    EXPECT_FALSE(drawer().expectationDetail()->isVisible());
+
+    open(boundary);
+    EXPECT_EQ(drawer().expectationTitleLabel()->text(), QStringLiteral("时间预期（上限）"));
+}
+
+TEST_F(DirectionPage, LabelChipsToggleTheDirectionsRelatedLabels)
+{
+    open(reading);
+    const auto chips = drawer().labelChips();
+    ASSERT_EQ(chips.size(), selectableTimeBlockLabels.size());
+    EXPECT_FALSE(drawer().noLabelsText()->isVisible());
+    click(chips[1]);
+    click(chips[0]);
+    EXPECT_EQ(stored(reading).labelIds, (std::vector<QUuid> { chips[1]->labelID(), chips[0]->labelID() }));
+    EXPECT_TRUE(drawer().labelChips()[0]->isTicked());
+    click(drawer().labelChips()[1]);
+    EXPECT_EQ(stored(reading).labelIds, (std::vector<QUuid> { chips[0]->labelID() }));
+}
+
+TEST_F(DirectionPage, ADirectionCreatedInTheSheetOpensInTheDrawerAndComesBackAfterARestart)
+{
+    click(page->addButton());
+    NewDirectionSheet* sheet = page->newDirectionSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(WindowSheetHost::hostFor(sheet), nullptr);
+    settle();
+    EXPECT_TRUE(sheet->nameField()->hasFocus());
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("   "));
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_NE(page->newDirectionSheet(), nullptr);
+    EXPECT_EQ(store->direction().directions.size(), 3u);
+
+    sheet->nameField()->clear();
+    typeText(sheet->nameField(), QStringLiteral("  阅读 "));
+    EXPECT_TRUE(sheet->createButton()->isEnabled());
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page->newDirectionSheet(), nullptr);
+    const Direction& created = store->direction().directions.back();
+    EXPECT_EQ(created.name, QStringLiteral("阅读")); // a second direction with that name
+    EXPECT_EQ(created.colorToken, ThemeColorToken::focus);
+    EXPECT_EQ(created.kind, DirectionKind::invest);
+    EXPECT_EQ(page->drawerDirectionId(), created.id);
+    EXPECT_EQ(store->direction().selectedDirectionId, created.id);
+    EXPECT_TRUE(page->isDrawerShown());
+    const QUuid id = created.id;
+
+    start();
+    show();
+    EXPECT_EQ(stored(id).expectation,
+        (DirectionExpectation { ExpectationKind::invest, ExpectationPeriod::daily, 1, ExpectationUnit::hour }));
+    EXPECT_EQ(storedTargetSeconds(id), 3600.0);
+    EXPECT_FALSE(page->isDrawerShown());
+}
+
+TEST_F(DirectionPage, CancelAndCloseLeaveTheStoreAlone)
+{
+    for (int i = 0; i < 2; ++i) {
+        NewDirectionSheet* sheet = page->showNewDirection();
+        typeText(sheet->nameField(), QStringLiteral("不要"));
+        click(i == 0 ? sheet->cancelButton() : sheet->closeButton());
+        EXPECT_EQ(page->newDirectionSheet(), nullptr);
+    }
+    EXPECT_EQ(store->direction().directions.size(), 3u);
+    EXPECT_TRUE(page->showNewDirection()->nameField()->text().isEmpty());
+}
+
+TEST_F(DirectionPage, TheLabelManagerCountsUsesAndSwitchesEligibility)
+{
+    const QUuid coding = *stableDirectionLabelID(TimeBlockLabel::coding);
+    store->toggleDirectionLabel(reading, coding);
+    store->toggleDirectionLabel(boundary, coding);
+    store->toggleDirectionLabel(pending, coding);
+    open(reading);
+    click(drawer().labelSettingsButton());
+    LabelManagerSheet* sheet = page->labelManagerSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->size(), QSize(680, 540));
+    ASSERT_EQ(sheet->rows().size(), selectableTimeBlockLabels.size());
+    const auto rowOf = [&](const QUuid& id) {
+        for (const auto& r : sheet->rows()) {
+            if (r.labelID == id)
+                return r;
+        }
+        throw std::runtime_error("no row");
+    };
+    EXPECT_EQ(rowOf(coding).usage->text(), QStringLiteral("3 个方向"));
+    EXPECT_EQ(rowOf(*stableDirectionLabelID(TimeBlockLabel::meeting)).usage->text(), QStringLiteral("未使用"));
+    EXPECT_EQ(rowOf(coding).focus->toolTip(), QStringLiteral("允许此 Label 参与自动专注识别"));
+    EXPECT_EQ(rowOf(coding).breakDetection->toolTip(), QStringLiteral("允许此 Label 在连续空闲 5 分钟后生成休息"));
+
+    const bool focusBefore = rowOf(coding).focus->isOn();
+    const bool breakBefore = rowOf(coding).breakDetection->isOn();
+    click(rowOf(coding).focus);
+    const auto label = [&] {
+        for (const auto& l : store->direction().labels) {
+            if (l.id == coding)
+                return l;
+        }
+        throw std::runtime_error("no label");
+    };
+    EXPECT_EQ(label().isFocusEligible, !focusBefore);
+    EXPECT_EQ(rowOf(coding).focus->isOn(), !focusBefore);
+    EXPECT_EQ(rowOf(coding).breakDetection->isOn(), breakBefore);
+    click(rowOf(coding).breakDetection);
+    EXPECT_EQ(label().isBreakDetectionEligible, !breakBefore);
+
+    click(sheet->closeButton());
+    EXPECT_EQ(page->labelManagerSheet(), nullptr);
+    EXPECT_TRUE(page->isDrawerShown());
+    start();
+    EXPECT_EQ(label().isFocusEligible, !focusBefore);
+}
+
+TEST_F(DirectionPage, TheShellShowsBothPagesAndTheProjectPageLeadsToDirections)
+{
+    const ShellPages pages = ShellPages::standard();
+    std::unique_ptr<QWidget> focus(pages.makeSection(ShellSection::focus, *store, nullptr));
+    std::unique_ptr<QWidget> directions(pages.makeSection(ShellSection::direction, *store, nullptr));
+    EXPECT_NE(qobject_cast<FocusView*>(focus.get()), nullptr);
+    EXPECT_NE(qobject_cast<DirectionView*>(directions.get()), nullptr);
+
+    ProjectView projects(*store);
+    auto* button = projects.findChild<ShellButton*>(QStringLiteral("project-open-directions"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("打开方向"));
+    button->click();
+    EXPECT_EQ(store->selectedSection(), ShellSection::direction);
+}

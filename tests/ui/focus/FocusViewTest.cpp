@@ -1,0 +1,230 @@
+#include "app/focus/FocusStoreFixture.h"
+
+#include "app/preferences/PreferenceStore.h"
+#include "ui/focus/FocusView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ui/TypingSupport.h"
+
+// The focus page over the real store and a database file: each control acts through the
+// store and the page follows what the store publishes.
+
+namespace {
+
+class FocusPage : public FocusStoreTest {
+protected:
+    QWidget window;
+    FocusView* page = nullptr;
+
+    void SetUp() override
+    {
+        start();
+        window.resize(1200, 1400);
+        page = new FocusView(*store, &window);
+        page->resize(window.size());
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QApplication::processEvents();
+    }
+
+    ReadyHero& ready() { return *page->readyHero(); }
+    FocusHero& hero() { return *page->focusHero(); }
+    void click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void chooseDuration(FocusDuration duration)
+    {
+        std::unique_ptr<QMenu> menu(ready().durationMenu()->makeMenu(nullptr));
+        for (QAction* action : menu->actions()) {
+            if (action->data().toInt() == static_cast<int>(duration))
+                action->trigger();
+        }
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(FocusPage, AfterALaunchWithoutASessionItShowsTheReadyHeroAndTheStoresChoice)
+{
+    EXPECT_TRUE(ready().isVisible());
+    EXPECT_FALSE(page->activeContent()->isVisible());
+    EXPECT_EQ(ready().clockLabel()->text(), QStringLiteral("45:00"));
+    EXPECT_EQ(ready().captionLabel()->text(), QStringLiteral("到点结束"));
+    EXPECT_EQ(ready().startButton()->text(), QStringLiteral("开始专注 · Focus"));
+    EXPECT_EQ(ready().durationMenu()->accessibleName(), QStringLiteral("时长，45 分钟"));
+    EXPECT_EQ(page->flowBoardPosition(), FlowBoardPosition::centered());
+    EXPECT_EQ(ready().activityLabel()->text(), QStringLiteral("当前活动暂不可用"));
+    EXPECT_EQ(page->topBar()->dateText(), QStringLiteral("3月5日 · 周四"));
+    EXPECT_EQ(ready().intentionField()->placeholderText(), QStringLiteral("写下这次专注的目标（可选）"));
+}
+
+TEST_F(FocusPage, AnIntentionTypedOnTheReadyHeroBecomesTheSessionsAndOutlivesIt)
+{
+    QLineEdit* field = ready().intentionField();
+    field->setFocus();
+    typeText(field, QStringLiteral("  写周报 "));
+    EXPECT_EQ(store->userDefaults().stringValue(FocusView::intentionKey), QStringLiteral("  写周报 "));
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(store->focus().activeSession);
+    EXPECT_EQ(store->focus().activeSession->intention, QStringLiteral("写周报"));
+    ASSERT_TRUE(store->activeFocusLaunchContext());
+    EXPECT_TRUE(hero().isVisible());
+    EXPECT_EQ(hero().intentionLabel()->text(), QStringLiteral("写周报"));
+    EXPECT_EQ(storedManual(store->focus().activeSession->id)->intention, QStringLiteral("写周报"));
+
+    click(hero().endButton());
+    EXPECT_TRUE(ready().isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("  写周报 "));
+}
+
+TEST_F(FocusPage, ABlankIntentionStartsWithoutALaunchContext)
+{
+    store->userDefaults().setValue(FocusView::intentionKey, QStringLiteral(" \n "));
+    click(ready().startButton());
+    ASSERT_TRUE(store->focus().activeSession);
+    EXPECT_FALSE(store->activeFocusLaunchContext());
+    EXPECT_FALSE(store->focus().activeSession->intention);
+    EXPECT_EQ(hero().intentionLabel()->text(), QStringLiteral("这段专注"));
+}
+
+TEST_F(FocusPage, TheIntentionFollowsAChangeMadeElsewhere)
+{
+    store->userDefaults().setValue(FocusView::intentionKey, QStringLiteral("来自顶部面板"));
+    EXPECT_EQ(ready().intentionField()->text(), QStringLiteral("来自顶部面板"));
+}
+
+TEST_F(FocusPage, PauseResumeAndEndActThroughTheStore)
+{
+    chooseDuration(FocusDuration::m25);
+    click(ready().startButton());
+    EXPECT_EQ(hero().detailLabel()->text(), QStringLiteral("10:00 开始 · 25m"));
+    EXPECT_EQ(hero().statusLabel()->text(), QStringLiteral("专注中"));
+    EXPECT_EQ(hero().chipTexts().last(), QStringLiteral("声音 Focus"));
+    EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("25:00"));
+    EXPECT_TRUE(page->activeChooser()->model().isLive());
+
+    clock = at(10, 5);
+    hero().tick();
+    EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("20:00"));
+    click(hero().pauseButton());
+    EXPECT_EQ(store->focus().phase(), FocusPhase::paused);
+    EXPECT_EQ(hero().statusLabel()->text(), QStringLiteral("已暂停"));
+    EXPECT_FALSE(hero().pauseButton()->isVisible());
+    EXPECT_FALSE(page->activeChooser()->model().isLive());
+    EXPECT_EQ(hero().dial()->state().noteText, QStringLiteral("已暂停 · 随时继续"));
+
+    clock = at(10, 15);
+    click(hero().resumeButton());
+    EXPECT_EQ(store->focus().phase(), FocusPhase::active);
+    EXPECT_TRUE(page->activeChooser()->model().isLive());
+    EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("20:00"));
+
+    click(hero().endButton());
+    EXPECT_EQ(store->focus().phase(), FocusPhase::ended);
+    EXPECT_TRUE(ready().isVisible());
+    EXPECT_TRUE(storedManual(store->focus().lastEndedSession->id)->endedAt);
+}
+
+TEST_F(FocusPage, StartingFromTheRestSceneKeepsTheChosenSound)
+{
+    store->selectFocusScene(FocusScene::rest);
+    store->selectFocusSound(SoundMode::calm);
+    click(ready().startButton());
+    ASSERT_TRUE(store->focus().activeSession);
+    EXPECT_EQ(store->focus().activeSession->scene, FocusScene::develop);
+    EXPECT_EQ(store->focus().activeSession->sound, SoundMode::calm);
+}
+
+TEST_F(FocusPage, DurationMenuSoundTilesAndTheRestButton)
+{
+    std::unique_ptr<QMenu> menu(ready().durationMenu()->makeMenu(nullptr));
+    QStringList titles;
+    for (QAction* a : menu->actions())
+        titles << a->text() + (a->icon().isNull() ? QString() : QStringLiteral("✓"));
+    EXPECT_EQ(titles, (QStringList { "不设时长", "25 分钟", "45 分钟✓", "60 分钟", "90 分钟" }));
+    chooseDuration(FocusDuration::open);
+    EXPECT_EQ(store->focus().selectedDuration, FocusDuration::open);
+    EXPECT_EQ(ready().clockLabel()->text(), QStringLiteral("∞"));
+    EXPECT_EQ(ready().captionLabel()->text(), QStringLiteral("自然结束"));
+
+    click(page->readyHero()->chooser()->tile(SoundMode::deep));
+    EXPECT_EQ(store->focus().selectedSound, SoundMode::deep);
+    EXPECT_EQ(ready().startButton()->text(), QStringLiteral("开始专注 · Deep"));
+    EXPECT_TRUE(page->readyHero()->chooser()->tile(SoundMode::deep)->isSelected());
+
+    click(ready().breakButton());
+    EXPECT_TRUE(store->hasActiveManualBreak());
+    EXPECT_EQ(store->focus().phase(), FocusPhase::ready);
+    EXPECT_TRUE(ready().isVisible());
+}
+
+TEST_F(FocusPage, TheFlowPadAppliesAtOnceBeforeASessionAndWaitsForApplyDuringOne)
+{
+    FocusSoundHierarchy* chooser = ready().chooser();
+    click(chooser->flowTitle());
+    EXPECT_EQ(store->focus().selectedSound, SoundMode::flow);
+    ASSERT_TRUE(chooser->stage()->isVisible());
+    FlowSoundField* pad = chooser->stage()->field();
+    pad->setFocus();
+    QTest::keyClick(pad, Qt::Key_Right);
+    QTest::keyClick(pad, Qt::Key_Up);
+    EXPECT_NEAR(page->flowBoardPosition().x, 0.6, 1e-9);
+    EXPECT_NEAR(store->flowSoundControl().x, 0.6f, 1e-6);
+    EXPECT_NEAR(store->flowSoundControl().y, 0.6f, 1e-6);
+    EXPECT_FALSE(chooser->stage()->applyRow()->isVisible());
+    EXPECT_EQ(chooser->flowTitle()->content().stateText, QStringLiteral("平衡"));
+
+    // A click jumps the thumb to the spot.
+    QTest::mouseClick(pad, Qt::LeftButton, {}, QPoint(30, 28));
+    EXPECT_EQ(page->flowBoardPosition(), (FlowBoardPosition { 0, 1 }));
+    EXPECT_FLOAT_EQ(store->flowSoundControl().x, 0);
+
+    click(ready().startButton());
+    FocusSoundHierarchy* live = page->activeChooser();
+    ASSERT_TRUE(live->stage()->isVisible());
+    FlowSoundField* livePad = live->stage()->field();
+    livePad->setFocus();
+    QTest::keyClick(livePad, Qt::Key_Right);
+    EXPECT_FLOAT_EQ(store->flowSoundControl().x, 0);
+    ASSERT_TRUE(live->stage()->applyRow()->isVisible());
+    click(live->stage()->applyButton());
+    EXPECT_NEAR(store->flowSoundControl().x, 0.1f, 1e-6);
+    EXPECT_FALSE(live->stage()->applyRow()->isVisible());
+}
+
+TEST_F(FocusPage, TheAppliedPointIsReadBackClampedWhenTheContentChanges)
+{
+    store->setFlowSoundControl({ 1.3f, -0.2f });
+    click(ready().startButton());
+    EXPECT_EQ(page->flowBoardPosition(), (FlowBoardPosition { 1, 0 }));
+}
+
+TEST_F(FocusPage, TheOneSecondTickRepaintsTheDialWithoutAStorePublish)
+{
+    click(ready().startButton());
+    EXPECT_EQ(hero().tickTimer()->interval(), 1000);
+    QApplication::processEvents();
+    QSignalSpy published(store.get(), &AppStore::focusChanged);
+    const QStringList chips = hero().chipTexts();
+    const int before = hero().dial()->paintCount();
+    clock = clock.addSecs(1);
+    hero().tick();
+    QTest::qWait(50);
+    EXPECT_GT(hero().dial()->paintCount(), before);
+    EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("44:59"));
+    EXPECT_EQ(published.count(), 0);
+    EXPECT_EQ(hero().chipTexts(), chips);
+}
