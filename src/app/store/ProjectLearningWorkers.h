@@ -64,7 +64,9 @@ public:
             Qt::QueuedConnection);
     }
 
+    // For reading in tests while the executor is idle.
     const HashedProjectSemanticEmbedding& embedding() const { return m_embedding; }
+    const ProjectSemanticLearner& learner() const { return m_learner; }
     const ProjectRecommendationTraceStore& traceStore() const { return m_traceStore; }
     const QString& traceDirectory() const { return m_traceStore.directory(); }
 
