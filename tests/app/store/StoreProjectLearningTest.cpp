@@ -8,10 +8,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -252,8 +256,13 @@ TEST_F(StoreLearning, AFailedCacheResetStopsLearningOnlyWhileTheRequestIsStillCu
         learning = std::make_shared<ManualLearningExecutor>();
         traces = std::make_shared<ManualLearningExecutor>();
         plant(learningFolder(QStringLiteral("ProjectSemanticCache/reset-epoch")), "not a number");
-        store.reset();
-        startDay({ { "one", 9, notes } });
+        if (!store) {
+            startDay({ { "one", 9, notes } });
+        } else {
+            store.reset();
+            start();
+            restoreDay({ { "one", 9, notes } });
+        }
         const auto r = request("one");
         const auto answer = ask(r);
         QCoreApplication::processEvents();
