@@ -449,8 +449,29 @@ void AppStore::recordProjectEvaluationDecision(const QUuid& blockID, const std::
 
 // --- recording the user's choices ---
 
+// One choice per block, one rejection per block and project: writing again replaces it.
+static ProjectAffinityObservation observationOf(const QUuid& projectID, const TimeBlock& block,
+    ProjectAffinityObservationSource source, ProjectAffinitySignature signature, const QDateTime& now)
+{
+    QStringList parts { block.id.toString(QUuid::WithoutBraces).toUpper() };
+    if (source == ProjectAffinityObservationSource::recommendationRejection)
+        parts << projectID.toString(QUuid::WithoutBraces).toUpper() << QStringLiteral("rejected");
+    ProjectAffinityObservation observation;
+    observation.id = StableID::uuid(QStringLiteral("project-affinity-observation"), parts);
+    observation.projectID = projectID;
+    observation.blockID = block.id;
+    observation.source = source;
+    observation.signature = std::move(signature);
+    observation.createdAt = now;
+    return observation;
+}
+
 void AppStore::saveProjectAffinityObservation(ProjectAffinityObservation observation)
 {
+    // A signature without apps, subjects or labels teaches nothing: silently not written.
+    if (!hasEvidence(observation.signature))
+        return;
+    const bool rejection = observation.source == ProjectAffinityObservationSource::recommendationRejection;
     try {
         if (m_repository->isReadOnly())
             throw PersistenceError::sqlite(
@@ -461,7 +482,6 @@ void AppStore::saveProjectAffinityObservation(ProjectAffinityObservation observa
         return;
     }
     // Memory mirrors what the repository kept, one assignment per step.
-    const bool rejection = observation.source == ProjectAffinityObservationSource::recommendationRejection;
     auto list = m_projectAffinityObservations;
     std::erase_if(list, [&](const ProjectAffinityObservation& o) {
         if (rejection)
@@ -486,18 +506,8 @@ void AppStore::recordProjectAffinitySelection(const QUuid& projectID, const Time
     recordProjectEvaluationDecision(block.id, projectID);
     if (!canUseProjectLearning() || !m_repository)
         return;
-    ProjectAffinitySignature signature = projectAffinitySignature(block);
-    if (!hasEvidence(signature))
-        return;
-    ProjectAffinityObservation observation;
-    observation.id = StableID::uuid(
-        QStringLiteral("project-affinity-observation"), { block.id.toString(QUuid::WithoutBraces).toUpper() });
-    observation.projectID = projectID;
-    observation.blockID = block.id;
-    observation.source = ProjectAffinityObservationSource::manualSelection;
-    observation.signature = std::move(signature);
-    observation.createdAt = now();
-    saveProjectAffinityObservation(std::move(observation));
+    saveProjectAffinityObservation(observationOf(
+        projectID, block, ProjectAffinityObservationSource::manualSelection, projectAffinitySignature(block), now()));
 }
 
 void AppStore::recordProjectAffinityRejection(
@@ -505,19 +515,9 @@ void AppStore::recordProjectAffinityRejection(
 {
     if (!canUseProjectLearning() || !m_repository)
         return;
-    ProjectAffinitySignature signature = storedSignature ? *storedSignature : projectAffinitySignature(block);
-    if (!hasEvidence(signature))
-        return;
-    ProjectAffinityObservation observation;
-    observation.id = StableID::uuid(QStringLiteral("project-affinity-observation"),
-        { block.id.toString(QUuid::WithoutBraces).toUpper(), projectID.toString(QUuid::WithoutBraces).toUpper(),
-            QStringLiteral("rejected") });
-    observation.projectID = projectID;
-    observation.blockID = block.id;
-    observation.source = ProjectAffinityObservationSource::recommendationRejection;
-    observation.signature = std::move(signature);
-    observation.createdAt = now();
-    saveProjectAffinityObservation(std::move(observation));
+    saveProjectAffinityObservation(observationOf(projectID, block,
+        ProjectAffinityObservationSource::recommendationRejection,
+        storedSignature ? *storedSignature : projectAffinitySignature(block), now()));
 }
 
 void AppStore::recordProjectAffinityClearing(const TimeBlock& block)
