@@ -5,6 +5,7 @@
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
 #include "core/StableID.h"
 #include "core/recommendation/ProjectAffinityResolver.h"
+#include "core/recommendation/ProjectEvaluationPairing.h"
 #include "core/recommendation/ProjectRecommendationPolicy.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "timeline/evidence/TimeBlockEvidenceProjection.h"
@@ -41,45 +42,7 @@ bool waitsForReview(TimeBlockState state)
         || state == TimeBlockState::mergeSuggested;
 }
 
-ProjectEvaluationPrediction predictionOf(const ProjectRecommendationTrace& trace)
-{
-    return { trace.presentedProjectID, trace.presentation == ProjectRecommendationTrace::Presentation::prefill };
-}
-
 } // namespace
-
-// The pair that sets a block's personal proposal beside the one the learner makes without the
-// user's history.
-static ProjectEvaluationPair evaluationPair(const ProjectRecommendationTrace& personal,
-    const ProjectSemanticLearningResult& personalResult, const ProjectRecommendationTrace& withoutHistory,
-    const ProjectAffinitySignature& signature, const TimeBlock& block, const QDateTime& now)
-{
-    QStringList spaces = personalResult.modelSpaces;
-    std::sort(spaces.begin(), spaces.end());
-    ProjectEvaluationPair pair;
-    pair.version = QStringLiteral("evaluation-1|") + personal.modelVersion + QStringLiteral("|evidence-")
-        + QString::number(personal.evidenceVersion.value_or(0)) + QStringLiteral("|encoding-1|")
-        + spaces.join(QLatin1Char(','));
-    pair.personal = predictionOf(personal);
-    pair.withoutHistory = predictionOf(withoutHistory);
-    pair.sourceFingerprint = ProjectEvaluationPair::fingerprint(signature);
-    pair.blockStart = block.startAt;
-    pair.blockEnd = block.endAt.value_or(now);
-    pair.cutoff = now;
-    // A rejection case without an update time counts as updated in the distant future.
-    pair.hasApplicablePriorRejection = std::any_of(
-        personal.candidates.begin(), personal.candidates.end(), [&](const ProjectEvidenceAssessment& c) {
-            return c.nearestRejectionCaseID && c.rejectionAffinity.value_or(0) >= 0.6 && c.rejectionCaseUpdatedAt
-                && *c.rejectionCaseUpdatedAt <= now;
-        });
-    if (personalResult.embeddedSourceCount == 0)
-        pair.availability = QStringLiteral("unavailable");
-    else if (personalResult.unavailableSourceCount < 1)
-        pair.availability = QStringLiteral("available");
-    else
-        pair.availability = QStringLiteral("mixed");
-    return pair;
-}
 
 // --- availability and the quick answer ---
 
@@ -221,8 +184,9 @@ std::function<void()> AppStore::projectRecommendationObservation(
                 const TimeBlock* block = todayBlock(m_todayFlow, run->request.blockID);
                 const ProjectRecommendationObservation withoutHistory = make({}, std::nullopt, *result);
                 ProjectRecommendationObservation personal = *run->personal;
-                personal.trace.evaluationPair = evaluationPair(personal.trace, *run->personalResult,
-                    withoutHistory.trace, run->request.signature, *block, run->now);
+                personal.trace.evaluationPair = ProjectEvaluationPairing::make(personal.trace,
+                    *run->personalResult, withoutHistory.trace, run->request.signature, block->startAt,
+                    block->endAt, run->now);
                 complete(std::move(personal));
             });
         });
