@@ -128,7 +128,9 @@ protected:
                 return true;
         }
         for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
-            if (button->isVisibleTo(view) && button->text().contains(text))
+            if (button->isVisibleTo(view)
+                && (button->text().contains(text) || button->toolTip().contains(text)
+                    || button->accessibleName().contains(text)))
                 return true;
         }
         return false;
