@@ -1,4 +1,5 @@
 #include "app/inspector/FakeInspectorStore.h"
+#include "InspectorColumnRender.h"
 
 #include "app/inspector/AppStoreInspectorSession.h"
 #include "app/preferences/PreferenceSuites.h"
@@ -94,32 +95,7 @@ protected:
         store->setTodayFlow(std::move(flow));
     }
 
-    QImage render(QWidget* content, const QString& name)
-    {
-        QScrollArea host;
-        host.setWidgetResizable(true);
-        host.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        host.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        host.setFrameShape(QFrame::NoFrame);
-        QPalette palette = host.palette();
-        palette.setColor(QPalette::Window, AppColor::panel());
-        palette.setColor(QPalette::Base, AppColor::panel());
-        host.setPalette(palette);
-        host.viewport()->setAutoFillBackground(true);
-        host.viewport()->setPalette(palette);
-        content->setAutoFillBackground(false);
-        host.setWidget(content);
-        host.resize(AppLayout::inspectorWidth, 900);
-        host.show();
-        settle(60);
-        const QImage image = host.grab().toImage();
-        if (const QString dir = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            QDir().mkpath(dir);
-            image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-        }
-        host.takeWidget();
-        return image;
-    }
+    QImage render(QWidget* content, const QString& name) { return renderInspectorColumn(content, name); }
 
     static bool shows(QWidget* view, const QString& text)
     {
