@@ -111,17 +111,12 @@ std::optional<TimeBlock> AppStoreInspectorBridge::mergeableNextBlock(const TimeB
     return m_store.mergeableNextBlock(block.id);
 }
 
-std::vector<ProjectAffinityRecommendation> AppStoreInspectorBridge::projectRecommendations(const TimeBlock&) const
+std::vector<ProjectAffinityRecommendation> AppStoreInspectorBridge::projectRecommendations(const TimeBlock& block) const
 {
-    // Project recommendation is a later piece of work: no recommendation yet.
-    return {};
+    return m_store.projectRecommendations(block);
 }
 
-bool AppStoreInspectorBridge::canUseProjectLearning() const
-{
-    return m_store.projectLearningConfiguration().enabled && !m_store.projectLearningIssue()
-        && !m_store.isUpdatingProjectLearning();
-}
+bool AppStoreInspectorBridge::canUseProjectLearning() const { return m_store.canUseProjectLearning(); }
 
 std::vector<ProjectAffinityObservation> AppStoreInspectorBridge::projectAffinityObservations() const
 {
@@ -169,11 +164,10 @@ std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(
     return m_store.canAutomaticallySplitBlockAsync(blockID, std::move(answer), std::move(failed));
 }
 
-KeyedJob<std::optional<ProjectRecommendationObservation>> AppStoreInspectorBridge::projectRecommendationJob(
-    const ProjectSemanticRequest&) const
+std::function<void()> AppStoreInspectorBridge::projectRecommendationObservation(const ProjectSemanticRequest& request,
+    std::function<void(std::optional<ProjectRecommendationObservation>)> answer)
 {
-    // Project recommendation is a later piece of work: the store has no recommendation.
-    return [](std::stop_token) { return std::optional<ProjectRecommendationObservation>(); };
+    return m_store.projectRecommendationObservation(request, std::move(answer));
 }
 
 void AppStoreInspectorBridge::clearZedeRiviSelection()
@@ -240,9 +234,15 @@ bool AppStoreInspectorBridge::acceptSuggestion(const QUuid&, const QString&, con
     return false;
 }
 
-// Project recommendation is a later piece of work: there are no traces to keep yet.
-void AppStoreInspectorBridge::recordProjectRecommendationTrace(const ProjectRecommendationTrace&) { }
-void AppStoreInspectorBridge::recordProjectRecommendationPresentation(const ProjectRecommendationTrace&) { }
+void AppStoreInspectorBridge::recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace)
+{
+    m_store.recordProjectRecommendationTrace(trace);
+}
+
+void AppStoreInspectorBridge::recordProjectRecommendationPresentation(const ProjectRecommendationTrace& trace)
+{
+    m_store.recordProjectRecommendationPresentation(trace);
+}
 
 void AppStoreInspectorBridge::mergeBlockWithPrevious(const TimeBlock& block) { m_store.mergeBlockWithPrevious(block.id); }
 void AppStoreInspectorBridge::mergeBlockWithNext(const TimeBlock& block) { m_store.mergeBlockWithNext(block.id); }

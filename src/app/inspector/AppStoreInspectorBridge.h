@@ -43,8 +43,8 @@ public:
     KeyedJob<TimeBlockEvidenceProjection> evidenceProjectionJob(const TimeBlock& block) const override;
     std::function<void()> checkAutomaticSplit(
         const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)> failed) override;
-    KeyedJob<std::optional<ProjectRecommendationObservation>> projectRecommendationJob(
-        const ProjectSemanticRequest& request) const override;
+    std::function<void()> projectRecommendationObservation(const ProjectSemanticRequest& request,
+        std::function<void(std::optional<ProjectRecommendationObservation>)> answer) override;
 
     void clearZedeRiviSelection() override;
     void requestTimeBlockNote(const std::optional<QUuid>& blockID) override;

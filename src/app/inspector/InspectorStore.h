@@ -69,8 +69,11 @@ public:
     virtual std::function<void()> checkAutomaticSplit(
         const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)> failed)
         = 0;
-    virtual KeyedJob<std::optional<ProjectRecommendationObservation>> projectRecommendationJob(
-        const ProjectSemanticRequest& request) const = 0;
+    // The block's recommendation, answered on the main thread through `answer` (none: the
+    // request was dropped) unless the returned cancel function ran first.
+    virtual std::function<void()> projectRecommendationObservation(const ProjectSemanticRequest& request,
+        std::function<void(std::optional<ProjectRecommendationObservation>)> answer)
+        = 0;
 
     // --- operations ---
     virtual void clearZedeRiviSelection() = 0;

@@ -60,11 +60,13 @@ TimeBlockInspectorState::TimeBlockInspectorState(InspectorStore& store, QObject*
     , m_semanticTask(this,
           {
               .began = [this](const auto& key) { startSemantic(key); },
-              .job = [this](const ProjectSemanticRequest& request)
-                  -> std::optional<KeyedJob<std::optional<ProjectRecommendationObservation>>> {
-                  return m_store.projectRecommendationJob(request);
-              },
-              .start = {},
+              .job = {},
+              .start =
+                  [this](const ProjectSemanticRequest& request,
+                      std::function<void(std::optional<ProjectRecommendationObservation>)> answer,
+                      std::function<void(const QString&)>) {
+                      return m_store.projectRecommendationObservation(request, std::move(answer));
+                  },
               .settled =
                   [this](const ProjectSemanticRequest&) {
                       if (m_semanticRunToken && m_semanticLoadingToken == m_semanticRunToken) {

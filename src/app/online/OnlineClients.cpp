@@ -17,15 +17,6 @@ private:
     OnlineClientConfiguration m_configuration;
 };
 
-class IdleProjectSemanticLearner final : public ProjectSemanticLearner {
-public:
-    void configure(const ProjectLearningConfiguration&) override { }
-    void prepare(const std::vector<ProjectAffinityObservation>&, const std::vector<Theme>&,
-        const ProjectLearningConfiguration&) override
-    {
-    }
-};
-
 } // namespace
 
 QUrl OnlineClients::publicEndpointURL()
@@ -69,9 +60,4 @@ std::shared_ptr<WeeklyFeedbackReportClient> OnlineClients::makeWeeklyFeedbackRep
     return std::make_shared<ConfiguredClient<WeeklyFeedbackReportClient>>(OnlineClientConfiguration {
         siblingEndpoint(publicEndpointURL(), { QStringLiteral("weekly-feedback"), QStringLiteral("reports") }),
         std::nullopt, 45, false });
-}
-
-std::shared_ptr<ProjectSemanticLearner> OnlineClients::makeProjectSemanticLearner()
-{
-    return std::make_shared<IdleProjectSemanticLearner>();
 }

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "core/Theme.h"
-#include "core/recommendation/ProjectAffinityObservation.h"
-#include "core/recommendation/ProjectLearningConfiguration.h"
-
 #include <QString>
 #include <QUrl>
 
@@ -41,17 +37,6 @@ public:
     virtual const OnlineClientConfiguration& configuration() const = 0;
 };
 
-// The worker that prepares project learning off the main thread. Do-nothing here.
-class ProjectSemanticLearner {
-public:
-    virtual ~ProjectSemanticLearner() = default;
-    // Throws when the configuration cannot be applied.
-    virtual void configure(const ProjectLearningConfiguration& configuration) = 0;
-    virtual void prepare(const std::vector<ProjectAffinityObservation>& history, const std::vector<Theme>& projects,
-        const ProjectLearningConfiguration& configuration)
-        = 0;
-};
-
 namespace OnlineClients {
 
 // The built-in public endpoint of the block description service; a setting
@@ -63,6 +48,5 @@ QUrl siblingEndpoint(const QUrl& endpoint, const QStringList& components);
 std::shared_ptr<OnlineTimeBlockSuggestionClient> makeOnlineSuggestionClient();
 std::shared_ptr<DailyHandoffReportClient> makeDailyHandoffReportClient();
 std::shared_ptr<WeeklyFeedbackReportClient> makeWeeklyFeedbackReportClient();
-std::shared_ptr<ProjectSemanticLearner> makeProjectSemanticLearner();
 
 } // namespace OnlineClients

@@ -69,6 +69,7 @@
 #include "core/recognition/EventLabelRecognitionRule.h"
 #include "core/recommendation/ProjectAffinityObservation.h"
 #include "core/recommendation/ProjectLearningConfiguration.h"
+#include "app/inspector/ProjectRecommendationRecords.h"
 #include "core/settings/SettingsPermissions.h"
 #include "core/settings/SettingsViewState.h"
 #include "platform/linux/LaunchAtLoginService.h"
@@ -84,11 +85,13 @@
 #include <concepts>
 
 struct DetachedAutomaticSplitAvailabilityRequest;
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <vector>
 
 class ActionFeedbackRepository;
@@ -104,6 +107,8 @@ class ThoughtsRepository;
 class TimeBlockEvidenceProjectionClock;
 class WeekPlanRepository;
 class ZedeRiviPresentationClock;
+class LearningTaskExecutor;
+class ProjectLearningWorkers;
 
 // The one object that owns the application state. Views read its published state (each
 // with a `<name>Changed` signal) and call its operations; nothing else keeps application
@@ -125,7 +130,11 @@ public:
         std::function<QDateTime()> clock;
         std::function<Calendar()> calendar;
         std::shared_ptr<LaunchAtLoginService> launchAtLogin;
-        std::shared_ptr<ProjectSemanticLearner> projectSemanticLearner; // absent: do-nothing worker
+        // Project learning: its workers' executors (absent: a thread each) and the folder of
+        // its vector cache and traces (absent: the data folder; empty: nothing on disk).
+        std::shared_ptr<LearningTaskExecutor> learningExecutor;
+        std::shared_ptr<LearningTaskExecutor> learningTraceExecutor;
+        std::optional<QString> projectLearningDirectory;
         // --- settings ---
         // Which desktop session this is (absent: Wayland when one is named, else X11 when
         // a display is, else none).
@@ -975,7 +984,6 @@ private:
     std::shared_ptr<OnlineTimeBlockSuggestionClient> m_onlineSuggestionClient;
     std::shared_ptr<DailyHandoffReportClient> m_dailyHandoffReportClient;
     std::shared_ptr<WeeklyFeedbackReportClient> m_weeklyFeedbackReportClient;
-    std::shared_ptr<ProjectSemanticLearner> m_projectSemanticLearner;
     std::unique_ptr<QTimer> m_projectPreparationTimer;
     int m_projectLearningPreparationCount = 0;
     bool m_requestedVisualContextPermissionThisSession = false;
@@ -1052,4 +1060,56 @@ private:
     std::optional<ReportErrorCategory> m_weeklyFeedbackReportErrorCategory {};
     WeeklyFeedbackComponentStates m_weeklyFeedbackComponentStates {};
     int m_weeklyFeedbackReportGeneration = 0;
+
+    // -- project recommendation: begin (AppStoreRecommendation.cpp)
+public:
+    // Learning is on, loaded without a problem and not being updated.
+    bool canUseProjectLearning() const;
+    // For drawing: the cached semantic answer of the block, none while one is awaited, or the
+    // direct evidence's answer without history. Never calls the learner.
+    std::vector<ProjectAffinityRecommendation> projectRecommendations(const TimeBlock& block) const;
+    // Assesses the block through the learner; `done` hears the observation on the main thread
+    // (none: the request was dropped), unless the returned cancel function ran first.
+    std::function<void()> projectRecommendationObservation(
+        const ProjectSemanticRequest& request, std::function<void(std::optional<ProjectRecommendationObservation>)> done);
+    bool isCurrentProjectSemanticRequest(const ProjectSemanticRequest& request) const;
+    const std::map<QUuid, ProjectRecommendationObservation>& semanticRecommendations() const { return m_semanticRecommendations; }
+    // The signature of the block's evidence (empty when none), remembered per evidence revision.
+    ProjectAffinitySignature projectAffinitySignature(const TimeBlock& block) const;
+    // A saved project choice becomes learning evidence; failures go to persistenceState.
+    void recordProjectAffinitySelection(const QUuid& projectID, const TimeBlock& block);
+    void recordProjectAffinityClearing(const TimeBlock& block);
+    void recordProjectAffinityRejection(const QUuid& projectID, const TimeBlock& block,
+        const std::optional<ProjectAffinitySignature>& storedSignature = std::nullopt);
+    // Receipts: the trace store follows the configuration before anything is written to it.
+    void synchronizeProjectLearningReceipts(std::function<void(bool)> done);
+    void recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace, std::function<void()> done = {});
+    void recordProjectRecommendationPresentation(const ProjectRecommendationTrace& trace);
+    void recordProjectEvaluationDecision(const QUuid& blockID, const std::optional<QUuid>& projectID);
+    // Preparations that reached the learner (tests watch it).
+    int projectLearningPreparationRunCount() const { return m_projectLearningPreparationRunCount; }
+    const ProjectLearningWorkers& projectLearningWorkers() const { return *m_projectLearning; }
+
+private:
+    void startProjectLearningPreparation();
+    void enqueueProjectReceipt(std::function<void(std::function<void()>)> write);
+    void runNextProjectReceipt();
+    void saveProjectAffinityObservation(ProjectAffinityObservation observation);
+
+    std::unique_ptr<ProjectLearningWorkers> m_projectLearning;
+    std::shared_ptr<std::stop_source> m_projectPreparationStop;
+    int m_projectLearningPreparationRunCount = 0;
+    std::map<QUuid, ProjectSemanticRequest> m_semanticRequests;
+    std::map<QUuid, ProjectRecommendationObservation> m_semanticRecommendations;
+    struct SignatureMemo {
+        QDateTime startAt;
+        std::optional<QDateTime> endAt;
+        std::optional<QDateTime> now; // only for a block that runs to now
+        quint64 revision = 0;
+        ProjectAffinitySignature signature;
+    };
+    mutable std::map<QUuid, SignatureMemo> m_projectSignatureMemo;
+    std::deque<std::function<void(std::function<void()>)>> m_projectReceipts;
+    bool m_projectReceiptRunning = false;
+    // -- project recommendation: end
 };

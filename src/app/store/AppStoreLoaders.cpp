@@ -208,31 +208,7 @@ void AppStore::loadProjectLearning()
         return;
     }
     scheduleProjectLearningPreparation();
-}
-
-void AppStore::scheduleProjectLearningPreparation()
-{
-    if (m_projectPreparationTimer)
-        m_projectPreparationTimer.reset(); // cancels the pending run
-    if (m_isUpdatingProjectLearning || m_projectLearningConfiguration.generation < 0 || m_projectLearningIssue)
-        return;
-    const auto observations = m_projectAffinityObservations;
-    const auto projects = m_todayFlow.themes;
-    const auto configuration = m_projectLearningConfiguration;
-    auto learner = m_projectSemanticLearner;
-    ++m_projectLearningPreparationCount;
-    m_projectPreparationTimer = std::make_unique<QTimer>();
-    m_projectPreparationTimer->setSingleShot(true);
-    QObject::connect(m_projectPreparationTimer.get(), &QTimer::timeout, this, [=, this] {
-        try {
-            learner->configure(configuration);
-            learner->prepare(observations, projects, configuration);
-        } catch (...) {
-            if (m_projectLearningConfiguration == configuration)
-                setProjectLearningIssue(QStringLiteral("学习缓存清理未完成，请重试。"));
-        }
-    });
-    m_projectPreparationTimer->start(150);
+    synchronizeProjectLearningReceipts([](bool) { });
 }
 
 // --- the shown day ---

@@ -21,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -743,12 +744,23 @@ QWidget* TimeBlockDetailView::evidence(const TimeBlock& block)
         return loadingRow(QStringLiteral("正在加载证据信息"), QStringLiteral("evidenceLoading"));
     }
     TimeBlockEvidenceSurface::Actions actions;
-    actions.selectTab = [this](const QString& tab) {
-        m_state->selectedTab = tab;
-        Q_EMIT m_state->changed();
+    // A replaced surface may wait for its deferred deletion after this view is gone, and still
+    // hear the application's activation then: its actions reach only a living view.
+    const QPointer<TimeBlockDetailView> self(this);
+    actions.selectTab = [self](const QString& tab) {
+        if (!self)
+            return;
+        self->m_state->selectedTab = tab;
+        Q_EMIT self->m_state->changed();
     };
-    actions.openVisualContextSettings = [this] { m_store.openVisualContextSettings(); };
-    actions.recheckPermissions = [this] { m_store.recheckPermissions(); };
+    actions.openVisualContextSettings = [self] {
+        if (self)
+            self->m_store.openVisualContextSettings();
+    };
+    actions.recheckPermissions = [self] {
+        if (self)
+            self->m_store.recheckPermissions();
+    };
     return new TimeBlockEvidenceSurface(block, *projection, m_state->selectedTab, m_store.settings(),
         m_store.calendar(), m_allowsEditing, std::move(actions));
 }

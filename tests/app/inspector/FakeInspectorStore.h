@@ -183,14 +183,23 @@ public:
         });
         return [stop] { stop->request_stop(); };
     }
-    KeyedJob<std::optional<ProjectRecommendationObservation>> projectRecommendationJob(
-        const ProjectSemanticRequest& request) const override
+    // Answers on the main thread once the test opens the request's gate, like the store.
+    std::function<void()> projectRecommendationObservation(const ProjectSemanticRequest& request,
+        std::function<void(std::optional<ProjectRecommendationObservation>)> answer) override
     {
         auto gate = std::make_shared<JobGate<std::optional<ProjectRecommendationObservation>>>();
-        auto* self = const_cast<FakeInspectorStore*>(this);
-        self->recommendationGates.push_back(gate);
-        self->recommendationRequests.push_back(request);
-        return [gate](std::stop_token stop) { return gate->wait(stop); };
+        recommendationGates.push_back(gate);
+        recommendationRequests.push_back(request);
+        auto stop = std::make_shared<std::stop_source>();
+        QObject* receiver = this;
+        (void)QtConcurrent::run([gate, stop, answer, receiver] {
+            try {
+                auto value = gate->wait(stop->get_token());
+                QMetaObject::invokeMethod(receiver, [answer, value] { answer(value); }, Qt::QueuedConnection);
+            } catch (...) {
+            }
+        });
+        return [stop] { stop->request_stop(); };
     }
 
     void clearZedeRiviSelection() override { calls << QStringLiteral("clearZedeRiviSelection"); }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A store over a real database in a temporary folder, a fixed clock the test moves and a
@@ -23,6 +24,8 @@ protected:
     QDateTime clock = Review::at(9, 0);
     ActivitySnapshot activity = app(QStringLiteral("Code"), QStringLiteral("merge.cpp"));
     bool repositoryOpens = true;
+    // Anything a test adds to the store's environment before it is built.
+    std::function<void(AppStore::Environment&)> adjustEnvironment;
     std::unique_ptr<AppStore> store;
 
     static ActivitySnapshot app(const QString& name, const QString& title)
@@ -64,6 +67,10 @@ protected:
         env.clock = [this] { return clock; };
         env.calendar = [] { return Review::shanghai(); };
         env.startsCapture = capture;
+        // The learning cache and traces stay inside this test's folder.
+        env.projectLearningDirectory = folder.filePath(QStringLiteral("learning"));
+        if (adjustEnvironment)
+            adjustEnvironment(env);
         store = std::make_unique<AppStore>(std::move(env));
     }
 

@@ -1,4 +1,5 @@
 #include "app/inspector/FakeInspectorStore.h"
+#include "InspectorColumnRender.h"
 
 #include "ui/inspector/FocusSessionDetailView.h"
 #include "ui/inspector/TimeBlockBatchDetailView.h"
@@ -32,28 +33,8 @@ protected:
 
     QImage render(QWidget* content, const QString& name)
     {
-        QScrollArea host;
-        host.setWidgetResizable(true);
-        host.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        host.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        host.setFrameShape(QFrame::NoFrame);
-        QPalette palette = host.palette();
-        palette.setColor(QPalette::Window, AppColor::panel());
-        palette.setColor(QPalette::Base, AppColor::panel());
-        host.setPalette(palette);
-        host.viewport()->setAutoFillBackground(true);
-        host.viewport()->setPalette(palette);
-        content->setAutoFillBackground(false);
-        host.setWidget(content);
-        host.resize(AppLayout::inspectorWidth, 900);
-        host.show();
-        settle(60);
-        const QImage image = host.grab().toImage();
-        if (const QString dir = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            QDir().mkpath(dir);
-            image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-        }
-        delete host.takeWidget();
+        const QImage image = renderInspectorColumn(content, name);
+        delete content;
         return image;
     }
 

@@ -35,6 +35,7 @@ public:
         environment.launchAtLogin
             = std::make_shared<XdgAutostartLaunchAtLoginService>(folder.filePath(QStringLiteral("autostart")));
         environment.startsCapture = false;
+        environment.projectLearningDirectory = folder.filePath(QStringLiteral("learning"));
         environment.runSplitCheck = splitCheck;
         // Window images are readable on X11 only.
         environment.session = [this] {
