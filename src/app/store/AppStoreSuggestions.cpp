@@ -89,6 +89,28 @@ std::optional<Theme> unarchivedTheme(const std::vector<Theme>& themes, const QSt
     return std::nullopt;
 }
 
+// One block of the current day with the day's events and projects, still eligible at a fresh now.
+struct Subject {
+    AppStore::AutomaticSuggestionSnapshot snapshot;
+    TimeBlock block;
+    QDateTime at;
+};
+
+std::optional<Subject> eligibleSubject(AppStore& store, const QUuid& blockID)
+{
+    auto snapshot = store.automaticSuggestionSnapshot(store.now());
+    if (!snapshot)
+        return std::nullopt;
+    const auto index = indexOfBlock(snapshot->blocks, blockID);
+    if (!index)
+        return std::nullopt;
+    TimeBlock block = snapshot->blocks[*index];
+    const QDateTime at = store.now();
+    if (!Policy::isAutomaticEligible(block, at))
+        return std::nullopt;
+    return Subject { std::move(*snapshot), std::move(block), at };
+}
+
 } // namespace
 
 // Attaching a pending answer moves a confirmed block to waiting, which changes its payload;
@@ -280,22 +302,15 @@ void AppStore::completeScheduledOnlineSuggestion(const QUuid& blockID, const QSt
     }
     if (!onlineSuggestionsEnabled())
         return;
-    QDateTime at = now();
-    auto snapshot = automaticSuggestionSnapshot(at);
-    if (!snapshot)
+    const auto subject = eligibleSubject(*this, blockID);
+    if (!subject)
         return;
-    const auto index = indexOfBlock(snapshot->blocks, blockID);
-    if (!index)
-        return;
-    const TimeBlock block = snapshot->blocks[*index];
-    at = now();
-    if (!Policy::isAutomaticEligible(block, at))
-        return;
-    const auto built = payloadAndHash(block, *snapshot->events, snapshot->themes, at);
+    const auto& [snapshot, block, at] = *subject;
+    const auto built = payloadAndHash(block, *snapshot.events, snapshot.themes, at);
     const TimeBlockSuggestionPayload payload = built.first;
     const QString hash = built.second;
     if (hash != expectedPayloadHash) {
-        scheduleOnlineSuggestionIfNeeded(block, *snapshot->events, snapshot->themes, at, true);
+        scheduleOnlineSuggestionIfNeeded(block, *snapshot.events, snapshot.themes, at, true);
         return;
     }
     if (Policy::hasUsableSuggestion(block.suggestion, hash, at))
@@ -364,20 +379,13 @@ void AppStore::finishOnlineSuggestionRequest(const QUuid& blockID, const TimeBlo
     const auto handle = [&] {
         if (!onlineSuggestionsEnabled())
             return;
-        QDateTime at = now();
-        const auto snapshot = automaticSuggestionSnapshot(at);
-        if (!snapshot)
+        const auto subject = eligibleSubject(*this, blockID);
+        if (!subject)
             return;
-        const auto index = indexOfBlock(snapshot->blocks, blockID);
-        if (!index)
-            return;
-        const TimeBlock block = snapshot->blocks[*index];
-        at = now();
-        if (!Policy::isAutomaticEligible(block, at))
-            return;
-        const QString hash = payloadAndHash(block, *snapshot->events, snapshot->themes, at).second;
+        const auto& [snapshot, block, at] = *subject;
+        const QString hash = payloadAndHash(block, *snapshot.events, snapshot.themes, at).second;
         if (hash != payloadHash) {
-            scheduleOnlineSuggestionIfNeeded(block, *snapshot->events, snapshot->themes, at, true);
+            scheduleOnlineSuggestionIfNeeded(block, *snapshot.events, snapshot.themes, at, true);
             return;
         }
         if (Policy::hasUsableSuggestion(block.suggestion, payloadHash, at))

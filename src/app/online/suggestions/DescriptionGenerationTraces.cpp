@@ -84,8 +84,7 @@ Trace Trace::of(const OnlineTimeBlockDescriptionResponse& response, const Online
     t.provider = response.provenance.provider;
     t.modelVersion = response.provenance.modelVersion;
     if (response.founderDiagnostics && response.founderDiagnostics->attempts) {
-        for (const auto& a : *response.founderDiagnostics->attempts)
-            t.providerAttempts.push_back({ a.provider, a.model, a.latencyMs, a.outcome, a.rawResponse });
+        t.providerAttempts = *response.founderDiagnostics->attempts;
     }
     t.parsedDescription = trimmedOrNone(response.description);
     t.presentedDescription = t.parsedDescription;

@@ -23,14 +23,8 @@ struct DescriptionGenerationTrace {
         regenerated,
         invalidatedByBoundaryEdit,
     };
-    struct ProviderAttempt {
-        QString provider;
-        QString model;
-        std::int64_t latencyMs = 0;
-        QString outcome;
-        std::optional<QString> rawResponse;
-        friend bool operator==(const ProviderAttempt&, const ProviderAttempt&) = default;
-    };
+    // One attempt of the service at a model provider, as the answer reported it.
+    using ProviderAttempt = OnlineTimeBlockDescriptionResponse::Attempt;
 
     QUuid traceId;
     QUuid requestId;
