@@ -311,6 +311,31 @@ TEST_F(SuggestionStore, ManualRequestsAndTheBatchOfOne)
     EXPECT_FALSE(blockOf(*store, described.id).note.has_value());
 }
 
+TEST_F(SuggestionStore, SelectingTheRecordingBlockAsksForItsDescriptionUnlessTheUserConfirmsFirst)
+{
+    auto store = open();
+    TimeBlock recording = finishedBlock(8, nine, ten);
+    recording.endAt.reset();
+    recording.state = TimeBlockState::recording;
+    show(*store, { recording }, { event("Editor", nine, ten) });
+    server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, recording.id))));
+
+    SettingsViewState settings = store->settings();
+    settings.ai.confirmBeforeSend = true;
+    store->setSettings(settings);
+    store->selectBlockAndGenerateSuggestionIfRecording(recording.id);
+    EXPECT_TRUE(store->manualOnlineSuggestionInFlightBlockIds().empty());
+
+    settings.ai.confirmBeforeSend = false;
+    store->setSettings(settings);
+    store->selectBlockAndGenerateSuggestionIfRecording(recording.id);
+    EXPECT_EQ(blockOf(*store, recording.id).note, QStringLiteral("正在生成整理摘要。"));
+    clock = clock.addSecs(20); // it keeps recording while the answer comes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOf(*store, recording.id).suggestion.has_value(); }, 10000));
+    EXPECT_EQ(blockOf(*store, recording.id).state, TimeBlockState::recording);
+    EXPECT_EQ(blockOf(*store, recording.id).note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
+}
+
 TEST_F(SuggestionStore, WithoutAConfiguredServiceNothingIsScheduledAndAManualRequestSaysUnavailable)
 {
     auto store = open(false);
