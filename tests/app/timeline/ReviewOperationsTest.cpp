@@ -286,7 +286,7 @@ TEST_F(ReviewOperations, AcceptAndRejectTheReviewableSelection)
     EXPECT_EQ(find(flow, "c").evidence.size(), 0u);
     EXPECT_EQ(find(flow, "i").state, S::idle);
     // A description lives on its suggestion: the title stays and the acceptance lines follow.
-    EXPECT_EQ(find(flow, "online").title, Block("online", at(12, 0), at(13, 0)).title);
+    EXPECT_EQ(find(flow, "online").title, online.title);
     EXPECT_EQ(lastLine(find(flow, "online")).detail, QStringLiteral("整理描述"));
     EXPECT_EQ(find(flow, "online").suggestion->status, TimeBlockSuggestionStatus::accepted);
     ASSERT_EQ(o.traces.size(), 1u);
