@@ -440,7 +440,8 @@ TEST_F(InspectorOverAppStore, GenerateShowsTheRequestThenTheDescriptionAndAccept
     generate->click();
     ASSERT_TRUE(store->suggestionRequestState(block.id).has_value());
     EXPECT_EQ(store->suggestionRequestState(block.id)->phase, TimeBlockSuggestionRequestState::Phase::loading);
-    EXPECT_EQ(stored(*store, block.id)->note, QStringLiteral("正在生成整理摘要。"));
+    // The progress note of the request the button makes ("正在生成…" or "正在重新生成…").
+    EXPECT_TRUE(stored(*store, block.id)->note.value_or(QString()).endsWith(QStringLiteral("生成整理摘要。")));
 
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QAbstractButton*>(QStringLiteral("accept")) != nullptr; }, 10000));
     EXPECT_EQ(stored(*store, block.id)->note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
