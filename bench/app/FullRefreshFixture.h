@@ -58,7 +58,9 @@ struct HeavyDay {
     std::unique_ptr<AppStore> store;
 
     // `reusesWork` off: the repository reads and writes whole, as before it kept anything.
-    explicit HeavyDay(int count, bool realistic = false, bool reusesWork = true)
+    // `adjust` may change the store's environment before it is made.
+    explicit HeavyDay(int count, bool realistic = false, bool reusesWork = true,
+        const std::function<void(AppStore::Environment&)>& adjust = {})
     {
         const QDateTime dayStart(QDate(2025, 3, 4), QTime(23, 0), Qt::UTC); // 07:00 in Shanghai
         const QDateTime midnight(QDate(2025, 3, 4), QTime(16, 0), Qt::UTC); // 00:00 in Shanghai
@@ -76,6 +78,8 @@ struct HeavyDay {
         env.clock = [this] { return clock; };
         env.calendar = [] { return shanghai(); };
         env.startsCapture = false;
+        if (adjust)
+            adjust(env);
         store = std::make_unique<AppStore>(std::move(env));
         auto flow = store->todayFlow();
         flow.themes = DefaultTodayData::themes();

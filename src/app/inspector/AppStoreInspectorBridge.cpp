@@ -1,6 +1,5 @@
 #include "app/inspector/AppStoreInspectorBridge.h"
 
-#include "app/inspector/DescriptionRequests.h"
 #include "app/inspector/InspectorEvidenceJob.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -46,11 +45,7 @@ const SettingsViewState& AppStoreInspectorBridge::settings() const { return m_st
 
 std::optional<TimeBlockSuggestionRequestState> AppStoreInspectorBridge::suggestionRequestState(const QUuid& blockID) const
 {
-    const auto& states = m_store.suggestionRequestStates();
-    const auto found = states.find(blockID);
-    if (found == states.end())
-        return std::nullopt;
-    return found->second;
+    return m_store.suggestionRequestState(blockID);
 }
 
 std::optional<TimeBlockDescriptionBatchState> AppStoreInspectorBridge::descriptionRegenerationBatchState() const
@@ -60,8 +55,7 @@ std::optional<TimeBlockDescriptionBatchState> AppStoreInspectorBridge::descripti
 
 std::set<QUuid> AppStoreInspectorBridge::manualOnlineSuggestionInFlightBlockIds() const
 {
-    // Online descriptions are a later piece of work: nothing is ever in flight yet.
-    return {};
+    return m_store.manualOnlineSuggestionInFlightBlockIds();
 }
 
 std::vector<TimeBlock> AppStoreInspectorBridge::selectedTimeBlocks() const
@@ -218,20 +212,21 @@ void AppStoreInspectorBridge::settleHiddenBlock(const QUuid& blockID, const QStr
     m_store.settleHiddenBlock(blockID, statusText, confirmationResult, note, correctionTitle, advancesPendingSelection);
 }
 
-// Without the online description service a request ends at once as unavailable.
-void AppStoreInspectorBridge::regenerateSuggestion(const QUuid& blockID) { DescriptionRequests::regenerate(m_store, blockID); }
+void AppStoreInspectorBridge::regenerateSuggestion(const QUuid& blockID) { m_store.regenerateSuggestion(blockID); }
 
 void AppStoreInspectorBridge::requestManualSuggestion(
     const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID)
 {
-    DescriptionRequests::requestManual(m_store, blockID, forceRegenerate, batchID);
+    m_store.requestManualSuggestion(blockID, forceRegenerate, batchID);
 }
 
-// Only an online description is ever pending, and none can arrive in this build.
-bool AppStoreInspectorBridge::acceptSuggestion(const QUuid&, const QString&, const std::optional<QString>&,
-    TimeBlockLabel, bool, const std::optional<QUuid>&, const std::optional<QString>&, double, const QDateTime&)
+bool AppStoreInspectorBridge::acceptSuggestion(const QUuid& blockID, const QString& correctedDescription,
+    const std::optional<QString>& themeName, TimeBlockLabel label, bool projectWasExplicitlySelected,
+    const std::optional<QUuid>& rejectedRecommendedProjectID, const std::optional<QString>& secondaryThemeName,
+    double primaryFraction, const QDateTime& now)
 {
-    return false;
+    return m_store.acceptSuggestion(blockID, correctedDescription, themeName, label, projectWasExplicitlySelected,
+        rejectedRecommendedProjectID, secondaryThemeName, primaryFraction, now);
 }
 
 void AppStoreInspectorBridge::recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace)
@@ -253,7 +248,7 @@ void AppStoreInspectorBridge::mergeSelectedTimeBlocks() { m_store.mergeSelectedT
 
 void AppStoreInspectorBridge::regenerateSelectedTimeBlockDescriptions()
 {
-    DescriptionRequests::regenerateSelected(m_store);
+    m_store.regenerateSelectedTimeBlockDescriptions();
 }
 
 void AppStoreInspectorBridge::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)

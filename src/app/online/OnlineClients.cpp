@@ -1,5 +1,10 @@
 #include "app/online/OnlineClients.h"
 
+#include "app/account/AccountHttp.h"
+#include "app/account/AccountSessionController.h"
+#include "app/online/suggestions/OnlineAIConfiguration.h"
+#include "app/online/suggestions/OnlineTimeBlockDescriptionClient.h"
+
 #include <QStringList>
 
 namespace {
@@ -21,11 +26,7 @@ private:
 
 QUrl OnlineClients::publicEndpointURL()
 {
-    const QString configured = qEnvironmentVariable("PALLAMO_PUBLIC_ENDPOINT");
-    const QUrl url(configured);
-    if (!configured.isEmpty() && url.isValid() && url.scheme() == QLatin1String("https"))
-        return url;
-    return QUrl(QStringLiteral("https://pallamo.invalid/v1/time-block-descriptions"));
+    return OnlineAIConfiguration::publicEndpointURL(OnlineAIConfiguration::builtInPublicHost()).value_or(QUrl());
 }
 
 QUrl OnlineClients::siblingEndpoint(const QUrl& endpoint, const QStringList& components)
@@ -42,10 +43,23 @@ QUrl OnlineClients::siblingEndpoint(const QUrl& endpoint, const QStringList& com
     return url;
 }
 
-std::shared_ptr<OnlineTimeBlockSuggestionClient> OnlineClients::makeOnlineSuggestionClient()
+std::shared_ptr<OnlineTimeBlockDescriptionClient> OnlineClients::makeOnlineSuggestionClient(
+    std::shared_ptr<DescriptionGenerationTraceStore> traces)
 {
-    return std::make_shared<ConfiguredClient<OnlineTimeBlockSuggestionClient>>(
-        OnlineClientConfiguration { publicEndpointURL(), std::nullopt, 150, false });
+    const QString host = OnlineAIConfiguration::builtInPublicHost();
+    const auto resolved = OnlineAIConfiguration::resolve(OnlineAIConfiguration::processEnvironment(), host);
+    if (!resolved)
+        return nullptr;
+    // The account's token goes only to the built-in public endpoint; the account controller
+    // is not even made for another.
+    AccountAccessTokenProviding* tokens = OnlineAIConfiguration::mayCarryAccountToken(*resolved, host)
+        ? &AccountSessionController::shared()
+        : nullptr;
+    auto client = std::make_shared<OnlineTimeBlockDescriptionClient>(resolved->configuration,
+        &AccountHttp::sharedManager(), OnlineTimeBlockSuggestionRetryPolicy::standard(), tokens);
+    if (resolved->configuration.founderDiagnosticsEnabled)
+        client->setTraceStore(std::move(traces));
+    return client;
 }
 
 std::shared_ptr<DailyHandoffReportClient> OnlineClients::makeDailyHandoffReportClient()

@@ -17,13 +17,8 @@ struct OnlineClientConfiguration {
     friend bool operator==(const OnlineClientConfiguration&, const OnlineClientConfiguration&) = default;
 };
 
-// The online block description client. This build sends nothing: the service's own issue
-// replaces the implementation behind this interface.
-class OnlineTimeBlockSuggestionClient {
-public:
-    virtual ~OnlineTimeBlockSuggestionClient() = default;
-    virtual const OnlineClientConfiguration& configuration() const = 0;
-};
+class DescriptionGenerationTraceStore;
+class OnlineTimeBlockDescriptionClient;
 
 class DailyHandoffReportClient {
 public:
@@ -39,13 +34,17 @@ public:
 
 namespace OnlineClients {
 
-// The built-in public endpoint of the block description service; a setting
-// ("PALLAMO_PUBLIC_ENDPOINT" overrides it).
+// The built-in public endpoint of the online AI services (the build's public host); empty
+// when this build has none.
 QUrl publicEndpointURL();
 // The endpoint without its last path component, followed by the given components.
 QUrl siblingEndpoint(const QUrl& endpoint, const QStringList& components);
 
-std::shared_ptr<OnlineTimeBlockSuggestionClient> makeOnlineSuggestionClient();
+// The description client of the process environment's configuration, else of the public
+// host; null when neither exists (online descriptions then say they are unavailable).
+// `traces` is handed on only when the configuration turns provider diagnostics on.
+std::shared_ptr<OnlineTimeBlockDescriptionClient> makeOnlineSuggestionClient(
+    std::shared_ptr<DescriptionGenerationTraceStore> traces);
 std::shared_ptr<DailyHandoffReportClient> makeDailyHandoffReportClient();
 std::shared_ptr<WeeklyFeedbackReportClient> makeWeeklyFeedbackReportClient();
 

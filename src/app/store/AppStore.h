@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/online/OnlineClients.h"
+#include "app/online/suggestions/OnlineSuggestionRules.h"
+#include "app/online/suggestions/OnlineTimeBlockDescriptionClient.h"
 #include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
@@ -95,6 +97,7 @@ struct DetachedAutomaticSplitAvailabilityRequest;
 #include <vector>
 
 class ActionFeedbackRepository;
+class DescriptionGenerationTraceStore;
 class FocusSoundOutput;
 class BacklogRepository;
 class DayPlanRepository;
@@ -164,6 +167,14 @@ public:
         // Runs one split check on a pool thread (absent: the request's own planner).
         std::function<bool(const DetachedAutomaticSplitAvailabilityRequest&, const std::function<bool()>& isCancelled)>
             runSplitCheck;
+        // -- online descriptions: the client (absent: built from the process environment and
+        // this build's public host; a factory answering null means none is configured) and the
+        // single-shot timers that wait for a block (absent: plain QTimers).
+        std::function<std::shared_ptr<OnlineTimeBlockDescriptionClient>()> onlineSuggestionClient;
+        std::function<std::unique_ptr<QTimer>()> suggestionTimerFactory;
+        // Where description traces are kept (absent: the data folder's own); files appear only
+        // while a configuration turns provider diagnostics on.
+        std::shared_ptr<DescriptionGenerationTraceStore> descriptionTraces;
     };
 
     explicit AppStore(Environment environment, QObject* parent = nullptr);
@@ -648,11 +659,6 @@ public:
     void selectFocusSession(const QUuid& sessionID);
     std::vector<TimeBlock> selectedTimeBlocks() const;
     std::vector<QUuid> orderedSelectedTimeBlockIDs() const;
-    // A manual suggestion request for the recording block; the suggestions feature hooks in.
-    void setManualSuggestionRequester(std::function<void(const TimeBlock&)> requester)
-    {
-        m_manualSuggestionRequester = std::move(requester);
-    }
 
     // --- block evidence ---
     // The evidence of a block from the day's events, on the main thread.
@@ -748,13 +754,105 @@ private:
     void publishSaveFailure(const QString& operation, const QString& message);
     std::vector<TimeBlock> blocksOfUnsavedDay(const QDateTime& dayIdentifier, std::vector<TimeBlock> loaded) const;
 
-    std::function<void(const TimeBlock&)> m_manualSuggestionRequester;
     ReviewObservers m_reviewObservers;
     // The last reviewed day whose save failed; written by the next save that succeeds and
     // used in place of the stored blocks until then, so a refresh loses no edit.
     std::optional<TodayZedeRiviViewState> m_unsavedReviewedDay;
     int m_pendingReviewCompletionGeneration = 0;
     // -- timeline and review: end
+
+    // -- online block descriptions: begin (AppStoreSuggestions.cpp)
+public:
+    struct AutomaticSuggestionSnapshot {
+        std::vector<TimeBlock> blocks;
+        // The store's own events for the day on screen, else those read for the current day.
+        std::shared_ptr<const std::vector<CapturedActivityEvent>> events;
+        std::vector<Theme> themes;
+    };
+    // Seconds: the stability window after a block's end, the re-poll while another automatic
+    // request is out, and the wait before a retryable failure is asked again.
+    static constexpr double onlineSuggestionStabilityWindow = 75;
+    static constexpr double onlineSuggestionQueueRetryDelay = 2;
+    static constexpr double automaticSuggestionRetryDelay = 300;
+
+    // The completed outbound payload: local layer, the events' evidence and the privacy rules.
+    TimeBlockSuggestionPayload suggestionPayload(const TimeBlock& block, const std::vector<CapturedActivityEvent>& events,
+        const std::vector<Theme>& themes, const QDateTime& now) const;
+    // The same over the day on screen.
+    TimeBlockSuggestionPayload suggestionPayload(const TimeBlock& block, const QDateTime& now) const;
+    bool onlineManualSuggestionsEnabled() const;
+    void cancelOnlineSuggestionTasks();
+    std::optional<AutomaticSuggestionSnapshot> automaticSuggestionSnapshot(const QDateTime& now);
+    void scheduleOnlineSuggestionIfNeeded(const TimeBlock& block, const std::vector<CapturedActivityEvent>& events,
+        const std::vector<Theme>& themes, const QDateTime& now, bool restartStabilityWindow);
+    // The blocks waiting for their automatic request, and the waits they were given (ms).
+    std::map<QUuid, int> scheduledOnlineSuggestionDelays() const;
+    bool onlineSuggestionInFlight() const { return m_onlineSuggestionInFlight; }
+
+    // Manual requests: generate (`forceRegenerate` false), regenerate, and a batch over the selection.
+    void requestManualSuggestion(const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID);
+    void regenerateSuggestion(const QUuid& blockID);
+    void regenerateSelectedTimeBlockDescriptions(const IdentifierSource& newIdentifier = randomIdentifier);
+    std::optional<QUuid> descriptionV2RequestId(const QUuid& blockID) const;
+    // Also drops an automatic failure that a later answer made obsolete.
+    std::optional<TimeBlockSuggestionRequestState> suggestionRequestState(const QUuid& blockID);
+    const std::set<QUuid>& manualOnlineSuggestionInFlightBlockIds() const { return m_manualOnlineSuggestionInFlightBlockIds; }
+
+    // The user's acceptance of a block's suggestion with the drawer's edits; true when applied
+    // and written.
+    bool acceptSuggestion(const QUuid& blockID, const QString& correctedDescription, const std::optional<QString>& themeName,
+        TimeBlockLabel label, bool projectWasExplicitlySelected, const std::optional<QUuid>& rejectedRecommendedProjectID,
+        const std::optional<QString>& secondaryThemeName, double primaryFraction, const QDateTime& now);
+
+private:
+    void scheduleOnlineSuggestionTask(const QUuid& blockID, const QString& expectedPayloadHash, double delay);
+    void completeScheduledOnlineSuggestion(const QUuid& blockID, const QString& expectedPayloadHash);
+    void finishOnlineSuggestionRequest(const QUuid& blockID, const TimeBlockSuggestionPayload& payload,
+        const QString& payloadHash, const QUuid& requestID, const OnlineSuggestionRequestResult& result);
+    void persistAutomaticSuggestion(const TimeBlockSuggestion& suggestion, const QUuid& blockID, const QString& note,
+        const QDateTime& now);
+    void finishManualOnlineSuggestion(const QUuid& blockID, const TimeBlockSuggestionPayload& payload,
+        const QString& payloadHash, bool isRegeneration, const std::optional<QUuid>& batchID,
+        const OnlineSuggestionRequestResult& result);
+    void applyManualRecordingSuggestion(
+        const TimeBlockSuggestion& suggestion, const QUuid& blockID, const QString& note, bool updateSelection);
+    void persistManualSuggestionTransientState();
+    void persistManualSuggestionResult(const QUuid& blockID);
+    void recordDescriptionBatchCompletion(const std::optional<QUuid>& batchID, const QUuid& blockID, bool succeeded);
+    void setBlockNote(const QUuid& blockID, const std::optional<QString>& note);
+    void setSuggestionRequestState(const QUuid& blockID, std::optional<TimeBlockSuggestionRequestState> state);
+    bool applyAcceptedSuggestion(const QUuid& blockID, const QDateTime& now);
+    // Runs a trace update after the current operation; its failures are ignored.
+    void updateDescriptionTrace(std::function<void(const DescriptionGenerationTraceStore&, const QDateTime& at)> update);
+    void attachAnswer(const TimeBlockSuggestion& suggestion, TimeBlock& block, const QString& note,
+        const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const;
+    // Sends one request and hands its result to `done` on the main thread while the store lives.
+    void sendDescriptionRequest(const TimeBlockSuggestionPayload& payload, const QString& payloadHash,
+        const QUuid& requestID, bool forceRegenerate, std::function<void(OnlineSuggestionRequestResult)> done);
+
+    // The payload and hash last built per block over the store's own events, reused while
+    // the block, the projects, the events, the AI settings and (for an open block) `now` stay.
+    struct PayloadMemo {
+        TimeBlock block;
+        std::vector<Theme> themes;
+        quint64 evidenceRevision = 0;
+        std::size_t eventCount = 0;
+        std::optional<CapturedActivityEvent> lastEvent;
+        bool includeWindowTitleClues = true;
+        std::vector<IgnoreItem> ignoreItems;
+        std::optional<QDateTime> openAt;
+        TimeBlockSuggestionPayload payload;
+        QString hash;
+    };
+    std::pair<TimeBlockSuggestionPayload, QString> payloadAndHash(const TimeBlock& block,
+        const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const;
+    mutable std::map<QUuid, PayloadMemo> m_payloadMemo;
+    std::shared_ptr<DescriptionGenerationTraceStore> m_descriptionTraces;
+    std::map<QUuid, std::unique_ptr<QTimer>> m_onlineSuggestionTasks;
+    bool m_onlineSuggestionInFlight = false;
+    std::set<QUuid> m_manualOnlineSuggestionInFlightBlockIds;
+    std::map<QUuid, std::shared_ptr<OnlineTimeBlockDescriptionClient::Call>> m_descriptionCalls;
+    // -- online block descriptions: end
 
 public:
     // --- storage outcome: a failure stays published until the operation it belongs to
@@ -804,9 +902,9 @@ public:
     std::optional<TimeBlock> currentLightActionBlock() const;
 
     // --- online access ---
-    // The account can hand out tokens now: online work that waited for them may start.
-    // Nothing waits for them yet.
-    void onlineAccountAccessDidBecomeAvailable() {}
+    // The account can hand out tokens now: failures for lack of access are forgotten and the
+    // current day is scanned again.
+    void onlineAccountAccessDidBecomeAvailable();
 
     // --- navigation ---
     void selectShellSection(ShellSection section, const QDateTime& now, const Calendar& calendar);
@@ -864,7 +962,7 @@ public:
     void updateTimeBlockGranularity(TimeBlockGranularityProfile profile);
 
     // --- fixed online parts ---
-    const std::shared_ptr<OnlineTimeBlockSuggestionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
+    const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
     const std::shared_ptr<DailyHandoffReportClient>& dailyHandoffReportClient() const { return m_dailyHandoffReportClient; }
     const std::shared_ptr<WeeklyFeedbackReportClient>& weeklyFeedbackReportClient() const { return m_weeklyFeedbackReportClient; }
     bool requestedVisualContextPermissionThisSession() const { return m_requestedVisualContextPermissionThisSession; }
@@ -981,7 +1079,7 @@ private:
     std::optional<QString> m_persistenceFailureOperation;
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
-    std::shared_ptr<OnlineTimeBlockSuggestionClient> m_onlineSuggestionClient;
+    std::shared_ptr<OnlineTimeBlockDescriptionClient> m_onlineSuggestionClient;
     std::shared_ptr<DailyHandoffReportClient> m_dailyHandoffReportClient;
     std::shared_ptr<WeeklyFeedbackReportClient> m_weeklyFeedbackReportClient;
     std::unique_ptr<QTimer> m_projectPreparationTimer;

@@ -213,47 +213,6 @@ void AppStore::loadProjectLearning()
 
 // --- the shown day ---
 
-int AppStore::autoAcceptExpiredSuggestions(const QDateTime& at)
-{
-    const std::size_t count = m_todayFlow.blocks.size();
-    int accepted = 0;
-    for (std::size_t i = 0; i < count && i < m_todayFlow.blocks.size(); ++i) {
-        const TimeBlock& block = m_todayFlow.blocks[i];
-        if (!block.suggestion || block.isUserEdited)
-            continue;
-        const TimeBlockSuggestion& suggestion = *block.suggestion;
-        if (suggestion.status != TimeBlockSuggestionStatus::pending
-            || suggestion.source != TimeBlockSuggestionSource::onlineAI
-            || suggestion.routeVersion == QLatin1String("time-block-descriptions-v2") || !suggestion.expiresAt.isValid()
-            || suggestion.expiresAt > at)
-            continue;
-        if (block.state != TimeBlockState::confirmed && block.state != TimeBlockState::needsConfirmation)
-            continue;
-        auto flow = m_todayFlow;
-        TimeBlock& target = flow.blocks[i];
-        if (!suggestion.proposedTitle.trimmed().isEmpty())
-            target.title = suggestion.proposedTitle;
-        target.label = suggestion.proposedLabel;
-        if (suggestion.proposedThemeName) {
-            for (const auto& theme : flow.themes) {
-                if (theme.name == *suggestion.proposedThemeName) {
-                    target.theme = theme;
-                    break;
-                }
-            }
-        }
-        target.suggestion->status = TimeBlockSuggestionStatus::autoAccepted;
-        target.state = TimeBlockState::confirmed;
-        setTodayFlow(std::move(flow));
-        ++accepted;
-    }
-    if (accepted > 0) {
-        refreshSummary();
-        persistTodayFlow();
-    }
-    return accepted;
-}
-
 void AppStore::reloadCapturedActivityEvents(const QDateTime& at)
 {
     if (!m_repository) {
@@ -276,20 +235,6 @@ void AppStore::publishActivityCaptureStatus(const ActivityCaptureStatus& status)
 {
     m_latestActivityCaptureStatus = status;
     setActivityCaptureStatus(status);
-}
-
-bool AppStore::onlineSuggestionsEnabled() const
-{
-    // The online description service is not part of this build.
-    return false;
-}
-
-void AppStore::scheduleOnlineSuggestionsForCurrentBlocks()
-{
-    if (!onlineSuggestionsEnabled()) {
-        qCInfo(lcOnlineSuggestion, "automatic scheduling disabled");
-        return;
-    }
 }
 
 void AppStore::syncTodayThemesFromDirection()

@@ -261,8 +261,8 @@ void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
         if (b.id != blockID)
             continue;
         if (b.state == TimeBlockState::recording && !b.endAt
-            && RecordingSelectionSuggestionRule::shouldGenerate(b) && m_manualSuggestionRequester)
-            m_manualSuggestionRequester(b);
+            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_settings.ai))
+            requestManualSuggestion(b.id, false, std::nullopt);
         return;
     }
 }

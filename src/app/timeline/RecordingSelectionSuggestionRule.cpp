@@ -1,15 +1,15 @@
 #include "app/timeline/RecordingSelectionSuggestionRule.h"
 
-#include "app/timeline/TimeBlockCorrections.h"
+#include "timeline/TimeBlockOnlineSuggestionPolicy.h"
 #include "timeline/TimeBlockSuggestionApplicator.h"
 
 namespace RecordingSelectionSuggestionRule {
 
-bool shouldGenerate(const TimeBlock& block)
+bool shouldGenerate(const TimeBlock& block, const AISettings& ai)
 {
-    if (TimeBlockSuggestionApplicator::semanticSuggestion(block.suggestion))
+    if (ai.confirmBeforeSend || TimeBlockSuggestionApplicator::semanticSuggestion(block.suggestion))
         return false;
-    return !TimeBlockCorrections::hasUserDescription(block);
+    return !TimeBlockOnlineSuggestionPolicy::hasUserAuthoredDescription(block);
 }
 
 } // namespace RecordingSelectionSuggestionRule

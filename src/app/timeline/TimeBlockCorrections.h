@@ -20,11 +20,5 @@ void append(
 // "09:00–10:30" (en dash), in the calendar's zone.
 QString timeRangeText(const QDateTime& start, const QDateTime& end, const Calendar& calendar);
 
-// Marks the block user-edited, accepts a pending suggestion and takes a block waiting for
-// confirmation to confirmed.
-void settleAfterMeaningfulCorrection(TimeBlock& block);
-
-// Whether the user named or described the block himself ("改名" or "编辑描述").
-bool hasUserDescription(const TimeBlock& block);
 
 } // namespace TimeBlockCorrections

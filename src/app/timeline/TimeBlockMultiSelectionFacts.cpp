@@ -1,27 +1,15 @@
 #include "app/timeline/TimeBlockMultiSelectionFacts.h"
 
-#include "app/timeline/TimeBlockCorrections.h"
+#include "timeline/TimeBlockOnlineSuggestionPolicy.h"
+
+#include <algorithm>
 
 namespace TimeBlockMultiSelectionFacts {
 
 int regenerationCount(const std::vector<TimeBlock>& selectedBlocks)
 {
-    int count = 0;
-    for (const TimeBlock& b : selectedBlocks) {
-        if (b.state == TimeBlockState::skipped || !b.endAt || TimeBlockCorrections::hasUserDescription(b))
-            continue;
-        switch (b.state) {
-        case TimeBlockState::confirmed:
-        case TimeBlockState::needsConfirmation:
-        case TimeBlockState::mergeSuggested:
-        case TimeBlockState::deviated:
-            ++count;
-            break;
-        default:
-            break;
-        }
-    }
-    return count;
+    return static_cast<int>(
+        std::count_if(selectedBlocks.begin(), selectedBlocks.end(), TimeBlockOnlineSuggestionPolicy::isDescribableBlock));
 }
 
 QString regenerationActionText(const std::optional<BatchProgress>& batch, int count)

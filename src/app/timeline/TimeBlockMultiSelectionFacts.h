@@ -18,8 +18,8 @@ struct BatchProgress {
     bool isRunning() const { return completedCount < blockCount; }
 };
 
-// Finished, visible, reviewable (confirmed, needsConfirmation, mergeSuggested, deviated)
-// blocks whose name or description the user did not write.
+// The blocks a regeneration sends: finished, with evidence, not skipped, idle or recording,
+// and not named or described by the user.
 int regenerationCount(const std::vector<TimeBlock>& selectedBlocks);
 
 // "正在重新生成 2/5" while a batch runs, else "重新生成描述 <count>".

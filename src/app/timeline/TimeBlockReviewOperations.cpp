@@ -163,7 +163,7 @@ Outcome updateBlockDescription(TodayZedeRiviViewState& flow, const QUuid& id, co
     block.confirmationResult.reset();
     TimeBlockCorrections::append(
         block, QStringLiteral("编辑描述"), QStringLiteral("已更新"), context.newIdentifier);
-    TimeBlockCorrections::settleAfterMeaningfulCorrection(block);
+    TimeBlockSuggestionApplicator::settleAfterMeaningfulCorrection(block);
     if (!trimmed.isEmpty())
         closeRecordingAfterExplicitDescription(flow, *index, now, context);
     return changedWith(wasWaiting ? SelectionMove::nextPendingAfter : SelectionMove::primary, id);
@@ -285,7 +285,7 @@ Outcome updateBlockProjectAllocation(TodayZedeRiviViewState& flow, const QUuid& 
     TimeBlockCorrections::append(block, QStringLiteral("调整 Project 分配"),
         (beforeText.isEmpty() ? QStringLiteral("未归类") : beforeText) + arrow + afterText,
         context.newIdentifier);
-    TimeBlockCorrections::settleAfterMeaningfulCorrection(block);
+    TimeBlockSuggestionApplicator::settleAfterMeaningfulCorrection(block);
 
     Outcome o = changedWith(wasWaiting ? SelectionMove::nextPendingAfter : SelectionMove::primary, id);
     o.learning.push_back({ newPrimary, id, previousPrimary });
@@ -311,7 +311,7 @@ Outcome updateBlockLabel(
     block.note = QStringLiteral("Label 已设为 ") + name + QStringLiteral("。");
     TimeBlockCorrections::append(
         block, QStringLiteral("更换 Label"), before + arrow + name, context.newIdentifier);
-    TimeBlockCorrections::settleAfterMeaningfulCorrection(block);
+    TimeBlockSuggestionApplicator::settleAfterMeaningfulCorrection(block);
     return changedWith(wasWaiting ? SelectionMove::nextPendingAfter : SelectionMove::primary, id);
 }
 
@@ -342,7 +342,7 @@ Outcome updateSelectedTimeBlockTheme(TodayZedeRiviViewState& flow, const std::se
         TimeBlockCorrections::append(
             block, QStringLiteral("更换 Project"), previousName + arrow + newName, context.newIdentifier);
         changedWaiting = changedWaiting || isWaiting(block.state);
-        TimeBlockCorrections::settleAfterMeaningfulCorrection(block);
+        TimeBlockSuggestionApplicator::settleAfterMeaningfulCorrection(block);
         o.learning.push_back({ newID, block.id, previousID });
         o.changed = true;
     }
@@ -358,35 +358,6 @@ std::optional<QUuid> descriptionRequestID(const TimeBlock& block)
         || !block.suggestion->requestId)
         return std::nullopt;
     return Json::parseUuidText(block.suggestion->requestId->trimmed());
-}
-
-bool applySuggestion(TimeBlock& block, const std::vector<Theme>& themes)
-{
-    if (!block.suggestion || block.suggestion->status == TimeBlockSuggestionStatus::rejected)
-        return false;
-    TimeBlockSuggestion& s = *block.suggestion;
-    if (s.routeVersion != descriptionRoute && !isSelectable(s.proposedLabel))
-        return false;
-    if (!s.proposedTitle.trimmed().isEmpty())
-        block.title = s.proposedTitle.trimmed();
-    if (isSelectable(s.proposedLabel))
-        block.label = s.proposedLabel;
-    if (s.proposedThemeName) {
-        for (const Theme& t : themes) {
-            if (!t.isArchived && t.name == *s.proposedThemeName) {
-                block.theme = t;
-                break;
-            }
-        }
-    }
-    s.status = TimeBlockSuggestionStatus::accepted;
-    block.state = TimeBlockState::confirmed;
-    block.confidence = ConfidenceLevel::high;
-    block.statusText = QStringLiteral("已确认");
-    block.confirmationOptions.clear();
-    block.confirmationResult = QStringLiteral("已确认");
-    block.isUserEdited = true;
-    return true;
 }
 
 Outcome acceptSelectedTimeBlocks(
@@ -407,9 +378,9 @@ Outcome acceptSelectedTimeBlocks(
         }
         const auto requestID = descriptionRequestID(block);
         const QString finalDescription = block.suggestion->proposedDescription;
-        if (!applySuggestion(block, flow.themes))
+        if (!TimeBlockSuggestionApplicator::apply(block, flow.themes, flow.now,
+                TimeBlockSuggestionApplicationMode::userAcceptance, context.newIdentifier))
             continue;
-        TimeBlockCorrections::append(block, QStringLiteral("确认"), block.title, context.newIdentifier);
         if (requestID)
             o.traces.push_back({ DescriptionTraceEntry::Outcome::accepted, *requestID, finalDescription });
         o.settledRequests.push_back(block.id);

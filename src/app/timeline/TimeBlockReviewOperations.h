@@ -143,7 +143,4 @@ bool updateTimeBlockBoundary(TodayZedeRiviViewState& flow, const QUuid& id, cons
 // The request identifier of an online description ("time-block-descriptions-v2" route).
 std::optional<QUuid> descriptionRequestID(const TimeBlock& block);
 
-// Applies a block's suggestion as the user's acceptance; false when there is none to apply.
-bool applySuggestion(TimeBlock& block, const std::vector<Theme>& themes);
-
 } // namespace TimeBlockReviewOperations

@@ -53,7 +53,7 @@ TEST(RecordingSelectionSuggestionRule, AsksOnlyForAnUndescribedBlockWithoutSugge
         TimeBlock b = Block("rec", at(9, 0), std::nullopt, S::recording);
         b.suggestion = suggestion;
         b.evidence = std::move(evidence);
-        return RecordingSelectionSuggestionRule::shouldGenerate(b);
+        return RecordingSelectionSuggestionRule::shouldGenerate(b, AISettings {});
     };
     TimeBlockSuggestion localPending;
     localPending.source = TimeBlockSuggestionSource::localRule;
@@ -71,6 +71,12 @@ TEST(RecordingSelectionSuggestionRule, AsksOnlyForAnUndescribedBlockWithoutSugge
     EXPECT_TRUE(with(std::nullopt,
         { line(EvidenceKind::userCorrection, "合并"), line(EvidenceKind::userCorrection, "保持分开") }));
     EXPECT_TRUE(with(std::nullopt, { line(EvidenceKind::app, "改名") }));
+
+    // Asking to confirm before sending means a selection sends nothing by itself.
+    AISettings confirmFirst;
+    confirmFirst.confirmBeforeSend = true;
+    EXPECT_FALSE(RecordingSelectionSuggestionRule::shouldGenerate(
+        Block("rec", at(9, 0), std::nullopt, S::recording), confirmFirst));
 }
 
 } // namespace

@@ -285,7 +285,9 @@ TEST_F(ReviewOperations, AcceptAndRejectTheReviewableSelection)
     EXPECT_EQ(lastLine(find(flow, "m")).title, QStringLiteral("确认"));
     EXPECT_EQ(find(flow, "c").evidence.size(), 0u);
     EXPECT_EQ(find(flow, "i").state, S::idle);
-    EXPECT_EQ(find(flow, "online").title, QStringLiteral("写文档"));
+    // A description lives on its suggestion: the title stays and the acceptance lines follow.
+    EXPECT_EQ(find(flow, "online").title, online.title);
+    EXPECT_EQ(lastLine(find(flow, "online")).detail, QStringLiteral("整理描述"));
     EXPECT_EQ(find(flow, "online").suggestion->status, TimeBlockSuggestionStatus::accepted);
     ASSERT_EQ(o.traces.size(), 1u);
     EXPECT_EQ(o.traces[0].finalDescription, QStringLiteral("整理接口说明"));

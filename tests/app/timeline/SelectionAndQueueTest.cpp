@@ -109,15 +109,20 @@ TEST(PendingReviewQueue, NextWaitingBlockWrapsAndReachesTiesOnlyByWrapping)
     EXPECT_FALSE(PendingReviewQueue::nextAfter(blocks, {}, first));
 }
 
-TEST(MultiSelectionFacts, CountsOnlyFinishedBlocksTheUserDidNotDescribe)
+TEST(MultiSelectionFacts, CountsOnlyFinishedBlocksWithEvidenceTheUserDidNotDescribe)
 {
+    const auto seen = [](TimeBlock b) {
+        b.evidence.push_back({ id("app"), EvidenceKind::app, QStringLiteral("Editor"), {}, 60.0 });
+        return b;
+    };
     TimeBlock renamed = Block("r", at(11, 0), at(12, 0), S::confirmed);
     renamed.evidence.push_back({ id("e"), EvidenceKind::userCorrection, QStringLiteral("改名"), {}, {} });
     TimeBlock titledOnly = Block("t", at(12, 0), at(13, 0), S::deviated);
     titledOnly.evidence.push_back({ id("f"), EvidenceKind::app, QStringLiteral("改名"), {}, {} });
-    const std::vector<TimeBlock> selected { Block("a", at(9, 0), at(10, 0)),
-        Block("m", at(10, 0), at(11, 0), S::mergeSuggested), renamed, titledOnly,
-        Block("i", at(13, 0), at(14, 0), S::idle), Block("rec", at(14, 0), std::nullopt, S::recording) };
+    const std::vector<TimeBlock> selected { seen(Block("a", at(9, 0), at(10, 0))),
+        seen(Block("m", at(10, 0), at(11, 0), S::mergeSuggested)), renamed, titledOnly,
+        seen(Block("i", at(13, 0), at(14, 0), S::idle)), seen(Block("rec", at(14, 0), std::nullopt, S::recording)),
+        Block("bare", at(15, 0), at(16, 0), S::confirmed) };
     const int count = TimeBlockMultiSelectionFacts::regenerationCount(selected);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(TimeBlockMultiSelectionFacts::regenerationActionText(std::nullopt, count),

@@ -120,6 +120,57 @@ TEST_F(InspectorScenes, PendingBlockWithItsSuggestionEditor)
     EXPECT_GT(paintedRows(image), 300);
 }
 
+// The online description road: a request running, a request that failed, and the answer
+// attached for review.
+TEST_F(InspectorScenes, DescriptionRequestStates)
+{
+    struct Scene {
+        const char* name;
+        std::optional<TimeBlockSuggestionRequestState::Phase> phase;
+        bool attached;
+    };
+    const Scene scenes[] {
+        { "inspector-description-loading", TimeBlockSuggestionRequestState::Phase::loading, false },
+        { "inspector-description-failed", TimeBlockSuggestionRequestState::Phase::failed, false },
+        { "inspector-description-attached", std::nullopt, true },
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        TimeBlock block = makeBlock(8, scene.attached ? TimeBlockState::needsConfirmation : TimeBlockState::confirmed);
+        block.startAt = QDateTime(QDate(2026, 3, 5), QTime(13, 0), Qt::UTC);
+        block.endAt = block.startAt.addSecs(50 * 60);
+        block.title = QStringLiteral("Code");
+        block.theme = work;
+        block.label = TimeBlockLabel::coding;
+        block.evidence = { { QUuid::createUuid(), EvidenceKind::app, QStringLiteral("Code"), QStringLiteral("50m"), 3000.0 } };
+        store.requestStates.clear();
+        if (scene.phase) {
+            TimeBlockSuggestionRequestState state;
+            state.phase = *scene.phase;
+            state.payloadHash = QStringLiteral("sha256:00");
+            state.isUserInitiated = true;
+            if (*scene.phase == TimeBlockSuggestionRequestState::Phase::failed)
+                state.failureCategory = TimeBlockSuggestionFailureCategory::unavailable;
+            else
+                block.note = QStringLiteral("正在生成整理摘要。");
+            store.requestStates[block.id] = state;
+        }
+        if (scene.attached) {
+            TimeBlockSuggestion suggestion;
+            suggestion.id = QUuid::createUuid();
+            suggestion.proposedDescription = QStringLiteral("实现检查器的在线描述请求与接受流程");
+            suggestion.proposedLabel = TimeBlockLabel::coding;
+            suggestion.proposedThemeName = work.name;
+            suggestion.routeVersion = QStringLiteral("time-block-descriptions-v2");
+            block.suggestion = suggestion;
+            block.note = QStringLiteral("已生成整理摘要，可使用或忽略。");
+        }
+        auto view = detail(block, dayEvidence());
+        const QImage image = render(view.release(), QString::fromLatin1(scene.name));
+        EXPECT_GT(paintedRows(image), 200);
+    }
+}
+
 TEST_F(InspectorScenes, IdleBlock)
 {
     TimeBlock block = makeBlock(7, TimeBlockState::idle);

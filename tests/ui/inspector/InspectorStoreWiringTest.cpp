@@ -37,6 +37,7 @@ public:
         environment.startsCapture = false;
         environment.projectLearningDirectory = folder.filePath(QStringLiteral("learning"));
         environment.runSplitCheck = splitCheck;
+        environment.onlineSuggestionClient = onlineClient;
         // Window images are readable on X11 only.
         environment.session = [this] {
             return imagesReadable ? SettingsPermissions::Session::x11 : SettingsPermissions::Session::wayland;
@@ -77,6 +78,9 @@ public:
     QTemporaryDir folder;
     QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(16, 0), Qt::UTC);
     decltype(AppStore::Environment::runSplitCheck) splitCheck;
+    // No description service unless a test gives one.
+    decltype(AppStore::Environment::onlineSuggestionClient) onlineClient
+        = []() -> std::shared_ptr<OnlineTimeBlockDescriptionClient> { return nullptr; };
     bool imagesReadable = true;
     std::unique_ptr<AppStore> store;
 };
@@ -191,9 +195,13 @@ TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/inspector/InspectorTextEditor.h"
 
+#include "core/suggestion/TimeBlockSuggestionPayloadHash.h"
+#include "support/LoopbackHttpServer.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QNetworkAccessManager>
 
 namespace {
 
@@ -397,6 +405,56 @@ TEST_F(InspectorOverAppStore, TheVisualTabOpensSettingsAndRechecksPermissionsOnR
         }
     }
     EXPECT_TRUE(found);
+}
+
+// The generate, wait and accept road with a description service (the loopback fake): the
+// inspector shows the request running, then the attached description, and accepting it
+// writes the block.
+TEST_F(InspectorOverAppStore, GenerateShowsTheRequestThenTheDescriptionAndAcceptWritesIt)
+{
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    onlineClient = [&]() -> std::shared_ptr<OnlineTimeBlockDescriptionClient> {
+        return std::make_shared<OnlineTimeBlockDescriptionClient>(
+            OnlineClientConfiguration { server.url(QStringLiteral("/v1/time-block-suggestions")), std::nullopt, 150, false },
+            &network, OnlineTimeBlockSuggestionRetryPolicy { {} }, nullptr,
+            OnlineTimeBlockDescriptionClient::defaultSleep(),
+            OnlineTimeBlockDescriptionRequest::Client { QStringLiteral("zh-Hans"), QStringLiteral("UTC") });
+    };
+    freshStore();
+    const TimeBlock block = withEvidence(makeBlock(1, TimeBlockState::confirmed));
+    showDay({ block }, block.id);
+    store->persistTodayFlow();
+    const QString hash = TimeBlockSuggestionPayloadHash::make(store->suggestionPayload(block, now));
+    LoopbackHttpServer::Answer answer = LoopbackHttpServer::Answer::json(200,
+        QStringLiteral(R"({"descriptionId":"7D1C1E7A-9F4B-4B59-9E0B-6F1D2C3B4A59","payloadHash":"%1",)"
+                       R"("createdAt":"2026-03-05T16:00:00Z","expiresAt":"2026-03-06T16:00:00Z","source":"onlineAI",)"
+                       R"("description":"整理解析器","provenance":{"routeVersion":"time-block-descriptions-v2"}})")
+            .arg(hash)
+            .toUtf8());
+    answer.delayMilliseconds = 300;
+    server.setAnswer("POST", QStringLiteral("/v2/time-block-descriptions"), answer);
+
+    TimeBlockDetailView view(*store, block);
+    auto* generate = view.findChild<QAbstractButton*>(QStringLiteral("action:生成 Description"));
+    ASSERT_NE(generate, nullptr);
+    generate->click();
+    ASSERT_TRUE(store->suggestionRequestState(block.id).has_value());
+    EXPECT_EQ(store->suggestionRequestState(block.id)->phase, TimeBlockSuggestionRequestState::Phase::loading);
+    // The progress note of the request the button makes ("正在生成…" or "正在重新生成…").
+    EXPECT_TRUE(stored(*store, block.id)->note.value_or(QString()).endsWith(QStringLiteral("生成整理摘要。")));
+
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QAbstractButton*>(QStringLiteral("accept")) != nullptr; }, 10000));
+    EXPECT_EQ(stored(*store, block.id)->note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
+    EXPECT_FALSE(store->suggestionRequestState(block.id).has_value());
+    view.findChild<QAbstractButton*>(QStringLiteral("accept"))->click();
+    const auto accepted = stored(*store, block.id);
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->state, TimeBlockState::confirmed);
+    ASSERT_TRUE(accepted->suggestion.has_value());
+    EXPECT_EQ(accepted->suggestion->status, TimeBlockSuggestionStatus::accepted);
+    EXPECT_EQ(accepted->suggestion->proposedDescription, QStringLiteral("整理解析器"));
+    EXPECT_EQ(accepted->evidence.back().title, QStringLiteral("确认"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/online/suggestions/OnlineTimeBlockDescriptionClient.h"
 
+#include "app/online/suggestions/DescriptionGenerationTraces.h"
+
 #include "app/account/OnlineAIAccountAuthorization.h"
 
 #include <QMetaEnum>
@@ -35,6 +37,8 @@ struct OnlineTimeBlockDescriptionClient::Exchange final : OnlineTimeBlockDescrip
     QString payloadHash;
     QUuid requestId;
     Callback done;
+    OnlineTimeBlockDescriptionRequest wireRequest;
+    std::shared_ptr<DescriptionGenerationTraceStore> traces;
 
     QNetworkRequest request;
     QByteArray body;
@@ -143,6 +147,13 @@ struct OnlineTimeBlockDescriptionClient::Exchange final : OnlineTimeBlockDescrip
             return;
         }
         auto& suggestion = std::get<std::optional<TimeBlockSuggestion>>(mapped);
+        if (traces) {
+            try {
+                traces->record(DescriptionGenerationTrace::of(*response, wireRequest, payload.blockId, payloadHash, requestId));
+            } catch (...) {
+                // A trace never changes the answer.
+            }
+        }
         if (!suggestion) {
             finish(Error::withReason(Error::Kind::noSuggestion,
                 response->provenance.failureReason.value_or(QStringLiteral("model_abstained"))));
@@ -219,6 +230,8 @@ std::shared_ptr<OnlineTimeBlockDescriptionClient::Call> OnlineTimeBlockDescripti
     const auto wireRequest = OnlineTimeBlockDescriptionRequest::make(payload, payloadHash, requestId,
         forceRegenerate, m_configuration.founderDiagnosticsEnabled,
         m_client.value_or(OnlineTimeBlockDescriptionRequest::systemClientContext()));
+    exchange->wireRequest = wireRequest;
+    exchange->traces = m_traces;
     const auto endpoint = descriptionEndpoint(m_configuration);
     if (!endpoint) {
         exchange->finish(Error::of(Error::Kind::invalidEndpoint));

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+class DescriptionGenerationTraceStore;
 class QNetworkAccessManager;
 
 // The waits between attempts: at most one attempt more than there are delays.
@@ -25,7 +26,7 @@ struct OnlineTimeBlockSuggestionRetryPolicy {
 
 // Asks the description service about one block and hands back a pending suggestion. Calls
 // are independent and answer once, on the main thread; the client writes no log lines.
-class OnlineTimeBlockDescriptionClient final : public OnlineTimeBlockSuggestionClient {
+class OnlineTimeBlockDescriptionClient final {
 public:
     using Result = std::variant<TimeBlockSuggestion, OnlineTimeBlockSuggestionError>;
     using Callback = std::function<void(Result)>;
@@ -46,7 +47,10 @@ public:
         // None: the user's language and zone as they are when each request is built.
         std::optional<OnlineTimeBlockDescriptionRequest::Client> client = std::nullopt);
 
-    const OnlineClientConfiguration& configuration() const override { return m_configuration; }
+    // Each answered request's trace goes there (none: no traces).
+    void setTraceStore(std::shared_ptr<DescriptionGenerationTraceStore> traces) { m_traces = std::move(traces); }
+
+    const OnlineClientConfiguration& configuration() const { return m_configuration; }
 
     std::shared_ptr<Call> suggestion(const TimeBlockSuggestionPayload& payload, const QString& payloadHash,
         const QUuid& requestId, bool forceRegenerate, Callback done) const;
@@ -64,6 +68,7 @@ private:
     AccountAccessTokenProviding* m_accountTokenProvider;
     Sleep m_sleep;
     std::optional<OnlineTimeBlockDescriptionRequest::Client> m_client;
+    std::shared_ptr<DescriptionGenerationTraceStore> m_traces;
 };
 
 // The store's client: the resolved configuration of `environment`, the standard retries and the
