@@ -1,5 +1,9 @@
 #include "app/online/OnlineClients.h"
 
+#include "app/account/AccountSessionController.h"
+#include "app/online/reports/ReportClientTransport.h"
+#include "app/online/suggestions/OnlineAIConfiguration.h"
+
 #include <QStringList>
 
 namespace {
@@ -16,6 +20,37 @@ public:
 private:
     OnlineClientConfiguration m_configuration;
 };
+
+template <typename Interface>
+class ReportClient final : public Interface {
+public:
+    explicit ReportClient(std::unique_ptr<ReportClientTransport> transport)
+        : m_transport(std::move(transport))
+    {
+    }
+    const OnlineClientConfiguration& configuration() const override { return m_transport->configuration(); }
+    const ReportClientTransport* transport() const override { return m_transport.get(); }
+
+private:
+    std::unique_ptr<ReportClientTransport> m_transport;
+};
+
+std::unique_ptr<ReportClientTransport> reportTransport(const QStringList& components)
+{
+    const QString host = OnlineAIConfiguration::builtInPublicHost();
+    const auto resolved = OnlineAIConfiguration::resolve(OnlineAIConfiguration::processEnvironment(), host);
+    OnlineClientConfiguration configuration;
+    configuration.endpointURL = OnlineClients::siblingEndpoint(
+        resolved ? resolved->configuration.endpointURL : OnlineClients::publicEndpointURL(), components);
+    configuration.bearerToken = resolved ? resolved->configuration.bearerToken : std::nullopt;
+    configuration.timeout = ReportClientTransport::timeout;
+    const bool carriesAccountToken = resolved && OnlineAIConfiguration::mayCarryAccountToken(*resolved, host)
+        && configuration.endpointURL.scheme() == QLatin1String("https");
+    ReportClientTransport::TokenSource tokens;
+    if (carriesAccountToken)
+        tokens = []() -> AccountAccessTokenProviding* { return &AccountSessionController::shared(); };
+    return std::make_unique<ReportClientTransport>(std::move(configuration), std::move(tokens));
+}
 
 class IdleProjectSemanticLearner final : public ProjectSemanticLearner {
 public:
@@ -59,16 +94,14 @@ std::shared_ptr<OnlineTimeBlockSuggestionClient> OnlineClients::makeOnlineSugges
 
 std::shared_ptr<DailyHandoffReportClient> OnlineClients::makeDailyHandoffReportClient()
 {
-    return std::make_shared<ConfiguredClient<DailyHandoffReportClient>>(OnlineClientConfiguration {
-        siblingEndpoint(publicEndpointURL(), { QStringLiteral("daily-handoff"), QStringLiteral("reports") }),
-        std::nullopt, 45, false });
+    return std::make_shared<ReportClient<DailyHandoffReportClient>>(
+        reportTransport({ QStringLiteral("daily-handoff"), QStringLiteral("reports") }));
 }
 
 std::shared_ptr<WeeklyFeedbackReportClient> OnlineClients::makeWeeklyFeedbackReportClient()
 {
-    return std::make_shared<ConfiguredClient<WeeklyFeedbackReportClient>>(OnlineClientConfiguration {
-        siblingEndpoint(publicEndpointURL(), { QStringLiteral("weekly-feedback"), QStringLiteral("reports") }),
-        std::nullopt, 45, false });
+    return std::make_shared<ReportClient<WeeklyFeedbackReportClient>>(
+        reportTransport({ QStringLiteral("weekly-feedback"), QStringLiteral("reports") }));
 }
 
 std::shared_ptr<ProjectSemanticLearner> OnlineClients::makeProjectSemanticLearner()

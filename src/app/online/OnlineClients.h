@@ -29,16 +29,21 @@ public:
     virtual const OnlineClientConfiguration& configuration() const = 0;
 };
 
+class ReportClientTransport;
+
+// The report clients post through their transport (none: the client cannot send).
 class DailyHandoffReportClient {
 public:
     virtual ~DailyHandoffReportClient() = default;
     virtual const OnlineClientConfiguration& configuration() const = 0;
+    virtual const ReportClientTransport* transport() const { return nullptr; }
 };
 
 class WeeklyFeedbackReportClient {
 public:
     virtual ~WeeklyFeedbackReportClient() = default;
     virtual const OnlineClientConfiguration& configuration() const = 0;
+    virtual const ReportClientTransport* transport() const { return nullptr; }
 };
 
 // The worker that prepares project learning off the main thread. Do-nothing here.
@@ -61,6 +66,8 @@ QUrl publicEndpointURL();
 QUrl siblingEndpoint(const QUrl& endpoint, const QStringList& components);
 
 std::shared_ptr<OnlineTimeBlockSuggestionClient> makeOnlineSuggestionClient();
+// The report clients of the resolved online configuration (else the built-in endpoint), with
+// the account's token only for HTTPS on the built-in public host.
 std::shared_ptr<DailyHandoffReportClient> makeDailyHandoffReportClient();
 std::shared_ptr<WeeklyFeedbackReportClient> makeWeeklyFeedbackReportClient();
 std::shared_ptr<ProjectSemanticLearner> makeProjectSemanticLearner();

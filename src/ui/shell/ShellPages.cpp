@@ -2,6 +2,7 @@
 
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
+#include "ui/dailyclose/DailyHandoffReceiptView.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/projects/ProjectView.h"
@@ -57,6 +58,12 @@ ShellPages ShellPages::standard()
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new RecordsView(store, parent); };
     pages.sections[ShellSection::dayPlan] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new DayPlanView(store, store.now(), parent);
+    };
+    // "收好今天": the receipt of a saved close; the close being composed has no screen yet.
+    pages.sections[ShellSection::dailyShutdown] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        if (store.dailyHandoffRoute() == DailyHandoffRoute::savedReceipt)
+            return new DailyHandoffReceiptView(store, {}, parent);
+        return new ModulePlaceholderView(ShellSection::dailyShutdown, parent);
     };
     return pages;
 }
