@@ -6,6 +6,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/DailyHandoffCueProjection.h"
+#include "core/planning/DayPlanRepository.h"
 #include "core/planning/PersistedDailyReviewDraft.h"
 
 #include <QCoreApplication>
@@ -742,8 +743,22 @@ void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDat
             inputs.todos.push_back(todo);
     }
     inputs.directions = m_direction.directions;
-    inputs.coreTodoID = m_dayPlanSelection.coreTodoID;
-    inputs.selectedTodoIDs = std::set<QUuid>(m_dayPlanSelection.taskTodoIDs.begin(), m_dayPlanSelection.taskTodoIDs.end());
+    // The roles come from the reviewed day's own plan: the published one when it is that day's,
+    // else that day's stored plan; an unreadable plan gives every todo the role "today".
+    std::optional<DayPlanSelection> plan;
+    if (m_dayPlanSelection.localDateKey == dayKey) {
+        plan = m_dayPlanSelection;
+    } else if (m_dayPlanRepository) {
+        try {
+            plan = m_dayPlanRepository->loadDayPlanSelection(dayKey);
+        } catch (...) {
+            plan.reset();
+        }
+    }
+    if (plan) {
+        inputs.coreTodoID = plan->coreTodoID;
+        inputs.selectedTodoIDs = std::set<QUuid>(plan->taskTodoIDs.begin(), plan->taskTodoIDs.end());
+    }
     inputs.contexts = m_weekPlanContexts;
     inputs.previousReview = m_previousDailyReview;
     inputs.draft = m_dailyHandoffDraft;

@@ -98,6 +98,46 @@ void DailyHandoffPrimaryButton::paintEvent(QPaintEvent*)
         devicePixelRatioF());
 }
 
+DailyHandoffDot::DailyHandoffDot(const QColor& color, int side, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setFixedSize(side, side);
+}
+
+void DailyHandoffDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(rect());
+}
+
+DailyHandoffSurface::DailyHandoffSurface(const QColor& fill, const QColor& stroke, bool shadow, QWidget* parent)
+    : QWidget(parent)
+    , m_fill(fill)
+    , m_stroke(stroke)
+    , m_shadow(shadow)
+{
+}
+
+void DailyHandoffSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QRectF body(rect());
+    if (m_shadow) {
+        body.adjust(0, 0, 0, -4);
+        for (int i = 3; i >= 1; --i) {
+            QColor shade = AppColor::shadow();
+            shade.setAlphaF(shade.alphaF() * 0.22 * (4 - i) / 3.0);
+            DrawerPainting::roundedRect(
+                painter, body.translated(0, 2).adjusted(-i * 0.6, -i * 0.3, i * 0.6, i), AppRadius::small + i, shade);
+        }
+    }
+    DrawerPainting::roundedRect(painter, body, AppRadius::small, m_fill, m_stroke);
+}
+
 DailyReviewHeader::DailyReviewHeader(
     const QString& title, const QString& detail, QWidget* trailing, std::function<void()> back, QWidget* parent)
     : QWidget(parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +37,33 @@ protected:
 
 private:
     QString m_symbol;
+};
+
+// A filled circle of one colour: legend and project dots.
+class DailyHandoffDot : public QWidget {
+public:
+    DailyHandoffDot(const QColor& color, int side, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+};
+
+// A rounded surface of radius 6: filled, optionally outlined, optionally with a soft shadow
+// below it (the widget keeps 4 px under the surface for it).
+class DailyHandoffSurface : public QWidget {
+public:
+    DailyHandoffSurface(const QColor& fill, const QColor& stroke = {}, bool shadow = false, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    QColor m_stroke;
+    bool m_shadow;
 };
 
 // The 72 px bar over a daily review page: a back button ("返回日概览"), the title over the

@@ -37,37 +37,6 @@ QLabel* symbol(const QString& name, const QColor& color, int side, QWidget* pare
     return label;
 }
 
-// A rounded surface with an optional soft shadow below it.
-class Surface : public QWidget {
-public:
-    Surface(const QColor& fill, bool shadow, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_shadow(shadow)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QRectF body(rect());
-        if (m_shadow) {
-            body.adjust(0, 0, 0, -4);
-            for (int i = 3; i >= 1; --i) {
-                QColor shade = AppColor::shadow();
-                shade.setAlphaF(shade.alphaF() * 0.22 * (4 - i) / 3.0);
-                DrawerPainting::roundedRect(painter, body.translated(0, 2).adjusted(-i * 0.6, -i * 0.3, i * 0.6, i), AppRadius::small + i, shade);
-            }
-        }
-        DrawerPainting::roundedRect(painter, body, AppRadius::small, m_fill);
-    }
-
-private:
-    QColor m_fill;
-    bool m_shadow;
-};
-
 // A 1 px soft rule along the top or bottom edge.
 class Ruled : public QWidget {
 public:
@@ -109,29 +78,6 @@ private:
     QColor m_color;
 };
 
-class Dot : public QWidget {
-public:
-    Dot(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(6, 6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
 QWidget* savedText(const QString& title, const QString& value, QWidget* parent)
 {
     auto* block = new QWidget(parent);
@@ -139,7 +85,7 @@ QWidget* savedText(const QString& title, const QString& value, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::x2);
     column->addWidget(text(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), block));
-    auto* frame = new Surface(AppColor::tint2(), false, block);
+    auto* frame = new DailyHandoffSurface(AppColor::tint2(), {}, false, block);
     frame->setMinimumHeight(72);
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
@@ -168,7 +114,7 @@ QWidget* savedTodo(const DailyHandoffReceiptPresentation::Card& card, QWidget* p
     if (!card.isAvailable)
         return emptyLine(QStringLiteral("这个 Todo 已不可用"), parent);
     const QColor color = AppColor::projectColor(card.projectToken);
-    auto* surface = new Surface(AppColor::raisedSurface(), true, parent);
+    auto* surface = new DailyHandoffSurface(AppColor::raisedSurface(), {}, true, parent);
     surface->setObjectName(card.isCore ? QStringLiteral("coreTodoCard") : QStringLiteral("taskTodoCard"));
     surface->setFixedHeight((card.isCore ? 84 : 70) + 4);
     auto* row = new QHBoxLayout(surface);
@@ -184,7 +130,7 @@ QWidget* savedTodo(const DailyHandoffReceiptPresentation::Card& card, QWidget* p
     column->addWidget(title);
     auto* meta = new QHBoxLayout;
     meta->setSpacing(7);
-    meta->addWidget(new Dot(color, surface), 0, Qt::AlignVCenter);
+    meta->addWidget(new DailyHandoffDot(color, 6, surface), 0, Qt::AlignVCenter);
     for (const QString& part : { card.projectName, QStringLiteral("·"), card.roleText })
         meta->addWidget(text(part, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), surface));
     meta->addStretch();
@@ -289,7 +235,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
 
     auto* head = new QHBoxLayout;
     head->setSpacing(AppSpacing::x3);
-    auto* badge = new Surface(AppColor::tint2(), false, content);
+    auto* badge = new DailyHandoffSurface(AppColor::tint2(), {}, false, content);
     badge->setFixedSize(30, 30);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
@@ -328,7 +274,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
     column->addWidget(tomorrow);
 
     if (m_store.hasNewActivityAfterCurrentReview(m_store.now(), m_store.calendar())) {
-        auto* notice = new Surface(AppColor::tint2(), false, content);
+        auto* notice = new DailyHandoffSurface(AppColor::tint2(), {}, false, content);
         notice->setObjectName(QStringLiteral("newActivityNotice"));
         auto* noticeRow = new QHBoxLayout(notice);
         noticeRow->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);

@@ -3,6 +3,7 @@
 #include "app/dailyclose/DailyReviewFactsPresentation.h"
 #include "app/store/AppStore.h"
 #include "core/planning/DailyHandoffCueProjection.h"
+#include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -64,51 +65,6 @@ private:
     std::vector<DaySummaryProjection::Item> m_items;
 };
 
-class Dot : public QWidget {
-public:
-    Dot(const QColor& color, int side, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
-// A rounded surface: filled, optionally outlined.
-class Surface : public QWidget {
-public:
-    Surface(const QColor& fill, const QColor& stroke, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_stroke(stroke)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, m_fill, m_stroke);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_stroke;
-};
-
 QString duration(double seconds)
 {
     return DailyHandoffCueProjection::durationText(seconds);
@@ -116,7 +72,7 @@ QString duration(double seconds)
 
 QWidget* memoryCard(const DailyReviewLocalReportProjection::BlockItem& item, int minHeight, QWidget* parent)
 {
-    auto* card = new Surface(AppColor::tint2(), QColor(), parent);
+    auto* card = new DailyHandoffSurface(AppColor::tint2(), QColor(), false, parent);
     card->setObjectName(QStringLiteral("memoryCard"));
     card->setMinimumHeight(minHeight);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -168,7 +124,7 @@ void DailyReviewFactsView::rebuild()
         openingColumn->addWidget(text(*range, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), opening));
     m_column->addWidget(opening);
 
-    auto* portrait = new Surface(AppColor::raisedSurface(), AppColor::borderSoft(), this);
+    auto* portrait = new DailyHandoffSurface(AppColor::raisedSurface(), AppColor::borderSoft(), false, this);
     portrait->setMinimumHeight(184);
     auto* portraitRow = new QHBoxLayout(portrait);
     portraitRow->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
@@ -187,7 +143,7 @@ void DailyReviewFactsView::rebuild()
         const auto& item = report.projects[i];
         auto* row = new QHBoxLayout;
         row->setSpacing(AppSpacing::x2);
-        row->addWidget(new Dot(AppColor::projectColor(item.colorToken), 7, portrait), 0, Qt::AlignVCenter);
+        row->addWidget(new DailyHandoffDot(AppColor::projectColor(item.colorToken), 7, portrait), 0, Qt::AlignVCenter);
         QLabel* title = text(item.title, AppUIFontSize::caption, QFont::Normal, AppColor::textSecondary(), portrait);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(title, 1);

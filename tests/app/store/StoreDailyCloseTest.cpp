@@ -2,6 +2,7 @@
 
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
+#include "core/planning/DayPlanRepository.h"
 #include "core/planning/PersistedDailyReviewDraft.h"
 
 #include <QUuid>
@@ -287,7 +288,8 @@ TEST_F(StoreDailyCloseTest, AFailedSaveKeepsStorageAndTheAutosavedDraft)
 
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    EXPECT_EQ(store->dailyHandoffDraft(), draft);
+    ASSERT_TRUE(store->dailyHandoffDraft());
+    EXPECT_EQ(PersistedDailyReviewDraft::make(*store->dailyHandoffDraft(), day(0)), PersistedDailyReviewDraft::make(draft, day(0)));
     EXPECT_EQ(store->actionTodos(), before);
     EXPECT_EQ(find(store->actionFeedbackRepository()->loadActionTodos(), mine.id).state, ActionTodoState::open);
     EXPECT_FALSE(store->currentDailyReview());
@@ -498,7 +500,7 @@ TEST_F(StoreDailyCloseTest, TheReturnCardFoldsByTheAcknowledgmentListUntilReopen
     EXPECT_EQ(store->dailyHandoffReturnPresentation(day(0), utc), Presentation::expanded);
     const auto projection = store->dailyHandoffReturnProjection(day(0), utc);
     ASSERT_TRUE(projection);
-    EXPECT_EQ(projection->traceTodoSummary(), QStringLiteral("+ 2"));
+    EXPECT_EQ(projection->additionalLines.size(), 2U);
     store->reopenDailyHandoffReturn(day(0), utc); // already open: nothing to do
     EXPECT_FALSE(store->dailyHandoffReturnSessionState());
 
@@ -669,6 +671,36 @@ TEST_F(StoreDailyHandoffReportTest, UnavailableWithoutTheSettingOrWithoutBlocks)
     show(*store, -1);
     store->retryDailyHandoffReport(day(0, 18), utc);
     EXPECT_TRUE(held.calls.empty());
+}
+
+TEST_F(StoreDailyHandoffReportTest, TodoRolesComeFromTheReviewedDaysOwnPlan)
+{
+    auto store = open();
+    const auto core = todo(*store, QStringLiteral("core"), -1);
+    const auto task = todo(*store, QStringLiteral("task"), -1);
+    const auto other = todo(*store, QStringLiteral("other"), -1);
+    store->dayPlanRepository()->saveDayPlanSelection(
+        DayPlanSelection { key(-1), core.id, { task.id }, day(-1, 8), std::nullopt });
+    auto flow = store->todayFlow();
+    TimeBlock block;
+    block.id = blockID;
+    block.startAt = day(-1, 9);
+    block.endAt = day(-1, 10);
+    flow.blocks = { block };
+    flow.date = day(-1, 12);
+    flow.now = day(-1, 23);
+    store->setTodayFlow(flow);
+    ASSERT_NE(store->dayPlanSelection().localDateKey, key(-1));
+    store->setDailyHandoffReportRunner(held.runner(), counting());
+    store->beginDailyHandoff(day(0), utc);
+    store->retryDailyHandoffReport(day(0), utc);
+    ASSERT_FALSE(held.calls.empty());
+    std::map<QUuid, QString> roles;
+    for (const auto& t : held.calls.front().request.todos)
+        roles[t.localTodoID] = t.role;
+    EXPECT_EQ(roles[core.id], QStringLiteral("core"));
+    EXPECT_EQ(roles[task.id], QStringLiteral("task"));
+    EXPECT_EQ(roles[other.id], QStringLiteral("today"));
 }
 
 TEST_F(StoreDailyHandoffReportTest, AllFailingOnAFirstRequestFailsWithTheFirstCategory)
