@@ -12,6 +12,8 @@ class AppStore;
 // The quiet outlined button of the daily handoff pages: caption 11 medium, 12 px insets,
 // 32 px high, a 1 px soft outline with radius 6, no fill and no hover state.
 class DailyHandoffGhostButton : public QAbstractButton {
+    Q_OBJECT
+
 public:
     DailyHandoffGhostButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
     QSize sizeHint() const override;
@@ -27,6 +29,8 @@ private:
 // The filled button of the daily handoff pages: caption 11 semibold, 16 px insets, 36 px
 // high, radius 6; light fill when enabled, faint when disabled.
 class DailyHandoffPrimaryButton : public QAbstractButton {
+    Q_OBJECT
+
 public:
     DailyHandoffPrimaryButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
     QSize sizeHint() const override;
@@ -69,6 +73,8 @@ private:
 // The 72 px bar over a daily review page: a back button ("返回日概览"), the title over the
 // detail, optional trailing content, a soft rule along the bottom.
 class DailyReviewHeader : public QWidget {
+    Q_OBJECT
+
 public:
     DailyReviewHeader(const QString& title, const QString& detail, QWidget* trailing, std::function<void()> back,
         QWidget* parent = nullptr);

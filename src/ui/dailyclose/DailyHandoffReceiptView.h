@@ -13,6 +13,8 @@ class QVBoxLayout;
 // (reflections, tomorrow's carried todos, a notice about later activity, "继续补充").
 // Draws nothing without a saved review. `onReopen`, when given, replaces the store's reopen.
 class DailyHandoffReceiptView : public QWidget {
+    Q_OBJECT
+
 public:
     explicit DailyHandoffReceiptView(AppStore& store, std::function<void()> onReopen = {}, QWidget* parent = nullptr);
 

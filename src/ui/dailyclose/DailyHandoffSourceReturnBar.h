@@ -9,6 +9,8 @@ class QLabel;
 // "正在查看线索来源", the source's label, and "返回收好今天" back to the close. It shows
 // itself only while a close is composed and the trip is in the full time flow.
 class DailyHandoffSourceReturnBar : public QWidget {
+    Q_OBJECT
+
 public:
     explicit DailyHandoffSourceReturnBar(AppStore& store, QWidget* parent = nullptr);
 

@@ -9,6 +9,8 @@ class QVBoxLayout;
 // and legend, and the cards of the longest described blocks. Rebuilt from the store's
 // time flow whenever it changes; it takes the width it is offered.
 class DailyReviewFactsView : public QWidget {
+    Q_OBJECT
+
 public:
     explicit DailyReviewFactsView(AppStore& store, QWidget* parent = nullptr);
 

@@ -95,8 +95,9 @@ TEST_F(DailyCloseViewsTest, TheShellShowsTheReceiptAndItsControlsAct)
     for (auto* label : receipt->findChildren<QLabel*>()) {
         sawProgress |= label->text() == QStringLiteral("<i>推进了</i>");
         sawTitle |= label->text() == QStringLiteral("<b>写周报</b>");
-        if (label->text().contains(QLatin1Char('<')))
+        if (label->text().contains(QLatin1Char('<'))) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
     }
     EXPECT_TRUE(sawProgress);
     EXPECT_TRUE(sawTitle);
