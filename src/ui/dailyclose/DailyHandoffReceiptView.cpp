@@ -197,7 +197,11 @@ void DailyHandoffReceiptView::rebuild()
     reportRow->setContentsMargins(AppSpacing::x6, AppSpacing::x8, AppSpacing::x6, 96);
     auto* facts = new DailyReviewFactsView(m_store, reportContent);
     facts->setMaximumWidth(700);
-    reportRow->addWidget(facts, 1, Qt::AlignHCenter | Qt::AlignTop);
+    facts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred, up to 700 px wide: equal stretch on both sides of a widget that wants more.
+    reportRow->addStretch(1);
+    reportRow->addWidget(facts, 100, Qt::AlignTop);
+    reportRow->addStretch(1);
     DrawerPainting::setScrollContent(report, reportContent);
     row->addWidget(report, 1);
 
