@@ -2,6 +2,7 @@
 
 #include "app/account/AccountHttp.h"
 #include "app/account/AccountSessionController.h"
+#include "app/online/reports/ReportClientTransport.h"
 #include "app/online/suggestions/OnlineAIConfiguration.h"
 #include "app/online/suggestions/OnlineTimeBlockDescriptionClient.h"
 
@@ -10,17 +11,35 @@
 namespace {
 
 template <typename Interface>
-class ConfiguredClient final : public Interface {
+class ReportClient final : public Interface {
 public:
-    explicit ConfiguredClient(OnlineClientConfiguration configuration)
-        : m_configuration(std::move(configuration))
+    explicit ReportClient(std::unique_ptr<ReportClientTransport> transport)
+        : m_transport(std::move(transport))
     {
     }
-    const OnlineClientConfiguration& configuration() const override { return m_configuration; }
+    const OnlineClientConfiguration& configuration() const override { return m_transport->configuration(); }
+    const ReportClientTransport* transport() const override { return m_transport.get(); }
 
 private:
-    OnlineClientConfiguration m_configuration;
+    std::unique_ptr<ReportClientTransport> m_transport;
 };
+
+std::unique_ptr<ReportClientTransport> reportTransport(const QStringList& components)
+{
+    const QString host = OnlineAIConfiguration::builtInPublicHost();
+    const auto resolved = OnlineAIConfiguration::resolve(OnlineAIConfiguration::processEnvironment(), host);
+    OnlineClientConfiguration configuration;
+    configuration.endpointURL = OnlineClients::siblingEndpoint(
+        resolved ? resolved->configuration.endpointURL : OnlineClients::publicEndpointURL(), components);
+    configuration.bearerToken = resolved ? resolved->configuration.bearerToken : std::nullopt;
+    configuration.timeout = ReportClientTransport::timeout;
+    const bool carriesAccountToken = resolved && OnlineAIConfiguration::mayCarryAccountToken(*resolved, host)
+        && configuration.endpointURL.scheme() == QLatin1String("https");
+    ReportClientTransport::TokenSource tokens;
+    if (carriesAccountToken)
+        tokens = []() -> AccountAccessTokenProviding* { return &AccountSessionController::shared(); };
+    return std::make_unique<ReportClientTransport>(std::move(configuration), std::move(tokens));
+}
 
 } // namespace
 
@@ -64,14 +83,12 @@ std::shared_ptr<OnlineTimeBlockDescriptionClient> OnlineClients::makeOnlineSugge
 
 std::shared_ptr<DailyHandoffReportClient> OnlineClients::makeDailyHandoffReportClient()
 {
-    return std::make_shared<ConfiguredClient<DailyHandoffReportClient>>(OnlineClientConfiguration {
-        siblingEndpoint(publicEndpointURL(), { QStringLiteral("daily-handoff"), QStringLiteral("reports") }),
-        std::nullopt, 45, false });
+    return std::make_shared<ReportClient<DailyHandoffReportClient>>(
+        reportTransport({ QStringLiteral("daily-handoff"), QStringLiteral("reports") }));
 }
 
 std::shared_ptr<WeeklyFeedbackReportClient> OnlineClients::makeWeeklyFeedbackReportClient()
 {
-    return std::make_shared<ConfiguredClient<WeeklyFeedbackReportClient>>(OnlineClientConfiguration {
-        siblingEndpoint(publicEndpointURL(), { QStringLiteral("weekly-feedback"), QStringLiteral("reports") }),
-        std::nullopt, 45, false });
+    return std::make_shared<ReportClient<WeeklyFeedbackReportClient>>(
+        reportTransport({ QStringLiteral("weekly-feedback"), QStringLiteral("reports") }));
 }

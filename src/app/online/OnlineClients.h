@@ -20,16 +20,21 @@ struct OnlineClientConfiguration {
 class DescriptionGenerationTraceStore;
 class OnlineTimeBlockDescriptionClient;
 
+class ReportClientTransport;
+
+// The report clients post through their transport (none: the client cannot send).
 class DailyHandoffReportClient {
 public:
     virtual ~DailyHandoffReportClient() = default;
     virtual const OnlineClientConfiguration& configuration() const = 0;
+    virtual const ReportClientTransport* transport() const { return nullptr; }
 };
 
 class WeeklyFeedbackReportClient {
 public:
     virtual ~WeeklyFeedbackReportClient() = default;
     virtual const OnlineClientConfiguration& configuration() const = 0;
+    virtual const ReportClientTransport* transport() const { return nullptr; }
 };
 
 namespace OnlineClients {
@@ -45,6 +50,8 @@ QUrl siblingEndpoint(const QUrl& endpoint, const QStringList& components);
 // `traces` is handed on only when the configuration turns provider diagnostics on.
 std::shared_ptr<OnlineTimeBlockDescriptionClient> makeOnlineSuggestionClient(
     std::shared_ptr<DescriptionGenerationTraceStore> traces);
+// The report clients of the resolved online configuration (else the built-in endpoint), with
+// the account's token only for HTTPS on the built-in public host.
 std::shared_ptr<DailyHandoffReportClient> makeDailyHandoffReportClient();
 std::shared_ptr<WeeklyFeedbackReportClient> makeWeeklyFeedbackReportClient();
 

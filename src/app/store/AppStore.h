@@ -6,6 +6,7 @@
 #include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
+#include "app/online/reports/DailyHandoffReportRunner.h"
 #include "app/store/DailyHandoffReturnSessionState.h"
 #include "app/store/DailyHandoffSourceState.h"
 #include "app/store/GlobalCaptureRequest.h"
@@ -40,6 +41,7 @@
 #include "core/planning/ActionTodoRecurrenceDefinition.h"
 #include "core/planning/BacklogItem.h"
 #include "core/planning/DailyCloseDraft.h"
+#include "core/planning/DailyHandoffReturnProjection.h"
 #include "core/planning/DailyHandoffRoute.h"
 #include "core/planning/DailyReview.h"
 #include "core/IdentifierSource.h"
@@ -1042,6 +1044,106 @@ private:
     quint64 m_thoughtsRevision = 0;
     std::optional<ThoughtsPersistenceIssue> m_thoughtsPersistenceIssue {};
     // -- projects and thoughts: end
+
+    // -- daily close: begin (AppStoreDailyClose.cpp)
+public:
+    const std::optional<DailyHandoffSourceState>& dailyHandoffSource() const { return m_dailyHandoffSource; }
+    void setDailyHandoffSource(std::optional<DailyHandoffSourceState> value) { publish(m_dailyHandoffSource, std::move(value), &AppStore::dailyHandoffSourceChanged); }
+    // The start of the day a close would review: the shown day when it is today or
+    // yesterday (calendar days), else none.
+    std::optional<QDateTime> dailyHandoffReviewDate(const QDateTime& now, const Calendar& calendar) const;
+    // A saved close exists for the day a close would review.
+    bool hasDailyHandoffReviewForDisplayedDay(const QDateTime& now, const Calendar& calendar) const;
+    // The saved close of the review day: the current review, else the shown day's one.
+    std::optional<DailyReview> savedReviewForReviewDate(const QDateTime& now, const Calendar& calendar) const;
+    // A new draft of the review day (absent: the day of `now`) from its autosaved draft,
+    // else its saved review, else afresh. Reloads `currentDailyReview` for another day.
+    DailyCloseDraft beginDailyClose(const QDateTime& now, const std::optional<QDateTime>& reviewDate,
+        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
+    // Saves a ready draft of the review day in one transaction and applies it; true when saved.
+    bool completeDailyClose(const DailyCloseDraft& draft, const QDateTime& now, const std::optional<QDateTime>& reviewDate,
+        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
+
+    // Routing of the "收好今天" destination.
+    void beginDailyHandoff(const QDateTime& now, const Calendar& calendar);
+    void openDailyHandoffDestination(const QDateTime& now, const Calendar& calendar);
+    void reopenDailyHandoff(const QDateTime& now, const Calendar& calendar);
+    void showDailyHandoffReceipt(const QDateTime& now, const Calendar& calendar);
+    bool completeDailyHandoff(const QDateTime& now, const Calendar& calendar);
+    void cancelDailyHandoff();
+    void closeDailyHandoffReceipt();
+    void returnToDailyHandoffFromSource();
+    void focusSavedReviewSources(const DailyReview& review);
+    bool hasNewActivityAfterCurrentReview(const QDateTime& now, const Calendar& calendar) const;
+    // Drops the online report of the close; late results of the dropped round are ignored.
+    void resetDailyHandoffReport();
+    int dailyHandoffReportGeneration() const { return m_dailyHandoffReportGeneration; }
+    // The review queue's completion card opens the close of the shown day.
+    void openDailyHandoffFromPendingReviewCompletion(const QDateTime& now, const Calendar& calendar);
+
+    // The next morning's return card of yesterday's close.
+    enum class DailyHandoffReturnPresentation { hidden, expanded, collapsed };
+    DailyHandoffReturnPresentation dailyHandoffReturnPresentation(const QDateTime& now, const Calendar& calendar) const;
+    std::optional<DailyHandoffReturnProjection> dailyHandoffReturnProjection(const QDateTime& now, const Calendar& calendar) const;
+    void reopenDailyHandoffReturn(const QDateTime& now, const Calendar& calendar);
+    // "collapsedReturnKeys" of the acknowledgment suite holds "<REVIEW UUID>|<day key>".
+    bool isDailyHandoffReturnAcknowledged(const QUuid& reviewID, const QString& targetDateKey) const;
+
+    // The online report of the close: three components asked from one snapshot.
+    const std::optional<DailyHandoffReport>& dailyHandoffReport() const { return m_dailyHandoffReport; }
+    ReportComponentState dailyHandoffReportComponentState(DailyHandoffReportComponent component) const;
+    // Asks for the whole report of the close being composed, when it is the shown day's.
+    void retryDailyHandoffReport(const QDateTime& now, const Calendar& calendar);
+    void requestDailyHandoffReport(const QDateTime& reviewDate, const QDateTime& now, const Calendar& calendar);
+    void retryDailyHandoffReportComponent(DailyHandoffReportComponent component, const QDateTime& now, const Calendar& calendar);
+    // Takes the report's judgment as the draft's progress.
+    void adoptDailyHandoffProgress(const QString& text);
+    // Tomorrow's queue inside the draft (the saved review when there is none).
+    std::vector<ActionTodo> dailyReviewTodoCandidates() const;
+    std::optional<ActionTodo> dailyReviewCoreTodo() const;
+    std::vector<ActionTodo> dailyReviewTaskTodos() const;
+    bool isDailyReviewTodoSelected(const QUuid& todoID) const;
+    bool addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destination, int index);
+    std::optional<QUuid> createDailyReviewTodo(const QString& title, const std::optional<QUuid>& projectID,
+        DayPlanDestination destination, int index, const IdentifierSource& makeIdentifier = randomIdentifier);
+    bool moveDailyReviewItem(const QUuid& id, DayPlanDestination destination, int index);
+    void removeDailyReviewTodo(const QUuid& todoID);
+    bool dropDailyReviewTodo(const QUuid& todoID, const QDateTime& now);
+    bool toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateTime& now);
+    bool adoptDailyHandoffTomorrowTodo(const QUuid& todoID);
+
+    // Replaces the client's own runner and the request identifiers (tests).
+    void setDailyHandoffReportRunner(DailyHandoffReportRunner runner, IdentifierSource identifiers = randomIdentifier);
+
+Q_SIGNALS:
+    void dailyHandoffSourceChanged();
+    void dailyHandoffReportChanged();
+
+private:
+    struct DailyHandoffReportTask {
+        std::shared_ptr<ReportClientTransport::Call> call;
+        std::shared_ptr<bool> cancelled;
+    };
+    void startDailyHandoffReportComponent(DailyHandoffReportComponent component, const DailyHandoffReportRequest& snapshot,
+        const QUuid& batchID, int generation);
+    void setDailyHandoffComponent(DailyHandoffReportComponent component, ReportComponentPhase phase,
+        std::optional<ReportErrorCategory> category = std::nullopt);
+    void setAllDailyHandoffComponents(ReportComponentPhase phase, std::optional<ReportErrorCategory> category = std::nullopt);
+    void refreshDailyHandoffReportPhase();
+    void cancelDailyHandoffReportTasks();
+    const DailyHandoffReportRunner& dailyHandoffReportRunner();
+    void ensureDailyReviewDraftForMutation();
+    std::optional<ActionTodo> openTodo(const QUuid& todoID) const;
+
+    int m_dailyHandoffReportGeneration = 0;
+    std::optional<DailyHandoffReport> m_dailyHandoffReport;
+    std::map<DailyHandoffReportComponent, DailyHandoffReportTask> m_dailyHandoffReportTasks;
+    std::optional<QUuid> m_dailyHandoffReportBatchID;
+    std::optional<DailyHandoffReportRequest> m_dailyHandoffReportRequestSnapshot;
+    std::map<DailyHandoffReportComponent, QString> m_dailyHandoffReportRequestIDs;
+    std::optional<DailyHandoffReportRunner> m_dailyHandoffReportRunner;
+    IdentifierSource m_dailyHandoffReportIdentifiers = randomIdentifier;
+    // -- daily close: end
 
 private:
     template <typename T, typename Signal>

@@ -115,15 +115,9 @@ bool sourceShownInFullZedeRivi(const std::optional<DailyHandoffSourceState>& sou
 
 void AppStore::discardDailyHandoffPresentation()
 {
-    setDailyHandoffReportPhase(ReportPhase::idle);
-    setDailyHandoffReportErrorCategory(std::nullopt);
-    setDailyHandoffReportComponentStates({
-        { DailyHandoffReportComponent::mainAdvance, {} },
-        { DailyHandoffReportComponent::reflections, {} },
-        { DailyHandoffReportComponent::tomorrowEntry, {} },
-    });
+    resetDailyHandoffReport();
     setDailyHandoffDraft(std::nullopt);
-    m_dailyHandoffSource.reset();
+    setDailyHandoffSource(std::nullopt);
     setDailyHandoffRoute(DailyHandoffRoute::hidden);
 }
 
@@ -149,21 +143,14 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         return;
     }
     if (section == ShellSection::dailyShutdown) {
-        // The daily close destination decides the section itself; without a close
-        // subsystem it shows the close section.
-        if (m_dailyHandoffRoute == DailyHandoffRoute::composing && sourceShownInFullZedeRivi(m_dailyHandoffSource)) {
-            m_dailyHandoffSource->phase = DailyHandoffSourceState::Phase::overlay;
-            m_dailyHandoffSource->didFocusFullZedeRivi = false;
-        }
-        setSelectedSection(ShellSection::dailyShutdown);
+        openDailyHandoffDestination(at, cal);
         return;
     }
     if (section == ShellSection::dayPlan && m_dailyHandoffRoute != DailyHandoffRoute::hidden) {
-        if (m_dailyHandoffRoute == DailyHandoffRoute::composing && sourceShownInFullZedeRivi(m_dailyHandoffSource)) {
-            m_dailyHandoffSource->phase = DailyHandoffSourceState::Phase::overlay;
-            m_dailyHandoffSource->didFocusFullZedeRivi = false;
-        }
-        setSelectedSection(ShellSection::dailyShutdown);
+        if (m_dailyHandoffRoute == DailyHandoffRoute::composing && sourceShownInFullZedeRivi(m_dailyHandoffSource))
+            returnToDailyHandoffFromSource();
+        else
+            setSelectedSection(ShellSection::dailyShutdown);
         return;
     }
     if (section == ShellSection::zedeRivi && m_dailyHandoffRoute == DailyHandoffRoute::composing
@@ -209,7 +196,9 @@ void AppStore::focusDailyHandoffSourceIfNeeded()
     if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !sourceShownInFullZedeRivi(m_dailyHandoffSource)
         || m_dailyHandoffSource->didFocusFullZedeRivi || !m_todayFlow.selectedBlockId)
         return;
-    m_dailyHandoffSource->didFocusFullZedeRivi = true;
+    auto source = *m_dailyHandoffSource;
+    source.didFocusFullZedeRivi = true;
+    setDailyHandoffSource(std::move(source));
     setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/planning/DailyHandoffCue.h"
+
 #include <QString>
 #include <QUuid>
 
+#include <optional>
 #include <vector>
 
 // The source the user left the daily handoff screen to look at.
@@ -12,7 +15,7 @@ struct DailyHandoffSourceState {
     QString selectionID;
     QString sourceLabel;
     QString sourceText;
-    QString cueKind;
+    std::optional<DailyHandoffCueKind> cueKind; // none for a report statement
     std::vector<QUuid> sourceBlockIDs;
     QString localDateKey;
     Phase phase = Phase::overlay;

@@ -6,6 +6,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/GettingStartedSheet.h"
+#include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
 #include "ui/shell/ModulePlaceholderView.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsView.h"
@@ -61,6 +62,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     auto* column = new QVBoxLayout(m_workbench);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Shown by itself while a close's source is looked at in the full time flow.
+    column->addWidget(new DailyHandoffSourceReturnBar(store, m_workbench));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
+#include "ui/dailyclose/DailyHandoffReceiptView.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/direction/DirectionView.h"
 #include "ui/drawer/DetailDrawerView.h"
@@ -65,6 +66,12 @@ ShellPages ShellPages::standard()
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new FocusView(store, parent); };
     pages.sections[ShellSection::direction]
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new DirectionView(store, parent); };
+    // "收好今天": the receipt of a saved close; the close being composed has no screen yet.
+    pages.sections[ShellSection::dailyShutdown] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        if (store.dailyHandoffRoute() == DailyHandoffRoute::savedReceipt)
+            return new DailyHandoffReceiptView(store, {}, parent);
+        return new ModulePlaceholderView(ShellSection::dailyShutdown, parent);
+    };
     return pages;
 }
 

@@ -108,9 +108,8 @@ void AppStoreTodayScreenStore::openPendingReviewInbox()
     guarded("openPendingReviewInbox", [&] { m_store.openPendingReviewInbox(); });
 }
 
-void AppStoreTodayScreenStore::openDailyHandoffFromPendingReviewCompletion(const QDateTime&, const Calendar&)
+void AppStoreTodayScreenStore::openDailyHandoffFromPendingReviewCompletion(const QDateTime& now, const Calendar& calendar)
 {
-    // The daily handoff is not in the store yet; the lead connects
-    // AppStore::openDailyHandoffFromPendingReviewCompletion(now, calendar) here.
-    qCInfo(lcTodayScreen) << "daily handoff open requested before the handoff exists";
+    guarded("openDailyHandoffFromPendingReviewCompletion",
+        [&] { m_store.openDailyHandoffFromPendingReviewCompletion(now, calendar); });
 }

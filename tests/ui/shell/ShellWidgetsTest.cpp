@@ -284,15 +284,16 @@ TEST(AppShellViewTest, TheDailyCloseWithoutAHandoffLeavesTheColumnEmpty)
 {
     ShellStoreFixture f;
     AppShellView shell(*f.store, ShellPages::standard());
-    f.store->setDailyHandoffRoute(DailyHandoffRoute::hidden);
+    // Opening the section begins today's close; its composing screen is still a placeholder.
     f.store->setSelectedSection(ShellSection::dailyShutdown);
+    EXPECT_EQ(f.store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_NE(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
+    EXPECT_EQ(shell.sidebar()->highlightedSection(), ShellSection::dayPlan);
+    // Discarded in place: nothing to show, the column stays empty.
+    f.store->discardDailyHandoffPresentation();
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);
     ASSERT_NE(shell.currentPage(), nullptr);
     EXPECT_EQ(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
-    EXPECT_EQ(shell.sidebar()->highlightedSection(), ShellSection::dayPlan);
-    f.store->setDailyHandoffRoute(DailyHandoffRoute::composing);
-    if (f.store->selectedSection() == ShellSection::dailyShutdown) {
-        EXPECT_NE(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
-    }
 }
 
 } // namespace

@@ -1,0 +1,214 @@
+#include "app/online/reports/DailyHandoffReport.h"
+
+#include "app/online/reports/ReportClientTransport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+QString text(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+std::optional<QString> optionalText(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+std::vector<QString> texts(const QJsonObject& object, const char* key)
+{
+    std::vector<QString> result;
+    for (const QJsonValue& value : object.value(QLatin1String(key)).toArray()) {
+        if (value.isString())
+            result.push_back(value.toString());
+    }
+    return result;
+}
+
+std::vector<QJsonObject> objects(const QJsonObject& object, const char* key)
+{
+    std::vector<QJsonObject> result;
+    for (const QJsonValue& value : object.value(QLatin1String(key)).toArray()) {
+        if (value.isObject())
+            result.push_back(value.toObject());
+    }
+    return result;
+}
+
+DailyHandoffReportResponse::Section sectionFrom(const QJsonObject& object)
+{
+    return { text(object, "headline"), text(object, "body"), texts(object, "sourceIds"), texts(object, "todoSourceIds") };
+}
+
+std::optional<DailyHandoffReportComponent> componentFrom(const QString& name)
+{
+    for (const auto component : { DailyHandoffReportComponent::mainAdvance, DailyHandoffReportComponent::reflections,
+             DailyHandoffReportComponent::tomorrowEntry }) {
+        if (reportComponentName(component) == name)
+            return component;
+    }
+    return std::nullopt;
+}
+
+std::vector<QUuid> resolve(const std::vector<QString>& ids, const std::map<QString, QUuid>& map)
+{
+    std::vector<QUuid> result;
+    std::set<QString> seen;
+    for (const QString& id : ids) {
+        if (!seen.insert(id).second)
+            continue;
+        const auto found = map.find(id);
+        if (found != map.end())
+            result.push_back(found->second);
+    }
+    return result;
+}
+
+[[noreturn]] void violate(const char* code)
+{
+    throw ReportContractViolation(ReportClientError::invalid(QString::fromLatin1(code)));
+}
+
+} // namespace
+
+DailyHandoffReport DailyHandoffReport::replacing(DailyHandoffReportComponent component, const DailyHandoffReport& report) const
+{
+    DailyHandoffReport result = *this;
+    switch (component) {
+    case DailyHandoffReportComponent::reflections:
+        result.reflections = report.reflections;
+        break;
+    case DailyHandoffReportComponent::mainAdvance:
+        result.candidateJudgment = report.candidateJudgment;
+        break;
+    case DailyHandoffReportComponent::tomorrowEntry:
+        result.continuations = report.continuations;
+        break;
+    }
+    if (result.routeVersion.isEmpty())
+        result.routeVersion = report.routeVersion;
+    if (result.modelVersion.isEmpty())
+        result.modelVersion = report.modelVersion;
+    if (!result.fallbackReason)
+        result.fallbackReason = report.fallbackReason;
+    return result;
+}
+
+std::vector<QUuid> DailyHandoffReport::evidenceBlockIDs() const
+{
+    std::vector<QUuid> result;
+    std::set<QUuid> seen;
+    const auto add = [&](const std::vector<QUuid>& ids) {
+        for (const QUuid& id : ids) {
+            if (seen.insert(id).second)
+                result.push_back(id);
+        }
+    };
+    for (const auto& section : reflections)
+        add(section.sourceBlockIDs);
+    if (candidateJudgment)
+        add(candidateJudgment->sourceBlockIDs);
+    for (const auto& continuation : continuations)
+        add(continuation.sourceBlockIDs);
+    return result;
+}
+
+DailyHandoffReportResponse DailyHandoffReportResponse::decode(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw std::runtime_error("not a JSON object");
+    const QJsonObject root = document.object();
+    DailyHandoffReportResponse response;
+    response.requestId = text(root, "requestId");
+    response.generationBatchId = optionalText(root, "generationBatchId");
+    response.component = componentFrom(text(root, "component"));
+    response.source = text(root, "source");
+    for (const auto& object : objects(root, "reflections"))
+        response.reflections.push_back(sectionFrom(object));
+    if (root.value(QStringLiteral("candidateJudgment")).isObject())
+        response.candidateJudgment = sectionFrom(root.value(QStringLiteral("candidateJudgment")).toObject());
+    for (const auto& object : objects(root, "continuations")) {
+        response.continuations.push_back({ text(object, "text"), text(object, "rationale"), texts(object, "sourceIds"),
+            texts(object, "todoSourceIds"), optionalText(object, "tentativeTodoSourceId") });
+    }
+    const QJsonObject provenance = root.value(QStringLiteral("provenance")).toObject();
+    response.routeVersion = text(provenance, "routeVersion");
+    response.modelVersion = text(provenance, "modelVersion");
+    response.fallbackReason = optionalText(provenance, "fallbackReason");
+    return response;
+}
+
+DailyHandoffReport DailyHandoffReportResponse::validatedReport(const DailyHandoffReportRequest& request) const
+{
+    if (requestId.compare(request.requestId, Qt::CaseInsensitive) != 0)
+        violate("request_id_mismatch");
+    if (request.component) {
+        if (component != request.component || !request.generationBatchId || !generationBatchId
+            || generationBatchId->compare(*request.generationBatchId, Qt::CaseInsensitive) != 0)
+            violate("component_identity_mismatch");
+    }
+    if (source != QLatin1String("onlineAI") || routeVersion != expectedRouteVersion)
+        violate("invalid_report_provenance");
+
+    const auto blocks = request.sourceBlockIDs();
+    const auto todos = request.sourceTodoIDs();
+    const auto section = [&](const Section& s) -> std::optional<DailyHandoffReportSection> {
+        const QString headline = s.headline.trimmed();
+        const QString body = s.body.trimmed();
+        if (headline.isEmpty() && body.isEmpty())
+            return std::nullopt;
+        return DailyHandoffReportSection { headline, body, resolve(s.sourceIds, blocks), resolve(s.todoSourceIds, todos) };
+    };
+
+    DailyHandoffReport report;
+    for (const auto& s : reflections) {
+        if (auto mapped = section(s))
+            report.reflections.push_back(std::move(*mapped));
+    }
+    if (candidateJudgment)
+        report.candidateJudgment = section(*candidateJudgment);
+    for (const auto& c : continuations) {
+        DailyHandoffContinuation mapped { c.text.trimmed(), c.rationale.trimmed(), resolve(c.sourceIds, blocks),
+            resolve(c.todoSourceIds, todos), std::nullopt };
+        if (mapped.text.isEmpty() && mapped.rationale.isEmpty())
+            continue;
+        if (c.tentativeTodoSourceId
+            && std::find(c.todoSourceIds.begin(), c.todoSourceIds.end(), *c.tentativeTodoSourceId) != c.todoSourceIds.end()) {
+            const auto todo = std::find_if(request.todos.begin(), request.todos.end(),
+                [&](const DailyHandoffReportRequest::Todo& t) { return t.sourceId == *c.tentativeTodoSourceId; });
+            const auto local = todos.find(*c.tentativeTodoSourceId);
+            if (todo != request.todos.end() && todo->state == QLatin1String("open") && local != todos.end())
+                mapped.tentativeTodoID = local->second;
+        }
+        report.continuations.push_back(std::move(mapped));
+    }
+    if (request.component) {
+        if (*request.component != DailyHandoffReportComponent::reflections)
+            report.reflections.clear();
+        if (*request.component != DailyHandoffReportComponent::mainAdvance)
+            report.candidateJudgment.reset();
+        if (*request.component != DailyHandoffReportComponent::tomorrowEntry)
+            report.continuations.clear();
+    }
+    report.routeVersion = routeVersion;
+    report.modelVersion = modelVersion.trimmed();
+    report.fallbackReason = fallbackReason;
+    return report;
+}
+
+std::variant<DailyHandoffReport, ReportClientError> decodedDailyHandoffReport(
+    const QByteArray& body, const DailyHandoffReportRequest& request)
+{
+    return ReportClientDecoding::decode<DailyHandoffReport>(
+        body, [&](const QByteArray& bytes) { return DailyHandoffReportResponse::decode(bytes).validatedReport(request); });
+}

@@ -1,0 +1,302 @@
+#include "app/online/reports/DailyHandoffReportRequest.h"
+
+#include "app/online/reports/ReportText.h"
+#include "app/today/TimeBlockPresentation.h"
+#include "core/ZedeRiviDayBoundary.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/text/CanonicalJSON.h"
+#include "timeline/TimeBlockSuggestionApplicator.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+using ReportText::cut;
+using ReportText::optionalBounded;
+
+QString canonical(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString dayRelation(const QDateTime& start, const QDateTime& end, const QDateTime& reviewed, const Calendar& calendar)
+{
+    const QDateTime dayStart = calendar.startOfDay(reviewed);
+    QDateTime next = calendar.addingDays(1, dayStart);
+    if (!next.isValid())
+        next = dayStart.addSecs(86400);
+    if (start < next)
+        return end < next ? QStringLiteral("reviewDay") : QStringLiteral("spansFollowingEarlyMorning");
+    return QStringLiteral("followingEarlyMorning");
+}
+
+void put(QJsonObject& object, const char* key, const std::optional<QString>& value)
+{
+    if (value)
+        object.insert(QLatin1String(key), *value);
+}
+
+} // namespace
+
+QString reportComponentName(DailyHandoffReportComponent component)
+{
+    switch (component) {
+    case DailyHandoffReportComponent::mainAdvance:
+        return QStringLiteral("mainAdvance");
+    case DailyHandoffReportComponent::reflections:
+        return QStringLiteral("reflections");
+    case DailyHandoffReportComponent::tomorrowEntry:
+        return QStringLiteral("tomorrowEntry");
+    }
+    return {};
+}
+
+QString DailyHandoffReportRequest::timeRange(const QString& start, const QString& end, const QString& relation)
+{
+    if (relation == QLatin1String("followingEarlyMorning"))
+        return QStringLiteral("次日 ") + start + QLatin1Char('-') + end;
+    if (relation == QLatin1String("spansFollowingEarlyMorning"))
+        return start + QStringLiteral("-次日 ") + end;
+    return start + QLatin1Char('-') + end;
+}
+
+DailyHandoffReportRequest DailyHandoffReportRequest::make(const Inputs& in, const Calendar& calendar)
+{
+    DailyHandoffReportRequest request;
+    request.requestId = canonical(in.requestId);
+    if (in.generationBatchId)
+        request.generationBatchId = canonical(*in.generationBatchId);
+    request.component = in.component;
+    request.date = ActionFeedbackCalendar::dayKey(in.date, calendar);
+    request.client = in.client;
+
+    const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(in.date, calendar);
+    const auto hhmm = [&](const QDateTime& moment) { return calendar.format(moment, QStringLiteral("HH:mm")); };
+
+    std::vector<const TimeBlock*> ordered;
+    for (const auto& block : in.blocks) {
+        if (block.state != TimeBlockState::skipped)
+            ordered.push_back(&block);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TimeBlock* a, const TimeBlock* b) {
+        if (a->startAt != b->startAt)
+            return a->startAt < b->startAt;
+        return canonical(a->id) < canonical(b->id);
+    });
+    for (const TimeBlock* block : ordered) {
+        const QDateTime start = std::max(range.start, block->startAt);
+        const QDateTime end = std::min(range.end, block->endAt ? *block->endAt : std::min(range.end, in.now));
+        if (!(start < end && end > range.start && start < range.end))
+            continue;
+        std::optional<TimeBlockSuggestion> suggestion = TimeBlockSuggestionApplicator::semanticSuggestion(block->suggestion);
+        if (suggestion && suggestion->status == TimeBlockSuggestionStatus::rejected)
+            suggestion.reset();
+        Block item;
+        item.description = cut(TimeBlockPresentation::primaryText(block->title, block->state, suggestion), 180);
+        if (item.description.isEmpty())
+            item.description = QStringLiteral("未命名时间块");
+        switch (block->state) {
+        case TimeBlockState::recording:
+            item.certainty = QStringLiteral("recording");
+            break;
+        case TimeBlockState::confirmed:
+        case TimeBlockState::deviated:
+            item.certainty = QStringLiteral("confirmed");
+            break;
+        default:
+            item.certainty = QStringLiteral("pending");
+            break;
+        }
+        item.dayRelation = dayRelation(start, end, in.date, calendar);
+        item.sourceId = QStringLiteral("b%1").arg(request.blocks.size() + 1);
+        item.timeRange = timeRange(hhmm(start), hhmm(end), item.dayRelation);
+        item.durationSeconds = std::max(1LL, ReportText::roundedSeconds(start.msecsTo(end) / 1000.0));
+        item.userNote = optionalBounded(block->userNote, 480);
+        if (block->theme)
+            item.project = optionalBounded(block->theme->name, 80);
+        else if (suggestion)
+            item.project = optionalBounded(suggestion->proposedThemeName, 80);
+        if (const auto label = TimeBlockLabelPresentation::timelineText(*block))
+            item.label = optionalBounded(label, 60);
+        else if (suggestion && suggestion->proposedLabel != TimeBlockLabel::unclear)
+            item.label = optionalBounded(Json::enumName(suggestion->proposedLabel), 60);
+        item.localBlockID = block->id;
+        request.blocks.push_back(std::move(item));
+        if (request.blocks.size() == blockLimit)
+            break;
+    }
+
+    std::map<QUuid, QString> names;
+    for (const auto& direction : in.directions)
+        names.try_emplace(direction.id, direction.name);
+    const auto projectName = [&](const std::optional<QUuid>& id) -> std::optional<QString> {
+        if (!id)
+            return std::nullopt;
+        const auto found = names.find(*id);
+        if (found == names.end())
+            return std::nullopt;
+        return optionalBounded(found->second, 80);
+    };
+
+    std::vector<const ActionTodo*> todos;
+    for (const auto& todo : in.todos) {
+        if (todo.state != ActionTodoState::dropped)
+            todos.push_back(&todo);
+    }
+    std::stable_sort(todos.begin(), todos.end(), [](const ActionTodo* a, const ActionTodo* b) {
+        if (a->createdAt != b->createdAt)
+            return a->createdAt < b->createdAt;
+        return canonical(a->id) < canonical(b->id);
+    });
+    if (todos.size() > todoLimit)
+        todos.resize(todoLimit);
+    for (const ActionTodo* todo : todos) {
+        Todo item;
+        item.sourceId = QStringLiteral("t%1").arg(request.todos.size() + 1);
+        item.title = cut(todo->title, 180);
+        item.note = optionalBounded(todo->note, 480);
+        item.project = projectName(todo->projectID);
+        item.state = todo->state == ActionTodoState::completed ? QStringLiteral("completed") : QStringLiteral("open");
+        item.role = in.coreTodoID && *in.coreTodoID == todo->id ? QStringLiteral("core")
+            : in.selectedTodoIDs.contains(todo->id)              ? QStringLiteral("task")
+                                                                 : QStringLiteral("today");
+        item.localTodoID = todo->id;
+        request.todos.push_back(std::move(item));
+    }
+
+    std::vector<ProjectWeeklyContext> contexts = in.contexts;
+    std::stable_sort(contexts.begin(), contexts.end(),
+        [](const ProjectWeeklyContext& a, const ProjectWeeklyContext& b) { return a.order < b.order; });
+    if (contexts.size() > contextLimit)
+        contexts.resize(contextLimit);
+    for (const auto& context : contexts) {
+        const auto found = names.find(context.projectID);
+        if (found == names.end())
+            continue;
+        ProjectContext item;
+        item.name = cut(found->second, 80);
+        item.goalText = optionalBounded(context.goalText, 300);
+        if (context.timeReferenceKind)
+            item.timeReferenceKind = Json::enumName(*context.timeReferenceKind);
+        if (context.durationMinutes)
+            item.durationMinutes = *context.durationMinutes;
+        request.projectContexts.push_back(std::move(item));
+    }
+
+    if (in.previousReview) {
+        const DailyReview& review = *in.previousReview;
+        PriorHandoff prior;
+        switch (review.progressDecision.kind) {
+        case DailyProgressDecision::Kind::text:
+            prior.judgment = optionalBounded(review.progressDecision.text, 320);
+            break;
+        case DailyProgressDecision::Kind::noClearProgress:
+            prior.judgment = QStringLiteral("没有明显推进");
+            break;
+        case DailyProgressDecision::Kind::notProvided:
+            break;
+        }
+        prior.signal = optionalBounded(review.signalText, 320);
+        if (const auto next = review.tomorrowDecision.chosenTodoID()) {
+            const auto todo = std::find_if(in.todos.begin(), in.todos.end(), [&](const ActionTodo& t) { return t.id == *next; });
+            if (todo != in.todos.end())
+                prior.continuation = cut(todo->title, 180);
+        }
+        request.priorHandoff = prior;
+    }
+    if (in.draft) {
+        DraftContext draft;
+        if (in.draft->progressDecision && in.draft->progressDecision->kind == DailyProgressDecision::Kind::text)
+            draft.judgment = optionalBounded(in.draft->progressDecision->text, 320);
+        draft.signal = optionalBounded(in.draft->signalText, 320);
+        if (draft.judgment || draft.signal)
+            request.draftContext = draft;
+    }
+
+    for (const auto& block : request.blocks) {
+        request.totalDurationSeconds += block.durationSeconds;
+        if (block.certainty != QLatin1String("confirmed"))
+            ++request.pendingCount;
+    }
+    request.blockCount = static_cast<long long>(request.blocks.size());
+    return request;
+}
+
+std::optional<QByteArray> DailyHandoffReportRequest::encoded() const
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("requestId"), requestId);
+    put(root, "generationBatchId", generationBatchId);
+    if (component)
+        root.insert(QStringLiteral("component"), reportComponentName(*component));
+    root.insert(QStringLiteral("date"), date);
+    root.insert(QStringLiteral("totalDurationSeconds"), totalDurationSeconds);
+    root.insert(QStringLiteral("blockCount"), blockCount);
+    root.insert(QStringLiteral("pendingCount"), pendingCount);
+    root.insert(QStringLiteral("client"),
+        QJsonObject { { QStringLiteral("appVersion"), client.appVersion }, { QStringLiteral("locale"), client.locale },
+            { QStringLiteral("timezone"), client.timezone } });
+    QJsonArray blockArray;
+    for (const auto& block : blocks) {
+        QJsonObject object { { QStringLiteral("sourceId"), block.sourceId }, { QStringLiteral("timeRange"), block.timeRange },
+            { QStringLiteral("dayRelation"), block.dayRelation }, { QStringLiteral("durationSeconds"), block.durationSeconds },
+            { QStringLiteral("description"), block.description }, { QStringLiteral("certainty"), block.certainty } };
+        put(object, "userNote", block.userNote);
+        put(object, "project", block.project);
+        put(object, "label", block.label);
+        blockArray.append(object);
+    }
+    root.insert(QStringLiteral("blocks"), blockArray);
+    QJsonArray todoArray;
+    for (const auto& todo : todos) {
+        QJsonObject object { { QStringLiteral("sourceId"), todo.sourceId }, { QStringLiteral("title"), todo.title },
+            { QStringLiteral("state"), todo.state }, { QStringLiteral("role"), todo.role } };
+        put(object, "note", todo.note);
+        put(object, "project", todo.project);
+        todoArray.append(object);
+    }
+    root.insert(QStringLiteral("todos"), todoArray);
+    QJsonArray contextArray;
+    for (const auto& context : projectContexts) {
+        QJsonObject object { { QStringLiteral("name"), context.name } };
+        put(object, "goalText", context.goalText);
+        put(object, "timeReferenceKind", context.timeReferenceKind);
+        if (context.durationMinutes)
+            object.insert(QStringLiteral("durationMinutes"), *context.durationMinutes);
+        contextArray.append(object);
+    }
+    root.insert(QStringLiteral("projectContexts"), contextArray);
+    if (priorHandoff) {
+        QJsonObject object;
+        put(object, "judgment", priorHandoff->judgment);
+        put(object, "signal", priorHandoff->signal);
+        put(object, "continuation", priorHandoff->continuation);
+        root.insert(QStringLiteral("priorHandoff"), object);
+    }
+    if (draftContext) {
+        QJsonObject object;
+        put(object, "judgment", draftContext->judgment);
+        put(object, "signal", draftContext->signal);
+        root.insert(QStringLiteral("draftContext"), object);
+    }
+    return CanonicalJSON::encode(root);
+}
+
+std::map<QString, QUuid> DailyHandoffReportRequest::sourceBlockIDs() const
+{
+    std::map<QString, QUuid> map;
+    for (const auto& block : blocks)
+        map.emplace(block.sourceId, block.localBlockID);
+    return map;
+}
+
+std::map<QString, QUuid> DailyHandoffReportRequest::sourceTodoIDs() const
+{
+    std::map<QString, QUuid> map;
+    for (const auto& todo : todos)
+        map.emplace(todo.sourceId, todo.localTodoID);
+    return map;
+}

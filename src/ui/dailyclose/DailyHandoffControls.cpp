@@ -1,0 +1,191 @@
+#include "ui/dailyclose/DailyHandoffControls.h"
+
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppLayout.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int symbolSize = 12;
+constexpr int symbolGap = 6;
+
+int labelWidth(const QFont& font, const QString& text, const QString& symbol)
+{
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+    return symbol.isEmpty() ? textWidth : textWidth + symbolSize + symbolGap;
+}
+
+// The label centred in `rect`: the symbol, then the text.
+void paintLabel(QPainter& painter, const QRect& rect, const QFont& font, const QString& text, const QString& symbol,
+    const QColor& color, qreal dpr)
+{
+    painter.setFont(font);
+    const int width = labelWidth(font, text, symbol);
+    int x = rect.center().x() - width / 2 + 1;
+    if (!symbol.isEmpty()) {
+        const QPixmap pixmap = AppIcons::symbol(symbol, color, symbolSize, dpr);
+        painter.drawPixmap(QRect(x, rect.center().y() - symbolSize / 2 + 1, symbolSize, symbolSize), pixmap);
+        x += symbolSize + symbolGap;
+    }
+    painter.setPen(color);
+    painter.drawText(QRect(x, rect.top(), rect.right() - x + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+}
+
+} // namespace
+
+DailyHandoffGhostButton::DailyHandoffGhostButton(const QString& text, const QString& symbol, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+{
+    setText(text);
+    setAccessibleName(text);
+    setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize DailyHandoffGhostButton::sizeHint() const
+{
+    return { labelWidth(font(), text(), m_symbol) + 2 * AppSpacing::x3, 32 };
+}
+
+void DailyHandoffGhostButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor stroke = hasFocus() ? AppColor::controlFocus() : AppColor::borderSoft();
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, Qt::transparent, stroke);
+    const QColor color = !isEnabled() ? AppColor::textFaint() : isDown() ? AppColor::textPrimary() : AppColor::textSecondary();
+    paintLabel(painter, rect(), font(), text(), m_symbol, color, devicePixelRatioF());
+}
+
+DailyHandoffPrimaryButton::DailyHandoffPrimaryButton(const QString& text, const QString& symbol, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+{
+    setText(text);
+    setAccessibleName(text);
+    setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize DailyHandoffPrimaryButton::sizeHint() const
+{
+    return { labelWidth(font(), text(), m_symbol) + 2 * AppSpacing::x4, 36 };
+}
+
+void DailyHandoffPrimaryButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = !isEnabled() ? AppColor::tint2() : isDown() ? AppColor::textSecondary() : AppColor::textPrimary();
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, fill,
+        hasFocus() ? AppColor::controlFocus() : QColor());
+    paintLabel(painter, rect(), font(), text(), m_symbol, isEnabled() ? AppColor::canvas() : AppColor::textFaint(),
+        devicePixelRatioF());
+}
+
+DailyHandoffDot::DailyHandoffDot(const QColor& color, int side, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setFixedSize(side, side);
+}
+
+void DailyHandoffDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(rect());
+}
+
+DailyHandoffSurface::DailyHandoffSurface(const QColor& fill, const QColor& stroke, bool shadow, QWidget* parent)
+    : QWidget(parent)
+    , m_fill(fill)
+    , m_stroke(stroke)
+    , m_shadow(shadow)
+{
+}
+
+void DailyHandoffSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QRectF body(rect());
+    if (m_shadow) {
+        body.adjust(0, 0, 0, -4);
+        for (int i = 3; i >= 1; --i) {
+            QColor shade = AppColor::shadow();
+            shade.setAlphaF(shade.alphaF() * 0.22 * (4 - i) / 3.0);
+            DrawerPainting::roundedRect(
+                painter, body.translated(0, 2).adjusted(-i * 0.6, -i * 0.3, i * 0.6, i), AppRadius::small + i, shade);
+        }
+    }
+    DrawerPainting::roundedRect(painter, body, AppRadius::small, m_fill, m_stroke);
+}
+
+DailyReviewHeader::DailyReviewHeader(
+    const QString& title, const QString& detail, QWidget* trailing, std::function<void()> back, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(72);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(AppLayout::gutterContent, 0, AppLayout::gutterContent, 1);
+    row->setSpacing(AppSpacing::x3);
+
+    auto* backButton = new QToolButton(this);
+    backButton->setObjectName(QStringLiteral("dailyReviewBack"));
+    backButton->setIcon(AppIcons::symbolIcon(QStringLiteral("chevron.left"), AppColor::textSecondary(), 14));
+    backButton->setIconSize(QSize(14, 14));
+    backButton->setFixedSize(28, 28);
+    backButton->setAutoRaise(true);
+    backButton->setToolTip(QStringLiteral("返回日概览"));
+    backButton->setAccessibleName(QStringLiteral("返回日概览"));
+    backButton->setCursor(Qt::PointingHandCursor);
+    backButton->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: 6px; background: transparent; }"
+        "QToolButton:hover { background: %1; } QToolButton:pressed { background: %2; }")
+                                  .arg(AppColor::tint2().name(QColor::HexArgb), AppColor::selectionStrong().name(QColor::HexArgb)));
+    QObject::connect(backButton, &QToolButton::clicked, this, [back = std::move(back)] {
+        if (back)
+            back();
+    });
+    row->addWidget(backButton, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addStretch();
+    texts->addWidget(DrawerPainting::label(title, AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), this));
+    m_detail = DrawerPainting::label(detail, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), this);
+    m_detail->setObjectName(QStringLiteral("dailyReviewDetail"));
+    texts->addWidget(m_detail);
+    texts->addStretch();
+    row->addLayout(texts, 1);
+    if (trailing)
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+void DailyReviewHeader::setDetail(const QString& detail)
+{
+    m_detail->setText(detail);
+}
+
+void DailyReviewHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
+}

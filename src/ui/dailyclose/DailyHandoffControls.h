@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class AppStore;
+
+// The quiet outlined button of the daily handoff pages: caption 11 medium, 12 px insets,
+// 32 px high, a 1 px soft outline with radius 6, no fill and no hover state.
+class DailyHandoffGhostButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    DailyHandoffGhostButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+};
+
+// The filled button of the daily handoff pages: caption 11 semibold, 16 px insets, 36 px
+// high, radius 6; light fill when enabled, faint when disabled.
+class DailyHandoffPrimaryButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    DailyHandoffPrimaryButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+};
+
+// A filled circle of one colour: legend and project dots.
+class DailyHandoffDot : public QWidget {
+public:
+    DailyHandoffDot(const QColor& color, int side, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+};
+
+// A rounded surface of radius 6: filled, optionally outlined, optionally with a soft shadow
+// below it (the widget keeps 4 px under the surface for it).
+class DailyHandoffSurface : public QWidget {
+public:
+    DailyHandoffSurface(const QColor& fill, const QColor& stroke = {}, bool shadow = false, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    QColor m_stroke;
+    bool m_shadow;
+};
+
+// The 72 px bar over a daily review page: a back button ("返回日概览"), the title over the
+// detail, optional trailing content, a soft rule along the bottom.
+class DailyReviewHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    DailyReviewHeader(const QString& title, const QString& detail, QWidget* trailing, std::function<void()> back,
+        QWidget* parent = nullptr);
+    void setDetail(const QString& detail);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class QLabel* m_detail = nullptr;
+};

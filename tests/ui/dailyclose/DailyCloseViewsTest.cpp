@@ -1,0 +1,275 @@
+#include "app/preferences/PreferenceSuites.h"
+#include "app/store/AppStore.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "core/planning/ActionFeedbackRepository.h"
+#include "core/planning/DailyHandoffReturnProjection.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/dailyclose/DailyHandoffReceiptView.h"
+#include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
+#include "ui/drawer/DetailDrawerStoreActions.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellPages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A store over a database file in a temporary folder, on a clock the test moves; a second
+// store over the same file stands for a restart.
+class DailyCloseViewsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AppStore> open()
+    {
+        AppStore::Environment e;
+        const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
+        e.openRepository = [path] { return std::make_shared<SQLiteZedeRiviRepository>(path); };
+        e.preferences = preferences;
+        e.clock = [this] { return clock; };
+        e.calendar = [this] { return calendar; };
+        e.startsCapture = false;
+        return std::make_unique<AppStore>(e);
+    }
+
+    QDateTime at(int day, int hour, int minute = 0) const { return *calendar.date(2026, 3, day, hour, minute); }
+    QString key(int day) const { return ActionFeedbackCalendar::dayKey(at(day, 12), calendar); }
+
+    ActionTodo todo(AppStore& store, const QString& title, int day)
+    {
+        ActionTodo t;
+        t.id = QUuid::createUuid();
+        t.title = title;
+        t.address = ActionTodoAddress::day(key(day));
+        t.createdAt = t.updatedAt = t.stateChangedAt = at(1, 9);
+        store.actionFeedbackRepository()->saveActionTodo(t);
+        store.setActionTodos(store.actionFeedbackRepository()->loadActionTodos());
+        return t;
+    }
+
+    // Closes the shown day with a progress text and the given todo as tomorrow's core.
+    void close(AppStore& store, const QString& progress, const std::optional<QUuid>& core = {})
+    {
+        store.beginDailyHandoff(clock, calendar);
+        ASSERT_TRUE(store.dailyHandoffDraft());
+        auto draft = *store.dailyHandoffDraft();
+        draft.progressDecision = DailyProgressDecision::makeText(progress);
+        if (core)
+            draft.tomorrowDecision = DailyCloseTomorrowDecision::todo(*core);
+        store.setDailyHandoffDraft(draft);
+        ASSERT_TRUE(store.completeDailyHandoff(clock, calendar));
+    }
+
+    template <typename T> static T* find(QWidget& root, const QString& name)
+    {
+        return root.findChild<T*>(name);
+    }
+
+    QTemporaryDir folder;
+    Calendar calendar { QStringLiteral("Asia/Shanghai") };
+    QDateTime clock = *calendar.date(2026, 3, 5, 21, 30);
+    std::shared_ptr<PreferenceSuites> preferences = PreferenceSuites::inMemory();
+};
+
+TEST_F(DailyCloseViewsTest, TheShellShowsTheReceiptAndItsControlsAct)
+{
+    auto store = open();
+    const auto core = todo(*store, QStringLiteral("<b>写周报</b>"), 6);
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1280, 800);
+    shell.show();
+    close(*store, QStringLiteral("<i>推进了</i>"), core.id);
+    QApplication::processEvents();
+
+    auto* receipt = shell.findChild<DailyHandoffReceiptView*>();
+    ASSERT_TRUE(receipt);
+    // Outside text stays plain.
+    bool sawProgress = false;
+    bool sawTitle = false;
+    for (auto* label : receipt->findChildren<QLabel*>()) {
+        sawProgress |= label->text() == QStringLiteral("<i>推进了</i>");
+        sawTitle |= label->text() == QStringLiteral("<b>写周报</b>");
+        if (label->text().contains(QLatin1Char('<'))) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(sawTitle);
+    EXPECT_TRUE(find<QWidget>(*receipt, QStringLiteral("coreTodoCard")));
+
+    auto* reopen = find<DailyHandoffGhostButton>(*receipt, QStringLiteral("reopenDailyHandoff"));
+    ASSERT_TRUE(reopen);
+    reopen->click();
+    QApplication::processEvents();
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(core.id));
+    EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
+
+    ASSERT_TRUE(store->completeDailyHandoff(clock, calendar));
+    QApplication::processEvents();
+    receipt = shell.findChild<DailyHandoffReceiptView*>();
+    ASSERT_TRUE(receipt);
+    auto* back = find<QToolButton>(*receipt, QStringLiteral("dailyReviewBack"));
+    ASSERT_TRUE(back);
+    back->click();
+    QApplication::processEvents();
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::hidden);
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+}
+
+TEST_F(DailyCloseViewsTest, ReceiptWithAGivenReopenActionAndLaterActivity)
+{
+    auto store = open();
+    close(*store, QStringLiteral("kept"));
+    auto flow = store->todayFlow();
+    ActivitySegment later;
+    later.startAt = clock;
+    later.endAt = clock.addSecs(60);
+    flow.activitySegments = { later };
+    store->setTodayFlow(flow);
+    int reopened = 0;
+    DailyHandoffReceiptView view(*store, [&] { ++reopened; });
+    view.resize(1000, 800);
+    EXPECT_TRUE(find<QWidget>(view, QStringLiteral("newActivityNotice")));
+    find<DailyHandoffGhostButton>(view, QStringLiteral("reopenDailyHandoff"))->click();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    auto* footnote = find<QWidget>(view, QStringLiteral("tomorrowFootnote"));
+    ASSERT_TRUE(footnote);
+    bool emptyPlan = false;
+    for (auto* label : footnote->findChildren<QLabel*>())
+        emptyPlan |= label->text() == QStringLiteral("明天的 Day Plan 保持为空。");
+    EXPECT_TRUE(emptyPlan);
+}
+
+TEST_F(DailyCloseViewsTest, TheReturnBarLeadsBackFromTheFullTimeFlow)
+{
+    auto store = open();
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1280, 800);
+    shell.show();
+    auto* bar = shell.findChild<DailyHandoffSourceReturnBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible());
+    store->beginDailyHandoff(clock, calendar);
+    DailyHandoffSourceState trip;
+    trip.sourceLabel = QStringLiteral("连续专注");
+    trip.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
+    store->setDailyHandoffSource(trip);
+    store->selectShellSection(ShellSection::zedeRivi, clock, calendar);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    bar->findChild<DailyHandoffPrimaryButton*>(QStringLiteral("returnToDailyHandoff"))->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
+    EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
+}
+
+TEST_F(DailyCloseViewsTest, YesterdayClosedAfterMidnightSurvivesARestart)
+{
+    QUuid coreID;
+    {
+        // 00:20 on the 6th: the time flow still shows the 5th.
+        auto store = open();
+        const auto core = todo(*store, QStringLiteral("写周报"), 5);
+        coreID = core.id;
+        clock = at(6, 0, 20);
+        auto flow = store->todayFlow();
+        flow.date = at(5, 12);
+        store->setTodayFlow(flow);
+        EXPECT_FALSE(DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(*store, clock, calendar));
+        DetailDrawerStoreActions::beginDailyHandoff(*store, clock, calendar);
+        ASSERT_TRUE(store->dailyHandoffDraft());
+        EXPECT_EQ(store->dailyHandoffDraft()->localDateKey, key(5));
+        auto draft = *store->dailyHandoffDraft();
+        draft.todoResolutions = { { core.id, DailyCloseTodoResolution::tomorrow } };
+        draft.tomorrowDecision = DailyCloseTomorrowDecision::todo(core.id);
+        draft.progressDecision = DailyProgressDecision::makeText(QStringLiteral("写完一半"));
+        store->setDailyHandoffDraft(draft);
+        ASSERT_TRUE(store->completeDailyHandoff(clock, calendar));
+    }
+    clock = at(6, 8, 30);
+    auto store = open();
+    store->selectZedeRiviDay(at(5, 12), clock, calendar);
+    ASSERT_TRUE(store->selectedDateDailyReview());
+    store->selectShellSection(ShellSection::dailyShutdown, clock, calendar);
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    DailyHandoffReceiptView receipt(*store);
+    EXPECT_TRUE(find<QWidget>(receipt, QStringLiteral("coreTodoCard")));
+
+    // This morning's return card: yesterday's review, its core todo open today.
+    ASSERT_TRUE(store->previousDailyReview());
+    const auto projection = DailyHandoffReturnProjection::make(*store->previousDailyReview(), store->actionTodos(), key(6));
+    ASSERT_TRUE(projection.primaryLine);
+    EXPECT_EQ(projection.primaryLine->id, coreID);
+    EXPECT_EQ(projection.primaryLine->state.kind, DailyHandoffReturnProjection::TodoLine::CanonicalState::Kind::open);
+}
+
+// Renders the receipt, the return bar and the shell around them when PALLAMO_SCREENSHOT_DIR
+// names the folder (scripts/screenshot-dailyclose sets it).
+TEST_F(DailyCloseViewsTest, Screenshots)
+{
+    const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
+    ASSERT_TRUE(QDir().mkpath(out));
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+
+    auto store = open();
+    clock = at(5, 21, 30);
+    std::vector<TimeBlock> blocks;
+    const auto add = [&](const QString& title, int h, int m, int eh, int em) {
+        TimeBlock b;
+        b.id = QUuid::createUuid();
+        b.title = title;
+        b.startAt = at(5, h, m);
+        b.endAt = at(5, eh, em);
+        b.state = TimeBlockState::confirmed;
+        blocks.push_back(b);
+    };
+    add(QStringLiteral("梳理季度目标与指标"), 9, 5, 10, 50);
+    add(QStringLiteral("评审设计稿"), 11, 0, 12, 10);
+    add(QStringLiteral("写接口文档"), 14, 0, 15, 35);
+    add(QStringLiteral("回复邮件"), 16, 0, 16, 40);
+    add(QStringLiteral("阅读论文"), 19, 30, 20, 45);
+    auto flow = store->todayFlow();
+    flow.blocks = blocks;
+    store->setTodayFlow(flow);
+    const auto core = todo(*store, QStringLiteral("完成接口文档的错误码部分"), 6);
+    const auto task = todo(*store, QStringLiteral("约设计评审"), 6);
+    store->beginDailyHandoff(clock, calendar);
+    auto draft = *store->dailyHandoffDraft();
+    draft.progressDecision = DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分，设计稿的两个问题已经确认。"));
+    draft.signalText = QStringLiteral("下午连续的两小时最顺，明天也留一段给它。");
+    draft.tomorrowDecision = DailyCloseTomorrowDecision::todo(core.id);
+    draft.additionalTodos = { DailyCloseExtraTodo::existing(task.id) };
+    store->setDailyHandoffDraft(draft);
+
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    ASSERT_TRUE(store->completeDailyHandoff(clock, calendar));
+    QTest::qWait(150);
+    EXPECT_TRUE(shell.grab().save(out + QStringLiteral("/dailyclose-receipt.png")));
+
+    store->reopenDailyHandoff(clock, calendar);
+    DailyHandoffSourceState trip;
+    trip.sourceLabel = QStringLiteral("连续专注 1h 35m");
+    trip.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
+    store->setDailyHandoffSource(trip);
+    store->selectShellSection(ShellSection::zedeRivi, clock, calendar);
+    QTest::qWait(150);
+    EXPECT_TRUE(shell.grab().save(out + QStringLiteral("/dailyclose-return-bar.png")));
+}
+
+} // namespace
