@@ -5,6 +5,8 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -45,13 +47,15 @@ void AppStore::materializeActionTodoRecurrences(
     const QDateTime& at, const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
     const QString key = ActionFeedbackCalendar::dayKey(at, cal);
-    for (const ActionTodoRecurrenceDefinition& definition : std::vector(m_actionTodoRecurrences)) {
-        if (!definition.isScheduled(at, cal))
-            continue;
-        const bool made = std::any_of(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& todo) {
-            return isOccurrenceOf(todo, definition.id) && todo.address.isDay(key);
-        });
-        if (made)
+    // The definitions that have the day's occurrence, in any state; one pass over the todos.
+    QSet<QUuid> made;
+    for (const ActionTodo& todo : m_actionTodos) {
+        if (todo.recurrence && todo.address.isDay(key))
+            made.insert(todo.recurrence->definitionID);
+    }
+    std::vector<ActionTodo> occurrences;
+    for (const ActionTodoRecurrenceDefinition& definition : m_actionTodoRecurrences) {
+        if (made.contains(definition.id) || !definition.isScheduled(at, cal))
             continue;
         ActionTodo occurrence;
         occurrence.id = makeIdentifier();
@@ -67,10 +71,15 @@ void AppStore::materializeActionTodoRecurrences(
         // A failed write leaves this day to the next materialization.
         if (!persistActionTodo(occurrence))
             continue;
-        std::vector<ActionTodo> todos = m_actionTodos;
-        todos.push_back(std::move(occurrence));
-        setActionTodos(std::move(todos));
+        made.insert(definition.id);
+        occurrences.push_back(std::move(occurrence));
     }
+    if (occurrences.empty())
+        return;
+    // Published once: every written occurrence joins the list in definition order.
+    std::vector<ActionTodo> todos = m_actionTodos;
+    todos.insert(todos.end(), std::make_move_iterator(occurrences.begin()), std::make_move_iterator(occurrences.end()));
+    setActionTodos(std::move(todos));
 }
 
 std::optional<QUuid> AppStore::createActionTodoRecurrence(const QString& title, const std::optional<QString>& note,
