@@ -135,6 +135,12 @@ void HabitDefinitionRow::paintEvent(QPaintEvent*)
     DrawerPainting::roundedRect(painter, bar, 2, m_barColor);
 }
 
+void HabitDefinitionRow::mousePressEvent(QMouseEvent* event)
+{
+    // The whole card takes the click.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void HabitDefinitionRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_edit)
@@ -151,6 +157,7 @@ HabitPanel::HabitPanel(AppStore& store, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = DrawerPainting::scrollArea(this, false);
     outer->addWidget(m_scroll);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HabitPanel::buildVisibleCards);
     connect(&store, &AppStore::actionTodosChanged, this, &HabitPanel::scheduleRebuild);
     connect(&store, &AppStore::actionTodoRecurrencesChanged, this, &HabitPanel::scheduleRebuild);
     connect(&store, &AppStore::todayFlowChanged, this, &HabitPanel::scheduleRebuild);
@@ -194,8 +201,10 @@ void HabitPanel::rebuildNow()
     header->addWidget(add);
     column->addLayout(header);
 
-    const auto habits = m_store.activeActionTodoRecurrences();
-    if (habits.empty()) {
+    m_habits = m_store.activeActionTodoRecurrences();
+    m_cards = nullptr;
+    m_built = 0;
+    if (m_habits.empty()) {
         auto* empty = new TodoCardWidget(false, content);
         empty->setObjectName(QStringLiteral("habitEmptyState"));
         empty->setMinimumHeight(144);
@@ -210,12 +219,9 @@ void HabitPanel::rebuildNow()
         inner->addStretch(1);
         column->addWidget(empty);
     } else {
-        auto* cards = new QVBoxLayout;
-        cards->setSpacing(AppSpacing::x3 - 4);
-        for (const ActionTodoRecurrenceDefinition& definition : habits)
-            cards->addWidget(new HabitDefinitionRow(
-                definition, m_store, [this, definition] { openEditor({ definition }); }, content));
-        column->addLayout(cards);
+        m_cards = new QVBoxLayout;
+        m_cards->setSpacing(AppSpacing::x3 - 4);
+        column->addLayout(m_cards);
     }
     column->addStretch(1);
     const int scrolled = m_scroll->verticalScrollBar()->value();
@@ -223,7 +229,33 @@ void HabitPanel::rebuildNow()
     if (m_content)
         m_content->deleteLater();
     m_content = content;
+    buildVisibleCards();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void HabitPanel::buildVisibleCards()
+{
+    if (!m_cards)
+        return;
+    const int wanted = m_scroll->verticalScrollBar()->value() + 2 * std::max(m_scroll->viewport()->height(), 400);
+    // Where the built cards end, from their size hints (the layout settles later).
+    int bottom = AppSpacing::x5 + 40;
+    for (int i = 0; i < m_cards->count(); ++i)
+        bottom += m_cards->itemAt(i)->widget()->sizeHint().height() + m_cards->spacing();
+    while (m_built < int(m_habits.size()) && bottom <= wanted) {
+        const ActionTodoRecurrenceDefinition definition = m_habits[std::size_t(m_built)];
+        auto* card = new HabitDefinitionRow(
+            definition, m_store, [this, definition] { openEditor({ definition }); }, m_content);
+        m_cards->addWidget(card);
+        bottom += card->sizeHint().height() + m_cards->spacing();
+        ++m_built;
+    }
+}
+
+void HabitPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    buildVisibleCards();
 }
 
 QWidget* HabitPanel::openEditor(const P::HabitEditorTarget& target)

@@ -21,6 +21,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -38,12 +39,22 @@ public:
     // Opens the editor sheet for `target` (one per target at a time).
     QWidget* openEditor(const TodoPanelsPresentation::HabitEditorTarget& target);
     void rebuildNow();
+    // Cards are built as they come near the visible part; this many exist now.
+    int builtCards() const { return m_built; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void scheduleRebuild();
+    // Builds further cards while the built ones end less than a screen below the view.
+    void buildVisibleCards();
 
     AppStore& m_store;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     bool m_rebuildPending = false;
+    std::vector<ActionTodoRecurrenceDefinition> m_habits;
+    class QVBoxLayout* m_cards = nullptr;
+    int m_built = 0;
 };

@@ -671,7 +671,8 @@ QWidget* openSheet(QWidget* anchor, const QString& key)
         return nullptr;
     for (auto* host : anchor->window()->findChildren<WindowSheetHost*>(Qt::FindDirectChildrenOnly)) {
         QWidget* sheet = host->sheet();
-        if (sheet && sheet->property(keyProperty).toString() == key && sheet->property("todoSheetAnchor").value<QObject*>() == anchor)
+        // A dismissed host hides at once and goes later: it no longer holds the sheet.
+        if (sheet && !host->isHidden() && sheet->property(keyProperty).toString() == key && sheet->property("todoSheetAnchor").value<QObject*>() == anchor)
             return sheet;
     }
     return nullptr;

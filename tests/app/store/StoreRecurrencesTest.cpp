@@ -176,7 +176,8 @@ TEST_F(StoreRecurrencesTest, TheEndDayIsStillScheduledAndEndedHabitsAreNotActive
     std::vector<QString> keys;
     for (const ActionTodo& t : occurrences(*store, *ending))
         keys.push_back(t.address.key);
-    EXPECT_EQ(keys, (std::vector<QString> { key(-2), key(0) }));
+    // Creating "c" on day -1 made every due habit's occurrence of that day.
+    EXPECT_EQ(keys, (std::vector<QString> { key(-2), key(-1), key(0) }));
     // Any end, even a future one, leaves the active list; ties keep identifier order.
     const auto active = store->activeActionTodoRecurrences();
     ASSERT_EQ(active.size(), 1U);

@@ -54,6 +54,7 @@ public:
     {
         for (int i = 0; i < 4; ++i) {
             QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QTest::qWait(5);
         }
     }
@@ -78,7 +79,7 @@ public:
     template <typename Sheet> Sheet* openSheet() const
     {
         for (auto* host : window->findChildren<WindowSheetHost*>()) {
-            if (auto* sheet = qobject_cast<Sheet*>(host->sheet()); sheet && !host->property("closing").toBool())
+            if (auto* sheet = qobject_cast<Sheet*>(host->sheet()); sheet && !host->isHidden())
                 return sheet;
         }
         return nullptr;
@@ -87,7 +88,7 @@ public:
     {
         int count = 0;
         for (auto* host : window->findChildren<WindowSheetHost*>())
-            count += qobject_cast<Sheet*>(host->sheet()) ? 1 : 0;
+            count += qobject_cast<Sheet*>(host->sheet()) && !host->isHidden() ? 1 : 0;
         return count;
     }
     static void click(QAbstractButton* button)
