@@ -41,6 +41,9 @@ BacklogEditorSheet::BacklogEditorSheet(AppStore& store, P::BacklogEditorTarget t
 
 bool BacklogEditorSheet::save()
 {
+    // One key press can reach the title and the sheet: a closed sheet saves nothing more.
+    if (const WindowSheetHost* host = WindowSheetHost::hostFor(this); host && host->isHidden())
+        return false;
     const QDateTime now = m_store.now();
     const QString title = m_frame->titleField()->text();
     const QString note = m_frame->noteField()->text();

@@ -139,9 +139,8 @@ void BacklogPanel::rebuildNow()
     }
     column->addStretch(1);
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // The scroll area deletes the content it held.
     DrawerPainting::setScrollContent(m_scroll, content);
-    if (m_content)
-        m_content->deleteLater();
     m_content = content;
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }

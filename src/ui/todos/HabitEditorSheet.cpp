@@ -175,6 +175,9 @@ void HabitEditorSheet::refresh()
 
 bool HabitEditorSheet::save()
 {
+    // One key press can reach the title and the sheet: a closed sheet saves nothing more.
+    if (const WindowSheetHost* host = WindowSheetHost::hostFor(this); host && host->isHidden())
+        return false;
     if (!canSave())
         return false;
     const QDateTime now = m_store.now();

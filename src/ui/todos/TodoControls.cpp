@@ -649,8 +649,10 @@ void TodoEditorSheetFrame::paintEvent(QPaintEvent*)
 
 void TodoEditorSheetFrame::keyPressEvent(QKeyEvent* event)
 {
-    // Return is the sheet's default action outside the note.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_save->isEnabled()) {
+    // Return is the sheet's default action outside the note; the title handles its own
+    // (a line edit passes the key on after it).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_save->isEnabled()
+        && !m_title->hasFocus()) {
         Q_EMIT saveRequested();
         return;
     }

@@ -62,9 +62,8 @@ void TodoDrawerPanel::rebuildNow()
         projection.thisWeekOpen, projection.thisWeekProcessed, content));
     column->addStretch(1);
     const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    // The scroll area deletes the content it held.
     DrawerPainting::setScrollContent(m_scroll, content);
-    if (m_content)
-        m_content->deleteLater();
     m_content = content;
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }

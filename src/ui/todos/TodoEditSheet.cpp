@@ -145,6 +145,9 @@ void TodoEditSheet::refreshHistory()
 
 bool TodoEditSheet::save(bool includeFuture)
 {
+    // One key press can reach the title and the sheet: a closed sheet saves nothing more.
+    if (const WindowSheetHost* host = WindowSheetHost::hostFor(this); host && host->isHidden())
+        return false;
     const QDateTime now = m_store.now();
     const Calendar calendar = m_store.calendar();
     const QString title = m_title->text();
@@ -180,7 +183,9 @@ void TodoEditSheet::close() { WindowSheetHost::dismiss(this); }
 
 void TodoEditSheet::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_save->isEnabled()) {
+    // The title field saves on its own Return and passes the key on after it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_save->isEnabled()
+        && !m_title->hasFocus()) {
         save(true);
         return;
     }

@@ -156,7 +156,7 @@ TEST_F(TodoPanelsTest, TodoPanelCompletesRestoresAndEditsThroughTheStore)
     const QUuid first = todo(QStringLiteral("写周报"));
     todo(QStringLiteral("本周计划"), ActionTodoBucket::thisWeek);
     const auto habit = store->createActionTodo(QStringLiteral("游泳"), std::nullopt, std::nullopt,
-        ActionTodoBucket::today, Schedule::onWeekdays({ 2, 5 }), now, calendar());
+        ActionTodoBucket::today, Schedule::onWeekdays({ 2, 5 }), now.addSecs(60), calendar());
     ASSERT_EQ(habit->kind, AppStore::CreatedActionTodo::Kind::todo);
     settle();
     EXPECT_TRUE(showsText(panel, QStringLiteral("周一、周四")));
@@ -299,7 +299,7 @@ TEST_F(TodoPanelsTest, HabitPanelCreatesTogglesEditsAndEndsHabits)
     panel->openEditor({});
     settle();
     EXPECT_EQ(openSheets<HabitEditorSheet>(), 1);
-    QTest::keyClicks(editor->frame()->titleField(), QStringLiteral("  晨跑 "));
+    editor->frame()->titleField()->setText(QStringLiteral("  晨跑 "));
     EXPECT_TRUE(editor->frame()->saveButton()->isEnabled());
     click(editor->findChild<QAbstractButton*>(QStringLiteral("scheduleWeekdays")));
     EXPECT_FALSE(editor->frame()->saveButton()->isEnabled());
@@ -369,12 +369,12 @@ TEST_F(TodoPanelsTest, BacklogPanelAddsMovesPromotesDropsAndRestores)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->bucketButton()->label(), QStringLiteral("某天"));
     EXPECT_EQ(editor->frame()->saveButton()->toolTip(), QStringLiteral("添加"));
-    QTest::keyClicks(editor->frame()->titleField(), QStringLiteral("学钢琴"));
+    editor->frame()->titleField()->setText(QStringLiteral("学钢琴"));
     click(editor->bucketButton());
     ASSERT_TRUE(editor->bucketButton()->isChoosing());
     click(editor->bucketButton()->popover()->findChildren<QAbstractButton*>().at(1)); // 下个月
     EXPECT_EQ(editor->bucketButton()->label(), QStringLiteral("下个月"));
-    // Return in the title is the default action.
+    // Return in the title is the default action, and it saves once.
     QTest::keyClick(editor->frame()->titleField(), Qt::Key_Return);
     settle();
     EXPECT_FALSE(openSheet<BacklogEditorSheet>());
@@ -436,6 +436,8 @@ TEST_F(TodoPanelsTest, NoteFieldShowsItsPlaceholderOnlyWhenEmptyAndUnfocused)
     window->layout()->addWidget(first);
     window->layout()->addWidget(second);
     settle();
+    first->editor()->clearFocus();
+    second->editor()->clearFocus();
     EXPECT_TRUE(first->showsPlaceholder());
     first->editor()->setFocus();
     settle();
