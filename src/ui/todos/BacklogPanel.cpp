@@ -127,6 +127,7 @@ void BacklogPanel::rebuildNow()
         auto* toggle = new ShellButton(P::droppedLabel(dropped.size()),
             m_showsDropped ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look, content);
         toggle->setObjectName(QStringLiteral("droppedToggle"));
+        toggle->setFixedWidth(toggle->sizeHint().width() + 8);
         connect(toggle, &QAbstractButton::clicked, this, [this] { setShowsDropped(!m_showsDropped); });
         auto* group = new QVBoxLayout;
         group->setSpacing(0);

@@ -67,7 +67,7 @@ HabitDefinitionRow::HabitDefinitionRow(
     look.fixedHeight = 20;
     auto* statusButton = new ShellButton(status.text, status.symbol, look, this);
     statusButton->setObjectName(QStringLiteral("habitTodayStatus"));
-    statusButton->setFixedWidth(statusButton->sizeHint().width());
+    statusButton->setFixedWidth(statusButton->sizeHint().width() + 8);
     if (status.isButton) {
         statusButton->setAccessibleName(status.accessibleName);
         connect(statusButton, &QAbstractButton::clicked, this,

@@ -244,6 +244,8 @@ public:
     {
         setObjectName(QStringLiteral("choicePopover"));
         setAttribute(Qt::WA_DeleteOnClose);
+        // Only the rounded body and its arrow are painted.
+        setAttribute(Qt::WA_TranslucentBackground);
         setFixedWidth(width);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2 + arrow);

@@ -103,6 +103,7 @@ QWidget* TodoDrawerPanel::section(const QString& title, ActionTodoBucket bucket,
         auto* toggle = new ShellButton(P::processedLabel(processed.size()),
             shows ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look, box);
         toggle->setObjectName(QStringLiteral("processedToggle"));
+        toggle->setFixedWidth(toggle->sizeHint().width() + 8);
         toggle->setCheckable(true);
         toggle->setChecked(shows);
         connect(toggle, &QAbstractButton::clicked, this, [this, bucket] { setShowsProcessed(bucket, !showsProcessed(bucket)); });
