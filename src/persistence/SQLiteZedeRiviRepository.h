@@ -184,9 +184,11 @@ public:
     std::vector<ActionTodoRecurrenceDefinition> loadActionTodoRecurrences() override;
     // A later save cannot move `startsOn`.
     void saveActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition) override;
+    void saveRecurringTodo(const ActionTodoRecurrenceDefinition& definition, const ActionTodo& todo) override;
     std::vector<BacklogItem> loadBacklogItems() override;
     void saveBacklogItem(const BacklogItem& item) override;
     void deleteBacklogItem(const QUuid& id) override;
+    void promoteBacklogItem(const QUuid& id, const ActionTodo& todo) override;
 
     // --- day plan and week plan (SQLiteZedeRiviRepositoryPlans.cpp) ---
     std::optional<DayPlanSelection> loadDayPlanSelection(const QString& localDateKey) override;
@@ -321,6 +323,9 @@ private:
     // Writes one todo row inside the caller's transaction; the daily close uses it too.
     void upsertActionTodoRecord(const ActionTodo& todo, const QString& trimmedTitle);
     void upsertBacklogItemRecord(const BacklogItem& item, const QString& trimmedTitle);
+    // Checks a definition and writes its row inside the caller's transaction.
+    void upsertRecurrenceRecord(const ActionTodoRecurrenceDefinition& definition);
+    static QString storableTodoTitle(const ActionTodo& todo);
     static std::optional<ActionTodoRecurrenceSnapshot> recurrenceSnapshot(
         const SQLiteRow& row, int idColumn, int scheduleColumn);
 

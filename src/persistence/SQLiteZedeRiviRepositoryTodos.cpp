@@ -75,12 +75,18 @@ std::vector<ActionTodo> SQLiteZedeRiviRepository::loadActionTodos()
     return todos;
 }
 
-void SQLiteZedeRiviRepository::saveActionTodo(const ActionTodo& todo)
+QString SQLiteZedeRiviRepository::storableTodoTitle(const ActionTodo& todo)
 {
-    refuseIfReadOnly(QStringLiteral("Read-only repository cannot save Todo."));
     const QString title = todo.title.trimmed();
     if (title.isEmpty() || !ActionFeedbackCalendar::isWellFormedKey(todo.address.key))
         throw PersistenceError::invalidMetadata(QStringLiteral("Todo requires a title and stable local address."));
+    return title;
+}
+
+void SQLiteZedeRiviRepository::saveActionTodo(const ActionTodo& todo)
+{
+    refuseIfReadOnly(QStringLiteral("Read-only repository cannot save Todo."));
+    const QString title = storableTodoTitle(todo);
     m_database->transaction([&] {
         upsertProfile();
         upsertActionTodoRecord(todo, title);
@@ -148,26 +154,41 @@ std::vector<ActionTodoRecurrenceDefinition> SQLiteZedeRiviRepository::loadAction
 void SQLiteZedeRiviRepository::saveActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition)
 {
     refuseIfReadOnly(QStringLiteral("Read-only repository cannot save recurrence."));
+    m_database->transaction([&] {
+        upsertProfile();
+        upsertRecurrenceRecord(definition);
+    });
+}
+
+void SQLiteZedeRiviRepository::saveRecurringTodo(const ActionTodoRecurrenceDefinition& definition, const ActionTodo& todo)
+{
+    refuseIfReadOnly(QStringLiteral("Read-only repository cannot save recurrence."));
+    const QString title = storableTodoTitle(todo);
+    m_database->transaction([&] {
+        upsertProfile();
+        upsertRecurrenceRecord(definition);
+        upsertActionTodoRecord(todo, title);
+    });
+}
+
+void SQLiteZedeRiviRepository::upsertRecurrenceRecord(const ActionTodoRecurrenceDefinition& definition)
+{
     const QString title = definition.title.trimmed();
     if (title.isEmpty() || !definition.schedule.isValid()
         || !ActionFeedbackCalendar::isWellFormedKey(definition.startsOn)
         || (definition.endedAfter && !ActionFeedbackCalendar::isWellFormedKey(*definition.endedAfter)))
         throw PersistenceError::invalidMetadata(
             QStringLiteral("Recurrence requires a title, schedule, and stable local dates."));
-    const QString schedule = encodeJSON(definition.schedule);
-    m_database->transaction([&] {
-        upsertProfile();
-        m_database->execute(
-            QStringLiteral("INSERT INTO action_todo_recurrences (id, profile_id, title, note, project_id,"
-                           " schedule_json, starts_on, ended_after, created_at, updated_at)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                           " ON CONFLICT(id) DO UPDATE SET title = excluded.title, note = excluded.note,"
-                           " project_id = excluded.project_id, schedule_json = excluded.schedule_json,"
-                           " ended_after = excluded.ended_after, updated_at = excluded.updated_at"),
-            { Json::uuidText(definition.id), profileId, title, ActionTodo::normalizedNote(definition.note),
-                uuidTextOf(definition.projectID), schedule, definition.startsOn, definition.endedAfter,
-                stored(definition.createdAt), stored(definition.updatedAt) });
-    });
+    m_database->execute(
+        QStringLiteral("INSERT INTO action_todo_recurrences (id, profile_id, title, note, project_id,"
+                       " schedule_json, starts_on, ended_after, created_at, updated_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                       " ON CONFLICT(id) DO UPDATE SET title = excluded.title, note = excluded.note,"
+                       " project_id = excluded.project_id, schedule_json = excluded.schedule_json,"
+                       " ended_after = excluded.ended_after, updated_at = excluded.updated_at"),
+        { Json::uuidText(definition.id), profileId, title, ActionTodo::normalizedNote(definition.note),
+            uuidTextOf(definition.projectID), encodeJSON(definition.schedule), definition.startsOn,
+            definition.endedAfter, stored(definition.createdAt), stored(definition.updatedAt) });
 }
 
 // --- backlog ------------------------------------------------------------------------------
@@ -234,4 +255,18 @@ void SQLiteZedeRiviRepository::deleteBacklogItem(const QUuid& id)
     refuseIfReadOnly(QStringLiteral("Read-only repository cannot delete Backlog."));
     m_database->execute(QStringLiteral("DELETE FROM backlog_items WHERE id = ? AND profile_id = ?"),
         { Json::uuidText(id), profileId });
+}
+
+void SQLiteZedeRiviRepository::promoteBacklogItem(const QUuid& id, const ActionTodo& todo)
+{
+    refuseIfReadOnly(QStringLiteral("Read-only repository cannot delete Backlog."));
+    const QString title = storableTodoTitle(todo);
+    m_database->transaction([&] {
+        upsertProfile();
+        m_database->execute(QStringLiteral("DELETE FROM backlog_items WHERE id = ? AND profile_id = ?"),
+            { Json::uuidText(id), profileId });
+        if (m_database->changes() != 1)
+            throw PersistenceError::sqlite(QStringLiteral("Backlog item is not stored."));
+        upsertActionTodoRecord(todo, title);
+    });
 }

@@ -507,6 +507,50 @@ private:
     std::optional<DayPlanNavigationRequest> m_dayPlanNavigationRequest {};
     // -- day plan and todos: end
 
+    // -- recurring todos and the later list: begin (AppStoreRecurrences.cpp, AppStoreBacklog.cpp)
+public:
+    // A new running definition from the day of `now`; it makes today's occurrence when due
+    // and puts it into today's plan. None for a blank title, an invalid schedule or a
+    // failed write.
+    std::optional<QUuid> createActionTodoRecurrence(const QString& title, const std::optional<QString>& note,
+        const std::optional<QUuid>& projectID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
+        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
+    // Makes the occurrence of the day of `now` of every definition scheduled then that has
+    // none yet, in any state; no other day is caught up.
+    void materializeActionTodoRecurrences(
+        const QDateTime& now, const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
+    std::optional<ActionTodo> actionTodoOccurrence(const QUuid& definitionID, const QDateTime& on, const Calendar& calendar) const;
+    // Definitions without an end, oldest first (ties by identifier text).
+    std::vector<ActionTodoRecurrenceDefinition> activeActionTodoRecurrences() const;
+    // Each answers whether the store now holds the change; existing occurrences keep theirs.
+    bool updateActionTodoRecurrence(const QUuid& definitionID, const QString& title, const std::optional<QString>& note,
+        const std::optional<QUuid>& projectID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
+        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
+    bool makeActionTodoRecurring(const QUuid& todoID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
+        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
+    bool endActionTodoRecurrence(const QUuid& definitionID, const QString& after, const QDateTime& now);
+    // The definition's occurrences by address key, latest first; a negative limit is 0.
+    std::vector<ActionTodo> recurringTodoHistory(const QUuid& definitionID, int limit) const;
+
+    std::optional<QUuid> createBacklogItem(const QString& title, const std::optional<QString>& note,
+        const std::optional<QUuid>& projectID, BacklogBucket bucket, const QDateTime& now,
+        const IdentifierSource& makeIdentifier = randomIdentifier);
+    // Each answers whether the store now holds the change.
+    bool updateBacklogItem(const QUuid& itemID, const QString& title, const std::optional<QString>& note,
+        const std::optional<QUuid>& projectID, BacklogBucket bucket, const QDateTime& now);
+    bool moveBacklogItem(const QUuid& itemID, BacklogBucket to, const QDateTime& now);
+    bool setBacklogItemState(const QUuid& itemID, BacklogItemState state, const QDateTime& now);
+    // The new todo and the entry's removal are written together; false when nothing changed.
+    bool promoteBacklogItem(const QUuid& itemID, ActionTodoBucket to, const QDateTime& now, const Calendar& calendar,
+        const IdentifierSource& makeIdentifier = randomIdentifier);
+
+private:
+    bool persistActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition);
+    void addRecurringOccurrenceToDayPlanIfNeeded(const QUuid& definitionID, const QDateTime& now, const Calendar& calendar);
+    bool mutateBacklogItem(const QUuid& itemID, const std::function<void(BacklogItem&)>& mutation);
+    bool persistBacklogItem(const BacklogItem& item);
+    // -- recurring todos and the later list: end
+
 
     // -- focus sessions, breaks and sounds: begin (AppStoreFocus*.cpp)
 public:

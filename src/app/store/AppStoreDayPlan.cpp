@@ -84,6 +84,8 @@ std::optional<DailyReview> AppStore::loadPreviousReview(
 
 bool AppStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at, const Calendar& cal)
 {
+    // The plan's day gets its habits' occurrences before its todos are read.
+    materializeActionTodoRecurrences(day, cal);
     const QString key = ActionFeedbackCalendar::dayKey(day, cal);
     if (m_dayPlanSelection.localDateKey != key) {
         DayPlanSelection fresh;

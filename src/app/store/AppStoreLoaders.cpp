@@ -117,6 +117,7 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
         return false;
     }
     reportStorageSuccess(operation);
+    materializeActionTodoRecurrences(now(), cal);
     return true;
 }
 

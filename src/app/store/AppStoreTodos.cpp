@@ -71,10 +71,20 @@ std::optional<AppStore::CreatedActionTodo> AppStore::createActionTodo(const QStr
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    // Recurring todos started from a composer are made by the recurrence operations, which
-    // this store does not have yet.
-    if (recurrenceSchedule)
-        return std::nullopt;
+    if (recurrenceSchedule) {
+        if (bucket != ActionTodoBucket::today)
+            return std::nullopt;
+        const auto definitionID
+            = createActionTodoRecurrence(trimmed, note, projectID, *recurrenceSchedule, at, cal, makeIdentifier);
+        if (!definitionID)
+            return std::nullopt;
+        const auto occurrence = actionTodoOccurrence(*definitionID, at, cal);
+        // A schedule that skips today made only the definition; say so rather than pass its
+        // id off as a todo's.
+        if (!occurrence)
+            return CreatedActionTodo { CreatedActionTodo::Kind::recurrenceDefinition, *definitionID };
+        return CreatedActionTodo { CreatedActionTodo::Kind::todo, occurrence->id };
+    }
     const ActionTodoAddress address = bucket == ActionTodoBucket::today
         ? ActionTodoAddress::day(ActionFeedbackCalendar::dayKey(at, cal))
         : ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(at, cal));

@@ -29,6 +29,9 @@ public:
     // Inserts, or updates everything but `startsOn` and `createdAt`; refuses a definition
     // that is not storable.
     virtual void saveActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition) = 0;
+    // One transaction: a new definition and the todo that becomes its first occurrence;
+    // both or neither, so no definition is left without the todo it came from.
+    virtual void saveRecurringTodo(const ActionTodoRecurrenceDefinition& definition, const ActionTodo& todo) = 0;
     // The key is not checked.
     virtual std::optional<DailyReview> loadDailyReview(const QString& localDateKey) = 0;
     // The key is not checked.

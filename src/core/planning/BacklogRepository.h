@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/planning/ActionTodo.h"
 #include "core/planning/BacklogItem.h"
 
 #include <QUuid>
@@ -18,4 +19,7 @@ public:
     virtual void saveBacklogItem(const BacklogItem& item) = 0;
     // Deleting an entry that does not exist succeeds.
     virtual void deleteBacklogItem(const QUuid& id) = 0;
+    // One transaction: saves the todo an entry became and deletes the entry; both or
+    // neither. Fails when the entry is not stored, so nothing is promoted twice.
+    virtual void promoteBacklogItem(const QUuid& id, const ActionTodo& todo) = 0;
 };

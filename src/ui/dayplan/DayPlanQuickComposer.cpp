@@ -1,5 +1,7 @@
 #include "ui/dayplan/DayPlanQuickComposer.h"
 
+#include "ui/todos/TodoControls.h"
+
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
@@ -91,14 +93,10 @@ DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWi
     m_noteGap = new QWidget(this);
     m_noteGap->setFixedHeight(AppSpacing::x4);
     column->addWidget(m_noteGap);
-    m_note = new QPlainTextEdit(this);
+    m_noteBox = new TodoNoteField(this);
+    m_note = m_noteBox->editor();
     m_note->setObjectName(QStringLiteral("composerNote"));
-    m_note->setPlaceholderText(QStringLiteral("备注"));
-    m_note->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
-    m_note->setFrameShape(QFrame::NoFrame);
-    m_note->setFixedHeight(84);
-    tint(m_note, AppColor::textSecondary());
-    column->addWidget(m_note);
+    column->addWidget(m_noteBox);
 
     column->addSpacing(AppSpacing::x4);
     auto* controls = new QHBoxLayout;
@@ -194,7 +192,7 @@ void DayPlanQuickComposer::refresh()
 {
     const bool editing = m_draft.editingTodoID.has_value();
     m_title->setPlaceholderText(editing ? QStringLiteral("任务标题") : QStringLiteral("写下任务"));
-    m_note->setVisible(editing && m_options.showsNote);
+    m_noteBox->setVisible(editing && m_options.showsNote);
     m_noteGap->setVisible(editing && m_options.showsNote);
     m_segments->setVisible(m_options.showsDestinationPicker);
     m_core->setLook(segmentLook(m_draft.destination == DayPlanDestination::core));

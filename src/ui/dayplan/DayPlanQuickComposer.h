@@ -10,6 +10,7 @@
 class AppStore;
 class QLineEdit;
 class QPlainTextEdit;
+class TodoNoteField;
 class QWidget;
 
 // The compact todo card of every host: title, a note while editing (where the host keeps
@@ -57,7 +58,8 @@ private:
     Options m_options;
     DayPlanComposerState m_draft;
     QLineEdit* m_title = nullptr;
-    QPlainTextEdit* m_note = nullptr;
+    TodoNoteField* m_noteBox = nullptr;
+    QPlainTextEdit* m_note = nullptr; // the note field's editor
     QWidget* m_noteGap = nullptr;
     ShellButton* m_chip = nullptr;
     QWidget* m_chipDot = nullptr;

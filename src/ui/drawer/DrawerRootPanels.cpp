@@ -11,6 +11,9 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/thoughts/ThoughtsView.h"
+#include "ui/todos/BacklogPanel.h"
+#include "ui/todos/HabitPanel.h"
+#include "ui/todos/TodoDrawerPanel.h"
 
 #include <QLabel>
 #include <QMimeData>
@@ -69,11 +72,14 @@ QWidget* make(AppStore& store, DayPlanContextSource source, QWidget* parent)
         // The timeline's day, read each time the panel renders.
         return new ThoughtsView(
             store, [&store] { return store.todayFlow().date; }, parent);
+    case DayPlanContextSource::todos:
+        return new TodoDrawerPanel(store, parent);
+    case DayPlanContextSource::habits:
+        return new HabitPanel(store, parent);
+    case DayPlanContextSource::backlog:
+        return new BacklogPanel(store, parent);
     // Each built module adds its case here.
     case DayPlanContextSource::overview:
-    case DayPlanContextSource::todos:
-    case DayPlanContextSource::habits:
-    case DayPlanContextSource::backlog:
         break;
     }
     return modulePlaceholder(source, parent);

@@ -1,0 +1,61 @@
+#include "ui/todos/BacklogEditorSheet.h"
+
+#include "app/store/AppStore.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/todos/TodoControls.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace P = TodoPanelsPresentation;
+
+BacklogEditorSheet::BacklogEditorSheet(AppStore& store, P::BacklogEditorTarget target, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_target(std::move(target))
+{
+    setObjectName(QStringLiteral("backlogEditorSheet"));
+    const auto& item = m_target.item;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new TodoEditorSheetFrame(item ? QStringLiteral("候选标题") : QStringLiteral("写下候选"), this);
+    outer->addWidget(m_frame);
+    if (item) {
+        m_frame->titleField()->setText(item->title);
+        m_frame->noteField()->setText(item->note.value_or(QString()));
+    }
+    const QString saveName = item ? QStringLiteral("保存") : QStringLiteral("添加");
+    m_frame->saveButton()->setToolTip(saveName);
+    m_frame->saveButton()->setAccessibleName(saveName);
+    m_project = new ThemeProjectPicker(store, item ? item->projectID : std::nullopt, m_frame);
+    m_bucket = new BacklogBucketButton(item ? item->bucket : BacklogBucket::someday, m_frame);
+    m_frame->pickers()->addWidget(m_project);
+    m_frame->pickers()->addWidget(m_bucket);
+    const auto enable = [this] { m_frame->saveButton()->setEnabled(P::hasTitle(m_frame->titleField()->text())); };
+    connect(m_frame->titleField(), &QLineEdit::textChanged, this, enable);
+    enable();
+    connect(m_frame, &TodoEditorSheetFrame::saveRequested, this, &BacklogEditorSheet::save);
+    connect(m_frame, &TodoEditorSheetFrame::cancelRequested, this, &BacklogEditorSheet::close);
+    m_frame->focusTitleSoon();
+}
+
+bool BacklogEditorSheet::save()
+{
+    // One key press can reach the title and the sheet: a closed sheet saves nothing more.
+    if (const WindowSheetHost* host = WindowSheetHost::hostFor(this); host && host->isHidden())
+        return false;
+    const QDateTime now = m_store.now();
+    const QString title = m_frame->titleField()->text();
+    const QString note = m_frame->noteField()->text();
+    const bool taken = m_target.item
+        ? m_store.updateBacklogItem(m_target.item->id, title, note, m_project->projectID(), m_bucket->bucket(), now)
+        : m_store.createBacklogItem(title, note, m_project->projectID(), m_bucket->bucket(), now).has_value();
+    if (!taken) {
+        m_frame->titleField()->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    close();
+    return true;
+}
+
+void BacklogEditorSheet::close() { WindowSheetHost::dismiss(this); }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/todos/TodoPanelsPresentation.h"
+
+#include <QWidget>
+
+class AppStore;
+class BacklogBucketButton;
+class ThemeProjectPicker;
+class TodoEditorSheetFrame;
+
+// Writes a new later-list entry or edits one: title, note, project and bucket. It closes
+// only once the store holds the entry; a refused write keeps what was typed.
+class BacklogEditorSheet : public QWidget {
+    Q_OBJECT
+public:
+    BacklogEditorSheet(AppStore& store, TodoPanelsPresentation::BacklogEditorTarget target, QWidget* parent = nullptr);
+
+    const TodoPanelsPresentation::BacklogEditorTarget& target() const { return m_target; }
+    bool save();
+
+    TodoEditorSheetFrame* frame() const { return m_frame; }
+    ThemeProjectPicker* projectPicker() const { return m_project; }
+    BacklogBucketButton* bucketButton() const { return m_bucket; }
+
+private:
+    void close();
+
+    AppStore& m_store;
+    TodoPanelsPresentation::BacklogEditorTarget m_target;
+    TodoEditorSheetFrame* m_frame = nullptr;
+    ThemeProjectPicker* m_project = nullptr;
+    BacklogBucketButton* m_bucket = nullptr;
+};

@@ -1,0 +1,264 @@
+#include "ui/todos/HabitPanel.h"
+
+#include "app/store/AppStore.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppLayout.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/todos/HabitEditorSheet.h"
+#include "ui/todos/TodoControls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace P = TodoPanelsPresentation;
+
+HabitDefinitionRow::HabitDefinitionRow(
+    ActionTodoRecurrenceDefinition definition, AppStore& store, std::function<void()> edit, QWidget* parent)
+    : QWidget(parent)
+    , m_definition(std::move(definition))
+    , m_edit(std::move(edit))
+{
+    setObjectName(QStringLiteral("habitCard"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleDescription(QStringLiteral("打开编辑"));
+    const QDateTime now = store.now();
+    const Calendar calendar = store.calendar();
+    const auto& themes = store.todayFlow().themes;
+    const auto project = P::theme(themes, m_definition.projectID, true);
+    m_barColor = project ? AppColor::projectColor(project->colorToken) : AppColor::projectNeutral();
+
+    auto* outer = new QHBoxLayout(this);
+    // The card's own inset, plus the room its shadow takes below it.
+    outer->setContentsMargins(AppSpacing::x4 + 4 + AppSpacing::x3, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4 + 4);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(AppSpacing::x3);
+    outer->addLayout(column, 1);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(AppSpacing::x3);
+    QLabel* title
+        = DrawerPainting::label(m_definition.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), this);
+    title->setObjectName(QStringLiteral("habitTitle"));
+    title->setWordWrap(true);
+    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+    header->addWidget(title, 1);
+    header->addSpacing(AppSpacing::x2);
+
+    const auto occurrence = store.actionTodoOccurrence(m_definition.id, now, calendar);
+    const P::HabitTodayStatus status = P::habitTodayStatus(occurrence, m_definition, now, calendar);
+    const QColor tone = status.tone == P::HabitTodayStatus::Tone::success ? AppColor::success()
+        : status.tone == P::HabitTodayStatus::Tone::muted                 ? AppColor::textMuted()
+                                                                          : AppColor::textFaint();
+    ShellButton::Look look;
+    look.foreground = tone;
+    look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
+    look.iconSize = AppUIFontSize::meta;
+    look.spacing = AppSpacing::x1;
+    look.paddingLeft = look.paddingRight = 0;
+    look.fixedHeight = 20;
+    auto* statusButton = new ShellButton(status.text, status.symbol, look, this);
+    statusButton->setObjectName(QStringLiteral("habitTodayStatus"));
+    statusButton->setFixedWidth(statusButton->sizeHint().width() + 8);
+    if (status.isButton) {
+        statusButton->setAccessibleName(status.accessibleName);
+        connect(statusButton, &QAbstractButton::clicked, this,
+            [&store, id = occurrence->id, next = *status.nextState] { store.setActionTodoState(id, next, store.now()); });
+    } else {
+        // A plain label: the click reaches the card.
+        statusButton->setAttribute(Qt::WA_TransparentForMouseEvents);
+        statusButton->setFocusPolicy(Qt::NoFocus);
+        statusButton->setCursor(Qt::PointingHandCursor);
+    }
+    header->addWidget(statusButton, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    auto* schedule = new QHBoxLayout;
+    schedule->setSpacing(AppSpacing::x2);
+    schedule->addWidget(TodoLabels::symbol(QStringLiteral("repeat"), AppColor::textFaint(), AppUIFontSize::micro, this));
+    schedule->addWidget(DrawerPainting::label(
+        m_definition.schedule.displayText(), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this));
+    if (project) {
+        schedule->addWidget(
+            DrawerPainting::label(QStringLiteral("·"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this));
+        QLabel* name
+            = DrawerPainting::label(project->name, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this);
+        name->setObjectName(QStringLiteral("habitProject"));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        schedule->addWidget(name, 1);
+    } else {
+        schedule->addStretch(1);
+    }
+    column->addLayout(schedule);
+
+    if (m_definition.note) {
+        QLabel* note
+            = DrawerPainting::label(*m_definition.note, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
+
+    const auto markers = P::occurrenceMarkers(store.recurringTodoHistory(m_definition.id, 14));
+    if (!markers.empty()) {
+        auto* recent = new QVBoxLayout;
+        recent->setSpacing(AppSpacing::x2);
+        recent->addWidget(DrawerPainting::label(
+            QStringLiteral("最近记录"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint(), this));
+        auto* row = new OccurrenceMarkersRow(this);
+        row->setMarkers(markers);
+        recent->addWidget(row);
+        column->addLayout(recent);
+    }
+}
+
+void HabitDefinitionRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -4.5);
+    for (int i = 1; i <= 4; ++i) {
+        QColor shade = AppColor::shadow();
+        shade.setAlphaF(shade.alphaF() * 0.16);
+        DrawerPainting::roundedRect(painter, card.translated(0, 2).adjusted(-i / 2.0, 0, i / 2.0, i / 2.0),
+            AppRadius::small + i / 2.0, shade);
+    }
+    DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+    const QRectF bar(AppSpacing::x4, AppSpacing::x4, 4, std::max<qreal>(card.height() - 2 * AppSpacing::x4, 8));
+    DrawerPainting::roundedRect(painter, bar, 2, m_barColor);
+}
+
+void HabitDefinitionRow::mousePressEvent(QMouseEvent* event)
+{
+    // The whole card takes the click.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void HabitDefinitionRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_edit)
+        m_edit();
+    QWidget::mouseReleaseEvent(event);
+}
+
+HabitPanel::HabitPanel(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("habitPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = DrawerPainting::scrollArea(this, false);
+    outer->addWidget(m_scroll);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HabitPanel::buildVisibleCards);
+    connect(&store, &AppStore::actionTodosChanged, this, &HabitPanel::scheduleRebuild);
+    connect(&store, &AppStore::actionTodoRecurrencesChanged, this, &HabitPanel::scheduleRebuild);
+    connect(&store, &AppStore::todayFlowChanged, this, &HabitPanel::scheduleRebuild);
+    rebuildNow();
+}
+
+void HabitPanel::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, &HabitPanel::rebuildNow);
+}
+
+void HabitPanel::rebuildNow()
+{
+    m_rebuildPending = false;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(AppLayout::gutterContent, AppSpacing::x5, AppLayout::gutterContent, AppSpacing::x5);
+    column->setSpacing(AppSpacing::x5);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(DrawerPainting::label(
+        QStringLiteral("重复意图"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), content));
+    header->addStretch(1);
+    ShellButton::Look look;
+    look.foreground = AppColor::textPrimary();
+    look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+    look.iconSize = AppUIFontSize::meta;
+    look.spacing = AppSpacing::x1;
+    look.paddingLeft = look.paddingRight = 6;
+    look.fixedHeight = 24;
+    look.fillHover = AppColor::tint3();
+    look.fillPressed = AppColor::selection();
+    auto* add = new ShellButton(QStringLiteral("新建习惯"), QStringLiteral("plus"), look, content);
+    add->setObjectName(QStringLiteral("newHabit"));
+    add->setToolTip(QStringLiteral("新建习惯"));
+    add->setAccessibleName(QStringLiteral("新建习惯"));
+    connect(add, &QAbstractButton::clicked, this, [this] { openEditor({}); });
+    header->addWidget(add);
+    column->addLayout(header);
+
+    m_habits = m_store.activeActionTodoRecurrences();
+    m_cards = nullptr;
+    m_built = 0;
+    if (m_habits.empty()) {
+        auto* empty = new TodoCardWidget(false, content);
+        empty->setObjectName(QStringLiteral("habitEmptyState"));
+        empty->setMinimumHeight(144);
+        auto* inner = new QVBoxLayout(empty);
+        inner->setSpacing(AppSpacing::x2);
+        inner->addStretch(1);
+        inner->addWidget(TodoLabels::symbol(QStringLiteral("repeat"), AppColor::textFaint(), AppUIFontSize::title, empty),
+            0, Qt::AlignHCenter);
+        inner->addWidget(DrawerPainting::label(
+                             QStringLiteral("还没有习惯"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), empty),
+            0, Qt::AlignHCenter);
+        inner->addStretch(1);
+        column->addWidget(empty);
+    } else {
+        m_cards = new QVBoxLayout;
+        m_cards->setSpacing(AppSpacing::x3 - 4);
+        column->addLayout(m_cards);
+    }
+    column->addStretch(1);
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    // The scroll area deletes the content it held.
+    DrawerPainting::setScrollContent(m_scroll, content);
+    m_content = content;
+    buildVisibleCards();
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void HabitPanel::buildVisibleCards()
+{
+    if (!m_cards)
+        return;
+    const int wanted = m_scroll->verticalScrollBar()->value() + 2 * std::max(m_scroll->viewport()->height(), 400);
+    // Where the built cards end, from their size hints (the layout settles later).
+    int bottom = AppSpacing::x5 + 40;
+    for (int i = 0; i < m_cards->count(); ++i)
+        bottom += m_cards->itemAt(i)->widget()->sizeHint().height() + m_cards->spacing();
+    while (m_built < int(m_habits.size()) && bottom <= wanted) {
+        const ActionTodoRecurrenceDefinition definition = m_habits[std::size_t(m_built)];
+        auto* card = new HabitDefinitionRow(
+            definition, m_store, [this, definition] { openEditor({ definition }); }, m_content);
+        m_cards->addWidget(card);
+        bottom += card->sizeHint().height() + m_cards->spacing();
+        ++m_built;
+    }
+}
+
+void HabitPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    buildVisibleCards();
+}
+
+QWidget* HabitPanel::openEditor(const P::HabitEditorTarget& target)
+{
+    return TodoSheets::present(
+        this, QStringLiteral("habit:") + target.id(), new HabitEditorSheet(m_store, target), false);
+}

@@ -1,0 +1,203 @@
+#include "ui/todos/TodoDrawerPanel.h"
+
+#include "app/store/AppStore.h"
+#include "app/todos/TodoPanelsPresentation.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppLayout.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/todos/TodoControls.h"
+#include "ui/todos/TodoEditSheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace P = TodoPanelsPresentation;
+
+TodoDrawerPanel::TodoDrawerPanel(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("todoDrawerPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = DrawerPainting::scrollArea(this, true);
+    outer->addWidget(m_scroll);
+    connect(&store, &AppStore::actionTodosChanged, this, &TodoDrawerPanel::scheduleRebuild);
+    connect(&store, &AppStore::todayFlowChanged, this, &TodoDrawerPanel::scheduleRebuild);
+    rebuildNow();
+}
+
+void TodoDrawerPanel::setShowsProcessed(ActionTodoBucket bucket, bool shows)
+{
+    m_showsProcessed[int(bucket)] = shows;
+    scheduleRebuild();
+}
+
+void TodoDrawerPanel::scheduleRebuild()
+{
+    // Deferred: the row whose button caused the change is still running its click.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, &TodoDrawerPanel::rebuildNow);
+}
+
+void TodoDrawerPanel::rebuildNow()
+{
+    m_rebuildPending = false;
+    const auto projection = m_store.actionTodoProjection(m_store.now(), m_store.calendar());
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(AppLayout::gutterContent, AppSpacing::x5, AppLayout::gutterContent, AppSpacing::x5);
+    column->setSpacing(AppSpacing::x5);
+    column->addWidget(section(sectionTitle(ActionTodoBucket::today), ActionTodoBucket::today, projection.todayOpen,
+        projection.todayProcessed, content));
+    column->addWidget(section(sectionTitle(ActionTodoBucket::thisWeek), ActionTodoBucket::thisWeek,
+        projection.thisWeekOpen, projection.thisWeekProcessed, content));
+    column->addStretch(1);
+    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    // The scroll area deletes the content it held.
+    DrawerPainting::setScrollContent(m_scroll, content);
+    m_content = content;
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget* TodoDrawerPanel::section(const QString& title, ActionTodoBucket bucket, const std::vector<ActionTodo>& open,
+    const std::vector<ActionTodo>& processed, QWidget* parent)
+{
+    auto* box = new TopRuleWidget(parent);
+    box->setObjectName(bucket == ActionTodoBucket::today ? QStringLiteral("todaySection") : QStringLiteral("weekSection"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, AppSpacing::x4, 0, 0);
+    column->setSpacing(AppSpacing::x3);
+    column->addWidget(DrawerPainting::label(title, AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), box));
+    if (open.empty()) {
+        QLabel* empty = DrawerPainting::label(
+            P::emptyBucketText(bucket), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), box);
+        empty->setContentsMargins(0, AppSpacing::x1, 0, AppSpacing::x1);
+        column->addWidget(empty);
+    } else {
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(0);
+        for (const ActionTodo& todo : open)
+            rows->addWidget(openRow(todo, box));
+        column->addLayout(rows);
+    }
+    if (!processed.empty()) {
+        const bool shows = showsProcessed(bucket);
+        ShellButton::Look look;
+        look.foreground = AppColor::textMuted();
+        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
+        look.iconSize = 10;
+        look.spacing = 6;
+        look.paddingLeft = 0;
+        look.paddingRight = 4;
+        look.fixedHeight = 22;
+        look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        auto* toggle = new ShellButton(P::processedLabel(processed.size()),
+            shows ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look, box);
+        toggle->setObjectName(QStringLiteral("processedToggle"));
+        toggle->setFixedWidth(toggle->sizeHint().width() + 8);
+        toggle->setCheckable(true);
+        toggle->setChecked(shows);
+        connect(toggle, &QAbstractButton::clicked, this, [this, bucket] { setShowsProcessed(bucket, !showsProcessed(bucket)); });
+        column->addWidget(toggle, 0, Qt::AlignLeft);
+        if (shows) {
+            auto* rows = new QVBoxLayout;
+            rows->setSpacing(0);
+            for (const ActionTodo& todo : processed)
+                rows->addWidget(processedRow(todo, box));
+            column->addLayout(rows);
+        }
+    }
+    return box;
+}
+
+QWidget* TodoDrawerPanel::openRow(const ActionTodo& todo, QWidget* parent)
+{
+    auto* row = new TopRuleWidget(parent);
+    row->setObjectName(QStringLiteral("todoRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
+    line->setSpacing(AppSpacing::x2);
+    ShellButton* complete = TodoButtons::symbol(QStringLiteral("circle"), 22, 15, AppColor::textMuted(), row);
+    complete->setObjectName(QStringLiteral("completeTodo"));
+    complete->setToolTip(QStringLiteral("完成"));
+    complete->setAccessibleName(QStringLiteral("完成"));
+    connect(complete, &QAbstractButton::clicked, this, [this, id = todo.id] {
+        m_store.setActionTodoState(id, ActionTodoState::completed, m_store.now());
+    });
+    line->addWidget(complete, 0, Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(AppSpacing::x1);
+    QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::body, QFont::Normal, AppColor::textPrimary(), row);
+    title->setWordWrap(true);
+    title->setObjectName(QStringLiteral("todoTitle"));
+    text->addWidget(title);
+    if (todo.recurrence) {
+        auto* repeat = new QHBoxLayout;
+        repeat->setSpacing(AppSpacing::x1);
+        repeat->addWidget(TodoLabels::symbol(QStringLiteral("repeat"), AppColor::textFaint(), AppUIFontSize::micro, row));
+        repeat->addWidget(DrawerPainting::label(todo.recurrence->schedule.displayText(), AppUIFontSize::micro,
+            QFont::Normal, AppColor::textFaint(), row));
+        repeat->addStretch(1);
+        text->addLayout(repeat);
+    }
+    const auto& themes = m_store.todayFlow().themes;
+    if (const auto project = P::theme(themes, todo.projectID, true)) {
+        auto* projectLine = new QHBoxLayout;
+        projectLine->setSpacing(AppSpacing::x2);
+        projectLine->addWidget(TodoLabels::dot(AppColor::projectColor(P::rowProjectToken(themes, *project)), row));
+        projectLine->addWidget(
+            DrawerPainting::label(project->name, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row));
+        projectLine->addStretch(1);
+        text->addLayout(projectLine);
+    }
+    line->addLayout(text, 1);
+    line->addSpacing(AppSpacing::x2);
+    return row;
+}
+
+QWidget* TodoDrawerPanel::processedRow(const ActionTodo& todo, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("processedRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
+    line->setSpacing(AppSpacing::x2);
+    QLabel* icon = TodoLabels::symbol(P::processedSymbol(todo.state), AppColor::textFaint(), 13, row);
+    icon->setObjectName(QStringLiteral("processedIcon"));
+    line->addWidget(icon);
+    QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), row);
+    title->setObjectName(QStringLiteral("todoTitle"));
+    QFont font = title->font();
+    font.setStrikeOut(todo.state == ActionTodoState::completed);
+    title->setFont(font);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(title, 1);
+    if (todo.recurrence)
+        line->addWidget(TodoLabels::symbol(QStringLiteral("repeat"), AppColor::textFaint(), 10, row));
+    ShellButton* edit = TodoButtons::text(QStringLiteral("编辑"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), row);
+    edit->setObjectName(QStringLiteral("editTodo"));
+    connect(edit, &QAbstractButton::clicked, this, [this, todo] { editTodo(todo); });
+    line->addWidget(edit);
+    ShellButton* restore
+        = TodoButtons::text(QStringLiteral("恢复"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), row);
+    restore->setObjectName(QStringLiteral("restoreTodo"));
+    connect(restore, &QAbstractButton::clicked, this,
+        [this, id = todo.id] { m_store.setActionTodoState(id, ActionTodoState::open, m_store.now()); });
+    line->addWidget(restore);
+    return row;
+}
+
+void TodoDrawerPanel::editTodo(const ActionTodo& todo)
+{
+    TodoSheets::present(this, QStringLiteral("todo:") + todo.id.toString(QUuid::WithoutBraces),
+        new TodoEditSheet(todo, m_store), true);
+}

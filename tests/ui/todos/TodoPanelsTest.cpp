@@ -1,0 +1,454 @@
+#include "ui/drawer/DrawerScreenshotSupport.h"
+#include "ui/drawer/DrawerStoreFixture.h"
+
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "persistence/LocalSQLiteDatabase.h"
+#include "ui/drawer/DrawerRootPanels.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/todos/BacklogEditorSheet.h"
+#include "ui/todos/BacklogPanel.h"
+#include "ui/todos/HabitEditorSheet.h"
+#include "ui/todos/HabitPanel.h"
+#include "ui/todos/TodoControls.h"
+#include "ui/todos/TodoDrawerPanel.h"
+#include "ui/todos/TodoEditSheet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Schedule = ActionTodoRecurrenceSchedule;
+namespace P = TodoPanelsPresentation;
+
+// The panels in a window over a real store and database file: Thursday 5 March 2026,
+// 10:00 in Shanghai.
+class TodoPanelsTest : public ::testing::Test, public DrawerStoreFixture {
+public:
+    void SetUp() override
+    {
+        DrawerScreenshotSupport::prepareApplication();
+        store = makeStore();
+        window = std::make_unique<QWidget>();
+        window->resize(1100, 860);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    template <typename Panel> Panel* show()
+    {
+        auto* panel = new Panel(*store, window.get());
+        panel->setFixedWidth(380);
+        window->layout()->addWidget(panel);
+        window->show();
+        settle();
+        return panel;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::qWait(5);
+        }
+    }
+    template <typename T> static std::vector<T*> visible(QWidget* root, const QString& name = {})
+    {
+        std::vector<T*> result;
+        for (T* w : root->findChildren<T*>(name))
+            if (w->isVisibleTo(root))
+                result.push_back(w);
+        return result;
+    }
+    static QStringList texts(QWidget* root)
+    {
+        QStringList result;
+        for (QLabel* label : visible<QLabel>(root))
+            result << label->text();
+        for (QAbstractButton* button : visible<QAbstractButton>(root))
+            result << (button->text().isEmpty() ? button->accessibleName() : button->text());
+        return result;
+    }
+    static bool showsText(QWidget* root, const QString& text) { return texts(root).contains(text); }
+    template <typename Sheet> Sheet* openSheet() const
+    {
+        for (auto* host : window->findChildren<WindowSheetHost*>()) {
+            if (auto* sheet = qobject_cast<Sheet*>(host->sheet()); sheet && !host->isHidden())
+                return sheet;
+        }
+        return nullptr;
+    }
+    template <typename Sheet> int openSheets() const
+    {
+        int count = 0;
+        for (auto* host : window->findChildren<WindowSheetHost*>())
+            count += qobject_cast<Sheet*>(host->sheet()) && !host->isHidden() ? 1 : 0;
+        return count;
+    }
+    static void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    static QAction* action(QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    ActionTodo find(const QUuid& id) const
+    {
+        for (const auto& t : store->actionTodos())
+            if (t.id == id)
+                return t;
+        throw std::runtime_error("missing todo");
+    }
+    QUuid todo(const QString& title, ActionTodoBucket bucket = ActionTodoBucket::today)
+    {
+        return store->createActionTodo(title, std::nullopt, std::nullopt, bucket, std::nullopt, now, calendar())->id;
+    }
+    void sql(const QString& script)
+    {
+        LocalSQLiteDatabase database(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        database.executeBatch(script);
+    }
+    void breakInserts(const QString& table)
+    {
+        sql(QStringLiteral("CREATE TRIGGER broken_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk is full');"
+                           " END; CREATE TRIGGER broken_update_%1 BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT,"
+                           " 'disk is full'); END;")
+                .arg(table));
+    }
+    void mend(const QString& table)
+    {
+        sql(QStringLiteral("DROP TRIGGER broken_%1; DROP TRIGGER broken_update_%1;").arg(table));
+    }
+
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(TodoPanelsTest, TheDrawerSourcesAreThePanels)
+{
+    for (auto [source, name] : { std::pair { DayPlanContextSource::todos, "todoDrawerPanel" },
+             std::pair { DayPlanContextSource::habits, "habitPanel" },
+             std::pair { DayPlanContextSource::backlog, "backlogPanel" } }) {
+        std::unique_ptr<QWidget> panel(DrawerRootPanels::make(*store, source, nullptr));
+        EXPECT_EQ(panel->objectName(), QString::fromLatin1(name));
+    }
+}
+
+TEST_F(TodoPanelsTest, TodoPanelCompletesRestoresAndEditsThroughTheStore)
+{
+    auto* panel = show<TodoDrawerPanel>();
+    EXPECT_TRUE(showsText(panel, QStringLiteral("今天还没有待办")));
+    EXPECT_TRUE(showsText(panel, QStringLiteral("本周还没有待办")));
+    EXPECT_TRUE(visible<QAbstractButton>(panel, QStringLiteral("processedToggle")).empty());
+
+    const QUuid first = todo(QStringLiteral("写周报"));
+    todo(QStringLiteral("本周计划"), ActionTodoBucket::thisWeek);
+    const auto habit = store->createActionTodo(QStringLiteral("游泳"), std::nullopt, std::nullopt,
+        ActionTodoBucket::today, Schedule::onWeekdays({ 2, 5 }), now.addSecs(60), calendar());
+    ASSERT_EQ(habit->kind, AppStore::CreatedActionTodo::Kind::todo);
+    settle();
+    EXPECT_TRUE(showsText(panel, QStringLiteral("周一、周四")));
+    auto completes = visible<QAbstractButton>(panel, QStringLiteral("completeTodo"));
+    ASSERT_EQ(completes.size(), 3U);
+    click(completes[0]);
+    EXPECT_EQ(find(first).state, ActionTodoState::completed);
+    auto toggles = visible<QAbstractButton>(panel, QStringLiteral("processedToggle"));
+    ASSERT_EQ(toggles.size(), 1U);
+    EXPECT_EQ(toggles[0]->text(), QStringLiteral("已处理 1"));
+    EXPECT_TRUE(visible<QWidget>(panel, QStringLiteral("processedRow")).empty());
+    click(toggles[0]);
+    ASSERT_EQ(visible<QWidget>(panel, QStringLiteral("processedRow")).size(), 1U);
+    auto* icon = visible<QLabel>(panel, QStringLiteral("processedIcon")).at(0);
+    EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
+
+    click(visible<QAbstractButton>(panel, QStringLiteral("editTodo")).at(0));
+    auto* sheet = openSheet<TodoEditSheet>();
+    ASSERT_TRUE(sheet);
+    // Opening the same todo again keeps the one sheet.
+    panel->editTodo(find(first));
+    settle();
+    EXPECT_EQ(openSheets<TodoEditSheet>(), 1);
+    sheet->titleField()->setText(QStringLiteral("写完周报"));
+    click(sheet->saveButton());
+    EXPECT_EQ(find(first).title, QStringLiteral("写完周报"));
+    EXPECT_FALSE(openSheet<TodoEditSheet>());
+
+    click(visible<QAbstractButton>(panel, QStringLiteral("restoreTodo")).at(0));
+    EXPECT_EQ(find(first).state, ActionTodoState::open);
+    EXPECT_TRUE(visible<QAbstractButton>(panel, QStringLiteral("processedToggle")).empty());
+}
+
+TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOrOnwards)
+{
+    window->show();
+    const QUuid plain = todo(QStringLiteral("读书"));
+    auto* sheet = new TodoEditSheet(find(plain), *store);
+    WindowSheetHost::present(window.get(), sheet);
+    settle();
+    ASSERT_TRUE(sheet->recurrenceMenu());
+    EXPECT_FALSE(sheet->markers());
+    // The repetition menu: daily, then Friday alone.
+    QMenu* menu = sheet->recurrenceMenu()->menu();
+    action(menu, QStringLiteral("每天"))->trigger();
+    action(menu, QStringLiteral("周五"))->trigger();
+    settle();
+    EXPECT_EQ(sheet->recurrenceMenu()->schedule(), Schedule::onWeekdays({ 6 }));
+    EXPECT_EQ(sheet->recurrenceMenu()->toolTip(), QStringLiteral("周五"));
+    action(menu, QStringLiteral("周四"))->trigger();
+    settle();
+    click(sheet->saveButton());
+    const ActionTodo made = find(plain);
+    ASSERT_TRUE(made.recurrence);
+    EXPECT_EQ(made.recurrence->schedule, Schedule::onWeekdays({ 5, 6 }));
+    ASSERT_EQ(store->actionTodoRecurrences().size(), 1U);
+    const QUuid definitionID = store->actionTodoRecurrences()[0].id;
+
+    // Reopened, it is recurring: markers and the three recurring buttons.
+    auto* again = new TodoEditSheet(made, *store);
+    WindowSheetHost::present(window.get(), again);
+    settle();
+    ASSERT_TRUE(again->markers());
+    EXPECT_EQ(again->markers()->markers().size(), 1U);
+    EXPECT_TRUE(again->findChild<QAbstractButton*>(QStringLiteral("saveTodayOnly")));
+    EXPECT_EQ(again->saveButton()->text(), QStringLiteral("保存今天及之后"));
+    again->titleField()->setText(QStringLiteral("读小说"));
+    click(again->findChild<QAbstractButton*>(QStringLiteral("saveTodayOnly")));
+    EXPECT_EQ(find(plain).title, QStringLiteral("读小说"));
+    EXPECT_EQ(store->actionTodoRecurrences()[0].title, QStringLiteral("读书"));
+
+    auto* onwards = new TodoEditSheet(find(plain), *store);
+    WindowSheetHost::present(window.get(), onwards);
+    settle();
+    click(onwards->saveButton());
+    EXPECT_EQ(store->actionTodoRecurrences()[0].title, QStringLiteral("读小说"));
+    EXPECT_FALSE(store->actionTodoRecurrences()[0].endedAfter);
+
+    // A refused write keeps the sheet open with what was typed.
+    auto* failing = new TodoEditSheet(find(plain), *store);
+    WindowSheetHost::present(window.get(), failing);
+    settle();
+    breakInserts(QStringLiteral("action_todos"));
+    failing->titleField()->setText(QStringLiteral("lost?"));
+    click(failing->saveButton());
+    EXPECT_EQ(openSheet<TodoEditSheet>(), failing);
+    EXPECT_EQ(failing->titleField()->text(), QStringLiteral("lost?"));
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    mend(QStringLiteral("action_todos"));
+    click(failing->findChild<QAbstractButton*>(QStringLiteral("endRecurrence")));
+    EXPECT_EQ(store->actionTodoRecurrences()[0].endedAfter,
+        ActionFeedbackCalendar::dayKey(now, calendar()));
+    EXPECT_EQ(find(plain).title, QStringLiteral("读小说"));
+    EXPECT_FALSE(openSheet<TodoEditSheet>());
+    (void)definitionID;
+}
+
+TEST_F(TodoPanelsTest, ProjectMenuAndPickerOfferOnlyUnarchivedProjects)
+{
+    window->show();
+    const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    ASSERT_TRUE(alpha);
+    ProjectMenu menu(*store, std::nullopt, window.get());
+    menu.menu()->aboutToShow();
+    QStringList titles;
+    for (QAction* a : menu.menu()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList { QStringLiteral("未设置"), QStringLiteral("Alpha") }));
+    action(menu.menu(), QStringLiteral("Alpha"))->trigger();
+    EXPECT_EQ(menu.projectID(), alpha);
+    action(menu.menu(), QStringLiteral("未设置"))->trigger();
+    EXPECT_FALSE(menu.projectID());
+
+    auto* picker = new ThemeProjectPicker(*store, std::nullopt, window.get());
+    window->layout()->addWidget(picker);
+    settle();
+    EXPECT_EQ(picker->label(), QStringLiteral("未分配"));
+    click(picker);
+    ASSERT_TRUE(picker->isChoosing());
+    const auto rows = picker->popover()->findChildren<QAbstractButton*>();
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0]->text(), QStringLiteral("未分配"));
+    click(rows[1]);
+    EXPECT_FALSE(picker->isChoosing());
+    EXPECT_EQ(picker->projectID(), alpha);
+    EXPECT_EQ(picker->label(), QStringLiteral("Alpha"));
+}
+
+TEST_F(TodoPanelsTest, HabitPanelCreatesTogglesEditsAndEndsHabits)
+{
+    auto* panel = show<HabitPanel>();
+    EXPECT_TRUE(showsText(panel, QStringLiteral("还没有习惯")));
+    EXPECT_GE(visible<QWidget>(panel, QStringLiteral("habitEmptyState")).at(0)->height(), 144);
+
+    click(visible<QAbstractButton>(panel, QStringLiteral("newHabit")).at(0));
+    auto* editor = openSheet<HabitEditorSheet>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->projectPicker()->label(), QStringLiteral("未分配"));
+    EXPECT_FALSE(editor->frame()->saveButton()->isEnabled());
+    panel->openEditor({});
+    settle();
+    EXPECT_EQ(openSheets<HabitEditorSheet>(), 1);
+    editor->frame()->titleField()->setText(QStringLiteral("  晨跑 "));
+    EXPECT_TRUE(editor->frame()->saveButton()->isEnabled());
+    click(editor->findChild<QAbstractButton*>(QStringLiteral("scheduleWeekdays")));
+    EXPECT_FALSE(editor->frame()->saveButton()->isEnabled());
+    click(editor->weekdayButton(5)); // Thursday, today
+    click(editor->weekdayButton(2));
+    EXPECT_TRUE(editor->frame()->saveButton()->isEnabled());
+    click(editor->frame()->saveButton());
+    EXPECT_FALSE(openSheet<HabitEditorSheet>());
+    ASSERT_EQ(store->actionTodoRecurrences().size(), 1U);
+    const auto definition = store->actionTodoRecurrences()[0];
+    EXPECT_EQ(definition.title, QStringLiteral("晨跑"));
+    EXPECT_EQ(definition.schedule, Schedule::onWeekdays({ 2, 5 }));
+
+    settle();
+    auto* status = visible<QAbstractButton>(panel, QStringLiteral("habitTodayStatus")).at(0);
+    EXPECT_EQ(status->text(), QStringLiteral("今天 · 未标记"));
+    click(status);
+    EXPECT_EQ(store->actionTodoOccurrence(definition.id, now, calendar())->state, ActionTodoState::completed);
+    EXPECT_FALSE(openSheet<HabitEditorSheet>()); // the status button does not open the editor
+    status = visible<QAbstractButton>(panel, QStringLiteral("habitTodayStatus")).at(0);
+    EXPECT_EQ(status->text(), QStringLiteral("今天 · 已完成"));
+    EXPECT_EQ(visible<QLabel>(panel, QStringLiteral("occurrenceMarker")).size(), 1U);
+
+    // A click on the card edits it; ending asks first, in the window.
+    QWidget* card = visible<QWidget>(panel, QStringLiteral("habitCard")).at(0);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 12));
+    settle();
+    editor = openSheet<HabitEditorSheet>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->target().id(), Json::uuidText(definition.id));
+    EXPECT_TRUE(editor->usesSelectedWeekdays());
+    EXPECT_TRUE(editor->weekdayButton(2)->isChecked());
+    click(editor->findChild<QAbstractButton*>(QStringLiteral("endHabit")));
+    QWidget* confirmation = window->findChild<QWidget*>(QStringLiteral("todoConfirmation"));
+    ASSERT_TRUE(confirmation);
+    EXPECT_TRUE(showsText(confirmation, QStringLiteral("结束这个习惯？")));
+    click(confirmation->findChild<QAbstractButton*>(QStringLiteral("confirmDestructive")));
+    EXPECT_EQ(store->actionTodoRecurrences()[0].endedAfter, ActionFeedbackCalendar::dayKey(now, calendar()));
+    settle();
+    EXPECT_TRUE(showsText(panel, QStringLiteral("还没有习惯")));
+}
+
+TEST_F(TodoPanelsTest, AHabitThatCannotBeWrittenKeepsTheSheetOpen)
+{
+    auto* panel = show<HabitPanel>();
+    auto* editor = static_cast<HabitEditorSheet*>(panel->openEditor({}));
+    settle();
+    breakInserts(QStringLiteral("action_todo_recurrences"));
+    editor->frame()->titleField()->setText(QStringLiteral("冥想"));
+    editor->frame()->noteField()->setText(QStringLiteral("十分钟"));
+    EXPECT_FALSE(editor->save());
+    EXPECT_EQ(openSheet<HabitEditorSheet>(), editor);
+    EXPECT_EQ(editor->frame()->noteField()->text(), QStringLiteral("十分钟"));
+    EXPECT_TRUE(store->actionTodoRecurrences().empty());
+    mend(QStringLiteral("action_todo_recurrences"));
+    EXPECT_TRUE(editor->save());
+}
+
+TEST_F(TodoPanelsTest, BacklogPanelAddsMovesPromotesDropsAndRestores)
+{
+    auto* panel = show<BacklogPanel>();
+    EXPECT_TRUE(showsText(panel, QStringLiteral("0 个候选")));
+    EXPECT_TRUE(showsText(panel, QStringLiteral("还没有留到以后的事")));
+
+    click(visible<QAbstractButton>(panel, QStringLiteral("addBacklogItem")).at(0));
+    auto* editor = openSheet<BacklogEditorSheet>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->bucketButton()->label(), QStringLiteral("某天"));
+    EXPECT_EQ(editor->frame()->saveButton()->toolTip(), QStringLiteral("添加"));
+    editor->frame()->titleField()->setText(QStringLiteral("学钢琴"));
+    click(editor->bucketButton());
+    ASSERT_TRUE(editor->bucketButton()->isChoosing());
+    click(editor->bucketButton()->popover()->findChildren<QAbstractButton*>().at(1)); // 下个月
+    EXPECT_EQ(editor->bucketButton()->label(), QStringLiteral("下个月"));
+    // Return in the title is the default action, and it saves once.
+    QTest::keyClick(editor->frame()->titleField(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(openSheet<BacklogEditorSheet>());
+    ASSERT_EQ(store->backlogItems().size(), 1U);
+    const BacklogItem item = store->backlogItems()[0];
+    EXPECT_EQ(item.bucket, BacklogBucket::nextMonth);
+    EXPECT_TRUE(showsText(panel, QStringLiteral("1 个候选")));
+
+    QMenu* menu = panel->rowMenu(item.id);
+    ASSERT_TRUE(menu);
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            entries << a->text();
+    EXPECT_EQ(entries, (QStringList { QStringLiteral("移到今天"), QStringLiteral("移到本周"), QStringLiteral("移动到这个月"),
+                           QStringLiteral("移动到某天"), QStringLiteral("编辑"), QStringLiteral("丢弃") }));
+    action(menu, QStringLiteral("移动到这个月"))->trigger();
+    settle();
+    EXPECT_EQ(store->backlogItems()[0].bucket, BacklogBucket::thisMonth);
+
+    action(panel->rowMenu(item.id), QStringLiteral("丢弃"))->trigger();
+    settle();
+    EXPECT_TRUE(showsText(panel, QStringLiteral("0 个候选")));
+    auto* toggle = visible<QAbstractButton>(panel, QStringLiteral("droppedToggle")).at(0);
+    EXPECT_EQ(toggle->text(), QStringLiteral("已丢弃 1"));
+    click(toggle);
+    click(visible<QAbstractButton>(panel, QStringLiteral("restoreBacklogItem")).at(0));
+    EXPECT_EQ(store->backlogItems()[0].state, BacklogItemState::open);
+
+    action(panel->rowMenu(item.id), QStringLiteral("移到本周"))->trigger();
+    settle();
+    EXPECT_TRUE(store->backlogItems().empty());
+    EXPECT_EQ(store->actionTodos().back().title, QStringLiteral("学钢琴"));
+    EXPECT_EQ(store->actionTodos().back().address,
+        ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(now, calendar())));
+}
+
+TEST_F(TodoPanelsTest, BacklogEditorKeepsWhatWasTypedWhenTheWriteFails)
+{
+    auto* panel = show<BacklogPanel>();
+    auto* editor = static_cast<BacklogEditorSheet*>(panel->openEditor({}));
+    settle();
+    breakInserts(QStringLiteral("backlog_items"));
+    editor->frame()->titleField()->setText(QStringLiteral("旅行"));
+    click(editor->frame()->saveButton());
+    EXPECT_EQ(openSheet<BacklogEditorSheet>(), editor);
+    EXPECT_EQ(editor->frame()->titleField()->text(), QStringLiteral("旅行"));
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    mend(QStringLiteral("backlog_items"));
+    click(editor->frame()->saveButton());
+    EXPECT_EQ(store->backlogItems().size(), 1U);
+}
+
+TEST_F(TodoPanelsTest, NoteFieldShowsItsPlaceholderOnlyWhenEmptyAndUnfocused)
+{
+    window->show();
+    auto* first = new TodoNoteField(window.get());
+    auto* second = new TodoNoteField(window.get());
+    window->layout()->addWidget(first);
+    window->layout()->addWidget(second);
+    settle();
+    first->editor()->clearFocus();
+    second->editor()->clearFocus();
+    EXPECT_TRUE(first->showsPlaceholder());
+    first->editor()->setFocus();
+    settle();
+    EXPECT_FALSE(first->showsPlaceholder());
+    EXPECT_TRUE(second->showsPlaceholder());
+    second->setText(QStringLiteral(" "));
+    EXPECT_FALSE(second->showsPlaceholder());
+    first->setText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj"));
+    settle();
+    EXPECT_EQ(first->editor()->parentWidget()->height(), TodoNoteField::boxHeight);
+    EXPECT_EQ(first->editor()->accessibleName(), QStringLiteral("Todo Note"));
+}
+
+} // namespace
