@@ -56,6 +56,7 @@ struct NotchFixture : ShellStoreFixture {
         deps.source = std::make_unique<SilentSource>();
         deps.now = [this] { return now; };
         reminders = std::make_unique<CodexCompletionController>(std::move(deps));
+        reminders->setEnabled(true, [] {}, [] {});
         NotchScreenInfo screen;
         screen.frame = QRectF(0, 0, 1512, 982);
         screen.availableFrame = QRectF(0, 24, 1512, 958);
@@ -117,6 +118,7 @@ struct NotchFixture : ShellStoreFixture {
     {
         CodexCompletionEvent event;
         event.threadID = QUuid::fromString(QStringLiteral("{5e7a0000-0000-0000-0000-0000000000aa}"));
+        event.turnID = QUuid::fromString(QStringLiteral("{5e7a0000-0000-0000-0000-0000000000ab}"));
         event.receivedAt = now;
         event.workspace = QStringLiteral("pallamo");
         event.reply = QStringLiteral("已完成重构。");
@@ -278,6 +280,7 @@ TEST(NotchPanelControllerTest, SettingsAndFullScreenDecideTheDisposition)
     EXPECT_EQ(panel.lastDisposition(), NotchPanelRules::Disposition::raised);
     EXPECT_TRUE(panel.panel()->isVisible());
     EXPECT_GT(f.log->raises, 0);
+    f.pointer = QPointF(756, 600);
     f.store->updateNotchSettings([](NotchSettings& n) { n.compactAlwaysOnTop = true; });
     f.settle(1000);
     EXPECT_EQ(panel.lastDisposition(), NotchPanelRules::Disposition::ambient);
@@ -388,8 +391,17 @@ TEST(NotchSurfaceControlsTest, EveryControlActsThroughTheStore)
         { "end focus",
             [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
             QStringLiteral("结束专注"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::ended; } },
-        { "end break", [](NotchFixture& f) { f.store->startManualBreak(f.now); }, QStringLiteral("结束休息"),
-            [](NotchFixture& f) { return !f.store->hasActiveManualBreak(); } },
+        { "end break",
+            [](NotchFixture& f) {
+                f.store->startManualBreak(f.now);
+                f.now = f.now.addSecs(60);
+            },
+            QStringLiteral("结束休息"),
+            [](NotchFixture& f) {
+                // The ended break covers its last instant.
+                f.now = f.now.addSecs(1);
+                return !f.store->hasActiveManualBreak();
+            } },
         { "review done",
             [](NotchFixture& f) {
                 f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
@@ -424,13 +436,13 @@ TEST(NotchSurfaceControlsTest, TheReceiptFieldTakesTheKeyboardAndOkayGivesItBack
     ASSERT_NE(field, nullptr);
     QTest::mouseClick(field, Qt::LeftButton);
     EXPECT_EQ(f.log->keyboardTaken, 1);
-    QTest::keyClicks(field, QStringLiteral("整理发布说明"));
+    QTest::keyClicks(field, QStringLiteral("release notes"));
     EXPECT_TRUE(panel.view()->receiptWasTouched());
     panel.surface()->button(QStringLiteral("好的"))->click();
     f.settle();
     EXPECT_EQ(f.log->keyboardGiven, 1);
     ASSERT_TRUE(f.store->focus().activeSession);
-    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("整理发布说明"));
+    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("release notes"));
     EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive);
 }
 
@@ -485,7 +497,9 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     EXPECT_EQ(f.store->notchMenuBarSignals().menuBarFocusControls, 3);
     trigger(QStringLiteral("休息 5 分钟"));
     EXPECT_TRUE(f.store->hasActiveManualBreak());
+    f.now = f.now.addSecs(60);
     trigger(QStringLiteral("结束休息"));
+    f.now = f.now.addSecs(1);
     EXPECT_FALSE(f.store->hasActiveManualBreak());
     trigger(QStringLiteral("暂停记录"));
     EXPECT_TRUE(f.store->isTrackingPaused());
