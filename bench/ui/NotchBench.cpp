@@ -95,6 +95,7 @@ void NotchPointerPosition(benchmark::State& state)
     e.timers = &day.timers;
     e.clockMs = [&day] { return day.timers.now; };
     e.reminders = day.reminders.get();
+    e.pollsPointer = false;
     e.viewOptions.timers = &day.timers;
     e.viewOptions.shortcuts = [] { return static_cast<GlobalShortcutRegistry*>(nullptr); };
     NotchPanelController controller(*day.store, std::move(e));

@@ -469,6 +469,13 @@ void NotchPanelController::startEventMonitoring()
         if (self)
             self->pointerEvent();
     });
+    if (!m_environment.desktop->isOrdinaryWindow() && m_environment.pollsPointer) {
+        // Some X servers (Xvfb's test input) send no raw motion: the pointer is also read
+        // at the same 0.04 s pace; the throttle lets one position through either way.
+        m_pointerPoll = std::make_unique<QTimer>();
+        QObject::connect(m_pointerPoll.get(), &QTimer::timeout, this, [this] { pointerEvent(); });
+        m_pointerPoll->start(NotchPanelRules::pointerIntervalMs);
+    }
 }
 
 void NotchPanelController::stopEventMonitoring()
@@ -476,6 +483,7 @@ void NotchPanelController::stopEventMonitoring()
     if (!m_monitoring)
         return;
     m_monitoring = false;
+    m_pointerPoll.reset();
     m_environment.desktop->stopPointer();
     m_pointerFromDesktop = false;
 }

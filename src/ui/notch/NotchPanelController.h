@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,7 @@ class AppStore;
 class CodexCompletionController;
 class NotchSurfaceWidget;
 class QScreen;
+class QTimer;
 
 
 // The screens the panel may stand on, in the desktop's order, in logical pixels.
@@ -51,6 +53,8 @@ public:
         std::function<qint64()> clockMs; // a monotonic clock; none: the system's uptime
         CodexCompletionController* reminders = nullptr; // none: the shared controller
         NativeNotchView::Options viewOptions;
+        // Also reads the pointer every 0.04 s besides the desktop's motion events.
+        bool pollsPointer = true;
     };
 
     NotchPanelController(AppStore& store, Environment environment, QObject* parent = nullptr);
@@ -123,6 +127,7 @@ private:
     NotchHoverTracker m_hover;
     NotchPointerThrottle m_throttle;
     std::unique_ptr<NotchTimerSource::Handle> m_hoverTimer;
+    std::unique_ptr<QTimer> m_pointerPoll;
     bool m_monitoring = false;
     bool m_pointerFromDesktop = false;
     bool m_isPanelVisible = false;

@@ -148,8 +148,9 @@ public:
             return false;
         m_inputOpcode = input->major_opcode;
         xcb_input_xi_query_version_reply_t* version
-            = xcb_input_xi_query_version_reply(m_events, xcb_input_xi_query_version(m_events, 2, 0), nullptr);
-        const bool ok = version && version->major_version >= 2;
+            = xcb_input_xi_query_version_reply(m_events, xcb_input_xi_query_version(m_events, 2, 2), nullptr);
+        // Raw events of master devices need a client of version 2.1 or later.
+        const bool ok = version && (version->major_version > 2 || version->minor_version >= 1);
         std::free(version);
         if (!ok)
             return false;

@@ -92,6 +92,7 @@ struct NotchFixture : ShellStoreFixture {
         e.clockMs = [this] { return timers.now; };
         e.reminders = reminders.get();
         e.viewOptions = viewOptions();
+        e.pollsPointer = false;
         controller = std::make_unique<NotchPanelController>(*store, std::move(e));
         controller->show();
         settle();

@@ -73,6 +73,21 @@ QStringList atomsOf(quint32 window, const char* property)
     return names;
 }
 
+bool onAllDesktops(quint32 window)
+{
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const char* name = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+    xcb_get_property_reply_t* reply = atom
+        ? xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr)
+        : nullptr;
+    const bool all = reply && xcb_get_property_value_length(reply) == 4
+        && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == 0xFFFFFFFF;
+    free(reply);
+    free(atom);
+    return all;
+}
+
 // A plain window under the panel that counts the clicks it receives.
 class Beneath : public QWidget {
 public:
@@ -134,8 +149,10 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     pumpUntil([] { return false; }, 300);
     const QStringList states = atomsOf(quint32(panel->winId()), "_NET_WM_STATE");
     EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << states.join(' ').toStdString();
-    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_STICKY"))) << states.join(' ').toStdString();
-    EXPECT_EQ(panel->frameGeometry().x(), int(std::floor(area.center().x() + 0.5 - 342)));
+    // On every desktop: openbox keeps that as the desktop "all" rather than the STICKY state.
+    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_STICKY")) || onAllDesktops(quint32(panel->winId())))
+        << states.join(' ').toStdString();
+    EXPECT_EQ(panel->frameGeometry().x(), int(std::floor(area.x() + area.width() / 2.0 - 342)));
     EXPECT_EQ(panel->frameGeometry().y(), area.top());
     EXPECT_EQ(xdotool({ QStringLiteral("getactivewindow") }), otherWindow) << "showing the panel moves no focus";
     save(QStringLiteral("notch-compact.png"));

@@ -74,11 +74,12 @@ private:
     QStringList m_items;
 };
 
+// The item answers on this thread: keep its events running while gdbus waits.
 QString gdbus(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("gdbus"), arguments);
-    process.waitForFinished(10000);
+    pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 15000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -87,11 +88,14 @@ struct MenuEntry {
     QString label;
 };
 
+QString lastLayout;
+
 std::vector<MenuEntry> layoutOf(const QString& service, const QString& path)
 {
     const QString text = gdbus({ QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), service,
         QStringLiteral("--object-path"), path, QStringLiteral("--method"), QStringLiteral("com.canonical.dbusmenu.GetLayout"),
         QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("[]") });
+    lastLayout = text;
     std::vector<MenuEntry> entries;
     static const QRegularExpression item(QStringLiteral("<\\((\\d+), \\{([^}]*)\\}"));
     static const QRegularExpression label(QStringLiteral("'label': <'([^']*)'>"));
@@ -139,6 +143,7 @@ TEST(TrayDBusTest, TheMenuIsReadAndTriggeredThroughDBusMenu)
     e.timers = &timers;
     e.clockMs = [&timers] { return timers.now; };
     e.reminders = &reminders;
+    e.pollsPointer = false;
     e.viewOptions.timers = &timers;
     e.viewOptions.reduceMotion = [] { return true; };
     e.viewOptions.shortcuts = [] { return static_cast<GlobalShortcutRegistry*>(nullptr); };
@@ -174,7 +179,7 @@ TEST(TrayDBusTest, TheMenuIsReadAndTriggeredThroughDBusMenu)
     ASSERT_TRUE(pumpUntil([&] {
         entries = layoutOf(service, menuPath);
         return entries.size() >= 7;
-    }, 10000));
+    }, 10000)) << lastLayout.toStdString();
     QStringList labels;
     for (const MenuEntry& entry : entries)
         labels << entry.label;
