@@ -103,12 +103,12 @@ double NotchSurfaceWidget::expandedBodyHeight() const
 {
     switch (m_view.surfaceState().kind) {
     case K::focusStartReceipt:
-        return 112;
+        return 98;
     case K::codexCompletion:
     case K::focusAttentionReminder:
-        return 92;
+        return 78;
     default:
-        return 72;
+        return 54;
     }
 }
 

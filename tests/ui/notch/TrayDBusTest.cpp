@@ -80,7 +80,7 @@ QString gdbus(const QStringList& arguments)
     QProcess process;
     process.start(QStringLiteral("gdbus"), arguments);
     pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 15000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
 }
 
 struct MenuEntry {
@@ -94,7 +94,7 @@ std::vector<MenuEntry> layoutOf(const QString& service, const QString& path)
 {
     const QString text = gdbus({ QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), service,
         QStringLiteral("--object-path"), path, QStringLiteral("--method"), QStringLiteral("com.canonical.dbusmenu.GetLayout"),
-        QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("[]") });
+        QStringLiteral("--"), QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("[]") });
     lastLayout = text;
     std::vector<MenuEntry> entries;
     static const QRegularExpression item(QStringLiteral("<\\((\\d+), \\{([^}]*)\\}"));
