@@ -331,7 +331,8 @@ void NotchPanelController::updateContentSize(QSizeF size)
         && std::abs(rounded.height() - m_latestContentSize.height()) <= 0.5)
         return;
     m_latestContentSize = rounded;
-    if (m_panel && m_environment.desktop->isOrdinaryWindow()) {
+    // The surface reports its first size while it is being made.
+    if (m_panel && m_surface && m_environment.desktop->isOrdinaryWindow()) {
         m_panel->resize(rounded.toSize());
         m_surface->setGeometry(m_panel->rect());
     }
