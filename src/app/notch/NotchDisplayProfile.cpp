@@ -27,7 +27,8 @@ void NotchDisplayProfile::updatePointerInsideSurface(bool inside)
     if (m_pointerInside == inside)
         return;
     m_pointerInside = inside;
-    Q_EMIT changed();
+    // Nothing drawn reads it: the root view is not evaluated again for it.
+    Q_EMIT pointerInsideChanged();
 }
 
 namespace {

@@ -28,6 +28,7 @@ public:
 Q_SIGNALS:
     void changed();
     void hoveringChanged();
+    void pointerInsideChanged();
 
 private:
     NotchProfileValues m_values;
