@@ -358,3 +358,11 @@ void CodexCompletionController::dismiss()
     m_queue.dismiss(m_current->id());
     showNext();
 }
+
+void CodexCompletionController::setSetupMessage(const QString& message)
+{
+    if (m_setupMessage == message)
+        return;
+    m_setupMessage = message;
+    Q_EMIT changed();
+}

@@ -91,6 +91,8 @@ public:
     bool setEnabled(bool flag, const Action& install, const Action& remove);
 
     void setHovering(bool hovering);
+    // The feature's feedback line; the top panel writes a failed task opening here.
+    void setSetupMessage(const QString& message);
     void next();
     void dismiss();
 

@@ -72,6 +72,12 @@ void KeltariDelegate::activateAuthenticatedRuntime()
     qCInfo(lcDelegate, "signed-in runtime active");
 }
 
+void KeltariDelegate::applicationDidChangeScreenParameters()
+{
+    if (m_topPanel && !m_terminated)
+        m_topPanel->screenParametersChanged();
+}
+
 bool KeltariDelegate::applicationShouldHandleReopen()
 {
     if (m_onboardingReopen && m_onboardingReopen())

@@ -18,6 +18,9 @@ class SignedInRuntimePart {
 public:
     virtual ~SignedInRuntimePart() = default;
     virtual void close() = 0;
+    // The screens changed (added, removed, moved, resized, the primary one); only the
+    // pieces placed on a screen act on it.
+    virtual void screenParametersChanged() { }
 };
 
 // The application's delegate: it opens and finishes the runtime diagnostics session,
@@ -77,6 +80,10 @@ public:
     // A reopen (a second launch of the program). Answers true when the caller should go on
     // and bring the main window forward.
     bool applicationShouldHandleReopen();
+
+    // A screen was added, removed or changed, or the main window moved to another: the
+    // top panel places itself again.
+    void applicationDidChangeScreenParameters();
 
     // Quit, once, in order: onboarding, menu-bar item, top panel, quick capture,
     // shortcuts, sleep observers, diagnostics session.

@@ -48,4 +48,14 @@ void shapeWhereNotBlended(QWidget* window, const QRectF& shape, qreal radius)
     window->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+void shapeWhereNotBlended(QWidget* window, const QPainterPath& shape)
+{
+    static const bool blends = translucentWindowsBlend();
+    if (blends) {
+        window->clearMask();
+        return;
+    }
+    window->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
 } // namespace DesktopCompositing

@@ -2,6 +2,7 @@
 
 #include <QRectF>
 
+class QPainterPath;
 class QWidget;
 
 // Whether the desktop blends translucent windows. An X11 session without a compositing
@@ -13,5 +14,7 @@ bool translucentWindowsBlend();
 // Cuts a floating window to the rounded rectangle `shape` when the desktop does not blend
 // translucent windows; otherwise leaves it unshaped.
 void shapeWhereNotBlended(QWidget* window, const QRectF& shape, qreal radius);
+// The same for any outline (the top panel's is square at the top).
+void shapeWhereNotBlended(QWidget* window, const QPainterPath& shape);
 
 } // namespace DesktopCompositing

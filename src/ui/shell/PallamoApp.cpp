@@ -5,6 +5,7 @@
 #include "app/entry/LaunchArguments.h"
 #include "app/shortcuts/GlobalShortcutCenter.h"
 #include "app/shortcuts/StoredGlobalShortcutRegistry.h"
+#include "app/preferences/PreferenceStore.h"
 #include "app/shell/MorningLaunchRoute.h"
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
@@ -13,6 +14,8 @@
 #include "core/diagnostics/RuntimeDiagnostics.h"
 #include "ui/account/AccountGateView.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/notch/MenuBarStatusController.h"
+#include "ui/notch/NotchPanelController.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/GlobalCapturePanelController.h"
@@ -24,6 +27,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLoggingCategory>
+#include <QScreen>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcPallamoApp, "app.pallamo.application")
 
@@ -64,6 +69,35 @@ private:
     GlobalShortcutCenter m_center;
 };
 
+// -- top panel and tray item: begin
+class TopPanelPart : public SignedInRuntimePart {
+public:
+    explicit TopPanelPart(AppStore& store)
+        : m_controller(store, NotchPanelController::Environment {})
+    {
+        m_controller.show();
+    }
+    void close() override { m_controller.close(); }
+    void screenParametersChanged() override { m_controller.positionPanel(); }
+
+private:
+    NotchPanelController m_controller;
+};
+
+class MenuBarStatusPart : public SignedInRuntimePart {
+public:
+    MenuBarStatusPart(AppStore& store, MenuBarStatusController::Environment environment)
+        : m_controller(store, std::move(environment))
+    {
+        m_controller.start();
+    }
+    void close() override { m_controller.stop(); }
+
+private:
+    MenuBarStatusController m_controller;
+};
+// -- top panel and tray item: end
+
 } // namespace
 
 PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
@@ -85,6 +119,25 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
     };
     dependencies.runtime.globalShortcuts = [&store]() -> std::unique_ptr<SignedInRuntimePart> {
         return std::make_unique<GlobalShortcutsPart>(store);
+    };
+    dependencies.runtime.menuBarStatus = [this, &store]() -> std::unique_ptr<SignedInRuntimePart> {
+        MenuBarStatusController::Environment environment;
+        environment.mayOpenSettings = [this, &store] {
+            // Onboarding does not exist yet: an absent flag counts as done.
+            const bool onboarded
+                = store.userDefaults().boolValue(QStringLiteral("pallamo.onboarding.completed")).value_or(true);
+            return onboarded && m_account->shouldShowMainInterface();
+        };
+        environment.openSettings = [this] { openSettings(); };
+        environment.activateMainWindow = [this] {
+            if (m_window)
+                m_window->bringForward();
+        };
+        environment.quit = [] { QCoreApplication::quit(); };
+        return std::make_unique<MenuBarStatusPart>(store, std::move(environment));
+    };
+    dependencies.runtime.topPanel = [&store]() -> std::unique_ptr<SignedInRuntimePart> {
+        return std::make_unique<TopPanelPart>(store);
     };
     CodexCompletionController::useSharedDefaults(&store.userDefaults());
     dependencies.morningActivation = [this] { morningActivation(false); };
@@ -129,11 +182,32 @@ void PallamoApp::start()
     m_window->addAction(quitAction);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PallamoApp::quit);
+    followScreens();
     m_window->placeOnScreen();
     if (m_account->isConfigured())
         m_window->showGate(!m_account->shouldShowMainInterface());
     m_window->show();
     runStartupTask();
+}
+
+void PallamoApp::followScreens()
+{
+    const auto changed = [this] { m_delegate->applicationDidChangeScreenParameters(); };
+    const auto watch = [this, changed](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+    m_window->winId();
+    if (QWindow* handle = m_window->windowHandle())
+        connect(handle, &QWindow::screenChanged, this, changed);
 }
 
 void PallamoApp::followAccountSession()

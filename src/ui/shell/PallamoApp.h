@@ -59,6 +59,8 @@ private:
     void morningActivation(bool isInitialSceneActivation);
     // Gate or shell, the sidebar's profile, and the runtime once the session is ready.
     void followAccountSession();
+    // Screen changes reach the top panel through the delegate.
+    void followScreens();
 
     AppStore& m_store;
     Options m_options;

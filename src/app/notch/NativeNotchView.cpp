@@ -1,0 +1,549 @@
+#include "app/notch/NativeNotchView.h"
+
+#include "app/agent/CodexCompletionController.h"
+#include "app/shortcuts/GlobalShortcutRegistry.h"
+#include "app/store/AppStore.h"
+#include "core/BreakSessionClock.h"
+#include "core/DefaultTodayData.h"
+#include "core/FocusSessionClock.h"
+#include "core/notch/NotchGeometry.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+
+#include <QDesktopServices>
+
+#include <algorithm>
+
+namespace {
+
+using K = NotchSurfaceState::Kind;
+using P = NotchPresentationMode;
+
+constexpr int openingContentDelayMs = 55;
+constexpr int openingShellMs = 240;
+constexpr int closingShellMs = 200;
+constexpr int receiptLifetimeMs = 8000;
+
+} // namespace
+
+NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, CodexCompletionController& reminders,
+    Callbacks callbacks, Options options, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_profile(profile)
+    , m_reminders(reminders)
+    , m_callbacks(std::move(callbacks))
+    , m_options(std::move(options))
+    , m_receiptSessionId(m_options.initialReceiptSessionId)
+{
+    const auto again = [this] { evaluate(); };
+    connect(&store, &AppStore::focusChanged, this, again);
+    connect(&store, &AppStore::isTrackingPausedChanged, this, again);
+    connect(&store, &AppStore::settingsChanged, this, again);
+    connect(&store, &AppStore::todayFlowChanged, this, again);
+    connect(&store, &AppStore::pendingFocusAttentionReminderChanged, this, again);
+    connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
+    connect(&store, &AppStore::activeFocusLaunchContextChanged, this, again);
+    connect(&profile, &NotchDisplayProfile::changed, this, again);
+    connect(&reminders, &CodexCompletionController::changed, this, again);
+    readQuickNoteShortcut();
+}
+
+NativeNotchView::~NativeNotchView() = default;
+
+NotchTimerSource& NativeNotchView::timers() const
+{
+    return m_options.timers ? *m_options.timers : NotchTimerSource::realTime();
+}
+
+std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
+{
+    if (m_store.hasActiveFocus() || !m_store.settings().notch.askIdle)
+        return std::nullopt;
+    const TimeBlock* latest = nullptr;
+    for (const TimeBlock& block : m_store.todayFlow().blocks) {
+        if (block.state != TimeBlockState::idle)
+            continue;
+        if (!latest || block.endAt.value_or(block.startAt) > latest->endAt.value_or(latest->startAt))
+            latest = &block;
+    }
+    if (!latest)
+        return std::nullopt;
+    return NotchQuestion { latest->id };
+}
+
+NotchSurfaceState NativeNotchView::surfaceState() const
+{
+    const FocusViewState& focus = m_store.focus();
+    NotchSurfaceState::Inputs in;
+    in.receiptSessionId = m_receiptSessionId;
+    if (focus.activeSession)
+        in.activeFocusSessionId = focus.activeSession->id;
+    in.isTrackingPaused = m_store.isTrackingPaused();
+    in.question = pendingQuestion();
+    in.focusPhase = focus.phase();
+    in.showsFocus = m_store.settings().notch.showFocus;
+    if (const auto& reminder = m_store.pendingFocusAttentionReminder())
+        in.focusAttentionReminderId = reminder->id;
+    in.manualBreakActive = m_store.hasActiveManualBreak();
+    in.completedFocusSessionId = m_store.pendingFocusCompletionSessionID();
+    if (const auto& current = m_reminders.current())
+        in.codexCompletionID = current->id();
+    return NotchSurfaceState::resolve(in);
+}
+
+bool NativeNotchView::isHovering() const
+{
+    return m_profile.isHoveringSurface() && m_store.settings().notch.hoverExpand && !m_suppressHoverUntilExit;
+}
+
+NotchPresentationMode NativeNotchView::resolvedPresentation() const
+{
+    return NotchStateRules::resolvedPresentation(surfaceState(), m_reminders.isExpanded(), isHovering());
+}
+
+bool NativeNotchView::usesHardwareExpandedComposition() const
+{
+    return presentation() != P::compact && m_profile.mode() == NotchPlacementMode::hardwareNotch;
+}
+
+bool NativeNotchView::showsHeader() const
+{
+    return presentation() == P::compact || usesTimeInstrument();
+}
+
+double NativeNotchView::compactSurfaceHeight() const
+{
+    if (m_profile.mode() == NotchPlacementMode::hardwareNotch)
+        return m_profile.closedSurfaceHeight();
+    return std::max(NotchLayoutMetrics::compactFallbackMinimumSurfaceHeight,
+        m_profile.closedSurfaceHeight() - NotchLayoutMetrics::panelHostingMargin);
+}
+
+QSizeF NativeNotchView::compactSurfaceSize() const
+{
+    const double width = m_profile.mode() == NotchPlacementMode::hardwareNotch
+        ? m_profile.notchWidth() + NotchLayoutMetrics::compactHardwareWingSpan
+        : NotchLayoutMetrics::compactFallbackWidth;
+    return QSizeF(width, compactSurfaceHeight());
+}
+
+double NativeNotchView::surfaceWidth() const
+{
+    if (presentation() == P::compact)
+        return compactSurfaceSize().width();
+    const K kind = surfaceState().kind;
+    return kind == K::codexCompletion || kind == K::focusAttentionReminder ? NotchLayoutMetrics::reminderExpandedWidth
+                                                                           : NotchLayoutMetrics::expandedWidth;
+}
+
+double NativeNotchView::headerInteractionHeight() const
+{
+    return !usesHardwareExpandedComposition() && showsHeader() ? m_profile.closedSurfaceHeight() : 0;
+}
+
+QString NativeNotchView::mainTitle() const
+{
+    switch (surfaceState().kind) {
+    case K::codexCompletion:
+        return m_reminders.current() ? m_reminders.current()->taskTitle() : QStringLiteral("Codex");
+    case K::question:
+        return QStringLiteral("这段时间在做什么？");
+    case K::focusStartReceipt:
+        return QStringLiteral("专注已开始");
+    case K::focusAttentionReminder:
+        return QStringLiteral("注意力提醒");
+    case K::focusEnded:
+        return QStringLiteral("专注完成");
+    case K::recording:
+        return QStringLiteral("记录中");
+    case K::focusActive:
+        return QStringLiteral("专注中");
+    case K::focusPaused:
+        return QStringLiteral("专注已暂停");
+    case K::manualBreak:
+        return QStringLiteral("休息中");
+    case K::trackingPaused:
+        break;
+    }
+    return QStringLiteral("记录已暂停");
+}
+
+std::optional<TimeBlock> NativeNotchView::questionBlock() const
+{
+    const NotchSurfaceState state = surfaceState();
+    if (state.kind != K::question || !state.question)
+        return std::nullopt;
+    for (const TimeBlock& block : m_store.todayFlow().blocks) {
+        if (block.id == state.question->idleBlockID)
+            return block;
+    }
+    return std::nullopt;
+}
+
+QString NativeNotchView::durationText(const TimeBlock& block) const
+{
+    return DefaultTodayData::durationString(block.startAt, block.endAt.value_or(m_store.now()));
+}
+
+QString NativeNotchView::accessibilityText() const
+{
+    const NotchSurfaceState state = surfaceState();
+    if (state.kind == K::question) {
+        if (const auto block = questionBlock())
+            return mainTitle() + QLatin1Char(' ') + durationText(*block);
+    }
+    if (state.kind == K::focusEnded) {
+        if (const auto text = m_store.focusCompletionDurationText())
+            return mainTitle() + QLatin1Char(' ') + *text;
+    }
+    return mainTitle();
+}
+
+QString NativeNotchView::compactStatusText() const
+{
+    const NotchSurfaceState state = surfaceState();
+    if (state.kind == K::recording) {
+        // The live block's title when there is one worth naming.
+        const auto& blocks = m_store.todayFlow().blocks;
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+            if (!it->endAt && !it->title.trimmed().isEmpty())
+                return QStringLiteral("记录中 · ") + it->title.trimmed();
+        }
+    }
+    if (state.kind == K::focusActive || state.kind == K::focusPaused || state.kind == K::focusStartReceipt) {
+        const auto& session = m_store.focus().activeSession;
+        if (session && session->intention)
+            return mainTitle() + QStringLiteral(" · ") + *session->intention;
+    }
+    return mainTitle();
+}
+
+QString NativeNotchView::compactClockText() const
+{
+    const QDateTime now = m_store.now();
+    switch (surfaceState().kind) {
+    case K::focusActive:
+    case K::focusPaused:
+    case K::focusStartReceipt:
+    case K::focusAttentionReminder:
+        return m_store.focusCompactTime(now);
+    case K::manualBreak:
+        return m_store.manualBreakRemainingText(now).value_or(QString());
+    case K::focusEnded:
+        return m_store.focusCompletionDurationText().value_or(QString());
+    default:
+        break;
+    }
+    return DefaultTodayData::timeString(now, m_store.calendar());
+}
+
+bool NativeNotchView::openTask(const QUrl& url) const
+{
+    // Only the agent's own link form: a fixed prefix and a checked identifier.
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    return m_options.openURL ? m_options.openURL(url) : QDesktopServices::openUrl(url);
+}
+
+void NativeNotchView::handleHeaderTap()
+{
+    switch (headerDestination()) {
+    case NotchStateRules::HeaderDestination::codexTask:
+        if (!m_reminders.current())
+            return;
+        if (openTask(m_reminders.currentTaskURL()))
+            m_reminders.dismiss();
+        else
+            m_reminders.setSetupMessage(QStringLiteral("无法打开 Codex 任务，请检查桌面 App 是否已安装。"));
+        return;
+    case NotchStateRules::HeaderDestination::timeFlow:
+        m_store.openCurrentZedeRiviBlockFromNotch();
+        break;
+    case NotchStateRules::HeaderDestination::focusPage:
+        m_store.openFocusFromNotch();
+        break;
+    }
+    if (m_callbacks.activateMainWindow)
+        m_callbacks.activateMainWindow();
+}
+
+void NativeNotchView::beginReceipt(const QUuid& sessionID)
+{
+    m_receiptSessionId = sessionID;
+    m_receiptWasTouched = false;
+    const auto& session = m_store.focus().activeSession;
+    m_receiptDescription = session && session->intention ? *session->intention : QString();
+    m_selectedReceiptProjectID = session ? session->projectID : std::nullopt;
+    restartReceiptTimer();
+    evaluate();
+}
+
+void NativeNotchView::dismissReceipt()
+{
+    m_receiptSessionId.reset();
+    m_receiptWasTouched = false;
+    m_receiptDescription.clear();
+    m_suppressHoverUntilExit = true;
+    restartReceiptTimer();
+    evaluate();
+    if (m_onScreen && m_callbacks.onSurfaceStateChange)
+        m_callbacks.onSurfaceStateChange(surfaceState());
+}
+
+void NativeNotchView::suppressHoverAfterAction()
+{
+    m_suppressHoverUntilExit = true;
+    evaluate();
+}
+
+void NativeNotchView::performRecordingFocusAction()
+{
+    m_store.startFocusFromNotch(m_store.now(), std::nullopt);
+    if (const auto& session = m_store.focus().activeSession)
+        beginReceipt(session->id);
+}
+
+void NativeNotchView::reportSurfaceSize(QSizeF size)
+{
+    if (m_callbacks.onSurfaceSizeChange)
+        m_callbacks.onSurfaceSizeChange(size);
+}
+
+void NativeNotchView::setReceiptWasTouched(bool touched)
+{
+    m_receiptWasTouched = touched;
+    Q_EMIT changed();
+}
+
+void NativeNotchView::setReceiptDescription(const QString& text)
+{
+    if (m_receiptDescription == text)
+        return;
+    m_receiptDescription = text;
+    m_receiptWasTouched = true;
+    Q_EMIT changed();
+}
+
+void NativeNotchView::setDescriptionFocused(bool focused)
+{
+    if (focused && !m_isDescriptionFocused)
+        m_receiptWasTouched = true;
+    m_isDescriptionFocused = focused;
+}
+
+void NativeNotchView::setCompletionAlignment(NotchFocusAlignment alignment)
+{
+    m_completionAlignment = alignment;
+    Q_EMIT changed();
+}
+
+void NativeNotchView::readQuickNoteShortcut()
+{
+    GlobalShortcutRegistry* registry
+        = m_options.shortcuts ? m_options.shortcuts() : GlobalShortcutRegistry::shared();
+    if (!registry) {
+        m_quickNoteShortcut.reset();
+        return;
+    }
+    const QKeySequence sequence = registry->shortcut(QLatin1String(GlobalShortcutRegistry::quickTimeBlockNote));
+    m_quickNoteShortcut = sequence.isEmpty() ? std::nullopt : std::optional(sequence);
+    if (!m_shortcutConnection)
+        m_shortcutConnection
+            = connect(registry, &GlobalShortcutRegistry::shortcutChanged, this, [this](const QString& name) {
+                  if (name == QLatin1String(GlobalShortcutRegistry::quickTimeBlockNote)) {
+                      readQuickNoteShortcut();
+                      Q_EMIT changed();
+                  }
+              });
+}
+
+void NativeNotchView::restartReceiptTimer()
+{
+    m_receiptTimer.reset();
+    if (!m_receiptSessionId || !m_onScreen)
+        return;
+    const QUuid id = *m_receiptSessionId;
+    m_receiptTimer = timers().start(receiptLifetimeMs, [this, id] {
+        if (m_receiptSessionId == id && !m_receiptWasTouched)
+            dismissReceipt();
+    });
+}
+
+void NativeNotchView::reportInteraction(bool interactive)
+{
+    if (m_callbacks.onExpandedInteractionChange)
+        m_callbacks.onExpandedInteractionChange(interactive);
+}
+
+void NativeNotchView::reportHeaderHeight()
+{
+    if (m_callbacks.onHeaderInteractionHeightChange)
+        m_callbacks.onHeaderInteractionHeightChange(headerInteractionHeight());
+}
+
+NativeNotchView::Snapshot NativeNotchView::snapshot() const
+{
+    Snapshot s;
+    s.state = surfaceState();
+    s.resolved = resolvedPresentation();
+    s.presentation = presentation();
+    s.showsHeader = showsHeader();
+    s.hovering = m_profile.isHoveringSurface();
+    if (const auto& session = m_store.focus().activeSession)
+        s.activeSession = session->id;
+    s.pendingCompletion = m_store.pendingFocusCompletionSessionID();
+    return s;
+}
+
+void NativeNotchView::appear()
+{
+    m_onScreen = true;
+    m_visualPresentation = resolvedPresentation();
+    m_shellProgress = m_expandedPanelOpacity = m_expandedHeaderOpacity = 1;
+    m_compactContinuityOpacity = 0;
+    m_last = snapshot();
+    if (m_callbacks.onSurfaceStateChange)
+        m_callbacks.onSurfaceStateChange(m_last->state);
+    if (m_callbacks.onPresentationChange)
+        m_callbacks.onPresentationChange(presentation());
+    reportInteraction(presentation() != P::compact);
+    reportHeaderHeight();
+    restartReceiptTimer();
+    Q_EMIT changed();
+}
+
+void NativeNotchView::disappear()
+{
+    m_reminders.setHovering(false);
+    m_motionStep.reset();
+    reportInteraction(false);
+    m_receiptTimer.reset();
+    m_onScreen = false;
+    m_last.reset();
+}
+
+void NativeNotchView::evaluate()
+{
+    if (!m_onScreen || !m_last) {
+        Q_EMIT changed();
+        return;
+    }
+    // Reactions may change view state, which changes what is derived: settle in rounds.
+    for (int round = 0; round < 4; ++round) {
+        const Snapshot before = *m_last;
+        Snapshot now = snapshot();
+        if (now.activeSession != before.activeSession) {
+            if (now.activeSession && !m_store.activeFocusLaunchContext()) {
+                m_last->activeSession = now.activeSession;
+                m_receiptSessionId = *now.activeSession;
+                m_receiptWasTouched = false;
+                const auto& session = m_store.focus().activeSession;
+                m_receiptDescription = session && session->intention ? *session->intention : QString();
+                m_selectedReceiptProjectID = session ? session->projectID : std::nullopt;
+                restartReceiptTimer();
+            } else if (!now.activeSession) {
+                m_receiptSessionId.reset();
+                m_receiptWasTouched = false;
+                m_receiptDescription.clear();
+                restartReceiptTimer();
+            }
+        }
+        if (now.pendingCompletion != before.pendingCompletion && now.pendingCompletion)
+            m_completionAlignment = NotchFocusAlignment::noJudgment;
+        if (now.hovering != before.hovering) {
+            m_reminders.setHovering(now.hovering);
+            if (!now.hovering)
+                m_suppressHoverUntilExit = false;
+        }
+        now = snapshot();
+        m_last = now;
+        if (now.presentation != before.presentation) {
+            if (m_callbacks.onPresentationChange)
+                m_callbacks.onPresentationChange(now.presentation);
+            reportHeaderHeight();
+        }
+        if (!(now.state == before.state) && m_callbacks.onSurfaceStateChange)
+            m_callbacks.onSurfaceStateChange(now.state);
+        if (now.resolved != before.resolved)
+            transitionMotion(now.resolved);
+        if (now.showsHeader != before.showsHeader)
+            reportHeaderHeight();
+        // The transition may have changed what is drawn: the next round reports it.
+        const Snapshot settled = snapshot();
+        if (settled.state == now.state && settled.resolved == now.resolved && settled.hovering == now.hovering
+            && settled.activeSession == now.activeSession && settled.presentation == now.presentation
+            && settled.showsHeader == now.showsHeader)
+            break;
+    }
+    Q_EMIT changed();
+}
+
+void NativeNotchView::setRest(NotchPresentationMode target)
+{
+    m_visualPresentation = target;
+    m_shellProgress = m_expandedPanelOpacity = m_expandedHeaderOpacity = 1;
+    m_compactContinuityOpacity = 0;
+}
+
+void NativeNotchView::schedule(int delayMs, NotchPresentationMode target, std::function<void()> step)
+{
+    m_motionStep = timers().start(delayMs, [this, target, step = std::move(step)] {
+        // The check: the task still aims where the resolution points.
+        if (resolvedPresentation() != target)
+            return;
+        step();
+        Q_EMIT changed();
+    });
+}
+
+void NativeNotchView::transitionMotion(NotchPresentationMode target)
+{
+    m_motionStep.reset();
+    const bool reduce = m_options.reduceMotion ? m_options.reduceMotion() : ReducedMotion::isReduced();
+    if (reduce) {
+        setRest(target);
+        reportInteraction(target != P::compact);
+        return;
+    }
+    const P drawn = presentation();
+    if (target != P::compact) {
+        m_visualPresentation = target;
+        if (drawn == P::compact) {
+            m_shellProgress = m_expandedPanelOpacity = m_expandedHeaderOpacity = 0;
+            m_compactContinuityOpacity = 1;
+        }
+        reportInteraction(false);
+        schedule(0, target, [this, target] {
+            m_shellProgress = 1;
+            m_compactContinuityOpacity = 0;
+            m_expandedHeaderOpacity = 1;
+            schedule(openingContentDelayMs, target, [this, target] {
+                m_expandedPanelOpacity = 1;
+                schedule(openingShellMs - openingContentDelayMs, target, [this] {
+                    reportInteraction(true);
+                    m_motionStep.reset();
+                });
+            });
+        });
+        return;
+    }
+    if (drawn != P::compact) {
+        reportInteraction(false);
+        m_expandedPanelOpacity = 0;
+        m_expandedHeaderOpacity = 0;
+        m_compactContinuityOpacity = 1;
+        m_shellProgress = 0;
+        schedule(closingShellMs, target, [this] {
+            setRest(P::compact);
+            m_motionStep.reset();
+            if (m_last)
+                m_last->presentation = P::compact;
+            if (m_callbacks.onPresentationChange)
+                m_callbacks.onPresentationChange(P::compact);
+            reportHeaderHeight();
+        });
+        return;
+    }
+    setRest(P::compact);
+    reportInteraction(false);
+}

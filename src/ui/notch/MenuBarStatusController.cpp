@@ -1,0 +1,186 @@
+#include "ui/notch/MenuBarStatusController.h"
+
+#include "app/store/AppStore.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/style/AppColor.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcTrayItem, "app.pallamo.tray")
+
+MenuBarStatusController::MenuBarStatusController(AppStore& store, Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_environment(std::move(environment))
+{
+}
+
+MenuBarStatusController::~MenuBarStatusController()
+{
+    stop();
+}
+
+void MenuBarStatusController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    for (auto signal : { &AppStore::settingsChanged, &AppStore::focusChanged, &AppStore::isTrackingPausedChanged,
+             &AppStore::todayFlowChanged })
+        connect(&m_store, signal, this, &MenuBarStatusController::scheduleRefresh);
+    refresh();
+}
+
+void MenuBarStatusController::stop()
+{
+    if (!m_started && !m_item)
+        return;
+    m_started = false;
+    disconnect(&m_store, nullptr, this, nullptr);
+    updateClock(MenuBarStatusKind::recording, false);
+    removeStatusItem();
+}
+
+void MenuBarStatusController::scheduleRefresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QPointer<MenuBarStatusController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_refreshQueued = false;
+        if (self->m_started)
+            self->refresh();
+    });
+}
+
+MenuBarStatusProjection MenuBarStatusController::currentProjection() const
+{
+    const QDateTime now = m_store.now();
+    return MenuBarStatusProjection::resolve(m_store.isTrackingPaused(), m_store.focus().phase(),
+        m_store.focusCompactTime(now), m_store.manualBreakRemainingText(now));
+}
+
+void MenuBarStatusController::removeStatusItem()
+{
+    if (m_item)
+        m_item->hide();
+    m_item.reset();
+    m_menu.reset();
+}
+
+void MenuBarStatusController::ensureStatusItem()
+{
+    if (m_item)
+        return;
+    const bool available
+        = m_environment.trayAvailable ? m_environment.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available && !m_noTrayLogged) {
+        m_noTrayLogged = true;
+        qCWarning(lcTrayItem, "no system tray host is available");
+    }
+    m_menu = std::make_unique<QMenu>();
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarStatusController::rebuildMenu);
+    m_item = std::make_unique<QSystemTrayIcon>();
+    m_item->setContextMenu(m_menu.get());
+    connect(m_item.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_menu)
+            m_menu->popup(QCursor::pos());
+    });
+}
+
+void MenuBarStatusController::refresh()
+{
+    const NotchSettings& settings = m_store.settings().notch;
+    if (settings.topStatusPresentation != TopStatusPresentation::menuBar) {
+        updateClock(MenuBarStatusKind::recording, false);
+        removeStatusItem();
+        return;
+    }
+    ensureStatusItem();
+    const MenuBarStatusProjection projection = currentProjection();
+    const bool withStatus = settings.menuBarDisplayStyle == MenuBarDisplayStyle::iconAndStatus;
+    m_item->setIcon(AppIcons::symbolIcon(projection.symbolName, AppColor::textPrimary(), 22));
+    // A tray has no text beside the icon: the status is the tooltip's second line.
+    QString tip = QStringLiteral("Pallamo · ") + projection.title;
+    if (withStatus)
+        tip += QLatin1Char('\n') + projection.statusText;
+    m_item->setToolTip(tip);
+    if (!m_item->isVisible())
+        m_item->show();
+    if (m_menu && m_menu->isVisible())
+        rebuildMenu();
+    updateClock(projection.kind, withStatus);
+}
+
+void MenuBarStatusController::updateClock(MenuBarStatusKind kind, bool withStatus)
+{
+    if (!withStatus || !MenuBarStatusProjection::needsClock(kind)) {
+        delete m_clock;
+        m_clock = nullptr;
+        return;
+    }
+    if (m_clock)
+        return;
+    m_clock = new QTimer(this);
+    m_clock->setTimerType(Qt::PreciseTimer);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &MenuBarStatusController::refresh);
+    m_clock->start();
+}
+
+void MenuBarStatusController::rebuildMenu()
+{
+    if (!m_menu)
+        return;
+    m_menu->clear();
+    const MenuBarStatusProjection projection = currentProjection();
+    m_menu->addAction(projection.title)->setEnabled(false);
+    m_menu->addSeparator();
+    const auto add = [this](const QString& text, std::function<void()> action) {
+        QAction* item = m_menu->addAction(text);
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
+    };
+    AppStore& store = m_store;
+    switch (projection.kind) {
+    case MenuBarStatusKind::focusActive:
+    case MenuBarStatusKind::focusPaused:
+        add(projection.kind == MenuBarStatusKind::focusActive ? QStringLiteral("暂停专注") : QStringLiteral("继续专注"),
+            [&store] { store.toggleFocusPauseFromMenuBar(); });
+        add(QStringLiteral("结束专注"), [&store] { store.endFocusFromMenuBar(); });
+        break;
+    case MenuBarStatusKind::manualBreak:
+        add(QStringLiteral("结束休息"), [&store] { store.endManualBreak(store.now()); });
+        break;
+    case MenuBarStatusKind::recording:
+    case MenuBarStatusKind::trackingPaused:
+        add(QStringLiteral("开始专注"), [&store] { store.startFocusFromMenuBar(); });
+        add(QStringLiteral("休息 5 分钟"), [&store] { store.startManualBreak(store.now()); });
+        break;
+    }
+    add(store.isTrackingPaused() ? QStringLiteral("恢复记录") : QStringLiteral("暂停记录"),
+        [&store] { store.toggleTrackingFromMenuBar(); });
+    m_menu->addSeparator();
+    add(QStringLiteral("打开时间流"), [this, &store] {
+        store.openCurrentZedeRiviBlockFromMenuBar();
+        if (m_environment.activateMainWindow)
+            m_environment.activateMainWindow();
+    });
+    add(QStringLiteral("设置…"), [this] {
+        if (m_environment.mayOpenSettings && m_environment.mayOpenSettings() && m_environment.openSettings)
+            m_environment.openSettings();
+    });
+    m_menu->addSeparator();
+    add(QStringLiteral("退出 Pallamo"), [this] {
+        if (m_environment.quit)
+            m_environment.quit();
+    });
+}

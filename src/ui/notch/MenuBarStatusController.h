@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/notch/MenuBarStatusProjection.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class AppStore;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+// The tray item that stands for the top panel when the user prefers it: the state's icon,
+// a tooltip with the status (and in the icon-and-status style a 1 s clock during a running
+// focus or a break), and a menu rebuilt each time it opens. Present only while the top
+// status setting is the tray. Main thread only.
+class MenuBarStatusController : public QObject {
+    Q_OBJECT
+public:
+    struct Environment {
+        // Whether "设置…" may open settings: onboarding done and the main interface shown.
+        std::function<bool()> mayOpenSettings;
+        std::function<void()> openSettings;
+        std::function<void()> activateMainWindow;
+        std::function<void()> quit;
+        std::function<bool()> trayAvailable; // none: QSystemTrayIcon's answer
+    };
+
+    MenuBarStatusController(AppStore& store, Environment environment, QObject* parent = nullptr);
+    ~MenuBarStatusController() override;
+
+    void start();
+    void stop();
+    void refresh();
+
+    MenuBarStatusProjection currentProjection() const;
+    QSystemTrayIcon* statusItem() const { return m_item.get(); }
+    QMenu* menu() const { return m_menu.get(); }
+    bool isClockRunning() const { return m_clock != nullptr; }
+    // Rebuilds the menu as it would before opening.
+    void rebuildMenu();
+
+private:
+    void ensureStatusItem();
+    void removeStatusItem();
+    void updateClock(MenuBarStatusKind kind, bool withStatus);
+    void scheduleRefresh();
+
+    AppStore& m_store;
+    Environment m_environment;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_item;
+    QTimer* m_clock = nullptr;
+    bool m_started = false;
+    bool m_refreshQueued = false;
+    bool m_noTrayLogged = false;
+};

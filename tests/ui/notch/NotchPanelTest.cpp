@@ -1,0 +1,529 @@
+// The top panel over a real store (a database file in a temporary folder) offscreen: the
+// root view's sizes, the start receipt and the transitions on a clock the test moves, the
+// controller's placement, visibility, hover and header clicks, and every control of the
+// surface and of the tray menu.
+#include "../shell/ShellStoreFixture.h"
+#include "NotchTestSupport.h"
+
+#include "app/agent/CodexCompletionController.h"
+#include "app/notch/NativeNotchView.h"
+#include "app/shortcuts/GlobalShortcutRegistry.h"
+#include "core/ShellSection.h"
+#include "ui/notch/MenuBarStatusController.h"
+#include "ui/notch/NotchPanelController.h"
+#include "ui/notch/NotchSurfaceWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = NotchSurfaceState::Kind;
+using P = NotchPresentationMode;
+
+class SilentSource : public CodexEventSource {
+public:
+    bool start(Handler h) override
+    {
+        handler = std::move(h);
+        return true;
+    }
+    void stop() override { handler = {}; }
+    Handler handler;
+};
+
+struct NotchFixture : ShellStoreFixture {
+    ManualNotchTimers timers;
+    std::shared_ptr<RecordingNotchDesktop::Log> log = std::make_shared<RecordingNotchDesktop::Log>();
+    std::unique_ptr<CodexCompletionController> reminders;
+    std::vector<NotchScreenInfo> screens;
+    std::vector<QUrl> opened;
+    bool openSucceeds = true;
+    QPointF pointer { -100, -100 };
+    std::unique_ptr<NotchPanelController> controller;
+    int mainWindowActivations = 0;
+
+    NotchFixture()
+    {
+        CodexCompletionController::Dependencies deps;
+        deps.source = std::make_unique<SilentSource>();
+        deps.now = [this] { return now; };
+        reminders = std::make_unique<CodexCompletionController>(std::move(deps));
+        reminders->setEnabled(true, [] {}, [] {});
+        NotchScreenInfo screen;
+        screen.frame = QRectF(0, 0, 1512, 982);
+        screen.availableFrame = QRectF(0, 24, 1512, 958);
+        screen.name = QStringLiteral("测试屏幕");
+        screens = { screen };
+    }
+
+    NativeNotchView::Options viewOptions()
+    {
+        NativeNotchView::Options o;
+        o.timers = &timers;
+        o.reduceMotion = [] { return false; };
+        o.shortcuts = [] { return static_cast<GlobalShortcutRegistry*>(nullptr); };
+        o.openURL = [this](const QUrl& url) {
+            opened.push_back(url);
+            return openSucceeds;
+        };
+        return o;
+    }
+
+    NotchPanelController& start()
+    {
+        NotchPanelController::Environment e;
+        e.pointerLocation = [this] { return pointer; };
+        e.desktop = std::make_unique<RecordingNotchDesktop>(log);
+        e.mainWindow = [] { return static_cast<QWidget*>(nullptr); };
+        NotchScreenSource source;
+        source.screens = [this] { return screens; };
+        source.mainWindowScreen = [] { return std::optional<int>(); };
+        source.primaryScreen = [] { return std::optional<int>(0); };
+        e.screens = source;
+        e.timers = &timers;
+        e.clockMs = [this] { return timers.now; };
+        e.reminders = reminders.get();
+        e.viewOptions = viewOptions();
+        e.pollsPointer = false;
+        controller = std::make_unique<NotchPanelController>(*store, std::move(e));
+        controller->show();
+        settle();
+        return *controller;
+    }
+
+    // Queued work, then what is due on the test's clock.
+    void settle(qint64 ms = 0)
+    {
+        QApplication::processEvents();
+        timers.advance(ms);
+        QApplication::processEvents();
+    }
+
+    void hoverAtTopCentre()
+    {
+        pointer = QPointF(756, 5);
+        controller->handleMouseMoved(pointer);
+        settle(200);
+        settle(300);
+    }
+
+    void receiveCodexEvent()
+    {
+        CodexCompletionEvent event;
+        event.threadID = QUuid::fromString(QStringLiteral("{5e7a0000-0000-0000-0000-0000000000aa}"));
+        event.turnID = QUuid::fromString(QStringLiteral("{5e7a0000-0000-0000-0000-0000000000ab}"));
+        event.receivedAt = now;
+        event.workspace = QStringLiteral("pallamo");
+        event.reply = QStringLiteral("已完成重构。");
+        reminders->receive(event);
+    }
+};
+
+} // namespace
+
+TEST(NotchRootViewTest, SizesFollowThePlacement)
+{
+    NotchFixture f;
+    NotchDisplayProfile profile;
+    NativeNotchView view(*f.store, profile, *f.reminders, {}, f.viewOptions());
+    struct Case {
+        NotchPlacementMode mode;
+        double height;
+        QSizeF compact;
+        double header;
+    };
+    const std::vector<Case> cases {
+        { NotchPlacementMode::hardwareNotch, 38, QSizeF(286, 38), 38 },
+        { NotchPlacementMode::topBarFallback, 24, QSizeF(300, 20), 24 },
+        { NotchPlacementMode::topBarFallback, 20, QSizeF(300, 18), 20 },
+    };
+    for (const Case& c : cases) {
+        profile.update(c.mode, c.height, 190, QStringLiteral("屏幕"));
+        EXPECT_EQ(view.compactSurfaceSize(), c.compact);
+        EXPECT_EQ(view.surfaceWidth(), c.compact.width());
+        EXPECT_EQ(view.headerInteractionHeight(), c.header);
+    }
+    EXPECT_EQ(view.presentation(), P::compact);
+    EXPECT_EQ(view.mainTitle(), QStringLiteral("记录中"));
+}
+
+TEST(NotchRootViewTest, AnUntouchedReceiptClosesAfterEightSeconds)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    NativeNotchView& view = *panel.view();
+    f.store->startFocusFromMenuBar();
+    f.settle();
+    ASSERT_EQ(view.surfaceState().kind, K::focusStartReceipt);
+    EXPECT_EQ(view.presentation(), P::pinned);
+    EXPECT_EQ(view.surfaceWidth(), 600);
+    f.settle(7900);
+    EXPECT_EQ(view.surfaceState().kind, K::focusStartReceipt);
+    f.settle(200);
+    EXPECT_EQ(view.surfaceState().kind, K::focusActive);
+    EXPECT_TRUE(view.suppressHoverUntilExit());
+
+    // A touched receipt stays until the session ends, which clears it at once.
+    f.store->endFocusFromMenuBar();
+    f.store->dismissFocusCompletionPrompt();
+    f.store->startFocusFromMenuBar();
+    f.settle();
+    ASSERT_EQ(view.surfaceState().kind, K::focusStartReceipt);
+    view.setDescriptionFocused(true);
+    f.settle(9000);
+    EXPECT_EQ(view.surfaceState().kind, K::focusStartReceipt);
+    f.store->endFocusFromMenuBar();
+    f.settle();
+    EXPECT_FALSE(view.receiptSessionId());
+    EXPECT_EQ(view.surfaceState().kind, K::focusEnded);
+}
+
+TEST(NotchRootViewTest, ASessionWithALaunchContextGetsNoReceipt)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+    f.settle();
+    EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive);
+    EXPECT_EQ(panel.view()->compactStatusText(), QStringLiteral("专注中 · 写周报"));
+}
+
+TEST(NotchRootViewTest, OpeningReportsInteractionOnlyOnceItSettles)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    std::vector<bool> reports;
+    NativeNotchView& view = *panel.view();
+    f.hoverAtTopCentre();
+    EXPECT_EQ(view.presentation(), P::hoverExpanded);
+    EXPECT_TRUE(panel.isExpandedSurfaceInteractive());
+    EXPECT_EQ(view.shellProgress(), 1);
+    EXPECT_EQ(view.expandedPanelOpacity(), 1);
+
+    // Leaving closes 0.16 s later; the closing outline takes 0.2 s.
+    f.pointer = QPointF(756, 600);
+    panel.handleMouseMoved(f.pointer);
+    f.settle(170);
+    EXPECT_FALSE(panel.isExpandedSurfaceInteractive());
+    EXPECT_EQ(view.presentation(), P::hoverExpanded) << "the expanded layout fades inside the closing outline";
+    f.settle(250);
+    EXPECT_EQ(view.presentation(), P::compact);
+    EXPECT_EQ(panel.currentPresentation(), P::compact);
+    EXPECT_FALSE(view.hasMotionTask());
+}
+
+TEST(NotchPanelControllerTest, StandsAtTheTopCentreAndTakesClicksOnlyOnTheSurface)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    ASSERT_TRUE(panel.panel());
+    EXPECT_EQ(panel.panel()->geometry(), QRect(414, 0, 684, 982));
+    EXPECT_EQ(panel.panel()->windowTitle(), QStringLiteral("Pallamo Notch"));
+    EXPECT_TRUE(panel.panel()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(panel.isPanelVisible());
+    EXPECT_EQ(panel.lastDisposition(), NotchPanelRules::Disposition::ambient);
+    EXPECT_EQ(panel.profile().mode(), NotchPlacementMode::topBarFallback);
+    EXPECT_EQ(panel.profile().closedSurfaceHeight(), 24);
+    EXPECT_EQ(panel.compactSurfaceFrame(), QRectF(606, 0, 300, 20));
+
+    // Beside the surface: no input region, so clicks reach the window beneath.
+    panel.handleMouseMoved(QPointF(300, 10));
+    EXPECT_FALSE(f.log->inputRegion);
+    panel.handleMouseMoved(QPointF(756, 10));
+    EXPECT_EQ(f.log->inputRegion, QRect(192, 0, 300, 20));
+    EXPECT_TRUE(panel.profile().isPointerInsideSurface());
+
+    // A housing screen injected: the compact surface wraps it.
+    NotchScreenInfo housing = f.screens.front();
+    housing.safeAreaTopInset = 37.5;
+    housing.auxiliaryTopLeftWidth = 650;
+    housing.auxiliaryTopRightWidth = 660;
+    f.screens = { housing };
+    panel.positionPanel();
+    EXPECT_EQ(panel.profile().mode(), NotchPlacementMode::hardwareNotch);
+    EXPECT_EQ(panel.profile().notchWidth(), 206);
+    EXPECT_EQ(panel.view()->compactSurfaceSize(), QSizeF(302, 38));
+}
+
+TEST(NotchPanelControllerTest, SettingsAndFullScreenDecideTheDisposition)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    const int hides = f.store->notchMenuBarSignals().notchHideEvents;
+    f.store->updateTopStatusPresentation(TopStatusPresentation::hidden);
+    f.settle();
+    EXPECT_FALSE(panel.isPanelVisible());
+    EXPECT_FALSE(panel.panel()->isVisible());
+    EXPECT_FALSE(f.log->pointerStarted);
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchHideEvents, hides + 1);
+    f.store->updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
+    f.settle();
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchHideEvents, hides + 1) << "a further change while hidden counts none";
+
+    f.store->updateTopStatusPresentation(TopStatusPresentation::notch);
+    f.settle();
+    EXPECT_TRUE(panel.isPanelVisible());
+    f.log->fullScreen = true;
+    f.log->workspace();
+    f.settle();
+    EXPECT_EQ(panel.lastDisposition(), NotchPanelRules::Disposition::setAside);
+    EXPECT_FALSE(panel.panel()->isVisible());
+    EXPECT_TRUE(f.log->pointerStarted) << "the monitors keep running over a full-screen window";
+    f.hoverAtTopCentre();
+    EXPECT_EQ(panel.lastDisposition(), NotchPanelRules::Disposition::raised);
+    EXPECT_TRUE(panel.panel()->isVisible());
+    EXPECT_GT(f.log->raises, 0);
+    f.pointer = QPointF(756, 600);
+    f.store->updateNotchSettings([](NotchSettings& n) { n.compactAlwaysOnTop = true; });
+    f.settle(1000);
+    EXPECT_EQ(panel.lastDisposition(), NotchPanelRules::Disposition::ambient);
+}
+
+TEST(NotchPanelControllerTest, ThePointerFromTheDesktopIsThrottled)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    ASSERT_TRUE(f.log->moved);
+    f.pointer = QPointF(756, 5);
+    f.log->moved();
+    f.timers.now += 30;
+    f.pointer = QPointF(100, 500);
+    f.log->moved(); // dropped: 0.03 s after the first
+    f.settle();
+    EXPECT_TRUE(panel.profile().isPointerInsideSurface());
+    f.settle(200);
+    EXPECT_TRUE(panel.profile().isHoveringSurface());
+}
+
+TEST(NotchPanelControllerTest, HeaderClicksOpenTheTimeFlowOrTheFocusPage)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    f.store->selectShellSection(ShellSection::settings, f.now, f.calendar);
+    QTest::mouseClick(panel.panel(), Qt::LeftButton, {}, QPoint(342, 8));
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchOpenCurrentBlock, 1);
+
+    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("读论文"), std::nullopt });
+    f.store->pauseFocus(f.now);
+    f.settle();
+    EXPECT_TRUE(panel.handleHeaderClick());
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::focus);
+    f.store->updateNotchSettings([](NotchSettings& n) { n.showFocus = false; });
+    f.settle();
+    panel.handleHeaderClick();
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
+}
+
+TEST(NotchPanelControllerTest, ACodexReminderOpensItsTaskOrSaysWhyNot)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    f.receiveCodexEvent();
+    f.settle();
+    ASSERT_EQ(panel.currentSurfaceState().kind, K::codexCompletion);
+    EXPECT_EQ(panel.view()->presentation(), P::pinned);
+    EXPECT_EQ(panel.view()->surfaceWidth(), 680);
+    f.openSucceeds = false;
+    panel.handleHeaderClick();
+    ASSERT_EQ(f.opened.size(), 1u);
+    EXPECT_TRUE(f.opened.front().toString().endsWith(QStringLiteral("5e7a0000-0000-0000-0000-0000000000aa")));
+    EXPECT_EQ(f.reminders->setupMessage(), QStringLiteral("无法打开 Codex 任务，请检查桌面 App 是否已安装。"));
+    EXPECT_TRUE(f.reminders->current());
+    f.openSucceeds = true;
+    panel.handleHeaderClick();
+    EXPECT_FALSE(f.reminders->current());
+}
+
+TEST(NotchPanelControllerTest, ClosedCallbacksDoNothing)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    panel.close();
+    EXPECT_FALSE(panel.panel());
+    EXPECT_FALSE(f.reminders->isListening());
+    f.store->startFocusFromMenuBar();
+    f.settle(9000);
+    panel.handleMouseMoved(QPointF(756, 5));
+    EXPECT_FALSE(panel.isPanelVisible());
+    panel.show();
+    ASSERT_TRUE(panel.panel());
+    EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive) << "a session older than the view gets no receipt";
+    EXPECT_TRUE(panel.isPanelVisible());
+}
+
+// Each control of the expanded surface calls its store operation.
+TEST(NotchSurfaceControlsTest, EveryControlActsThroughTheStore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NotchFixture&)> prepare;
+        QString button;
+        std::function<bool(NotchFixture&)> happened;
+    };
+    const std::vector<Case> cases {
+        { "start focus", [](NotchFixture&) {}, QStringLiteral("开始专注"),
+            [](NotchFixture& f) {
+                return f.store->hasActiveFocus() && f.controller->view()->surfaceState().kind == K::focusStartReceipt;
+            } },
+        { "break", [](NotchFixture&) {}, QStringLiteral("休息 5 分钟"),
+            [](NotchFixture& f) { return f.store->hasActiveManualBreak(); } },
+        { "pause tracking", [](NotchFixture&) {}, QStringLiteral("暂停记录"),
+            [](NotchFixture& f) { return f.store->isTrackingPaused(); } },
+        { "resume tracking", [](NotchFixture& f) { f.store->toggleTrackingFromMenuBar(); }, QStringLiteral("恢复记录"),
+            [](NotchFixture& f) { return !f.store->isTrackingPaused(); } },
+        { "pause focus",
+            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("暂停专注"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::paused; } },
+        { "resume focus",
+            [](NotchFixture& f) {
+                f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
+                f.store->pauseFocus(f.now);
+            },
+            QStringLiteral("继续专注"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::active; } },
+        { "end focus",
+            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("结束专注"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::ended; } },
+        { "end break",
+            [](NotchFixture& f) {
+                f.store->startManualBreak(f.now);
+                f.now = f.now.addSecs(60);
+            },
+            QStringLiteral("结束休息"),
+            [](NotchFixture& f) {
+                // The ended break covers its last instant.
+                f.now = f.now.addSecs(1);
+                return !f.store->hasActiveManualBreak();
+            } },
+        { "review done",
+            [](NotchFixture& f) {
+                f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
+                f.store->endFocus(f.now);
+            },
+            QStringLiteral("好的"), [](NotchFixture& f) { return !f.store->pendingFocusCompletionSessionID(); } },
+        { "codex later", [](NotchFixture& f) { f.receiveCodexEvent(); }, QStringLiteral("稍后"),
+            [](NotchFixture& f) { return !f.reminders->current(); } },
+    };
+    for (const Case& c : cases) {
+        NotchFixture f;
+        NotchPanelController& panel = f.start();
+        c.prepare(f);
+        f.settle();
+        if (panel.view()->presentation() == P::compact)
+            f.hoverAtTopCentre();
+        QPushButton* button = panel.surface()->button(c.button);
+        ASSERT_NE(button, nullptr) << c.name;
+        button->click();
+        f.settle();
+        EXPECT_TRUE(c.happened(f)) << c.name;
+    }
+}
+
+TEST(NotchSurfaceControlsTest, TheReceiptFieldTakesTheKeyboardAndOkayGivesItBack)
+{
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    f.store->startFocusFromMenuBar();
+    f.settle();
+    QLineEdit* field = panel.surface()->receiptField();
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_EQ(f.log->keyboardTaken, 1);
+    QTest::keyClicks(field, QStringLiteral("release notes"));
+    EXPECT_TRUE(panel.view()->receiptWasTouched());
+    panel.surface()->button(QStringLiteral("好的"))->click();
+    f.settle();
+    EXPECT_EQ(f.log->keyboardGiven, 1);
+    ASSERT_TRUE(f.store->focus().activeSession);
+    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("release notes"));
+    EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive);
+}
+
+TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
+{
+    NotchFixture f;
+    int settingsOpened = 0;
+    int activations = 0;
+    int quits = 0;
+    bool mayOpen = false;
+    MenuBarStatusController::Environment e;
+    e.mayOpenSettings = [&] { return mayOpen; };
+    e.openSettings = [&] { ++settingsOpened; };
+    e.activateMainWindow = [&] { ++activations; };
+    e.quit = [&] { ++quits; };
+    e.trayAvailable = [] { return false; };
+    MenuBarStatusController tray(*f.store, std::move(e));
+    tray.start();
+    EXPECT_FALSE(tray.statusItem()) << "no item while the panel shows the state";
+    f.store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    f.settle();
+    ASSERT_TRUE(tray.statusItem());
+    const auto texts = [&] {
+        tray.rebuildMenu();
+        QStringList list;
+        for (QAction* a : tray.menu()->actions())
+            if (!a->isSeparator())
+                list << a->text();
+        return list;
+    };
+    const auto trigger = [&](const QString& text) {
+        tray.rebuildMenu();
+        for (QAction* a : tray.menu()->actions())
+            if (a->text() == text)
+                a->trigger();
+        f.settle();
+    };
+    EXPECT_EQ(texts(),
+        (QStringList { "记录中", "开始专注", "休息 5 分钟", "暂停记录", "打开时间流", "设置…", "退出 Pallamo" }));
+    EXPECT_EQ(tray.statusItem()->toolTip(), QStringLiteral("Pallamo · 记录中\n记录中"));
+
+    trigger(QStringLiteral("开始专注"));
+    EXPECT_EQ(f.store->focus().phase(), FocusPhase::active);
+    EXPECT_TRUE(tray.isClockRunning());
+    EXPECT_EQ(texts(), (QStringList { "专注中", "暂停专注", "结束专注", "暂停记录", "打开时间流", "设置…", "退出 Pallamo" }));
+    trigger(QStringLiteral("暂停专注"));
+    EXPECT_EQ(f.store->focus().phase(), FocusPhase::paused);
+    EXPECT_FALSE(tray.isClockRunning()) << "a paused clock stands still";
+    trigger(QStringLiteral("继续专注"));
+    trigger(QStringLiteral("结束专注"));
+    EXPECT_EQ(f.store->focus().phase(), FocusPhase::ended);
+    EXPECT_EQ(f.store->notchMenuBarSignals().menuBarFocusControls, 3);
+    trigger(QStringLiteral("休息 5 分钟"));
+    EXPECT_TRUE(f.store->hasActiveManualBreak());
+    f.now = f.now.addSecs(60);
+    trigger(QStringLiteral("结束休息"));
+    f.now = f.now.addSecs(1);
+    EXPECT_FALSE(f.store->hasActiveManualBreak());
+    trigger(QStringLiteral("暂停记录"));
+    EXPECT_TRUE(f.store->isTrackingPaused());
+    EXPECT_EQ(texts().first(), QStringLiteral("记录已暂停"));
+    EXPECT_TRUE(texts().contains(QStringLiteral("恢复记录")));
+    trigger(QStringLiteral("恢复记录"));
+    EXPECT_FALSE(f.store->isTrackingPaused());
+    trigger(QStringLiteral("打开时间流"));
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(f.store->notchMenuBarSignals().menuBarOpenZedeRivi, 1);
+    trigger(QStringLiteral("设置…"));
+    EXPECT_EQ(settingsOpened, 0) << "nothing before onboarding or without the main interface";
+    mayOpen = true;
+    trigger(QStringLiteral("设置…"));
+    EXPECT_EQ(settingsOpened, 1);
+    trigger(QStringLiteral("退出 Pallamo"));
+    EXPECT_EQ(quits, 1);
+
+    f.store->updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
+    f.settle();
+    EXPECT_EQ(tray.statusItem()->toolTip(), QStringLiteral("Pallamo · 记录中"));
+    f.store->updateTopStatusPresentation(TopStatusPresentation::notch);
+    f.settle();
+    EXPECT_FALSE(tray.statusItem());
+    tray.stop();
+}
