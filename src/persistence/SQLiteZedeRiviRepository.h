@@ -181,6 +181,7 @@ public:
     // Loads are oldest first (creation time, then identifier text).
     std::vector<ActionTodo> loadActionTodos() override;
     void saveActionTodo(const ActionTodo& todo) override;
+    void saveActionTodos(const std::vector<ActionTodo>& todos) override;
     std::vector<ActionTodoRecurrenceDefinition> loadActionTodoRecurrences() override;
     // A later save cannot move `startsOn`.
     void saveActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition) override;

@@ -93,6 +93,20 @@ void SQLiteZedeRiviRepository::saveActionTodo(const ActionTodo& todo)
     });
 }
 
+void SQLiteZedeRiviRepository::saveActionTodos(const std::vector<ActionTodo>& todos)
+{
+    refuseIfReadOnly(QStringLiteral("Read-only repository cannot save Todo."));
+    std::vector<QString> titles;
+    titles.reserve(todos.size());
+    for (const ActionTodo& todo : todos)
+        titles.push_back(storableTodoTitle(todo));
+    m_database->transaction([&] {
+        upsertProfile();
+        for (std::size_t i = 0; i < todos.size(); ++i)
+            upsertActionTodoRecord(todos[i], titles[i]);
+    });
+}
+
 void SQLiteZedeRiviRepository::upsertActionTodoRecord(const ActionTodo& todo, const QString& trimmedTitle)
 {
     if (!ActionFeedbackCalendar::isWellFormedKey(todo.address.key))

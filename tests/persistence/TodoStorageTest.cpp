@@ -242,6 +242,21 @@ TEST_F(TodoStorageTest, FailedSaveRollsBackTheProfileRefreshAndKeepsTheStoredTod
     EXPECT_EQ(profileUpdatedAt(), profileTime);
 }
 
+TEST_F(TodoStorageTest, SeveralTodosAreSavedTogetherOrNotAtAll)
+{
+    const ActionTodo a = dayTodo(1, QStringLiteral("2025-03-01"));
+    const ActionTodo b = dayTodo(2, QStringLiteral("2025-03-01"));
+    repository->saveActionTodos({ a, b });
+    EXPECT_EQ(repository->loadActionTodos(), (std::vector<ActionTodo> { a, b }));
+
+    // The second refers to a project that does not exist: the first is not written either.
+    const ActionTodo c = dayTodo(3, QStringLiteral("2025-03-02"));
+    ActionTodo d = dayTodo(4, QStringLiteral("2025-03-02"));
+    d.projectID = uuid(77);
+    EXPECT_THROW(repository->saveActionTodos({ c, d }), PersistenceError);
+    EXPECT_EQ(repository->loadActionTodos(), (std::vector<ActionTodo> { a, b }));
+}
+
 // --- recurrences --------------------------------------------------------------------------
 
 TEST_F(TodoStorageTest, RecurrenceRoundTripsAndASecondSaveCannotMoveItsStart)

@@ -477,6 +477,8 @@ public:
     bool mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation);
     // Writes one todo; sets the persistence state either way.
     bool persistActionTodo(const ActionTodo& todo);
+    // Several todos in one transaction, all or none.
+    bool persistActionTodos(const std::vector<ActionTodo>& todos);
 
     // --- week plan todos ---
     // The loaded week's contexts in a direction with a goal, by ascending order (stable).

@@ -68,13 +68,12 @@ void AppStore::materializeActionTodoRecurrences(
         occurrence.updatedAt = at;
         occurrence.stateChangedAt = at;
         occurrence.recurrence = ActionTodoRecurrenceSnapshot { definition.id, definition.schedule };
-        // A failed write leaves this day to the next materialization.
-        if (!persistActionTodo(occurrence))
-            continue;
         made.insert(definition.id);
         occurrences.push_back(std::move(occurrence));
     }
-    if (occurrences.empty())
+    // One transaction for the day's occurrences; a failed write leaves them all to the next
+    // materialization.
+    if (occurrences.empty() || !persistActionTodos(occurrences))
         return;
     // Published once: every written occurrence joins the list in definition order.
     std::vector<ActionTodo> todos = m_actionTodos;

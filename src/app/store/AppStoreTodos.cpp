@@ -46,6 +46,22 @@ bool AppStore::persistActionTodo(const ActionTodo& todo)
     return true;
 }
 
+bool AppStore::persistActionTodos(const std::vector<ActionTodo>& todos)
+{
+    if (!m_actionFeedbackRepository) {
+        reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
+        return false;
+    }
+    try {
+        m_actionFeedbackRepository->saveActionTodos(todos);
+    } catch (...) {
+        reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return false;
+    }
+    reportStorageSuccess(todoOperation);
+    return true;
+}
+
 bool AppStore::mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation)
 {
     const auto stored = std::find_if(

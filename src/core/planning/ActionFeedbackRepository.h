@@ -24,6 +24,8 @@ public:
     // Inserts or replaces by identifier, keeping the first creation instant; refuses a
     // todo that is not storable.
     virtual void saveActionTodo(const ActionTodo& todo) = 0;
+    // The same for several todos in one transaction: all of them or none.
+    virtual void saveActionTodos(const std::vector<ActionTodo>& todos) = 0;
     // Ended definitions included, oldest first.
     virtual std::vector<ActionTodoRecurrenceDefinition> loadActionTodoRecurrences() = 0;
     // Inserts, or updates everything but `startsOn` and `createdAt`; refuses a definition
