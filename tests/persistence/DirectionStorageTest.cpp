@@ -263,12 +263,12 @@ TEST_F(DirectionStorageTest, LabelRowsReadWithTheirFallbacks)
 TEST_F(DirectionStorageTest, FailedSaveKeepsThePreviousState)
 {
     saved({ direction(1, "Kept") });
-    Direction huge = direction(2, "Huge");
-    huge.expectation = DirectionExpectation { ExpectationKind::invest, ExpectationPeriod::daily,
-        std::numeric_limits<std::int64_t>::max() / 10, ExpectationUnit::hour };
+    // The second direction's row is refused after the first one's rename was written.
+    raw()->executeBatch("CREATE TRIGGER refuse_refused BEFORE INSERT ON projects WHEN NEW.name = 'Refused'"
+                        " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     Direction renamed = direction(1, "Renamed");
     DirectionViewState state = loadDefault();
-    state.directions = { renamed, huge };
+    state.directions = { renamed, direction(2, "Refused") };
     EXPECT_THROW(repository->saveDirectionState(state), PersistenceError);
     EXPECT_EQ(texts("SELECT name FROM projects"), QStringList { "Kept" });
 }

@@ -22,12 +22,13 @@ public:
     ProjectLearningWorkers(const QString& folder, std::shared_ptr<LearningTaskExecutor> learningExecutor,
         std::shared_ptr<LearningTaskExecutor> traceExecutor)
         : m_diskCache(folder.isEmpty() ? QString() : folder + QStringLiteral("/ProjectSemanticCache"))
-        , m_embedding(&m_diskCache, [this] { m_learningExecutor->yieldPoint(); })
-        , m_learner(m_embedding, [this] { m_learningExecutor->yieldPoint(); })
+        , m_embedding(&m_diskCache, [this] { m_yieldingExecutor->yieldPoint(); })
+        , m_learner(m_embedding, [this] { m_yieldingExecutor->yieldPoint(); })
         , m_traceStore(folder.isEmpty() ? QString() : folder + QStringLiteral("/ProjectRecommendationTraces"))
         , m_learningExecutor(learningExecutor ? std::move(learningExecutor) : std::make_shared<LearningExecutor>())
         , m_traceExecutor(traceExecutor ? std::move(traceExecutor) : std::make_shared<LearningExecutor>())
     {
+        m_yieldingExecutor = m_learningExecutor.get();
     }
     ~ProjectLearningWorkers()
     {
@@ -81,6 +82,9 @@ private:
         });
     }
 
+    // Read by a running task's yield points, also while the destructor joins its thread: the
+    // shared pointer is already empty by then.
+    LearningTaskExecutor* m_yieldingExecutor = nullptr;
     std::shared_ptr<char> m_alive = std::make_shared<char>();
     ProjectSemanticDiskCache m_diskCache;
     HashedProjectSemanticEmbedding m_embedding;
