@@ -171,11 +171,19 @@ TEST_F(RecommendationOverAppStore, TwoEarlierChoicesPrefillTheProjectAfterAResta
     EXPECT_TRUE(shows(view.get(), atlas.name)) << "the project field shows the prefilled project";
 
     // The user keeps the prefilled project and confirms it.
-    const ProjectRecommendationTrace presented = *state.projectRecommendationTrace();
     state.adoptRecommendation(atlas);
     now = now.addSecs(30);
-    view->store().updateBlockProjectAllocation(three.id, atlas.id, std::nullopt, 1.0);
-    view->store().recordProjectRecommendationTrace(presented.recordingConfirmation(atlas.id, true, true, now));
+    const auto shown = [&] {
+        for (const TimeBlock& block : store->todayFlow().blocks) {
+            if (block.id == three.id)
+                return block;
+        }
+        return TimeBlock {};
+    };
+    ASSERT_TRUE(state.acceptPendingSuggestion(shown())) << "the editor's accept writes the block";
+    ASSERT_TRUE(shown().theme);
+    EXPECT_EQ(shown().theme->id, atlas.id);
+    EXPECT_EQ(store->projectAffinityObservations().size(), 3u) << "the choice is learned";
     ASSERT_TRUE(waitUntil(
         [&] {
             return onlyTrace().value(QStringLiteral("action")).toString() == QStringLiteral("explicitSelection")
