@@ -1,4 +1,5 @@
 #include "app/focus/FocusSoundOutput.h"
+#include "BenchApplication.h"
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
 #include "capture/ActivitySnapshot.h"
@@ -18,19 +19,6 @@
 // publish on an 8,000-event day.
 
 namespace {
-
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_bench";
-        static char* argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 class SilentSound : public FocusSoundOutput {
 public:
@@ -61,7 +49,7 @@ struct BenchStore {
 
 void DirectionNameKeystroke(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     BenchStore bench;
     QUuid first;
     for (int i = 0; i < 200; ++i) {
@@ -94,7 +82,7 @@ BENCHMARK(DirectionNameKeystroke)->Unit(benchmark::kMillisecond);
 
 void FocusPageUpdateAfterPublish(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     BenchStore bench;
     auto flow = bench.store->todayFlow();
     const QDateTime dayStart(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC);

@@ -1,4 +1,5 @@
 #include "../../tests/ui/notch/NotchTestSupport.h"
+#include "BenchApplication.h"
 #include "../../tests/ui/shell/ShellStoreFixture.h"
 
 #include "app/agent/CodexCompletionController.h"
@@ -13,19 +14,6 @@
 // and one delivered pointer position through the controller's hit tests and hover timers.
 
 namespace {
-
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_bench";
-        static char* argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 class Silent : public CodexEventSource {
 public:
@@ -59,7 +47,7 @@ struct NotchDay : ShellStoreFixture {
 
 void NotchEvaluation(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     NotchDay day;
     NotchDisplayProfile profile;
     NativeNotchView::Options options;
@@ -78,7 +66,7 @@ BENCHMARK(NotchEvaluation)->Unit(benchmark::kMicrosecond);
 
 void NotchPointerPosition(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     NotchDay day;
     NotchPanelController::Environment e;
     e.desktop = std::make_unique<RecordingNotchDesktop>(std::make_shared<RecordingNotchDesktop::Log>());

@@ -1,4 +1,5 @@
 #include "core/Calendar.h"
+#include "BenchApplication.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "ui/records/RecordsEventModel.h"
 #include "ui/records/RecordsListProjection.h"
@@ -15,19 +16,6 @@
 // and one capture update, each to the repainted list.
 
 namespace {
-
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_bench";
-        static char* argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 struct RecordsDay {
     Calendar calendar { QStringLiteral("Asia/Shanghai") };
@@ -61,7 +49,7 @@ struct RecordsScreen {
 
 void RecordsOpen(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     RecordsDay day;
     for (auto _ : state) {
         RecordsScreen screen;
@@ -75,7 +63,7 @@ BENCHMARK(RecordsOpen)->Unit(benchmark::kMillisecond);
 
 void RecordsSearchKeystroke(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     RecordsDay day;
     RecordsScreen screen;
     screen.model.setContent(
@@ -95,7 +83,7 @@ BENCHMARK(RecordsSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 void RecordsCaptureUpdate(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     RecordsDay day;
     RecordsScreen screen;
     screen.model.setContent(

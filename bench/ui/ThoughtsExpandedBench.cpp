@@ -1,4 +1,5 @@
 #include "app/preferences/PreferenceSuites.h"
+#include "BenchApplication.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -13,19 +14,6 @@
 // blocks and 5,000 todos in a real database.
 
 namespace {
-
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_bench";
-        static char* argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 struct YearOfThoughts {
     QTemporaryDir folder;
@@ -82,7 +70,7 @@ struct YearOfThoughts {
 
 void ThoughtsExpandedOpen(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     static YearOfThoughts year;
     for (auto _ : state) {
         ThoughtsExpandedView view(*year.store, year.now);
@@ -94,7 +82,7 @@ BENCHMARK(ThoughtsExpandedOpen)->Unit(benchmark::kMillisecond);
 // The store's part of the opening: the 60 latest days with thoughts.
 void ThoughtsRecentDays(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     static YearOfThoughts year;
     for (auto _ : state)
         benchmark::DoNotOptimize(year.store->recentThoughtDays(60, year.calendar).size());

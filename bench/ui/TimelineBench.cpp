@@ -1,4 +1,5 @@
 #include "core/Calendar.h"
+#include "BenchApplication.h"
 #include "core/TodayZedeRiviViewState.h"
 #include "ui/today/NativeTimelineDocumentView.h"
 #include "ui/today/NativeTimelineSnapshotBuilder.h"
@@ -10,19 +11,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_bench";
-        static char* argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 const Calendar& calendar()
 {
@@ -90,7 +78,7 @@ NativeTimelineSnapshot heavySnapshot()
 
 void TimelineSnapshotBuild(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     const auto& day = heavyDay();
     for (auto _ : state) {
         auto snapshot = NativeTimelineSnapshotBuilder::make({ &day, day.now, true, {}, 0 }, calendar());
@@ -101,7 +89,7 @@ BENCHMARK(TimelineSnapshotBuild)->Unit(benchmark::kMillisecond);
 
 void TimelineFullDocumentPaint(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     const double scale = static_cast<double>(state.range(0));
     NativeTimelineDocumentView view(calendar());
     view.setViewportWidth(632);
@@ -122,7 +110,7 @@ BENCHMARK(TimelineFullDocumentPaint)->Arg(96)->Arg(240)->Unit(benchmark::kMillis
 // One frame of the selection zoom: the whole geometry pass, then the visible part painted.
 void TimelineZoomFrame(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     NativeTimelineDocumentView view(calendar());
     view.setViewportWidth(632);
     view.update(heavySnapshot());
@@ -148,7 +136,7 @@ BENCHMARK(TimelineZoomFrame)->Unit(benchmark::kMillisecond);
 // The geometry pass alone, to tell its share of a frame from the paint's.
 void TimelineZoomGeometry(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     NativeTimelineDocumentView view(calendar());
     view.setViewportWidth(632);
     view.update(heavySnapshot());

@@ -1,4 +1,5 @@
 #include "app/preferences/PreferenceSuites.h"
+#include "BenchApplication.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
@@ -14,19 +15,6 @@
 // 20,000 todos, and a redraw of the habit panel with 50 habits and their markers.
 
 namespace {
-
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_bench";
-        static char* argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 // A store over a real database with `definitions` daily habits started 30 days ago and
 // 20,000 todos in memory: each habit's occurrences of the last `history` days (completed
@@ -120,7 +108,7 @@ void HabitMaterializationNoneDue(benchmark::State& state)
 // One redraw of the panel: 50 habits, each with today's occurrence and 14 markers.
 void HabitPanelRedraw(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     static Habits habits(50, 20);
     habits.store->setActionTodos(habits.todos);
     HabitPanel panel(*habits.store);

@@ -83,15 +83,7 @@ QString SQLiteZedeRiviRepository::storableTodoTitle(const ActionTodo& todo)
     return title;
 }
 
-void SQLiteZedeRiviRepository::saveActionTodo(const ActionTodo& todo)
-{
-    refuseIfReadOnly(QStringLiteral("Read-only repository cannot save Todo."));
-    const QString title = storableTodoTitle(todo);
-    m_database->transaction([&] {
-        upsertProfile();
-        upsertActionTodoRecord(todo, title);
-    });
-}
+void SQLiteZedeRiviRepository::saveActionTodo(const ActionTodo& todo) { saveActionTodos({ todo }); }
 
 void SQLiteZedeRiviRepository::saveActionTodos(const std::vector<ActionTodo>& todos)
 {

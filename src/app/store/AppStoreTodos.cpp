@@ -30,21 +30,7 @@ ActionTodo newOpenTodo(const QUuid& id, const QString& title, const std::optiona
 
 } // namespace
 
-bool AppStore::persistActionTodo(const ActionTodo& todo)
-{
-    if (!m_actionFeedbackRepository) {
-        reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
-        return false;
-    }
-    try {
-        m_actionFeedbackRepository->saveActionTodo(todo);
-    } catch (...) {
-        reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
-        return false;
-    }
-    reportStorageSuccess(todoOperation);
-    return true;
-}
+bool AppStore::persistActionTodo(const ActionTodo& todo) { return persistActionTodos({ todo }); }
 
 bool AppStore::persistActionTodos(const std::vector<ActionTodo>& todos)
 {

@@ -1,4 +1,5 @@
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
+#include "ui/controls/EdgeLine.h"
 
 #include "app/dailyclose/DailyHandoffReceiptPresentation.h"
 #include "app/store/AppStore.h"
@@ -36,26 +37,6 @@ QLabel* symbol(const QString& name, const QColor& color, int side, QWidget* pare
     label->setFixedSize(side, side);
     return label;
 }
-
-// A 1 px soft rule along the top or bottom edge.
-class Ruled : public QWidget {
-public:
-    Ruled(bool top, QWidget* parent)
-        : QWidget(parent)
-        , m_top(top)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, m_top ? 0 : height() - 1, width(), 1), AppColor::borderSoft());
-    }
-
-private:
-    bool m_top;
-};
 
 class Bar : public QWidget {
 public:
@@ -100,7 +81,7 @@ QWidget* savedText(const QString& title, const QString& value, QWidget* parent)
 
 QWidget* emptyLine(const QString& message, QWidget* parent)
 {
-    auto* line = new Ruled(false, parent);
+    auto* line = new EdgeLine(false, parent);
     line->setObjectName(QStringLiteral("unavailableTodo"));
     line->setMinimumHeight(48);
     auto* row = new QHBoxLayout(line);
@@ -257,7 +238,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
     if (const auto signal = P::signalText(review->signalText))
         column->addWidget(savedText(QStringLiteral("值得记住的"), *signal, content));
 
-    auto* tomorrow = new Ruled(true, content);
+    auto* tomorrow = new EdgeLine(true, content);
     auto* tomorrowColumn = new QVBoxLayout(tomorrow);
     tomorrowColumn->setContentsMargins(0, AppSpacing::x2 + 1, 0, 0);
     tomorrowColumn->setSpacing(AppSpacing::x4);

@@ -38,26 +38,7 @@ namespace {
 
 namespace P = DetailDrawerPresentation;
 
-// The stand-in for a panel whose feature is not part of this build.
-QWidget* modulePlaceholder(const QString& title, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(AppLayout::gutterContent, AppSpacing::x6, AppLayout::gutterContent, AppSpacing::x6);
-    column->setSpacing(AppSpacing::x2);
-    column->addStretch(1);
-    QLabel* heading = DrawerPainting::label(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), box);
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    QLabel* line = DrawerPainting::label(
-        QStringLiteral("这个模块还没有在此版本中提供。"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), box);
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    column->addWidget(line);
-    column->addStretch(2);
-    box->setObjectName(QStringLiteral("modulePlaceholder"));
-    return box;
-}
+using DrawerRootPanels::modulePlaceholder;
 
 QWidget* scrolled(QWidget* inner, QWidget* parent, bool showsIndicators)
 {

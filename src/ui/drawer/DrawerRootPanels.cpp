@@ -87,13 +87,18 @@ QWidget* make(AppStore& store, DayPlanContextSource source, QWidget* parent)
 
 QWidget* modulePlaceholder(DayPlanContextSource source, QWidget* parent)
 {
+    return modulePlaceholder(DetailDrawerPresentation::title(source), parent);
+}
+
+QWidget* modulePlaceholder(const QString& title, QWidget* parent)
+{
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(
         AppLayout::gutterContent, AppSpacing::x6, AppLayout::gutterContent, AppSpacing::x6);
     column->setSpacing(AppSpacing::x2);
     column->addStretch(1);
-    QLabel* heading = DrawerPainting::label(DetailDrawerPresentation::title(source), AppUIFontSize::body,
+    QLabel* heading = DrawerPainting::label(title, AppUIFontSize::body,
         QFont::DemiBold, AppColor::textSecondary(), box);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);

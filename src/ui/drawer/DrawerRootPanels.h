@@ -11,7 +11,8 @@ namespace DrawerRootPanels {
 
 QWidget* make(AppStore& store, DayPlanContextSource source, QWidget* parent);
 
-// The stand-in for a panel whose feature is not part of this build.
+// The panel of a feature that is not part of this build: its title and a plain line saying so.
 QWidget* modulePlaceholder(DayPlanContextSource source, QWidget* parent);
+QWidget* modulePlaceholder(const QString& title, QWidget* parent);
 
 } // namespace DrawerRootPanels

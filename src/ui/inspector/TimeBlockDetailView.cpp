@@ -1,4 +1,5 @@
 #include "ui/inspector/TimeBlockDetailView.h"
+#include "ui/controls/EdgeLine.h"
 
 #include "app/inspector/AppStoreInspectorSession.h"
 #include "app/inspector/TimeBlockDetailPresentation.h"
@@ -43,26 +44,6 @@ QWidget* emptySection()
     empty->hide();
     return empty;
 }
-
-// A widget that paints a 1-pixel line along one edge.
-class EdgeLine : public QWidget {
-public:
-    EdgeLine(bool top, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_top(top)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, m_top ? 0 : height() - 1, width(), 1), AppColor::borderSoft());
-    }
-
-private:
-    bool m_top;
-};
 
 // The whole note row is one flat button on a tinted rounded rectangle.
 class NoteRowButton : public QPushButton {

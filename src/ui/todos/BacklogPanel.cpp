@@ -25,8 +25,6 @@ namespace P = TodoPanelsPresentation;
 
 namespace {
 
-constexpr std::array buckets { BacklogBucket::thisMonth, BacklogBucket::nextMonth, BacklogBucket::someday };
-
 QIcon menuIcon(const QString& symbol, const QColor& color = AppColor::textSecondary())
 {
     return AppIcons::symbolIcon(symbol, color, 14);
