@@ -533,8 +533,10 @@ void AppStore::setBlockNote(const QUuid& blockID, const std::optional<QString>& 
     setTodayFlow(std::move(flow));
 }
 
-void AppStore::requestManualSuggestion(const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID)
+void AppStore::requestManualSuggestion(const QUuid& requestedID, bool forceRegenerate, const std::optional<QUuid>& batchID)
 {
+    // A copy: the caller's identifier may live in the day's blocks, which this replaces.
+    const QUuid blockID = requestedID;
     const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
     if (!index) {
         recordDescriptionBatchCompletion(batchID, blockID, false);

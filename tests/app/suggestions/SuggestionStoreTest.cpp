@@ -312,9 +312,9 @@ TEST_F(SuggestionStore, ManualRequestsAndTheBatchOfOne)
     EXPECT_FALSE(blockOf(*store, described.id).note.has_value());
 }
 
-// Disabled: the request goes out but its answer was not seen to arrive within the wait in the
-// one run there was time for; to be looked at before enabling.
-TEST_F(SuggestionStore, DISABLED_SelectingTheRecordingBlockAsksForItsDescriptionUnlessTheUserConfirmsFirst)
+// The selection hands over the identifier of a block of the day the request then replaces:
+// the answer must still find its block.
+TEST_F(SuggestionStore, SelectingTheRecordingBlockAsksForItsDescriptionUnlessTheUserConfirmsFirst)
 {
     auto store = open();
     TimeBlock recording = finishedBlock(8, nine, ten);
