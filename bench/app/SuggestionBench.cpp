@@ -47,39 +47,69 @@ void SuggestionPayloadAndHashOfTheLongestBlock(benchmark::State& state)
         = static_cast<double>(store.suggestionPayload(block, store.todayFlow().now).evidence.size());
 }
 
-// The store's scan of a 60-block day whose blocks all carry a usable suggestion.
+// Sixty finished blocks laid end to end over the day's events, each of a project of the day.
+std::vector<TimeBlock> sixtyBlocks(const AppStore& store)
+{
+    const auto& events = store.capturedActivityEvents();
+    const QDateTime from = events.front().startedAt;
+    const QDateTime to = events.back().endedAt.value_or(events.back().startedAt);
+    const auto& themes = store.todayFlow().themes;
+    const qint64 step = from.msecsTo(to) / 60;
+    std::vector<TimeBlock> blocks;
+    for (int i = 0; i < 60; ++i) {
+        TimeBlock b;
+        b.id = StableID::uuid(QStringLiteral("bench-block"), { QString::number(i) });
+        b.startAt = from.addMSecs(step * i);
+        b.endAt = from.addMSecs(step * (i + 1));
+        b.title = QStringLiteral("Editor");
+        b.label = TimeBlockLabel::coding;
+        b.state = i % 2 ? TimeBlockState::confirmed : TimeBlockState::needsConfirmation;
+        b.confidence = ConfidenceLevel::high;
+        if (!themes.empty())
+            b.theme = themes[static_cast<std::size_t>(i) % themes.size()];
+        b.evidence = { Evidence { QUuid::createUuid(), EvidenceKind::app, QStringLiteral("Editor"), {},
+            static_cast<double>(step) / 1000.0 } };
+        blocks.push_back(std::move(b));
+    }
+    return blocks;
+}
+
+// The store's scan of a 60-block day whose blocks all carry a usable suggestion: stamped with
+// the hash of the very payload the scan builds, so the scan only confirms and schedules nothing.
 void SuggestionScanOfAServedDay(benchmark::State& state)
 {
     HeavyDay day(8000, false, true, withIdleClient);
     AppStore& store = *day.store;
+    store.cancelOnlineSuggestionTasks(); // the loads of the fixture scheduled its own blocks
     auto flow = store.todayFlow();
-    flow.blocks.resize(std::min<std::size_t>(flow.blocks.size(), 60));
-    for (TimeBlock& b : flow.blocks) {
-        b.state = TimeBlockState::needsConfirmation;
-        b.isUserEdited = false;
-        if (!b.endAt)
-            b.endAt = b.startAt.addSecs(60);
-        if (b.evidence.empty())
-            b.evidence.push_back({ QUuid::createUuid(), EvidenceKind::app, QStringLiteral("Editor"), {}, 60.0 });
-    }
-    // The day on screen is the current one: shortly after its last block.
+    flow.blocks = sixtyBlocks(store);
     day.clock = flow.blocks.back().endAt->addSecs(120);
-    store.setTodayFlow(std::move(flow));
-    // Served as the store now holds them.
-    auto served = store.todayFlow();
-    for (TimeBlock& b : served.blocks) {
+    for (TimeBlock& b : flow.blocks) {
         TimeBlockSuggestion s;
-        s.status = TimeBlockSuggestionStatus::accepted;
-        s.payloadHash = TimeBlockSuggestionPayloadHash::make(store.suggestionPayload(b, store.now()));
+        s.id = QUuid::createUuid();
+        s.createdAt = day.clock;
+        s.expiresAt = day.clock.addDays(1);
+        s.status = TimeBlockSuggestionStatus::pending;
+        s.source = TimeBlockSuggestionSource::onlineAI;
+        s.proposedDescription = QStringLiteral("整理周报");
+        s.payloadHash = TimeBlockSuggestionPayloadHash::make(
+            store.suggestionPayload(b, store.capturedActivityEvents(), flow.themes, day.clock));
         b.suggestion = s;
     }
-    store.setTodayFlow(std::move(served));
+    store.setTodayFlow(std::move(flow));
+    if (!store.isCurrentEvidenceDay(store.now(), store.calendar())) {
+        state.SkipWithError("the served day is not the current one");
+        return;
+    }
     store.scheduleOnlineSuggestionsForCurrentBlocks(); // the first scan fills the memo
-    state.counters["scheduled"] = static_cast<double>(store.scheduledOnlineSuggestionDelays().size());
-    state.counters["current"] = store.isCurrentEvidenceDay(store.now(), store.calendar()) ? 1 : 0;
+    if (!store.scheduledOnlineSuggestionDelays().empty()) {
+        state.SkipWithError("the scan scheduled a served block");
+        return;
+    }
     for (auto _ : state)
         store.scheduleOnlineSuggestionsForCurrentBlocks();
     state.counters["blocks"] = static_cast<double>(store.todayFlow().blocks.size());
+    state.counters["scheduled"] = static_cast<double>(store.scheduledOnlineSuggestionDelays().size());
 }
 
 } // namespace
