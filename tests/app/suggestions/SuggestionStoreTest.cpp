@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 const QString descriptionPath = QStringLiteral("/v2/time-block-descriptions");
@@ -340,6 +342,141 @@ TEST_F(SuggestionStore, SelectingTheRecordingBlockAsksForItsDescriptionUnlessThe
         << store->suggestionRequestStates().size();
     EXPECT_EQ(blockOf(*store, recording.id).state, TimeBlockState::recording);
     EXPECT_EQ(blockOf(*store, recording.id).note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
+}
+
+// Acceptance over the real store: the share of a second project, and what project learning is
+// told of the user's choice (a typed name that matches nothing is neither a choice nor a clearing;
+// a declined project the block keeps is not recorded as rejected).
+class SuggestionAcceptance : public SuggestionStore {
+public:
+    const Theme alpha { QUuid(QStringLiteral("{A0000000-0000-0000-0000-000000000001}")), QStringLiteral("Alpha"),
+        ThemeColorToken::focus, false };
+    const Theme beta { QUuid(QStringLiteral("{B0000000-0000-0000-0000-000000000002}")), QStringLiteral("Beta"),
+        ThemeColorToken::research, false };
+    std::vector<std::string> learned;
+
+    std::unique_ptr<AppStore> openWithProjects()
+    {
+        auto store = open(false);
+        auto flow = store->todayFlow();
+        flow.themes = { alpha, beta };
+        store->setTodayFlow(std::move(flow));
+        AppStore::ReviewObservers observers = store->reviewObservers();
+        const auto name = [this](const QUuid& id) { return id == alpha.id ? "Alpha" : id == beta.id ? "Beta" : "?"; };
+        observers.projectSelected = [this, name, next = observers.projectSelected](const QUuid& id, const TimeBlock& b) {
+            learned.push_back(std::string("selected ") + name(id));
+            next(id, b);
+        };
+        observers.projectCleared = [this, next = observers.projectCleared](const TimeBlock& b) {
+            learned.push_back("cleared");
+            next(b);
+        };
+        observers.projectRejected = [this, name, next = observers.projectRejected](const QUuid& id, const TimeBlock& b) {
+            learned.push_back(std::string("rejected ") + name(id));
+            next(id, b);
+        };
+        store->setReviewObservers(std::move(observers));
+        return store;
+    }
+
+    // A waiting block of project Alpha with a pending online description.
+    TimeBlock answeredBlock(int n) const
+    {
+        TimeBlock b = finishedBlock(n, nine, ten);
+        b.state = TimeBlockState::needsConfirmation;
+        b.theme = alpha;
+        TimeBlockSuggestion s;
+        s.id = QUuid::createUuid();
+        s.createdAt = ten;
+        s.expiresAt = ten.addDays(1);
+        s.source = TimeBlockSuggestionSource::onlineAI;
+        s.proposedDescription = QStringLiteral("整理周报");
+        s.proposedLabel = TimeBlockLabel::writing;
+        s.routeVersion = QStringLiteral("time-block-descriptions-v2");
+        b.suggestion = s;
+        return b;
+    }
+
+    std::optional<TimeBlock> storedBlock(const QUuid& id)
+    {
+        for (const TimeBlock& b : storedBlocks()) {
+            if (b.id == id)
+                return b;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(SuggestionAcceptance, ASecondProjectTakesTheShareLeftByTheHeldPrimaryOne)
+{
+    struct Case {
+        const char* name;
+        const char* secondary;
+        double primaryFraction;
+        std::optional<double> secondaryShare;
+    };
+    const Case cases[] = {
+        { "seven tenths", "Beta", 0.7, 0.3 },
+        { "nothing", "Beta", 0.0, 0.99 },
+        { "not a number", " Beta ", std::nan(""), 0.99 },
+        { "the whole block", "Beta", 1.0, 1.0 - 0.99 },
+        { "the block's own project", "Alpha", 0.5, std::nullopt },
+        { "no such project", "Gamma", 0.5, std::nullopt },
+    };
+    auto store = openWithProjects();
+    int n = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeBlock block = answeredBlock(++n);
+        block.secondaryProjectAllocation = TimeBlockProjectAllocation { beta, 0.5 }; // an earlier split goes
+        show(*store, { block });
+        ASSERT_TRUE(store->acceptSuggestion(block.id, QString(), QStringLiteral("Alpha"), TimeBlockLabel::writing, true,
+            std::nullopt, QString::fromUtf8(c.secondary), c.primaryFraction, clock));
+        const auto saved = storedBlock(block.id);
+        ASSERT_TRUE(saved.has_value());
+        ASSERT_EQ(saved->secondaryProjectAllocation.has_value(), c.secondaryShare.has_value());
+        if (c.secondaryShare) {
+            EXPECT_EQ(saved->secondaryProjectAllocation->theme.id, beta.id);
+            EXPECT_NEAR(saved->secondaryProjectAllocation->fraction, *c.secondaryShare, 1e-9);
+        }
+    }
+}
+
+TEST_F(SuggestionAcceptance, ProjectLearningHearsOnlyWhatTheUserDecided)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> typed;
+        bool explicitly;
+        std::optional<QUuid> declined;
+        std::vector<std::string> learned;
+        const char* project; // the block's project afterwards, "" for none
+    };
+    const QUuid alphaID = alpha.id;
+    const Case cases[] = {
+        { "picked", QStringLiteral("Beta"), true, std::nullopt, { "selected Beta" }, "Beta" },
+        { "cleared", QStringLiteral("  "), true, std::nullopt, { "cleared" }, "" },
+        { "typed a name of nothing", QStringLiteral("Nomatch"), true, std::nullopt, {}, "Alpha" },
+        { "declined and replaced", QStringLiteral("Beta"), true, alphaID, { "selected Beta", "rejected Alpha" }, "Beta" },
+        { "declined but kept", QStringLiteral("Alpha"), true, alphaID, { "selected Alpha" }, "Alpha" },
+        { "declined, typed a name of nothing", QStringLiteral("Nomatch"), true, alphaID, {}, "Alpha" },
+        { "left as proposed", QStringLiteral("Beta"), false, alphaID, {}, "Beta" },
+    };
+    auto store = openWithProjects();
+    int n = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        learned.clear();
+        const TimeBlock block = answeredBlock(++n);
+        show(*store, { block });
+        ASSERT_TRUE(store->acceptSuggestion(block.id, QStringLiteral("写周报"), c.typed, TimeBlockLabel::writing,
+            c.explicitly, c.declined, std::nullopt, 1.0, clock));
+        EXPECT_EQ(learned, c.learned);
+        const auto saved = storedBlock(block.id);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->theme ? saved->theme->name : QString(), QString::fromUtf8(c.project));
+        EXPECT_EQ(saved->suggestion->status, TimeBlockSuggestionStatus::accepted);
+    }
 }
 
 TEST_F(SuggestionStore, WithoutAConfiguredServiceNothingIsScheduledAndAManualRequestSaysUnavailable)

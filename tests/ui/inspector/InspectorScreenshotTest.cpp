@@ -164,6 +164,7 @@ TEST_F(InspectorScenes, DescriptionRequestStates)
             suggestion.routeVersion = QStringLiteral("time-block-descriptions-v2");
             block.suggestion = suggestion;
             block.note = QStringLiteral("已生成整理摘要，可使用或忽略。");
+            block.userNote = QStringLiteral("下午先把接受流程跑通，再补截图。");
         }
         auto view = detail(block, dayEvidence());
         const QImage image = render(view.release(), QString::fromLatin1(scene.name));

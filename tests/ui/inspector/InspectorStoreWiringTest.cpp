@@ -194,6 +194,7 @@ TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
 #include "app/store/GlobalCaptureRequest.h"
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/inspector/InspectorTextEditor.h"
+#include "ui/inspector/InspectorWidgets.h"
 
 #include "core/suggestion/TimeBlockSuggestionPayloadHash.h"
 #include "support/LoopbackHttpServer.h"
@@ -455,6 +456,70 @@ TEST_F(InspectorOverAppStore, GenerateShowsTheRequestThenTheDescriptionAndAccept
     EXPECT_EQ(accepted->suggestion->status, TimeBlockSuggestionStatus::accepted);
     EXPECT_EQ(accepted->suggestion->proposedDescription, QStringLiteral("整理解析器"));
     EXPECT_EQ(accepted->evidence.back().title, QStringLiteral("确认"));
+}
+
+} // namespace
+
+namespace {
+
+// The block's notes as the store keeps them, markup and all, shown as typed: the user's note
+// in every form, the system's note only while the block waits without a proposal (an answered
+// block shows the proposal's editor instead).
+TEST_F(InspectorOverAppStore, NotesShowAsPlainTextInTheSettledAndThePendingForm)
+{
+    const QString userNote = QStringLiteral("<b>午饭</b> & <a href=\"x\">链接</a>");
+    const QString systemNote = QStringLiteral("<i>依据</i> &amp; 少");
+    TimeBlockSuggestion answer;
+    answer.id = QUuid::createUuid();
+    answer.status = TimeBlockSuggestionStatus::pending;
+    answer.source = TimeBlockSuggestionSource::onlineAI;
+    answer.createdAt = now;
+    answer.expiresAt = now.addDays(1);
+    answer.proposedDescription = QStringLiteral("<b>整理</b>周报");
+    answer.routeVersion = QStringLiteral("time-block-descriptions-v2");
+    struct Case {
+        const char* name;
+        std::optional<TimeBlockSuggestion> suggestion;
+        std::optional<QString> feedback; // the system note's line, when shown
+    };
+    for (const Case& c : { Case { "waiting", std::nullopt, systemNote }, Case { "answered", answer, std::nullopt } }) {
+        SCOPED_TRACE(c.name);
+        freshStore();
+        TimeBlock block = withEvidence(makeBlock(1, TimeBlockState::needsConfirmation));
+        block.userNote = userNote;
+        block.note = systemNote;
+        block.suggestion = c.suggestion;
+        showDay({ block }, block.id);
+        ASSERT_TRUE(store->persistTodayFlow());
+        TimeBlockDetailView view(*store, *stored(*store, block.id));
+
+        auto* note = view.findChild<QAbstractButton*>(QStringLiteral("note"));
+        ASSERT_NE(note, nullptr);
+        auto* text = note->findChild<ClampedTextLabel*>(QStringLiteral("noteText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), userNote);
+        EXPECT_EQ(text->visibleLines(400).join(QString()), userNote);
+
+        auto* feedback = view.findChild<QLabel*>(QStringLiteral("feedbackText"));
+        ASSERT_EQ(feedback != nullptr, c.feedback.has_value());
+        if (feedback) {
+            EXPECT_EQ(feedback->text(), *c.feedback);
+            EXPECT_EQ(feedback->textFormat(), Qt::PlainText);
+        }
+        auto* editor = view.findChild<InspectorTextEditor*>(QStringLiteral("suggestionEditor"));
+        ASSERT_EQ(editor != nullptr, c.suggestion.has_value());
+        if (!editor)
+            continue;
+        EXPECT_EQ(editor->toPlainText(), answer.proposedDescription);
+        // Accepting through the pending bar writes the block; the user's note stays as it was.
+        auto* accept = view.findChild<QAbstractButton*>(QStringLiteral("accept"));
+        ASSERT_NE(accept, nullptr);
+        accept->click();
+        const auto accepted = stored(*store, block.id);
+        ASSERT_TRUE(accepted.has_value());
+        EXPECT_EQ(accepted->suggestion->status, TimeBlockSuggestionStatus::accepted);
+        EXPECT_EQ(accepted->userNote, userNote);
+    }
 }
 
 } // namespace
