@@ -344,6 +344,44 @@ TEST_F(SuggestionStore, SelectingTheRecordingBlockAsksForItsDescriptionUnlessThe
     EXPECT_EQ(blockOf(*store, recording.id).note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
 }
 
+// With another day on screen the answer goes to storage; a write that fails is published and,
+// the stored block still lacking its answer, the block is asked for again.
+TEST_F(SuggestionStore, AnAnswerForTodayWhileAnotherDayIsShownIsStoredOrAskedForAgain)
+{
+    auto store = open();
+    const TimeBlock block = finishedBlock(9, nine, ten);
+    show(*store, { block });
+    server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, block.id))));
+    const Calendar cal = store->calendar();
+    store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock.addDays(-1), cal), clock, cal);
+    ASSERT_FALSE(store->isCurrentEvidenceDay(clock, cal));
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse_blocks BEFORE UPDATE ON time_blocks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+                          "CREATE TRIGGER refuse_new_blocks BEFORE INSERT ON time_blocks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+                          "CREATE TRIGGER refuse_gone_blocks BEFORE DELETE ON time_blocks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+
+    clock = ten.addSecs(600);
+    store->scheduleOnlineSuggestionsForCurrentBlocks();
+    ASSERT_EQ(store->scheduledOnlineSuggestionDelays(), (std::map<QUuid, int> { { block.id, 0 } }));
+    fireWaits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->persistenceState().isSaveFailed(); }, 10000));
+    EXPECT_FALSE(store->onlineSuggestionInFlight());
+    EXPECT_FALSE(store->suggestionRequestStates().contains(block.id));
+    ASSERT_EQ(storedBlocks().size(), 1U);
+    EXPECT_FALSE(storedBlocks().front().suggestion.has_value());
+    EXPECT_TRUE(store->scheduledOnlineSuggestionDelays().contains(block.id));
+
+    rawSQL(QStringLiteral("DROP TRIGGER refuse_blocks; DROP TRIGGER refuse_new_blocks; DROP TRIGGER refuse_gone_blocks;"));
+    fireWaits();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto stored = storedBlocks();
+        return stored.size() == 1 && stored.front().suggestion.has_value();
+    }, 10000));
+    EXPECT_EQ(storedBlocks().front().suggestion->status, TimeBlockSuggestionStatus::pending);
+    EXPECT_EQ(storedBlocks().front().note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
+    EXPECT_TRUE(store->persistenceState().isActive());
+    EXPECT_EQ(server.requestsTo(descriptionPath).size(), 2U);
+}
+
 // Acceptance over the real store: the share of a second project, and what project learning is
 // told of the user's choice (a typed name that matches nothing is neither a choice nor a clearing;
 // a declined project the block keeps is not recorded as rejected).
