@@ -251,6 +251,8 @@ TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReach
     TrayHostStandIn::trigger(*item, menu, start->id);
     const xcb_window_t panel = waitForPanel();
     ASSERT_NE(panel, XCB_WINDOW_NONE) << "the receipt did not show the panel\n" << programLog().toStdString();
+    EXPECT_TRUE(x.isAboveOnEveryDesktop(panel));
+    EXPECT_EQ(X11Probe::activeWindow(), before) << "the receipt shows without taking the keyboard";
     const std::optional<QRect> frame = x.frame(panel);
     ASSERT_TRUE(frame);
 
