@@ -39,15 +39,6 @@ void moveTo(const QPoint& at)
     xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
 }
 
-void save(const QString& name)
-{
-    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    // Let the program paint its last change first.
-    pumpUntil([] { return false; }, 600);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name);
-}
 
 // Where the receipt's field and its "好的" lie in the panel window: laid out by the panel's
 // own code over a store in the same state (a focus just started from the tray), on this
@@ -210,7 +201,7 @@ TEST_F(RealProgramTopPanel, StaysAboveTakesNoFocusLetsClicksThroughAndExpandsUnd
     EXPECT_NE(X11Probe::activeWindow(), quint32(panel)) << "the panel never takes the keyboard on its own";
 
     showOther();
-    save(QStringLiteral("program-compact.png"));
+    saveScreen(QStringLiteral("program-compact.png"));
 
     // Beside the surface, inside the panel window.
     moveTo(QPoint(area.center().x() - 320, area.top() + 80));
@@ -222,7 +213,7 @@ TEST_F(RealProgramTopPanel, StaysAboveTakesNoFocusLetsClicksThroughAndExpandsUnd
     EXPECT_TRUE(pumpUntil([&] { return x.inputRegion(panel).width() == int(NotchLayoutMetrics::expandedWidth); }))
         << x.inputRegion(panel).width();
     EXPECT_EQ(X11Probe::activeWindow(), quint32(other.winId())) << "expanding moves no focus";
-    save(QStringLiteral("program-expanded.png"));
+    saveScreen(QStringLiteral("program-expanded.png"));
 }
 
 TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReachesTheStore)
@@ -261,7 +252,7 @@ TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReach
     ASSERT_TRUE(pumpUntil([&] { return x.inputFocus() == panel; })) << "the field did not take the keyboard";
     const QString text = QStringLiteral("review notes");
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text });
-    save(QStringLiteral("program-receipt.png"));
+    saveScreen(QStringLiteral("program-receipt.png"));
 
     clickPanel(panel, *frame, receipt->okay);
     EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == before; }))

@@ -1,6 +1,4 @@
-#include "wayland/support/HeadlessCompositors.h"
-#include "wayland/support/TestProcesses.h"
-#include "wayland/support/TestSession.h"
+#include "wayland/support/SwaySessionTest.h"
 
 #include <QJsonObject>
 
@@ -10,20 +8,13 @@
 #error "the test needs the program's path"
 #endif
 
+using SwayTopPanelTest = SwaySessionTest;
+
 // Without a layer shell for Qt 6 the program's top panel under a Wayland compositor is an
 // ordinary window that the compositor places (an xdg toplevel in sway's tree, where a layer
 // surface would never appear), and the program's log says so.
-TEST(SwayTopPanelTest, TheTopPanelIsAnOrdinaryWindowAndTheLogSaysWhy)
+TEST_F(SwayTopPanelTest, TheTopPanelIsAnOrdinaryWindowAndTheLogSaysWhy)
 {
-    TestProcesses processes;
-    auto session = std::make_unique<TestSession>(processes);
-    ASSERT_FALSE(session->root().isEmpty());
-    if (TestSession::findProgram(QStringLiteral("sway")).isEmpty())
-        GTEST_SKIP() << "sway is not installed";
-    ASSERT_TRUE(session->startSessionBus()) << session->lastError().toStdString();
-    const HeadlessSway sway = startSway(processes, *session);
-    ASSERT_TRUE(sway.ok()) << sway.error.toStdString();
-
     QProcessEnvironment environment = sway.environment(*session);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.remove(QStringLiteral("DISPLAY"));

@@ -22,22 +22,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 using X11Probe::pumpUntil;
 using X11Probe::xdotool;
-
-void save(const QString& name)
-{
-    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    // Let the last change paint first.
-    pumpUntil([] { return false; }, 400);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name);
-}
-
-} // namespace
 
 TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
 {
@@ -73,7 +59,7 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     EXPECT_EQ(panel->frameGeometry().x(), int(std::floor(area.x() + area.width() / 2.0 - 342)));
     EXPECT_EQ(panel->frameGeometry().y(), area.top());
     EXPECT_EQ(X11Probe::activeWindow(), otherWindow) << "showing the panel moves no focus";
-    save(QStringLiteral("notch-compact.png"));
+    saveScreen(QStringLiteral("notch-compact.png"));
 
     // Beside the surface, inside the panel window: the click reaches the window beneath.
     const QPoint beside(area.center().x() - 320, area.top() + 80);
@@ -84,7 +70,7 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()), QString::number(area.top() + 4) });
     ASSERT_TRUE(pumpUntil([&] { return controller.isExpandedSurfaceInteractive(); }));
     EXPECT_EQ(controller.view()->presentation(), NotchPresentationMode::hoverExpanded);
-    save(QStringLiteral("notch-expanded.png"));
+    saveScreen(QStringLiteral("notch-expanded.png"));
 
     // A control of the panel takes the click once the panel's input region holds it.
     const auto press = [&](QWidget* control) {
@@ -100,7 +86,7 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     press(start);
     ASSERT_TRUE(pumpUntil([&] { return controller.surface()->receiptField() != nullptr; }));
     pumpUntil([&] { return controller.isExpandedSurfaceInteractive(); });
-    save(QStringLiteral("notch-receipt.png"));
+    saveScreen(QStringLiteral("notch-receipt.png"));
 
     QLineEdit* field = controller.surface()->receiptField();
     press(field);

@@ -5,7 +5,11 @@
 #include "ui/notch/NotchPanelController.h"
 #include "ui/notch/NotchPanelDesktop.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <map>
@@ -157,3 +161,13 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
+
+// With PALLAMO_SCREENSHOT_DIR set, saves the whole screen once the last change has painted.
+inline void saveScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(500);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name);
+}
