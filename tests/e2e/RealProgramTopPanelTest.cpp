@@ -39,7 +39,6 @@ void moveTo(const QPoint& at)
     xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
 }
 
-
 // Where the receipt's field and its "好的" lie in the panel window: laid out by the panel's
 // own code over a store in the same state (a focus just started from the tray), on this
 // display, so the clicks follow whatever the surface draws.
@@ -257,6 +256,8 @@ TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReach
     clickPanel(panel, *frame, receipt->okay);
     EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == before; }))
         << "the keyboard did not go back to the window that had it";
+    // In the tray mode the panel only carried the receipt.
+    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(panel); })) << "the panel stayed after the receipt";
 
     // The session carries the text in the program's own database.
     program.terminate();
