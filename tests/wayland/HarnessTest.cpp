@@ -198,32 +198,6 @@ TEST_F(HarnessTest, ServicesTheBusActivatesEndWithTheSession)
         EXPECT_FALSE(TestProcesses::isAlive(pid)) << pid;
 }
 
-std::optional<QJsonObject> swayNode(
-    const QJsonObject& node, const std::function<bool(const QJsonObject&)>& match)
-{
-    if (match(node))
-        return node;
-    for (const char* children : { "nodes", "floating_nodes" }) {
-        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
-            if (auto found = swayNode(child.toObject(), match))
-                return found;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QJsonObject> swayWindow(
-    const HeadlessSway& sway, const std::function<bool(const QJsonObject&)>& match)
-{
-    QProcess swaymsg;
-    swaymsg.start(QStringLiteral("swaymsg"),
-        QStringList { QStringLiteral("-s"), sway.swaySocket, QStringLiteral("-r"), QStringLiteral("-t"),
-            QStringLiteral("get_tree") });
-    if (!swaymsg.waitForFinished(5000))
-        return std::nullopt;
-    return swayNode(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(), match);
-}
-
 class HarnessSwayTest : public HarnessTest {
 protected:
     void SetUp() override

@@ -1,6 +1,4 @@
-#include "wayland/support/HeadlessCompositors.h"
-#include "wayland/support/TestProcesses.h"
-#include "wayland/support/TestSession.h"
+#include "wayland/support/SwaySessionTest.h"
 
 #include "platform/linux/shortcuts/GlobalKeyBackend.h"
 #include "platform/linux/wayland/WaylandBackendChoice.h"
@@ -9,19 +7,12 @@
 
 #include <gtest/gtest.h>
 
+using SwayShortcutsTest = SwaySessionTest;
+
 // A wlroots desktop has no global shortcuts portal: both shortcuts read unsupported, and no
 // grab is tried through Xwayland.
-TEST(SwayShortcutsTest, HeadlessSwayOffersNoGlobalShortcuts)
+TEST_F(SwayShortcutsTest, HeadlessSwayOffersNoGlobalShortcuts)
 {
-    TestProcesses processes;
-    auto session = std::make_unique<TestSession>(processes);
-    ASSERT_FALSE(session->root().isEmpty());
-    if (TestSession::findProgram(QStringLiteral("sway")).isEmpty())
-        GTEST_SKIP() << "sway is not installed";
-    ASSERT_TRUE(session->startSessionBus()) << session->lastError().toStdString();
-    const HeadlessSway sway = startSway(processes, *session);
-    ASSERT_TRUE(sway.ok()) << sway.error.toStdString();
-
     const bool wayland
         = WaylandBackendChoice::isWaylandSession(sway.waylandDisplay, QStringLiteral("wayland"));
     ASSERT_TRUE(wayland);

@@ -1,7 +1,16 @@
 #pragma once
 
+#include "app/agent/CodexCompletionController.h"
 #include "app/notch/NotchDisplayProfile.h"
+#include "ui/notch/NotchPanelController.h"
 #include "ui/notch/NotchPanelDesktop.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 
 #include <map>
 
@@ -102,3 +111,63 @@ public:
 private:
     std::shared_ptr<Log> m_log;
 };
+
+// The panel over a real store with no desktop, no pointer and no agent reminders, on timers
+// the test moves and without motion: what it lays out depends on the store alone.
+struct QuietNotchPanel {
+    class Silent : public CodexEventSource {
+    public:
+        bool start(Handler) override { return true; }
+        void stop() override { }
+    };
+    static CodexCompletionController::Dependencies silent()
+    {
+        CodexCompletionController::Dependencies d;
+        d.source = std::make_unique<Silent>();
+        return d;
+    }
+    NotchPanelController::Environment environment()
+    {
+        NotchPanelController::Environment e;
+        e.desktop = std::make_unique<RecordingNotchDesktop>(log);
+        e.pointerLocation = [] { return QPointF(-100, -100); };
+        e.timers = &timers;
+        e.clockMs = [this] { return timers.now; };
+        e.reminders = &reminders;
+        e.pollsPointer = false;
+        e.viewOptions.timers = &timers;
+        e.viewOptions.reduceMotion = [] { return true; };
+        e.viewOptions.shortcuts = [] { return static_cast<GlobalShortcutRegistry*>(nullptr); };
+        return e;
+    }
+
+    explicit QuietNotchPanel(AppStore& store)
+        : controller(store, environment())
+    {
+    }
+
+    ManualNotchTimers timers;
+    std::shared_ptr<RecordingNotchDesktop::Log> log = std::make_shared<RecordingNotchDesktop::Log>();
+    CodexCompletionController reminders { silent() };
+    NotchPanelController controller;
+};
+
+// A plain window, another program's as far as the panel knows, that counts the clicks it
+// receives.
+class ClickCountingWindow : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+// With PALLAMO_SCREENSHOT_DIR set, saves the whole screen once the last change has painted.
+inline void saveScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(500);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name);
+}

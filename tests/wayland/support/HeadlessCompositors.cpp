@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 
 QProcessEnvironment HeadlessSway::environment(const TestSession& session) const
@@ -82,6 +85,34 @@ HeadlessSway startSway(TestProcesses& processes, TestSession& session)
     sway.waylandSocket = runtime.filePath(sway.waylandDisplay);
     sway.pid = pid;
     return sway;
+}
+
+namespace {
+
+std::optional<QJsonObject> swayNode(const QJsonObject& node, const std::function<bool(const QJsonObject&)>& match)
+{
+    if (match(node))
+        return node;
+    for (const char* children : { "nodes", "floating_nodes" }) {
+        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
+            if (auto found = swayNode(child.toObject(), match))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QJsonObject> swayWindow(const HeadlessSway& sway, const std::function<bool(const QJsonObject&)>& match)
+{
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"),
+        QStringList { QStringLiteral("-s"), sway.swaySocket, QStringLiteral("-r"), QStringLiteral("-t"),
+            QStringLiteral("get_tree") });
+    if (!swaymsg.waitForFinished(5000))
+        return std::nullopt;
+    return swayNode(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(), match);
 }
 
 // kwin_wayland --virtual: a copy of the binary, ready once its start-up command ran.

@@ -6,8 +6,12 @@
 #include "wayland/support/TestProcesses.h"
 #include "wayland/support/TestSession.h"
 
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 struct HeadlessSway {
     qint64 pid = -1;
@@ -25,6 +29,8 @@ struct HeadlessSway {
 // sway with the headless backend, pixman rendering, one 1280x720 output and Xwayland. Not ok
 // when sway is not installed or does not come up within 10 s.
 HeadlessSway startSway(TestProcesses& processes, TestSession& session);
+// The first window of sway's tree (get_tree) that `match` accepts.
+std::optional<QJsonObject> swayWindow(const HeadlessSway& sway, const std::function<bool(const QJsonObject&)>& match);
 
 struct HeadlessKWin {
     qint64 pid = -1;

@@ -1,0 +1,276 @@
+// The program itself (the built `pallamo`) on a temporary home, under Xvfb with openbox,
+// seen from outside as another program would: its window "Pallamo Notch" stays above on
+// every desktop at the top centre and takes no focus, a click beside the surface reaches
+// the window beneath, the pointer at the top centre expands it, and a focus started from
+// the tray pins the receipt, whose field takes typed text that "好的" hands to the store
+// before the keyboard goes back to the window that had it. With PALLAMO_SCREENSHOT_DIR set
+// the screen is saved compact, expanded and with the receipt.
+#include "core/notch/NotchGeometry.h"
+#include "persistence/LocalSQLiteDatabase.h"
+#include "support/TrayHostStandIn.h"
+#include "support/X11Probe.h"
+#include "ui/notch/NotchSurfaceWidget.h"
+#include "ui/notch/NotchTestSupport.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/shell/ShellStoreFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using X11Probe::pumpUntil;
+using X11Probe::xdotool;
+
+void moveTo(const QPoint& at)
+{
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+}
+
+// Where the receipt's field and its "好的" lie in the panel window: laid out by the panel's
+// own code over a store in the same state (a focus just started from the tray), on this
+// display, so the clicks follow whatever the surface draws.
+struct ReceiptLayout {
+    QPoint field;
+    QPoint okay;
+};
+
+std::optional<ReceiptLayout> receiptLayout()
+{
+    ShellStoreFixture f;
+    QuietNotchPanel quiet(*f.store);
+    NotchPanelController& panel = quiet.controller;
+    panel.show();
+    f.store->startFocusFromMenuBar();
+    if (!pumpUntil([&] { return panel.surface() && panel.surface()->receiptField(); }))
+        return std::nullopt;
+    // Past every motion, short of the untouched receipt's close.
+    quiet.timers.advance(2000);
+    QCoreApplication::processEvents();
+    QWidget* field = panel.surface()->receiptField();
+    QWidget* okay = panel.surface()->button(QStringLiteral("好的"));
+    if (!field || !okay)
+        return std::nullopt;
+    ReceiptLayout layout { field->mapTo(panel.panel(), field->rect().center()),
+        okay->mapTo(panel.panel(), okay->rect().center()) };
+    panel.close();
+    return layout;
+}
+
+class RealProgramTopPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")
+            || !X11Probe::hasTools({ "xdotool", "openbox", "gdbus" }))
+            GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox, xdotool and gdbus";
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(x.isOpen());
+        ASSERT_TRUE(X11Probe::startWindowManager(windowManager, x));
+        area = QGuiApplication::primaryScreen()->geometry();
+        // The program's fonts, so laid-out positions match its own.
+        ShellPainting::applyApplicationFont();
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.terminate();
+            if (!program.waitForFinished(30000))
+                program.kill();
+        }
+        program.waitForFinished(30000);
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.terminate();
+            windowManager.waitForFinished(30000);
+        }
+    }
+
+    QString path(const QString& relative) const { return home.filePath(relative); }
+
+    // The preferences the program finds at its first start.
+    void writePreferences(const QJsonObject& values)
+    {
+        QDir().mkpath(path(QStringLiteral("config/Pallamo")));
+        QFile file(path(QStringLiteral("config/Pallamo/preferences.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(values).toJson());
+    }
+
+    static QJsonObject stored(const char* type, const QJsonValue& value)
+    {
+        return QJsonObject { { QStringLiteral("type"), QString::fromLatin1(type) }, { QStringLiteral("value"), value } };
+    }
+
+    void launch()
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("HOME"), home.path());
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        e.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        e.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        e.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const char* name : { "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID",
+                 "QT_QPA_PLATFORMTHEME" })
+            e.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(e);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setStandardOutputFile(path(QStringLiteral("program.log")));
+        program.start(QStringLiteral(PALLAMO_EXECUTABLE), {});
+        ASSERT_TRUE(program.waitForStarted(30000));
+    }
+
+    QString programLog() const
+    {
+        QFile file(path(QStringLiteral("program.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The program's own "Pallamo Notch", once it is on screen.
+    xcb_window_t waitForPanel()
+    {
+        xcb_window_t found = XCB_WINDOW_NONE;
+        pumpUntil([&] {
+            const QStringList windows = xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Pallamo Notch$") })
+                                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& window : windows) {
+                const auto id = xcb_window_t(window.toUInt());
+                if (x.cardinal(id, "_NET_WM_PID") == quint32(program.processId()) && x.isViewable(id))
+                    found = id;
+            }
+            return found != XCB_WINDOW_NONE;
+        }, 60000);
+        return found;
+    }
+
+    // A window of the test's own across the top of the screen, made active by the desktop.
+    void showOther()
+    {
+        other.setWindowTitle(QStringLiteral("其他程序"));
+        other.setGeometry(area.left() + 40, area.top() + 40, area.width() - 80, 400);
+        other.show();
+        ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(other.winId())); }));
+        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.winId()) });
+        ASSERT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == quint32(other.winId()); }));
+    }
+
+    // Moves the pointer onto a point of the panel and clicks once the panel takes clicks there.
+    void clickPanel(xcb_window_t panel, const QRect& frame, const QPoint& local)
+    {
+        moveTo(frame.topLeft() + local);
+        EXPECT_TRUE(pumpUntil([&] { return x.inputRegion(panel).contains(local); }))
+            << "the panel takes no click at " << local.x() << "," << local.y();
+        xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+
+    QTemporaryDir home;
+    X11Probe::Connection x;
+    QProcess windowManager;
+    QProcess program;
+    QRect area;
+    ClickCountingWindow other;
+};
+
+TEST_F(RealProgramTopPanel, StaysAboveTakesNoFocusLetsClicksThroughAndExpandsUnderThePointer)
+{
+    writePreferences({ { QStringLiteral("pallamo.onboarding.completed"), stored("bool", true) } });
+    launch();
+    const xcb_window_t panel = waitForPanel();
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << programLog().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return x.isAboveOnEveryDesktop(panel); }))
+        << x.atoms(panel, "_NET_WM_STATE").join(' ').toStdString();
+    const std::optional<QRect> frame = x.frame(panel);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->x(), int(std::floor(area.x() + area.width() / 2.0 - 342)));
+    EXPECT_EQ(frame->y(), area.top());
+    EXPECT_EQ(frame->width(), 684);
+    EXPECT_NE(X11Probe::activeWindow(), quint32(panel)) << "the panel never takes the keyboard on its own";
+
+    showOther();
+    saveScreen(QStringLiteral("program-compact.png"));
+
+    // Beside the surface, inside the panel window.
+    moveTo(QPoint(area.center().x() - 320, area.top() + 80));
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    EXPECT_TRUE(pumpUntil([&] { return other.presses == 1; })) << "the click did not reach the window beneath";
+
+    // At the top centre the surface opens to its expanded width and takes clicks there.
+    moveTo(QPoint(area.center().x(), area.top() + 4));
+    EXPECT_TRUE(pumpUntil([&] { return x.inputRegion(panel).width() == int(NotchLayoutMetrics::expandedWidth); }))
+        << x.inputRegion(panel).width();
+    EXPECT_EQ(X11Probe::activeWindow(), quint32(other.winId())) << "expanding moves no focus";
+    saveScreen(QStringLiteral("program-expanded.png"));
+}
+
+TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReachesTheStore)
+{
+    TrayHostStandIn host;
+    ASSERT_TRUE(host.isRunning());
+    const std::optional<ReceiptLayout> receipt = receiptLayout();
+    ASSERT_TRUE(receipt);
+
+    writePreferences({ { QStringLiteral("pallamo.onboarding.completed"), stored("bool", true) },
+        { QStringLiteral("pallamo.top-status.presentation"), stored("string", QStringLiteral("menuBar")) } });
+    launch();
+    const std::optional<TrayHostStandIn::Item> item = host.waitForItem(60000);
+    ASSERT_TRUE(item) << "the tray item never registered\n" << programLog().toStdString();
+    const QString menu = TrayHostStandIn::menuPath(*item);
+    ASSERT_FALSE(menu.isEmpty());
+    std::vector<TrayHostStandIn::MenuEntry> entries;
+    ASSERT_TRUE(pumpUntil([&] {
+        entries = TrayHostStandIn::readMenu(*item, menu);
+        return std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.label == "开始专注"; });
+    }));
+    const auto start = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.label == "开始专注"; });
+
+    showOther();
+    const quint32 before = X11Probe::activeWindow();
+    TrayHostStandIn::trigger(*item, menu, start->id);
+    const xcb_window_t panel = waitForPanel();
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << "the receipt did not show the panel\n" << programLog().toStdString();
+    EXPECT_TRUE(x.isAboveOnEveryDesktop(panel));
+    EXPECT_EQ(X11Probe::activeWindow(), before) << "the receipt shows without taking the keyboard";
+    const std::optional<QRect> frame = x.frame(panel);
+    ASSERT_TRUE(frame);
+
+    // Into the field (before the untouched receipt closes itself), then type.
+    clickPanel(panel, *frame, receipt->field);
+    ASSERT_TRUE(pumpUntil([&] { return x.inputFocus() == panel; })) << "the field did not take the keyboard";
+    const QString text = QStringLiteral("review notes");
+    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text });
+    saveScreen(QStringLiteral("program-receipt.png"));
+
+    clickPanel(panel, *frame, receipt->okay);
+    EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == before; }))
+        << "the keyboard did not go back to the window that had it";
+    // In the tray mode the panel only carried the receipt.
+    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(panel); })) << "the panel stayed after the receipt";
+
+    // The session carries the text in the program's own database.
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    LocalSQLiteDatabase database(path(QStringLiteral("data/Pallamo/pallamo.sqlite")), SQLiteOpenMode::readOnly, nullptr);
+    QStringList intentions;
+    database.query(QStringLiteral("SELECT metadata_json FROM focus_sessions"), {}, [&](const SQLiteRow& row) {
+        intentions << QJsonDocument::fromJson(row.bytes(0).value_or(QByteArray()))
+                          .object()
+                          .value(QStringLiteral("intention"))
+                          .toString();
+    });
+    EXPECT_EQ(intentions, QStringList { text }) << programLog().toStdString();
+}
+
+} // namespace

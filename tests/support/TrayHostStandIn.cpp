@@ -1,0 +1,115 @@
+#include "support/TrayHostStandIn.h"
+
+#include "support/X11Probe.h"
+
+#include <QMutexLocker>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString connectionName = QStringLiteral("tray-host-stand-in");
+
+// The event loop runs while gdbus waits: the item may live in this process.
+QString gdbus(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("gdbus"), arguments);
+    X11Probe::pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+QString call(const TrayHostStandIn::Item& item, const QString& path, const QString& method, const QStringList& arguments)
+{
+    return gdbus(QStringList { QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), item.service,
+                     QStringLiteral("--object-path"), path, QStringLiteral("--method"), method }
+        + arguments);
+}
+
+} // namespace
+
+QStringList StatusNotifierWatcherStandIn::items() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_items;
+}
+
+QString StatusNotifierWatcherStandIn::lastItem() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_items.isEmpty() ? QString() : m_items.last();
+}
+
+void StatusNotifierWatcherStandIn::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
+{
+    QMutexLocker lock(&m_mutex);
+    // An item may name itself by its path; then the sender is its service.
+    m_items << (service.startsWith(QLatin1Char('/')) ? message.service() + service : service);
+}
+
+TrayHostStandIn::TrayHostStandIn()
+    : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+{
+    m_watcher.moveToThread(&m_thread);
+    m_thread.start();
+    m_running = m_bus.isConnected()
+        && m_bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &m_watcher,
+            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllProperties)
+        && m_bus.registerService(watcherName);
+}
+
+TrayHostStandIn::~TrayHostStandIn()
+{
+    m_bus.unregisterService(watcherName);
+    m_bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    QDBusConnection::disconnectFromBus(connectionName);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+std::optional<TrayHostStandIn::Item> TrayHostStandIn::waitForItem(int ms) const
+{
+    if (!X11Probe::pumpUntil([&] { return !m_watcher.lastItem().isEmpty(); }, ms))
+        return std::nullopt;
+    Item item { m_watcher.lastItem(), QStringLiteral("/StatusNotifierItem") };
+    if (const qsizetype slash = item.service.indexOf(QLatin1Char('/')); slash > 0) {
+        item.path = item.service.mid(slash);
+        item.service = item.service.left(slash);
+    }
+    return item;
+}
+
+QString TrayHostStandIn::menuPath(const Item& item)
+{
+    const QString answer = call(item, item.path, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+        { QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu") });
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("objectpath '([^']+)'")).match(answer);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+std::vector<TrayHostStandIn::MenuEntry> TrayHostStandIn::readMenu(const Item& item, const QString& menu, QString* raw)
+{
+    // The host announces the menu before showing it, then reads it.
+    call(item, menu, QStringLiteral("com.canonical.dbusmenu.AboutToShow"), { QStringLiteral("0") });
+    const QString text = call(item, menu, QStringLiteral("com.canonical.dbusmenu.GetLayout"),
+        { QStringLiteral("--"), QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("[]") });
+    if (raw)
+        *raw = text;
+    std::vector<MenuEntry> entries;
+    static const QRegularExpression entry(QStringLiteral("<\\((\\d+), \\{([^}]*)\\}"));
+    static const QRegularExpression label(QStringLiteral("'label': <'([^']*)'>"));
+    for (auto it = entry.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRegularExpressionMatch l = label.match(m.captured(2));
+        if (l.hasMatch())
+            entries.push_back({ m.captured(1).toInt(), l.captured(1) });
+    }
+    return entries;
+}
+
+void TrayHostStandIn::trigger(const Item& item, const QString& menu, int id)
+{
+    call(item, menu, QStringLiteral("com.canonical.dbusmenu.Event"),
+        { QString::number(id), QStringLiteral("clicked"), QStringLiteral("<0>"), QStringLiteral("0") });
+}
