@@ -9,7 +9,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
-#include <QTest>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QWidget>
 
 #include <map>
@@ -168,6 +169,8 @@ inline void saveScreen(const QString& name)
     const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
-    QTest::qWait(500);
+    // Not QTest::qWait: the widget benches share this header and do not link Qt Test.
+    for (QDeadlineTimer settle(500); !settle.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name);
 }
