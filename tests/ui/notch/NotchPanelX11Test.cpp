@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -171,7 +171,7 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     save(QStringLiteral("notch-expanded.png"));
 
     // "开始专注" greets the session with its receipt.
-    QPushButton* start = controller.surface()->button(QStringLiteral("开始专注"));
+    QAbstractButton* start = controller.surface()->button(QStringLiteral("专注 · ") + controller.view()->selectedFocusDurationText());
     ASSERT_TRUE(start);
     const QPoint startAt = start->mapToGlobal(start->rect().center());
     xdotool({ QStringLiteral("mousemove"), QString::number(startAt.x()), QString::number(startAt.y()) });
@@ -181,16 +181,16 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     pumpUntil([&] { return controller.isExpandedSurfaceInteractive(); }, 3000);
     save(QStringLiteral("notch-receipt.png"));
 
-    QLineEdit* field = controller.surface()->receiptField();
+    QPlainTextEdit* field = controller.surface()->receiptField();
     const QPoint fieldAt = field->mapToGlobal(field->rect().center());
     xdotool({ QStringLiteral("mousemove"), QString::number(fieldAt.x()), QString::number(fieldAt.y()) });
     pumpUntil([] { return false; }, 150);
     xdotool({ QStringLiteral("click"), QStringLiteral("1") });
     pumpUntil([&] { return field->hasFocus(); }, 3000);
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("notes") });
-    EXPECT_TRUE(pumpUntil([&] { return field->text() == QStringLiteral("notes"); }, 5000)) << field->text().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return field->toPlainText() == QStringLiteral("notes"); }, 5000)) << field->toPlainText().toStdString();
 
-    QPushButton* okay = controller.surface()->button(QStringLiteral("好的"));
+    QAbstractButton* okay = controller.surface()->button(QStringLiteral("好的"));
     ASSERT_TRUE(okay);
     const QPoint okayAt = okay->mapToGlobal(okay->rect().center());
     xdotool({ QStringLiteral("mousemove"), QString::number(okayAt.x()), QString::number(okayAt.y()) });
