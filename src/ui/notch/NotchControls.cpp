@@ -182,6 +182,23 @@ QColor NotchButton::textColour() const
 namespace {
 constexpr double symbolGap = 6;
 constexpr double keyCapGap = 6;
+
+double horizontalInset(NotchButton::Style style)
+{
+    switch (style) {
+    case NotchButton::Style::action:
+        return 11;
+    case NotchButton::Style::codexOpen:
+        return 10;
+    case NotchButton::Style::reminder:
+    case NotchButton::Style::footer:
+    case NotchButton::Style::segment:
+        return 8;
+    case NotchButton::Style::plain:
+        break;
+    }
+    return 0;
+}
 } // namespace
 
 QSize NotchButton::sizeHint() const
@@ -192,24 +209,7 @@ QSize NotchButton::sizeHint() const
         width += m_symbolPixels + (text().isEmpty() ? 0 : symbolGap);
     if (!m_keyCap.isEmpty())
         width += keyCapGap + QFontMetricsF(NotchFonts::mono(9, QFont::Medium)).horizontalAdvance(m_keyCap) + 8;
-    double inset = 0;
-    switch (m_style) {
-    case Style::action:
-        inset = 11;
-        break;
-    case Style::codexOpen:
-        inset = 10;
-        break;
-    case Style::reminder:
-    case Style::footer:
-    case Style::segment:
-        inset = 8;
-        break;
-    case Style::plain:
-        inset = 0;
-        break;
-    }
-    return QSize(int(std::ceil(width + 2 * inset)), int(m_height));
+    return QSize(int(std::ceil(width + 2 * horizontalInset(m_style))), int(m_height));
 }
 
 QSize NotchButton::minimumSizeHint() const
@@ -264,7 +264,7 @@ void NotchButton::paintEvent(QPaintEvent*)
     const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolPixels;
     const double gap = !m_symbol.isEmpty() && titleWidth > 0 ? symbolGap : 0;
     double total = symbolWidth + gap + titleWidth + (capWidth > 0 ? keyCapGap + capWidth : 0);
-    const double available = r.width() - 8;
+    const double available = r.width() - 2 * horizontalInset(m_style) + 1;
     double elidedWidth = titleWidth;
     QString title = text();
     if (total > available && titleWidth > 0) {

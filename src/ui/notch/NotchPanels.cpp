@@ -698,11 +698,13 @@ void NotchPanelView::buildAttention()
         tile->setFixedSize(40, 40);
         block->addWidget(tile);
         auto* texts = column(3);
+        texts->addStretch(1);
         texts->addWidget(new NotchText(NotchTexts::currentActivity, NotchFonts::system(12, QFont::Medium), AppColor::textFaint(), this));
         texts->addWidget(new NotchText(reminder->itemName, NotchFonts::system(15, QFont::Medium), AppColor::textPrimary(), this));
         const QString detail = reminder->detail.value_or(QString()).trimmed();
         if (!detail.isEmpty())
             texts->addWidget(new NotchText(detail, NotchFonts::system(12, QFont::Normal), AppColor::textMuted(), this));
+        texts->addStretch(1);
         block->addLayout(texts, 1);
         auto* holder = new QWidget(this);
         holder->setAttribute(Qt::WA_TranslucentBackground);
