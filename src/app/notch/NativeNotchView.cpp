@@ -44,6 +44,10 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     connect(&store, &AppStore::pendingFocusAttentionReminderChanged, this, again);
     connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
     connect(&store, &AppStore::activeFocusLaunchContextChanged, this, again);
+    // The recording panel's todos and their project colours.
+    connect(&store, &AppStore::actionTodosChanged, this, again);
+    connect(&store, &AppStore::dayPlanSelectionChanged, this, again);
+    connect(&store, &AppStore::directionChanged, this, again);
     connect(&profile, &NotchDisplayProfile::changed, this, again);
     connect(&reminders, &CodexCompletionController::changed, this, again);
     readQuickNoteShortcut();
