@@ -8,9 +8,10 @@
 #include "core/DefaultTodayData.h"
 #include "core/FocusSessionClock.h"
 #include "core/notch/NotchGeometry.h"
+#include "platform/linux/desktop/DesktopEntryIndex.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "platform/linux/desktop/SchemeHandlers.h"
 
-#include <QDesktopServices>
 
 #include <algorithm>
 
@@ -225,7 +226,11 @@ bool NativeNotchView::openTask(const QUrl& url) const
     // Only the agent's own link form: a fixed prefix and a checked identifier.
     if (!url.isValid() || url.isEmpty())
         return false;
-    return m_options.openURL ? m_options.openURL(url) : QDesktopServices::openUrl(url);
+    if (m_options.openURL)
+        return m_options.openURL(url);
+    // Only a link the desktop has an application for; a refused one reports failure.
+    static DesktopEntryIndex index;
+    return SchemeHandlers::openWithHandler(url, index);
 }
 
 void NativeNotchView::handleHeaderTap()
