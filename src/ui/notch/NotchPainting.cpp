@@ -239,8 +239,11 @@ void GlintRail::paint(QPainter& p, const QPointF& origin) const
 
 QImage reminderLight(const QSize& size, const QPointF& origin, const NotchReminderLightPhase& phase, qreal dpr)
 {
-    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
+    // Drawn at half resolution: the radius-9 blur leaves no detail a full-size frame would
+    // keep, and a quarter of the pixels keeps a frame well inside its budget.
+    const qreal scale = dpr * 0.5;
+    QImage image((QSizeF(size) * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     const double w = size.width();
     const double h = size.height();
@@ -275,7 +278,7 @@ QImage reminderLight(const QSize& size, const QPointF& origin, const NotchRemind
         base.setColorAt(1, Qt::transparent);
         p.fillRect(QRectF(24, h - 2, std::max(w - 48, 0.0), 2), base);
     }
-    blur(image, 9 * dpr);
+    blur(image, 9 * scale);
     return image;
 }
 

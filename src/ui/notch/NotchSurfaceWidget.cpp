@@ -689,5 +689,8 @@ void NotchSurfaceWidget::paintLight(QPainter& p, const QRectF& surface)
         phase = NotchReminderLightPhase::at(double(m_lightClock.elapsed()) / 1000.0);
     const QPointF origin(clock.center().x() - surface.left(), clock.bottom() + 4 - surface.top());
     const QImage light = NotchPainting::reminderLight(surface.size().toSize(), origin, phase, devicePixelRatioF());
-    p.drawImage(surface.topLeft(), light);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(surface.topLeft(), surface.size()), light);
+    p.restore();
 }
