@@ -243,13 +243,13 @@ QImage reminderLight(const QSize& size, const QPointF& origin, const NotchRemind
     // keep, and a quarter of the pixels keeps a frame well inside its budget.
     const qreal scale = dpr * 0.5;
     QImage image((QSizeF(size) * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     const double w = size.width();
     const double h = size.height();
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
         if (phase.progress < 1) {
             const double radius = w * phase.progress * 1.12 + 8;
             QPainterPath arc;

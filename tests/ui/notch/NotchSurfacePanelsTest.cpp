@@ -5,6 +5,7 @@
 
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/notch/NotchControls.h"
+#include "ui/notch/NotchPainting.h"
 #include "ui/notch/NotchPanels.h"
 #include "ui/style/AppColor.h"
 
@@ -375,4 +376,26 @@ TEST(NotchSurfacePanelsTest, ClocksTickAtTheirCadenceAndTheGlintOnlyWhereItShows
     f.widget->hide();
     EXPECT_FALSE(f.widget->isMotionRunning());
     EXPECT_FALSE(f.widget->isClockTicking());
+}
+// The ripple's lowest point, where the light must show while it spreads and not at rest.
+TEST(NotchSurfacePanelsTest, TheLightRipplesBelowTheClock)
+{
+    const QSize size(680, 330);
+    const QPointF origin(340, 10);
+    const auto alphaAt = [&](const NotchReminderLightPhase& phase) {
+        const QImage light = NotchPainting::reminderLight(size, origin, phase);
+        const double radius = size.width() * phase.progress * 1.12 + 8;
+        const double scale = double(light.width()) / size.width();
+        return qAlpha(light.pixel(int(origin.x() * scale), int((origin.y() + radius) * scale)));
+    };
+    EXPECT_GT(alphaAt(NotchReminderLightPhase::at(1.0)), 20);
+    EXPECT_EQ(alphaAt(NotchReminderLightPhase::still()), 0);
+    // The pill's attention clock is where the light starts.
+    NotchSurfaceFixture f(false);
+    f.startPlainFocus();
+    f.remind();
+    f.settle(500);
+    const QRectF clock = f.widget->reminderClockRect();
+    ASSERT_FALSE(clock.isEmpty());
+    EXPECT_GT(clock.top(), f.view->compactSurfaceHeight());
 }

@@ -62,9 +62,51 @@ std::vector<Scene> scenes()
                 f.remind();
             },
             false },
+        { "receipt-projects",
+            [](NotchSurfaceFixture& f) {
+                TodayZedeRiviViewState day = f.store->todayFlow();
+                const std::pair<const char*, ThemeColorToken> projects[] = { { "Pallamo 桌面版", ThemeColorToken::focus },
+                    { "研究", ThemeColorToken::research }, { "沟通", ThemeColorToken::communication },
+                    { "已归档的项目", ThemeColorToken::plum } };
+                for (const auto& [name, token] : projects) {
+                    Theme theme;
+                    theme.id = QUuid::createUuid();
+                    theme.name = QString::fromUtf8(name);
+                    theme.colorToken = token;
+                    theme.isArchived = theme.name == QStringLiteral("已归档的项目");
+                    day.themes.push_back(theme);
+                }
+                f.store->setTodayFlow(day);
+                f.store->startFocusFromMenuBar();
+                f.settle();
+                f.view->pickReceiptProject(day.themes.front().id);
+                f.view->toggleProjectDropdown();
+            },
+            false },
         { "review",
             [](NotchSurfaceFixture& f) {
-                f.store->startFocus(f.now.addSecs(-26 * 60), FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+                const QDateTime start = f.now.addSecs(-26 * 60);
+                TodayZedeRiviViewState day = f.store->todayFlow();
+                TimeBlock block;
+                block.id = QUuid::createUuid();
+                block.startAt = start;
+                block.endAt = f.now;
+                block.title = QStringLiteral("写周报");
+                block.state = TimeBlockState::confirmed;
+                block.isUserEdited = true;
+                block.theme = Theme { QUuid::createUuid(), QStringLiteral("Pallamo 桌面版"), ThemeColorToken::focus, false };
+                day.blocks.push_back(block);
+                const auto event = [&](int from, int to, const char* app) {
+                    ActivityEvent e;
+                    e.id = QUuid::createUuid();
+                    e.startAt = start.addSecs(from * 60);
+                    e.endAt = start.addSecs(to * 60);
+                    e.apps = { ActivityEventApp { QString::fromUtf8(app), std::nullopt, std::nullopt, std::nullopt } };
+                    return e;
+                };
+                day.activityEvents = { event(0, 14, "Visual Studio Code"), event(14, 21, "飞书"), event(21, 26, "Safari") };
+                f.store->setTodayFlow(day);
+                f.store->startFocus(start, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
                 f.store->endFocus(f.now);
             },
             false },
