@@ -3,6 +3,7 @@
 // clocks and motion each state runs, and the pure layout the receipt field follows.
 #include "NotchSurfaceFixture.h"
 
+#include "core/ShellSection.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchPainting.h"
@@ -398,4 +399,93 @@ TEST(NotchSurfacePanelsTest, TheLightRipplesBelowTheClock)
     const QRectF clock = f.widget->reminderClockRect();
     ASSERT_FALSE(clock.isEmpty());
     EXPECT_GT(clock.top(), f.view->compactSurfaceHeight());
+}
+
+// The controls the other cases leave out, each judged by what it leaves in the store.
+TEST(NotchSurfacePanelsTest, EveryOtherControlActsThroughTheStore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NotchSurfaceFixture&)> prepare;
+        bool hover;
+        QString button;
+        std::function<bool(NotchSurfaceFixture&)> happened;
+    };
+    const auto noteRequested = [](NotchSurfaceFixture& f) {
+        const auto& request = f.store->globalCaptureRequest();
+        return request && std::holds_alternative<GlobalCaptureRequest::TimeBlockNote>(request->value);
+    };
+    const auto recordingBlock = [](NotchSurfaceFixture& f) {
+        f.addBlock(f.now.addSecs(-600), std::nullopt, TimeBlockState::recording);
+    };
+    const std::vector<Case> cases {
+        { "create task", [](NotchSurfaceFixture&) {}, true, QStringLiteral("创建任务"),
+            [](NotchSurfaceFixture& f) {
+                const auto& request = f.store->globalCaptureRequest();
+                return request && std::holds_alternative<GlobalCaptureRequest::Todo>(request->value);
+            } },
+        { "footer note", recordingBlock, true, QStringLiteral("随手记"), noteRequested },
+        { "focus note",
+            [recordingBlock](NotchSurfaceFixture& f) {
+                recordingBlock(f);
+                f.startPlainFocus();
+            },
+            true, QStringLiteral("随手记"), noteRequested },
+        { "receipt to the focus page",
+            [](NotchSurfaceFixture& f) {
+                f.store->startFocusFromMenuBar();
+                f.settle();
+            },
+            false, QStringLiteral("去专注界面"),
+            [](NotchSurfaceFixture& f) {
+                return f.store->selectedSection() == ShellSection::focus && f.activations == 1
+                    && f.view->surfaceState().kind == K::focusActive;
+            } },
+        { "review to the focus page",
+            [](NotchSurfaceFixture& f) {
+                f.startPlainFocus();
+                f.store->endFocus(f.now);
+            },
+            false, QStringLiteral("查看本次专注"),
+            [](NotchSurfaceFixture& f) { return f.store->selectedSection() == ShellSection::focus && f.activations == 1; } },
+        { "review done",
+            [](NotchSurfaceFixture& f) {
+                f.startPlainFocus();
+                f.store->endFocus(f.now);
+            },
+            false, QStringLiteral("好的"), [](NotchSurfaceFixture& f) { return !f.store->pendingFocusCompletionSessionID(); } },
+        { "ignore the item",
+            [](NotchSurfaceFixture& f) {
+                f.startPlainFocus();
+                f.remind();
+            },
+            false, QStringLiteral("忽略此项"),
+            [](NotchSurfaceFixture& f) {
+                const auto& resolution = f.store->focusAttentionReminderResolution();
+                return !f.store->pendingFocusAttentionReminder() && resolution
+                    && resolution->action == FocusAttentionReminderResolution::Action::ignoreItem;
+            } },
+        { "end the break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-60)); }, true,
+            QStringLiteral("结束休息"), [](NotchSurfaceFixture& f) { return !f.store->manualBreak(f.now.addSecs(1)); } },
+        { "pick no project",
+            [](NotchSurfaceFixture& f) {
+                f.store->startFocusFromMenuBar();
+                f.settle();
+                f.view->toggleProjectDropdown();
+            },
+            false, QStringLiteral("不选择"),
+            [](NotchSurfaceFixture& f) { return f.view->receiptWasTouched() && !f.view->isProjectDropdownExpanded(); } },
+    };
+    for (const Case& c : cases) {
+        NotchSurfaceFixture f;
+        c.prepare(f);
+        f.settle();
+        if (c.hover)
+            f.hover();
+        QAbstractButton* b = f.widget->button(c.button);
+        ASSERT_NE(b, nullptr) << c.name;
+        b->click();
+        f.settle();
+        EXPECT_TRUE(c.happened(f)) << c.name;
+    }
 }
