@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -488,4 +490,29 @@ TEST(NotchSurfacePanelsTest, EveryOtherControlActsThroughTheStore)
         f.settle();
         EXPECT_TRUE(c.happened(f)) << c.name;
     }
+}
+
+// A tick whose save fails leaves the todo as stored and the store says so.
+TEST(NotchSurfacePanelsTest, ATodoWhoseSaveFailsKeepsItsState)
+{
+    NotchSurfaceFixture f;
+    const QUuid core = f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
+    f.hover();
+    ASSERT_EQ(f.widget->todoRows().size(), 1);
+    {
+        // Another writer breaks the table under the store.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(f.folder.filePath(QStringLiteral("pallamo.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE action_todos", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    NotchTodoRow* row = f.widget->todoRows().front();
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->completionRect().center());
+    f.settle();
+    const auto& todos = f.store->actionTodos();
+    const auto it = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == core; });
+    ASSERT_NE(it, todos.end());
+    EXPECT_EQ(it->state, ActionTodoState::open);
+    EXPECT_EQ(f.store->persistenceState().kind, PersistenceState::Kind::saveFailed);
+    EXPECT_EQ(f.widget->todoRows().front()->completionToolTip(), QStringLiteral("完成 Todo"));
 }
