@@ -3,6 +3,7 @@
 // controller's placement, visibility, hover and header clicks, and every control of the
 // surface and of the tray menu.
 #include "../shell/ShellStoreFixture.h"
+#include "NotchSurfaceFixture.h"
 #include "NotchTestSupport.h"
 
 #include "app/agent/CodexCompletionController.h"
@@ -28,17 +29,6 @@ namespace {
 using K = NotchSurfaceState::Kind;
 using P = NotchPresentationMode;
 
-class SilentSource : public CodexEventSource {
-public:
-    bool start(Handler h) override
-    {
-        handler = std::move(h);
-        return true;
-    }
-    void stop() override { handler = {}; }
-    Handler handler;
-};
-
 struct NotchFixture : ShellStoreFixture {
     ManualNotchTimers timers;
     std::shared_ptr<RecordingNotchDesktop::Log> log = std::make_shared<RecordingNotchDesktop::Log>();
@@ -53,7 +43,7 @@ struct NotchFixture : ShellStoreFixture {
     NotchFixture()
     {
         CodexCompletionController::Dependencies deps;
-        deps.source = std::make_unique<SilentSource>();
+        deps.source = std::make_unique<SilentCodexSource>();
         deps.now = [this] { return now; };
         reminders = std::make_unique<CodexCompletionController>(std::move(deps));
         reminders->setEnabled(true, [] {}, [] {});
