@@ -275,6 +275,8 @@ void NotchSurfaceWidget::refresh()
     scheduleTimers();
     reportSizeLater();
     setAccessibleName(m_view.accessibilityText());
+    // Where a tap on the header or the masthead leads.
+    setAccessibleDescription(NotchStateRules::headerAccessibilityHint(m_view.headerDestination()));
     update();
 }
 

@@ -43,7 +43,7 @@ struct NotchFixture : ShellStoreFixture {
     NotchFixture()
     {
         CodexCompletionController::Dependencies deps;
-        deps.source = std::make_unique<SilentCodexSource>();
+        deps.source = std::make_unique<NotchSilentCodexSource>();
         deps.now = [this] { return now; };
         reminders = std::make_unique<CodexCompletionController>(std::move(deps));
         reminders->setEnabled(true, [] {}, [] {});

@@ -15,7 +15,7 @@
 #include <QApplication>
 #include <QImage>
 
-class SilentCodexSource : public CodexEventSource {
+class NotchSilentCodexSource : public CodexEventSource {
 public:
     bool start(Handler h) override
     {
@@ -40,7 +40,7 @@ struct NotchSurfaceFixture : ShellStoreFixture {
     explicit NotchSurfaceFixture(bool hardware = true, std::function<void(NativeNotchView::Options&)> adjust = {})
     {
         CodexCompletionController::Dependencies deps;
-        deps.source = std::make_unique<SilentCodexSource>();
+        deps.source = std::make_unique<NotchSilentCodexSource>();
         deps.now = [this] { return now; };
         reminders = std::make_unique<CodexCompletionController>(std::move(deps));
         reminders->setEnabled(true, [] {}, [] {});
