@@ -324,6 +324,8 @@ NotchPanelView::NotchPanelView(NativeNotchView& view, NotchSurfaceState::Kind ki
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_layout = column(0);
+    // Room for focus rings and borders that reach past the content.
+    m_layout->setContentsMargins(ringMargin, ringMargin, ringMargin, ringMargin);
     setLayout(m_layout);
     switch (kind) {
     case K::question:
@@ -372,7 +374,9 @@ QList<NotchTodoRow*> NotchPanelView::todoRows() const
 int NotchPanelView::heightFor(int width) const
 {
     m_layout->activate();
-    return m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width) : m_layout->totalSizeHint().height();
+    const int outer = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width + 2 * ringMargin)
+                                                    : m_layout->totalSizeHint().height();
+    return outer - 2 * ringMargin;
 }
 
 NotchButton* NotchPanelView::connectButton(NotchButton* button, std::function<void()> action, bool suppress)

@@ -61,7 +61,9 @@ public:
     QScrollArea* projectList() const { return m_projectList; }
     // The attention reminder's clock, when this panel draws it.
     NotchText* attentionClock() const { return m_attentionClock; }
+    // The content's height at `width`; the widget itself reaches `ringMargin` past it.
     int heightFor(int width) const;
+    static constexpr int ringMargin = 2;
     void setKeyboardRequest(std::function<void(bool)> request) { m_keyboardRequest = std::move(request); }
 
 protected:

@@ -259,7 +259,8 @@ void NotchSurfaceWidget::layoutPanel()
         m_view.compactSurfaceHeight(), kind == K::focusActive || hasRailContext());
     const double width = surface.width() - 2 * NotchSurfaceLayout::panelInset(kind);
     const int height = m_panel->heightFor(int(width));
-    m_panel->setGeometry(QRectF(surface.topLeft() + origin, QSizeF(width, height)).toAlignedRect());
+    const double m = NotchPanelView::ringMargin;
+    m_panel->setGeometry(QRectF(surface.topLeft() + origin - QPointF(m, m), QSizeF(width + 2 * m, height + 2 * m)).toAlignedRect());
     m_panel->setVisible(m_view.expandedPanelOpacity() > 0.01);
     if (m_codexDismiss) {
         const double h = NotchSurfaceLayout::headerHeight(kind, hardware, m_view.profile().closedSurfaceHeight(),
