@@ -1,15 +1,17 @@
 #include "app/notch/NativeNotchView.h"
 
 #include "app/agent/CodexCompletionController.h"
+#include "app/preferences/PreferenceStore.h"
 #include "app/shortcuts/GlobalShortcutRegistry.h"
 #include "app/store/AppStore.h"
 #include "core/BreakSessionClock.h"
 #include "core/DefaultTodayData.h"
 #include "core/FocusSessionClock.h"
 #include "core/notch/NotchGeometry.h"
+#include "platform/linux/desktop/DesktopEntryIndex.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "platform/linux/desktop/SchemeHandlers.h"
 
-#include <QDesktopServices>
 
 #include <algorithm>
 
@@ -43,6 +45,10 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     connect(&store, &AppStore::pendingFocusAttentionReminderChanged, this, again);
     connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
     connect(&store, &AppStore::activeFocusLaunchContextChanged, this, again);
+    // The recording panel's todos and their project colours.
+    connect(&store, &AppStore::actionTodosChanged, this, again);
+    connect(&store, &AppStore::dayPlanSelectionChanged, this, again);
+    connect(&store, &AppStore::directionChanged, this, again);
     connect(&profile, &NotchDisplayProfile::changed, this, again);
     connect(&reminders, &CodexCompletionController::changed, this, again);
     readQuickNoteShortcut();
@@ -143,29 +149,7 @@ double NativeNotchView::headerInteractionHeight() const
 
 QString NativeNotchView::mainTitle() const
 {
-    switch (surfaceState().kind) {
-    case K::codexCompletion:
-        return m_reminders.current() ? m_reminders.current()->taskTitle() : QStringLiteral("Codex");
-    case K::question:
-        return QStringLiteral("这段时间在做什么？");
-    case K::focusStartReceipt:
-        return QStringLiteral("专注已开始");
-    case K::focusAttentionReminder:
-        return QStringLiteral("注意力提醒");
-    case K::focusEnded:
-        return QStringLiteral("专注完成");
-    case K::recording:
-        return QStringLiteral("记录中");
-    case K::focusActive:
-        return QStringLiteral("专注中");
-    case K::focusPaused:
-        return QStringLiteral("专注已暂停");
-    case K::manualBreak:
-        return QStringLiteral("休息中");
-    case K::trackingPaused:
-        break;
-    }
-    return QStringLiteral("记录已暂停");
+    return NotchSurfaceRules::mainTitle(surfaceState().kind, codexPermission());
 }
 
 std::optional<TimeBlock> NativeNotchView::questionBlock() const
@@ -242,19 +226,18 @@ bool NativeNotchView::openTask(const QUrl& url) const
     // Only the agent's own link form: a fixed prefix and a checked identifier.
     if (!url.isValid() || url.isEmpty())
         return false;
-    return m_options.openURL ? m_options.openURL(url) : QDesktopServices::openUrl(url);
+    if (m_options.openURL)
+        return m_options.openURL(url);
+    // Only a link the desktop has an application for; a refused one reports failure.
+    static DesktopEntryIndex index;
+    return SchemeHandlers::openWithHandler(url, index);
 }
 
 void NativeNotchView::handleHeaderTap()
 {
     switch (headerDestination()) {
     case NotchStateRules::HeaderDestination::codexTask:
-        if (!m_reminders.current())
-            return;
-        if (openTask(m_reminders.currentTaskURL()))
-            m_reminders.dismiss();
-        else
-            m_reminders.setSetupMessage(QStringLiteral("无法打开 Codex 任务，请检查桌面 App 是否已安装。"));
+        openCurrentCodexTask();
         return;
     case NotchStateRules::HeaderDestination::timeFlow:
         m_store.openCurrentZedeRiviBlockFromNotch();
@@ -321,6 +304,8 @@ void NativeNotchView::setReceiptDescription(const QString& text)
         return;
     m_receiptDescription = text;
     m_receiptWasTouched = true;
+    // Only the user's own edits reach the shared intention, untrimmed.
+    m_store.userDefaults().setValue(QStringLiteral("focus.currentIntention"), text);
     Q_EMIT changed();
 }
 
@@ -343,10 +328,14 @@ void NativeNotchView::readQuickNoteShortcut()
         = m_options.shortcuts ? m_options.shortcuts() : GlobalShortcutRegistry::shared();
     if (!registry) {
         m_quickNoteShortcut.reset();
+        m_quickNoteDescription.reset();
         return;
     }
-    const QKeySequence sequence = registry->shortcut(QLatin1String(GlobalShortcutRegistry::quickTimeBlockNote));
+    const QString name = QLatin1String(GlobalShortcutRegistry::quickTimeBlockNote);
+    const QKeySequence sequence = registry->shortcut(name);
     m_quickNoteShortcut = sequence.isEmpty() ? std::nullopt : std::optional(sequence);
+    const QString description = registry->description(name);
+    m_quickNoteDescription = sequence.isEmpty() || description.isEmpty() ? std::nullopt : std::optional(description);
     if (!m_shortcutConnection)
         m_shortcutConnection
             = connect(registry, &GlobalShortcutRegistry::shortcutChanged, this, [this](const QString& name) {
@@ -389,8 +378,10 @@ NativeNotchView::Snapshot NativeNotchView::snapshot() const
     s.presentation = presentation();
     s.showsHeader = showsHeader();
     s.hovering = m_profile.isHoveringSurface();
-    if (const auto& session = m_store.focus().activeSession)
+    if (const auto& session = m_store.focus().activeSession) {
         s.activeSession = session->id;
+        s.activeProject = session->projectID;
+    }
     s.pendingCompletion = m_store.pendingFocusCompletionSessionID();
     return s;
 }
@@ -448,6 +439,8 @@ void NativeNotchView::evaluate()
                 restartReceiptTimer();
             }
         }
+        if (now.activeSession && now.activeProject != before.activeProject)
+            m_selectedReceiptProjectID = now.activeProject;
         if (now.pendingCompletion != before.pendingCompletion && now.pendingCompletion)
             m_completionAlignment = NotchFocusAlignment::noJudgment;
         if (now.hovering != before.hovering) {

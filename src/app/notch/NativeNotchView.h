@@ -1,8 +1,13 @@
 #pragma once
 
 #include "app/notch/NotchDisplayProfile.h"
+#include "core/Theme.h"
 #include "core/TimeBlock.h"
+#include "core/notch/NotchFocusReview.h"
+#include "core/notch/NotchGeometry.h"
+#include "core/notch/NotchSurfaceRules.h"
 #include "core/notch/NotchSurfaceState.h"
+#include "core/planning/ActionTodo.h"
 
 #include <QKeySequence>
 #include <QObject>
@@ -18,6 +23,30 @@ class CodexCompletionController;
 class GlobalShortcutRegistry;
 
 enum class NotchFocusAlignment { aligned, drifted, noJudgment };
+
+namespace NotchFocusAlignmentText {
+QString rawValue(NotchFocusAlignment alignment);
+// Exactly one of the three display texts; anything else gives none.
+std::optional<NotchFocusAlignment> fromRawValue(const QString& text);
+inline constexpr NotchFocusAlignment all[] = { NotchFocusAlignment::aligned, NotchFocusAlignment::drifted,
+    NotchFocusAlignment::noJudgment };
+} // namespace NotchFocusAlignmentText
+
+// One row of the recording panel's todo list.
+struct NotchTodoItem {
+    ActionTodo todo;
+    bool isCore = false;
+    ThemeColorToken projectColor = ThemeColorToken::unconfirmed;
+};
+
+enum class NotchRecordingFooterAction { focus, note, dayPlan };
+
+// What the time instrument's context line names.
+struct NotchInstrumentContext {
+    QString title;
+    std::optional<Theme> project; // a project chip
+    std::optional<QString> detail; // in place of the chip: a session without intention
+};
 
 // The top panel's root: its view state and everything derived from the store, the display
 // profile and the reminder controller, recomputed on every read. It reports state,
@@ -40,6 +69,12 @@ public:
         std::function<bool()> reduceMotion; // none: the desktop's setting
         std::function<GlobalShortcutRegistry*()> shortcuts; // none: the shared registry
         std::function<bool(const QUrl&)> openURL; // none: the desktop's opener
+        // Fixed moments that freeze a view (screenshots and tests).
+        std::optional<QDateTime> presentationDate;
+        std::optional<QDateTime> expandedInstrumentDate;
+        std::optional<double> compactGlintElapsedTime;
+        std::optional<double> reminderLightElapsedTime;
+        bool reminderLightReduceMotion = false;
     };
 
     NativeNotchView(AppStore& store, NotchDisplayProfile& profile, CodexCompletionController& reminders,
@@ -71,6 +106,58 @@ public:
     QString compactStatusText() const;
     QString compactClockText() const;
 
+    // Surfaces: what the panels show, each for one moment.
+    const Options& options() const { return m_options; }
+    bool reduceMotion() const;
+    QDateTime now() const;
+    QDateTime presentationMoment() const { return m_options.presentationDate.value_or(now()); }
+    QDateTime instrumentMoment() const { return m_options.expandedInstrumentDate.value_or(now()); }
+    bool codexPermission() const;
+    NotchTone statusTone() const { return NotchSurfaceRules::statusTone(surfaceState().kind); }
+    bool showsRecordingAura() const;
+    QString expandedMastheadTitle() const;
+    NotchScalePresentation scalePresentation(const QDateTime& at) const;
+    // The pill's clock; none for a state without one.
+    std::optional<QString> headerTime(const QDateTime& at) const;
+    QString mastheadTrailingFact(const QDateTime& at) const;
+    QString apertureTime(const QDateTime& at) const;
+    // `rail`: the wider band below the masthead (17 ticks while recording).
+    NotchExpandedScalePresentation expandedScale(const QDateTime& at, bool rail, int* tickCount = nullptr) const;
+    std::optional<TimeBlock> explicitRecordingBlock() const;
+    std::optional<NotchInstrumentContext> expandedInstrumentContext() const;
+    std::optional<NotchInstrumentContext> emptyInstrumentContext() const;
+    double glintPosition(double elapsedSeconds) const;
+    NotchSurfaceRules::Padding panelPadding() const
+    {
+        return NotchSurfaceRules::panelPadding(surfaceState().kind, usesHardwareExpandedComposition());
+    }
+    ThemeColorToken projectColor(const ActionTodo& todo) const;
+    std::vector<NotchTodoItem> dayPlanItems() const;
+    QString selectedFocusDurationText() const;
+    QString quickNoteShortcutDescription() const;
+    QString quickNoteShortcutAccessibilityHint() const;
+    QString quickNoteShortcutHelp() const;
+    std::vector<Theme> receiptProjects() const;
+    std::optional<Theme> selectedReceiptTheme() const;
+    std::optional<NotchFocusReviewProjection> focusCompletionReview() const;
+
+    // Panel actions; each calls its store operations in order.
+    void openFocus();
+    void answerQuestion(const TimeBlock& block, const QString& option);
+    bool toggleTodo(const ActionTodo& todo);
+    void startFocus(const ActionTodo& todo);
+    void performRecordingFooterAction(NotchRecordingFooterAction action);
+    bool isTodoListExpanded() const { return m_isTodoListExpanded; }
+    void toggleTodoList();
+    bool isProjectDropdownExpanded() const { return m_isProjectDropdownExpanded; }
+    void toggleProjectDropdown();
+    void pickReceiptProject(const std::optional<QUuid>& projectID);
+    // "好的"; with `openFocusPage` "去专注界面".
+    void confirmReceipt(bool openFocusPage);
+    void startBreakFromReview();
+    void openCurrentCodexTask();
+    void dismissCodexReminder();
+
     // Actions.
     void handleHeaderTap();
     void beginReceipt(const QUuid& sessionID);
@@ -87,6 +174,7 @@ public:
     void setReceiptDescription(const QString& text);
     const std::optional<QUuid>& selectedReceiptProjectID() const { return m_selectedReceiptProjectID; }
     void setDescriptionFocused(bool focused);
+    bool isDescriptionFocused() const { return m_isDescriptionFocused; }
     bool suppressHoverUntilExit() const { return m_suppressHoverUntilExit; }
     NotchFocusAlignment completionAlignment() const { return m_completionAlignment; }
     void setCompletionAlignment(NotchFocusAlignment alignment);
@@ -120,6 +208,7 @@ private:
         bool hovering = false;
         std::optional<QUuid> activeSession;
         std::optional<QUuid> pendingCompletion;
+        std::optional<QUuid> activeProject;
     };
     Snapshot snapshot() const;
     void transitionMotion(NotchPresentationMode target);
@@ -147,12 +236,15 @@ private:
     NotchFocusAlignment m_completionAlignment = NotchFocusAlignment::noJudgment;
     std::optional<QUuid> m_selectedReceiptProjectID;
     std::optional<QKeySequence> m_quickNoteShortcut;
+    std::optional<QString> m_quickNoteDescription;
     std::optional<NotchPresentationMode> m_visualPresentation;
     double m_shellProgress = 1;
     double m_expandedPanelOpacity = 1;
     double m_expandedHeaderOpacity = 1;
     double m_compactContinuityOpacity = 0;
     bool m_isDescriptionFocused = false;
+    bool m_isTodoListExpanded = false;
+    bool m_isProjectDropdownExpanded = false;
     std::unique_ptr<NotchTimerSource::Handle> m_motionStep;
     std::unique_ptr<NotchTimerSource::Handle> m_receiptTimer;
     QMetaObject::Connection m_shortcutConnection;

@@ -4,15 +4,18 @@
 #include "app/notch/NativeNotchView.h"
 #include "app/store/AppStore.h"
 #include "core/notch/NotchGeometry.h"
+#include "core/notch/NotchSurfaceRules.h"
+#include "ui/notch/NotchControls.h"
+#include "ui/notch/NotchPainting.h"
+#include "ui/notch/NotchPanels.h"
 #include "ui/notch/NotchShapes.h"
 #include "ui/style/AppColor.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
-#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
+#include <QPainterPath>
+#include <QPlainTextEdit>
 
 #include <cmath>
 
@@ -21,49 +24,31 @@ namespace {
 using K = NotchSurfaceState::Kind;
 using P = NotchPresentationMode;
 
-constexpr double instrumentHeaderHeight = 64;
-constexpr double plainHeaderHeight = 44;
-constexpr double buttonRowHeight = 30;
+constexpr int glintFrameMs = 1000 / 24 + 1;
+constexpr int lightFrameMs = 1000 / 30 + 1;
 
-QColor accentFor(K kind)
+QColor alpha(QColor c, double opacity)
 {
-    switch (kind) {
-    case K::recording:
-        return AppColor::notchRecordingAccent();
-    case K::focusActive:
-    case K::focusStartReceipt:
-    case K::focusEnded:
-        return AppColor::notchFocusAccent();
-    case K::manualBreak:
-        return AppColor::success();
-    case K::focusAttentionReminder:
-    case K::codexCompletion:
-    case K::question:
-        return AppColor::warning();
-    case K::focusPaused:
-    case K::trackingPaused:
-        break;
-    }
-    return AppColor::textMuted();
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
 }
 
-QFont pixelFont(int pixels, QFont::Weight weight)
+QColor auraColour(bool shows)
 {
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
+    return shows ? alpha(AppColor::notchRecordingAccent(), 0.34) : QColor(Qt::transparent);
 }
 
-QString buttonStyle(bool primary)
+// Draws `text` from `x` centred on `cy`; answers its width.
+double drawLine(QPainter& p, double x, double cy, double maxWidth, const QString& text, const QFont& font,
+    const QColor& colour, Qt::TextElideMode elide = Qt::ElideRight)
 {
-    const QColor fill = primary ? AppColor::controlEmphasized() : AppColor::action();
-    const QColor hover = primary ? AppColor::controlEmphasizedHover() : AppColor::actionHover();
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                          " padding: 0 14px; font-size: 12px; font-weight: 500; }"
-                          "QPushButton:hover { background: %4; } QPushButton:pressed { background: %5; }")
-        .arg(fill.name(QColor::HexArgb), AppColor::textPrimary().name(), AppColor::border().name(QColor::HexArgb),
-            hover.name(QColor::HexArgb), AppColor::actionActive().name(QColor::HexArgb));
+    const QFontMetricsF fm(font);
+    const QString shown = fm.elidedText(text, elide, std::max(0.0, maxWidth));
+    const double w = fm.horizontalAdvance(shown);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(QRectF(x, cy - fm.height() / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return w;
 }
 
 } // namespace
@@ -75,17 +60,87 @@ NotchSurfaceWidget::NotchSurfaceWidget(NativeNotchView& view, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
-    m_controls = new QWidget(this);
-    m_controls->setAttribute(Qt::WA_TranslucentBackground);
+    m_clock.setSingleShot(true);
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        m_clockInterval = 0;
+        refresh();
+    });
+    connect(&m_motion, &QTimer::timeout, this, [this] {
+        if (m_view.presentation() == P::compact)
+            update(glintRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+        else
+            update();
+    });
     connect(&view, &NativeNotchView::changed, this, &NotchSurfaceWidget::refresh);
     refresh();
+}
+
+void NotchSurfaceWidget::setKeyboardRequest(std::function<void(bool)> request)
+{
+    m_keyboardRequest = std::move(request);
+    if (m_panel)
+        m_panel->setKeyboardRequest(m_keyboardRequest);
+}
+
+QPlainTextEdit* NotchSurfaceWidget::receiptField() const
+{
+    return m_panel ? m_panel->receiptField() : nullptr;
+}
+
+QList<QAbstractButton*> NotchSurfaceWidget::actionButtons() const
+{
+    QList<QAbstractButton*> list;
+    if (m_panel) {
+        for (QAbstractButton* b : m_panel->findChildren<QAbstractButton*>())
+            list.push_back(b);
+    }
+    if (m_codexDismiss)
+        list.push_back(m_codexDismiss);
+    return list;
+}
+
+QAbstractButton* NotchSurfaceWidget::button(const QString& text) const
+{
+    for (QAbstractButton* b : actionButtons()) {
+        if (b->text() == text)
+            return b;
+    }
+    for (QAbstractButton* b : actionButtons()) {
+        if (b->accessibleName() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QList<NotchTodoRow*> NotchSurfaceWidget::todoRows() const
+{
+    return m_panel ? m_panel->todoRows() : QList<NotchTodoRow*>();
+}
+
+bool NotchSurfaceWidget::hasRailContext() const
+{
+    return bool(m_view.expandedInstrumentContext()) || bool(m_view.emptyInstrumentContext());
+}
+
+double NotchSurfaceWidget::expandedHeight() const
+{
+    const K kind = m_view.surfaceState().kind;
+    const bool hardware = m_view.profile().mode() == NotchPlacementMode::hardwareNotch;
+    const double closed = m_view.profile().closedSurfaceHeight();
+    const QPointF origin = NotchSurfaceLayout::panelOrigin(kind, hardware, closed, m_view.compactSurfaceHeight(),
+        kind == K::focusActive || hasRailContext());
+    const double width = m_view.surfaceWidth() - 2 * NotchSurfaceLayout::panelInset(kind);
+    const double panel = m_panel ? m_panel->heightFor(int(width)) : 0;
+    const double bottom = kind == K::codexCompletion ? NotchSurfaceLayout::codexPanelVerticalInset
+                                                     : NotchSurfaceRules::panelPadding(kind, hardware).bottom;
+    return std::ceil(origin.y() + panel + bottom);
 }
 
 QSizeF NotchSurfaceWidget::surfaceSize() const
 {
     if (m_view.presentation() == P::compact)
         return m_view.compactSurfaceSize();
-    return QSizeF(m_view.surfaceWidth(), headerHeight() + expandedBodyHeight());
+    return QSizeF(m_view.surfaceWidth(), expandedHeight());
 }
 
 QRectF NotchSurfaceWidget::surfaceRect() const
@@ -94,204 +149,277 @@ QRectF NotchSurfaceWidget::surfaceRect() const
     return QRectF(std::floor(width() / 2.0 - size.width() / 2), 0, size.width(), size.height());
 }
 
-double NotchSurfaceWidget::headerHeight() const
+QString NotchSurfaceWidget::panelSignature() const
 {
-    return m_view.usesTimeInstrument() ? instrumentHeaderHeight : plainHeaderHeight;
-}
-
-double NotchSurfaceWidget::expandedBodyHeight() const
-{
-    switch (m_view.surfaceState().kind) {
+    if (m_view.presentation() == P::compact)
+        return QStringLiteral("compact");
+    const NotchSurfaceState state = m_view.surfaceState();
+    QStringList parts { QString::number(int(state.kind)), m_view.usesHardwareExpandedComposition() ? "h" : "f",
+        QString::number(m_view.surfaceWidth()) };
+    AppStore& store = m_view.store();
+    switch (state.kind) {
+    case K::question:
+        if (const auto block = m_view.questionBlock()) {
+            parts << block->id.toString();
+            for (const QString& option : block->confirmationOptions)
+                parts << option;
+        }
+        break;
+    case K::recording:
+        for (const NotchTodoItem& item : m_view.dayPlanItems())
+            parts << item.todo.id.toString() << item.todo.title << QString::number(int(item.todo.state))
+                  << QString::number(item.isCore) << QString::number(int(item.projectColor));
+        parts << QString::number(m_view.isTodoListExpanded()) << m_view.selectedFocusDurationText()
+              << m_view.quickNoteShortcutDescription();
+        break;
+    case K::focusActive:
+        parts << QString::number(store.isFocusMuted()) << m_view.quickNoteShortcutDescription();
+        break;
     case K::focusStartReceipt:
-        return 98;
-    case K::codexCompletion:
+        parts << QString::number(m_view.isProjectDropdownExpanded());
+        if (const auto id = m_view.selectedReceiptProjectID())
+            parts << id->toString();
+        for (const Theme& theme : m_view.receiptProjects())
+            parts << theme.id.toString() << theme.name << QString::number(int(theme.colorToken));
+        if (const auto theme = m_view.selectedReceiptTheme())
+            parts << theme->name;
+        parts << (m_view.receiptSessionId() ? m_view.receiptSessionId()->toString() : QString());
+        break;
     case K::focusAttentionReminder:
-        return 78;
+        if (const auto& reminder = store.pendingFocusAttentionReminder())
+            parts << reminder->id.toString() << reminder->itemName << reminder->detail.value_or(QString());
+        break;
+    case K::focusEnded:
+        if (const auto review = m_view.focusCompletionReview()) {
+            parts << review->durationText << review->intention.value_or(QString())
+                  << (review->project ? review->project->name : QString());
+            for (const auto& a : review->activities)
+                parts << a.name << QString::number(a.duration);
+        }
+        break;
+    case K::codexCompletion:
+        if (const auto& current = m_view.reminders().current())
+            parts << current->id() << current->taskTitle() << current->preview() << current->workspace;
+        parts << QString::number(m_view.reminders().pendingCount());
+        break;
     default:
-        return 54;
+        break;
+    }
+    return parts.join(QChar(0x1f));
+}
+
+void NotchSurfaceWidget::rebuildPanel()
+{
+    const QString signature = panelSignature();
+    if (signature == m_builtSignature && (m_panel || signature == QStringLiteral("compact")))
+        return;
+    m_builtSignature = signature;
+    // A control may be rebuilt by its own click: the old panel goes once the event returns.
+    const bool hadFocus = m_panel && m_panel->receiptField() && m_panel->receiptField()->hasFocus();
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+    if (m_codexDismiss) {
+        m_codexDismiss->hide();
+        m_codexDismiss->deleteLater();
+        m_codexDismiss = nullptr;
+    }
+    if (m_view.presentation() == P::compact)
+        return;
+    const K kind = m_view.surfaceState().kind;
+    m_panel = new NotchPanelView(m_view, kind, this);
+    m_panel->setKeyboardRequest(m_keyboardRequest);
+    m_panel->show();
+    if (hadFocus && m_panel->receiptField())
+        m_panel->receiptField()->setFocus(Qt::OtherFocusReason);
+    if (kind == K::codexCompletion) {
+        auto* dismiss = new NotchButton(NotchButton::Style::plain, {}, QStringLiteral("xmark"), this);
+        dismiss->setSymbolSize(10);
+        dismiss->setForeground(AppColor::textMuted());
+        dismiss->setFixedSize(32, 32);
+        dismiss->setToolTip(NotchTexts::codexDismiss);
+        dismiss->setAccessibleName(NotchTexts::codexDismiss);
+        NativeNotchView* view = &m_view;
+        connect(dismiss, &QAbstractButton::clicked, view, [view] { view->dismissCodexReminder(); });
+        dismiss->show();
+        m_codexDismiss = dismiss;
     }
 }
 
-QList<QPushButton*> NotchSurfaceWidget::actionButtons() const
+void NotchSurfaceWidget::layoutPanel()
 {
-    return m_buttons;
-}
-
-QPushButton* NotchSurfaceWidget::button(const QString& text) const
-{
-    for (QPushButton* b : m_buttons) {
-        if (b->text() == text)
-            return b;
+    if (!m_panel)
+        return;
+    const QRectF surface = surfaceRect();
+    const K kind = m_view.surfaceState().kind;
+    const bool hardware = m_view.profile().mode() == NotchPlacementMode::hardwareNotch;
+    const QPointF origin = NotchSurfaceLayout::panelOrigin(kind, hardware, m_view.profile().closedSurfaceHeight(),
+        m_view.compactSurfaceHeight(), kind == K::focusActive || hasRailContext());
+    const double width = surface.width() - 2 * NotchSurfaceLayout::panelInset(kind);
+    const int height = m_panel->heightFor(int(width));
+    const double m = NotchPanelView::ringMargin;
+    m_panel->setGeometry(QRectF(surface.topLeft() + origin - QPointF(m, m), QSizeF(width + 2 * m, height + 2 * m)).toAlignedRect());
+    m_panel->setVisible(m_view.expandedPanelOpacity() > 0.01);
+    if (m_codexDismiss) {
+        const double h = NotchSurfaceLayout::headerHeight(kind, hardware, m_view.profile().closedSurfaceHeight(),
+            m_view.compactSurfaceHeight());
+        m_codexDismiss->move(int(surface.right() - 20 - 32), int(surface.top() + (h - 32) / 2));
     }
-    return nullptr;
 }
 
 void NotchSurfaceWidget::refresh()
 {
-    const QSizeF size = surfaceSize();
-    if (size != m_reported) {
-        m_reported = size;
-        m_view.reportSurfaceSize(size);
-    }
-    rebuildControls();
-    layoutControls();
+    rebuildPanel();
+    layoutPanel();
+    scheduleTimers();
+    reportSizeLater();
     setAccessibleName(m_view.accessibilityText());
+    // Where a tap on the header or the masthead leads.
+    setAccessibleDescription(NotchStateRules::headerAccessibilityHint(m_view.headerDestination()));
     update();
 }
 
-QPushButton* NotchSurfaceWidget::addButton(const QString& text, bool primary, std::function<void()> action)
+void NotchSurfaceWidget::reportSizeLater()
 {
-    auto* button = new QPushButton(text, m_controls);
-    button->setFixedHeight(int(buttonRowHeight));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(buttonStyle(primary));
-    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
-        action();
-        m_view.suppressHoverAfterAction();
+    // The size goes to the controller from its own event, never inside this update.
+    if (m_reportQueued)
+        return;
+    m_reportQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reportQueued = false;
+        const QSizeF size = surfaceSize();
+        if (size != m_reported) {
+            m_reported = size;
+            m_view.reportSurfaceSize(size);
+        }
     });
-    m_buttons.push_back(button);
-    return button;
 }
 
-void NotchSurfaceWidget::rebuildControls()
+void NotchSurfaceWidget::scheduleTimers()
 {
-    const bool expanded = m_view.presentation() != P::compact;
-    const NotchSurfaceState state = m_view.surfaceState();
-    const bool paused = m_view.store().isTrackingPaused();
-    const int key = expanded ? int(state.kind) * 4 + (paused ? 2 : 0) + 1 : 0;
-    if (key == m_builtKey)
-        return;
-    m_builtKey = key;
-    // A control may be rebuilt by its own click: the old ones go once the event returns.
-    for (QPushButton* b : m_buttons) {
-        b->hide();
-        b->deleteLater();
+    const NativeNotchView::Options& o = m_view.options();
+    const K kind = m_view.surfaceState().kind;
+    const bool compact = m_view.presentation() == P::compact;
+    const bool hardware = m_view.profile().mode() == NotchPlacementMode::hardwareNotch;
+    const bool shown = isVisible();
+    // The clock.
+    using Cadence = NotchSurfaceRules::ClockCadence;
+    Cadence cadence = Cadence::none;
+    if (compact) {
+        cadence = hardware ? (kind == K::focusActive ? Cadence::second : Cadence::none)
+                           : NotchSurfaceRules::pillCadence(kind);
+    } else if (kind != K::codexCompletion) {
+        const bool instrument = m_view.usesTimeInstrument() && !o.expandedInstrumentDate;
+        const bool fact = (hardware ? NotchSurfaceRules::mastheadHasTrailingFact(kind) : kind == K::focusAttentionReminder)
+            && !o.presentationDate;
+        if (instrument || fact)
+            cadence = kind == K::recording ? Cadence::minute : Cadence::second;
     }
-    m_buttons.clear();
-    if (m_receiptField) {
-        m_receiptField->removeEventFilter(this);
-        m_receiptField->hide();
-        m_receiptField->deleteLater();
+    const int wanted = !shown || cadence == Cadence::none ? 0 : (cadence == Cadence::minute ? 60000 : 1000);
+    if (wanted == 0) {
+        m_clock.stop();
+        m_clockInterval = 0;
+    } else if (!m_clock.isActive() || m_clockInterval != wanted) {
+        // Ticks land on the boundary: a minute clock never shows the past minute for long.
+        const qint64 ms = m_view.now().toMSecsSinceEpoch();
+        const int untilBoundary = int(wanted - (ms % wanted + wanted) % wanted);
+        m_clockInterval = wanted;
+        m_clock.start(std::max(1, untilBoundary) + 2);
     }
-    m_receiptField = nullptr;
-    if (!expanded) {
-        m_controls->hide();
-        return;
+    // Motion.
+    int frame = 0;
+    if (shown && compact && hardware && kind != K::focusActive && !o.compactGlintElapsedTime && !m_view.reduceMotion())
+        frame = glintFrameMs;
+    if (shown && !compact && kind == K::focusAttentionReminder && !o.reminderLightElapsedTime
+        && !o.reminderLightReduceMotion && !m_view.reduceMotion())
+        frame = lightFrameMs;
+    if (frame == 0)
+        m_motion.stop();
+    else if (!m_motion.isActive() || m_motion.interval() != frame)
+        m_motion.start(frame);
+    // The light restarts with each reminder.
+    const auto& reminder = m_view.store().pendingFocusAttentionReminder();
+    const QUuid id = reminder ? reminder->id : QUuid();
+    if (id != m_lightReminder || !m_lightClock.isValid()) {
+        m_lightReminder = id;
+        m_lightClock.start();
     }
-    AppStore& store = m_view.store();
-    NativeNotchView& view = m_view;
-    switch (state.kind) {
-    case K::recording:
-        addButton(QStringLiteral("开始专注"), true, [&view] { view.performRecordingFocusAction(); });
-        addButton(QStringLiteral("休息 5 分钟"), false, [&store] { store.startManualBreak(store.now()); });
-        addButton(QStringLiteral("暂停记录"), false, [&store] { store.toggleTrackingFromMenuBar(); });
-        break;
-    case K::trackingPaused:
-        addButton(QStringLiteral("恢复记录"), true, [&store] { store.toggleTrackingFromMenuBar(); });
-        break;
-    case K::focusActive:
-        addButton(QStringLiteral("暂停专注"), true, [&store] { store.pauseFocus(store.now()); });
-        addButton(QStringLiteral("结束专注"), false, [&store] { store.endFocusFromNotch(); });
-        break;
-    case K::focusPaused:
-        addButton(QStringLiteral("继续专注"), true, [&store] { store.resumeFocus(store.now()); });
-        addButton(QStringLiteral("结束专注"), false, [&store] { store.endFocusFromNotch(); });
-        break;
-    case K::manualBreak:
-        addButton(QStringLiteral("结束休息"), true, [&store] { store.endManualBreak(store.now()); });
-        break;
-    case K::focusStartReceipt: {
-        m_receiptField = new QLineEdit(m_controls);
-        m_receiptField->setPlaceholderText(QStringLiteral("这次专注要做什么？"));
-        m_receiptField->setText(view.receiptDescription());
-        m_receiptField->setFixedHeight(32);
-        m_receiptField->setStyleSheet(
-            QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                           " padding: 0 10px; font-size: 13px; selection-background-color: %4; }")
-                .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(),
-                    AppColor::controlBorder().name(), AppColor::temporalSignalMuted().name()));
-        m_receiptField->installEventFilter(this);
-        connect(m_receiptField, &QLineEdit::textEdited, &view, &NativeNotchView::setReceiptDescription);
-        addButton(QStringLiteral("好的"), true, [this, &store, &view] {
-            store.updateFocusReceiptDescription(view.receiptDescription());
-            view.dismissReceipt();
-            if (m_keyboardRequest)
-                m_keyboardRequest(false);
-        });
-        break;
-    }
-    case K::focusEnded:
-        addButton(QStringLiteral("好的"), true, [&store] { store.dismissFocusCompletionPrompt(); });
-        addButton(QStringLiteral("打开专注"), false, [&view] { view.handleHeaderTap(); });
-        break;
-    case K::question:
-        addButton(QStringLiteral("去补记"), true, [&view] { view.handleHeaderTap(); });
-        break;
-    case K::focusAttentionReminder:
-        addButton(QStringLiteral("回到专注"), true, [&store] {
-            store.resolveFocusAttentionReminder(FocusAttentionReminderResolution::Action::thanked);
-        });
-        addButton(QStringLiteral("忽略此项"), false, [&store] { store.ignoreFocusAttentionReminderItem(); });
-        addButton(QStringLiteral("结束专注"), false, [&store] { store.endFocusFromAttentionReminder(); });
-        break;
-    case K::codexCompletion:
-        addButton(QStringLiteral("打开任务"), true, [&view] { view.handleHeaderTap(); });
-        addButton(QStringLiteral("稍后"), false, [&view] { view.reminders().dismiss(); });
-        break;
-    }
-    m_controls->show();
-    for (QPushButton* b : m_buttons)
-        b->show();
-    if (m_receiptField)
-        m_receiptField->show();
 }
 
-void NotchSurfaceWidget::layoutControls()
+void NotchSurfaceWidget::showEvent(QShowEvent* event)
 {
-    if (m_view.presentation() == P::compact)
-        return;
-    const QRectF surface = surfaceRect();
-    const double inset = NotchLayoutMetrics::panelContentInset;
-    const QRectF body(surface.left() + inset, surface.top() + headerHeight(), surface.width() - 2 * inset,
-        expandedBodyHeight() - 20);
-    m_controls->setGeometry(body.toAlignedRect());
-    int y = 0;
-    if (m_receiptField) {
-        m_receiptField->setGeometry(0, y, int(body.width()), 32);
-        y += 44;
-    } else if (m_view.surfaceState().kind == K::codexCompletion
-        || m_view.surfaceState().kind == K::focusAttentionReminder) {
-        y += 24; // the detail line is painted above the buttons
-    }
-    int x = 0;
-    for (QPushButton* b : m_buttons) {
-        const int w = std::max(b->sizeHint().width(), 88);
-        b->setGeometry(x, y, w, int(buttonRowHeight));
-        x += w + int(NotchExpandedMastheadGeometry::focusActionSpacing);
-    }
+    QWidget::showEvent(event);
+    scheduleTimers();
+}
+
+void NotchSurfaceWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_clock.stop();
+    m_clockInterval = 0;
+    m_motion.stop();
 }
 
 void NotchSurfaceWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    layoutControls();
+    layoutPanel();
 }
 
-bool NotchSurfaceWidget::eventFilter(QObject* watched, QEvent* event)
+void NotchSurfaceWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (watched == m_receiptField) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_view.setDescriptionFocused(true);
-            if (m_keyboardRequest)
-                m_keyboardRequest(true);
-        } else if (event->type() == QEvent::FocusIn) {
-            m_view.setDescriptionFocused(true);
-        } else if (event->type() == QEvent::FocusOut) {
-            m_view.setDescriptionFocused(false);
+    // The masthead's two bands are the header's buttons around the camera.
+    if (event->button() == Qt::LeftButton && m_view.usesHardwareExpandedComposition()
+        && m_view.surfaceState().kind != K::codexCompletion) {
+        const QRectF surface = surfaceRect();
+        const auto frames = NotchExpandedMastheadGeometry::mastheadFrames(
+            surface.width(), m_view.profile().notchWidth(), m_view.profile().closedSurfaceHeight());
+        const double h = NotchSurfaceRules::expandedMastheadHeight(m_view.profile().closedSurfaceHeight());
+        const QPointF local = event->position() - surface.topLeft();
+        const QRectF leading(frames.leading.left(), 0, frames.leading.width(), h);
+        const QRectF trailing(frames.trailing.left(), 0, frames.trailing.width(), h);
+        if (leading.contains(local)
+            || (NotchSurfaceRules::mastheadHasTrailingFact(m_view.surfaceState().kind) && trailing.contains(local))) {
+            event->accept();
+            m_view.handleHeaderTap();
+            return;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    QWidget::mousePressEvent(event);
+}
+
+QRectF NotchSurfaceWidget::glintRect() const
+{
+    const QRectF surface = surfaceRect();
+    const double trailingLeft = surface.left() + NotchLayoutMetrics::compactHardwareLeadingWingWidth
+        + m_view.profile().notchWidth();
+    const double cy = surface.top() + m_view.profile().closedSurfaceHeight() / 2;
+    return QRectF(trailingLeft + NotchLayoutMetrics::compactHardwareOuterContentInset, cy - 5,
+        NotchLayoutMetrics::compactGlintRailWidth, 10);
+}
+
+QRectF NotchSurfaceWidget::reminderClockRect() const
+{
+    if (m_view.presentation() == P::compact || m_view.surfaceState().kind != K::focusAttentionReminder)
+        return {};
+    const QRectF surface = surfaceRect();
+    if (m_view.usesHardwareExpandedComposition()) {
+        const double h = NotchSurfaceRules::expandedMastheadHeight(m_view.profile().closedSurfaceHeight());
+        const QFont font = NotchFonts::mono(12, QFont::Medium);
+        const QFontMetricsF fm(font);
+        const double w = fm.horizontalAdvance(m_view.mastheadTrailingFact(m_view.presentationMoment()));
+        return QRectF(surface.right() - 44 - w, surface.top() + (h - fm.height()) / 2, w, fm.height());
+    }
+    if (m_panel && m_panel->attentionClock()) {
+        NotchText* clock = m_panel->attentionClock();
+        const QFontMetricsF fm(NotchFonts::mono(12, QFont::Medium));
+        const double w = fm.horizontalAdvance(m_view.store().focusCompactTime(m_view.presentationMoment()));
+        const QRect g = QRect(clock->mapTo(this, QPoint(0, 0)), clock->size());
+        return QRectF(g.right() + 1 - w, g.top(), w, g.height());
+    }
+    return {};
 }
 
 void NotchSurfaceWidget::paintEvent(QPaintEvent*)
@@ -300,73 +428,272 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const bool expanded = m_view.presentation() != P::compact;
     const QRectF full = surfaceRect();
-    const QPainterPath outline = NotchShapes::motionMask(
-        full, expanded ? m_view.shellProgress() : 0, m_view.compactSurfaceSize());
+    const QPainterPath outline
+        = NotchShapes::motionMask(full, expanded ? m_view.shellProgress() : 0, m_view.compactSurfaceSize());
     p.fillPath(outline, AppColor::notchBackdrop());
     p.save();
     p.setClipPath(outline);
-    const NotchSurfaceState state = m_view.surfaceState();
-    const QColor accent = accentFor(state.kind);
-
-    const auto drawStatusRow = [&](const QRectF& row, int pixels, double opacity) {
-        p.setOpacity(opacity);
-        const double dot = std::max(5.0, std::round(pixels * 0.5));
-        const double pad = row.height() >= 30 ? 16 : 12;
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawEllipse(QRectF(row.left() + pad, row.center().y() - dot / 2, dot, dot));
-        const QFont clockFont = pixelFont(pixels, QFont::DemiBold);
-        QFont digits = clockFont;
-        const QString clock = m_view.compactClockText();
-        const double clockWidth = QFontMetricsF(digits).horizontalAdvance(clock);
-        p.setFont(digits);
-        p.setPen(AppColor::textSecondary());
-        const QRectF clockRect(row.right() - pad - clockWidth, row.top(), clockWidth, row.height());
-        p.drawText(clockRect, Qt::AlignVCenter | Qt::AlignRight, clock);
-        const QFont textFont = pixelFont(pixels, QFont::Medium);
-        p.setFont(textFont);
-        p.setPen(AppColor::textPrimary());
-        const QRectF textRect(row.left() + pad + dot + 8, row.top(), clockRect.left() - (row.left() + pad + dot + 8) - 10,
-            row.height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-            QFontMetricsF(textFont).elidedText(m_view.compactStatusText(), Qt::ElideRight, textRect.width()));
-        p.setOpacity(1);
-    };
-
     if (!expanded) {
-        drawStatusRow(full, 11, 1);
+        paintCompact(p, full);
     } else {
-        const QRectF header(full.left() + NotchLayoutMetrics::panelContentInset - 16, full.top(),
-            full.width() - 2 * (NotchLayoutMetrics::panelContentInset - 16), headerHeight());
-        drawStatusRow(header, 14, m_view.expandedHeaderOpacity());
-        p.setOpacity(m_view.expandedPanelOpacity());
-        const double inset = NotchLayoutMetrics::panelContentInset;
-        QString detail;
-        if (state.kind == K::codexCompletion && m_view.reminders().current())
-            detail = m_view.reminders().current()->preview();
-        else if (state.kind == K::focusAttentionReminder && m_view.store().pendingFocusAttentionReminder())
-            detail = QStringLiteral("%1 占用了屏幕").arg(m_view.store().pendingFocusAttentionReminder()->itemName);
-        if (!detail.isEmpty()) {
-            const QFont font = pixelFont(12, QFont::Normal);
-            p.setFont(font);
-            p.setPen(AppColor::textMuted());
-            const QRectF line(full.left() + inset, full.top() + headerHeight() - 4, full.width() - 2 * inset, 20);
-            p.drawText(line, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetricsF(font).elidedText(detail, Qt::ElideRight, line.width()));
+        const K kind = m_view.surfaceState().kind;
+        p.setOpacity(m_view.expandedHeaderOpacity());
+        if (kind == K::codexCompletion) {
+            paintCodexMasthead(p, full);
+        } else if (m_view.usesHardwareExpandedComposition()) {
+            paintMasthead(p, full);
+            const double h = NotchSurfaceRules::expandedMastheadHeight(m_view.profile().closedSurfaceHeight());
+            const double rail = NotchSurfaceLayout::railHeight(kind, true, kind == K::focusActive || hasRailContext());
+            if (rail > 0) {
+                p.setOpacity(m_view.expandedPanelOpacity());
+                paintRail(p, QRectF(full.left(), full.top() + h, full.width(), rail));
+            }
+        } else if (m_view.usesTimeInstrument()) {
+            paintInstrumentHeader(p, QRectF(full.left(), full.top(), full.width(), NotchSurfaceLayout::instrumentHeaderHeight));
+        } else {
+            paintPill(p, QRectF(full.left(), full.top(), full.width(), m_view.compactSurfaceHeight()), 1);
         }
-        // A hairline between the header and the body.
-        p.setOpacity(m_view.expandedPanelOpacity() * 0.9);
-        p.setPen(QPen(AppColor::borderSoft(), 1));
-        p.drawLine(QPointF(full.left() + inset - 16, full.top() + headerHeight() - 8),
-            QPointF(full.right() - inset + 16, full.top() + headerHeight() - 8));
         p.setOpacity(1);
-        if (m_view.compactContinuityOpacity() > 0)
-            drawStatusRow(NotchPanelGeometry::topCentred(full, m_view.compactSurfaceSize().width(),
-                              m_view.compactSurfaceHeight()),
-                11, m_view.compactContinuityOpacity());
+        if (m_view.compactContinuityOpacity() > 0) {
+            const QRectF compact = NotchPanelGeometry::topCentred(
+                full, m_view.compactSurfaceSize().width(), m_view.compactSurfaceHeight());
+            p.setOpacity(m_view.compactContinuityOpacity());
+            paintCompact(p, compact);
+            p.setOpacity(1);
+        }
+        if (kind == K::focusAttentionReminder)
+            paintLight(p, full);
     }
     p.restore();
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(expanded ? AppColor::selectionStrong() : AppColor::borderSoft(), 1));
     p.drawPath(outline);
+}
+
+void NotchSurfaceWidget::paintCompact(QPainter& p, const QRectF& surface)
+{
+    if (m_view.profile().mode() == NotchPlacementMode::topBarFallback)
+        paintPill(p, surface, 1);
+    else
+        paintHardwareRow(p, surface, 1);
+}
+
+void NotchSurfaceWidget::paintPill(QPainter& p, const QRectF& band, double opacity)
+{
+    p.save();
+    p.setOpacity(p.opacity() * opacity);
+    const double rowHeight = std::min(m_view.compactSurfaceHeight(), NotchLayoutMetrics::compactStatusRowHeight);
+    const QRectF row(band.left() + 14, band.center().y() - rowHeight / 2, band.width() - 28, rowHeight);
+    const double cy = row.center().y();
+    NotchPainting::statusDot(p, QPointF(row.left() + 3, cy), notchToneColor(m_view.statusTone()),
+        auraColour(m_view.showsRecordingAura()));
+    const QFont clockFont = NotchFonts::mono(12, QFont::Normal);
+    const QString clock = m_view.headerTime(m_view.now()).value_or(QString());
+    const double clockWidth = QFontMetricsF(clockFont).horizontalAdvance(clock);
+    drawLine(p, row.right() - clockWidth, cy, clockWidth + 1, clock, clockFont, AppColor::textSecondary());
+    const double titleLeft = row.left() + 6 + 7;
+    drawLine(p, titleLeft, cy, row.right() - clockWidth - 12 - titleLeft, m_view.mainTitle(),
+        NotchFonts::system(13, QFont::Normal), AppColor::textPrimary());
+    p.restore();
+}
+
+void NotchSurfaceWidget::paintHardwareRow(QPainter& p, const QRectF& surface, double opacity)
+{
+    p.save();
+    p.setOpacity(p.opacity() * opacity);
+    const double cy = surface.top() + m_view.profile().closedSurfaceHeight() / 2;
+    // Leading wing: the dot and the title, 6 in from both sides, centred.
+    const QFont titleFont = NotchFonts::system(11, QFont::Medium);
+    const double inner = NotchLayoutMetrics::compactHardwareLeadingWingWidth - 2 * NotchLayoutMetrics::compactHardwareOuterContentInset;
+    const QFontMetricsF fm(titleFont);
+    const QString title = fm.elidedText(m_view.mainTitle(), Qt::ElideRight, inner - 6 - 3);
+    const double content = 6 + 3 + fm.horizontalAdvance(title);
+    const double left = surface.left() + NotchLayoutMetrics::compactHardwareLeadingWingWidth / 2 - content / 2;
+    NotchPainting::statusDot(p, QPointF(left + 3, cy), notchToneColor(m_view.statusTone()),
+        auraColour(m_view.showsRecordingAura()));
+    drawLine(p, left + 9, cy, inner, title, titleFont, AppColor::textPrimary());
+    // Trailing wing: the focus clock, else the glint.
+    const double trailingLeft = surface.left() + NotchLayoutMetrics::compactHardwareLeadingWingWidth
+        + m_view.profile().notchWidth();
+    if (m_view.surfaceState().kind == K::focusActive) {
+        const QFont clockFont = NotchFonts::mono(12, QFont::Medium);
+        const QString clock = m_view.store().focusCompactTime(m_view.now());
+        const double w = QFontMetricsF(clockFont).horizontalAdvance(clock);
+        drawLine(p, trailingLeft + NotchLayoutMetrics::compactHardwareTrailingWingWidth / 2 - w / 2, cy, w + 1, clock,
+            clockFont, AppColor::temporalSignal());
+    } else {
+        const auto& fixed = m_view.options().compactGlintElapsedTime;
+        const double elapsed = fixed ? *fixed : NotchGlintMotion::referenceSeconds(m_view.now());
+        NotchPainting::GlintRail rail;
+        rail.rhythm = m_view.scalePresentation(m_view.now()).rhythm;
+        rail.position = m_view.glintPosition(elapsed);
+        rail.paint(p, glintRect().topLeft());
+    }
+    p.restore();
+}
+
+void NotchSurfaceWidget::paintMasthead(QPainter& p, const QRectF& surface)
+{
+    const auto frames = NotchExpandedMastheadGeometry::mastheadFrames(
+        surface.width(), m_view.profile().notchWidth(), m_view.profile().closedSurfaceHeight());
+    const double h = NotchSurfaceRules::expandedMastheadHeight(m_view.profile().closedSurfaceHeight());
+    const double cy = surface.top() + h / 2;
+    const K kind = m_view.surfaceState().kind;
+    const double left = surface.left() + 44;
+    NotchPainting::statusDot(p, QPointF(left + 3, cy), notchToneColor(m_view.statusTone()),
+        auraColour(m_view.showsRecordingAura()));
+    const QFont titleFont = NotchFonts::system(kind == K::focusAttentionReminder ? 16 : 12, QFont::Medium);
+    drawLine(p, left + 6 + 8, cy, frames.leading.width() - 44 - 8 - 14, m_view.expandedMastheadTitle(), titleFont,
+        AppColor::textPrimary());
+    if (NotchSurfaceRules::mastheadHasTrailingFact(kind)) {
+        const QFont factFont = NotchFonts::mono(12, QFont::Medium);
+        const QString fact = m_view.mastheadTrailingFact(m_view.presentationMoment());
+        const double w = QFontMetricsF(factFont).horizontalAdvance(fact);
+        drawLine(p, surface.left() + frames.trailing.right() - 44 - w, cy, w + 1, fact, factFont,
+            kind == K::focusAttentionReminder ? AppColor::temporalSignal() : AppColor::textSecondary());
+    }
+}
+
+void NotchSurfaceWidget::paintCodexMasthead(QPainter& p, const QRectF& surface)
+{
+    const double h = NotchSurfaceLayout::headerHeight(K::codexCompletion, false, m_view.profile().closedSurfaceHeight(), 0);
+    const double cy = surface.top() + h / 2;
+    const bool permission = m_view.codexPermission();
+    const QFont font = NotchFonts::system(11, QFont::Medium);
+    const double gap = m_view.profile().mode() == NotchPlacementMode::hardwareNotch ? m_view.profile().notchWidth() : 0;
+    const double wing = (surface.width() - gap) / 2;
+    double x = surface.left() + 24;
+    x += drawLine(p, x, cy, wing - 24, QStringLiteral("CODEX"), font, AppColor::textMuted()) + 8;
+    p.setPen(Qt::NoPen);
+    p.setBrush(permission ? AppColor::warning() : AppColor::textFaint());
+    p.drawEllipse(QPointF(x + 3, cy), 3, 3);
+    x += 6 + 8;
+    drawLine(p, x, cy, surface.left() + wing - x, permission ? NotchTexts::codexPermission : NotchTexts::codexReplied,
+        font, AppColor::textSecondary());
+}
+
+void NotchSurfaceWidget::paintInstrumentHeader(QPainter& p, const QRectF& header)
+{
+    const QDateTime at = m_view.instrumentMoment();
+    const QRectF inner = header.adjusted(44, 16, -44, 0);
+    const double scaleLeft = inner.center().x() - NotchSurfaceLayout::instrumentScaleWidth / 2;
+    const double sideWidth = scaleLeft - 10 - inner.left();
+    // Left: the dot and the title, a point lower.
+    const double cy = inner.top() + 1 + 9;
+    NotchPainting::statusDot(p, QPointF(inner.left() + 3, cy), notchToneColor(m_view.statusTone()),
+        auraColour(m_view.showsRecordingAura()));
+    drawLine(p, inner.left() + 14, cy, sideWidth - 14, m_view.mainTitle(), NotchFonts::system(13, QFont::Medium),
+        AppColor::textPrimary());
+    // Middle: the scale and its labels.
+    int count = 0;
+    const NotchExpandedScalePresentation expanded = m_view.expandedScale(at, false, &count);
+    NotchPainting::TickScale scale;
+    scale.rhythm = m_view.scalePresentation(at).rhythm;
+    scale.markerIndex = expanded.markerIndex;
+    scale.paint(p, QRectF(scaleLeft, inner.top(), NotchSurfaceLayout::instrumentScaleWidth, 22));
+    NotchPainting::timeLabels(p, QRectF(scaleLeft, inner.top() + 22 + 5, NotchSurfaceLayout::instrumentScaleWidth, 13),
+        expanded.startLabel, expanded.currentLabel, expanded.endLabel);
+    // Right: the running time.
+    const QFont timeFont = NotchFonts::mono(12, QFont::Medium);
+    const QString time = m_view.apertureTime(at);
+    const double w = QFontMetricsF(timeFont).horizontalAdvance(time);
+    drawLine(p, inner.right() - w, cy, w + 1, time, timeFont, AppColor::textSecondary());
+}
+
+void NotchSurfaceWidget::paintContextRow(QPainter& p, const QRectF& row)
+{
+    auto context = m_view.expandedInstrumentContext();
+    if (!context)
+        context = m_view.emptyInstrumentContext();
+    if (!context)
+        return;
+    const double cy = row.center().y();
+    const QFont chipFont = NotchFonts::system(10, QFont::Medium);
+    const QFontMetricsF chip(chipFont);
+    double chipWidth = 0;
+    if (context->project)
+        chipWidth = 6 + 6 + std::min(chip.horizontalAdvance(context->project->name), row.width() / 3);
+    else if (context->detail)
+        chipWidth = std::min(chip.horizontalAdvance(*context->detail), row.width() / 3);
+    drawLine(p, row.left(), cy, row.width() - chipWidth - (chipWidth > 0 ? 18 : 0), context->title,
+        NotchFonts::system(12, QFont::Medium), AppColor::textSecondary());
+    if (context->project) {
+        const double x = row.right() - chipWidth;
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColor::projectColor(context->project->colorToken));
+        p.drawEllipse(QPointF(x + 3, cy), 3, 3);
+        drawLine(p, x + 12, cy, chipWidth - 12, context->project->name, chipFont, AppColor::textMuted());
+    } else if (context->detail) {
+        drawLine(p, row.right() - chipWidth, cy, chipWidth + 1, *context->detail, chipFont, AppColor::textMuted());
+    }
+}
+
+void NotchSurfaceWidget::paintRail(QPainter& p, const QRectF& rail)
+{
+    using namespace NotchExpandedMastheadGeometry;
+    const QDateTime at = m_view.instrumentMoment();
+    const K kind = m_view.surfaceState().kind;
+    int count = 0;
+    const NotchExpandedScalePresentation expanded = m_view.expandedScale(at, true, &count);
+    NotchPainting::TickScale scale;
+    scale.rhythm = m_view.scalePresentation(at).rhythm;
+    scale.markerIndex = expanded.markerIndex;
+    const auto scaleView = [&](const QRectF& frame) {
+        // Ticks above, labels below, 4 apart.
+        const double labels = 13;
+        scale.paint(p, QRectF(frame.left(), frame.top(), frame.width(), frame.height() - labels - 4));
+        NotchPainting::timeLabels(p, QRectF(frame.left(), frame.bottom() - labels, frame.width(), labels),
+            expanded.startLabel, expanded.currentLabel, expanded.endLabel);
+    };
+    if (kind == K::focusActive) {
+        const QRectF box = rail.adjusted(focusRailOuterInset, 0, -focusRailOuterInset, 0);
+        QPainterPath path;
+        path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), focusRailCornerRadius, focusRailCornerRadius);
+        p.fillPath(path, alpha(AppColor::controlTrack(), 0.45));
+        p.setPen(QPen(AppColor::border(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        const QRectF inner = box.adjusted(focusRailContentInset, focusRailVerticalInset, -focusRailContentInset, -focusRailVerticalInset);
+        paintContextRow(p, QRectF(inner.left(), inner.top(), inner.width(), railContextHeight));
+        p.fillRect(QRectF(box.left(), inner.top() + railContextHeight + 3, box.width(), 1), AppColor::borderSoft());
+        scale.distributesTicks = true;
+        scaleView(QRectF(inner.left(), inner.top() + railContextHeight + railSeparatorHeight, inner.width(), focusRailScaleHeight));
+        return;
+    }
+    const QRectF inner = rail.adjusted(44, railVerticalInset, -44, -railVerticalInset);
+    double y = inner.top();
+    if (m_view.expandedInstrumentContext()) {
+        paintContextRow(p, QRectF(inner.left(), y, inner.width(), railContextHeight));
+        y += railContextHeight + 7;
+    }
+    if (kind == K::recording) {
+        scale.distributesTicks = true;
+        scale.tickCountOverride = 17;
+    }
+    scaleView(QRectF(inner.left(), y, inner.width(), railScaleHeight));
+    if (kind != K::recording) {
+        p.fillRect(QRectF(rail.left() + 44, rail.top(), rail.width() - 88, 1), AppColor::borderSoft());
+        p.fillRect(QRectF(rail.left() + 44, rail.bottom() - 1, rail.width() - 88, 1), AppColor::borderSoft());
+    }
+}
+
+void NotchSurfaceWidget::paintLight(QPainter& p, const QRectF& surface)
+{
+    const QRectF clock = reminderClockRect();
+    if (clock.isEmpty())
+        return;
+    const NativeNotchView::Options& o = m_view.options();
+    NotchReminderLightPhase phase;
+    if (o.reminderLightReduceMotion || m_view.reduceMotion())
+        phase = NotchReminderLightPhase::still();
+    else if (o.reminderLightElapsedTime)
+        phase = NotchReminderLightPhase::at(*o.reminderLightElapsedTime);
+    else
+        phase = NotchReminderLightPhase::at(double(m_lightClock.elapsed()) / 1000.0);
+    const QPointF origin(clock.center().x() - surface.left(), clock.bottom() + 4 - surface.top());
+    const QImage light = NotchPainting::reminderLight(surface.size().toSize(), origin, phase, devicePixelRatioF());
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(surface.topLeft(), surface.size()), light);
+    p.restore();
 }

@@ -1,50 +1,90 @@
 #pragma once
 
+#include "core/notch/NotchSurfaceState.h"
+#include "ui/notch/NotchPanels.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRectF>
+#include <QTimer>
+#include <QUuid>
 #include <QWidget>
 
+#include <functional>
+
 class NativeNotchView;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+class NotchButton;
+class NotchTodoRow;
+class QAbstractButton;
 
 // Draws the top panel's surface at the top centre of its own area (the panel's content):
-// the outline, its fill and border, the compact status row or the expanded panel with
-// its controls. Each control calls one operation through the root view or the store.
+// the outline and fill; closed, the compact row around the camera or the pill; open, the
+// masthead or header, the time instrument and the panel of the surface state, whose
+// controls each call one operation through the root view or the store.
 class NotchSurfaceWidget : public QWidget {
     Q_OBJECT
 public:
     explicit NotchSurfaceWidget(NativeNotchView& view, QWidget* parent = nullptr);
 
-    // The surface's rectangle in this widget (what the root view reported last).
+    // The surface's rectangle in this widget.
     QRectF surfaceRect() const;
     QSizeF surfaceSize() const;
     // Set by the host when the receipt field asks for the keyboard.
-    void setKeyboardRequest(std::function<void(bool)> request) { m_keyboardRequest = std::move(request); }
+    void setKeyboardRequest(std::function<void(bool)> request);
 
-    QLineEdit* receiptField() const { return m_receiptField; }
-    QList<QPushButton*> actionButtons() const;
-    QPushButton* button(const QString& text) const;
+    QPlainTextEdit* receiptField() const;
+    NotchPanelView* panel() const { return m_panel; }
+    QList<QAbstractButton*> actionButtons() const;
+    // A control by its title, or by its accessible name where it shows only a symbol.
+    QAbstractButton* button(const QString& text) const;
+    QList<NotchTodoRow*> todoRows() const;
+
+    // Where the attention reminder's clock stands, in this widget (empty: not shown).
+    QRectF reminderClockRect() const;
+    bool isClockTicking() const { return m_clock.isActive(); }
+    int clockInterval() const { return m_clockInterval; }
+    bool isMotionRunning() const { return m_motion.isActive(); }
+    int motionInterval() const { return m_motion.interval(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
-    void rebuildControls();
-    QPushButton* addButton(const QString& text, bool primary, std::function<void()> action);
-    double expandedBodyHeight() const;
-    double headerHeight() const;
-    void layoutControls();
+    void rebuildPanel();
+    QString panelSignature() const;
+    void layoutPanel();
+    void scheduleTimers();
+    void reportSizeLater();
+    double expandedHeight() const;
+    bool hasRailContext() const;
+
+    void paintCompact(QPainter& p, const QRectF& surface);
+    void paintPill(QPainter& p, const QRectF& row, double opacity);
+    void paintHardwareRow(QPainter& p, const QRectF& surface, double opacity);
+    void paintMasthead(QPainter& p, const QRectF& surface);
+    void paintCodexMasthead(QPainter& p, const QRectF& surface);
+    void paintInstrumentHeader(QPainter& p, const QRectF& header);
+    void paintRail(QPainter& p, const QRectF& rail);
+    void paintContextRow(QPainter& p, const QRectF& row);
+    void paintLight(QPainter& p, const QRectF& surface);
+    QRectF glintRect() const;
 
     NativeNotchView& m_view;
-    QWidget* m_controls = nullptr;
-    QLineEdit* m_receiptField = nullptr;
-    QList<QPushButton*> m_buttons;
-    int m_builtKey = -1;
+    QPointer<NotchPanelView> m_panel;
+    QPointer<NotchButton> m_codexDismiss;
+    QString m_builtSignature;
     QSizeF m_reported;
+    bool m_reportQueued = false;
     std::function<void(bool)> m_keyboardRequest;
+    QTimer m_clock;
+    int m_clockInterval = 0;
+    QTimer m_motion;
+    QElapsedTimer m_lightClock;
+    QUuid m_lightReminder;
 };

@@ -3,6 +3,7 @@
 // controller's placement, visibility, hover and header clicks, and every control of the
 // surface and of the tray menu.
 #include "../shell/ShellStoreFixture.h"
+#include "NotchSurfaceFixture.h"
 #include "NotchTestSupport.h"
 
 #include "app/agent/CodexCompletionController.h"
@@ -15,7 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -27,17 +28,6 @@ namespace {
 
 using K = NotchSurfaceState::Kind;
 using P = NotchPresentationMode;
-
-class SilentSource : public CodexEventSource {
-public:
-    bool start(Handler h) override
-    {
-        handler = std::move(h);
-        return true;
-    }
-    void stop() override { handler = {}; }
-    Handler handler;
-};
 
 struct NotchFixture : ShellStoreFixture {
     ManualNotchTimers timers;
@@ -53,7 +43,7 @@ struct NotchFixture : ShellStoreFixture {
     NotchFixture()
     {
         CodexCompletionController::Dependencies deps;
-        deps.source = std::make_unique<SilentSource>();
+        deps.source = std::make_unique<NotchSilentCodexSource>();
         deps.now = [this] { return now; };
         reminders = std::make_unique<CodexCompletionController>(std::move(deps));
         reminders->setEnabled(true, [] {}, [] {});
@@ -370,28 +360,29 @@ TEST(NotchSurfaceControlsTest, EveryControlActsThroughTheStore)
         std::function<bool(NotchFixture&)> happened;
     };
     const std::vector<Case> cases {
-        { "start focus", [](NotchFixture&) {}, QStringLiteral("开始专注"),
+        { "start focus", [](NotchFixture&) {}, QStringLiteral("专注 · 45 分钟"),
             [](NotchFixture& f) {
                 return f.store->hasActiveFocus() && f.controller->view()->surfaceState().kind == K::focusStartReceipt;
             } },
-        { "break", [](NotchFixture&) {}, QStringLiteral("休息 5 分钟"),
-            [](NotchFixture& f) { return f.store->hasActiveManualBreak(); } },
-        { "pause tracking", [](NotchFixture&) {}, QStringLiteral("暂停记录"),
-            [](NotchFixture& f) { return f.store->isTrackingPaused(); } },
+        { "day plan", [](NotchFixture&) {}, QStringLiteral("Day Plan"),
+            [](NotchFixture& f) { return f.store->selectedSection() == ShellSection::dayPlan; } },
         { "resume tracking", [](NotchFixture& f) { f.store->toggleTrackingFromMenuBar(); }, QStringLiteral("恢复记录"),
             [](NotchFixture& f) { return !f.store->isTrackingPaused(); } },
         { "pause focus",
             [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
-            QStringLiteral("暂停专注"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::paused; } },
+            QStringLiteral("暂停"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::paused; } },
+        { "mute",
+            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("静音"), [](NotchFixture& f) { return f.store->isFocusMuted(); } },
         { "resume focus",
             [](NotchFixture& f) {
                 f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
                 f.store->pauseFocus(f.now);
             },
-            QStringLiteral("继续专注"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::active; } },
+            QStringLiteral("继续"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::active; } },
         { "end focus",
             [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
-            QStringLiteral("结束专注"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::ended; } },
+            QStringLiteral("结束"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::ended; } },
         { "end break",
             [](NotchFixture& f) {
                 f.store->startManualBreak(f.now);
@@ -409,7 +400,7 @@ TEST(NotchSurfaceControlsTest, EveryControlActsThroughTheStore)
                 f.store->endFocus(f.now);
             },
             QStringLiteral("好的"), [](NotchFixture& f) { return !f.store->pendingFocusCompletionSessionID(); } },
-        { "codex later", [](NotchFixture& f) { f.receiveCodexEvent(); }, QStringLiteral("稍后"),
+        { "codex dismiss", [](NotchFixture& f) { f.receiveCodexEvent(); }, QStringLiteral("忽略这条提醒"),
             [](NotchFixture& f) { return !f.reminders->current(); } },
     };
     for (const Case& c : cases) {
@@ -419,7 +410,7 @@ TEST(NotchSurfaceControlsTest, EveryControlActsThroughTheStore)
         f.settle();
         if (panel.view()->presentation() == P::compact)
             f.hoverAtTopCentre();
-        QPushButton* button = panel.surface()->button(c.button);
+        QAbstractButton* button = panel.surface()->button(c.button);
         ASSERT_NE(button, nullptr) << c.name;
         button->click();
         f.settle();
@@ -433,7 +424,7 @@ TEST(NotchSurfaceControlsTest, TheReceiptFieldTakesTheKeyboardAndOkayGivesItBack
     NotchPanelController& panel = f.start();
     f.store->startFocusFromMenuBar();
     f.settle();
-    QLineEdit* field = panel.surface()->receiptField();
+    QPlainTextEdit* field = panel.surface()->receiptField();
     ASSERT_NE(field, nullptr);
     QTest::mouseClick(field, Qt::LeftButton);
     EXPECT_EQ(f.log->keyboardTaken, 1);

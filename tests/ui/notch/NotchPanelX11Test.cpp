@@ -15,7 +15,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -81,20 +81,20 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     };
 
     // "开始专注" greets the session with its receipt.
-    QPushButton* start = controller.surface()->button(QStringLiteral("开始专注"));
+    QAbstractButton* start = controller.surface()->button(QStringLiteral("专注 · ") + controller.view()->selectedFocusDurationText());
     ASSERT_TRUE(start);
     press(start);
     ASSERT_TRUE(pumpUntil([&] { return controller.surface()->receiptField() != nullptr; }));
     pumpUntil([&] { return controller.isExpandedSurfaceInteractive(); });
     saveScreen(QStringLiteral("notch-receipt.png"));
 
-    QLineEdit* field = controller.surface()->receiptField();
+    QPlainTextEdit* field = controller.surface()->receiptField();
     press(field);
     EXPECT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("notes") });
-    EXPECT_TRUE(pumpUntil([&] { return field->text() == QStringLiteral("notes"); })) << field->text().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return field->toPlainText() == QStringLiteral("notes"); })) << field->toPlainText().toStdString();
 
-    QPushButton* okay = controller.surface()->button(QStringLiteral("好的"));
+    QAbstractButton* okay = controller.surface()->button(QStringLiteral("好的"));
     ASSERT_TRUE(okay);
     press(okay);
     EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == otherWindow; }));

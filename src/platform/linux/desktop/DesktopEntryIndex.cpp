@@ -123,6 +123,8 @@ std::optional<ParsedEntry> parse(const QString& path, const QStringList& languag
             parsed.entry.startupWMClass = value;
         else if (key == QLatin1String("Icon"))
             parsed.entry.icon = value;
+        else if (key == QLatin1String("MimeType"))
+            parsed.entry.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         else if (key == QLatin1String("Exec")) {
             parsed.exec = value;
             parsed.entry.execProgram = execProgram(value);
@@ -218,6 +220,17 @@ void DesktopEntryIndex::refreshIfChanged()
 {
     if (!m_built || folderStamp() != m_stamp)
         build();
+}
+
+bool DesktopEntryIndex::hasHandler(const QString& mimeType)
+{
+    refreshIfChanged();
+    for (const DesktopEntry& entry : m_entries) {
+        for (const QString& type : entry.mimeTypes)
+            if (type.trimmed().compare(mimeType, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
 }
 
 void DesktopEntryIndex::build()

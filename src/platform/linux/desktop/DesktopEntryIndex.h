@@ -15,6 +15,7 @@ struct DesktopEntry {
     QString startupWMClass;
     QString execProgram; // the program of Exec=, without environment settings or arguments
     QString icon; // Icon=: a theme icon name or an absolute file path
+    QStringList mimeTypes; // MimeType=, such as "x-scheme-handler/https"
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
 };
@@ -46,6 +47,9 @@ public:
     // command line against Exec; a unique desktop id ending in ".<instance>" or ".<class>".
     // While a sandbox id is known, the first three count only for ids of that sandbox.
     std::optional<DesktopEntry> find(const DesktopLookupKeys& keys);
+
+    // An installed application lists `mimeType` (case-insensitive) in its MimeType.
+    bool hasHandler(const QString& mimeType);
 
     // Re-reads the folders when one of them changed since the last build.
     void refreshIfChanged();

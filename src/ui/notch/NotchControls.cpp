@@ -1,0 +1,501 @@
+#include "ui/notch/NotchControls.h"
+
+#include "app/notch/NativeNotchView.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/style/AppColor.h"
+
+#include <QEnterEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <cmath>
+
+QFont NotchFonts::system(double pixels, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(int(std::lround(pixels)));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont NotchFonts::mono(double pixels, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(int(std::lround(pixels)));
+    font.setWeight(weight);
+    return font;
+}
+
+QColor notchToneColor(NotchTone tone)
+{
+    switch (tone) {
+    case NotchTone::textPrimary:
+        return AppColor::textPrimary();
+    case NotchTone::textSecondary:
+        return AppColor::textSecondary();
+    case NotchTone::textMuted:
+        return AppColor::textMuted();
+    case NotchTone::textFaint:
+        return AppColor::textFaint();
+    case NotchTone::temporalSignal:
+        return AppColor::temporalSignal();
+    case NotchTone::warning:
+        return AppColor::warning();
+    case NotchTone::success:
+        break;
+    }
+    return AppColor::success();
+}
+
+namespace {
+
+QColor withAlpha(QColor c, double opacity)
+{
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+
+} // namespace
+
+NotchButton::NotchButton(Style style, const QString& title, const QString& symbol, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_style(style)
+    , m_symbol(symbol)
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    switch (style) {
+    case Style::action:
+        m_font = NotchFonts::system(12, QFont::Medium);
+        m_height = 30;
+        break;
+    case Style::reminder:
+        m_font = NotchFonts::system(14, QFont::Medium);
+        m_height = 40;
+        m_fillsWidth = true;
+        break;
+    case Style::footer:
+        m_font = NotchFonts::system(12, QFont::Normal);
+        m_height = 36;
+        m_fillsWidth = true;
+        break;
+    case Style::codexOpen:
+        m_font = NotchFonts::system(12, QFont::Medium);
+        m_height = 32;
+        break;
+    case Style::plain:
+        m_font = NotchFonts::system(12, QFont::Normal);
+        m_height = 24;
+        break;
+    case Style::segment:
+        m_font = NotchFonts::system(12, QFont::Medium);
+        m_height = 36;
+        m_fillsWidth = true;
+        setCheckable(true);
+        break;
+    }
+    if (!title.isEmpty())
+        setAccessibleName(title);
+    setSizePolicy(m_fillsWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void NotchButton::setPrimary(bool primary)
+{
+    m_primary = primary;
+    update();
+}
+
+void NotchButton::setFillsWidth(bool fills)
+{
+    m_fillsWidth = fills;
+    setSizePolicy(fills ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+void NotchButton::setKeyCap(const QString& text)
+{
+    m_keyCap = text;
+    updateGeometry();
+}
+
+QColor NotchButton::fillColour() const
+{
+    const bool pressed = isDown();
+    switch (m_style) {
+    case Style::action:
+        return m_primary ? (pressed ? AppColor::actionActive() : AppColor::action())
+                         : (pressed ? AppColor::controlPressed() : AppColor::controlTrack());
+    case Style::reminder:
+        return m_primary ? (pressed ? AppColor::controlEmphasizedPressed() : AppColor::controlEmphasized())
+                         : (pressed ? AppColor::controlPressed() : AppColor::controlTrack());
+    case Style::footer:
+        return pressed ? AppColor::tint3() : QColor(Qt::transparent);
+    case Style::codexOpen:
+        return pressed ? AppColor::controlPressed() : (m_hovering ? AppColor::controlTrack() : QColor(Qt::transparent));
+    case Style::segment:
+        return isChecked() ? AppColor::controlEmphasized() : QColor(Qt::transparent);
+    case Style::plain:
+        break;
+    }
+    return Qt::transparent;
+}
+
+QColor NotchButton::borderColour() const
+{
+    switch (m_style) {
+    case Style::action:
+        return m_primary ? AppColor::actionHover() : AppColor::controlBorder();
+    case Style::reminder:
+        return m_primary ? AppColor::controlStrongBorder() : AppColor::controlBorder();
+    default:
+        return Qt::transparent;
+    }
+}
+
+QColor NotchButton::textColour() const
+{
+    if (m_foreground.isValid())
+        return m_foreground;
+    switch (m_style) {
+    case Style::action:
+        return m_primary ? AppColor::onAction() : AppColor::textSecondary();
+    case Style::reminder:
+    case Style::footer:
+        return m_primary ? AppColor::textPrimary() : AppColor::textSecondary();
+    case Style::codexOpen:
+        return m_hovering ? AppColor::textPrimary() : AppColor::textSecondary();
+    case Style::segment:
+        return isChecked() ? AppColor::textPrimary() : AppColor::textSecondary();
+    case Style::plain:
+        break;
+    }
+    return AppColor::textFaint();
+}
+
+namespace {
+constexpr double symbolGap = 6;
+constexpr double keyCapGap = 6;
+
+double horizontalInset(NotchButton::Style style)
+{
+    switch (style) {
+    case NotchButton::Style::action:
+        return 11;
+    case NotchButton::Style::codexOpen:
+        return 10;
+    case NotchButton::Style::reminder:
+    case NotchButton::Style::footer:
+    case NotchButton::Style::segment:
+        return 8;
+    case NotchButton::Style::plain:
+        break;
+    }
+    return 0;
+}
+} // namespace
+
+QSize NotchButton::sizeHint() const
+{
+    const QFontMetricsF fm(m_font);
+    double width = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
+    if (!m_symbol.isEmpty())
+        width += m_symbolPixels + (text().isEmpty() ? 0 : symbolGap);
+    if (!m_keyCap.isEmpty())
+        width += keyCapGap + QFontMetricsF(NotchFonts::mono(9, QFont::Medium)).horizontalAdvance(m_keyCap) + 8;
+    return QSize(int(std::ceil(width + 2 * horizontalInset(m_style))), int(m_height));
+}
+
+QSize NotchButton::minimumSizeHint() const
+{
+    if (m_fillsWidth)
+        return QSize(0, int(m_height));
+    return sizeHint();
+}
+
+void NotchButton::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void NotchButton::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void NotchButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The action and agent styles move down a point while pressed.
+    const bool sinks = isDown() && (m_style == Style::action || m_style == Style::codexOpen);
+    QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (sinks)
+        r.translate(0, 1);
+    const double radius = m_style == Style::segment ? 6 : 6;
+    const QColor fill = fillColour();
+    if (fill.alpha() > 0) {
+        QPainterPath path;
+        path.addRoundedRect(r, radius, radius);
+        p.fillPath(path, fill);
+    }
+    const QColor border = borderColour();
+    if (border.alpha() > 0) {
+        p.setPen(QPen(border, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, radius, radius);
+    }
+    // The content, centred: symbol, title, key cap.
+    const QFontMetricsF fm(m_font);
+    const QColor colour = textColour();
+    const double titleWidth = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
+    const QFont capFont = NotchFonts::mono(9, QFont::Medium);
+    const double capWidth = m_keyCap.isEmpty() ? 0 : QFontMetricsF(capFont).horizontalAdvance(m_keyCap) + 8;
+    const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolPixels;
+    const double gap = !m_symbol.isEmpty() && titleWidth > 0 ? symbolGap : 0;
+    double total = symbolWidth + gap + titleWidth + (capWidth > 0 ? keyCapGap + capWidth : 0);
+    const double available = r.width() - 2 * horizontalInset(m_style) + 1;
+    double elidedWidth = titleWidth;
+    QString title = text();
+    if (total > available && titleWidth > 0) {
+        elidedWidth = std::max(0.0, titleWidth - (total - available));
+        title = fm.elidedText(text(), Qt::ElideRight, elidedWidth);
+        total = available;
+    }
+    double x = m_style == Style::plain && !m_fillsWidth ? r.left() : r.center().x() - total / 2;
+    const double cy = r.center().y();
+    const auto drawSymbol = [&](double at) {
+        const QPixmap pix = AppIcons::symbol(m_symbol, colour, int(std::lround(m_symbolPixels)), devicePixelRatioF());
+        p.drawPixmap(QPointF(at, cy - m_symbolPixels / 2), pix);
+    };
+    if (!m_symbol.isEmpty() && !m_trailingSymbol) {
+        drawSymbol(x);
+        x += symbolWidth + gap;
+    }
+    if (!title.isEmpty()) {
+        p.setFont(m_font);
+        p.setPen(colour);
+        p.drawText(QRectF(x, r.top(), elidedWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+        x += elidedWidth;
+    }
+    if (!m_symbol.isEmpty() && m_trailingSymbol) {
+        x += gap;
+        drawSymbol(x);
+        x += symbolWidth;
+    }
+    if (capWidth > 0) {
+        x += keyCapGap;
+        const QRectF cap(x, cy - 9, capWidth, 18);
+        QPainterPath path;
+        path.addRoundedRect(cap, 4, 4);
+        p.fillPath(path, AppColor::raisedSurface());
+        p.setFont(capFont);
+        p.setPen(AppColor::textFaint());
+        p.drawText(cap, Qt::AlignCenter, m_keyCap);
+    }
+}
+
+NotchTodoRow::NotchTodoRow(
+    const NotchTodoItem& item, std::function<void()> toggle, std::function<void()> startFocus, QWidget* parent)
+    : QWidget(parent)
+    , m_isCore(item.isCore)
+    , m_completed(item.todo.state == ActionTodoState::completed)
+    , m_open(item.todo.state == ActionTodoState::open)
+    , m_title(item.todo.title)
+    , m_projectColour(AppColor::projectColor(item.projectColor))
+    , m_toggle(std::move(toggle))
+    , m_startFocus(std::move(startFocus))
+{
+    setMouseTracking(true);
+    setFixedHeight(m_isCore ? 38 : 32);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(m_title);
+}
+
+QSize NotchTodoRow::sizeHint() const
+{
+    return QSize(200, m_isCore ? 38 : 32);
+}
+
+QRect NotchTodoRow::completionRect() const
+{
+    return QRect(width() - 26, (height() - 28) / 2, 26, 28);
+}
+
+QRect NotchTodoRow::focusActionRect() const
+{
+    return QRect(width() - 36 - 26, (height() - 28) / 2, 26, 28);
+}
+
+bool NotchTodoRow::isFocusActionVisible() const
+{
+    return m_hovered && m_open;
+}
+
+QColor NotchTodoRow::completionStrokeColour() const
+{
+    if (m_completed)
+        return AppColor::success();
+    return m_completionHovered ? AppColor::temporalSignal() : AppColor::textFaint();
+}
+
+QColor NotchTodoRow::titleColour() const
+{
+    if (m_completed)
+        return AppColor::textMuted();
+    return m_isCore ? AppColor::textPrimary() : AppColor::textSecondary();
+}
+
+QFont::Weight NotchTodoRow::titleWeight() const
+{
+    return !m_completed && m_isCore ? QFont::DemiBold : QFont::Normal;
+}
+
+QString NotchTodoRow::completionToolTip() const
+{
+    return m_completed ? NotchTexts::reopenTodo : NotchTexts::completeTodo;
+}
+
+void NotchTodoRow::track(const QPoint& at)
+{
+    const bool hovered = rect().contains(at);
+    const bool ring = completionRect().contains(at);
+    if (hovered != m_hovered || ring != m_completionHovered) {
+        m_hovered = hovered;
+        m_completionHovered = ring;
+        setCursor(ring || (isFocusActionVisible() && focusActionRect().contains(at)) ? Qt::PointingHandCursor
+                                                                                      : Qt::ArrowCursor);
+        update();
+    }
+}
+
+void NotchTodoRow::mouseMoveEvent(QMouseEvent* event)
+{
+    track(event->position().toPoint());
+}
+
+void NotchTodoRow::leaveEvent(QEvent*)
+{
+    track(QPoint(-1, -1));
+}
+
+void NotchTodoRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    // The hover flag follows the pointer; a click is a hover too.
+    track(at);
+    if (completionRect().contains(at)) {
+        if (m_toggle)
+            m_toggle();
+    } else if (isFocusActionVisible() && focusActionRect().contains(at)) {
+        if (m_startFocus)
+            m_startFocus();
+    }
+}
+
+bool NotchTodoRow::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (completionRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), completionToolTip(), this);
+        else if (isFocusActionVisible() && focusActionRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), NotchTexts::focusFromTodo, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void NotchTodoRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    if (m_hovered) {
+        QPainterPath bg;
+        bg.addRoundedRect(r, 6, 6);
+        p.fillPath(bg, withAlpha(AppColor::controlSelected(), 0.48));
+    }
+    const double cy = r.center().y();
+    // Colour bar.
+    const double barHeight = m_isCore ? 25 : 15;
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(0, cy - barHeight / 2, 2, barHeight), 1, 1);
+    p.fillPath(bar, m_isCore ? m_projectColour : AppColor::textFaint());
+    // Ring on the right, then the badge; the title takes the rest.
+    const QRectF ring = QRectF(completionRect()).adjusted(6, 7, -6, -7);
+    double right = completionRect().left() - 10;
+    if (m_isCore) {
+        const QFont badge = NotchFonts::mono(9, QFont::Medium);
+        const double w = QFontMetricsF(badge).horizontalAdvance(NotchTexts::core);
+        p.setFont(badge);
+        p.setPen(AppColor::textFaint());
+        p.drawText(QRectF(right - w, 0, w + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, NotchTexts::core);
+        right -= w + 10;
+    }
+    if (isFocusActionVisible())
+        right = std::min<double>(right, focusActionRect().left() - 8);
+    const QFont titleFont = NotchFonts::system(13, titleWeight());
+    const double titleLeft = 2 + 10;
+    const double titleWidth = std::max(0.0, right - 8 - titleLeft);
+    const QString title = QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, titleWidth);
+    p.setFont(titleFont);
+    p.setPen(titleColour());
+    const QRectF titleRect(titleLeft, 0, titleWidth, r.height());
+    p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+    if (m_completed) {
+        const double w = QFontMetricsF(titleFont).horizontalAdvance(title);
+        p.setPen(QPen(withAlpha(AppColor::textFaint(), 0.72), 1));
+        p.drawLine(QPointF(titleLeft, cy + 0.5), QPointF(titleLeft + w, cy + 0.5));
+    }
+    // Completion ring.
+    if (m_completed) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColor::success());
+        p.drawEllipse(ring);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(completionStrokeColour(), 1));
+    p.drawEllipse(ring.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (m_completed)
+        p.drawPixmap(QPointF(ring.center().x() - 4, ring.center().y() - 4),
+            AppIcons::symbol(QStringLiteral("checkmark"), AppColor::canvas(), 8, devicePixelRatioF()));
+    // Start-focus button.
+    if (isFocusActionVisible()) {
+        const QRectF f = focusActionRect();
+        QPainterPath path;
+        path.addRoundedRect(f, 5, 5);
+        p.fillPath(path, AppColor::controlPressed());
+        p.drawPixmap(QPointF(f.center().x() - 5.5, f.center().y() - 5.5),
+            AppIcons::symbol(QStringLiteral("scope"), AppColor::temporalSignal(), 11, devicePixelRatioF()));
+    }
+}
+
+NotchPaintedWidget::NotchPaintedWidget(std::function<void(QPainter&, const QRect&)> paint, QSize hint, QWidget* parent)
+    : QWidget(parent)
+    , m_paint(std::move(paint))
+    , m_hint(hint)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void NotchPaintedWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    m_paint(p, rect());
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/notch/NotchSurfaceRules.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+
+#include <functional>
+
+struct NotchTodoItem;
+
+namespace NotchFonts {
+QFont system(double pixels, QFont::Weight weight);
+QFont mono(double pixels, QFont::Weight weight);
+} // namespace NotchFonts
+
+QColor notchToneColor(NotchTone tone);
+
+// One button of the top panel's surfaces, drawn by its style: the panels' action buttons,
+// the attention reminder's, the recording footer's, the agent panel's open button, plain
+// (text or symbol only) and segments of the completion review's judgment row.
+class NotchButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Style { action, reminder, footer, codexOpen, plain, segment };
+    NotchButton(Style style, const QString& title, const QString& symbol = {}, QWidget* parent = nullptr);
+
+    Style style() const { return m_style; }
+    void setPrimary(bool primary);
+    bool isPrimary() const { return m_primary; }
+    void setFillsWidth(bool fills);
+    bool fillsWidth() const { return m_fillsWidth; }
+    // A symbol drawn after the title instead of before it.
+    void setTrailingSymbol(bool trailing) { m_trailingSymbol = trailing; }
+    void setKeyCap(const QString& text);
+    void setFont(const QFont& font) { m_font = font; updateGeometry(); }
+    void setSymbolSize(double pixels) { m_symbolPixels = pixels; updateGeometry(); }
+    void setForeground(const QColor& colour) { m_foreground = colour; update(); }
+    void setFixedLabelHeight(double h) { m_height = h; updateGeometry(); }
+    // The colours of the current look (tests read them).
+    QColor fillColour() const;
+    QColor borderColour() const;
+    QColor textColour() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Style m_style;
+    QString m_symbol;
+    QString m_keyCap;
+    QFont m_font;
+    double m_symbolPixels = 12;
+    double m_height = 30;
+    QColor m_foreground;
+    bool m_primary = false;
+    bool m_fillsWidth = false;
+    bool m_trailingSymbol = false;
+    bool m_hovering = false;
+};
+
+// One row of today's todos: colour bar, title, "CORE", the completion ring and, while
+// hovered over an open todo, the start-focus button before it.
+class NotchTodoRow : public QWidget {
+    Q_OBJECT
+public:
+    NotchTodoRow(const NotchTodoItem& item, std::function<void()> toggle, std::function<void()> startFocus,
+        QWidget* parent = nullptr);
+
+    QRect completionRect() const;
+    QRect focusActionRect() const;
+    bool isHovered() const { return m_hovered; }
+    bool isFocusActionVisible() const;
+    QColor completionStrokeColour() const;
+    QColor titleColour() const;
+    QFont::Weight titleWeight() const;
+    QString completionToolTip() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void track(const QPoint& at);
+
+    bool m_isCore;
+    bool m_completed;
+    bool m_open;
+    QString m_title;
+    QColor m_projectColour;
+    std::function<void()> m_toggle;
+    std::function<void()> m_startFocus;
+    bool m_hovered = false;
+    bool m_completionHovered = false;
+};
+
+// A small widget that paints with a function (bars, separators, facts).
+class NotchPaintedWidget : public QWidget {
+public:
+    NotchPaintedWidget(std::function<void(QPainter&, const QRect&)> paint, QSize hint, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return m_hint; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(QPainter&, const QRect&)> m_paint;
+    QSize m_hint;
+};

@@ -1,0 +1,936 @@
+#include "ui/notch/NotchPanels.h"
+
+#include "app/agent/CodexCompletionController.h"
+#include "app/notch/NativeNotchView.h"
+#include "app/store/AppStore.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/notch/NotchControls.h"
+#include "ui/style/AppColor.h"
+
+#include <QButtonGroup>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+using K = NotchSurfaceState::Kind;
+
+QColor alpha(QColor c, double opacity)
+{
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+
+QWidget* hline(QWidget* parent)
+{
+    auto* line = new NotchPaintedWidget(
+        [](QPainter& p, const QRect& r) { p.fillRect(QRectF(r.left(), r.top(), r.width(), 1), AppColor::borderSoft()); },
+        QSize(10, 1), parent);
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return line;
+}
+
+QWidget* vline(int height, QWidget* parent)
+{
+    auto* line = new NotchPaintedWidget(
+        [](QPainter& p, const QRect& r) { p.fillRect(QRectF(r.left(), r.top(), 1, r.height()), AppColor::borderSoft()); },
+        QSize(1, height), parent);
+    line->setFixedSize(1, height);
+    return line;
+}
+
+QHBoxLayout* row(int spacing)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout* column(int spacing)
+{
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void projectDot(QPainter& p, const QPointF& centre, double diameter, const QColor& colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(centre, diameter / 2, diameter / 2);
+}
+
+// The receipt's project trigger and list rows.
+class ProjectTrigger : public QAbstractButton {
+public:
+    ProjectTrigger(std::optional<Theme> selected, bool open, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_selected(std::move(selected))
+        , m_open(open)
+    {
+        setText(NotchTexts::project);
+        setAccessibleName(NotchTexts::project);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(34);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(200, 34); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath card;
+        card.addRoundedRect(r, 6, 6);
+        p.fillPath(card, AppColor::controlTrack());
+        p.setPen(QPen(AppColor::controlBorder(), 1));
+        p.drawPath(card);
+        const QFont font = NotchFonts::system(12, QFont::Medium);
+        const QFontMetricsF fm(font);
+        double x = 11;
+        const double cy = r.center().y();
+        p.drawPixmap(QPointF(x, cy - 6), AppIcons::symbol(QStringLiteral("folder"), AppColor::textSecondary(), 12, devicePixelRatioF()));
+        x += 12 + 8;
+        p.setFont(font);
+        p.setPen(AppColor::textSecondary());
+        p.drawText(QRectF(x, 0, fm.horizontalAdvance(NotchTexts::project) + 1, height()), Qt::AlignVCenter, NotchTexts::project);
+        x += fm.horizontalAdvance(NotchTexts::project) + 8;
+        const double chevronX = width() - 11 - 8;
+        if (m_selected) {
+            projectDot(p, QPointF(x + 3.5, cy), 7, AppColor::projectColor(m_selected->colorToken));
+            x += 7 + 8;
+            p.setPen(AppColor::textPrimary());
+            const double w = std::max(0.0, chevronX - 8 - x);
+            p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter, fm.elidedText(m_selected->name, Qt::ElideRight, w));
+        }
+        p.drawPixmap(QPointF(chevronX, cy - 4),
+            AppIcons::symbol(m_open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), AppColor::textSecondary(), 8,
+                devicePixelRatioF()));
+    }
+
+private:
+    std::optional<Theme> m_selected;
+    bool m_open;
+};
+
+class ProjectRow : public QAbstractButton {
+public:
+    ProjectRow(std::optional<Theme> theme, bool selected, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_theme(std::move(theme))
+        , m_selected(selected)
+    {
+        setText(m_theme ? m_theme->name : NotchTexts::noProject);
+        setToolTip(m_theme ? m_theme->name : NotchTexts::noProjectTooltip);
+        setAccessibleName(text());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(32);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override { return QSize(200, 32); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double cy = height() / 2.0;
+        if (m_theme) {
+            projectDot(p, QPointF(14, cy), 8, AppColor::projectColor(m_theme->colorToken));
+        } else {
+            p.setPen(QPen(AppColor::textFaint(), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(14, cy), 3.5, 3.5);
+        }
+        const QFont font = NotchFonts::system(13, QFont::Normal);
+        p.setFont(font);
+        p.setPen(m_selected ? AppColor::textPrimary() : AppColor::textSecondary());
+        const double right = width() - 10 - (m_selected ? 20 : 0);
+        const QRectF textRect(28, 0, std::max(0.0, right - 28), height());
+        p.drawText(textRect, Qt::AlignVCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textRect.width()));
+        if (m_selected)
+            p.drawPixmap(QPointF(width() - 10 - 10, cy - 5),
+                AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 10, devicePixelRatioF()));
+    }
+
+private:
+    std::optional<Theme> m_theme;
+    bool m_selected;
+};
+
+// The agent reminder's title and preview card, one button.
+class CodexBody : public QAbstractButton {
+public:
+    CodexBody(QString title, QString preview, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_title(std::move(title))
+        , m_preview(std::move(preview))
+    {
+        setText(m_title);
+        setToolTip(NotchTexts::codexBackToTask);
+        setAccessibleName(m_title);
+        setAccessibleDescription(NotchTexts::codexOpenTask);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(22 + 14 + cardHeight(width))); }
+    QSize sizeHint() const override { return QSize(512, heightForWidth(512)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QFont titleFont = NotchFonts::system(17, QFont::DemiBold);
+        p.setFont(titleFont);
+        p.setPen(AppColor::textPrimary());
+        p.drawText(QRectF(0, 0, width(), 22), Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, width()));
+        const QRectF card(0.5, 36.5, width() - 1, cardHeight(width()) - 1);
+        QPainterPath path;
+        path.addRoundedRect(card, 8, 8);
+        p.fillPath(path, QColor(255, 255, 255, int(255 * 0.055)));
+        p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.07)), 1));
+        p.drawPath(path);
+        p.setFont(previewFont());
+        p.setPen(AppColor::textSecondary());
+        const QRectF text = card.adjusted(14, 12, -14, -12);
+        p.save();
+        p.setClipRect(text);
+        p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_preview);
+        p.restore();
+    }
+
+private:
+    static QFont previewFont() { return NotchFonts::system(13, QFont::Normal); }
+    double cardHeight(int width) const
+    {
+        const QFontMetricsF fm(previewFont());
+        const QRectF bound = fm.boundingRect(QRectF(0, 0, std::max(1, width - 28), 1e6),
+            Qt::AlignLeft | Qt::TextWordWrap, m_preview);
+        const double line = fm.lineSpacing();
+        const double lines = std::clamp(std::ceil(bound.height() / line - 0.01), 1.0, 3.0);
+        return lines * line + 24;
+    }
+    QString m_title;
+    QString m_preview;
+};
+
+} // namespace
+
+// --- NotchText -------------------------------------------------------------------------
+
+NotchText::NotchText(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_font(font)
+    , m_colour(colour)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(int(std::ceil(QFontMetricsF(m_font).height())));
+}
+
+void NotchText::setText(const QString& text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void NotchText::setMaximumLines(int lines, double lineSpacing)
+{
+    m_lines = std::max(1, lines);
+    m_lineSpacing = lineSpacing;
+    if (m_lines > 1) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+}
+
+QString NotchText::current() const
+{
+    return m_source ? m_source() : m_text;
+}
+
+QSize NotchText::sizeHint() const
+{
+    const QFontMetricsF fm(m_font);
+    const int w = int(std::ceil(fm.horizontalAdvance(current()))) + 1;
+    return QSize(w, m_lines > 1 ? heightForWidth(w) : int(std::ceil(fm.height())));
+}
+
+QSize NotchText::minimumSizeHint() const
+{
+    return QSize(std::min(sizeHint().width(), 24), m_lines > 1 ? heightForWidth(24) : sizeHint().height());
+}
+
+int NotchText::heightForWidth(int width) const
+{
+    const QFontMetricsF fm(m_font);
+    if (m_lines <= 1)
+        return int(std::ceil(fm.height()));
+    const QRectF bound
+        = fm.boundingRect(QRectF(0, 0, std::max(1, width), 1e6), Qt::AlignLeft | Qt::TextWordWrap, current());
+    const double line = fm.lineSpacing();
+    const double lines = std::clamp(std::ceil(bound.height() / line - 0.01), 1.0, double(m_lines));
+    return int(std::ceil(lines * line));
+}
+
+void NotchText::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(m_font);
+    p.setPen(m_colour);
+    const QString text = current();
+    if (m_lines <= 1) {
+        p.drawText(rect(), int(m_alignment), QFontMetricsF(m_font).elidedText(text, m_elide, width()));
+        return;
+    }
+    p.setClipRect(rect());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
+// --- NotchPanelView ----------------------------------------------------------------------
+
+NotchPanelView::NotchPanelView(NativeNotchView& view, NotchSurfaceState::Kind kind, QWidget* parent)
+    : QWidget(parent)
+    , m_view(view)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_layout = column(0);
+    // Room for focus rings and borders that reach past the content.
+    m_layout->setContentsMargins(ringMargin, ringMargin, ringMargin, ringMargin);
+    setLayout(m_layout);
+    switch (kind) {
+    case K::question:
+        buildQuestion();
+        break;
+    case K::recording:
+        buildRecording();
+        break;
+    case K::focusActive:
+        buildFocusActive();
+        break;
+    case K::focusPaused:
+        buildFocusPaused();
+        break;
+    case K::manualBreak:
+        buildManualBreak();
+        break;
+    case K::trackingPaused:
+        buildTrackingPaused();
+        break;
+    case K::focusStartReceipt:
+        buildReceipt();
+        break;
+    case K::focusAttentionReminder:
+        buildAttention();
+        break;
+    case K::focusEnded:
+        buildCompletion();
+        break;
+    case K::codexCompletion:
+        buildCodex();
+        break;
+    }
+}
+
+QList<NotchButton*> NotchPanelView::buttons() const
+{
+    return findChildren<NotchButton*>();
+}
+
+QList<NotchTodoRow*> NotchPanelView::todoRows() const
+{
+    return findChildren<NotchTodoRow*>();
+}
+
+int NotchPanelView::heightFor(int width) const
+{
+    m_layout->activate();
+    const int outer = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width + 2 * ringMargin)
+                                                    : m_layout->totalSizeHint().height();
+    return outer - 2 * ringMargin;
+}
+
+NotchButton* NotchPanelView::connectButton(NotchButton* button, std::function<void()> action, bool suppress)
+{
+    NativeNotchView* view = &m_view;
+    connect(button, &QAbstractButton::clicked, view, [view, action = std::move(action), suppress] {
+        action();
+        if (suppress)
+            view->suppressHoverAfterAction();
+    });
+    return button;
+}
+
+void NotchPanelView::buildQuestion()
+{
+    const auto block = m_view.questionBlock();
+    if (!block)
+        return;
+    m_layout->setSpacing(12);
+    m_layout->addWidget(new NotchText(NotchTexts::question, NotchFonts::system(13, QFont::DemiBold), AppColor::textPrimary(), this));
+    auto* answers = row(7);
+    NativeNotchView* view = &m_view;
+    for (const QString& option : block->confirmationOptions) {
+        auto* b = new NotchButton(NotchButton::Style::action, option, {}, this);
+        b->setPrimary(option != NotchTexts::skip);
+        const TimeBlock asked = *block;
+        // The answer suppresses hover itself, after its counter.
+        connectButton(b, [view, asked, option] { view->answerQuestion(asked, option); }, false);
+        answers->addWidget(b);
+    }
+    answers->addStretch(1);
+    m_layout->addLayout(answers);
+}
+
+void NotchPanelView::buildRecording()
+{
+    NativeNotchView* view = &m_view;
+    AppStore* store = &m_view.store();
+    // Header.
+    auto* header = row(8);
+    header->setContentsMargins(0, 0, 0, 8);
+    header->addWidget(new NotchText(NotchTexts::todayTodos, NotchFonts::system(11, QFont::Medium), AppColor::textFaint(), this));
+    header->addStretch(1);
+    auto* create = new NotchButton(NotchButton::Style::plain, {}, QStringLiteral("plus"), this);
+    create->setSymbolSize(11);
+    create->setFixedSize(18, 18);
+    create->setToolTip(NotchTexts::createTask);
+    create->setAccessibleName(NotchTexts::createTask);
+    connectButton(create, [store] { store->requestGlobalDayPlanComposer(DayPlanDestination::task, std::nullopt); }, false);
+    header->addWidget(create);
+    m_layout->addLayout(header);
+    // Todos.
+    const std::vector<NotchTodoItem> items = m_view.dayPlanItems();
+    if (items.empty()) {
+        auto* empty = new NotchText(NotchTexts::noTodos, NotchFonts::system(13, QFont::Normal), AppColor::textMuted(), this);
+        empty->setFixedHeight(34);
+        m_layout->addWidget(empty);
+    } else {
+        const int total = int(items.size());
+        const int shown = NotchSurfaceRules::visibleTodoRows(total, m_view.isTodoListExpanded());
+        for (int i = 0; i < shown; ++i) {
+            const ActionTodo todo = items[size_t(i)].todo;
+            m_layout->addWidget(new NotchTodoRow(items[size_t(i)], [view, todo] { view->toggleTodo(todo); },
+                [view, todo] { view->startFocus(todo); }, this));
+        }
+        const QString overflow = NotchSurfaceRules::todoOverflowText(total, m_view.isTodoListExpanded());
+        if (!overflow.isEmpty()) {
+            auto* toggle = new NotchButton(NotchButton::Style::plain, overflow,
+                m_view.isTodoListExpanded() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), this);
+            toggle->setSymbolSize(10);
+            toggle->setFixedLabelHeight(28);
+            toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            toggle->setAccessibleName(NotchSurfaceRules::todoOverflowAccessibility(total, m_view.isTodoListExpanded()));
+            connectButton(toggle, [view] { view->toggleTodoList(); }, false);
+            m_layout->addWidget(toggle);
+        }
+    }
+    m_layout->addSpacing(2);
+    m_layout->addWidget(hline(this));
+    // Footer.
+    auto* footer = row(0);
+    footer->setContentsMargins(0, 6, 0, 0);
+    auto* focus = new NotchButton(NotchButton::Style::footer,
+        NotchTexts::focusFooter.arg(m_view.selectedFocusDurationText()), QStringLiteral("scope"), this);
+    focus->setPrimary(true);
+    connectButton(focus, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::focus); }, false);
+    auto* note = new NotchButton(NotchButton::Style::footer, NotchTexts::quickNote, QStringLiteral("square.and.pencil"), this);
+    note->setKeyCap(m_view.quickNoteShortcutDescription());
+    note->setAccessibleDescription(m_view.quickNoteShortcutAccessibilityHint());
+    note->setToolTip(m_view.quickNoteShortcutHelp());
+    connectButton(note, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::note); }, false);
+    auto* plan = new NotchButton(NotchButton::Style::footer, NotchTexts::dayPlan, QStringLiteral("calendar"), this);
+    connectButton(plan, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::dayPlan); }, false);
+    footer->addWidget(focus, 1);
+    footer->addWidget(vline(26, this));
+    footer->addWidget(note, 1);
+    footer->addWidget(vline(26, this));
+    footer->addWidget(plan, 1);
+    m_layout->addLayout(footer);
+}
+
+void NotchPanelView::buildFocusActive()
+{
+    AppStore* store = &m_view.store();
+    NativeNotchView* view = &m_view;
+    const bool hardware = m_view.usesHardwareExpandedComposition();
+    const double contentWidth = m_view.surfaceWidth() - 2 * NotchLayoutMetrics::panelContentInset;
+    const auto frames = NotchExpandedMastheadGeometry::focusActionFrames(contentWidth);
+    auto* controls = row(int(NotchExpandedMastheadGeometry::focusActionSpacing));
+    auto* pause = new NotchButton(NotchButton::Style::action, NotchTexts::pause, QStringLiteral("pause.fill"), this);
+    pause->setPrimary(true);
+    connectButton(pause, [store, view] {
+        store->recordNotchFocusControl();
+        store->pauseFocus(view->now());
+    }, true);
+    auto* end = new NotchButton(NotchButton::Style::action, NotchTexts::end, QStringLiteral("stop.fill"), this);
+    connectButton(end, [store] { store->endFocusFromNotch(); }, true);
+    auto* note = new NotchButton(NotchButton::Style::action, hardware ? QString() : NotchTexts::quickNote,
+        QStringLiteral("square.and.pencil"), this);
+    note->setAccessibleName(NotchTexts::quickNote);
+    note->setAccessibleDescription(m_view.quickNoteShortcutAccessibilityHint());
+    note->setToolTip(m_view.quickNoteShortcutHelp());
+    if (!hardware)
+        note->setKeyCap(m_view.quickNoteShortcutDescription());
+    connectButton(note, [store, view] { store->requestCurrentTimeBlockNote(view->now()); }, true);
+    const bool muted = store->isFocusMuted();
+    const QString soundTitle = muted ? NotchTexts::unmute : NotchTexts::mute;
+    auto* sound = new NotchButton(NotchButton::Style::action, hardware ? QString() : soundTitle,
+        muted ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.slash.fill"), this);
+    sound->setAccessibleName(soundTitle);
+    sound->setToolTip(soundTitle);
+    connectButton(sound, [store] { store->toggleFocusMuted(); }, true);
+    const NotchButton* list[] = { pause, end, note, sound };
+    const QRectF rects[] = { frames.pauseResume, frames.end, frames.note, frames.sound };
+    for (int i = 0; i < 4; ++i) {
+        auto* b = const_cast<NotchButton*>(list[i]);
+        b->setFillsWidth(true);
+        if (hardware)
+            b->setFixedWidth(int(rects[i].width()));
+        controls->addWidget(b, hardware ? 0 : 1);
+    }
+    if (hardware)
+        controls->setAlignment(Qt::AlignHCenter);
+    m_layout->addLayout(controls);
+}
+
+void NotchPanelView::buildFocusPaused()
+{
+    AppStore* store = &m_view.store();
+    NativeNotchView* view = &m_view;
+    auto* controls = row(8);
+    auto* resume = new NotchButton(NotchButton::Style::action, NotchTexts::resume, QStringLiteral("play.fill"), this);
+    resume->setPrimary(true);
+    resume->setFillsWidth(true);
+    connectButton(resume, [store, view] {
+        store->recordNotchFocusControl();
+        store->resumeFocus(view->now());
+    }, true);
+    auto* end = new NotchButton(NotchButton::Style::action, NotchTexts::end, QStringLiteral("stop.fill"), this);
+    end->setFillsWidth(true);
+    connectButton(end, [store] { store->endFocusFromNotch(); }, true);
+    controls->addWidget(resume, 1);
+    controls->addWidget(end, 1);
+    m_layout->addLayout(controls);
+}
+
+void NotchPanelView::buildManualBreak()
+{
+    AppStore* store = &m_view.store();
+    NativeNotchView* view = &m_view;
+    auto* controls = row(0);
+    auto* end = new NotchButton(NotchButton::Style::action, NotchTexts::endBreak, QStringLiteral("stop.fill"), this);
+    end->setFillsWidth(true);
+    end->setFixedWidth(256);
+    connectButton(end, [store, view] { store->endManualBreak(view->now()); }, true);
+    controls->addStretch(1);
+    controls->addWidget(end);
+    controls->addStretch(1);
+    m_layout->addLayout(controls);
+}
+
+void NotchPanelView::buildTrackingPaused()
+{
+    AppStore* store = &m_view.store();
+    auto* controls = row(0);
+    auto* resume = new NotchButton(NotchButton::Style::action, NotchTexts::resumeTracking, QStringLiteral("play.fill"), this);
+    resume->setPrimary(true);
+    connectButton(resume, [store] { store->resumeTracking(); }, true);
+    controls->addWidget(resume);
+    controls->addStretch(1);
+    m_layout->addLayout(controls);
+}
+
+void NotchPanelView::buildReceipt()
+{
+    NativeNotchView* view = &m_view;
+    m_layout->setSpacing(14);
+    // The intention field: three lines, our own card and focus ring.
+    m_receiptField = new QPlainTextEdit(this);
+    m_receiptField->setPlaceholderText(NotchTexts::receiptPlaceholder);
+    m_receiptField->setPlainText(m_view.receiptDescription());
+    m_receiptField->moveCursor(QTextCursor::End);
+    m_receiptField->setFont(NotchFonts::system(13, QFont::Normal));
+    m_receiptField->setFixedHeight(78);
+    m_receiptField->setFrameShape(QFrame::NoFrame);
+    m_receiptField->setTabChangesFocus(true);
+    m_receiptField->document()->setDocumentMargin(0);
+    m_receiptField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_receiptField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_receiptField->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 10px 11px;"
+                                                 " selection-background-color: %2; }")
+                                      .arg(AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name()));
+    QPalette palette = m_receiptField->palette();
+    palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
+    palette.setColor(QPalette::Text, AppColor::textPrimary());
+    m_receiptField->setPalette(palette);
+    m_receiptField->installEventFilter(this);
+    m_receiptField->viewport()->installEventFilter(this);
+    QPlainTextEdit* field = m_receiptField;
+    connect(field, &QPlainTextEdit::textChanged, view, [view, field] {
+        // Only the user's edits arrive here: the seed was set before the connection.
+        view->setReceiptDescription(field->toPlainText());
+    });
+    m_layout->addWidget(m_receiptField);
+    // The project menu.
+    auto* menu = column(0);
+    auto* trigger = new ProjectTrigger(m_view.selectedReceiptTheme(), m_view.isProjectDropdownExpanded(), this);
+    connect(trigger, &QAbstractButton::clicked, view, [view] { view->toggleProjectDropdown(); });
+    menu->addWidget(trigger);
+    if (m_view.isProjectDropdownExpanded()) {
+        menu->addSpacing(4);
+        auto* content = new QWidget;
+        content->setAttribute(Qt::WA_TranslucentBackground);
+        auto* rows = column(0);
+        rows->setContentsMargins(0, 4, 0, 4);
+        content->setLayout(rows);
+        const auto selected = m_view.selectedReceiptProjectID();
+        const auto addRow = [&](const std::optional<Theme>& theme) {
+            const bool isSelected = theme ? selected == theme->id : !selected;
+            auto* r = new ProjectRow(theme, isSelected, content);
+            const std::optional<QUuid> id = theme ? std::optional(theme->id) : std::nullopt;
+            connect(r, &QAbstractButton::clicked, view, [view, id] { view->pickReceiptProject(id); });
+            rows->addWidget(r);
+        };
+        addRow(std::nullopt);
+        rows->addWidget(hline(content));
+        for (const Theme& theme : m_view.receiptProjects())
+            addRow(theme);
+        m_projectList = new QScrollArea(this);
+        m_projectList->setWidget(content);
+        m_projectList->setWidgetResizable(true);
+        m_projectList->setFrameShape(QFrame::NoFrame);
+        m_projectList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_projectList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_projectList->setStyleSheet(QStringLiteral(
+            "QScrollArea { background: %1; border: 1px solid %2; border-radius: 6px; }"
+            "QScrollArea > QWidget > QWidget { background: transparent; }"
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
+            "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 20px; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+                                         .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name(),
+                                             AppColor::controlEmphasized().name()));
+        const int contentHeight = content->sizeHint().height() + 2;
+        m_projectList->setFixedHeight(std::min(200, contentHeight));
+        menu->addWidget(m_projectList);
+    }
+    m_layout->addLayout(menu);
+    // The buttons.
+    auto* buttons = row(8);
+    buttons->addStretch(1);
+    auto* goFocus = new NotchButton(NotchButton::Style::action, NotchTexts::goToFocus, QStringLiteral("arrow.up.right"), this);
+    goFocus->setTrailingSymbol(true);
+    auto* okay = new NotchButton(NotchButton::Style::action, NotchTexts::okay, {}, this);
+    okay->setPrimary(true);
+    connect(goFocus, &QAbstractButton::clicked, view, [this, view] {
+        const auto give = m_keyboardRequest;
+        view->confirmReceipt(true);
+        if (give)
+            give(false);
+    });
+    connect(okay, &QAbstractButton::clicked, view, [this, view] {
+        const auto give = m_keyboardRequest;
+        view->confirmReceipt(false);
+        if (give)
+            give(false);
+    });
+    buttons->addWidget(goFocus);
+    buttons->addWidget(okay);
+    m_layout->addLayout(buttons);
+}
+
+void NotchPanelView::buildAttention()
+{
+    AppStore* store = &m_view.store();
+    NativeNotchView* view = &m_view;
+    if (!m_view.usesHardwareExpandedComposition()) {
+        auto* header = row(8);
+        auto* dot = new NotchPaintedWidget(
+            [](QPainter& p, const QRect& r) { projectDot(p, QRectF(r).center(), 7, AppColor::temporalSignal()); },
+            QSize(7, 7), this);
+        dot->setFixedSize(7, 7);
+        header->addWidget(dot);
+        header->addWidget(new NotchText(NotchTexts::attentionQuestion, NotchFonts::system(18, QFont::Medium), AppColor::textPrimary(), this));
+        header->addStretch(1);
+        m_attentionClock = new NotchText(QString(), NotchFonts::mono(12, QFont::Medium), AppColor::temporalSignal(), this);
+        m_attentionClock->setSource([view] { return view->store().focusCompactTime(view->presentationMoment()); });
+        m_attentionClock->setMinimumWidth(48);
+        m_attentionClock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        header->addWidget(m_attentionClock);
+        m_layout->addLayout(header);
+    }
+    if (const auto& reminder = store->pendingFocusAttentionReminder()) {
+        auto* block = row(16);
+        auto* tile = new NotchPaintedWidget(
+            [](QPainter& p, const QRect& r) {
+                QPainterPath path;
+                path.addRoundedRect(QRectF(r), 6, 6);
+                p.fillPath(path, AppColor::controlTrack());
+                p.drawPixmap(QPointF(r.center().x() - 6.5 + 0.5, r.center().y() - 6.5 + 0.5),
+                    AppIcons::symbol(QStringLiteral("app"), AppColor::textSecondary(), 13));
+            },
+            QSize(40, 40), this);
+        tile->setFixedSize(40, 40);
+        block->addWidget(tile);
+        auto* texts = column(3);
+        texts->addStretch(1);
+        texts->addWidget(new NotchText(NotchTexts::currentActivity, NotchFonts::system(12, QFont::Medium), AppColor::textFaint(), this));
+        texts->addWidget(new NotchText(reminder->itemName, NotchFonts::system(15, QFont::Medium), AppColor::textPrimary(), this));
+        const QString detail = reminder->detail.value_or(QString()).trimmed();
+        if (!detail.isEmpty())
+            texts->addWidget(new NotchText(detail, NotchFonts::system(12, QFont::Normal), AppColor::textMuted(), this));
+        texts->addStretch(1);
+        block->addLayout(texts, 1);
+        auto* holder = new QWidget(this);
+        holder->setAttribute(Qt::WA_TranslucentBackground);
+        holder->setLayout(block);
+        holder->setMinimumHeight(132);
+        m_layout->addWidget(holder);
+        m_layout->addWidget(new NotchText(NotchTexts::stillTiming, NotchFonts::system(12, QFont::Normal), AppColor::textSecondary(), this));
+    }
+    m_layout->addSpacing(24);
+    auto* actions = row(8);
+    auto* end = new NotchButton(NotchButton::Style::reminder, NotchTexts::endFocus, {}, this);
+    connectButton(end, [store] { store->endFocusFromAttentionReminder(); }, false);
+    auto* ignore = new NotchButton(NotchButton::Style::reminder, NotchTexts::ignoreItem, {}, this);
+    connectButton(ignore, [store] { store->ignoreFocusAttentionReminderItem(); }, true);
+    auto* keep = new NotchButton(NotchButton::Style::reminder, NotchTexts::continueFocus, {}, this);
+    keep->setPrimary(true);
+    connectButton(keep, [store] {
+        store->resolveFocusAttentionReminder(FocusAttentionReminderResolution::Action::thanked);
+    }, true);
+    actions->addWidget(end, 1);
+    actions->addWidget(ignore, 1);
+    actions->addWidget(keep, 1);
+    m_layout->addLayout(actions);
+}
+
+void NotchPanelView::buildCompletion()
+{
+    NativeNotchView* view = &m_view;
+    AppStore* store = &m_view.store();
+    if (const auto review = m_view.focusCompletionReview()) {
+        // Facts.
+        auto* facts = row(18);
+        auto* duration = column(2);
+        duration->addWidget(new NotchText(review->durationText, NotchFonts::mono(26, QFont::Medium), AppColor::temporalSignal(), this));
+        duration->addWidget(new NotchText(NotchTexts::thisFocus, NotchFonts::system(10, QFont::Normal), AppColor::textFaint(), this));
+        auto* durationBox = new QWidget(this);
+        durationBox->setLayout(duration);
+        durationBox->setFixedWidth(88);
+        facts->addWidget(durationBox);
+        facts->addWidget(vline(42, this));
+        auto* about = column(6);
+        auto* intention = new NotchText(review->intention.value_or(NotchTexts::focusEnded),
+            NotchFonts::system(13, QFont::Medium), AppColor::textPrimary(), this);
+        intention->setMaximumLines(2);
+        about->addWidget(intention);
+        if (review->project) {
+            auto* projectRow = row(6);
+            const QColor colour = AppColor::projectColor(review->project->colorToken);
+            auto* dot = new NotchPaintedWidget(
+                [colour](QPainter& p, const QRect& r) { projectDot(p, QRectF(r).center(), 7, colour); }, QSize(7, 7), this);
+            dot->setFixedSize(7, 7);
+            projectRow->addWidget(dot);
+            projectRow->addWidget(new NotchText(review->project->name, NotchFonts::system(11, QFont::Normal), AppColor::textSecondary(), this), 1);
+            about->addLayout(projectRow);
+        }
+        facts->addLayout(about, 1);
+        m_layout->addLayout(facts);
+        // Main activities.
+        if (!review->activities.empty()) {
+            m_layout->addSpacing(24);
+            auto* activities = column(10);
+            activities->addWidget(new NotchText(NotchTexts::mainActivities, NotchFonts::system(11, QFont::Medium), AppColor::textFaint(), this));
+            const double maximum = review->duration;
+            for (const NotchFocusActivityItem& item : review->activities) {
+                const QString glyph = NotchSurfaceRules::activityGlyph(item.name);
+                const QString minutes = NotchSurfaceRules::activityDurationText(item.duration);
+                const double fraction = NotchSurfaceRules::activityBarFraction(item.duration, maximum);
+                const QString name = item.name;
+                auto* line = new NotchPaintedWidget(
+                    [glyph, minutes, fraction, name](QPainter& p, const QRect& r) {
+                        const double cy = r.height() / 2.0;
+                        p.drawPixmap(QPointF(2.5, cy - 5.5), AppIcons::symbol(glyph, AppColor::textSecondary(), 11));
+                        const QFont nameFont = NotchFonts::system(11, QFont::Normal);
+                        p.setFont(nameFont);
+                        p.setPen(AppColor::textPrimary());
+                        p.drawText(QRectF(16 + 9, 0, 86, r.height()), Qt::AlignVCenter,
+                            QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, 86));
+                        const double barLeft = 16 + 9 + 86 + 9;
+                        const double barWidth = std::max(0.0, r.width() - barLeft - 9 - 48);
+                        QPainterPath track;
+                        track.addRoundedRect(QRectF(barLeft, cy - 2.5, barWidth, 5), 2.5, 2.5);
+                        p.fillPath(track, AppColor::controlTrack());
+                        if (fraction > 0) {
+                            QPainterPath fill;
+                            fill.addRoundedRect(QRectF(barLeft, cy - 2.5, barWidth * fraction, 5), 2.5, 2.5);
+                            p.fillPath(fill, alpha(AppColor::temporalSignal(), 0.58));
+                        }
+                        p.setFont(NotchFonts::mono(10, QFont::Normal));
+                        p.setPen(AppColor::textSecondary());
+                        p.drawText(QRectF(r.width() - 48, 0, 48, r.height()), Qt::AlignVCenter | Qt::AlignRight, minutes);
+                    },
+                    QSize(400, 17), this);
+                line->setFixedHeight(17);
+                line->setAccessibleName(name + QLatin1Char(' ') + minutes);
+                activities->addWidget(line);
+            }
+            m_layout->addLayout(activities);
+        }
+        m_layout->addSpacing(24);
+        m_layout->addWidget(hline(this));
+        m_layout->addSpacing(24);
+        // Judgment: view state only.
+        auto* judgment = column(12);
+        judgment->addWidget(new NotchText(NotchTexts::judgmentQuestion, NotchFonts::system(12, QFont::Medium), AppColor::textPrimary(), this));
+        auto* segments = new NotchPaintedWidget(
+            [](QPainter& p, const QRect& r) {
+                QPainterPath path;
+                path.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+                p.fillPath(path, AppColor::controlTrack());
+                p.setPen(QPen(AppColor::controlBorder(), 1));
+                p.drawPath(path);
+            },
+            QSize(300, 36), this);
+        segments->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        segments->setFixedHeight(36);
+        auto* segmentRow = row(2);
+        segmentRow->setContentsMargins(2, 2, 2, 2);
+        segments->setLayout(segmentRow);
+        auto* group = new QButtonGroup(segments);
+        group->setExclusive(true);
+        for (NotchFocusAlignment alignment : NotchFocusAlignmentText::all) {
+            auto* segment = new NotchButton(NotchButton::Style::segment, NotchFocusAlignmentText::rawValue(alignment), {}, segments);
+            segment->setFixedLabelHeight(32);
+            segment->setChecked(m_view.completionAlignment() == alignment);
+            group->addButton(segment);
+            connect(segment, &QAbstractButton::clicked, view, [view, alignment] { view->setCompletionAlignment(alignment); });
+            segmentRow->addWidget(segment, 1);
+        }
+        judgment->addWidget(segments);
+        m_layout->addLayout(judgment);
+        m_layout->addSpacing(20);
+    }
+    m_layout->addWidget(hline(this));
+    m_layout->addSpacing(24);
+    auto* actions = row(8);
+    auto* open = new NotchButton(NotchButton::Style::action, NotchTexts::viewThisFocus, QStringLiteral("arrow.up.right"), this);
+    open->setTrailingSymbol(true);
+    connectButton(open, [view] { view->openFocus(); }, false);
+    auto* okay = new NotchButton(NotchButton::Style::action, NotchTexts::okay, {}, this);
+    connectButton(okay, [store] { store->dismissFocusCompletionPrompt(); }, true);
+    auto* rest = new NotchButton(NotchButton::Style::action, NotchTexts::breakFiveMinutes, QStringLiteral("pause.fill"), this);
+    rest->setPrimary(true);
+    connectButton(rest, [view] { view->startBreakFromReview(); }, false);
+    actions->addWidget(open);
+    actions->addSpacing(8);
+    actions->addStretch(1);
+    actions->addWidget(okay);
+    actions->addWidget(rest);
+    m_layout->addLayout(actions);
+}
+
+void NotchPanelView::buildCodex()
+{
+    NativeNotchView* view = &m_view;
+    CodexCompletionController* reminders = &m_view.reminders();
+    const auto& current = reminders->current();
+    const bool permission = current && current->kind == CodexCompletionEvent::Kind::permission;
+    auto* body = new CodexBody(current ? current->taskTitle() : NotchTexts::codexTask,
+        current ? current->preview() : NotchTexts::codexNoReply, this);
+    connect(body, &QAbstractButton::clicked, view, [view] { view->openCurrentCodexTask(); });
+    m_layout->addWidget(body);
+    m_layout->addSpacing(12);
+    auto* footer = row(12);
+    const QString workspace = current && !current->workspace.isEmpty() ? current->workspace : NotchTexts::codexTask;
+    auto* place = new NotchText(workspace, NotchFonts::system(11, QFont::Normal), AppColor::textMuted(), this);
+    place->setElide(Qt::ElideMiddle);
+    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    footer->addWidget(place, 1);
+    if (reminders->pendingCount() >= 2) {
+        const long long more = reminders->pendingCount() - 1;
+        auto* next = new NotchButton(NotchButton::Style::plain, NotchTexts::counted(NotchTexts::codexMore, more),
+            QStringLiteral("chevron.down"), this);
+        next->setTrailingSymbol(true);
+        next->setSymbolSize(10);
+        next->setToolTip(NotchTexts::codexNext);
+        next->setAccessibleName(NotchTexts::counted(NotchTexts::codexMoreAccessibility, more));
+        connect(next, &QAbstractButton::clicked, reminders, [reminders] { reminders->next(); });
+        footer->addWidget(next);
+    }
+    footer->addStretch(0);
+    auto* open = new NotchButton(NotchButton::Style::codexOpen,
+        permission ? NotchTexts::codexOpenPermission : NotchTexts::codexOpenTask, QStringLiteral("arrow.up.right"), this);
+    open->setTrailingSymbol(true);
+    open->setToolTip(NotchTexts::codexBackToTask);
+    connect(open, &QAbstractButton::clicked, view, [view] { view->openCurrentCodexTask(); });
+    footer->addWidget(open);
+    m_layout->addLayout(footer);
+}
+
+bool NotchPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_receiptField && (watched == m_receiptField || watched == m_receiptField->viewport())) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_view.setDescriptionFocused(true);
+            if (m_keyboardRequest)
+                m_keyboardRequest(true);
+        } else if (event->type() == QEvent::FocusIn) {
+            m_view.setDescriptionFocused(true);
+            update();
+        } else if (event->type() == QEvent::FocusOut) {
+            m_view.setDescriptionFocused(false);
+            update();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotchPanelView::paintEvent(QPaintEvent*)
+{
+    if (!m_receiptField)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF field = QRectF(m_receiptField->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath card;
+    card.addRoundedRect(field, 6, 6);
+    p.fillPath(card, AppColor::controlTrack());
+    const bool focused = m_view.isDescriptionFocused() || m_receiptField->hasFocus();
+    p.setPen(QPen(focused ? AppColor::controlFocus() : AppColor::controlBorder(), 1));
+    p.drawPath(card);
+    if (focused) {
+        p.setPen(QPen(alpha(AppColor::controlFocus(), 0.12), 3));
+        p.drawRoundedRect(field.adjusted(-2, -2, 2, 2), 7, 7);
+    }
+}

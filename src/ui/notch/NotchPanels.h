@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/notch/NotchSurfaceState.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class NativeNotchView;
+class NotchButton;
+class NotchTodoRow;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+// One line (or a few) of outside or fixed text, drawn as plain text and elided.
+class NotchText : public QWidget {
+public:
+    NotchText(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
+    void setElide(Qt::TextElideMode mode) { m_elide = mode; }
+    // Wraps up to `lines` lines (1: one elided line).
+    void setMaximumLines(int lines, double lineSpacing = 0);
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+    // A live text (a clock), read at every paint.
+    void setSource(std::function<QString()> source) { m_source = std::move(source); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_lines > 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString current() const;
+    QString m_text;
+    QFont m_font;
+    QColor m_colour;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int m_lines = 1;
+    double m_lineSpacing = 0;
+    std::function<QString()> m_source;
+};
+
+// The expanded panel of one surface state, built from the root view's members; every
+// control calls one root action. Rebuilt by its owner when what it shows changes.
+class NotchPanelView : public QWidget {
+    Q_OBJECT
+public:
+    // The codex completion panel has its own composition; `kind` chooses the rest.
+    NotchPanelView(NativeNotchView& view, NotchSurfaceState::Kind kind, QWidget* parent = nullptr);
+
+    QPlainTextEdit* receiptField() const { return m_receiptField; }
+    QList<NotchButton*> buttons() const;
+    QList<NotchTodoRow*> todoRows() const;
+    QScrollArea* projectList() const { return m_projectList; }
+    // The attention reminder's clock, when this panel draws it.
+    NotchText* attentionClock() const { return m_attentionClock; }
+    // The content's height at `width`; the widget itself reaches `ringMargin` past it.
+    int heightFor(int width) const;
+    static constexpr int ringMargin = 2;
+    void setKeyboardRequest(std::function<void(bool)> request) { m_keyboardRequest = std::move(request); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildQuestion();
+    void buildRecording();
+    void buildFocusActive();
+    void buildFocusPaused();
+    void buildManualBreak();
+    void buildTrackingPaused();
+    void buildReceipt();
+    void buildAttention();
+    void buildCompletion();
+    void buildCodex();
+    // Runs `action`, then the hover suppression when `suppress`.
+    NotchButton* connectButton(NotchButton* button, std::function<void()> action, bool suppress);
+
+    NativeNotchView& m_view;
+    QVBoxLayout* m_layout = nullptr;
+    QPlainTextEdit* m_receiptField = nullptr;
+    QScrollArea* m_projectList = nullptr;
+    NotchText* m_attentionClock = nullptr;
+    std::function<void(bool)> m_keyboardRequest;
+};

@@ -1,0 +1,518 @@
+// The top panel's surfaces over the real store and a database file: each panel's controls
+// judged by what they leave in the store (and in the database after reopening it), the
+// clocks and motion each state runs, and the pure layout the receipt field follows.
+#include "NotchSurfaceFixture.h"
+
+#include "core/ShellSection.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "ui/notch/NotchControls.h"
+#include "ui/notch/NotchPainting.h"
+#include "ui/notch/NotchPanels.h"
+#include "ui/style/AppColor.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = NotchSurfaceState::Kind;
+using P = NotchPresentationMode;
+
+// The same database and preferences in a store built afresh.
+std::unique_ptr<AppStore> reopen(NotchSurfaceFixture& f)
+{
+    AppStore::Environment e;
+    const QString path = f.folder.filePath(QStringLiteral("pallamo.sqlite"));
+    e.openRepository = [path] { return std::make_shared<SQLiteZedeRiviRepository>(path); };
+    e.preferences = f.preferences;
+    e.clock = [&f] { return f.now; };
+    e.calendar = [&f] { return f.calendar; };
+    e.startsCapture = false;
+    return std::make_unique<AppStore>(e);
+}
+
+NotchButton* notchButton(NotchSurfaceFixture& f, const QString& text)
+{
+    return qobject_cast<NotchButton*>(f.widget->button(text));
+}
+
+void click(NotchSurfaceFixture& f, const QString& text)
+{
+    QAbstractButton* b = f.widget->button(text);
+    ASSERT_NE(b, nullptr) << text.toStdString();
+    b->click();
+    f.settle();
+}
+
+// Typed one character at a time, as a keyboard with an input method delivers it.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QString intentionPreference(NotchSurfaceFixture& f)
+{
+    return f.store->userDefaults().stringValue(QStringLiteral("focus.currentIntention")).value_or(QString());
+}
+
+} // namespace
+
+TEST(NotchSurfacePanelsTest, AnIdleBlockIsAskedAboutAndSkipping)
+{
+    NotchSurfaceFixture f;
+    f.addIdleBlock(f.now.addSecs(-60 * 60), f.now.addSecs(-40 * 60));
+    const TimeBlock asked = f.addIdleBlock(f.now.addSecs(-20 * 60), std::nullopt);
+    f.settle();
+    ASSERT_EQ(f.view->surfaceState().kind, K::question);
+    EXPECT_EQ(f.view->surfaceState().question->idleBlockID, asked.id);
+    EXPECT_EQ(f.view->presentation(), P::pinned);
+    QStringList titles;
+    for (QAbstractButton* b : f.widget->actionButtons())
+        titles << b->text();
+    EXPECT_EQ(titles, (QStringList { "吃饭", "健身", "休息", "跳过" }));
+    EXPECT_TRUE(notchButton(f, QStringLiteral("吃饭"))->isPrimary());
+    EXPECT_FALSE(notchButton(f, QStringLiteral("跳过"))->isPrimary());
+
+    click(f, QStringLiteral("跳过"));
+    const auto& blocks = f.store->todayFlow().blocks;
+    const auto it = std::find_if(blocks.begin(), blocks.end(), [&](const TimeBlock& b) { return b.id == asked.id; });
+    ASSERT_NE(it, blocks.end());
+    EXPECT_EQ(it->state, TimeBlockState::skipped);
+    EXPECT_EQ(it->note, QStringLiteral("已跳过，今天不再主动询问。"));
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchDismisses, 1);
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchConfirmations, 0);
+    EXPECT_TRUE(f.view->suppressHoverUntilExit());
+    // The earlier idle block is asked next; answering it confirms it.
+    ASSERT_EQ(f.view->surfaceState().kind, K::question);
+    click(f, QStringLiteral("休息"));
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchConfirmations, 1);
+    EXPECT_EQ(f.view->surfaceState().kind, K::recording);
+}
+
+TEST(NotchSurfacePanelsTest, ABlockWithoutOptionsShowsTheQuestionAlone)
+{
+    NotchSurfaceFixture f;
+    f.addIdleBlock(f.now.addSecs(-20 * 60), f.now.addSecs(-5 * 60));
+    f.settle();
+    TodayZedeRiviViewState day = f.store->todayFlow();
+    for (TimeBlock& b : day.blocks)
+        b.confirmationOptions.clear();
+    f.store->setTodayFlow(day);
+    f.settle();
+    EXPECT_EQ(f.view->surfaceState().kind, K::question);
+    EXPECT_TRUE(f.widget->actionButtons().isEmpty());
+    ASSERT_NE(f.widget->panel(), nullptr);
+    EXPECT_GT(f.widget->panel()->height(), 0);
+}
+
+TEST(NotchSurfacePanelsTest, TodayTodosListTickAndStartAFocus)
+{
+    NotchSurfaceFixture f;
+    const QUuid core = f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
+    const QUuid reply = f.addTodo(QStringLiteral("回复评审"), DayPlanDestination::task);
+    for (const char* title : { "更新发布说明", "整理纪要", "检查备份" })
+        f.addTodo(QString::fromUtf8(title), DayPlanDestination::task);
+    // A title kept with its blanks, as another writer may leave it.
+    f.store->mutateActionTodo(reply, [](ActionTodo& t) { t.title = QStringLiteral("  回复评审  "); });
+    f.hover();
+    ASSERT_EQ(f.view->presentation(), P::hoverExpanded);
+    ASSERT_EQ(f.widget->todoRows().size(), 3);
+    EXPECT_EQ(f.widget->todoRows().front()->height(), 38);
+    EXPECT_EQ(f.widget->todoRows().at(1)->height(), 32);
+    NotchButton* more = notchButton(f, QStringLiteral("还有 2 个"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->accessibleName(), QStringLiteral("展开剩余 2 个 Todo"));
+    EXPECT_NE(f.widget->button(QStringLiteral("专注 · 45 分钟")), nullptr);
+    EXPECT_EQ(notchButton(f, QStringLiteral("随手记"))->accessibleDescription(), QStringLiteral("也可以使用快捷键 未设置"));
+    more->click();
+    f.settle();
+    EXPECT_EQ(f.widget->todoRows().size(), 5);
+    EXPECT_NE(f.widget->button(QStringLiteral("收起")), nullptr);
+
+    // Ticking the core todo's ring stores it completed.
+    NotchTodoRow* coreRow = f.widget->todoRows().front();
+    QTest::mouseClick(coreRow, Qt::LeftButton, {}, coreRow->completionRect().center());
+    f.settle();
+    const auto stored = [](AppStore& store, const QUuid& id) {
+        const auto& todos = store.actionTodos();
+        return std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; })->state;
+    };
+    EXPECT_EQ(stored(*f.store, core), ActionTodoState::completed);
+    EXPECT_EQ(stored(*reopen(f), core), ActionTodoState::completed);
+    // The completed core stays first, struck in the muted colour.
+    NotchTodoRow* doneRow = f.widget->todoRows().front();
+    EXPECT_EQ(doneRow->titleColour(), AppColor::textMuted());
+    EXPECT_EQ(doneRow->completionToolTip(), QStringLiteral("重新打开 Todo"));
+
+    // Hovering an open task shows its start button, which starts a focus for it.
+    NotchTodoRow* task = f.widget->todoRows().at(1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(task->width() / 2.0, 10), task->mapToGlobal(QPointF(task->width() / 2.0, 10)),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(task, &move);
+    ASSERT_TRUE(task->isFocusActionVisible());
+    QTest::mouseClick(task, Qt::LeftButton, {}, task->focusActionRect().center());
+    f.settle();
+    ASSERT_TRUE(f.store->focus().activeSession);
+    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("回复评审"));
+    EXPECT_EQ(intentionPreference(f), QStringLiteral("  回复评审  "));
+    EXPECT_NE(f.view->surfaceState().kind, K::focusStartReceipt);
+}
+
+TEST(NotchSurfacePanelsTest, TheReceiptSavesTheTrimmedTextAndKeepsWhatWasTyped)
+{
+    NotchSurfaceFixture f;
+    f.store->userDefaults().setValue(QStringLiteral("focus.currentIntention"), QStringLiteral("上一次的目标"));
+    f.hover();
+    click(f, QStringLiteral("专注 · 45 分钟"));
+    ASSERT_EQ(f.view->surfaceState().kind, K::focusStartReceipt);
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchFocusStarts, 1);
+    QPlainTextEdit* field = f.widget->receiptField();
+    ASSERT_NE(field, nullptr);
+    // The field stands where the pure layout says.
+    const QRectF expected = NotchSurfaceLayout::receiptFieldRect(600, true, 37.2, 37.2)
+                                .translated(f.widget->surfaceRect().topLeft());
+    EXPECT_EQ(QRectF(field->mapTo(f.widget.get(), QPoint(0, 0)), QSizeF(field->size())), expected);
+    // Opening the project list alone does not touch the receipt.
+    click(f, QStringLiteral("Project"));
+    EXPECT_TRUE(f.view->isProjectDropdownExpanded());
+    EXPECT_FALSE(f.view->receiptWasTouched());
+    ASSERT_NE(f.widget->panel()->projectList(), nullptr);
+    EXPECT_LE(f.widget->panel()->projectList()->height(), 200);
+    click(f, QStringLiteral("Project"));
+
+    field = f.widget->receiptField();
+    field->setFocus();
+    type(field, QStringLiteral("  写周报 "));
+    EXPECT_TRUE(f.view->receiptWasTouched());
+    EXPECT_EQ(intentionPreference(f), QStringLiteral("  写周报 "));
+    click(f, QStringLiteral("好的"));
+    ASSERT_TRUE(f.store->focus().activeSession);
+    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("写周报"));
+    EXPECT_EQ(intentionPreference(f), QStringLiteral("  写周报 "));
+    EXPECT_EQ(f.view->surfaceState().kind, K::focusActive);
+}
+
+TEST(NotchSurfacePanelsTest, AReceiptClosingByItselfLeavesTheIntentionAlone)
+{
+    NotchSurfaceFixture f;
+    f.store->userDefaults().setValue(QStringLiteral("focus.currentIntention"), QStringLiteral("读论文"));
+    f.store->startFocusFromMenuBar();
+    f.settle();
+    ASSERT_EQ(f.view->surfaceState().kind, K::focusStartReceipt);
+    f.settle(8100);
+    EXPECT_NE(f.view->surfaceState().kind, K::focusStartReceipt);
+    EXPECT_EQ(intentionPreference(f), QStringLiteral("读论文"));
+    // A blank text on confirm removes the session's intention.
+    f.store->endFocus(f.now);
+    f.store->dismissFocusCompletionPrompt();
+    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("旧目标"), std::nullopt });
+    f.settle();
+    f.view->beginReceipt(f.store->focus().activeSession->id);
+    f.settle();
+    QPlainTextEdit* field = f.widget->receiptField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("旧目标"));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    click(f, QStringLiteral("好的"));
+    EXPECT_FALSE(f.store->focus().activeSession->intention);
+}
+
+TEST(NotchSurfacePanelsTest, FocusControlsCountAndToggle)
+{
+    NotchSurfaceFixture f;
+    f.startPlainFocus();
+    f.hover();
+    ASSERT_EQ(f.view->surfaceState().kind, K::focusActive);
+    // Around the housing the four controls share the 512 between the insets.
+    QList<int> widths;
+    for (const char* name : { "暂停", "结束", "随手记", "静音" })
+        widths << f.widget->button(QString::fromUtf8(name))->width();
+    EXPECT_EQ(widths, (QList<int> { 228, 172, 44, 44 }));
+    EXPECT_TRUE(f.widget->button(QStringLiteral("静音"))->text().isEmpty());
+    click(f, QStringLiteral("静音"));
+    EXPECT_TRUE(f.store->isFocusMuted());
+    EXPECT_EQ(f.view->resolvedPresentation(), P::compact);
+    f.hover(false);
+    f.hover();
+    EXPECT_NE(f.widget->button(QStringLiteral("恢复声音")), nullptr);
+    click(f, QStringLiteral("暂停"));
+    f.hover(false);
+    f.hover();
+    ASSERT_EQ(f.view->surfaceState().kind, K::focusPaused);
+    click(f, QStringLiteral("继续"));
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchFocusControls, 2);
+    f.hover(false);
+    f.hover();
+    click(f, QStringLiteral("结束"));
+    EXPECT_EQ(f.store->notchMenuBarSignals().notchFocusControls, 3);
+    EXPECT_EQ(f.view->surfaceState().kind, K::focusEnded);
+}
+
+TEST(NotchSurfacePanelsTest, ThePillShowsTitlesBesideTheSymbols)
+{
+    NotchSurfaceFixture f(false);
+    f.startPlainFocus();
+    f.hover();
+    ASSERT_FALSE(f.view->usesHardwareExpandedComposition());
+    EXPECT_EQ(f.widget->button(QStringLiteral("静音"))->text(), QStringLiteral("静音"));
+    EXPECT_EQ(f.widget->button(QStringLiteral("随手记"))->text(), QStringLiteral("随手记"));
+}
+
+TEST(NotchSurfacePanelsTest, TheReviewJudgesInViewStateAndStartsABreak)
+{
+    NotchSurfaceFixture f;
+    f.store->startFocus(f.now.addSecs(-25 * 60), FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+    f.store->endFocus(f.now);
+    f.settle();
+    ASSERT_EQ(f.view->surfaceState().kind, K::focusEnded);
+    NotchButton* aligned = notchButton(f, QStringLiteral("一致"));
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_TRUE(notchButton(f, QStringLiteral("不判断"))->isChecked());
+    aligned->click();
+    f.settle();
+    EXPECT_EQ(f.view->completionAlignment(), NotchFocusAlignment::aligned);
+    EXPECT_TRUE(notchButton(f, QStringLiteral("一致"))->isChecked());
+    EXPECT_EQ(NotchFocusAlignmentText::fromRawValue(QStringLiteral("一致 ")), std::nullopt);
+    click(f, QStringLiteral("休息 5 分钟"));
+    EXPECT_TRUE(f.store->hasActiveManualBreak());
+    EXPECT_FALSE(f.store->pendingFocusCompletionSessionID());
+}
+
+TEST(NotchSurfacePanelsTest, TheAttentionReminderAnswersAndItsLightRuns)
+{
+    NotchSurfaceFixture f;
+    f.startPlainFocus();
+    f.remind();
+    f.settle();
+    ASSERT_EQ(f.view->surfaceState().kind, K::focusAttentionReminder);
+    EXPECT_EQ(f.widget->surfaceRect().width(), 680);
+    EXPECT_FALSE(f.widget->reminderClockRect().isEmpty());
+    EXPECT_TRUE(f.widget->isMotionRunning());
+    EXPECT_EQ(f.widget->motionInterval(), 34);
+    EXPECT_TRUE(notchButton(f, QStringLiteral("继续专注"))->isPrimary());
+    click(f, QStringLiteral("继续专注"));
+    EXPECT_FALSE(f.store->pendingFocusAttentionReminder());
+    EXPECT_TRUE(f.view->suppressHoverUntilExit());
+    EXPECT_FALSE(f.widget->isMotionRunning());
+    // Under reduced motion the light stands still.
+    f.reduceMotion = true;
+    f.remind();
+    f.settle();
+    EXPECT_FALSE(f.widget->isMotionRunning());
+    click(f, QStringLiteral("结束专注"));
+    EXPECT_EQ(f.store->focus().phase(), FocusPhase::ended);
+}
+
+TEST(NotchSurfacePanelsTest, AgentRemindersStepOpenAndSayWhyNot)
+{
+    NotchSurfaceFixture f;
+    f.receiveCodex(CodexCompletionEvent::Kind::completion, 1);
+    f.receiveCodex(CodexCompletionEvent::Kind::completion, 2);
+    f.settle();
+    ASSERT_EQ(f.view->surfaceState().kind, K::codexCompletion);
+    NotchButton* next = notchButton(f, QStringLiteral("另有 1 个任务"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->accessibleName(), QStringLiteral("另 1 项，查看下一项"));
+    const QString first = f.reminders->current()->id();
+    next->click();
+    f.settle();
+    EXPECT_NE(f.reminders->current()->id(), first);
+    EXPECT_EQ(f.reminders->pendingCount(), 2);
+    f.openSucceeds = false;
+    click(f, QStringLiteral("打开原任务"));
+    EXPECT_EQ(f.reminders->setupMessage(), QStringLiteral("无法打开 Codex 任务，请检查桌面 App 是否已安装。"));
+    EXPECT_EQ(f.reminders->pendingCount(), 2);
+    f.openSucceeds = true;
+    click(f, QStringLiteral("打开原任务"));
+    EXPECT_EQ(f.reminders->pendingCount(), 1);
+    EXPECT_EQ(f.opened.size(), 2u);
+    click(f, QStringLiteral("忽略这条提醒"));
+    EXPECT_FALSE(f.reminders->current());
+    EXPECT_TRUE(f.view->suppressHoverUntilExit());
+}
+
+TEST(NotchSurfacePanelsTest, ClocksTickAtTheirCadenceAndTheGlintOnlyWhereItShows)
+{
+    struct Case {
+        const char* name;
+        bool hardware;
+        std::function<void(NotchSurfaceFixture&)> prepare;
+        int clock; // 0: no clock
+        bool glint;
+    };
+    const std::vector<Case> cases {
+        { "recording pill", false, [](NotchSurfaceFixture&) {}, 60000, false },
+        { "recording housing", true, [](NotchSurfaceFixture&) {}, 0, true },
+        { "focus housing", true, [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, 1000, false },
+        { "focus pill", false, [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, 1000, false },
+        { "break housing", true, [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now); }, 0, true },
+        { "paused tracking pill", false, [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, 0, false },
+        { "reduced motion", true, [](NotchSurfaceFixture& f) { f.reduceMotion = true; }, 0, false },
+    };
+    for (const Case& c : cases) {
+        NotchSurfaceFixture f(c.hardware);
+        c.prepare(f);
+        f.settle();
+        f.view->evaluate();
+        ASSERT_EQ(f.view->presentation(), P::compact) << c.name;
+        EXPECT_EQ(f.widget->clockInterval(), c.clock) << c.name;
+        EXPECT_EQ(f.widget->isClockTicking(), c.clock != 0) << c.name;
+        EXPECT_EQ(f.widget->isMotionRunning(), c.glint) << c.name;
+        if (c.glint)
+            EXPECT_EQ(f.widget->motionInterval(), 42) << c.name;
+    }
+    // Hidden, nothing runs.
+    NotchSurfaceFixture f;
+    f.widget->hide();
+    EXPECT_FALSE(f.widget->isMotionRunning());
+    EXPECT_FALSE(f.widget->isClockTicking());
+}
+// The ripple's lowest point, where the light must show while it spreads and not at rest.
+TEST(NotchSurfacePanelsTest, TheLightRipplesBelowTheClock)
+{
+    const QSize size(680, 330);
+    const QPointF origin(340, 10);
+    const auto alphaAt = [&](const NotchReminderLightPhase& phase) {
+        const QImage light = NotchPainting::reminderLight(size, origin, phase);
+        const double radius = size.width() * phase.progress * 1.12 + 8;
+        const double scale = double(light.width()) / size.width();
+        return qAlpha(light.pixel(int(origin.x() * scale), int((origin.y() + radius) * scale)));
+    };
+    EXPECT_GT(alphaAt(NotchReminderLightPhase::at(1.0)), 20);
+    EXPECT_EQ(alphaAt(NotchReminderLightPhase::still()), 0);
+    // The pill's attention clock is where the light starts.
+    NotchSurfaceFixture f(false);
+    f.startPlainFocus();
+    f.remind();
+    f.settle(500);
+    const QRectF clock = f.widget->reminderClockRect();
+    ASSERT_FALSE(clock.isEmpty());
+    EXPECT_GT(clock.top(), f.view->compactSurfaceHeight());
+}
+
+// The controls the other cases leave out, each judged by what it leaves in the store.
+TEST(NotchSurfacePanelsTest, EveryOtherControlActsThroughTheStore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NotchSurfaceFixture&)> prepare;
+        bool hover;
+        QString button;
+        std::function<bool(NotchSurfaceFixture&)> happened;
+    };
+    const auto noteRequested = [](NotchSurfaceFixture& f) {
+        const auto& request = f.store->globalCaptureRequest();
+        return request && std::holds_alternative<GlobalCaptureRequest::TimeBlockNote>(request->value);
+    };
+    const auto recordingBlock = [](NotchSurfaceFixture& f) {
+        f.addBlock(f.now.addSecs(-600), std::nullopt, TimeBlockState::recording);
+    };
+    const std::vector<Case> cases {
+        { "create task", [](NotchSurfaceFixture&) {}, true, QStringLiteral("创建任务"),
+            [](NotchSurfaceFixture& f) {
+                const auto& request = f.store->globalCaptureRequest();
+                return request && std::holds_alternative<GlobalCaptureRequest::Todo>(request->value);
+            } },
+        { "footer note", recordingBlock, true, QStringLiteral("随手记"), noteRequested },
+        { "focus note",
+            [recordingBlock](NotchSurfaceFixture& f) {
+                recordingBlock(f);
+                f.startPlainFocus();
+            },
+            true, QStringLiteral("随手记"), noteRequested },
+        { "receipt to the focus page",
+            [](NotchSurfaceFixture& f) {
+                f.store->startFocusFromMenuBar();
+                f.settle();
+            },
+            false, QStringLiteral("去专注界面"),
+            [](NotchSurfaceFixture& f) {
+                return f.store->selectedSection() == ShellSection::focus && f.activations == 1
+                    && f.view->surfaceState().kind == K::focusActive;
+            } },
+        { "review to the focus page",
+            [](NotchSurfaceFixture& f) {
+                f.startPlainFocus();
+                f.store->endFocus(f.now);
+            },
+            false, QStringLiteral("查看本次专注"),
+            [](NotchSurfaceFixture& f) { return f.store->selectedSection() == ShellSection::focus && f.activations == 1; } },
+        { "review done",
+            [](NotchSurfaceFixture& f) {
+                f.startPlainFocus();
+                f.store->endFocus(f.now);
+            },
+            false, QStringLiteral("好的"), [](NotchSurfaceFixture& f) { return !f.store->pendingFocusCompletionSessionID(); } },
+        { "ignore the item",
+            [](NotchSurfaceFixture& f) {
+                f.startPlainFocus();
+                f.remind();
+            },
+            false, QStringLiteral("忽略此项"),
+            [](NotchSurfaceFixture& f) {
+                const auto& resolution = f.store->focusAttentionReminderResolution();
+                return !f.store->pendingFocusAttentionReminder() && resolution
+                    && resolution->action == FocusAttentionReminderResolution::Action::ignoreItem;
+            } },
+        { "end the break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-60)); }, true,
+            QStringLiteral("结束休息"), [](NotchSurfaceFixture& f) { return !f.store->manualBreak(f.now.addSecs(1)); } },
+        { "pick no project",
+            [](NotchSurfaceFixture& f) {
+                f.store->startFocusFromMenuBar();
+                f.settle();
+                f.view->toggleProjectDropdown();
+            },
+            false, QStringLiteral("不选择"),
+            [](NotchSurfaceFixture& f) { return f.view->receiptWasTouched() && !f.view->isProjectDropdownExpanded(); } },
+    };
+    for (const Case& c : cases) {
+        NotchSurfaceFixture f;
+        c.prepare(f);
+        f.settle();
+        if (c.hover)
+            f.hover();
+        QAbstractButton* b = f.widget->button(c.button);
+        ASSERT_NE(b, nullptr) << c.name;
+        b->click();
+        f.settle();
+        EXPECT_TRUE(c.happened(f)) << c.name;
+    }
+}
+
+// A tick whose save fails leaves the todo as stored and the store says so.
+TEST(NotchSurfacePanelsTest, ATodoWhoseSaveFailsKeepsItsState)
+{
+    NotchSurfaceFixture f;
+    const QUuid core = f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
+    f.hover();
+    ASSERT_EQ(f.widget->todoRows().size(), 1);
+    {
+        // Another writer breaks the table under the store.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(f.folder.filePath(QStringLiteral("pallamo.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE action_todos", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    NotchTodoRow* row = f.widget->todoRows().front();
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->completionRect().center());
+    f.settle();
+    const auto& todos = f.store->actionTodos();
+    const auto it = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == core; });
+    ASSERT_NE(it, todos.end());
+    EXPECT_EQ(it->state, ActionTodoState::open);
+    EXPECT_EQ(f.store->persistenceState().kind, PersistenceState::Kind::saveFailed);
+    EXPECT_EQ(f.widget->todoRows().front()->completionToolTip(), QStringLiteral("完成 Todo"));
+}

@@ -1,0 +1,148 @@
+// Every surface state of the top panel drawn offscreen with fixed moments, in both
+// compositions (around a camera housing and the pill of a plain top bar). With
+// PALLAMO_SCREENSHOT_DIR set, each render is saved there (scripts/screenshot-notch).
+#include "NotchSurfaceFixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Scene {
+    const char* name;
+    std::function<void(NotchSurfaceFixture&)> prepare;
+    bool hover;
+};
+
+void fixMoments(NativeNotchView::Options& o, const QDateTime& now)
+{
+    o.presentationDate = now;
+    o.expandedInstrumentDate = now;
+    o.compactGlintElapsedTime = 1.9;
+    o.reminderLightElapsedTime = 1.1;
+}
+
+std::vector<Scene> scenes()
+{
+    const auto todos = [](NotchSurfaceFixture& f) {
+        const QUuid core = f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
+        Q_UNUSED(core);
+        f.addTodo(QStringLiteral("回复设计评审意见"), DayPlanDestination::task);
+        const QUuid done = f.addTodo(QStringLiteral("更新发布说明"), DayPlanDestination::task);
+        f.addTodo(QStringLiteral("整理会议纪要并同步给团队的每一位同事，顺便预约下周的回顾"), DayPlanDestination::task);
+        f.addTodo(QStringLiteral("检查备份"), DayPlanDestination::task);
+        f.store->setActionTodoState(done, ActionTodoState::completed, f.now);
+    };
+    return {
+        { "compact-recording", [](NotchSurfaceFixture&) {}, false },
+        { "compact-focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, false },
+        { "compact-break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-70)); }, false },
+        { "recording", todos, true },
+        { "recording-empty", [](NotchSurfaceFixture&) {}, true },
+        { "question", [](NotchSurfaceFixture& f) { f.addIdleBlock(f.now.addSecs(-47 * 60), f.now.addSecs(-5 * 60)); }, false },
+        { "receipt",
+            [](NotchSurfaceFixture& f) {
+                f.store->startFocusFromMenuBar();
+                f.settle();
+            },
+            false },
+        { "focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, true },
+        { "focus-paused",
+            [](NotchSurfaceFixture& f) {
+                f.startPlainFocus();
+                f.store->pauseFocus(f.now);
+            },
+            true },
+        { "break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-70)); }, true },
+        { "tracking-paused", [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, true },
+        { "attention",
+            [](NotchSurfaceFixture& f) {
+                f.startPlainFocus();
+                f.remind();
+            },
+            false },
+        { "receipt-projects",
+            [](NotchSurfaceFixture& f) {
+                TodayZedeRiviViewState day = f.store->todayFlow();
+                const std::pair<const char*, ThemeColorToken> projects[] = { { "Pallamo 桌面版", ThemeColorToken::focus },
+                    { "研究", ThemeColorToken::research }, { "沟通", ThemeColorToken::communication },
+                    { "已归档的项目", ThemeColorToken::plum } };
+                for (const auto& [name, token] : projects) {
+                    Theme theme;
+                    theme.id = QUuid::createUuid();
+                    theme.name = QString::fromUtf8(name);
+                    theme.colorToken = token;
+                    theme.isArchived = theme.name == QStringLiteral("已归档的项目");
+                    day.themes.push_back(theme);
+                }
+                f.store->setTodayFlow(day);
+                f.store->startFocusFromMenuBar();
+                f.settle();
+                f.view->pickReceiptProject(day.themes.front().id);
+                f.view->toggleProjectDropdown();
+            },
+            false },
+        { "review",
+            [](NotchSurfaceFixture& f) {
+                const QDateTime start = f.now.addSecs(-26 * 60);
+                TodayZedeRiviViewState day = f.store->todayFlow();
+                TimeBlock block;
+                block.id = QUuid::createUuid();
+                block.startAt = start;
+                block.endAt = f.now;
+                block.title = QStringLiteral("写周报");
+                block.state = TimeBlockState::confirmed;
+                block.isUserEdited = true;
+                block.theme = Theme { QUuid::createUuid(), QStringLiteral("Pallamo 桌面版"), ThemeColorToken::focus, false };
+                day.blocks.push_back(block);
+                const auto event = [&](int from, int to, const char* app) {
+                    ActivityEvent e;
+                    e.id = QUuid::createUuid();
+                    e.startAt = start.addSecs(from * 60);
+                    e.endAt = start.addSecs(to * 60);
+                    e.apps = { ActivityEventApp { QString::fromUtf8(app), std::nullopt, std::nullopt, std::nullopt } };
+                    return e;
+                };
+                day.activityEvents = { event(0, 14, "Visual Studio Code"), event(14, 21, "飞书"), event(21, 26, "Safari") };
+                f.store->setTodayFlow(day);
+                f.store->startFocus(start, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+                f.store->endFocus(f.now);
+            },
+            false },
+        { "codex",
+            [](NotchSurfaceFixture& f) {
+                f.receiveCodex(CodexCompletionEvent::Kind::completion, 1);
+                f.receiveCodex(CodexCompletionEvent::Kind::permission, 2);
+            },
+            false },
+    };
+}
+
+} // namespace
+
+TEST(NotchSurfaceScreenshotsTest, EveryStateDrawsInBothCompositions)
+{
+    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    for (const bool hardware : { true, false }) {
+        for (const Scene& scene : scenes()) {
+            // The fixture's still clock: 5 March 2025, 10:42 in Shanghai.
+            const QDateTime moment = *Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 10, 42);
+            auto f = std::make_unique<NotchSurfaceFixture>(
+                hardware, [moment](NativeNotchView::Options& o) { fixMoments(o, moment); });
+            scene.prepare(*f);
+            f->settle();
+            if (scene.hover)
+                f->hover();
+            f->settle(500);
+            const QImage image = f->render();
+            const std::string label = std::string(hardware ? "housing-" : "pill-") + scene.name;
+            ASSERT_FALSE(image.isNull()) << label;
+            EXPECT_GT(image.height(), 10) << label;
+            if (!folder.isEmpty())
+                image.save(QDir(folder).filePath(QStringLiteral("notch-%1.png").arg(QString::fromStdString(label))));
+        }
+    }
+}
