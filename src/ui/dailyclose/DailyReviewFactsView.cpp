@@ -4,6 +4,7 @@
 #include "app/store/AppStore.h"
 #include "core/planning/DailyHandoffCueProjection.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -94,9 +95,19 @@ DailyReviewFactsView::DailyReviewFactsView(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
-    m_column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(AppSpacing::x8);
+    auto* local = new QWidget(this);
+    m_column = new QVBoxLayout(local);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(AppSpacing::x8);
+    outer->addWidget(local);
+    m_todoReport = new DailyReviewTodoReportView(store, this);
+    outer->addWidget(m_todoReport);
+    m_aiReport = new DailyHandoffAIReportView(store, this);
+    outer->addWidget(m_aiReport);
+    outer->addStretch(1);
     rebuild();
     connect(&store, &AppStore::todayFlowChanged, this, &DailyReviewFactsView::rebuild);
 }
@@ -184,5 +195,4 @@ void DailyReviewFactsView::rebuild()
         memoriesColumn->addLayout(row);
     }
     m_column->addWidget(memories);
-    m_column->addStretch();
 }
