@@ -122,7 +122,7 @@ TEST_F(DailyReviewQueueTest, APlaceholderOpensWhereTheDragWouldLand)
         { std::nullopt, DayPlanDragTarget::task(3), { "0", "1", "2", p3 } },
         { std::nullopt, DayPlanDragTarget::task(4), { "0", "1", "2" } },
         // The dragged row keeps its place and is not counted.
-        { 0, DayPlanDragTarget::task(1), { "0", "1", "2", p1 } },
+        { 0, DayPlanDragTarget::task(1), { "0", "1", p1, "2" } },
         { 2, DayPlanDragTarget::task(0), { p0, "0", "1", "2" } },
         { 1, DayPlanDragTarget::task(1), { "0", "1", p1, "2" } },
         { 1, DayPlanDragTarget::task(2), { "0", "1", "2", p2 } },
