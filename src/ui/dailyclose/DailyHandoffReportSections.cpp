@@ -278,10 +278,12 @@ void DailyReviewTodoReportView::rebuild()
         m_boxes[id] = box;
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
+        lines->addStretch(1);
         QLabel* title = text(todo.title, AppUIFontSize::meta, QFont::Medium, completed ? AppColor::textMuted() : AppColor::textPrimary(), row, false);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(title);
         lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), row, false));
+        lines->addStretch(1);
         line->addLayout(lines, 1);
         if (selected) {
             line->addWidget(text(QStringLiteral("明天"), AppUIFontSize::micro, QFont::Medium, AppColor::textSecondary(), row, false));
@@ -337,11 +339,13 @@ void DailyReviewTodoReportView::rebuild()
         line->addWidget(box);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
+        lines->addStretch(1);
         QLabel* title = text(item.title, AppUIFontSize::meta, QFont::Medium,
             item.isCompleted ? AppColor::textMuted() : AppColor::textPrimary(), surface, false);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(title);
         lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));
+        lines->addStretch(1);
         line->addLayout(lines, 1);
         line->addSpacing(AppSpacing::x2);
         line->addWidget(text(item.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));

@@ -405,7 +405,7 @@ DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
         reuse->setInputs(std::move(inputs));
         return reuse;
     }
-    return new DailyReviewTodoCard(std::move(inputs), this);
+    return new DailyReviewTodoCard(std::move(inputs), role == DayPlanCardRole::core ? m_coreSection : m_taskSection);
 }
 
 void DailyHandoffTomorrowQueue::refresh()
@@ -427,7 +427,6 @@ void DailyHandoffTomorrowQueue::refresh()
             }
             m_coreColumn->addWidget(m_coreCard);
         }
-        m_coreCard->setParent(m_coreSection);
         m_coreCard->show();
         m_coreCard->setDragging(dragging == core->id());
     } else if (m_coreCard) {
@@ -465,7 +464,6 @@ void DailyHandoffTomorrowQueue::refresh()
         }
         const auto& item = *row.item();
         auto* card = cardFor(item, DayPlanCardRole::task, m_taskCards.take(item.id()));
-        card->setParent(m_taskSection);
         card->setDragging(dragging == item.id());
         card->show();
         cards.insert(item.id(), card);

@@ -81,8 +81,9 @@ QScrollArea* scrollArea(QWidget* content, QWidget* parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // The scroll area fills its widget by default; the page's own colour shows through.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -119,7 +120,10 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     reportRow->setContentsMargins(AppSpacing::x6, AppSpacing::x8, AppSpacing::x6, 96);
     m_facts = new DailyReviewFactsView(store, reportContent);
     m_facts->setMaximumWidth(700);
-    reportRow->addWidget(m_facts, 1, Qt::AlignTop | Qt::AlignHCenter);
+    m_facts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    reportRow->addStretch(1);
+    reportRow->addWidget(m_facts, 1000, Qt::AlignTop);
+    reportRow->addStretch(1);
     m_reportScroll = scrollArea(reportContent, m_surface);
     m_reportScroll->setObjectName(QStringLiteral("dailyHandoffReportScroll"));
     row->addWidget(m_reportScroll, 1);

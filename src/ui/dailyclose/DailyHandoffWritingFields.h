@@ -21,6 +21,8 @@ public:
     // pulled inside the new text.
     void setBoundText(const QString& text);
     bool isComposing() const { return m_composing; }
+    // Pasted text arrives plain, in the reflection style.
+    void insertFromMimeData(const QMimeData* source) override;
 
 Q_SIGNALS:
     void textEdited(const QString& text);
@@ -31,7 +33,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void applyStyle();
