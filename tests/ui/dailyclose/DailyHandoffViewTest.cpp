@@ -1,5 +1,9 @@
 #include "ui/drawer/DrawerStoreFixture.h"
 
+#include "app/online/reports/DailyHandoffReportRunner.h"
+#include "app/online/reports/ReportClientTransport.h"
+#include "support/LoopbackHttpServer.h"
+
 #include "ui/TypingSupport.h"
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -22,6 +26,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputMethodEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -479,7 +486,9 @@ TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhere
     EXPECT_EQ(payload->text(), Json::uuidText(coreID));
     EXPECT_EQ(payload->text(), payload->text().toUpper());
     auto* queue = view->queue();
-    QApplication::processEvents(); // lay the rows out again
+    // Nested layouts settle one level per turn.
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
     EXPECT_FALSE(queue->acceptsDrop(nullptr, payload.get()));
     EXPECT_TRUE(queue->acceptsDrop(queue, payload.get()));
     auto* first = queue->taskCards()[0];
@@ -487,8 +496,6 @@ TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhere
     EXPECT_EQ(queue->dropTargetAt(firstTop + QPoint(0, 50)), DayPlanDragTarget::task(1));
     EXPECT_EQ(queue->dropTargetAt(firstTop + QPoint(0, 20)), DayPlanDragTarget::task(0));
     auto* last = queue->taskCards().back();
-    auto* strip = queue->findChild<QWidget*>(QStringLiteral("tomorrowTrailingStrip"));
-    qDebug() << "last" << last->mapTo(queue, QPoint(0, 0)) << last->size() << "strip" << strip->mapTo(queue, QPoint(0, 0)) << strip->size() << strip->isVisible() << queue->size();
     EXPECT_EQ(queue->dropTargetAt(last->mapTo(queue, QPoint(20, last->height() + 15))), DayPlanDragTarget::task(5));
     const QPoint overCore = queue->coreCard()->mapTo(queue, QPoint(20, 20));
     view->setDragTarget(queue->dropTargetAt(overCore));
@@ -718,6 +725,117 @@ TEST_F(DailyHandoffViewTest, TheLocatorLayerShowsOnlyOverThePage)
     auto plain = page();
     store->setDailyHandoffSource(source);
     EXPECT_FALSE(plain->sourceLocator());
+}
+
+
+// The report service as a loopback fake: each component's answer echoes its request's
+// identity; the main advance carries a judgment.
+class LoopbackDailyReportClient final : public DailyHandoffReportClient {
+public:
+    explicit LoopbackDailyReportClient(QUrl endpoint)
+        : m_configuration { std::move(endpoint), QStringLiteral("test-token"), 45, false }
+        , m_transport(m_configuration, [] { return static_cast<AccountAccessTokenProviding*>(nullptr); }, &m_network)
+    {
+    }
+    const OnlineClientConfiguration& configuration() const override { return m_configuration; }
+    const ReportClientTransport* transport() const override { return &m_transport; }
+
+private:
+    QNetworkAccessManager m_network;
+    OnlineClientConfiguration m_configuration;
+    ReportClientTransport m_transport;
+};
+
+LoopbackHttpServer::Answer reportAnswer(const LoopbackHttpServer::Request& request)
+{
+    const QJsonObject asked = QJsonDocument::fromJson(request.body).object();
+    QJsonObject root;
+    for (const auto* key : { "requestId", "generationBatchId", "component" })
+        root.insert(QLatin1String(key), asked.value(QLatin1String(key)));
+    root.insert(QStringLiteral("source"), QStringLiteral("onlineAI"));
+    root.insert(QStringLiteral("provenance"),
+        QJsonObject { { QStringLiteral("routeVersion"), DailyHandoffReportResponse::expectedRouteVersion },
+            { QStringLiteral("modelVersion"), QStringLiteral("fake") } });
+    if (asked.value(QStringLiteral("component")).toString() == QStringLiteral("mainAdvance"))
+        root.insert(QStringLiteral("candidateJudgment"),
+            QJsonObject { { QStringLiteral("headline"), QStringLiteral("文档成形") }, { QStringLiteral("body"), QStringLiteral(" 接口文档可以评审了 ") } });
+    return LoopbackHttpServer::Answer::json(200, QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt)
+{
+    LoopbackHttpServer service;
+    const QString path = QStringLiteral("/v1/daily-handoff/reports");
+    service.setResponder("POST", path, reportAnswer);
+    const auto client = std::make_shared<LoopbackDailyReportClient>(service.url(path));
+    const auto weekly = todo(QStringLiteral("写周报"));
+    QUuid reviewID;
+    {
+        store->setDailyHandoffReportRunner(dailyHandoffReportRunner(client));
+        AppShellView shell(*store, ShellPages::standard());
+        shell.resize(1440, 900);
+        shell.show();
+        DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+        QApplication::processEvents();
+        auto* view = qobject_cast<DailyHandoffView*>(shell.currentPage());
+        ASSERT_TRUE(view);
+        reviewID = store->dailyHandoffDraft()->reviewID;
+
+        typeText(view->writingFields()->signalField()->editor(), QStringLiteral("下午最顺"));
+        typeText(view->writingFields()->progressField()->editor(), QStringLiteral("写了一半"));
+        // The companion's invocation asks for the report; the main advance is adopted.
+        store->retryDailyHandoffReport(now, calendar());
+        auto* ai = view->facts()->aiReport();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ai->adoptProgressButton() != nullptr; }, 20000));
+        ai->adoptProgressButton()->click();
+        EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档可以评审了"));
+        EXPECT_EQ(service.requestsTo(path).size(), 3U);
+
+        // A new core from the composer, then today's todo onto tomorrow's tasks, then dragged
+        // to the core.
+        view->queue()->addButton(DayPlanDestination::core)->click();
+        retitle(view->quickComposer(), QStringLiteral("写方案"));
+        QTest::mouseClick(view->quickComposer()->saveButton(), Qt::LeftButton);
+        view->facts()->todoReport()->tomorrowButton(weekly.id)->click();
+        ASSERT_EQ(view->queue()->taskCards().size(), 1U);
+        view->dragStep(weekly.id, -170);
+        view->performDrop();
+        EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(weekly.id));
+    }
+    store.reset();
+
+    // Restarted: the draft is where it was left.
+    store = makeStore();
+    loadToday(*store);
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    store->selectShellSection(ShellSection::dailyShutdown, now, calendar());
+    QApplication::processEvents();
+    auto* view = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(store->dailyHandoffDraft()->reviewID, reviewID);
+    EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档可以评审了"));
+    EXPECT_EQ(view->writingFields()->signalField()->editor()->toPlainText(), QStringLiteral("下午最顺"));
+    ASSERT_TRUE(view->queue()->coreCard());
+    EXPECT_EQ(view->queue()->coreCard()->inputs().item.id(), weekly.id);
+    ASSERT_EQ(view->queue()->taskCards().size(), 1U);
+    EXPECT_EQ(view->queue()->taskCards()[0]->inputs().item.title(), QStringLiteral("写方案"));
+
+    QTest::mouseClick(view->completeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_TRUE(qobject_cast<DailyHandoffReceiptView*>(shell.currentPage()));
+    const auto& review = store->currentDailyReview();
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->tomorrowDecision, DailyTomorrowDecision::todo(weekly.id));
+    ASSERT_EQ(review->additionalTodoIDs.size(), 1U);
+    const auto stored = store->actionFeedbackRepository()->loadActionTodos();
+    const auto find = [&](const QUuid& id) { return std::find_if(stored.begin(), stored.end(), [&](const ActionTodo& t) { return t.id == id; }); };
+    ASSERT_NE(find(review->additionalTodoIDs[0]), stored.end());
+    EXPECT_EQ(find(review->additionalTodoIDs[0])->title, QStringLiteral("写方案"));
+    EXPECT_EQ(find(review->additionalTodoIDs[0])->state, ActionTodoState::open);
+    EXPECT_EQ(find(weekly.id)->state, ActionTodoState::open);
 }
 
 } // namespace
