@@ -908,8 +908,9 @@ TEST_F(DailyHandoffViewTest, Screenshots)
         EXPECT_TRUE(pixmap.save(path));
     };
     AppShellView shell(*store, ShellPages::standard());
+    // `width` is the page's own width; the shell adds its sidebar.
     const auto shot = [&](int width, const QString& name, int height = 900) {
-        shell.resize(width, height);
+        shell.resize(width + shell.width() - shell.currentPage()->width(), height);
         QApplication::processEvents();
         QTest::qWait(120);
         EXPECT_TRUE(shell.grab().save(out + QStringLiteral("/handoff-") + name + QStringLiteral(".png")));
