@@ -253,11 +253,15 @@ DayPlanContextInputs DailyHandoffView::contextInputs()
 
 void DailyHandoffView::connectContextCollapse()
 {
-    if (auto* frame = m_context->frame())
-        connect(frame, &GlobalRightContextView::collapseStateChanged, this, [this](bool collapsed) {
-            if (collapsed)
-                setRightContextCollapsed(true);
-        }, Qt::UniqueConnection);
+    // The panel makes a new frame when its width changes; each frame is followed once.
+    auto* frame = m_context->frame();
+    if (!frame || frame == m_followedFrame)
+        return;
+    m_followedFrame = frame;
+    connect(frame, &GlobalRightContextView::collapseStateChanged, this, [this](bool collapsed) {
+        if (collapsed)
+            setRightContextCollapsed(true);
+    });
 }
 
 void DailyHandoffView::setRightContextCollapsed(bool collapsed)

@@ -140,4 +140,5 @@ private:
     QWidget* m_scrim = nullptr;
     DayPlanQuickComposer* m_quick = nullptr;
     QPointer<QWidget> m_locator;
+    QPointer<QWidget> m_followedFrame;
 };

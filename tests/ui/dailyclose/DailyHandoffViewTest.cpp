@@ -15,6 +15,7 @@
 #include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/dailyclose/DailyHandoffWritingFields.h"
 #include "ui/dailyclose/DailyReviewFactsView.h"
+#include "ui/dayplan/DayPlanContextView.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/drawer/DetailDrawerStoreActions.h"
 #include "ui/shell/AppShellView.h"
@@ -231,8 +232,12 @@ TEST_F(DailyHandoffViewTest, TheRailCollapsesAndExpandsWithoutMovingThePagesStat
     QApplication::processEvents();
     EXPECT_FALSE(view->isRightContextCollapsed());
     EXPECT_EQ(view->reviewSurface()->width(), 1440 - 392);
+    // The panel's own collapse button folds the page's rail again.
+    view->contextView()->frame()->rail()->collapseButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(view->isRightContextCollapsed());
+    EXPECT_EQ(view->reviewSurface()->width(), 1440 - 52);
     // The collapsed rail's source buttons choose the shared planning source.
-    view->setRightContextCollapsed(true);
     const auto items = GlobalRightContextPolicy::dayPlanItems();
     view->collapsedRail()->sourceButton(items.back().source)->click();
     EXPECT_EQ(GlobalRightContextPolicy::sourceName(store->planningContextSource()), items.back().source);
