@@ -3,6 +3,8 @@
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/store/AppStore.h"
 #include "ui/controls/AppLoadingIndicator.h"
+#include "ui/controls/EdgeLine.h"
+#include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/ShellButton.h"
@@ -25,11 +27,7 @@ constexpr DailyHandoffReportComponent components[]
 
 QLabel* text(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps = true)
 {
-    QLabel* label = DrawerPainting::label(value, size, weight, color, parent);
-    label->setWordWrap(wraps);
-    if (wraps)
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    return label;
+    return dailyHandoffText(value, size, weight, color, parent, wraps);
 }
 
 // Report text can be selected and copied, never followed as a link.
@@ -76,38 +74,11 @@ protected:
     }
 };
 
-class Bar : public QWidget {
-public:
-    Bar(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedWidth(4);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawRoundedRect(rect().adjusted(0, 14, 0, -14), 2, 2);
-    }
-
-private:
-    QColor m_color;
-};
 
 QWidget* divider(QWidget* parent)
 {
-    auto* line = new QWidget(parent);
+    auto* line = new EdgeLine(false, parent);
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, AppColor::borderSoft());
-    line->setPalette(p);
     return line;
 }
 
@@ -267,7 +238,7 @@ void DailyReviewTodoReportView::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 4);
         line->setSpacing(AppSpacing::x3);
-        line->addWidget(new Bar(AppColor::projectColor(project.token), row));
+        line->addWidget(new DailyHandoffBar(AppColor::projectColor(project.token), 14, row));
         auto* box = DayPlanControls::iconButton(completed ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
             completed ? QStringLiteral("重新打开 Todo") : QStringLiteral("完成 Todo"), 28,
             completed ? AppColor::textMuted() : AppColor::textFaint(), QColor(), row);
@@ -332,7 +303,7 @@ void DailyReviewTodoReportView::rebuild()
         auto* line = new QHBoxLayout(surface);
         line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 4);
         line->setSpacing(AppSpacing::x3);
-        line->addWidget(new Bar(AppColor::projectColor(project.token), surface));
+        line->addWidget(new DailyHandoffBar(AppColor::projectColor(project.token), 14, surface));
         auto* box = DayPlanControls::iconButton(item.isCompleted ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
             QString(), 28, item.isCompleted ? AppColor::textMuted() : AppColor::textFaint(), QColor(), surface);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);

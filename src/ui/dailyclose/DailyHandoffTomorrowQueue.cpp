@@ -1,6 +1,7 @@
 #include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
 
 #include "app/store/AppStore.h"
+#include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -24,60 +25,7 @@ namespace {
 
 constexpr double dragStartDistance = 4;
 
-class Bar : public QWidget {
-public:
-    Bar(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedWidth(4);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setColor(const QColor& color)
-    {
-        m_color = color;
-        update();
-    }
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawRoundedRect(rect(), 2, 2);
-    }
-
-private:
-    QColor m_color;
-};
-
-class Dot : public QWidget {
-public:
-    Dot(int side, QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(side, side);
-    }
-    void setColor(const QColor& color)
-    {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
 
 // A one-line label cut with an ellipsis at its width.
 class ElidedLabel : public QLabel {
@@ -117,7 +65,7 @@ DailyReviewTodoCard::DailyReviewTodoCard(Inputs inputs, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
-    m_bar = new Bar(this);
+    m_bar = new DailyHandoffBar(QColor(), 0, this);
     row->addWidget(m_bar);
     auto* edit = new DayPlanClickableArea(this);
     edit->setObjectName(QStringLiteral("tomorrowCardEdit"));
@@ -131,7 +79,7 @@ DailyReviewTodoCard::DailyReviewTodoCard(Inputs inputs, QWidget* parent)
     lines->addWidget(m_title);
     auto* project = new QHBoxLayout;
     project->setSpacing(7);
-    m_dot = new Dot(6, edit);
+    m_dot = new DailyHandoffDot(QColor(), 6, edit);
     m_dot->setAttribute(Qt::WA_TransparentForMouseEvents);
     project->addWidget(m_dot);
     m_projectName = DrawerPainting::label(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), edit);
@@ -168,8 +116,8 @@ void DailyReviewTodoCard::refresh()
     setFixedHeight(m_inputs.role == DayPlanCardRole::core ? DailyReviewQueue::coreCardHeight : DailyReviewQueue::taskCardHeight);
     const QString title = m_inputs.item.title();
     const QColor color = AppColor::projectColor(m_inputs.project.token);
-    static_cast<Bar*>(m_bar)->setColor(color);
-    static_cast<Dot*>(m_dot)->setColor(color);
+    m_bar->setColor(color);
+    m_dot->setColor(color);
     m_title->setText(title);
     m_projectName->setText(m_inputs.project.name);
     m_edit->setAccessibleName(QStringLiteral("编辑 ") + title);

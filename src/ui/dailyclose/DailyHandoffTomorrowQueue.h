@@ -57,8 +57,8 @@ private:
     bool release(const QPointF& global);
 
     Inputs m_inputs;
-    QWidget* m_bar = nullptr;
-    QWidget* m_dot = nullptr;
+    class DailyHandoffBar* m_bar = nullptr;
+    class DailyHandoffDot* m_dot = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_projectName = nullptr;
     QAbstractButton* m_edit = nullptr;

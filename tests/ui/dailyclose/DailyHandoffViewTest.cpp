@@ -2,6 +2,7 @@
 
 #include "app/online/reports/DailyHandoffReportRunner.h"
 #include "app/online/reports/ReportClientTransport.h"
+#include "support/HeldDailyHandoffReports.h"
 #include "support/LoopbackHttpServer.h"
 
 #include "ui/TypingSupport.h"
@@ -43,33 +44,6 @@
 
 namespace {
 
-// The report service's three answers, held until the test gives them.
-struct HeldReports {
-    struct Held {
-        DailyHandoffReportRequest request;
-        std::function<void(DailyHandoffReportResult)> done;
-    };
-    std::vector<Held> calls;
-    DailyHandoffReportRunner runner()
-    {
-        return [this](const DailyHandoffReportRequest& request, std::function<void(DailyHandoffReportResult)> done) {
-            calls.push_back({ request, std::move(done) });
-            return std::shared_ptr<ReportClientTransport::Call>();
-        };
-    }
-    void answer(DailyHandoffReportComponent component, DailyHandoffReportResult result)
-    {
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-            if (it->request.component == component) {
-                auto done = std::move(it->done);
-                calls.erase(std::next(it).base());
-                done(std::move(result));
-                return;
-            }
-        }
-        FAIL() << "no call for the component";
-    }
-};
 
 class DailyHandoffViewTest : public ::testing::Test, protected DrawerStoreFixture {
 protected:
