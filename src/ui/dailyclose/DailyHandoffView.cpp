@@ -222,9 +222,6 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
         m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(m_store.planningContextSource()));
     });
     connect(&store, &AppStore::dailyHandoffSourceChanged, this, &DailyHandoffView::refreshLocator);
-    connect(&store, &AppStore::dailyHandoffReportChanged, this, [this] {
-        // A report that arrives later does not scroll by itself; the next request does.
-    });
     m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(store.planningContextSource()));
 
     if (m_options.initialComposerDestination) {

@@ -342,6 +342,9 @@ TEST_F(DailyHandoffViewTest, TheComposerCreatesAndRenamesTomorrowsItems)
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_FALSE(view->composer().isPresented);
     view->openComposer(DayPlanDestination::task);
+    QTest::keyClick(quick->titleField(), Qt::Key_Escape); // from the focused title too
+    EXPECT_FALSE(view->composer().isPresented);
+    view->openComposer(DayPlanDestination::task);
     QTest::mouseClick(view->scrim(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(view->composer().isPresented);
     EXPECT_TRUE(view->scrim()->isHidden());
@@ -633,7 +636,11 @@ TEST_F(DailyHandoffViewTest, TheSaveBarSaysWhenTheDayWasNotPutAway)
 {
     const auto core = todo(QStringLiteral("核心"), 1);
     auto view = page();
-    EXPECT_FALSE(view->completeButton()->isEnabled()); // no draft
+    // No draft: nothing to save and nothing queued.
+    EXPECT_FALSE(view->completeButton()->isEnabled());
+    EXPECT_EQ(view->queue()->coreCount()->text(), QStringLiteral("0"));
+    EXPECT_EQ(view->queue()->taskCount()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(view->queue()->emptyState()->isHidden());
     begin();
     EXPECT_TRUE(view->completeButton()->isEnabled());
     EXPECT_TRUE(view->saveWarning()->isHidden());
