@@ -241,6 +241,7 @@ DayPlanContextInputs DailyHandoffView::contextInputs()
     DayPlanContextInputs inputs;
     inputs.selectedDate = m_store.todayFlow().date;
     inputs.isEditable = true;
+    inputs.mode = DayPlanContextMode::dailyReview;
     inputs.draggingTodoID = [this] { return m_draggingTodoID; };
     inputs.editTodo = [this](const ActionTodo& todo) { openSourceTodoEditor(todo); };
     inputs.beginDrag = [this](const QUuid& id) { return beginDrag(id); };

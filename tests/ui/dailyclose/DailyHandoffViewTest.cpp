@@ -17,6 +17,7 @@
 #include "ui/dailyclose/DailyHandoffWritingFields.h"
 #include "ui/dailyclose/DailyReviewFactsView.h"
 #include "ui/dayplan/DayPlanContextView.h"
+#include "ui/dayplan/DayPlanSourceCard.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/drawer/DetailDrawerStoreActions.h"
 #include "ui/shell/AppShellView.h"
@@ -221,6 +222,61 @@ TEST_F(DailyHandoffViewTest, TheRailCollapsesAndExpandsWithoutMovingThePagesStat
     auto readOnly = page(std::move(closed));
     EXPECT_FALSE(readOnly->queue()->isEnabled());
     EXPECT_FALSE(readOnly->collapsedRail()->isEnabled());
+}
+
+TEST_F(DailyHandoffViewTest, TheOpenedPanelReadsAndChangesTomorrowsPlanNotTheDayPlan)
+{
+    const auto open = todo(QStringLiteral("今天留下的"));
+    todo(QStringLiteral("前天留下的"), -2);
+    begin();
+    auto view = page();
+    view->collapsedRail()->collapseButton()->click();
+    QApplication::processEvents();
+    auto* panel = view->contextView();
+    const auto card = [&]() -> DayPlanSourceCard* {
+        QApplication::processEvents();
+        for (auto* c : panel->sourceContent()->findChildren<DayPlanSourceCard*>())
+            if (c->inputs().todo.id == open.id)
+                return c;
+        return nullptr;
+    };
+
+    store->setPlanningContextSource(DayPlanContextSource::todos);
+    ASSERT_TRUE(card());
+    EXPECT_EQ(card()->planButton()->toolTip(), QStringLiteral("加入任务"));
+    card()->planButton()->click();
+    EXPECT_TRUE(store->isDailyReviewTodoSelected(open.id));
+    EXPECT_EQ(taskIDs(), std::vector { open.id });
+    EXPECT_FALSE(store->dayPlanSelection().contains(open.id));
+    EXPECT_EQ(card()->planButton()->toolTip(), QStringLiteral("移出今天"));
+    card()->planButton()->click();
+    EXPECT_FALSE(store->isDailyReviewTodoSelected(open.id));
+    EXPECT_TRUE(taskIDs().empty());
+
+    // The overview counts tomorrow's core and tasks of the close.
+    store->createDailyReviewTodo(QStringLiteral("明天核心"), std::nullopt, DayPlanDestination::core, 0);
+    store->addDailyReviewTodo(open.id, DayPlanDestination::task, 0);
+    store->setPlanningContextSource(DayPlanContextSource::overview);
+    QApplication::processEvents();
+    auto texts = labelTexts(panel->sourceContent());
+    ASSERT_GE(texts.size(), 4U);
+    EXPECT_EQ(std::vector(texts.begin(), texts.begin() + 4),
+        (std::vector<QString> { QStringLiteral("核心任务"), QStringLiteral("1"), QStringLiteral("任务"), QStringLiteral("1") }));
+
+    // Last night's handoff offers no leftovers of earlier days during the close.
+    store->setPlanningContextSource(DayPlanContextSource::handoff);
+    QApplication::processEvents();
+    EXPECT_TRUE(shows(panel->sourceContent(), QStringLiteral("昨晚没有留下可用的 Todo")));
+    EXPECT_FALSE(shows(panel->sourceContent(), QStringLiteral("遗留任务")));
+
+    // Giving a todo up takes it out of the close too.
+    store->setPlanningContextSource(DayPlanContextSource::todos);
+    ASSERT_TRUE(card());
+    card()->dropButton()->click();
+    EXPECT_FALSE(store->isDailyReviewTodoSelected(open.id));
+    const auto given = std::find_if(store->actionTodos().begin(), store->actionTodos().end(), [&](const auto& t) { return t.id == open.id; });
+    ASSERT_NE(given, store->actionTodos().end());
+    EXPECT_EQ(given->state, ActionTodoState::dropped);
 }
 
 TEST_F(DailyHandoffViewTest, WritingFieldsWriteTheDraftAndFollowItUnlessAnInputMethodComposes)
