@@ -25,8 +25,6 @@ namespace {
 
 constexpr double dragStartDistance = 4;
 
-
-
 // A one-line label cut with an ellipsis at its width.
 class ElidedLabel : public QLabel {
 public:
@@ -39,7 +37,8 @@ protected:
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
 };
 
@@ -82,7 +81,8 @@ DailyReviewTodoCard::DailyReviewTodoCard(Inputs inputs, QWidget* parent)
     m_dot = new DailyHandoffDot(QColor(), 6, edit);
     m_dot->setAttribute(Qt::WA_TransparentForMouseEvents);
     project->addWidget(m_dot);
-    m_projectName = DrawerPainting::label(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), edit);
+    m_projectName = DrawerPainting::label(
+        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), edit);
     m_projectName->setAttribute(Qt::WA_TransparentForMouseEvents);
     project->addWidget(m_projectName, 1);
     lines->addLayout(project);
@@ -94,7 +94,8 @@ DailyReviewTodoCard::DailyReviewTodoCard(Inputs inputs, QWidget* parent)
     edit->installEventFilter(this);
     m_edit = edit;
     row->addWidget(edit, 1);
-    m_remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("移出明天"), 28, AppColor::textFaint(), QColor(), this);
+    m_remove = DayPlanControls::iconButton(
+        QStringLiteral("trash"), QStringLiteral("移出明天"), 28, AppColor::textFaint(), QColor(), this);
     m_remove->setObjectName(QStringLiteral("tomorrowCardRemove"));
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         if (m_inputs.remove)
@@ -112,8 +113,10 @@ void DailyReviewTodoCard::setInputs(Inputs inputs)
 
 void DailyReviewTodoCard::refresh()
 {
-    setObjectName(m_inputs.role == DayPlanCardRole::core ? QStringLiteral("tomorrowCoreCard") : QStringLiteral("tomorrowTaskCard"));
-    setFixedHeight(m_inputs.role == DayPlanCardRole::core ? DailyReviewQueue::coreCardHeight : DailyReviewQueue::taskCardHeight);
+    setObjectName(m_inputs.role == DayPlanCardRole::core ? QStringLiteral("tomorrowCoreCard")
+                                                         : QStringLiteral("tomorrowTaskCard"));
+    setFixedHeight(m_inputs.role == DayPlanCardRole::core ? DailyReviewQueue::coreCardHeight
+                                                          : DailyReviewQueue::taskCardHeight);
     const QString title = m_inputs.item.title();
     const QColor color = AppColor::projectColor(m_inputs.project.token);
     m_bar->setColor(color);
@@ -224,7 +227,8 @@ bool DailyReviewTodoCard::eventFilter(QObject* watched, QEvent* event)
 
 // --- queue ---
 
-DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(AppStore& store, DailyHandoffQueueInputs inputs, QWidget* parent)
+DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
+    AppStore& store, DailyHandoffQueueInputs inputs, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_inputs(std::move(inputs))
@@ -239,7 +243,8 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(AppStore& store, DailyHando
     auto* coreOuter = new QVBoxLayout(core);
     coreOuter->setContentsMargins(0, 0, 0, 0);
     coreOuter->setSpacing(AppSpacing::x2);
-    coreOuter->addWidget(sectionHeader(QStringLiteral("明天的核心任务"), DayPlanDestination::core, &m_coreCount));
+    coreOuter->addWidget(
+        sectionHeader(QStringLiteral("明天的核心任务"), DayPlanDestination::core, &m_coreCount));
     m_coreSection = new QWidget(core);
     m_coreSection->setObjectName(QStringLiteral("tomorrowCoreSection"));
     m_coreColumn = new QVBoxLayout(m_coreSection);
@@ -256,14 +261,16 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(AppStore& store, DailyHando
     auto* tasksOuter = new QVBoxLayout(tasks);
     tasksOuter->setContentsMargins(0, 0, 0, 0);
     tasksOuter->setSpacing(AppSpacing::x2);
-    tasksOuter->addWidget(sectionHeader(QStringLiteral("明天的任务"), DayPlanDestination::task, &m_taskCount));
+    tasksOuter->addWidget(
+        sectionHeader(QStringLiteral("明天的任务"), DayPlanDestination::task, &m_taskCount));
     m_taskSection = new QWidget(tasks);
     m_taskSection->setObjectName(QStringLiteral("tomorrowTaskSection"));
     m_taskColumn = new QVBoxLayout(m_taskSection);
     m_taskColumn->setContentsMargins(0, 0, 0, 0);
     m_taskColumn->setSpacing(10);
     m_taskColumn->setAlignment(Qt::AlignTop);
-    m_empty = DrawerPainting::label(QStringLiteral("暂无任务"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_taskSection);
+    m_empty = DrawerPainting::label(
+        QStringLiteral("暂无任务"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_taskSection);
     m_empty->setObjectName(QStringLiteral("tomorrowEmptyState"));
     m_empty->setMinimumHeight(56);
     m_empty->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -279,20 +286,25 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(AppStore& store, DailyHando
     refresh();
 }
 
-QWidget* DailyHandoffTomorrowQueue::sectionHeader(const QString& title, DayPlanDestination destination, QLabel** count)
+QWidget* DailyHandoffTomorrowQueue::sectionHeader(
+    const QString& title, DayPlanDestination destination, QLabel** count)
 {
     auto* header = new QWidget(this);
     header->setFixedHeight(34);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::x2);
-    row->addWidget(DrawerPainting::label(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), header));
-    *count = DrawerPainting::label(QStringLiteral("0"), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
+    row->addWidget(DrawerPainting::label(
+        title, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), header));
+    *count = DrawerPainting::label(
+        QStringLiteral("0"), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
     (*count)->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
     row->addWidget(*count);
     row->addStretch(1);
-    const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建明天的核心任务") : QStringLiteral("新建明天的任务");
-    auto* add = DayPlanControls::iconButton(QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
+    const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建明天的核心任务")
+                                                                 : QStringLiteral("新建明天的任务");
+    auto* add = DayPlanControls::iconButton(
+        QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
     add->setAccessibleName(help);
     connect(add, &QAbstractButton::clicked, this, [this, destination] {
         if (m_inputs.openComposer)
@@ -340,7 +352,8 @@ DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
                 m_inputs.performDrop();
         };
     }
-    const DayPlanDestination destination = role == DayPlanCardRole::core ? DayPlanDestination::core : DayPlanDestination::task;
+    const DayPlanDestination destination
+        = role == DayPlanCardRole::core ? DayPlanDestination::core : DayPlanDestination::task;
     inputs.edit = [this, item, destination] {
         if (m_inputs.openEditor)
             m_inputs.openEditor(item, destination);
@@ -353,7 +366,8 @@ DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
         reuse->setInputs(std::move(inputs));
         return reuse;
     }
-    return new DailyReviewTodoCard(std::move(inputs), role == DayPlanCardRole::core ? m_coreSection : m_taskSection);
+    return new DailyReviewTodoCard(
+        std::move(inputs), role == DayPlanCardRole::core ? m_coreSection : m_taskSection);
 }
 
 void DailyHandoffTomorrowQueue::refresh()
@@ -383,8 +397,8 @@ void DailyHandoffTomorrowQueue::refresh()
         m_coreCard->deleteLater();
         m_coreCard = nullptr;
     }
-    m_corePlaceholder->setVisible(
-        DailyReviewQueue::showsCorePlaceholder(target, dragging, core ? std::optional(core->id()) : std::nullopt));
+    m_corePlaceholder->setVisible(DailyReviewQueue::showsCorePlaceholder(
+        target, dragging, core ? std::optional(core->id()) : std::nullopt));
     m_coreSection->setMinimumHeight(dragging ? 32 : 8);
     m_coreCount->setText(QString::number(core ? 1 : 0));
 
@@ -461,7 +475,8 @@ std::optional<DayPlanDragTarget> DailyHandoffTomorrowQueue::dropTargetAt(const Q
         const QRect frame(card->mapTo(this, QPoint(0, 0)), card->size());
         if (frame.contains(position)) {
             const bool below = position.y() - frame.top() > DailyReviewQueue::cardMidpoint;
-            return DayPlanDragTarget::task(DayPlanQueueInsertionTarget::index(card->inputs().item.id(), below, ids, dragging));
+            return DayPlanDragTarget::task(
+                DayPlanQueueInsertionTarget::index(card->inputs().item.id(), below, ids, dragging));
         }
     }
     const QRect strip(m_trailingStrip->mapTo(this, QPoint(0, 0)), m_trailingStrip->size());
@@ -470,18 +485,7 @@ std::optional<DayPlanDragTarget> DailyHandoffTomorrowQueue::dropTargetAt(const Q
     return std::nullopt;
 }
 
-void DailyHandoffTomorrowQueue::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!acceptsDrop(event->source(), event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    if (const auto target = dropTargetAt(event->position().toPoint()); target && m_inputs.setDragTarget)
-        m_inputs.setDragTarget(target);
-}
-
-void DailyHandoffTomorrowQueue::dragMoveEvent(QDragMoveEvent* event)
+void DailyHandoffTomorrowQueue::followDrag(QDropEvent* event)
 {
     if (!acceptsDrop(event->source(), event->mimeData())) {
         event->ignore();
@@ -492,6 +496,10 @@ void DailyHandoffTomorrowQueue::dragMoveEvent(QDragMoveEvent* event)
     if (const auto target = dropTargetAt(event->position().toPoint()); target && m_inputs.setDragTarget)
         m_inputs.setDragTarget(target);
 }
+
+void DailyHandoffTomorrowQueue::dragEnterEvent(QDragEnterEvent* event) { followDrag(event); }
+
+void DailyHandoffTomorrowQueue::dragMoveEvent(QDragMoveEvent* event) { followDrag(event); }
 
 void DailyHandoffTomorrowQueue::dragLeaveEvent(QDragLeaveEvent* event)
 {

@@ -119,8 +119,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void followDrag(QDropEvent* event);
     QWidget* sectionHeader(const QString& title, DayPlanDestination destination, QLabel** count);
-    DailyReviewTodoCard* cardFor(const DailyReviewDraftItem& item, DayPlanCardRole role, DailyReviewTodoCard* reuse);
+    DailyReviewTodoCard* cardFor(
+        const DailyReviewDraftItem& item, DayPlanCardRole role, DailyReviewTodoCard* reuse);
 
     AppStore& m_store;
     DailyHandoffQueueInputs m_inputs;
