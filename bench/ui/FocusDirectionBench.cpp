@@ -1,5 +1,6 @@
 #include "app/focus/FocusSoundOutput.h"
 #include "BenchApplication.h"
+#include "BenchEventDay.h"
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
 #include "capture/ActivitySnapshot.h"
@@ -86,15 +87,7 @@ void FocusPageUpdateAfterPublish(benchmark::State& state)
     BenchStore bench;
     auto flow = bench.store->todayFlow();
     const QDateTime dayStart(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC);
-    for (int i = 0; i < 8000; ++i) {
-        ActivityEvent e;
-        e.id = QUuid::createUuid();
-        e.startAt = dayStart.addSecs(i * 6);
-        e.endAt = e.startAt.addSecs(6);
-        e.appName = QStringLiteral("App %1").arg(i % 40);
-        e.apps = { ActivityEventApp { e.appName, std::nullopt, std::nullopt, 6.0 } };
-        flow.activityEvents.push_back(e);
-    }
+    appendBenchEvents(flow.activityEvents, dayStart, 8000);
     flow.now = dayStart.addSecs(7999 * 6 + 3);
     bench.store->setTodayFlow(flow);
     QWidget window;

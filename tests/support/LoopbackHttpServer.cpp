@@ -161,12 +161,19 @@ void LoopbackHttpServer::readFrom(QTcpSocket* socket)
     }
 }
 
+void LoopbackHttpServer::setResponder(const QByteArray& method, const QString& path, Responder responder)
+{
+    m_responders[std::make_pair(method, path)] = std::move(responder);
+}
+
 void LoopbackHttpServer::respond(QTcpSocket* socket, const Request& request)
 {
     const auto key = std::make_pair(request.method, request.path());
     Answer answer;
     const auto found = m_answers.find(key);
-    if (found == m_answers.end() || found->second.empty()) {
+    if (const auto responder = m_responders.find(key); responder != m_responders.end()) {
+        answer = responder->second(request);
+    } else if (found == m_answers.end() || found->second.empty()) {
         answer.status = 404;
     } else {
         std::size_t& served = m_served[key];

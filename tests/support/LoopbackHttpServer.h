@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -56,6 +57,9 @@ public:
 
     void setAnswer(const QByteArray& method, const QString& path, Answer answer);
     void setAnswers(const QByteArray& method, const QString& path, std::vector<Answer> answers);
+    // Answers each request to the path from what it carries; takes the place of set answers.
+    using Responder = std::function<Answer(const Request&)>;
+    void setResponder(const QByteArray& method, const QString& path, Responder responder);
 
     const std::vector<Request>& requests() const { return m_requests; }
     std::vector<Request> requestsTo(const QString& path) const;
@@ -73,6 +77,7 @@ private:
     QTcpServer* m_server = nullptr;
     std::map<std::pair<QByteArray, QString>, std::vector<Answer>> m_answers;
     std::map<std::pair<QByteArray, QString>, std::size_t> m_served;
+    std::map<std::pair<QByteArray, QString>, Responder> m_responders;
     std::map<QTcpSocket*, QByteArray> m_buffers;
     std::vector<Request> m_requests;
 };

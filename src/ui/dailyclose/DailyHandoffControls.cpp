@@ -105,6 +105,45 @@ DailyHandoffDot::DailyHandoffDot(const QColor& color, int side, QWidget* parent)
     setFixedSize(side, side);
 }
 
+void DailyHandoffDot::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+DailyHandoffBar::DailyHandoffBar(const QColor& color, int inset, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+    , m_inset(inset)
+{
+    setFixedWidth(4);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DailyHandoffBar::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void DailyHandoffBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawRoundedRect(rect().adjusted(0, m_inset, 0, -m_inset), 2, 2);
+}
+
+QLabel* dailyHandoffText(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps)
+{
+    QLabel* label = DrawerPainting::label(value, size, weight, color, parent);
+    label->setWordWrap(wraps);
+    if (wraps)
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
 void DailyHandoffDot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

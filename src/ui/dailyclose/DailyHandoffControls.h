@@ -8,6 +8,7 @@
 #include <functional>
 
 class AppStore;
+class QLabel;
 
 // The quiet outlined button of the daily handoff pages: caption 11 medium, 12 px insets,
 // 32 px high, a 1 px soft outline with radius 6, no fill and no hover state.
@@ -47,6 +48,7 @@ private:
 class DailyHandoffDot : public QWidget {
 public:
     DailyHandoffDot(const QColor& color, int side, QWidget* parent = nullptr);
+    void setColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +56,25 @@ protected:
 private:
     QColor m_color;
 };
+
+// The 4 px project bar at the leading edge of a row: radius 2, `inset` px short of the row's
+// top and bottom, invisible to the mouse.
+class DailyHandoffBar : public QWidget {
+public:
+    explicit DailyHandoffBar(const QColor& color, int inset = 0, QWidget* parent = nullptr);
+    void setColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+    int m_inset;
+};
+
+// A plain-text label of the handoff pages; `wraps` lets it take as many lines as it needs.
+QLabel* dailyHandoffText(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent,
+    bool wraps = false);
 
 // A rounded surface of radius 6: filled, optionally outlined, optionally with a soft shadow
 // below it (the widget keeps 4 px under the surface for it).

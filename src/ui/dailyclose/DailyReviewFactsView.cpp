@@ -4,6 +4,7 @@
 #include "app/store/AppStore.h"
 #include "core/planning/DailyHandoffCueProjection.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -18,14 +19,6 @@
 
 namespace {
 
-QLabel* text(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps = false)
-{
-    QLabel* label = DrawerPainting::label(value, size, weight, color, parent);
-    label->setWordWrap(wraps);
-    if (wraps)
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    return label;
-}
 
 // Slices clockwise from 12 o'clock over a track disc, largest project first.
 class PieChart : public QWidget {
@@ -79,10 +72,10 @@ QWidget* memoryCard(const DailyReviewLocalReportProjection::BlockItem& item, int
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
     column->setSpacing(AppSpacing::x2);
-    column->addWidget(text(item.title, AppUIFontSize::meta, QFont::Medium, AppColor::textPrimary(), card, true));
+    column->addWidget(dailyHandoffText(item.title, AppUIFontSize::meta, QFont::Medium, AppColor::textPrimary(), card, true));
     column->addStretch(1);
     column->addSpacing(4);
-    QLabel* length = text(duration(item.seconds), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), card);
+    QLabel* length = dailyHandoffText(duration(item.seconds), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), card);
     length->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
     column->addWidget(length);
     return card;
@@ -94,9 +87,19 @@ DailyReviewFactsView::DailyReviewFactsView(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
-    m_column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(AppSpacing::x8);
+    auto* local = new QWidget(this);
+    m_column = new QVBoxLayout(local);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(AppSpacing::x8);
+    outer->addWidget(local);
+    m_todoReport = new DailyReviewTodoReportView(store, this);
+    outer->addWidget(m_todoReport);
+    m_aiReport = new DailyHandoffAIReportView(store, this);
+    outer->addWidget(m_aiReport);
+    outer->addStretch(1);
     rebuild();
     connect(&store, &AppStore::todayFlowChanged, this, &DailyReviewFactsView::rebuild);
 }
@@ -116,12 +119,12 @@ void DailyReviewFactsView::rebuild()
     auto* openingColumn = new QVBoxLayout(opening);
     openingColumn->setContentsMargins(0, 0, 0, 0);
     openingColumn->setSpacing(AppSpacing::x2);
-    openingColumn->addWidget(text(QStringLiteral("今天报告"), AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), opening));
-    QLabel* headline = text(DailyReviewFactsPresentation::headline(report), 22, QFont::DemiBold, AppColor::textPrimary(), opening, true);
+    openingColumn->addWidget(dailyHandoffText(QStringLiteral("今天报告"), AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), opening));
+    QLabel* headline = dailyHandoffText(DailyReviewFactsPresentation::headline(report), 22, QFont::DemiBold, AppColor::textPrimary(), opening, true);
     headline->setObjectName(QStringLiteral("factsHeadline"));
     openingColumn->addWidget(headline);
     if (const auto range = DailyReviewFactsPresentation::rangeLine(report))
-        openingColumn->addWidget(text(*range, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), opening));
+        openingColumn->addWidget(dailyHandoffText(*range, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), opening));
     m_column->addWidget(opening);
 
     auto* portrait = new DailyHandoffSurface(AppColor::raisedSurface(), AppColor::borderSoft(), false, this);
@@ -133,10 +136,10 @@ void DailyReviewFactsView::rebuild()
     auto* totals = new QVBoxLayout;
     totals->setSpacing(AppSpacing::x3);
     totals->addStretch();
-    QLabel* total = text(duration(report.recordedSeconds), 28, QFont::DemiBold, AppColor::textPrimary(), portrait);
+    QLabel* total = dailyHandoffText(duration(report.recordedSeconds), 28, QFont::DemiBold, AppColor::textPrimary(), portrait);
     total->setObjectName(QStringLiteral("factsTotal"));
     totals->addWidget(total);
-    totals->addWidget(text(QStringLiteral("今天被记录下来的时间"), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), portrait));
+    totals->addWidget(dailyHandoffText(QStringLiteral("今天被记录下来的时间"), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), portrait));
     auto* legend = new QVBoxLayout;
     legend->setSpacing(AppSpacing::x2);
     for (std::size_t i = 0; i < std::min(report.projects.size(), DailyReviewFactsPresentation::legendLimit); ++i) {
@@ -144,10 +147,10 @@ void DailyReviewFactsView::rebuild()
         auto* row = new QHBoxLayout;
         row->setSpacing(AppSpacing::x2);
         row->addWidget(new DailyHandoffDot(AppColor::projectColor(item.colorToken), 7, portrait), 0, Qt::AlignVCenter);
-        QLabel* title = text(item.title, AppUIFontSize::caption, QFont::Normal, AppColor::textSecondary(), portrait);
+        QLabel* title = dailyHandoffText(item.title, AppUIFontSize::caption, QFont::Normal, AppColor::textSecondary(), portrait);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(title, 1);
-        QLabel* seconds = text(duration(item.seconds), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), portrait);
+        QLabel* seconds = dailyHandoffText(duration(item.seconds), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), portrait);
         seconds->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
         row->addWidget(seconds);
         legend->addLayout(row);
@@ -162,10 +165,10 @@ void DailyReviewFactsView::rebuild()
     memoriesColumn->setContentsMargins(0, 0, 0, 0);
     memoriesColumn->setSpacing(AppSpacing::x3);
     memoriesColumn->addWidget(
-        text(QStringLiteral("占据今天的几段时间"), AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), memories));
+        dailyHandoffText(QStringLiteral("占据今天的几段时间"), AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), memories));
     if (report.blocks.empty()) {
         memoriesColumn->addWidget(
-            text(QStringLiteral("暂无已描述的时间块"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), memories));
+            dailyHandoffText(QStringLiteral("暂无已描述的时间块"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), memories));
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(AppSpacing::x3);
@@ -184,5 +187,4 @@ void DailyReviewFactsView::rebuild()
         memoriesColumn->addLayout(row);
     }
     m_column->addWidget(memories);
-    m_column->addStretch();
 }

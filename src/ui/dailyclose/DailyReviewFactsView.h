@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class AppStore;
+class DailyHandoffAIReportView;
+class DailyReviewTodoReportView;
 class QVBoxLayout;
 
 // The factual report of the day under review: the opening, the time portrait with its pie
@@ -14,9 +16,15 @@ class DailyReviewFactsView : public QWidget {
 public:
     explicit DailyReviewFactsView(AppStore& store, QWidget* parent = nullptr);
 
+    DailyReviewTodoReportView* todoReport() const { return m_todoReport; }
+    // The online report block, the target of a reveal.
+    DailyHandoffAIReportView* aiReport() const { return m_aiReport; }
+
 private:
     void rebuild();
 
     AppStore& m_store;
-    QVBoxLayout* m_column = nullptr;
+    QVBoxLayout* m_column = nullptr; // the local report's sections
+    DailyReviewTodoReportView* m_todoReport = nullptr;
+    DailyHandoffAIReportView* m_aiReport = nullptr;
 };

@@ -30,9 +30,10 @@ namespace {
 template <typename Receiver, typename Slot>
 void onPlanningChanges(AppStore& store, Receiver* receiver, Slot slot)
 {
-    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged,
-             &AppStore::directionChanged, &AppStore::weekPlanContextsChanged,
-             &AppStore::weekPlanWeekKeyChanged, &AppStore::previousDailyReviewChanged })
+    for (auto signal :
+        { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged, &AppStore::directionChanged,
+            &AppStore::weekPlanContextsChanged, &AppStore::weekPlanWeekKeyChanged,
+            &AppStore::previousDailyReviewChanged, &AppStore::dailyHandoffDraftChanged })
         QObject::connect(&store, signal, receiver, slot);
 }
 
@@ -111,14 +112,17 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
 {
     column->setSpacing(AppSpacing::x3);
     const Calendar cal = m_store.calendar();
+    const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
     const auto section = DayPlanPageRules::handoffSection(
         m_store.dayPlanHandoffProjection(m_inputs.selectedDate, cal), m_store.dayPlanSelection(),
-        m_store.dayPlanResidualTodoCandidates(m_inputs.selectedDate, cal), false, m_inputs.isEditable);
+        inClose ? std::vector<DayPlanResidualTodo> {}
+                : m_store.dayPlanResidualTodoCandidates(m_inputs.selectedDate, cal),
+        inClose, m_inputs.isEditable);
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
     auto card
         = [&](const ActionTodo& todo, std::optional<QString> origin, DayPlanSourceCard::Actions actions) {
               DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::move(origin), actions,
-                  m_inputs.isEditable, m_inputs.editTodo, m_inputs.beginDrag };
+                  m_inputs.mode, m_inputs.isEditable, m_inputs.editTodo, m_inputs.beginDrag };
               column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), m_content));
           };
     if (section.showsNote) {
@@ -141,7 +145,8 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
     if (section.emptyText)
         column->addWidget(DayPlanControls::reservedState(*section.emptyText, m_content));
     for (const ActionTodo& todo : section.handedOver)
-        card(todo, QStringLiteral("来自昨晚"), DayPlanSourceCard::Actions::handoffConfirmation);
+        card(todo, QStringLiteral("来自昨晚"),
+            inClose ? DayPlanSourceCard::Actions::standard : DayPlanSourceCard::Actions::handoffConfirmation);
     if (!section.leftovers.empty()) {
         column->addSpacing(AppSpacing::x3);
         column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
@@ -473,11 +478,13 @@ QWidget* DayPlanContextView::currentTodos(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const auto candidates = m_store.dayPlanTodoCandidates(m_inputs.selectedDate, m_store.calendar());
+    const auto candidates = m_inputs.mode == DayPlanContextMode::dailyReview
+        ? m_store.dailyReviewTodoCandidates()
+        : m_store.dayPlanTodoCandidates(m_inputs.selectedDate, m_store.calendar());
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
     for (const ActionTodo& todo : candidates) {
         DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::nullopt,
-            DayPlanSourceCard::Actions::standard, m_inputs.isEditable, m_inputs.editTodo,
+            DayPlanSourceCard::Actions::standard, m_inputs.mode, m_inputs.isEditable, m_inputs.editTodo,
             m_inputs.beginDrag };
         column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), box));
     }
@@ -494,8 +501,11 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::x5);
     const Calendar cal = m_store.calendar();
-    const auto core = m_store.dayPlanCoreTodo(m_inputs.selectedDate, cal);
-    const auto tasks = m_store.dayPlanTaskTodos(m_inputs.selectedDate, cal);
+    const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
+    const auto core
+        = inClose ? m_store.dailyReviewCoreTodo() : m_store.dayPlanCoreTodo(m_inputs.selectedDate, cal);
+    const auto tasks
+        = inClose ? m_store.dailyReviewTaskTodos() : m_store.dayPlanTaskTodos(m_inputs.selectedDate, cal);
     std::vector<ActionTodo> counted;
     if (core)
         counted.push_back(*core);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 struct DayPlanContextInputs {
     QDateTime selectedDate;
     bool isEditable = true;
+    DayPlanContextMode mode = DayPlanContextMode::dayPlan;
     std::function<std::optional<QUuid>()> draggingTodoID;
     std::function<void(const ActionTodo&)> editTodo;
     DayPlanBeginDrag beginDrag;

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <limits>
+
 DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* parent)
     : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 0, parent)
     , m_store(store)
@@ -80,21 +82,32 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
         return;
 
     const QUuid id = todo.id;
-    const bool isSelected = m_store.dayPlanSelection().contains(id);
-    const bool isCore = m_store.dayPlanSelection().coreTodoID == id;
+    const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
+    const auto closeCore = inClose ? m_store.dailyReviewCoreTodo() : std::nullopt;
+    const bool isSelected
+        = inClose ? m_store.isDailyReviewTodoSelected(id) : m_store.dayPlanSelection().contains(id);
+    const bool isCore
+        = inClose ? closeCore && closeCore->id == id : m_store.dayPlanSelection().coreTodoID == id;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     if (m_inputs.actions == Actions::handoffConfirmation || !isSelected) {
         m_plan = DayPlanControls::iconButton(
             QStringLiteral("plus"), QStringLiteral("加入任务"), 30, AppColor::textFaint(), QColor(), this);
-        connect(m_plan, &QAbstractButton::clicked, this, [this, id] {
-            m_store.insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
+        connect(m_plan, &QAbstractButton::clicked, this, [this, id, inClose] {
+            if (inClose)
+                m_store.addDailyReviewTodo(id, DayPlanDestination::task, std::numeric_limits<int>::max());
+            else
+                m_store.insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
         });
     } else {
         m_plan = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("移出今天"), 30,
             isCore ? AppColor::textFaint() : AppColor::projectTeal(), QColor(), this);
-        connect(m_plan, &QAbstractButton::clicked, this,
-            [this, id] { m_store.removeFromDayPlan(id, std::nullopt, m_store.now(), m_store.calendar()); });
+        connect(m_plan, &QAbstractButton::clicked, this, [this, id, inClose] {
+            if (inClose)
+                m_store.removeDailyReviewTodo(id);
+            else
+                m_store.removeFromDayPlan(id, std::nullopt, m_store.now(), m_store.calendar());
+        });
     }
     m_plan->setObjectName(QStringLiteral("sourceCardPlan"));
     buttons->addWidget(m_plan);
@@ -102,8 +115,11 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
         m_drop = DayPlanControls::iconButton(
             QStringLiteral("trash"), QStringLiteral("不再处理"), 30, AppColor::textFaint(), QColor(), this);
         m_drop->setObjectName(QStringLiteral("sourceCardDrop"));
-        connect(m_drop, &QAbstractButton::clicked, this, [this, id] {
-            m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar());
+        connect(m_drop, &QAbstractButton::clicked, this, [this, id, inClose] {
+            if (inClose)
+                m_store.dropDailyReviewTodo(id, m_store.now());
+            else
+                m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar());
         });
         buttons->addWidget(m_drop);
     }

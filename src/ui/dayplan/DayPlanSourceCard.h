@@ -15,8 +15,12 @@ class QMimeData;
 // payload (the todo's upper-case UUID text), or null when it allows no drag.
 using DayPlanBeginDrag = std::function<QMimeData*(const QUuid& todoID)>;
 
+// Whether the planning views read the selected day's plan or the plan the daily close
+// prepares for tomorrow.
+enum class DayPlanContextMode { dayPlan, dailyReview };
+
 // One todo in the planning context: title, project, note and origin; edit, add to or take
-// out of today's plan, give up, or drag it onto the board.
+// out of today's plan (or tomorrow's, in the daily close), give up, or drag it onto the board.
 class DayPlanSourceCard : public DayPlanCard {
     Q_OBJECT
 public:
@@ -26,6 +30,7 @@ public:
         bool isDragging = false;
         std::optional<QString> originText;
         Actions actions = Actions::standard;
+        DayPlanContextMode mode = DayPlanContextMode::dayPlan;
         bool isEditable = true;
         std::function<void(const ActionTodo&)> edit;
         DayPlanBeginDrag beginDrag;

@@ -167,6 +167,11 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
 
 AppShellView::~AppShellView() = default;
 
+void AppShellView::raiseDailyReviewReportRevealRequest()
+{
+    Q_EMIT dailyReviewReportRevealRequestChanged(++m_dailyReviewReportRevealRequest);
+}
+
 bool AppShellView::isShowingSettings() const
 {
     return m_layers->currentWidget() == m_settingsPage;

@@ -2,6 +2,7 @@
 
 #include "app/online/ReportStates.h"
 #include "core/ShellSection.h"
+#include "core/planning/DayPlanDestination.h"
 #include "core/settings/SettingsViewState.h"
 #include "ui/shell/GettingStartedSheet.h"
 #include "ui/shell/ShellPages.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AppStore;
 class BottomStatusBarView;
@@ -48,6 +50,24 @@ public:
     void presentGettingStarted();
     GettingStartedSheet* gettingStartedSheet() const { return m_gettingStarted; }
     IvraRuntime& ivraRuntime() const { return *m_ivra; }
+
+    // -- daily handoff page: its reveal counter (raised for the companion's "open report") and
+    // the composer the next handoff page opens with (taken once).
+    int dailyReviewReportRevealRequest() const { return m_dailyReviewReportRevealRequest; }
+    void raiseDailyReviewReportRevealRequest();
+    void setInitialDailyReviewComposerDestination(std::optional<DayPlanDestination> destination)
+    {
+        m_initialDailyReviewComposerDestination = destination;
+    }
+    std::optional<DayPlanDestination> takeInitialDailyReviewComposerDestination()
+    {
+        return std::exchange(m_initialDailyReviewComposerDestination, std::nullopt);
+    }
+
+Q_SIGNALS:
+    void dailyReviewReportRevealRequestChanged(int value);
+
+public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,5 +108,7 @@ private:
     BottomStatusBarView* m_statusBar = nullptr;
     QDateTime m_shownDay;
     int m_pendingCount = -1;
+    int m_dailyReviewReportRevealRequest = 0;
+    std::optional<DayPlanDestination> m_initialDailyReviewComposerDestination;
     ReportPhase m_dailyReportPhase = ReportPhase::idle;
 };

@@ -3,12 +3,14 @@
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
+#include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/direction/DirectionView.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/focus/FocusView.h"
 #include "ui/projects/ProjectView.h"
 #include "ui/records/RecordsView.h"
+#include "ui/shell/AppShellView.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ModulePlaceholderView.h"
 #include "ui/style/AppLayout.h"
@@ -66,11 +68,25 @@ ShellPages ShellPages::standard()
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new FocusView(store, parent); };
     pages.sections[ShellSection::direction]
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new DirectionView(store, parent); };
-    // "收好今天": the receipt of a saved close; the close being composed has no screen yet.
-    pages.sections[ShellSection::dailyShutdown] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        if (store.dailyHandoffRoute() == DailyHandoffRoute::savedReceipt)
+    // "收好今天": the close being composed, else the receipt of the saved one. The shell that
+    // hosts the page hands in its reveal counter and the composer to open first.
+    const DailyHandoffView::LocatorFactory sourceLocator {};
+    pages.sections[ShellSection::dailyShutdown] = [sourceLocator](AppStore& store, QWidget* parent) -> QWidget* {
+        if (store.dailyHandoffRoute() != DailyHandoffRoute::composing)
             return new DailyHandoffReceiptView(store, {}, parent);
-        return new ModulePlaceholderView(ShellSection::dailyShutdown, parent);
+        AppShellView* shell = nullptr;
+        for (QObject* up = parent; up && !shell; up = up->parent())
+            shell = qobject_cast<AppShellView*>(up);
+        DailyHandoffView::Options options;
+        options.makeSourceLocator = sourceLocator;
+        if (shell) {
+            options.reportRevealRequest = shell->dailyReviewReportRevealRequest();
+            options.initialComposerDestination = shell->takeInitialDailyReviewComposerDestination();
+        }
+        auto* page = new DailyHandoffView(store, std::move(options), parent);
+        if (shell)
+            QObject::connect(shell, &AppShellView::dailyReviewReportRevealRequestChanged, page, &DailyHandoffView::setReportRevealRequest);
+        return page;
     };
     return pages;
 }

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "support/HeldDailyHandoffReports.h"
 
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
@@ -517,31 +518,6 @@ TEST_F(StoreDailyCloseTest, TheReturnCardFoldsByTheAcknowledgmentListUntilReopen
     EXPECT_EQ(store->dailyHandoffReturnPresentation(day(0), utc), Presentation::hidden);
     EXPECT_FALSE(store->dailyHandoffReturnProjection(day(0), utc));
 }
-
-// A runner that holds every call until the test answers it, in any order.
-struct HeldReports {
-    struct Held {
-        DailyHandoffReportRequest request;
-        std::function<void(DailyHandoffReportResult)> done;
-    };
-    std::vector<Held> calls;
-    DailyHandoffReportRunner runner()
-    {
-        return [this](const DailyHandoffReportRequest& request, std::function<void(DailyHandoffReportResult)> done) {
-            calls.push_back({ request, std::move(done) });
-            return std::shared_ptr<ReportClientTransport::Call>();
-        };
-    }
-    Held& of(DailyHandoffReportComponent component, std::size_t fromEnd = 0)
-    {
-        std::size_t seen = 0;
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-            if (it->request.component == component && seen++ == fromEnd)
-                return *it;
-        }
-        throw std::runtime_error("no such call");
-    }
-};
 
 class StoreDailyHandoffReportTest : public StoreDailyCloseTest {
 protected:

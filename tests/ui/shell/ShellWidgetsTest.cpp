@@ -3,6 +3,7 @@
 #include "app/preferences/PreferenceStore.h"
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/shell/IvraHosting.h"
+#include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/GettingStartedSheet.h"
@@ -284,16 +285,17 @@ TEST(AppShellViewTest, TheDailyCloseWithoutAHandoffLeavesTheColumnEmpty)
 {
     ShellStoreFixture f;
     AppShellView shell(*f.store, ShellPages::standard());
-    // Opening the section begins today's close; its composing screen is still a placeholder.
+    // Opening the section begins today's close, composed on the handoff page.
     f.store->setSelectedSection(ShellSection::dailyShutdown);
     EXPECT_EQ(f.store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    EXPECT_NE(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
+    EXPECT_NE(qobject_cast<DailyHandoffView*>(shell.currentPage()), nullptr);
     EXPECT_EQ(shell.sidebar()->highlightedSection(), ShellSection::dayPlan);
     // Discarded in place: nothing to show, the column stays empty.
     f.store->discardDailyHandoffPresentation();
     EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);
     ASSERT_NE(shell.currentPage(), nullptr);
     EXPECT_EQ(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
+    EXPECT_EQ(qobject_cast<DailyHandoffView*>(shell.currentPage()), nullptr);
 }
 
 } // namespace

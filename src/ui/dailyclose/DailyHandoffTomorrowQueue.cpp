@@ -1,0 +1,524 @@
+#include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
+
+#include "app/store/AppStore.h"
+#include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double dragStartDistance = 4;
+
+// A one-line label cut with an ellipsis at its width.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+ElidedLabel* elided(int size, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* label = new ElidedLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(DrawerPainting::font(size, weight));
+    DrawerPainting::setLabelColor(label, color);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+} // namespace
+
+// --- card ---
+
+DailyReviewTodoCard::DailyReviewTodoCard(Inputs inputs, QWidget* parent)
+    : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 5, parent)
+    , m_inputs(std::move(inputs))
+{
+    setAttribute(Qt::WA_Hover);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(14);
+    m_bar = new DailyHandoffBar(QColor(), 0, this);
+    row->addWidget(m_bar);
+    auto* edit = new DayPlanClickableArea(this);
+    edit->setObjectName(QStringLiteral("tomorrowCardEdit"));
+    edit->setToolTip(QStringLiteral("查看并编辑任务"));
+    auto* lines = new QVBoxLayout(edit);
+    lines->setContentsMargins(0, 0, AppSpacing::x2, 0);
+    lines->setSpacing(6);
+    lines->addStretch(1);
+    m_title = elided(AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), edit);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lines->addWidget(m_title);
+    auto* project = new QHBoxLayout;
+    project->setSpacing(7);
+    m_dot = new DailyHandoffDot(QColor(), 6, edit);
+    m_dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    project->addWidget(m_dot);
+    m_projectName = DrawerPainting::label(
+        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), edit);
+    m_projectName->setAttribute(Qt::WA_TransparentForMouseEvents);
+    project->addWidget(m_projectName, 1);
+    lines->addLayout(project);
+    lines->addStretch(1);
+    connect(edit, &QAbstractButton::clicked, this, [this] {
+        if (m_inputs.edit)
+            m_inputs.edit();
+    });
+    edit->installEventFilter(this);
+    m_edit = edit;
+    row->addWidget(edit, 1);
+    m_remove = DayPlanControls::iconButton(
+        QStringLiteral("trash"), QStringLiteral("移出明天"), 28, AppColor::textFaint(), QColor(), this);
+    m_remove->setObjectName(QStringLiteral("tomorrowCardRemove"));
+    connect(m_remove, &QAbstractButton::clicked, this, [this] {
+        if (m_inputs.remove)
+            m_inputs.remove();
+    });
+    row->addWidget(m_remove);
+    refresh();
+}
+
+void DailyReviewTodoCard::setInputs(Inputs inputs)
+{
+    m_inputs = std::move(inputs);
+    refresh();
+}
+
+void DailyReviewTodoCard::refresh()
+{
+    setObjectName(m_inputs.role == DayPlanCardRole::core ? QStringLiteral("tomorrowCoreCard")
+                                                         : QStringLiteral("tomorrowTaskCard"));
+    setFixedHeight(m_inputs.role == DayPlanCardRole::core ? DailyReviewQueue::coreCardHeight
+                                                          : DailyReviewQueue::taskCardHeight);
+    const QString title = m_inputs.item.title();
+    const QColor color = AppColor::projectColor(m_inputs.project.token);
+    m_bar->setColor(color);
+    m_dot->setColor(color);
+    m_title->setText(title);
+    m_projectName->setText(m_inputs.project.name);
+    m_edit->setAccessibleName(QStringLiteral("编辑 ") + title);
+    m_remove->setAccessibleName(QStringLiteral("移出明天 ") + title);
+}
+
+void DailyReviewTodoCard::setDragging(bool dragging)
+{
+    if (m_dragging == dragging)
+        return;
+    m_dragging = dragging;
+    if (dragging) {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(0.28);
+        setGraphicsEffect(effect);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+void DailyReviewTodoCard::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    setFill(AppColor::controlSelected());
+    DayPlanCard::enterEvent(event);
+}
+
+void DailyReviewTodoCard::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    setFill(AppColor::raisedSurface());
+    DayPlanCard::leaveEvent(event);
+}
+
+bool DailyReviewTodoCard::move(const QPointF& global)
+{
+    if (!m_pressed)
+        return false;
+    const QPointF delta = global - m_pressAt;
+    if (!m_inPlace && std::hypot(delta.x(), delta.y()) < dragStartDistance)
+        return false;
+    if (m_inputs.dragChanged && m_inputs.dragEnded) {
+        m_inPlace = true;
+        m_inputs.dragChanged(delta.y());
+        return true;
+    }
+    if (!m_inputs.beginDrag)
+        return false;
+    m_pressed = false;
+    QMimeData* data = m_inputs.beginDrag();
+    if (!data)
+        return true;
+    auto* drag = new QDrag(m_inputs.dragOwner ? m_inputs.dragOwner : this);
+    drag->setMimeData(data);
+    drag->setPixmap(grab());
+    drag->setHotSpot(QPoint(24, 34));
+    drag->exec(Qt::MoveAction);
+    return true;
+}
+
+bool DailyReviewTodoCard::release(const QPointF& global)
+{
+    const bool wasInPlace = m_inPlace;
+    m_pressed = false;
+    m_inPlace = false;
+    if (!wasInPlace)
+        return false;
+    // The last translation first, so the target is where the pointer was let go.
+    m_inputs.dragChanged(global.y() - m_pressAt.y());
+    m_inputs.dragEnded();
+    return true;
+}
+
+bool DailyReviewTodoCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_edit)
+        return DayPlanCard::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_inPlace = false;
+            m_pressAt = mouse->globalPosition();
+        }
+        break;
+    case QEvent::MouseMove:
+        if ((mouse->buttons() & Qt::LeftButton) && move(mouse->globalPosition())) {
+            m_edit->setDown(false);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && release(mouse->globalPosition())) {
+            m_edit->setDown(false);
+            return true; // a drag is not a click
+        }
+        break;
+    default:
+        break;
+    }
+    return DayPlanCard::eventFilter(watched, event);
+}
+
+// --- queue ---
+
+DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
+    AppStore& store, DailyHandoffQueueInputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("tomorrowQueue"));
+    setAcceptDrops(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, AppSpacing::x2, 0, 0);
+    column->setSpacing(AppSpacing::x5);
+
+    auto* core = new QWidget(this);
+    auto* coreOuter = new QVBoxLayout(core);
+    coreOuter->setContentsMargins(0, 0, 0, 0);
+    coreOuter->setSpacing(AppSpacing::x2);
+    coreOuter->addWidget(
+        sectionHeader(QStringLiteral("明天的核心任务"), DayPlanDestination::core, &m_coreCount));
+    m_coreSection = new QWidget(core);
+    m_coreSection->setObjectName(QStringLiteral("tomorrowCoreSection"));
+    m_coreColumn = new QVBoxLayout(m_coreSection);
+    m_coreColumn->setContentsMargins(0, 0, 0, 0);
+    m_coreColumn->setSpacing(AppSpacing::x2);
+    m_coreColumn->setAlignment(Qt::AlignTop);
+    m_corePlaceholder = new DayPlanDropPlaceholder(DailyReviewQueue::coreCardHeight, m_coreSection);
+    m_corePlaceholder->hide();
+    m_coreColumn->addWidget(m_corePlaceholder);
+    coreOuter->addWidget(m_coreSection);
+    column->addWidget(core);
+
+    auto* tasks = new QWidget(this);
+    auto* tasksOuter = new QVBoxLayout(tasks);
+    tasksOuter->setContentsMargins(0, 0, 0, 0);
+    tasksOuter->setSpacing(AppSpacing::x2);
+    tasksOuter->addWidget(
+        sectionHeader(QStringLiteral("明天的任务"), DayPlanDestination::task, &m_taskCount));
+    m_taskSection = new QWidget(tasks);
+    m_taskSection->setObjectName(QStringLiteral("tomorrowTaskSection"));
+    m_taskColumn = new QVBoxLayout(m_taskSection);
+    m_taskColumn->setContentsMargins(0, 0, 0, 0);
+    m_taskColumn->setSpacing(10);
+    m_taskColumn->setAlignment(Qt::AlignTop);
+    m_empty = DrawerPainting::label(
+        QStringLiteral("暂无任务"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_taskSection);
+    m_empty->setObjectName(QStringLiteral("tomorrowEmptyState"));
+    m_empty->setMinimumHeight(56);
+    m_empty->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_trailingStrip = new QWidget(m_taskSection);
+    m_trailingStrip->setObjectName(QStringLiteral("tomorrowTrailingStrip"));
+    m_trailingStrip->setFixedHeight(10);
+    tasksOuter->addWidget(m_taskSection);
+    column->addWidget(tasks);
+
+    connect(&store, &AppStore::dailyHandoffDraftChanged, this, &DailyHandoffTomorrowQueue::refresh);
+    connect(&store, &AppStore::actionTodosChanged, this, &DailyHandoffTomorrowQueue::refresh);
+    connect(&store, &AppStore::directionChanged, this, &DailyHandoffTomorrowQueue::refresh);
+    refresh();
+}
+
+QWidget* DailyHandoffTomorrowQueue::sectionHeader(
+    const QString& title, DayPlanDestination destination, QLabel** count)
+{
+    auto* header = new QWidget(this);
+    header->setFixedHeight(34);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppSpacing::x2);
+    row->addWidget(DrawerPainting::label(
+        title, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), header));
+    *count = DrawerPainting::label(
+        QStringLiteral("0"), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
+    (*count)->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
+    row->addWidget(*count);
+    row->addStretch(1);
+    const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建明天的核心任务")
+                                                                 : QStringLiteral("新建明天的任务");
+    auto* add = DayPlanControls::iconButton(
+        QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
+    add->setAccessibleName(help);
+    connect(add, &QAbstractButton::clicked, this, [this, destination] {
+        if (m_inputs.openComposer)
+            m_inputs.openComposer(destination);
+    });
+    row->addWidget(add);
+    (destination == DayPlanDestination::core ? m_addCore : m_addTask) = add;
+    return header;
+}
+
+QAbstractButton* DailyHandoffTomorrowQueue::addButton(DayPlanDestination destination) const
+{
+    return destination == DayPlanDestination::core ? m_addCore : m_addTask;
+}
+
+std::optional<DailyReviewDraftItem> DailyHandoffTomorrowQueue::coreItem() const
+{
+    return DailyReviewQueue::coreItem(m_store.dailyHandoffDraft(), m_store.actionTodos());
+}
+
+std::vector<DailyReviewDraftItem> DailyHandoffTomorrowQueue::taskItems() const
+{
+    return DailyReviewQueue::taskItems(m_store.dailyHandoffDraft(), m_store.actionTodos());
+}
+
+DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
+    const DailyReviewDraftItem& item, DayPlanCardRole role, DailyReviewTodoCard* reuse)
+{
+    DailyReviewTodoCard::Inputs inputs;
+    inputs.item = item;
+    inputs.role = role;
+    inputs.project = DayPlanProjectPresentation::make(item.asTodo(), m_store.direction().directions);
+    inputs.dragOwner = m_inputs.dragOwner;
+    const QUuid id = item.id();
+    if (role == DayPlanCardRole::core) {
+        if (item.isExisting())
+            inputs.beginDrag = [this, id] { return m_inputs.beginDrag ? m_inputs.beginDrag(id) : nullptr; };
+    } else {
+        inputs.dragChanged = [this, id](double dy) {
+            if (m_inputs.dragStep)
+                m_inputs.dragStep(id, dy);
+        };
+        inputs.dragEnded = [this] {
+            if (m_inputs.performDrop)
+                m_inputs.performDrop();
+        };
+    }
+    const DayPlanDestination destination
+        = role == DayPlanCardRole::core ? DayPlanDestination::core : DayPlanDestination::task;
+    inputs.edit = [this, item, destination] {
+        if (m_inputs.openEditor)
+            m_inputs.openEditor(item, destination);
+    };
+    inputs.remove = [this, item] {
+        if (m_inputs.removeItem)
+            m_inputs.removeItem(item);
+    };
+    if (reuse) {
+        reuse->setInputs(std::move(inputs));
+        return reuse;
+    }
+    return new DailyReviewTodoCard(
+        std::move(inputs), role == DayPlanCardRole::core ? m_coreSection : m_taskSection);
+}
+
+void DailyHandoffTomorrowQueue::refresh()
+{
+    const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
+    const auto target = m_inputs.dragTarget ? m_inputs.dragTarget() : std::nullopt;
+    const auto core = coreItem();
+    const auto tasks = taskItems();
+
+    // Core section.
+    if (core) {
+        const bool sameRole = m_coreCard && m_coreCard->inputs().item.id() == core->id();
+        m_coreCard = cardFor(*core, DayPlanCardRole::core, sameRole ? m_coreCard : nullptr);
+        if (!sameRole) {
+            if (auto* old = m_coreColumn->count() > 1 ? m_coreColumn->itemAt(1)->widget() : nullptr) {
+                m_coreColumn->removeWidget(old);
+                old->hide();
+                old->deleteLater();
+            }
+            m_coreColumn->addWidget(m_coreCard);
+        }
+        m_coreCard->show();
+        m_coreCard->setDragging(dragging == core->id());
+    } else if (m_coreCard) {
+        m_coreColumn->removeWidget(m_coreCard);
+        m_coreCard->hide();
+        m_coreCard->deleteLater();
+        m_coreCard = nullptr;
+    }
+    m_corePlaceholder->setVisible(DailyReviewQueue::showsCorePlaceholder(
+        target, dragging, core ? std::optional(core->id()) : std::nullopt));
+    m_coreSection->setMinimumHeight(dragging ? 32 : 8);
+    m_coreCount->setText(QString::number(core ? 1 : 0));
+
+    // Task section: reuse cards by identity, placeholders by key.
+    while (m_taskColumn->count() > 0)
+        m_taskColumn->takeAt(0);
+    const auto rows = DailyReviewQueue::rows(tasks, dragging, target);
+    QHash<QUuid, DailyReviewTodoCard*> cards;
+    QHash<QString, DayPlanDropPlaceholder*> placeholders;
+    m_rowIDs.clear();
+    const bool showsEmpty = tasks.empty() && !dragging;
+    m_empty->setVisible(showsEmpty);
+    if (showsEmpty)
+        m_taskColumn->addWidget(m_empty);
+    for (const auto& row : rows) {
+        m_rowIDs.push_back(row.id());
+        if (row.isPlaceholder()) {
+            auto* placeholder = m_placeholders.take(row.id());
+            if (!placeholder)
+                placeholder = new DayPlanDropPlaceholder(DailyReviewQueue::taskCardHeight, m_taskSection);
+            placeholder->show();
+            placeholders.insert(row.id(), placeholder);
+            m_taskColumn->addWidget(placeholder);
+            continue;
+        }
+        const auto& item = *row.item();
+        auto* card = cardFor(item, DayPlanCardRole::task, m_taskCards.take(item.id()));
+        card->setDragging(dragging == item.id());
+        card->show();
+        cards.insert(item.id(), card);
+        m_taskColumn->addWidget(card);
+    }
+    for (auto* stale : std::as_const(m_taskCards)) {
+        stale->hide();
+        stale->deleteLater();
+    }
+    for (auto* stale : std::as_const(m_placeholders)) {
+        stale->hide();
+        stale->deleteLater();
+    }
+    m_taskCards = std::move(cards);
+    m_placeholders = std::move(placeholders);
+    m_taskColumn->addWidget(m_trailingStrip);
+    m_taskSection->setMinimumHeight(dragging ? 32 : 18);
+    m_taskCount->setText(QString::number(qsizetype(tasks.size())));
+}
+
+std::vector<DailyReviewTodoCard*> DailyHandoffTomorrowQueue::taskCards() const
+{
+    std::vector<DailyReviewTodoCard*> result;
+    for (int i = 0; i < m_taskColumn->count(); ++i) {
+        if (auto* card = qobject_cast<DailyReviewTodoCard*>(m_taskColumn->itemAt(i)->widget()))
+            result.push_back(card);
+    }
+    return result;
+}
+
+bool DailyHandoffTomorrowQueue::showsCorePlaceholder() const { return !m_corePlaceholder->isHidden(); }
+
+bool DailyHandoffTomorrowQueue::acceptsDrop(const QObject* source, const QMimeData* data) const
+{
+    return source && data && data->hasText() && isEnabled();
+}
+
+std::optional<DayPlanDragTarget> DailyHandoffTomorrowQueue::dropTargetAt(const QPoint& position) const
+{
+    const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
+    const QRect core(m_coreSection->mapTo(this, QPoint(0, 0)), m_coreSection->size());
+    if (core.contains(position))
+        return DayPlanDragTarget::core();
+    const auto tasks = taskItems();
+    const auto ids = DailyReviewQueue::ids(tasks);
+    for (auto* card : taskCards()) {
+        const QRect frame(card->mapTo(this, QPoint(0, 0)), card->size());
+        if (frame.contains(position)) {
+            const bool below = position.y() - frame.top() > DailyReviewQueue::cardMidpoint;
+            return DayPlanDragTarget::task(
+                DayPlanQueueInsertionTarget::index(card->inputs().item.id(), below, ids, dragging));
+        }
+    }
+    const QRect strip(m_trailingStrip->mapTo(this, QPoint(0, 0)), m_trailingStrip->size());
+    if (strip.contains(position))
+        return DailyReviewQueue::trailingTarget(tasks, dragging);
+    return std::nullopt;
+}
+
+void DailyHandoffTomorrowQueue::followDrag(QDropEvent* event)
+{
+    if (!acceptsDrop(event->source(), event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Over a gap or a placeholder the last target stays.
+    if (const auto target = dropTargetAt(event->position().toPoint()); target && m_inputs.setDragTarget)
+        m_inputs.setDragTarget(target);
+}
+
+void DailyHandoffTomorrowQueue::dragEnterEvent(QDragEnterEvent* event) { followDrag(event); }
+
+void DailyHandoffTomorrowQueue::dragMoveEvent(QDragMoveEvent* event) { followDrag(event); }
+
+void DailyHandoffTomorrowQueue::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    // Leaving keeps the last target; the page's watcher clears it after the release.
+    event->accept();
+}
+
+void DailyHandoffTomorrowQueue::dropEvent(QDropEvent* event)
+{
+    if (!acceptsDrop(event->source(), event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (m_inputs.performDrop)
+        m_inputs.performDrop();
+}
+
+void DailyHandoffTomorrowQueue::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(QRect(0, 0, width(), 1), AppColor::borderSoft());
+}

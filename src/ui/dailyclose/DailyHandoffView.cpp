@@ -1,0 +1,587 @@
+#include "ui/dailyclose/DailyHandoffView.h"
+
+#include "app/shell/GlobalRightContextPolicy.h"
+#include "app/store/AppStore.h"
+#include "core/Json.h"
+#include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/dailyclose/DailyHandoffReportSections.h"
+#include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
+#include "ui/dailyclose/DailyHandoffWritingFields.h"
+#include "ui/dailyclose/DailyReviewFactsView.h"
+#include "ui/dayplan/DayPlanContextView.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/GlobalRightContextView.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+constexpr int largestIndex = std::numeric_limits<int>::max();
+
+class Fill : public QWidget {
+public:
+    Fill(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
+};
+
+class Scrim : public QWidget {
+public:
+    Scrim(std::function<void()> clicked, QWidget* parent)
+        : QWidget(parent)
+        , m_clicked(std::move(clicked))
+    {
+        setObjectName(QStringLiteral("dailyHandoffScrim"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor veil = AppColor::canvas();
+        veil.setAlphaF(0.72);
+        QPainter(this).fillRect(rect(), veil);
+    }
+    void mousePressEvent(QMouseEvent*) override { m_clicked(); }
+
+private:
+    std::function<void()> m_clicked;
+};
+
+QScrollArea* scrollArea(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    // The scroll area fills its widget by default; the page's own colour shows through.
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace
+
+DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_options(std::move(options))
+    , m_dragCleanup(m_options.dragCleanup.value_or(DayPlanDragCleanup::standard(this)))
+    , m_revealRequest(m_options.reportRevealRequest)
+    , m_railCollapsed(m_options.initialRightContextCollapsed)
+{
+    setObjectName(QStringLiteral("dailyHandoffView"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_composer.draft = DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::task, std::nullopt };
+
+    // The review surface: header over the gutter, the report, a rule and the writing column.
+    m_surface = new Fill(AppColor::workbench(), this);
+    auto* column = new QVBoxLayout(m_surface);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new DailyReviewHeader(QStringLiteral("收好今天"), store.todayFlow().summary.dateTitle, nullptr,
+        [this] { m_store.cancelDailyHandoff(); }, m_surface);
+    column->addWidget(m_header);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_gutter = new QWidget(m_surface);
+    row->addWidget(m_gutter);
+
+    auto* reportContent = new QWidget;
+    auto* reportRow = new QHBoxLayout(reportContent);
+    reportRow->setContentsMargins(AppSpacing::x6, AppSpacing::x8, AppSpacing::x6, 96);
+    m_facts = new DailyReviewFactsView(store, reportContent);
+    m_facts->setMaximumWidth(700);
+    m_facts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    reportRow->addStretch(1);
+    reportRow->addWidget(m_facts, 1000, Qt::AlignTop);
+    reportRow->addStretch(1);
+    m_reportScroll = scrollArea(reportContent, m_surface);
+    m_reportScroll->setObjectName(QStringLiteral("dailyHandoffReportScroll"));
+    row->addWidget(m_reportScroll, 1);
+    auto* rule = new Fill(AppColor::borderSoft(), m_surface);
+    rule->setFixedWidth(1);
+    row->addWidget(rule);
+
+    m_writingColumn = new QWidget(m_surface);
+    auto* writing = new QVBoxLayout(m_writingColumn);
+    writing->setContentsMargins(0, 0, 0, 0);
+    writing->setSpacing(0);
+    auto* writingContent = new QWidget;
+    auto* stack = new QVBoxLayout(writingContent);
+    stack->setContentsMargins(AppSpacing::x5, AppSpacing::x6, AppSpacing::x5, AppSpacing::x8);
+    stack->setSpacing(AppSpacing::x6);
+    m_writing = new DailyHandoffWritingFields(store, writingContent);
+    stack->addWidget(m_writing);
+    DailyHandoffQueueInputs queue;
+    queue.draggingTodoID = [this] { return m_draggingTodoID; };
+    queue.dragTarget = [this] { return m_dragTarget; };
+    queue.setDragTarget = [this](std::optional<DayPlanDragTarget> target) { setDragTarget(std::move(target)); };
+    queue.dragStep = [this](const QUuid& id, double dy) { dragStep(id, dy); };
+    queue.beginDrag = [this](const QUuid& id) { return beginDrag(id); };
+    queue.performDrop = [this] { performDrop(); };
+    queue.openComposer = [this](DayPlanDestination destination) { openComposer(destination); };
+    queue.openEditor = [this](const DailyReviewDraftItem& item, DayPlanDestination destination) { openEditor(item, destination); };
+    queue.removeItem = [this](const DailyReviewDraftItem& item) { removeItem(item); };
+    queue.dragOwner = this;
+    m_queue = new DailyHandoffTomorrowQueue(store, std::move(queue), writingContent);
+    m_queue->setEnabled(m_options.allowsPlanning);
+    stack->addWidget(m_queue);
+    stack->addStretch(1);
+    m_writingScroll = scrollArea(writingContent, m_writingColumn);
+    m_writingScroll->setObjectName(QStringLiteral("dailyHandoffWritingScroll"));
+    writing->addWidget(m_writingScroll, 1);
+
+    auto* saveBar = new Fill(AppColor::workbench(), m_writingColumn);
+    saveBar->setObjectName(QStringLiteral("dailyHandoffSaveBar"));
+    auto* bar = new QVBoxLayout(saveBar);
+    bar->setContentsMargins(AppSpacing::x5, AppSpacing::x3, AppSpacing::x5, AppSpacing::x4);
+    bar->setSpacing(AppSpacing::x2);
+    m_saveWarning = DrawerPainting::label(DailyHandoffSaveBar::warningText, AppUIFontSize::micro, QFont::Normal, AppColor::warning(), saveBar);
+    m_saveWarning->setAlignment(Qt::AlignHCenter);
+    bar->addWidget(m_saveWarning);
+    m_completeButton = new DailyHandoffPrimaryButton(QStringLiteral("收好这一天"), QStringLiteral("checkmark"), saveBar);
+    m_completeButton->setObjectName(QStringLiteral("completeDailyHandoff"));
+    m_completeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_completeButton, &QAbstractButton::clicked, this, &DailyHandoffView::complete);
+    bar->addWidget(m_completeButton);
+    writing->addWidget(saveBar);
+    row->addWidget(m_writingColumn);
+    column->addLayout(row, 1);
+
+    // The rail: collapsed source buttons, or the planning context.
+    m_collapsedRail = new GlobalRightContextRail(GlobalRightContextPolicy::dayPlanItems(), true, false, this);
+    m_collapsedRail->setCollapsed(true);
+    m_collapsedRail->setEnabled(m_options.allowsPlanning);
+    QSet<QString> available;
+    for (const auto& item : GlobalRightContextPolicy::dayPlanItems())
+        available.insert(item.source);
+    m_collapsedRail->setAvailableSources(available);
+    connect(m_collapsedRail, &GlobalRightContextRail::sourceSelected, this, [this](const QString& name) {
+        if (const auto parsed = Json::enumFromName<DayPlanContextSource>(name))
+            m_store.setPlanningContextSource(*parsed);
+    });
+    connect(m_collapsedRail, &GlobalRightContextRail::collapseToggled, this, [this](bool collapsed) {
+        if (!collapsed)
+            setRightContextCollapsed(false);
+    });
+    m_context = new DayPlanContextView(store, contextInputs(), DailyHandoffLayout::contextWidth(width()), this);
+    connectContextCollapse();
+
+    // Layers over the page.
+    m_scrim = new Scrim([this] { closeComposer(); }, this);
+    DayPlanQuickComposer::Options composer;
+    composer.showsNote = false;
+    composer.showsDestinationPicker = true;
+    m_quick = new DayPlanQuickComposer(store, composer, this);
+    m_quick->hide();
+    connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DailyHandoffView::closeComposer);
+    connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DailyHandoffView::saveComposer);
+
+    connect(&store, &AppStore::todayFlowChanged, this, [this] {
+        m_header->setDetail(m_store.todayFlow().summary.dateTitle);
+        m_context->setInputs(contextInputs());
+    });
+    connect(&store, &AppStore::dailyHandoffDraftChanged, this, [this] {
+        m_completionRefused = false;
+        refreshSaveBar();
+    });
+    connect(&store, &AppStore::persistenceStateChanged, this, [this] {
+        m_completionRefused = false;
+        refreshSaveBar();
+    });
+    connect(&store, &AppStore::planningContextSourceChanged, this, [this] {
+        m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(m_store.planningContextSource()));
+    });
+    connect(&store, &AppStore::dailyHandoffSourceChanged, this, &DailyHandoffView::refreshLocator);
+    m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(store.planningContextSource()));
+
+    if (m_options.initialComposerDestination) {
+        m_composer.draft.destination = *m_options.initialComposerDestination;
+        m_composer.isPresented = true;
+        presentComposer();
+    }
+    refreshSaveBar();
+    refreshLocator();
+    layoutPage();
+}
+
+DailyHandoffView::~DailyHandoffView() = default;
+
+DayPlanContextInputs DailyHandoffView::contextInputs()
+{
+    DayPlanContextInputs inputs;
+    inputs.selectedDate = m_store.todayFlow().date;
+    inputs.isEditable = true;
+    inputs.mode = DayPlanContextMode::dailyReview;
+    inputs.draggingTodoID = [this] { return m_draggingTodoID; };
+    inputs.editTodo = [this](const ActionTodo& todo) { openSourceTodoEditor(todo); };
+    inputs.beginDrag = [this](const QUuid& id) { return beginDrag(id); };
+    inputs.openWeeklyTodoComposer = [this](const ProjectWeeklyContext& context) { openWeeklyTodoComposer(context); };
+    return inputs;
+}
+
+void DailyHandoffView::connectContextCollapse()
+{
+    // The panel makes a new frame when its width changes; each frame is followed once.
+    auto* frame = m_context->frame();
+    if (!frame || frame == m_followedFrame)
+        return;
+    m_followedFrame = frame;
+    connect(frame, &GlobalRightContextView::collapseStateChanged, this, [this](bool collapsed) {
+        if (collapsed)
+            setRightContextCollapsed(true);
+    });
+}
+
+void DailyHandoffView::setRightContextCollapsed(bool collapsed)
+{
+    if (m_railCollapsed == collapsed)
+        return;
+    m_railCollapsed = collapsed;
+    layoutPage();
+}
+
+void DailyHandoffView::layoutPage()
+{
+    const int w = width();
+    const int h = height();
+    const int main = DailyHandoffLayout::mainWidth(w, m_railCollapsed);
+    m_surface->setGeometry(0, 0, main, h);
+    m_gutter->setFixedWidth(DailyHandoffLayout::leadingGutter(main));
+    m_writingColumn->setFixedWidth(DailyHandoffLayout::writingColumnWidth(main));
+    const int rail = DailyHandoffLayout::railWidth(w, m_railCollapsed);
+    m_collapsedRail->setVisible(m_railCollapsed);
+    m_context->setVisible(!m_railCollapsed);
+    if (m_railCollapsed) {
+        m_collapsedRail->setGeometry(main, 0, rail, h);
+    } else {
+        m_context->setPanelWidth(rail);
+        connectContextCollapse();
+        m_context->setGeometry(main, 0, rail, h);
+    }
+    m_scrim->setGeometry(0, 0, main, h);
+    const QPoint origin = DailyHandoffLayout::composerOrigin(main);
+    m_quick->setGeometry(QRect(origin, QSize(DailyHandoffLayout::composerWidth(main), std::max(120, m_quick->sizeHint().height()))));
+    if (m_locator) {
+        m_locator->setGeometry(QRect(QPoint(0, DailyHandoffLayout::headerHeight), DailyHandoffLayout::locatorSize(main, h)));
+        m_locator->raise();
+    }
+}
+
+void DailyHandoffView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPage();
+}
+
+void DailyHandoffView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+        if (self)
+            self->revealAIReportIfNeeded();
+    });
+}
+
+void DailyHandoffView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_composer.isPresented)
+            closeComposer();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// --- reveal ---
+
+void DailyHandoffView::setReportRevealRequest(int value)
+{
+    if (m_revealRequest == value)
+        return;
+    m_revealRequest = value;
+    revealAIReportIfNeeded();
+}
+
+void DailyHandoffView::revealAIReportIfNeeded()
+{
+    if (m_handledReveal >= m_revealRequest || !m_store.dailyHandoffReport())
+        return;
+    m_handledReveal = m_revealRequest;
+    QWidget* block = m_facts->aiReport();
+    QWidget* content = m_reportScroll->widget();
+    content->adjustSize();
+    QScrollBar* bar = m_reportScroll->verticalScrollBar();
+    const int top = block->mapTo(content, QPoint(0, 0)).y();
+    auto* animation = new QPropertyAnimation(bar, "value", this);
+    animation->setDuration(200);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(std::clamp(top, bar->minimum(), bar->maximum()));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// --- save bar ---
+
+void DailyHandoffView::refreshSaveBar()
+{
+    const bool failed = m_store.persistenceState().isSaveFailed();
+    m_saveWarning->setVisible(DailyHandoffSaveBar::showsWarning(failed, m_completionRefused));
+    m_completeButton->setEnabled(DailyHandoffSaveBar::isEnabled(m_options.allowsCompletion, m_store.dailyHandoffDraft()));
+}
+
+void DailyHandoffView::complete()
+{
+    if (!DailyHandoffSaveBar::isEnabled(m_options.allowsCompletion, m_store.dailyHandoffDraft()))
+        return;
+    if (m_options.onComplete) {
+        m_options.onComplete();
+        return;
+    }
+    QPointer<DailyHandoffView> self(this);
+    const bool saved = m_store.completeDailyHandoff(m_store.now(), m_store.calendar());
+    // A refusal that changed nothing still says the save did not happen.
+    if (self && !saved && m_store.dailyHandoffDraft()) {
+        m_completionRefused = true;
+        refreshSaveBar();
+    }
+}
+
+// --- locator ---
+
+void DailyHandoffView::refreshLocator()
+{
+    const auto& source = m_store.dailyHandoffSource();
+    const bool shows = source && source->phase == DailyHandoffSourceState::Phase::overlay && m_options.makeSourceLocator;
+    if (shows && !m_locator) {
+        m_locator = m_options.makeSourceLocator(m_store, this);
+        if (m_locator) {
+            m_locator->show();
+            layoutPage();
+        }
+    } else if (!shows && m_locator) {
+        m_locator->hide();
+        m_locator->deleteLater();
+        m_locator = nullptr;
+    }
+}
+
+// --- composer ---
+
+void DailyHandoffView::presentComposer()
+{
+    m_composer.target.reset();
+    m_composer.isPresented = true;
+    m_quick->setDraft(m_composer.draft);
+    m_quick->setShowsDestinationPicker(!m_editingItemID);
+    layoutPage();
+    m_scrim->show();
+    m_scrim->raise();
+    m_quick->show();
+    m_quick->raise();
+    if (m_locator)
+        m_locator->raise();
+    QTimer::singleShot(0, m_quick, [quick = QPointer(m_quick)] {
+        if (quick && quick->isVisible())
+            quick->focusTitle();
+    });
+}
+
+void DailyHandoffView::openComposer(DayPlanDestination destination)
+{
+    m_editingItemID.reset();
+    m_composer.draft = DayPlanComposerState { QString(), std::nullopt, destination, std::nullopt };
+    presentComposer();
+}
+
+void DailyHandoffView::openWeeklyTodoComposer(const ProjectWeeklyContext& context)
+{
+    m_editingItemID.reset();
+    m_composer.draft = DayPlanComposerState { QString(), context.projectID, DayPlanDestination::task, std::nullopt };
+    presentComposer();
+}
+
+void DailyHandoffView::openEditor(const DailyReviewDraftItem& item, DayPlanDestination destination)
+{
+    m_editingItemID = item.id();
+    m_composer.draft = DayPlanComposerState { item.title(), item.projectID(), destination, item.id() };
+    presentComposer();
+}
+
+void DailyHandoffView::openSourceTodoEditor(const ActionTodo& todo)
+{
+    const auto core = m_store.dailyReviewCoreTodo();
+    openEditor(DailyReviewDraftItem { todo }, core && core->id == todo.id ? DayPlanDestination::core : DayPlanDestination::task);
+}
+
+void DailyHandoffView::closeComposer()
+{
+    if (m_quick->titleField()->hasFocus())
+        m_quick->titleField()->clearFocus();
+    m_editingItemID.reset();
+    m_composer.isPresented = false;
+    m_composer.target.reset();
+    m_quick->hide();
+    m_scrim->hide();
+}
+
+std::vector<DailyReviewDraftItem> DailyHandoffView::taskItems() const
+{
+    return DailyReviewQueue::taskItems(m_store.dailyHandoffDraft(), m_store.actionTodos());
+}
+
+void DailyHandoffView::saveComposer()
+{
+    if (!m_composer.isPresented)
+        return;
+    m_composer.draft = m_quick->draft();
+    const DayPlanComposerState draft = m_composer.draft;
+    const QString title = draft.title.trimmed();
+    if (title.isEmpty()) {
+        m_quick->focusTitle();
+        return;
+    }
+    if (!m_editingItemID) {
+        if (m_store.createDailyReviewTodo(title, draft.projectID, draft.destination, int(taskItems().size())))
+            closeComposer();
+        return;
+    }
+    const QUuid id = *m_editingItemID;
+    const auto& todos = m_store.actionTodos();
+    const bool stored = std::any_of(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; });
+    if (stored) {
+        m_store.updateActionTodo(id, title, draft.projectID, m_store.now());
+        // Only a rename the store now holds closes the editor.
+        const auto& after = m_store.actionTodos();
+        const auto found = std::find_if(after.begin(), after.end(), [&](const ActionTodo& t) { return t.id == id; });
+        if (found != after.end() && found->title == title && found->projectID == draft.projectID)
+            closeComposer();
+        return;
+    }
+    if (updateDraftTodo(id, title, draft.projectID))
+        closeComposer();
+}
+
+bool DailyHandoffView::updateDraftTodo(const QUuid& itemID, const QString& title, const std::optional<QUuid>& projectID)
+{
+    auto draft = m_store.dailyHandoffDraft();
+    if (!draft || !DailyReviewDraftTodoEditor::update(*draft, itemID, title, projectID))
+        return false;
+    m_store.setDailyHandoffDraft(std::move(draft));
+    return true;
+}
+
+// --- queue ---
+
+void DailyHandoffView::demoteCore(const DailyReviewDraftItem& item)
+{
+    if (item.isExisting()) {
+        m_store.moveDailyReviewItem(item.id(), DayPlanDestination::task, 0);
+        return;
+    }
+    const auto& draft = m_store.dailyHandoffDraft();
+    if (!draft)
+        return;
+    if (auto changed = DailyReviewQueue::demotingNewCore(*draft, QUuid::createUuid()))
+        m_store.setDailyHandoffDraft(std::move(changed));
+}
+
+void DailyHandoffView::removeItem(const DailyReviewDraftItem& item)
+{
+    if (item.isExisting()) {
+        m_store.removeDailyReviewTodo(item.id());
+        return;
+    }
+    if (const auto& draft = m_store.dailyHandoffDraft())
+        m_store.setDailyHandoffDraft(DailyReviewQueue::removingNewItem(*draft, item.id()));
+}
+
+// --- drag and drop ---
+
+void DailyHandoffView::refreshDrag()
+{
+    m_queue->refresh();
+    m_context->refreshCards();
+}
+
+QMimeData* DailyHandoffView::beginDrag(const QUuid& id)
+{
+    m_draggingTodoID = id;
+    m_dragTarget.reset();
+    QPointer<DailyHandoffView> self(this);
+    m_dragCleanup.start([self, id] {
+        if (self && self->m_draggingTodoID == id) {
+            self->m_draggingTodoID.reset();
+            self->m_dragTarget.reset();
+            self->refreshDrag();
+        }
+    });
+    auto* data = new QMimeData;
+    data->setText(Json::uuidText(id));
+    // The source card is still in its press handler: redraw after it.
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->refreshDrag();
+    });
+    return data;
+}
+
+void DailyHandoffView::dragStep(const QUuid& id, double verticalTranslation)
+{
+    m_draggingTodoID = id;
+    m_dragTarget = DayPlanSelectedTaskDragTarget::target(
+        id, verticalTranslation, DailyReviewQueue::rowStride, DailyReviewQueue::ids(taskItems()));
+    m_queue->refresh();
+}
+
+void DailyHandoffView::setDragTarget(std::optional<DayPlanDragTarget> target)
+{
+    if (m_dragTarget == target)
+        return;
+    m_dragTarget = std::move(target);
+    m_queue->refresh();
+}
+
+void DailyHandoffView::performDrop()
+{
+    const auto dragged = m_draggingTodoID;
+    const auto target = m_dragTarget;
+    m_draggingTodoID.reset();
+    m_dragTarget.reset();
+    if (dragged && target) {
+        if (target->kind == DayPlanDragTarget::Kind::core)
+            m_store.moveDailyReviewItem(*dragged, DayPlanDestination::core, largestIndex);
+        else
+            m_store.moveDailyReviewItem(*dragged, DayPlanDestination::task, target->index);
+    }
+    refreshDrag();
+}

@@ -1,0 +1,1004 @@
+#include "ui/drawer/DrawerStoreFixture.h"
+
+#include "app/online/reports/DailyHandoffReportRunner.h"
+#include "app/online/reports/ReportClientTransport.h"
+#include "support/HeldDailyHandoffReports.h"
+#include "support/LoopbackHttpServer.h"
+
+#include "ui/TypingSupport.h"
+#include "core/Json.h"
+#include "core/planning/ActionFeedbackCalendar.h"
+#include "persistence/LocalSQLiteDatabase.h"
+#include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/dailyclose/DailyHandoffReceiptView.h"
+#include "ui/dailyclose/DailyHandoffReportSections.h"
+#include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
+#include "ui/dailyclose/DailyHandoffView.h"
+#include "ui/dailyclose/DailyHandoffWritingFields.h"
+#include "ui/dailyclose/DailyReviewFactsView.h"
+#include "ui/dayplan/DayPlanContextView.h"
+#include "ui/dayplan/DayPlanSourceCard.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/drawer/DetailDrawerStoreActions.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/GlobalRightContextView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/style/AppColor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+
+class DailyHandoffViewTest : public ::testing::Test, protected DrawerStoreFixture {
+protected:
+    void SetUp() override
+    {
+        now = at(21, 30);
+        store = makeStore();
+        loadToday(*store);
+        auto flow = store->todayFlow();
+        const auto add = [&](const QString& title, int h, int m, int eh, int em) {
+            TimeBlock b;
+            b.id = QUuid::createUuid();
+            b.title = title;
+            b.startAt = at(h, m);
+            b.endAt = at(eh, em);
+            b.state = TimeBlockState::confirmed;
+            flow.blocks.push_back(b);
+            return b.id;
+        };
+        writingBlock = add(QStringLiteral("写接口文档"), 14, 0, 15, 35);
+        add(QStringLiteral("评审设计稿"), 11, 0, 12, 10);
+        store->setTodayFlow(flow);
+        store->setDailyHandoffReportRunner(held.runner());
+    }
+
+    QString dayKey(int offset) const { return ActionFeedbackCalendar::dayKey(at(12, 0).addDays(offset), calendar()); }
+
+    ActionTodo todo(const QString& title, int dayOffset = 0, ActionTodoState state = ActionTodoState::open)
+    {
+        ActionTodo t;
+        t.id = QUuid::createUuid();
+        t.title = title;
+        t.state = state;
+        t.address = ActionTodoAddress::day(dayKey(dayOffset));
+        t.createdAt = t.updatedAt = t.stateChangedAt = at(8, int(store->actionTodos().size()));
+        store->actionFeedbackRepository()->saveActionTodo(t);
+        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        return t;
+    }
+
+    void begin() { store->beginDailyHandoff(now, calendar()); }
+
+    void editDraft(const std::function<void(DailyCloseDraft&)>& change)
+    {
+        auto draft = *store->dailyHandoffDraft();
+        change(draft);
+        store->setDailyHandoffDraft(draft);
+    }
+
+    std::unique_ptr<DailyHandoffView> page(DailyHandoffView::Options options = {})
+    {
+        if (!options.dragCleanup)
+            options.dragCleanup = DayPlanDragCleanup { [this](int ms, std::function<void()> step) { scheduled.push_back({ ms, std::move(step) }); },
+                [this] { return buttonsDown; } };
+        auto view = std::make_unique<DailyHandoffView>(*store, std::move(options));
+        view->resize(1440, 900);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+
+    void rawSQL(const QString& script)
+    {
+        LocalSQLiteDatabase database(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        database.executeBatch(script);
+    }
+
+    std::vector<QUuid> taskIDs() const
+    {
+        std::vector<QUuid> ids;
+        for (const auto& entry : store->dailyHandoffDraft()->additionalTodos)
+            ids.push_back(entry.id);
+        return ids;
+    }
+
+    // Replaces the composer's title the way a user types it.
+    static void retitle(DayPlanQuickComposer* quick, const QString& text)
+    {
+        quick->titleField()->selectAll();
+        QTest::keyClick(quick->titleField(), Qt::Key_Backspace);
+        typeText(quick->titleField(), text);
+    }
+
+    static std::vector<QString> labelTexts(QWidget* root)
+    {
+        std::vector<QString> texts;
+        for (auto* label : root->findChildren<QLabel*>())
+            if (!label->isHidden())
+                texts.push_back(label->text());
+        return texts;
+    }
+    static bool shows(QWidget* root, const QString& text)
+    {
+        const auto texts = labelTexts(root);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    std::unique_ptr<AppStore> store;
+    HeldReports held;
+    QUuid writingBlock;
+    std::vector<std::pair<int, std::function<void()>>> scheduled;
+    bool buttonsDown = false;
+};
+
+TEST_F(DailyHandoffViewTest, TheShellShowsThePageWhileComposingAndTheReceiptAfterTheSave)
+{
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+    QApplication::processEvents();
+    auto* page = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->header()->findChild<QToolButton*>(QStringLiteral("dailyReviewBack"))->toolTip(), QStringLiteral("返回日概览"));
+
+    // The companion's "open report" raises the counter; the page scrolls once a report exists.
+    shell.raiseDailyReviewReportRevealRequest();
+    EXPECT_EQ(page->handledReportRevealRequest(), 0);
+    store->retryDailyHandoffReport(now, calendar());
+    DailyHandoffReport report;
+    report.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("接口文档写完了主体部分"), { writingBlock }, {} };
+    held.answer(DailyHandoffReportComponent::mainAdvance, report);
+    EXPECT_EQ(page->handledReportRevealRequest(), 0); // the arrival alone does not scroll
+    shell.raiseDailyReviewReportRevealRequest();
+    EXPECT_EQ(page->handledReportRevealRequest(), 2);
+
+    QTest::mouseClick(page->completeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_TRUE(qobject_cast<DailyHandoffReceiptView*>(shell.currentPage()));
+
+    store->reopenDailyHandoff(now, calendar());
+    QApplication::processEvents();
+    page = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(page);
+    page->header()->findChild<QToolButton*>(QStringLiteral("dailyReviewBack"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::hidden);
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+
+    // A composer destination set on the shell opens the next page's composer, once.
+    shell.setInitialDailyReviewComposerDestination(DayPlanDestination::core);
+    DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+    QApplication::processEvents();
+    page = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->composer().isPresented);
+    EXPECT_EQ(page->composer().draft.destination, DayPlanDestination::core);
+    EXPECT_FALSE(shell.takeInitialDailyReviewComposerDestination());
+}
+
+TEST_F(DailyHandoffViewTest, TheRailCollapsesAndExpandsWithoutMovingThePagesState)
+{
+    begin();
+    auto view = page();
+    EXPECT_TRUE(view->isRightContextCollapsed());
+    EXPECT_EQ(view->reviewSurface()->width(), 1440 - 52);
+    EXPECT_EQ(view->writingColumn()->width(), 430);
+    view->collapsedRail()->collapseButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->isRightContextCollapsed());
+    EXPECT_EQ(view->reviewSurface()->width(), 1440 - 392);
+    // The panel's own collapse button folds the page's rail again.
+    view->contextView()->frame()->rail()->collapseButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(view->isRightContextCollapsed());
+    EXPECT_EQ(view->reviewSurface()->width(), 1440 - 52);
+    // The collapsed rail's source buttons choose the shared planning source.
+    const auto items = GlobalRightContextPolicy::dayPlanItems();
+    view->collapsedRail()->sourceButton(items.back().source)->click();
+    EXPECT_EQ(GlobalRightContextPolicy::sourceName(store->planningContextSource()), items.back().source);
+
+    DailyHandoffView::Options closed;
+    closed.allowsPlanning = false;
+    auto readOnly = page(std::move(closed));
+    EXPECT_FALSE(readOnly->queue()->isEnabled());
+    EXPECT_FALSE(readOnly->collapsedRail()->isEnabled());
+}
+
+TEST_F(DailyHandoffViewTest, TheOpenedPanelReadsAndChangesTomorrowsPlanNotTheDayPlan)
+{
+    const auto open = todo(QStringLiteral("今天留下的"));
+    todo(QStringLiteral("前天留下的"), -2);
+    begin();
+    auto view = page();
+    view->collapsedRail()->collapseButton()->click();
+    QApplication::processEvents();
+    auto* panel = view->contextView();
+    const auto card = [&]() -> DayPlanSourceCard* {
+        QApplication::processEvents();
+        for (auto* c : panel->sourceContent()->findChildren<DayPlanSourceCard*>())
+            if (c->inputs().todo.id == open.id)
+                return c;
+        return nullptr;
+    };
+
+    store->setPlanningContextSource(DayPlanContextSource::todos);
+    ASSERT_TRUE(card());
+    EXPECT_EQ(card()->planButton()->toolTip(), QStringLiteral("加入任务"));
+    card()->planButton()->click();
+    EXPECT_TRUE(store->isDailyReviewTodoSelected(open.id));
+    EXPECT_EQ(taskIDs(), std::vector { open.id });
+    EXPECT_FALSE(store->dayPlanSelection().contains(open.id));
+    EXPECT_EQ(card()->planButton()->toolTip(), QStringLiteral("移出今天"));
+    card()->planButton()->click();
+    EXPECT_FALSE(store->isDailyReviewTodoSelected(open.id));
+    EXPECT_TRUE(taskIDs().empty());
+
+    // The overview counts tomorrow's core and tasks of the close.
+    store->createDailyReviewTodo(QStringLiteral("明天核心"), std::nullopt, DayPlanDestination::core, 0);
+    store->addDailyReviewTodo(open.id, DayPlanDestination::task, 0);
+    store->setPlanningContextSource(DayPlanContextSource::overview);
+    QApplication::processEvents();
+    auto texts = labelTexts(panel->sourceContent());
+    ASSERT_GE(texts.size(), 4U);
+    EXPECT_EQ(std::vector(texts.begin(), texts.begin() + 4),
+        (std::vector<QString> { QStringLiteral("核心任务"), QStringLiteral("1"), QStringLiteral("任务"), QStringLiteral("1") }));
+
+    // Last night's handoff offers no leftovers of earlier days during the close.
+    store->setPlanningContextSource(DayPlanContextSource::handoff);
+    QApplication::processEvents();
+    EXPECT_TRUE(shows(panel->sourceContent(), QStringLiteral("昨晚没有留下可用的 Todo")));
+    EXPECT_FALSE(shows(panel->sourceContent(), QStringLiteral("遗留任务")));
+
+    // Giving a todo up takes it out of the close too.
+    store->setPlanningContextSource(DayPlanContextSource::todos);
+    ASSERT_TRUE(card());
+    card()->dropButton()->click();
+    EXPECT_FALSE(store->isDailyReviewTodoSelected(open.id));
+    const auto given = std::find_if(store->actionTodos().begin(), store->actionTodos().end(), [&](const auto& t) { return t.id == open.id; });
+    ASSERT_NE(given, store->actionTodos().end());
+    EXPECT_EQ(given->state, ActionTodoState::dropped);
+}
+
+TEST_F(DailyHandoffViewTest, WritingFieldsWriteTheDraftAndFollowItUnlessAnInputMethodComposes)
+{
+    begin();
+    auto view = page();
+    auto* progress = view->writingFields()->progressField();
+    EXPECT_FALSE(progress->promptLabel()->isHidden());
+    progress->editor()->setFocus();
+    typeText(progress->editor(), QStringLiteral("写完 "));
+    QApplication::processEvents();
+    EXPECT_TRUE(progress->promptLabel()->isHidden());
+    EXPECT_EQ(store->dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("写完 ")));
+    typeText(view->writingFields()->signalField()->editor(), QStringLiteral("顺"));
+    EXPECT_EQ(store->dailyHandoffDraft()->signalText, QStringLiteral("顺"));
+
+    // Erased: still a text decision, with an empty text.
+    progress->editor()->selectAll();
+    QTest::keyClick(progress->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(store->dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QString()));
+
+    // A change from elsewhere reaches the field, the caret pulled inside the shorter text.
+    editDraft([](DailyCloseDraft& d) { d.progressDecision = DailyProgressDecision::makeText(QStringLiteral("一二三四五")); });
+    EXPECT_EQ(progress->editor()->toPlainText(), QStringLiteral("一二三四五"));
+    QTextCursor cursor = progress->editor()->textCursor();
+    cursor.setPosition(5);
+    progress->editor()->setTextCursor(cursor);
+    editDraft([](DailyCloseDraft& d) { d.progressDecision = DailyProgressDecision::makeText(QStringLiteral("一二")); });
+    EXPECT_EQ(progress->editor()->textCursor().position(), 2);
+
+    // Not while an input method composes.
+    QInputMethodEvent preedit(QStringLiteral("zh"), {});
+    QApplication::sendEvent(progress->editor(), &preedit);
+    editDraft([](DailyCloseDraft& d) { d.progressDecision = DailyProgressDecision::makeText(QStringLiteral("别处")); });
+    EXPECT_FALSE(progress->editor()->toPlainText().startsWith(QStringLiteral("别处")));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中"));
+    QApplication::sendEvent(progress->editor(), &commit);
+    EXPECT_FALSE(progress->editor()->isComposing());
+
+    // Pasted rich text arrives plain.
+    QMimeData rich;
+    rich.setHtml(QStringLiteral("<b>粗</b>"));
+    rich.setText(QStringLiteral("粗"));
+    progress->editor()->insertFromMimeData(&rich);
+    EXPECT_FALSE(progress->editor()->toHtml().contains(QStringLiteral("font-weight:700")));
+
+    // No draft: typing is not kept and the prompt comes back.
+    store->cancelDailyHandoff();
+    EXPECT_TRUE(progress->editor()->toPlainText().isEmpty());
+    progress->editor()->clearFocus();
+    typeText(progress->editor(), QStringLiteral("丢"));
+    QApplication::processEvents();
+    EXPECT_TRUE(progress->editor()->toPlainText().isEmpty());
+    EXPECT_FALSE(progress->promptLabel()->isHidden());
+}
+
+TEST_F(DailyHandoffViewTest, TheComposerCreatesAndRenamesTomorrowsItems)
+{
+    const auto stored = todo(QStringLiteral("约设计评审"), 1);
+    begin();
+    auto view = page();
+    auto* quick = view->quickComposer();
+
+    view->queue()->addButton(DayPlanDestination::core)->click();
+    ASSERT_TRUE(view->composer().isPresented);
+    EXPECT_EQ(quick->draft().destination, DayPlanDestination::core);
+    EXPECT_FALSE(quick->coreSegment()->isHidden());
+    EXPECT_EQ(quick->geometry().topLeft(), DailyHandoffLayout::composerOrigin(1440 - 52));
+    // Blank: nothing is written and the composer stays.
+    retitle(quick, QStringLiteral("   "));
+    QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->composer().isPresented);
+    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    retitle(quick, QStringLiteral("  写方案 "));
+    QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->composer().isPresented);
+    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::newTodo(QStringLiteral("写方案"), std::nullopt));
+
+    // A task goes after the tasks shown.
+    store->addDailyReviewTodo(stored.id, DayPlanDestination::task, 0);
+    view->queue()->addButton(DayPlanDestination::task)->click();
+    retitle(quick, QStringLiteral("回邮件"));
+    QTest::keyClick(quick->titleField(), Qt::Key_Return);
+    ASSERT_EQ(store->dailyHandoffDraft()->additionalTodos.size(), 2U);
+    EXPECT_EQ(store->dailyHandoffDraft()->additionalTodos[1].title, QStringLiteral("回邮件"));
+
+    // Editing the new core renames the decision; the destination switch is hidden.
+    view->queue()->coreCard()->editButton()->click();
+    EXPECT_EQ(view->editingItemID(), store->dailyHandoffDraft()->reviewID);
+    EXPECT_TRUE(quick->coreSegment()->isHidden() || !quick->coreSegment()->isVisible());
+    retitle(quick, QStringLiteral("写方案二"));
+    QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision->title, QStringLiteral("写方案二"));
+
+    // Editing a stored todo renames it in the todo list and leaves the queue as it is.
+    auto cards = view->queue()->taskCards();
+    ASSERT_EQ(cards.size(), 2U);
+    cards[0]->editButton()->click();
+    retitle(quick, QStringLiteral(" 约评审 "));
+    QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->composer().isPresented);
+    const auto renamed = std::find_if(store->actionTodos().begin(), store->actionTodos().end(), [&](const auto& t) { return t.id == stored.id; });
+    EXPECT_EQ(renamed->title, QStringLiteral("约评审"));
+    EXPECT_EQ(store->dailyHandoffDraft()->additionalTodos.size(), 2U);
+
+    // A rename the store could not keep leaves the editor open with the typed text.
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON action_todos BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    view->openSourceTodoEditor(*renamed);
+    EXPECT_EQ(view->composer().draft.destination, DayPlanDestination::task);
+    retitle(quick, QStringLiteral("再改"));
+    QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->composer().isPresented);
+    EXPECT_EQ(quick->titleField()->text(), QStringLiteral("再改"));
+
+    // Escape closes; a second Escape does nothing; the scrim closes too.
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->composer().isPresented);
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->composer().isPresented);
+    view->openComposer(DayPlanDestination::task);
+    QTest::keyClick(quick->titleField(), Qt::Key_Escape); // from the focused title too
+    EXPECT_FALSE(view->composer().isPresented);
+    view->openComposer(DayPlanDestination::task);
+    QTest::mouseClick(view->scrim(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(view->composer().isPresented);
+    EXPECT_TRUE(view->scrim()->isHidden());
+
+    // A vanished draft item leaves the editor open.
+    view->openEditor(DailyReviewDraftItem { DailyReviewDraftItem::New { QUuid::createUuid(), QStringLiteral("x"), std::nullopt } },
+        DayPlanDestination::task);
+    QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->composer().isPresented);
+}
+
+TEST_F(DailyHandoffViewTest, CardsRemoveTheirItemAndTheCountsFollowTheDraft)
+{
+    const auto a = todo(QStringLiteral("A"), 1);
+    const auto gone = todo(QStringLiteral("完成了"), 1);
+    begin();
+    store->createDailyReviewTodo(QStringLiteral("新核心"), std::nullopt, DayPlanDestination::core, 0);
+    store->addDailyReviewTodo(a.id, DayPlanDestination::task, 0);
+    store->addDailyReviewTodo(gone.id, DayPlanDestination::task, 1);
+    store->createDailyReviewTodo(QStringLiteral("新任务"), std::nullopt, DayPlanDestination::task, 2);
+    store->actionFeedbackRepository()->saveActionTodo([&] {
+        auto t = gone;
+        t.state = ActionTodoState::completed;
+        return t;
+    }());
+    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    auto view = page();
+    auto* queue = view->queue();
+    EXPECT_EQ(queue->coreCount()->text(), QStringLiteral("1"));
+    EXPECT_EQ(queue->taskCount()->text(), QStringLiteral("2")); // the completed todo is hidden
+    EXPECT_EQ(queue->coreCard()->height(), 84);
+    EXPECT_EQ(queue->taskCards()[0]->height(), 70);
+    EXPECT_EQ(queue->taskCards()[0]->projectLabel()->text(), QStringLiteral("未分配"));
+    // The new core cannot be dragged; a click still edits.
+    EXPECT_FALSE(queue->coreCard()->inputs().beginDrag);
+
+    queue->coreCard()->removeButton()->click();
+    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    EXPECT_EQ(queue->coreCount()->text(), QStringLiteral("0"));
+    queue->taskCards()[1]->removeButton()->click(); // the new task: only its entry
+    EXPECT_EQ(taskIDs(), (std::vector { a.id, gone.id }));
+    queue->taskCards()[0]->removeButton()->click(); // a stored todo: through the store
+    EXPECT_EQ(taskIDs(), std::vector { gone.id });
+    EXPECT_FALSE(queue->emptyState()->isHidden());
+    EXPECT_EQ(queue->taskCount()->text(), QStringLiteral("0"));
+
+    // Demoting a new core: it becomes the first task under a new id, in one write.
+    store->createDailyReviewTodo(QStringLiteral("再核心"), std::nullopt, DayPlanDestination::core, 0);
+    const QUuid reviewID = store->dailyHandoffDraft()->reviewID;
+    int writes = 0;
+    QObject::connect(store.get(), &AppStore::dailyHandoffDraftChanged, [&] { ++writes; });
+    view->demoteCore(*queue->coreItem());
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    EXPECT_EQ(store->dailyHandoffDraft()->additionalTodos.front().title, QStringLiteral("再核心"));
+    EXPECT_NE(store->dailyHandoffDraft()->additionalTodos.front().id, reviewID);
+}
+
+TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhereThePointerIs)
+{
+    std::vector<ActionTodo> todos;
+    for (const auto* title : { "0", "1", "2", "3", "4" })
+        todos.push_back(todo(QString::fromLatin1(title), 1));
+    const auto core = todo(QStringLiteral("core"), 1);
+    begin();
+    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    for (const auto& t : todos)
+        store->addDailyReviewTodo(t.id, DayPlanDestination::task, std::numeric_limits<int>::max());
+    auto view = page();
+    const auto id = [&](int i) { return todos[i].id; };
+
+    struct Case {
+        int index;
+        double dy;
+        std::optional<DayPlanDragTarget> target;
+    };
+    for (const Case& c : { Case { 0, -30, std::nullopt }, Case { 0, -159, std::nullopt }, Case { 0, -160, DayPlanDragTarget::core() },
+             Case { 1, -239, DayPlanDragTarget::task(0) }, Case { 1, -240, DayPlanDragTarget::core() },
+             Case { 2, 100, DayPlanDragTarget::task(3) }, Case { 2, 1000, DayPlanDragTarget::task(4) },
+             Case { 3, -120, DayPlanDragTarget::task(1) }, Case { 3, 40, DayPlanDragTarget::task(4) } }) {
+        SCOPED_TRACE(c.dy);
+        view->dragStep(id(c.index), c.dy);
+        EXPECT_EQ(view->dragTarget(), c.target);
+    }
+    view->performDrop(); // 3 to the end
+    EXPECT_EQ(taskIDs(), (std::vector { id(0), id(1), id(2), id(4), id(3) }));
+    EXPECT_FALSE(view->draggingTodoID());
+
+    // By the mouse on the card: a small pull is a click, a long one moves the card.
+    const auto drag = [](QWidget* card, double dy) {
+        QWidget* area = static_cast<DailyReviewTodoCard*>(card)->editButton();
+        const QPointF start(20, 20);
+        // The pointer's screen position does not follow the cards as the queue lays out again.
+        const QPointF origin = area->mapToGlobal(start) - start;
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, origin + at, Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(area, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPointF(0, dy / 2), Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPointF(0, dy), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPointF(0, dy), Qt::NoButton);
+    };
+    drag(view->queue()->taskCards()[0], -170);
+    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(id(0)));
+    EXPECT_EQ(taskIDs().back(), core.id); // the previous core goes to the end
+    drag(view->queue()->taskCards()[0], 3);
+    EXPECT_TRUE(view->composer().isPresented); // a click: the editor
+    view->closeComposer();
+
+    // While dragging, the card is faint and a placeholder shows where it lands.
+    view->dragStep(id(1), 100);
+    EXPECT_TRUE(view->queue()->taskCards()[0]->isDragging());
+    EXPECT_EQ(view->queue()->rowIDs()[2], QStringLiteral("placeholder-1"));
+    view->setDragTarget(std::nullopt);
+    view->performDrop();
+
+    // System drag of the core: the payload is the upper-case id; only our own drags count.
+    const QUuid coreID = id(0);
+    std::unique_ptr<QMimeData> payload(view->beginDrag(coreID));
+    EXPECT_EQ(payload->text(), Json::uuidText(coreID));
+    EXPECT_EQ(payload->text(), payload->text().toUpper());
+    auto* queue = view->queue();
+    // Nested layouts settle one level per turn.
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(queue->acceptsDrop(nullptr, payload.get()));
+    EXPECT_TRUE(queue->acceptsDrop(queue, payload.get()));
+    auto* first = queue->taskCards()[0];
+    const QPoint firstTop = first->mapTo(queue, QPoint(20, 0));
+    EXPECT_EQ(queue->dropTargetAt(firstTop + QPoint(0, 50)), DayPlanDragTarget::task(1));
+    EXPECT_EQ(queue->dropTargetAt(firstTop + QPoint(0, 20)), DayPlanDragTarget::task(0));
+    auto* last = queue->taskCards().back();
+    EXPECT_EQ(queue->dropTargetAt(last->mapTo(queue, QPoint(20, last->height() + 15))), DayPlanDragTarget::task(5));
+    const QPoint overCore = queue->coreCard()->mapTo(queue, QPoint(20, 20));
+    view->setDragTarget(queue->dropTargetAt(overCore));
+    EXPECT_FALSE(queue->showsCorePlaceholder()); // the core over itself
+    view->setDragTarget(queue->dropTargetAt(firstTop + QPoint(0, 50)));
+    view->performDrop();
+    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    EXPECT_EQ(taskIDs()[1], coreID);
+
+    // The watcher: released outside every zone, the state is cleared 80 ms after the buttons
+    // are up, and never before 240 ms.
+    scheduled.clear();
+    buttonsDown = true;
+    payload.reset(view->beginDrag(id(2)));
+    view->setDragTarget(DayPlanDragTarget::core());
+    ASSERT_EQ(scheduled.size(), 1U);
+    EXPECT_EQ(scheduled[0].first, 160);
+    auto step = std::move(scheduled[0].second);
+    scheduled.clear();
+    step();
+    ASSERT_EQ(scheduled.size(), 1U);
+    EXPECT_EQ(scheduled[0].first, 60); // still held
+    buttonsDown = false;
+    step = std::move(scheduled[0].second);
+    scheduled.clear();
+    step();
+    ASSERT_EQ(scheduled.size(), 1U);
+    EXPECT_EQ(scheduled[0].first, 80);
+    EXPECT_TRUE(view->draggingTodoID());
+    EXPECT_TRUE(queue->showsCorePlaceholder());
+    scheduled[0].second();
+    EXPECT_FALSE(view->draggingTodoID());
+    EXPECT_FALSE(view->dragTarget());
+    EXPECT_FALSE(queue->showsCorePlaceholder());
+
+    // A finished drag's watcher leaves a newer drag alone.
+    scheduled.clear();
+    payload.reset(view->beginDrag(id(3)));
+    auto older = std::move(scheduled[0].second);
+    payload.reset(view->beginDrag(id(4)));
+    older();
+    ASSERT_GE(scheduled.size(), 2U);
+    scheduled.back().second();
+    EXPECT_EQ(view->draggingTodoID(), id(4));
+}
+
+TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
+{
+    const auto open = todo(QStringLiteral("写周报"));
+    const auto done = todo(QStringLiteral("<b>已做</b>"), 0, ActionTodoState::completed);
+    todo(QStringLiteral("明天的"), 1);
+    begin();
+    auto view = page();
+    auto* report = view->facts()->todoReport();
+    EXPECT_EQ(report->countLabel()->text(), QStringLiteral("完成 1 · 未完成 1"));
+    EXPECT_FALSE(report->showsHabits());
+    EXPECT_FALSE(report->tomorrowButton(done.id));
+    ASSERT_TRUE(report->tomorrowButton(open.id));
+    EXPECT_EQ(report->tomorrowButton(open.id)->toolTip(), QStringLiteral("加入明天的任务"));
+    report->tomorrowButton(open.id)->click();
+    EXPECT_EQ(taskIDs(), std::vector { open.id });
+    EXPECT_TRUE(report->showsTomorrowTag(open.id));
+    EXPECT_EQ(report->tomorrowButton(open.id)->toolTip(), QStringLiteral("从明天的任务中移除"));
+    EXPECT_EQ(view->queue()->taskCount()->text(), QStringLiteral("1"));
+    report->tomorrowButton(open.id)->click();
+    EXPECT_TRUE(taskIDs().empty());
+
+    // Completing a chosen todo takes it off tomorrow.
+    report->tomorrowButton(open.id)->click();
+    report->completionBox(open.id)->click();
+    EXPECT_TRUE(taskIDs().empty());
+    EXPECT_EQ(report->countLabel()->text(), QStringLiteral("完成 2 · 未完成 0"));
+    EXPECT_EQ(report->completionBox(open.id)->toolTip(), QStringLiteral("重新打开 Todo"));
+    report->completionBox(open.id)->click();
+    EXPECT_EQ(report->countLabel()->text(), QStringLiteral("完成 1 · 未完成 1"));
+    for (auto* label : report->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    // A habit occurrence of the day: one row that toggles.
+    auto habit = todo(QStringLiteral("跑步"));
+    habit.recurrence = ActionTodoRecurrenceSnapshot {};
+    store->actionFeedbackRepository()->saveActionTodo(habit);
+    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    ASSERT_TRUE(report->showsHabits());
+    ASSERT_TRUE(report->habitRow(habit.id));
+    EXPECT_EQ(report->habitRow(habit.id)->toolTip(), QStringLiteral("标记为已完成"));
+    report->habitRow(habit.id)->click();
+    EXPECT_EQ(report->habitRow(habit.id)->toolTip(), QStringLiteral("标记为未完成"));
+    EXPECT_EQ(report->countLabel()->text(), QStringLiteral("完成 1 · 未完成 1")); // habits are not todos here
+}
+
+TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
+{
+    const auto proposed = todo(QStringLiteral("补错误码"), 1);
+    begin();
+    auto view = page();
+    auto* ai = view->facts()->aiReport();
+    using C = DailyHandoffReportComponent;
+    store->retryDailyHandoffReport(now, calendar());
+    ASSERT_FALSE(ai->isHidden());
+    for (const auto component : { C::mainAdvance, C::reflections, C::tomorrowEntry }) {
+        ASSERT_TRUE(ai->statusLabel(component));
+        EXPECT_EQ(ai->statusLabel(component)->text(), QStringLiteral("正在梳理这一部分。"));
+        EXPECT_FALSE(ai->retryButton(component)->isEnabled());
+    }
+    EXPECT_EQ(ai->retryButton(C::reflections)->toolTip(), QStringLiteral("重新生成Ivra 的看法"));
+
+    DailyHandoffReport judged;
+    judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("  接口文档写完了主体部分\n"), { writingBlock }, {} };
+    held.answer(C::mainAdvance, judged);
+    DailyHandoffReport next;
+    next.continuations = { DailyHandoffContinuation { QStringLiteral("从错误码开始"), QStringLiteral("<a href=x>它最接近完成</a>"), {}, {}, proposed.id } };
+    held.answer(C::tomorrowEntry, next);
+    held.answer(C::reflections, ReportClientError::http(503));
+    EXPECT_FALSE(ai->statusLabel(C::mainAdvance));
+    EXPECT_EQ(ai->statusLabel(C::reflections)->text(), QStringLiteral("这一部分暂时没有生成。"));
+    EXPECT_TRUE(ai->retryButton(C::reflections)->isEnabled());
+    EXPECT_TRUE(shows(ai, QStringLiteral("依据时间块 · 14:00-15:35 · 写接口文档")));
+    EXPECT_TRUE(shows(ai, QStringLiteral("<a href=x>它最接近完成</a>")));
+    for (auto* label : ai->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    ASSERT_TRUE(ai->adoptProgressButton());
+    ai->adoptProgressButton()->click();
+    EXPECT_EQ(store->dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分")));
+    EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档写完了主体部分"));
+    ASSERT_EQ(ai->adoptTodoButtons().size(), 1U);
+    ai->adoptTodoButtons()[0]->click();
+    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(proposed.id));
+    EXPECT_TRUE(ai->adoptTodoButtons().empty()); // now chosen
+
+    ai->retryButton(C::reflections)->click();
+    EXPECT_EQ(ai->statusLabel(C::reflections)->text(), QStringLiteral("正在梳理这一部分。"));
+    EXPECT_FALSE(ai->retryButton(C::reflections)->isEnabled());
+    held.answer(C::reflections, DailyHandoffReport {});
+    ASSERT_TRUE(ai->statusLabel(C::reflections));
+    EXPECT_EQ(ai->statusLabel(C::reflections)->text(), QStringLiteral("这次没有形成想补充的看法。"));
+
+    // Several sources: a summary that opens the list.
+    DailyHandoffReport many;
+    many.reflections = { DailyHandoffReportSection { QStringLiteral("a"), QString(), store->todayFlow().blocks.size() > 1
+            ? std::vector { store->todayFlow().blocks[0].id, store->todayFlow().blocks[1].id } : std::vector<QUuid> {}, {} } };
+    ai->retryButton(C::reflections)->click();
+    held.answer(C::reflections, many);
+    const auto references = ai->sourceReferences();
+    const auto grouped = std::find_if(references.begin(), references.end(), [](auto* r) { return r->disclosure(); });
+    ASSERT_NE(grouped, references.end());
+    EXPECT_EQ((*grouped)->disclosure()->accessibleName(), QStringLiteral("展开 依据时间块 · 2 段"));
+    EXPECT_TRUE((*grouped)->list()->isHidden());
+    (*grouped)->disclosure()->click();
+    EXPECT_FALSE((*grouped)->list()->isHidden());
+    EXPECT_EQ((*grouped)->disclosure()->accessibleName(), QStringLiteral("收起 依据时间块 · 2 段"));
+}
+
+TEST_F(DailyHandoffViewTest, TheSaveBarSaysWhenTheDayWasNotPutAway)
+{
+    const auto core = todo(QStringLiteral("核心"), 1);
+    auto view = page();
+    // No draft: nothing to save and nothing queued.
+    EXPECT_FALSE(view->completeButton()->isEnabled());
+    EXPECT_EQ(view->queue()->coreCount()->text(), QStringLiteral("0"));
+    EXPECT_EQ(view->queue()->taskCount()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(view->queue()->emptyState()->isHidden());
+    begin();
+    EXPECT_TRUE(view->completeButton()->isEnabled());
+    EXPECT_TRUE(view->saveWarning()->isHidden());
+
+    // A failed write: the warning, the draft and its text kept.
+    editDraft([](DailyCloseDraft& d) { d.signalText = QStringLiteral("留着"); });
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON daily_reviews BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    QTest::mouseClick(view->completeButton(), Qt::LeftButton);
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_FALSE(view->saveWarning()->isHidden());
+    EXPECT_EQ(view->saveWarning()->text(), QStringLiteral("这次保存没有完成"));
+    EXPECT_EQ(view->writingFields()->signalField()->editor()->toPlainText(), QStringLiteral("留着"));
+    EXPECT_TRUE(view->completeButton()->isEnabled());
+    rawSQL(QStringLiteral("DROP TRIGGER refuse;"));
+
+    // A core completed elsewhere: the store refuses while the button is enabled.
+    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    store->setPersistenceState(PersistenceState::active());
+    EXPECT_TRUE(view->saveWarning()->isHidden());
+    auto finished = core;
+    finished.state = ActionTodoState::completed;
+    store->actionFeedbackRepository()->saveActionTodo(finished);
+    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    EXPECT_FALSE(view->queue()->coreCard());
+    ASSERT_TRUE(view->completeButton()->isEnabled());
+    QTest::mouseClick(view->completeButton(), Qt::LeftButton);
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_FALSE(view->saveWarning()->isHidden());
+    editDraft([](DailyCloseDraft& d) { d.tomorrowDecision.reset(); });
+    EXPECT_TRUE(view->saveWarning()->isHidden());
+
+    // The page may forbid completion, or replace it.
+    int replaced = 0;
+    DailyHandoffView::Options forbidding;
+    forbidding.allowsCompletion = false;
+    EXPECT_FALSE(page(std::move(forbidding))->completeButton()->isEnabled());
+    DailyHandoffView::Options replacing;
+    replacing.onComplete = [&] { ++replaced; };
+    auto other = page(std::move(replacing));
+    QTest::mouseClick(other->completeButton(), Qt::LeftButton);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+}
+
+TEST_F(DailyHandoffViewTest, TheLocatorLayerShowsOnlyOverThePage)
+{
+    begin();
+    DailyHandoffView::Options options;
+    options.makeSourceLocator = [](AppStore&, QWidget* parent) {
+        auto* w = new QWidget(parent);
+        w->setObjectName(QStringLiteral("locator"));
+        return w;
+    };
+    auto view = page(std::move(options));
+    EXPECT_FALSE(view->sourceLocator());
+    DailyHandoffSourceState source;
+    source.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
+    store->setDailyHandoffSource(source);
+    EXPECT_FALSE(view->sourceLocator());
+    source.phase = DailyHandoffSourceState::Phase::overlay;
+    store->setDailyHandoffSource(source);
+    ASSERT_TRUE(view->sourceLocator());
+    const int main = 1440 - 52;
+    EXPECT_EQ(view->sourceLocator()->geometry(), QRect(0, 72, main - 430, 900 - 72));
+    store->setDailyHandoffSource(std::nullopt);
+    EXPECT_FALSE(view->sourceLocator());
+    // Without a factory there is no layer at all.
+    auto plain = page();
+    store->setDailyHandoffSource(source);
+    EXPECT_FALSE(plain->sourceLocator());
+}
+
+
+// The report service as a loopback fake: each component's answer echoes its request's
+// identity; the main advance carries a judgment.
+class LoopbackDailyReportClient final : public DailyHandoffReportClient {
+public:
+    explicit LoopbackDailyReportClient(QUrl endpoint)
+        : m_configuration { std::move(endpoint), QStringLiteral("test-token"), 45, false }
+        , m_transport(m_configuration, [] { return static_cast<AccountAccessTokenProviding*>(nullptr); }, &m_network)
+    {
+    }
+    const OnlineClientConfiguration& configuration() const override { return m_configuration; }
+    const ReportClientTransport* transport() const override { return &m_transport; }
+
+private:
+    QNetworkAccessManager m_network;
+    OnlineClientConfiguration m_configuration;
+    ReportClientTransport m_transport;
+};
+
+LoopbackHttpServer::Answer reportAnswer(const LoopbackHttpServer::Request& request)
+{
+    const QJsonObject asked = QJsonDocument::fromJson(request.body).object();
+    QJsonObject root;
+    for (const auto* key : { "requestId", "generationBatchId", "component" })
+        root.insert(QLatin1String(key), asked.value(QLatin1String(key)));
+    root.insert(QStringLiteral("source"), QStringLiteral("onlineAI"));
+    root.insert(QStringLiteral("provenance"),
+        QJsonObject { { QStringLiteral("routeVersion"), DailyHandoffReportResponse::expectedRouteVersion },
+            { QStringLiteral("modelVersion"), QStringLiteral("fake") } });
+    if (asked.value(QStringLiteral("component")).toString() == QStringLiteral("mainAdvance"))
+        root.insert(QStringLiteral("candidateJudgment"),
+            QJsonObject { { QStringLiteral("headline"), QStringLiteral("文档成形") }, { QStringLiteral("body"), QStringLiteral(" 接口文档可以评审了 ") } });
+    return LoopbackHttpServer::Answer::json(200, QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt)
+{
+    LoopbackHttpServer service;
+    const QString path = QStringLiteral("/v1/daily-handoff/reports");
+    service.setResponder("POST", path, reportAnswer);
+    const auto client = std::make_shared<LoopbackDailyReportClient>(service.url(path));
+    const auto weekly = todo(QStringLiteral("写周报"));
+    QUuid reviewID;
+    {
+        store->setDailyHandoffReportRunner(dailyHandoffReportRunner(client));
+        AppShellView shell(*store, ShellPages::standard());
+        shell.resize(1440, 900);
+        shell.show();
+        DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+        QApplication::processEvents();
+        auto* view = qobject_cast<DailyHandoffView*>(shell.currentPage());
+        ASSERT_TRUE(view);
+        reviewID = store->dailyHandoffDraft()->reviewID;
+
+        typeText(view->writingFields()->signalField()->editor(), QStringLiteral("下午最顺"));
+        typeText(view->writingFields()->progressField()->editor(), QStringLiteral("写了一半"));
+        // The companion's invocation asks for the report; the main advance is adopted.
+        store->retryDailyHandoffReport(now, calendar());
+        auto* ai = view->facts()->aiReport();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ai->adoptProgressButton() != nullptr; }, 20000));
+        ai->adoptProgressButton()->click();
+        EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档可以评审了"));
+        EXPECT_EQ(service.requestsTo(path).size(), 3U);
+
+        // A new core from the composer, then today's todo onto tomorrow's tasks, then dragged
+        // to the core.
+        view->queue()->addButton(DayPlanDestination::core)->click();
+        retitle(view->quickComposer(), QStringLiteral("写方案"));
+        QTest::mouseClick(view->quickComposer()->saveButton(), Qt::LeftButton);
+        view->facts()->todoReport()->tomorrowButton(weekly.id)->click();
+        ASSERT_EQ(view->queue()->taskCards().size(), 1U);
+        view->dragStep(weekly.id, -170);
+        view->performDrop();
+        EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(weekly.id));
+    }
+    store.reset();
+
+    // Restarted: the draft is where it was left.
+    store = makeStore();
+    loadToday(*store);
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    store->selectShellSection(ShellSection::dailyShutdown, now, calendar());
+    QApplication::processEvents();
+    auto* view = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(store->dailyHandoffDraft()->reviewID, reviewID);
+    EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档可以评审了"));
+    EXPECT_EQ(view->writingFields()->signalField()->editor()->toPlainText(), QStringLiteral("下午最顺"));
+    ASSERT_TRUE(view->queue()->coreCard());
+    EXPECT_EQ(view->queue()->coreCard()->inputs().item.id(), weekly.id);
+    ASSERT_EQ(view->queue()->taskCards().size(), 1U);
+    EXPECT_EQ(view->queue()->taskCards()[0]->inputs().item.title(), QStringLiteral("写方案"));
+
+    QTest::mouseClick(view->completeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_TRUE(qobject_cast<DailyHandoffReceiptView*>(shell.currentPage()));
+    const auto& review = store->currentDailyReview();
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->tomorrowDecision, DailyTomorrowDecision::todo(weekly.id));
+    ASSERT_EQ(review->additionalTodoIDs.size(), 1U);
+    const auto stored = store->actionFeedbackRepository()->loadActionTodos();
+    const auto find = [&](const QUuid& id) { return std::find_if(stored.begin(), stored.end(), [&](const ActionTodo& t) { return t.id == id; }); };
+    ASSERT_NE(find(review->additionalTodoIDs[0]), stored.end());
+    EXPECT_EQ(find(review->additionalTodoIDs[0])->title, QStringLiteral("写方案"));
+    EXPECT_EQ(find(review->additionalTodoIDs[0])->state, ActionTodoState::open);
+    EXPECT_EQ(find(weekly.id)->state, ActionTodoState::open);
+}
+
+} // namespace
+
+namespace {
+
+// Renders the handoff page when PALLAMO_SCREENSHOT_DIR names the folder
+// (scripts/screenshot-handoff sets it).
+TEST_F(DailyHandoffViewTest, Screenshots)
+{
+    const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
+    ASSERT_TRUE(QDir().mkpath(out));
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+
+    const auto project = [&](const QString& name, ThemeColorToken color) {
+        return Theme { *store->addDirection(name, color, DirectionKind::invest), name, color };
+    };
+    const Theme platform = project(QStringLiteral("接口平台"), ThemeColorToken::focus);
+    const Theme team = project(QStringLiteral("团队沟通"), ThemeColorToken::communication);
+    const Theme study = project(QStringLiteral("学习"), ThemeColorToken::research);
+    auto flow = store->todayFlow();
+    flow.blocks[0].theme = platform;
+    flow.blocks[1].theme = team;
+    const auto add = [&](const QString& title, int h, int m, int eh, int em, const Theme& theme) {
+        TimeBlock b;
+        b.id = QUuid::createUuid();
+        b.title = title;
+        b.startAt = at(h, m);
+        b.endAt = at(eh, em);
+        b.state = TimeBlockState::confirmed;
+        b.theme = theme;
+        flow.blocks.push_back(b);
+    };
+    add(QStringLiteral("梳理季度目标与指标"), 9, 5, 10, 50, platform);
+    add(QStringLiteral("回复邮件"), 16, 0, 16, 40, team);
+    add(QStringLiteral("阅读论文"), 19, 30, 20, 45, study);
+    flow.themes = { platform, team, study };
+    store->setTodayFlow(flow);
+    todo(QStringLiteral("整理评审意见"), 0, ActionTodoState::completed);
+    const auto open = todo(QStringLiteral("给设计组回信"));
+    auto habit = todo(QStringLiteral("晚间散步"));
+    habit.recurrence = ActionTodoRecurrenceSnapshot {};
+    store->actionFeedbackRepository()->saveActionTodo(habit);
+    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    auto core = todo(QStringLiteral("完成接口文档的错误码部分"), 1);
+    auto t1 = todo(QStringLiteral("约设计评审"), 1);
+    core.projectID = platform.id;
+    t1.projectID = team.id;
+    for (const auto& t : { core, t1 })
+        store->actionFeedbackRepository()->saveActionTodo(t);
+    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    begin();
+    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    store->addDailyReviewTodo(t1.id, DayPlanDestination::task, 0);
+    store->addDailyReviewTodo(open.id, DayPlanDestination::task, 1);
+    store->createDailyReviewTodo(QStringLiteral("读完第三章"), std::nullopt, DayPlanDestination::task, 2);
+    editDraft([](DailyCloseDraft& d) {
+        d.progressDecision = DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分，设计稿的两个问题已经确认。"));
+    });
+
+    // The online block alone, over the page's colour.
+    const auto saveBlock = [](QWidget* block, const QString& path) {
+        QPixmap pixmap(block->size());
+        pixmap.fill(AppColor::workbench());
+        block->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_TRUE(pixmap.save(path));
+    };
+    AppShellView shell(*store, ShellPages::standard());
+    // `width` is the page's own width; the shell adds its sidebar.
+    const auto shot = [&](int width, const QString& name, int height = 900) {
+        shell.resize(width + shell.width() - shell.currentPage()->width(), height);
+        QApplication::processEvents();
+        QTest::qWait(120);
+        EXPECT_TRUE(shell.grab().save(out + QStringLiteral("/handoff-") + name + QStringLiteral(".png")));
+    };
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    store->selectShellSection(ShellSection::dailyShutdown, now, calendar());
+    QApplication::processEvents();
+    auto* page = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(page);
+    shot(1600, QStringLiteral("1600"));
+    shot(1119, QStringLiteral("1119"));
+
+    // The report loading, then answered with one component failed.
+    shell.resize(1600, 900);
+    store->retryDailyHandoffReport(now, calendar());
+    shell.raiseDailyReviewReportRevealRequest();
+    shot(1600, QStringLiteral("report-loading"), 1200);
+    saveBlock(page->facts()->aiReport(), out + QStringLiteral("/handoff-report-loading-block.png"));
+    DailyHandoffReport judged;
+    judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("接口文档的主体已经成形"),
+        QStringLiteral("下午连续的两段写作把接口文档推进到可以评审的程度。"), { writingBlock, flow.blocks[2].id }, {} };
+    held.answer(DailyHandoffReportComponent::mainAdvance, judged);
+    DailyHandoffReport next;
+    next.continuations = { DailyHandoffContinuation { QStringLiteral("从错误码表开始"), QStringLiteral("它离完成最近，也最容易一口气做完。"),
+        { writingBlock }, {}, open.id } };
+    held.answer(DailyHandoffReportComponent::tomorrowEntry, next);
+    held.answer(DailyHandoffReportComponent::reflections, ReportClientError::http(503));
+    shell.raiseDailyReviewReportRevealRequest();
+    QTest::qWait(300);
+    shot(1600, QStringLiteral("report-failed"), 1200);
+    saveBlock(page->facts()->aiReport(), out + QStringLiteral("/handoff-report-failed-block.png"));
+    page->reportScroll()->verticalScrollBar()->setValue(0);
+
+    page->openComposer(DayPlanDestination::task);
+    shot(1600, QStringLiteral("composer"));
+    page->closeComposer();
+
+    page->dragStep(t1.id, 170);
+    shot(1600, QStringLiteral("drag-placeholder"), 1200);
+    page->setDragTarget(std::nullopt);
+    page->performDrop();
+
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON daily_reviews BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    QTest::mouseClick(page->completeButton(), Qt::LeftButton);
+    shot(1600, QStringLiteral("save-failed"));
+}
+
+} // namespace
