@@ -39,6 +39,9 @@ void moveTo(const QPoint& at)
     xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
 }
 
+// Past every motion of the panel, short of the untouched receipt's close (8 s).
+constexpr int pastEveryMotionMs = 2000;
+
 // Where the receipt's field and its "好的" lie in the panel window: laid out by the panel's
 // own code over a store in the same state (a focus just started from the tray), on this
 // display, so the clicks follow whatever the surface draws.
@@ -56,8 +59,7 @@ std::optional<ReceiptLayout> receiptLayout()
     f.store->startFocusFromMenuBar();
     if (!pumpUntil([&] { return panel.surface() && panel.surface()->receiptField(); }))
         return std::nullopt;
-    // Past every motion, short of the untouched receipt's close.
-    quiet.timers.advance(2000);
+    quiet.timers.advance(pastEveryMotionMs);
     QCoreApplication::processEvents();
     QWidget* field = panel.surface()->receiptField();
     QWidget* okay = panel.surface()->button(QStringLiteral("好的"));
@@ -167,12 +169,14 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == quint32(other.winId()); }));
     }
 
-    // Moves the pointer onto a point of the panel and clicks once the panel takes clicks there.
+    // Moves the pointer onto a point of the panel and clicks once the panel takes clicks there and
+    // its opening motion has ended (the input region is final at once; the panel moves into it).
     void clickPanel(xcb_window_t panel, const QRect& frame, const QPoint& local)
     {
         moveTo(frame.topLeft() + local);
         EXPECT_TRUE(pumpUntil([&] { return x.inputRegion(panel).contains(local); }))
             << "the panel takes no click at " << local.x() << "," << local.y();
+        pumpUntil([] { return false; }, pastEveryMotionMs);
         xdotool({ QStringLiteral("click"), QStringLiteral("1") });
     }
 
