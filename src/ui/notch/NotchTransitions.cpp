@@ -24,7 +24,6 @@ NotchEdgeTransition::NotchEdgeTransition(QWidget* target, Direction direction, Q
     , m_topGap(topGap)
     , m_progress(direction == Direction::enter ? 0 : 1)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(target->sizePolicy());
@@ -35,14 +34,16 @@ NotchEdgeTransition::NotchEdgeTransition(QWidget* target, Direction direction, Q
     if (target->minimumHeight() > 0)
         setMinimumHeight(target->minimumHeight() + topGap);
     if (direction == Direction::leave) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         target->setProperty(leavingProperty, true);
         target->setAttribute(Qt::WA_TransparentForMouseEvents);
         target->setFocusPolicy(Qt::NoFocus);
     }
+    // Within this place the target is clipped to it.
+    target->setParent(this);
     m_fade = new QGraphicsOpacityEffect(target);
     m_fade->setOpacity(m_progress);
     target->setGraphicsEffect(m_fade);
-    target->raise();
 
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(NotchMotion::durationMs);
@@ -92,10 +93,11 @@ void NotchEdgeTransition::place()
 {
     if (!m_target)
         return;
-    const QRect slot = geometry().adjusted(0, m_topGap, 0, 0);
-    // The move spans the target's own height: from its top edge to its place.
-    const int offset = int(std::lround((1 - m_progress) * slot.height()));
-    m_target->setGeometry(slot.translated(0, -offset));
+    // The move spans the target's own height, and only what lies within this place shows:
+    // it comes out from under what stands above.
+    const int h = height() - m_topGap;
+    const int offset = int(std::lround((1 - m_progress) * h));
+    m_target->setGeometry(0, m_topGap - offset, width(), h);
     m_fade->setOpacity(m_progress);
 }
 
@@ -103,18 +105,17 @@ void NotchEdgeTransition::finish()
 {
     m_progress = m_direction == Direction::enter ? 1 : 0;
     place();
-    if (m_target) {
-        if (m_direction == Direction::enter) {
-            m_target->setGraphicsEffect(nullptr);
-            if (QLayout* layout = parentWidget() ? parentWidget()->layout() : nullptr) {
-                // The target takes this place back (an entering place keeps no room above).
-                delete layout->replaceWidget(this, m_target);
-            }
-        } else {
-            m_target->hide();
-            m_target->deleteLater();
-        }
+    QWidget* panel = parentWidget();
+    if (m_target && m_direction == Direction::enter && panel) {
+        // The target takes this place back (an entering place keeps no room above).
+        m_target->setGraphicsEffect(nullptr);
+        m_target->setParent(panel);
+        m_target->setGeometry(geometry());
+        if (QLayout* layout = panel->layout())
+            delete layout->replaceWidget(this, m_target);
+        m_target->show();
     }
+    // A leaving target goes with this place.
     hide();
     deleteLater();
     Q_EMIT finished();

@@ -14,13 +14,15 @@ QEasingCurve easeOut();
 } // namespace NotchMotion
 
 // Holds a widget's place in a layout while the widget fades in and comes down from one own
-// height above it (entering), or fades out and goes up (leaving). An entering widget takes
+// height above it (entering), or fades out and goes up (leaving), shown only within its
+// place. An entering widget takes
 // its place back at the end; a leaving one goes with its place, and takes no input meanwhile.
 class NotchEdgeTransition : public QWidget {
     Q_OBJECT
 public:
     enum class Direction { enter, leave };
-    // `target` and this place share `parent`; `topGap` is room kept above a leaving target.
+    // `target` moves into this place, a child of `parent`; `topGap` is room kept above a
+    // leaving target.
     NotchEdgeTransition(QWidget* target, Direction direction, QWidget* parent, int topGap = 0);
 
     QWidget* target() const { return m_target; }

@@ -52,6 +52,12 @@ void drive(NotchSurfaceFixture& f, int ms)
     collect(f);
 }
 
+// How far a moving target stands above its place.
+int lift(const NotchEdgeTransition* t)
+{
+    return t->y() - t->target()->mapTo(t->parentWidget(), QPoint()).y();
+}
+
 double opacity(const QWidget* w)
 {
     const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(w->graphicsEffect());
@@ -107,7 +113,7 @@ TEST(NotchSurfaceTransitionsTest, TheFourthTodoOnComesDownFadingInAndGoesBackUp)
         EXPECT_TRUE(t->target() == rows.at(3) || t->target() == rows.at(4));
         // It starts invisible, one own height above its place.
         EXPECT_LT(opacity(t->target()), 0.01);
-        EXPECT_EQ(t->target()->y(), t->y() - t->height());
+        EXPECT_EQ(lift(t), t->height());
     }
     // The first three rows never move.
     for (int i = 0; i < 3; ++i)
@@ -118,8 +124,8 @@ TEST(NotchSurfaceTransitionsTest, TheFourthTodoOnComesDownFadingInAndGoesBackUp)
     for (NotchEdgeTransition* t : moving(f)) {
         EXPECT_GT(opacity(t->target()), 0.5);
         EXPECT_LT(opacity(t->target()), 1);
-        EXPECT_GT(t->target()->y(), t->y() - t->height() / 2);
-        EXPECT_LT(t->target()->y(), t->y());
+        EXPECT_LT(lift(t), t->height() / 2);
+        EXPECT_GT(lift(t), 0);
     }
 
     drive(f, 180);
@@ -155,7 +161,7 @@ TEST(NotchSurfaceTransitionsTest, TheFourthTodoOnComesDownFadingInAndGoesBackUp)
     drive(f, 90);
     for (NotchEdgeTransition* t : moving(f)) {
         EXPECT_LT(opacity(t->target()), 0.5);
-        EXPECT_LT(t->target()->y(), t->y() - t->height() / 2);
+        EXPECT_GT(lift(t), t->height() / 2);
     }
     drive(f, 180);
     EXPECT_TRUE(moving(f).isEmpty());
@@ -200,8 +206,10 @@ TEST(NotchSurfaceTransitionsTest, TheProjectListComesDownAndGoesUpWhenAProjectIs
     NotchSurfaceFixture f;
     addProjects(f);
     f.store->startFocusFromMenuBar();
-    f.settle();
+    f.settle(100);
+    f.settle(400);
     ASSERT_EQ(f.view->surfaceState().kind, K::focusStartReceipt);
+    ASSERT_TRUE(f.widget->panel()->isVisible());
     const double closedHeight = f.widget->surfaceSize().height();
 
     click(f, QStringLiteral("Project"));
