@@ -101,6 +101,7 @@ TEST(NotchSurfaceTransitionsTest, TheFourthTodoOnComesDownFadingInAndGoesBackUp)
     f.hover();
     ASSERT_EQ(f.view->presentation(), P::hoverExpanded);
     const double collapsedHeight = f.widget->surfaceSize().height();
+    const int collapsedPanel = f.widget->panel()->height();
 
     click(f, QStringLiteral("还有 2 个"));
     ASSERT_EQ(f.widget->todoRows().size(), 5);
@@ -167,6 +168,8 @@ TEST(NotchSurfaceTransitionsTest, TheFourthTodoOnComesDownFadingInAndGoesBackUp)
     EXPECT_TRUE(moving(f).isEmpty());
     EXPECT_EQ(f.widget->panel()->findChildren<NotchTodoRow*>().size(), 3);
     EXPECT_EQ(f.widget->surfaceSize().height(), collapsedHeight);
+    // The panel itself is laid out again to its shorter content.
+    EXPECT_EQ(f.widget->panel()->height(), collapsedPanel);
 }
 
 TEST(NotchSurfaceTransitionsTest, ReducedMotionOrAFrozenViewShowsTheRowsAtOnce)
@@ -211,6 +214,7 @@ TEST(NotchSurfaceTransitionsTest, TheProjectListComesDownAndGoesUpWhenAProjectIs
     ASSERT_EQ(f.view->surfaceState().kind, K::focusStartReceipt);
     ASSERT_TRUE(f.widget->panel()->isVisible());
     const double closedHeight = f.widget->surfaceSize().height();
+    const int closedPanel = f.widget->panel()->height();
 
     click(f, QStringLiteral("Project"));
     QScrollArea* list = f.widget->panel()->projectList();
@@ -240,6 +244,7 @@ TEST(NotchSurfaceTransitionsTest, TheProjectListComesDownAndGoesUpWhenAProjectIs
     EXPECT_TRUE(moving(f).isEmpty());
     EXPECT_TRUE(f.widget->panel()->findChildren<QScrollArea*>().isEmpty());
     EXPECT_EQ(f.widget->surfaceSize().height(), closedHeight);
+    EXPECT_EQ(f.widget->panel()->height(), closedPanel);
 }
 
 TEST(NotchSurfaceTransitionsTest, MastheadBandsNameWhereTheirTapLeads)
