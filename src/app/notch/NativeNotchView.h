@@ -109,6 +109,9 @@ public:
     // Surfaces: what the panels show, each for one moment.
     const Options& options() const { return m_options; }
     bool reduceMotion() const;
+    // Lists toggled in the panels move in and out, unless motion is reduced or a fixed
+    // moment freezes the view.
+    bool animatesTransitions() const;
     QDateTime now() const;
     QDateTime presentationMoment() const { return m_options.presentationDate.value_or(now()); }
     QDateTime instrumentMoment() const { return m_options.expandedInstrumentDate.value_or(now()); }

@@ -46,6 +46,14 @@ bool NativeNotchView::reduceMotion() const
     return m_options.reduceMotion ? m_options.reduceMotion() : ReducedMotion::isReduced();
 }
 
+bool NativeNotchView::animatesTransitions() const
+{
+    const Options& o = m_options;
+    const bool frozen = o.presentationDate || o.expandedInstrumentDate || o.compactGlintElapsedTime
+        || o.reminderLightElapsedTime;
+    return !frozen && !reduceMotion();
+}
+
 QDateTime NativeNotchView::now() const
 {
     return m_store.now();

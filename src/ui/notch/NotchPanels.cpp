@@ -5,6 +5,7 @@
 #include "app/store/AppStore.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/notch/NotchControls.h"
+#include "ui/notch/NotchTransitions.h"
 #include "ui/style/AppColor.h"
 
 #include <QButtonGroup>
@@ -318,9 +319,11 @@ void NotchText::paintEvent(QPaintEvent*)
 
 // --- NotchPanelView ----------------------------------------------------------------------
 
-NotchPanelView::NotchPanelView(NativeNotchView& view, NotchSurfaceState::Kind kind, QWidget* parent)
+NotchPanelView::NotchPanelView(
+    NativeNotchView& view, NotchSurfaceState::Kind kind, NotchPanelTransitions transitions, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
+    , m_transitions(transitions)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_layout = column(0);
@@ -368,7 +371,22 @@ QList<NotchButton*> NotchPanelView::buttons() const
 
 QList<NotchTodoRow*> NotchPanelView::todoRows() const
 {
-    return findChildren<NotchTodoRow*>();
+    QList<NotchTodoRow*> rows = findChildren<NotchTodoRow*>();
+    rows.removeIf([](const NotchTodoRow* row) { return NotchEdgeTransition::isLeaving(row); });
+    return rows;
+}
+
+void NotchPanelView::addMoving(QBoxLayout* layout, QWidget* widget, bool entering, int topGap)
+{
+    auto* place = new NotchEdgeTransition(widget,
+        entering ? NotchEdgeTransition::Direction::enter : NotchEdgeTransition::Direction::leave, this, topGap);
+    layout->addWidget(place);
+    if (!entering) {
+        connect(place, &NotchEdgeTransition::finished, this, [this] {
+            m_layout->invalidate();
+            Q_EMIT contentResized();
+        });
+    }
 }
 
 int NotchPanelView::heightFor(int width) const
@@ -436,11 +454,18 @@ void NotchPanelView::buildRecording()
         m_layout->addWidget(empty);
     } else {
         const int total = int(items.size());
-        const int shown = NotchSurfaceRules::visibleTodoRows(total, m_view.isTodoListExpanded());
-        for (int i = 0; i < shown; ++i) {
+        const bool expanded = m_view.isTodoListExpanded();
+        // Toggled: the rows from the fourth on come in, or are built to go out.
+        const int fixedRows = NotchSurfaceRules::visibleTodoRows(total, false);
+        const int built = m_transitions.todoRows ? total : NotchSurfaceRules::visibleTodoRows(total, expanded);
+        for (int i = 0; i < built; ++i) {
             const ActionTodo todo = items[size_t(i)].todo;
-            m_layout->addWidget(new NotchTodoRow(items[size_t(i)], [view, todo] { view->toggleTodo(todo); },
-                [view, todo] { view->startFocus(todo); }, this));
+            auto* todoRow = new NotchTodoRow(items[size_t(i)], [view, todo] { view->toggleTodo(todo); },
+                [view, todo] { view->startFocus(todo); }, this);
+            if (m_transitions.todoRows && i >= fixedRows)
+                addMoving(m_layout, todoRow, expanded);
+            else
+                m_layout->addWidget(todoRow);
         }
         const QString overflow = NotchSurfaceRules::todoOverflowText(total, m_view.isTodoListExpanded());
         if (!overflow.isEmpty()) {
@@ -606,8 +631,9 @@ void NotchPanelView::buildReceipt()
     auto* trigger = new ProjectTrigger(m_view.selectedReceiptTheme(), m_view.isProjectDropdownExpanded(), this);
     connect(trigger, &QAbstractButton::clicked, view, [view] { view->toggleProjectDropdown(); });
     menu->addWidget(trigger);
-    if (m_view.isProjectDropdownExpanded()) {
-        menu->addSpacing(4);
+    const bool listOpen = m_view.isProjectDropdownExpanded();
+    // Toggled: the list comes in, or is built to go out.
+    if (listOpen || m_transitions.projectList) {
         auto* content = new QWidget;
         content->setAttribute(Qt::WA_TranslucentBackground);
         auto* rows = column(0);
@@ -625,13 +651,13 @@ void NotchPanelView::buildReceipt()
         rows->addWidget(hline(content));
         for (const Theme& theme : m_view.receiptProjects())
             addRow(theme);
-        m_projectList = new QScrollArea(this);
-        m_projectList->setWidget(content);
-        m_projectList->setWidgetResizable(true);
-        m_projectList->setFrameShape(QFrame::NoFrame);
-        m_projectList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_projectList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        m_projectList->setStyleSheet(QStringLiteral(
+        auto* list = new QScrollArea(this);
+        list->setWidget(content);
+        list->setWidgetResizable(true);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->setStyleSheet(QStringLiteral(
             "QScrollArea { background: %1; border: 1px solid %2; border-radius: 6px; }"
             "QScrollArea > QWidget > QWidget { background: transparent; }"
             "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
@@ -640,8 +666,18 @@ void NotchPanelView::buildReceipt()
                                          .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name(),
                                              AppColor::controlEmphasized().name()));
         const int contentHeight = content->sizeHint().height() + 2;
-        m_projectList->setFixedHeight(std::min(200, contentHeight));
-        menu->addWidget(m_projectList);
+        list->setFixedHeight(std::min(200, contentHeight));
+        constexpr int gap = 4;
+        if (!listOpen) {
+            addMoving(menu, list, false, gap);
+        } else {
+            m_projectList = list;
+            menu->addSpacing(gap);
+            if (m_transitions.projectList)
+                addMoving(menu, list, true);
+            else
+                menu->addWidget(list);
+        }
     }
     m_layout->addLayout(menu);
     // The buttons.

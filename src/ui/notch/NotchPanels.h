@@ -12,6 +12,7 @@ class NativeNotchView;
 class NotchButton;
 class NotchTodoRow;
 class QPlainTextEdit;
+class QBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -47,16 +48,24 @@ private:
     std::function<QString()> m_source;
 };
 
+// Lists a toggle opened or closed since the panel before: their rows move in or out.
+struct NotchPanelTransitions {
+    bool todoRows = false; // the todos from the fourth on
+    bool projectList = false; // the receipt's project list
+};
+
 // The expanded panel of one surface state, built from the root view's members; every
 // control calls one root action. Rebuilt by its owner when what it shows changes.
 class NotchPanelView : public QWidget {
     Q_OBJECT
 public:
     // The codex completion panel has its own composition; `kind` chooses the rest.
-    NotchPanelView(NativeNotchView& view, NotchSurfaceState::Kind kind, QWidget* parent = nullptr);
+    NotchPanelView(NativeNotchView& view, NotchSurfaceState::Kind kind, NotchPanelTransitions transitions = {},
+        QWidget* parent = nullptr);
 
     QPlainTextEdit* receiptField() const { return m_receiptField; }
     QList<NotchButton*> buttons() const;
+    // The rows shown (not those on their way out).
     QList<NotchTodoRow*> todoRows() const;
     QScrollArea* projectList() const { return m_projectList; }
     // The attention reminder's clock, when this panel draws it.
@@ -65,6 +74,10 @@ public:
     int heightFor(int width) const;
     static constexpr int ringMargin = 2;
     void setKeyboardRequest(std::function<void(bool)> request) { m_keyboardRequest = std::move(request); }
+
+Q_SIGNALS:
+    // Rows that left have gone: the content is shorter.
+    void contentResized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,8 +96,11 @@ private:
     void buildCodex();
     // Runs `action`, then the hover suppression when `suppress`.
     NotchButton* connectButton(NotchButton* button, std::function<void()> action, bool suppress);
+    // Adds `widget` to `layout` moving in or out (see NotchEdgeTransition).
+    void addMoving(QBoxLayout* layout, QWidget* widget, bool entering, int topGap = 0);
 
     NativeNotchView& m_view;
+    NotchPanelTransitions m_transitions;
     QVBoxLayout* m_layout = nullptr;
     QPlainTextEdit* m_receiptField = nullptr;
     QScrollArea* m_projectList = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/notch/NotchPainting.h"
 #include "ui/notch/NotchPanels.h"
 #include "ui/notch/NotchShapes.h"
+#include "ui/notch/NotchTransitions.h"
 #include "ui/style/AppColor.h"
 
 #include <QFontMetricsF>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -91,8 +93,10 @@ QList<QAbstractButton*> NotchSurfaceWidget::actionButtons() const
 {
     QList<QAbstractButton*> list;
     if (m_panel) {
-        for (QAbstractButton* b : m_panel->findChildren<QAbstractButton*>())
-            list.push_back(b);
+        for (QAbstractButton* b : m_panel->findChildren<QAbstractButton*>()) {
+            if (!NotchEdgeTransition::isLeaving(b))
+                list.push_back(b);
+        }
     }
     if (m_codexDismiss)
         list.push_back(m_codexDismiss);
@@ -214,6 +218,18 @@ void NotchSurfaceWidget::rebuildPanel()
     if (signature == m_builtSignature && (m_panel || signature == QStringLiteral("compact")))
         return;
     m_builtSignature = signature;
+    const K kind = m_view.surfaceState().kind;
+    const bool compact = m_view.presentation() == P::compact;
+    // A list toggled within the same panel moves in or out with the root's animation.
+    NotchPanelTransitions moving;
+    if (m_panel && !compact && m_builtKind == kind && m_view.animatesTransitions()) {
+        moving.todoRows = kind == K::recording && m_builtTodoListExpanded != m_view.isTodoListExpanded();
+        moving.projectList
+            = kind == K::focusStartReceipt && m_builtProjectListExpanded != m_view.isProjectDropdownExpanded();
+    }
+    m_builtKind = compact ? std::nullopt : std::optional(kind);
+    m_builtTodoListExpanded = m_view.isTodoListExpanded();
+    m_builtProjectListExpanded = m_view.isProjectDropdownExpanded();
     // A control may be rebuilt by its own click: the old panel goes once the event returns.
     const bool hadFocus = m_panel && m_panel->receiptField() && m_panel->receiptField()->hasFocus();
     if (m_panel) {
@@ -226,11 +242,15 @@ void NotchSurfaceWidget::rebuildPanel()
         m_codexDismiss->deleteLater();
         m_codexDismiss = nullptr;
     }
-    if (m_view.presentation() == P::compact)
+    if (compact)
         return;
-    const K kind = m_view.surfaceState().kind;
-    m_panel = new NotchPanelView(m_view, kind, this);
+    m_panel = new NotchPanelView(m_view, kind, moving, this);
     m_panel->setKeyboardRequest(m_keyboardRequest);
+    connect(m_panel, &NotchPanelView::contentResized, this, [this] {
+        layoutPanel();
+        reportSizeLater();
+        update();
+    });
     m_panel->show();
     if (hadFocus && m_panel->receiptField())
         m_panel->receiptField()->setFocus(Qt::OtherFocusReason);
@@ -368,26 +388,51 @@ void NotchSurfaceWidget::resizeEvent(QResizeEvent* event)
     layoutPanel();
 }
 
-void NotchSurfaceWidget::mousePressEvent(QMouseEvent* event)
+QRectF NotchSurfaceWidget::mastheadBandAt(const QPointF& at) const
 {
     // The masthead's two bands are the header's buttons around the camera.
-    if (event->button() == Qt::LeftButton && m_view.usesHardwareExpandedComposition()
-        && m_view.surfaceState().kind != K::codexCompletion) {
-        const QRectF surface = surfaceRect();
-        const auto frames = NotchExpandedMastheadGeometry::mastheadFrames(
-            surface.width(), m_view.profile().notchWidth(), m_view.profile().closedSurfaceHeight());
-        const double h = NotchSurfaceRules::expandedMastheadHeight(m_view.profile().closedSurfaceHeight());
-        const QPointF local = event->position() - surface.topLeft();
-        const QRectF leading(frames.leading.left(), 0, frames.leading.width(), h);
-        const QRectF trailing(frames.trailing.left(), 0, frames.trailing.width(), h);
-        if (leading.contains(local)
-            || (NotchSurfaceRules::mastheadHasTrailingFact(m_view.surfaceState().kind) && trailing.contains(local))) {
-            event->accept();
-            m_view.handleHeaderTap();
-            return;
-        }
+    const K kind = m_view.surfaceState().kind;
+    if (m_view.presentation() == P::compact || !m_view.usesHardwareExpandedComposition() || kind == K::codexCompletion)
+        return {};
+    const QRectF surface = surfaceRect();
+    const auto frames = NotchExpandedMastheadGeometry::mastheadFrames(
+        surface.width(), m_view.profile().notchWidth(), m_view.profile().closedSurfaceHeight());
+    const double h = NotchSurfaceRules::expandedMastheadHeight(m_view.profile().closedSurfaceHeight());
+    const QRectF leading(surface.left() + frames.leading.left(), surface.top(), frames.leading.width(), h);
+    const QRectF trailing(surface.left() + frames.trailing.left(), surface.top(), frames.trailing.width(), h);
+    if (leading.contains(at))
+        return leading;
+    if (NotchSurfaceRules::mastheadHasTrailingFact(kind) && trailing.contains(at))
+        return trailing;
+    return {};
+}
+
+void NotchSurfaceWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !mastheadBandAt(event->position()).isEmpty()) {
+        event->accept();
+        m_view.handleHeaderTap();
+        return;
     }
     QWidget::mousePressEvent(event);
+}
+
+bool NotchSurfaceWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // Each band names where its tap leads.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QRectF band = mastheadBandAt(help->pos());
+        if (band.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), NotchStateRules::headerAccessibilityHint(m_view.headerDestination()),
+                this, band.toAlignedRect());
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QRectF NotchSurfaceWidget::glintRect() const

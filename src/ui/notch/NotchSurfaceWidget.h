@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class NativeNotchView;
 class NotchButton;
@@ -42,6 +43,8 @@ public:
 
     // Where the attention reminder's clock stands, in this widget (empty: not shown).
     QRectF reminderClockRect() const;
+    // The masthead band under `at` that takes the header tap, in this widget (empty: none).
+    QRectF mastheadBandAt(const QPointF& at) const;
     bool isClockTicking() const { return m_clock.isActive(); }
     int clockInterval() const { return m_clockInterval; }
     bool isMotionRunning() const { return m_motion.isActive(); }
@@ -51,6 +54,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -79,6 +83,10 @@ private:
     QPointer<NotchPanelView> m_panel;
     QPointer<NotchButton> m_codexDismiss;
     QString m_builtSignature;
+    // What the panel before showed, to tell a toggled list.
+    std::optional<NotchSurfaceState::Kind> m_builtKind;
+    bool m_builtTodoListExpanded = false;
+    bool m_builtProjectListExpanded = false;
     QSizeF m_reported;
     bool m_reportQueued = false;
     std::function<void(bool)> m_keyboardRequest;

@@ -1,0 +1,308 @@
+// The lists the top panel's toggles open and close over the real store: the recording
+// panel's todos from the fourth on and the receipt's project list fade and come down from
+// their top edge over the panel's ease-out, driven here to their middle and their end; under
+// reduced motion or a frozen view they stand at once. Also the masthead bands' tooltips.
+#include "NotchSurfaceFixture.h"
+
+#include "ui/notch/NotchControls.h"
+#include "ui/notch/NotchPanels.h"
+#include "ui/notch/NotchTransitions.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = NotchSurfaceState::Kind;
+using P = NotchPresentationMode;
+
+void click(NotchSurfaceFixture& f, const QString& text)
+{
+    QAbstractButton* b = f.widget->button(text);
+    ASSERT_NE(b, nullptr) << text.toStdString();
+    b->click();
+    f.settle();
+}
+
+// Old panels and finished places go for good.
+void collect(NotchSurfaceFixture& f)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.settle();
+}
+
+QList<NotchEdgeTransition*> moving(NotchSurfaceFixture& f)
+{
+    QList<NotchEdgeTransition*> list = f.widget->panel()->findChildren<NotchEdgeTransition*>();
+    list.removeIf([](const NotchEdgeTransition* t) { return t->isHidden(); });
+    return list;
+}
+
+// Runs every transition of the panel to `ms` after its start.
+void drive(NotchSurfaceFixture& f, int ms)
+{
+    for (NotchEdgeTransition* t : moving(f))
+        t->animation()->setCurrentTime(ms);
+    collect(f);
+}
+
+// How far a moving target stands above its place.
+int lift(const NotchEdgeTransition* t)
+{
+    return t->y() - t->target()->mapTo(t->parentWidget(), QPoint()).y();
+}
+
+double opacity(const QWidget* w)
+{
+    const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(w->graphicsEffect());
+    return fade ? fade->opacity() : 1;
+}
+
+void addFiveTodos(NotchSurfaceFixture& f)
+{
+    f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
+    for (const char* title : { "回复评审", "更新发布说明", "整理纪要", "检查备份" })
+        f.addTodo(QString::fromUtf8(title), DayPlanDestination::task);
+}
+
+std::vector<QRect> rowGeometries(NotchSurfaceFixture& f)
+{
+    std::vector<QRect> list;
+    for (const NotchTodoRow* row : f.widget->todoRows())
+        list.push_back(row->geometry());
+    return list;
+}
+
+void addProjects(NotchSurfaceFixture& f)
+{
+    TodayZedeRiviViewState day = f.store->todayFlow();
+    for (const char* name : { "Pallamo 桌面版", "研究" }) {
+        Theme theme;
+        theme.id = QUuid::createUuid();
+        theme.name = QString::fromUtf8(name);
+        theme.colorToken = ThemeColorToken::focus;
+        day.themes.push_back(theme);
+    }
+    f.store->setTodayFlow(day);
+}
+
+} // namespace
+
+TEST(NotchSurfaceTransitionsTest, TheFourthTodoOnComesDownFadingInAndGoesBackUp)
+{
+    NotchSurfaceFixture f;
+    addFiveTodos(f);
+    f.hover();
+    ASSERT_EQ(f.view->presentation(), P::hoverExpanded);
+    const double collapsedHeight = f.widget->surfaceSize().height();
+    const int collapsedPanel = f.widget->panel()->height();
+
+    click(f, QStringLiteral("还有 2 个"));
+    ASSERT_EQ(f.widget->todoRows().size(), 5);
+    QList<NotchEdgeTransition*> entering = moving(f);
+    ASSERT_EQ(entering.size(), 2);
+    const QList<NotchTodoRow*> rows = f.widget->todoRows();
+    for (NotchEdgeTransition* t : entering) {
+        EXPECT_EQ(t->direction(), NotchEdgeTransition::Direction::enter);
+        EXPECT_EQ(t->animation()->duration(), 180);
+        EXPECT_TRUE(t->target() == rows.at(3) || t->target() == rows.at(4));
+        // It starts invisible, one own height above its place.
+        EXPECT_LT(opacity(t->target()), 0.01);
+        EXPECT_EQ(lift(t), t->height());
+    }
+    // The first three rows never move.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rows.at(i)->graphicsEffect(), nullptr);
+
+    // Half the time in, an ease-out is past half of the way.
+    drive(f, 90);
+    for (NotchEdgeTransition* t : moving(f)) {
+        EXPECT_GT(opacity(t->target()), 0.5);
+        EXPECT_LT(opacity(t->target()), 1);
+        EXPECT_LT(lift(t), t->height() / 2);
+        EXPECT_GT(lift(t), 0);
+    }
+
+    drive(f, 180);
+    EXPECT_TRUE(moving(f).isEmpty());
+    const std::vector<QRect> animated = rowGeometries(f);
+    ASSERT_EQ(animated.size(), 5u);
+    for (size_t i = 1; i < animated.size(); ++i)
+        EXPECT_EQ(animated[i].top(), animated[i - 1].bottom() + 1) << i;
+    for (const NotchTodoRow* row : f.widget->todoRows())
+        EXPECT_EQ(row->graphicsEffect(), nullptr);
+    // The end stands where an unanimated list stands.
+    NotchSurfaceFixture still;
+    still.reduceMotion = true;
+    addFiveTodos(still);
+    still.hover();
+    click(still, QStringLiteral("还有 2 个"));
+    EXPECT_EQ(rowGeometries(still), animated);
+    EXPECT_EQ(still.widget->surfaceSize(), f.widget->surfaceSize());
+    const double expandedHeight = f.widget->surfaceSize().height();
+    EXPECT_GT(expandedHeight, collapsedHeight);
+
+    // Closing: the two rows go up fading out, holding their room until they have gone.
+    click(f, QStringLiteral("收起"));
+    EXPECT_EQ(f.widget->todoRows().size(), 3);
+    const QList<NotchEdgeTransition*> leaving = moving(f);
+    ASSERT_EQ(leaving.size(), 2);
+    for (NotchEdgeTransition* t : leaving) {
+        EXPECT_EQ(t->direction(), NotchEdgeTransition::Direction::leave);
+        EXPECT_TRUE(t->target()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    EXPECT_NE(f.widget->button(QStringLiteral("还有 2 个")), nullptr);
+    EXPECT_EQ(f.widget->surfaceSize().height(), expandedHeight);
+    drive(f, 90);
+    for (NotchEdgeTransition* t : moving(f)) {
+        EXPECT_LT(opacity(t->target()), 0.5);
+        EXPECT_GT(lift(t), t->height() / 2);
+    }
+    drive(f, 180);
+    EXPECT_TRUE(moving(f).isEmpty());
+    EXPECT_EQ(f.widget->panel()->findChildren<NotchTodoRow*>().size(), 3);
+    EXPECT_EQ(f.widget->surfaceSize().height(), collapsedHeight);
+    // The panel itself is laid out again to its shorter content.
+    EXPECT_EQ(f.widget->panel()->height(), collapsedPanel);
+}
+
+TEST(NotchSurfaceTransitionsTest, ReducedMotionOrAFrozenViewShowsTheRowsAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool reduceMotion;
+        bool frozen;
+    };
+    for (const Case c : { Case { "reduced motion", true, false }, Case { "fixed moments", false, true } }) {
+        SCOPED_TRACE(c.name);
+        NotchSurfaceFixture f(true, [&](NativeNotchView::Options& o) {
+            if (c.frozen)
+                o.presentationDate = QDateTime::fromMSecsSinceEpoch(1741142520000);
+        });
+        f.reduceMotion = c.reduceMotion;
+        addFiveTodos(f);
+        f.hover();
+        const double collapsedHeight = f.widget->surfaceSize().height();
+        click(f, QStringLiteral("还有 2 个"));
+        EXPECT_TRUE(moving(f).isEmpty());
+        const QList<NotchTodoRow*> rows = f.widget->todoRows();
+        ASSERT_EQ(rows.size(), 5);
+        for (const NotchTodoRow* row : rows)
+            EXPECT_EQ(row->graphicsEffect(), nullptr);
+        EXPECT_EQ(rows.at(3)->y(), rows.at(2)->geometry().bottom() + 1);
+        click(f, QStringLiteral("收起"));
+        collect(f);
+        EXPECT_TRUE(moving(f).isEmpty());
+        EXPECT_EQ(f.widget->panel()->findChildren<NotchTodoRow*>().size(), 3);
+        EXPECT_EQ(f.widget->surfaceSize().height(), collapsedHeight);
+    }
+}
+
+TEST(NotchSurfaceTransitionsTest, TheProjectListComesDownAndGoesUpWhenAProjectIsPicked)
+{
+    NotchSurfaceFixture f;
+    addProjects(f);
+    f.store->startFocusFromMenuBar();
+    f.settle(100);
+    f.settle(400);
+    ASSERT_EQ(f.view->surfaceState().kind, K::focusStartReceipt);
+    ASSERT_TRUE(f.widget->panel()->isVisible());
+    const double closedHeight = f.widget->surfaceSize().height();
+    const int closedPanel = f.widget->panel()->height();
+
+    click(f, QStringLiteral("Project"));
+    QScrollArea* list = f.widget->panel()->projectList();
+    ASSERT_NE(list, nullptr);
+    const QList<NotchEdgeTransition*> entering = moving(f);
+    ASSERT_EQ(entering.size(), 1);
+    EXPECT_EQ(entering.front()->target(), list);
+    EXPECT_LT(opacity(list), 0.01);
+    drive(f, 180);
+    EXPECT_TRUE(moving(f).isEmpty());
+    EXPECT_EQ(list->graphicsEffect(), nullptr);
+    const QAbstractButton* trigger = f.widget->button(QStringLiteral("Project"));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(list->y(), trigger->geometry().bottom() + 1 + 4);
+    EXPECT_EQ(f.widget->surfaceSize().height(), closedHeight + 4 + list->height());
+
+    // Picking a project closes the list: it goes, and its rows take no more clicks.
+    click(f, QStringLiteral("研究"));
+    EXPECT_FALSE(f.view->isProjectDropdownExpanded());
+    ASSERT_TRUE(f.view->selectedReceiptTheme());
+    EXPECT_EQ(f.view->selectedReceiptTheme()->name, QStringLiteral("研究"));
+    EXPECT_EQ(f.widget->panel()->projectList(), nullptr);
+    ASSERT_EQ(moving(f).size(), 1);
+    EXPECT_EQ(moving(f).front()->direction(), NotchEdgeTransition::Direction::leave);
+    EXPECT_EQ(f.widget->button(QStringLiteral("Pallamo 桌面版")), nullptr);
+    drive(f, 180);
+    EXPECT_TRUE(moving(f).isEmpty());
+    EXPECT_TRUE(f.widget->panel()->findChildren<QScrollArea*>().isEmpty());
+    EXPECT_EQ(f.widget->surfaceSize().height(), closedHeight);
+    EXPECT_EQ(f.widget->panel()->height(), closedPanel);
+}
+
+TEST(NotchSurfaceTransitionsTest, MastheadBandsNameWhereTheirTapLeads)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NotchSurfaceFixture&)> prepare;
+        const char* leading; // "": no tooltip
+        const char* trailing;
+    };
+    const Case cases[] = {
+        { "recording", [](NotchSurfaceFixture&) {}, "打开时间流", "打开时间流" },
+        { "focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, "打开专注", "打开专注" },
+        { "break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-70)); }, "打开专注", "打开专注" },
+        // No trailing fact: an inert band.
+        { "tracking paused", [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, "打开时间流", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotchSurfaceFixture f;
+        c.prepare(f);
+        f.settle();
+        f.hover();
+        ASSERT_NE(f.view->presentation(), P::compact);
+        const QRectF surface = f.widget->surfaceRect();
+        const auto frames = NotchExpandedMastheadGeometry::mastheadFrames(surface.width(), 190, 37.2);
+        const double y = surface.top() + 12;
+        const auto tipAt = [&](double x) -> std::optional<QString> {
+            const QPoint at = QPointF(surface.left() + x, y).toPoint();
+            QHelpEvent help(QEvent::ToolTip, at, f.widget->mapToGlobal(at));
+            QApplication::sendEvent(f.widget.get(), &help);
+            if (!help.isAccepted())
+                return std::nullopt;
+            return QToolTip::text();
+        };
+        const auto expect = [](const std::optional<QString>& tip, const char* wanted) {
+            if (*wanted)
+                EXPECT_EQ(tip.value_or(QStringLiteral("(none)")), QString::fromUtf8(wanted));
+            else
+                EXPECT_FALSE(tip.has_value());
+        };
+        expect(tipAt(frames.leading.center().x()), c.leading);
+        expect(tipAt(frames.trailing.center().x()), c.trailing);
+        // The camera gap and the panel below take no tooltip.
+        expect(tipAt(frames.camera.center().x()), "");
+        const QPoint below = QPointF(surface.left() + frames.leading.center().x(), surface.bottom() - 4).toPoint();
+        QHelpEvent help(QEvent::ToolTip, below, f.widget->mapToGlobal(below));
+        QApplication::sendEvent(f.widget.get(), &help);
+        EXPECT_FALSE(help.isAccepted());
+        QToolTip::hideText();
+    }
+}
+
+TEST(NotchSurfaceTransitionsTest, ThePillHasNoMastheadBands)
+{
+    NotchSurfaceFixture f(false);
+    f.hover();
+    ASSERT_NE(f.view->presentation(), P::compact);
+    const QRectF surface = f.widget->surfaceRect();
+    EXPECT_TRUE(f.widget->mastheadBandAt(surface.topLeft() + QPointF(60, 10)).isEmpty());
+}
