@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ReportTestBlocks.h"
+
 namespace {
 
 const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
@@ -23,16 +25,6 @@ QUuid id(int n)
     return QUuid(QStringLiteral("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0')));
 }
 
-TimeBlock block(const QString& title, QDateTime start, std::optional<QDateTime> end, TimeBlockState state = TimeBlockState::confirmed)
-{
-    TimeBlock b;
-    b.id = QUuid::createUuid();
-    b.title = title;
-    b.startAt = start;
-    b.endAt = end;
-    b.state = state;
-    return b;
-}
 
 WeeklyFeedbackReportRequest::Inputs inputs()
 {
@@ -50,19 +42,19 @@ TEST(WeeklyFeedbackReportRequestTest, BlocksAreCutToTheWeekAndToNow)
     in.now = at(6, 12); // Friday noon: the current week counts up to now
     Theme writing { id(1), QStringLiteral("写作") };
     Theme reading { id(2), QStringLiteral("阅读") };
-    auto shared = block(QStringLiteral("shared"), at(3, 9), at(3, 10));
+    auto shared = reportTestBlock(QStringLiteral("shared"), at(3, 9), at(3, 10));
     shared.theme = writing;
     shared.secondaryProjectAllocation = TimeBlockProjectAllocation { reading, 0.4 };
     in.blocks = {
-        block(QStringLiteral("open"), at(6, 11), std::nullopt, TimeBlockState::recording),
-        block(QStringLiteral("before"), at(1, 23), at(2, 1)),
-        block(QStringLiteral("night"), at(4, 23, 30), at(5, 0, 30), TimeBlockState::deviated),
-        block(QStringLiteral("overlap"), at(4, 23, 50), at(5, 0, 40), TimeBlockState::needsConfirmation),
-        block(QStringLiteral("tiny"), at(3, 12), at(3, 12, 0, 0, 400)),
-        block(QStringLiteral("half"), at(3, 13), at(3, 13, 1, 30, 500)),
-        block(QStringLiteral("gone"), at(3, 14), at(3, 15), TimeBlockState::skipped),
-        block(QStringLiteral("past now"), at(6, 11, 30), at(6, 13)),
-        block(QStringLiteral("after now"), at(6, 12, 30), at(6, 13)),
+        reportTestBlock(QStringLiteral("open"), at(6, 11), std::nullopt, TimeBlockState::recording),
+        reportTestBlock(QStringLiteral("before"), at(1, 23), at(2, 1)),
+        reportTestBlock(QStringLiteral("night"), at(4, 23, 30), at(5, 0, 30), TimeBlockState::deviated),
+        reportTestBlock(QStringLiteral("overlap"), at(4, 23, 50), at(5, 0, 40), TimeBlockState::needsConfirmation),
+        reportTestBlock(QStringLiteral("tiny"), at(3, 12), at(3, 12, 0, 0, 400)),
+        reportTestBlock(QStringLiteral("half"), at(3, 13), at(3, 13, 1, 30, 500)),
+        reportTestBlock(QStringLiteral("gone"), at(3, 14), at(3, 15), TimeBlockState::skipped),
+        reportTestBlock(QStringLiteral("past now"), at(6, 11, 30), at(6, 13)),
+        reportTestBlock(QStringLiteral("after now"), at(6, 12, 30), at(6, 13)),
         shared,
     };
     const auto request = WeeklyFeedbackReportRequest::make(in, shanghai);
@@ -107,16 +99,16 @@ TEST(WeeklyFeedbackReportRequestTest, OnlyTheEarliestSixtyBlocksAreConsidered)
 {
     auto in = inputs();
     for (int i = 0; i < 10; ++i) // before the week: they use up places
-        in.blocks.push_back(block(QStringLiteral("old %1").arg(i), at(1, 10, i), at(1, 10, i + 1)));
+        in.blocks.push_back(reportTestBlock(QStringLiteral("old %1").arg(i), at(1, 10, i), at(1, 10, i + 1)));
     for (int i = 0; i < 60; ++i)
-        in.blocks.push_back(block(QStringLiteral("in %1").arg(i), at(3, 8) .addSecs(i * 120), at(3, 8).addSecs(i * 120 + 60)));
+        in.blocks.push_back(reportTestBlock(QStringLiteral("in %1").arg(i), at(3, 8) .addSecs(i * 120), at(3, 8).addSecs(i * 120 + 60)));
     const auto request = WeeklyFeedbackReportRequest::make(in, shanghai);
     ASSERT_EQ(request.blocks.size(), 50u);
     EXPECT_EQ(request.blocks.back().description, QStringLiteral("in 49"));
     EXPECT_EQ(request.blocks.back().sourceId, QStringLiteral("b50"));
 
     auto empty = inputs();
-    empty.blocks = { block(QStringLiteral("next week"), at(10, 9), at(10, 10)) };
+    empty.blocks = { reportTestBlock(QStringLiteral("next week"), at(10, 9), at(10, 10)) };
     const auto none = WeeklyFeedbackReportRequest::make(empty, shanghai);
     EXPECT_EQ(none.blockCount, 0);
     EXPECT_EQ(none.totalRecordedSeconds, 0);
@@ -261,7 +253,7 @@ TEST(WeeklyFeedbackReportRequestTest, UnassignedTimeStaysWithinTheRecordedTime)
     };
     for (const Case& c : { Case { 5000, 3600 }, Case { -20, 0 }, Case { 1200.5, 1201 } }) {
         auto in = inputs();
-        in.blocks = { block(QStringLiteral("hour"), at(3, 9), at(3, 10)) };
+        in.blocks = { reportTestBlock(QStringLiteral("hour"), at(3, 9), at(3, 10)) };
         in.allocation.unassignedDuration = c.unassigned;
         EXPECT_EQ(WeeklyFeedbackReportRequest::make(in, shanghai).unassignedDurationSeconds, c.sent) << c.unassigned;
     }
@@ -276,7 +268,7 @@ TEST(WeeklyFeedbackReportRequestTest, TheJsonHasSortedKeysAndLeavesAbsentFieldsO
 {
     auto in = inputs();
     in.previousAdjustment = QStringLiteral("   ");
-    in.blocks = { block(QStringLiteral("hour"), at(3, 9), at(3, 10)) };
+    in.blocks = { reportTestBlock(QStringLiteral("hour"), at(3, 9), at(3, 10)) };
     const auto snapshot = WeeklyFeedbackReportRequest::make(in, shanghai);
     EXPECT_EQ(snapshot.requestId, QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000A"));
     EXPECT_EQ(snapshot.weekStart, QStringLiteral("2026-03-02"));

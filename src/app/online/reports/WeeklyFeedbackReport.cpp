@@ -1,6 +1,7 @@
 #include "app/online/reports/WeeklyFeedbackReport.h"
 
 #include "app/online/reports/ReportClientTransport.h"
+#include "app/online/reports/ReportFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,21 +12,9 @@
 
 namespace {
 
-QString text(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
-std::vector<QString> texts(const QJsonObject& object, const char* key)
-{
-    std::vector<QString> result;
-    for (const QJsonValue& value : object.value(QLatin1String(key)).toArray()) {
-        if (value.isString())
-            result.push_back(value.toString());
-    }
-    return result;
-}
+using ReportFields::text;
+using ReportFields::texts;
+using ReportFields::violate;
 
 WeeklyFeedbackReportResponse::Sources sourcesFrom(const QJsonObject& object)
 {
@@ -71,11 +60,6 @@ std::vector<QUuid> resolved(const std::vector<QString>& ids, const std::map<QStr
     return result;
 }
 
-[[noreturn]] void violate(const char* code)
-{
-    throw ReportContractViolation(ReportClientError::invalid(QString::fromLatin1(code)));
-}
-
 bool sameBatch(const std::optional<QString>& a, const std::optional<QString>& b)
 {
     if (!a || !b)
@@ -108,11 +92,7 @@ WeeklyFeedbackReport WeeklyFeedbackReport::replacing(
 
 WeeklyFeedbackReportResponse WeeklyFeedbackReportResponse::decode(const QByteArray& body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("not a JSON object");
-    const QJsonObject root = document.object();
+    const QJsonObject root = ReportFields::rootObject(body);
     WeeklyFeedbackReportResponse response;
     response.requestId = text(root, "requestId");
     response.generationBatchId = echo(root, "generationBatchId");

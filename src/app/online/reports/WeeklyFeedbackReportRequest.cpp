@@ -1,10 +1,8 @@
 #include "app/online/reports/WeeklyFeedbackReportRequest.h"
 
 #include "app/online/reports/ReportText.h"
-#include "app/today/TimeBlockPresentation.h"
 #include "core/planning/WeekPlanCalendar.h"
 #include "core/text/CanonicalJSON.h"
-#include "timeline/TimeBlockSuggestionApplicator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,32 +15,10 @@ namespace {
 
 using ReportText::cut;
 using ReportText::optionalBounded;
+using ReportFields::put;
+using ReportFields::uuidText;
 
 const QString removedProjectName = QStringLiteral("已移除的 Project");
-
-QString canonical(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-void put(QJsonObject& object, const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        object.insert(QLatin1String(key), *value);
-}
-
-QString certainty(TimeBlockState state)
-{
-    switch (state) {
-    case TimeBlockState::confirmed:
-    case TimeBlockState::deviated:
-        return QStringLiteral("confirmed");
-    case TimeBlockState::recording:
-        return QStringLiteral("recording");
-    default:
-        return QStringLiteral("pending");
-    }
-}
 
 std::optional<QString> decisionText(const DailyProgressDecision& decision)
 {
@@ -114,11 +90,8 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::make(const Inputs& in, 
         if (block.state != TimeBlockState::skipped)
             ordered.push_back(&block);
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const TimeBlock* a, const TimeBlock* b) {
-        if (a->startAt != b->startAt)
-            return a->startAt < b->startAt;
-        return canonical(a->id) < canonical(b->id);
-    });
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](const TimeBlock* a, const TimeBlock* b) { return ReportFields::startsBefore(*a, *b); });
     // The cap comes before the cut: blocks of the first 60 outside the week still use a place.
     if (ordered.size() > blockLimit)
         ordered.resize(blockLimit);
@@ -129,17 +102,13 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::make(const Inputs& in, 
         if (!(start < end))
             continue;
         recorded.emplace_back(start, end);
-        std::optional<TimeBlockSuggestion> suggestion = TimeBlockSuggestionApplicator::semanticSuggestion(block->suggestion);
-        if (suggestion && suggestion->status == TimeBlockSuggestionStatus::rejected)
-            suggestion.reset();
+        const auto suggestion = ReportFields::activeSuggestion(*block);
         Block item;
         item.sourceId = QStringLiteral("b%1").arg(request.blocks.size() + 1);
         item.day = dayText(start);
         item.timeRange = hhmm(start) + QLatin1Char('-') + hhmm(end);
         item.durationSeconds = std::max(1LL, ReportText::roundedSeconds(start.msecsTo(end) / 1000.0));
-        item.description = cut(TimeBlockPresentation::primaryText(block->title, block->state, suggestion), 180);
-        if (item.description.isEmpty())
-            item.description = QStringLiteral("未命名时间块");
+        item.description = ReportFields::description(*block, suggestion, 180);
         const auto shares = block->projectAllocations();
         if (!shares.empty()) {
             QStringList names;
@@ -149,11 +118,8 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::make(const Inputs& in, 
         } else if (suggestion) {
             item.project = optionalBounded(suggestion->proposedThemeName, 120);
         }
-        if (const auto label = TimeBlockLabelPresentation::timelineText(*block))
-            item.label = optionalBounded(label, 60);
-        else if (suggestion && suggestion->proposedLabel != TimeBlockLabel::unclear)
-            item.label = optionalBounded(Json::enumName(suggestion->proposedLabel), 60);
-        item.certainty = certainty(block->state);
+        item.label = ReportFields::label(*block, suggestion);
+        item.certainty = ReportFields::certainty(block->state);
         item.localBlockID = block->id;
         item.localStartAt = start;
         request.blocks.push_back(std::move(item));
@@ -187,7 +153,7 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::make(const Inputs& in, 
         const auto context = contexts.find(id);
         const auto time = seconds.find(id);
         candidates.push_back({ id, context == contexts.end() ? nullptr : context->second,
-            time == seconds.end() ? 0.0 : time->second, canonical(id) });
+            time == seconds.end() ? 0.0 : time->second, uuidText(id) });
     };
     for (const auto& context : in.contexts)
         consider(context.projectID);
@@ -238,7 +204,7 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::make(const Inputs& in, 
     std::stable_sort(todos.begin(), todos.end(), [](const ActionTodo* a, const ActionTodo* b) {
         if (a->createdAt != b->createdAt)
             return a->createdAt < b->createdAt;
-        return canonical(a->id) < canonical(b->id);
+        return uuidText(a->id) < uuidText(b->id);
     });
     if (todos.size() > todoLimit)
         todos.resize(todoLimit);
@@ -277,7 +243,7 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::make(const Inputs& in, 
         request.reviews.push_back(std::move(item));
     }
 
-    request.requestId = canonical(in.requestId);
+    request.requestId = uuidText(in.requestId);
     request.weekStart = weekKey;
     request.weekEnd = dayText(interval.end.addSecs(-1));
     request.totalRecordedSeconds = unionDuration(std::move(recorded));
@@ -297,8 +263,8 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::forComponent(
     const QUuid& id, const QUuid& batch, WeeklyFeedbackReportComponent which) const
 {
     WeeklyFeedbackReportRequest copy = *this;
-    copy.requestId = canonical(id);
-    copy.generationBatchId = canonical(batch);
+    copy.requestId = uuidText(id);
+    copy.generationBatchId = uuidText(batch);
     copy.component = which;
     return copy;
 }
@@ -319,9 +285,7 @@ std::optional<QByteArray> WeeklyFeedbackReportRequest::encoded() const
     root.insert(QStringLiteral("todoCount"), todoCount);
     root.insert(QStringLiteral("reviewCount"), reviewCount);
     put(root, "previousAdjustment", previousAdjustment);
-    root.insert(QStringLiteral("client"),
-        QJsonObject { { QStringLiteral("appVersion"), client.appVersion }, { QStringLiteral("locale"), client.locale },
-            { QStringLiteral("timezone"), client.timezone } });
+    root.insert(QStringLiteral("client"), client.toJson());
     QJsonArray blockArray;
     for (const auto& block : blocks) {
         QJsonObject object { { QStringLiteral("sourceId"), block.sourceId }, { QStringLiteral("day"), block.day },
@@ -374,24 +338,15 @@ std::map<QUuid, QDateTime> WeeklyFeedbackReportRequest::sourceDates() const
 
 std::map<QString, QUuid> WeeklyFeedbackReportRequest::sourceBlockIDs() const
 {
-    std::map<QString, QUuid> map;
-    for (const auto& block : blocks)
-        map.emplace(block.sourceId, block.localBlockID);
-    return map;
+    return ReportFields::sourceMap(blocks, &Block::localBlockID);
 }
 
 std::map<QString, QUuid> WeeklyFeedbackReportRequest::sourceTodoIDs() const
 {
-    std::map<QString, QUuid> map;
-    for (const auto& todo : todos)
-        map.emplace(todo.sourceId, todo.localTodoID);
-    return map;
+    return ReportFields::sourceMap(todos, &Todo::localTodoID);
 }
 
 std::map<QString, QUuid> WeeklyFeedbackReportRequest::sourceReviewIDs() const
 {
-    std::map<QString, QUuid> map;
-    for (const auto& review : reviews)
-        map.emplace(review.sourceId, review.localReviewID);
-    return map;
+    return ReportFields::sourceMap(reviews, &Review::localReviewID);
 }

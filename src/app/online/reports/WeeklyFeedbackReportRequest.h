@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/online/ReportStates.h"
+#include "app/online/reports/ReportFields.h"
 #include "core/Calendar.h"
 #include "core/Direction.h"
 #include "core/TimeBlock.h"
@@ -25,12 +26,7 @@
 // its saved daily reviews. Entries carry positional source identifiers ("b1", "p1", "t1",
 // "r1"); the local identifiers stay here, unsent.
 struct WeeklyFeedbackReportRequest {
-    struct Client {
-        QString appVersion;
-        QString locale;
-        QString timezone;
-        friend bool operator==(const Client&, const Client&) = default;
-    };
+    using Client = ReportClientInfo;
     struct Block {
         QString sourceId;
         QString day;
