@@ -107,6 +107,13 @@ TEST(WeeklyFeedbackReportRequestTest, OnlyTheEarliestSixtyBlocksAreConsidered)
     EXPECT_EQ(request.blocks.back().description, QStringLiteral("in 49"));
     EXPECT_EQ(request.blocks.back().sourceId, QStringLiteral("b50"));
 
+    // Equal starts go by identifier text, whatever the order they come in.
+    auto tied = inputs();
+    tied.blocks = { reportTestBlock(QStringLiteral("second"), at(3, 9), at(3, 10)), reportTestBlock(QStringLiteral("first"), at(3, 9), at(3, 10)) };
+    tied.blocks[0].id = id(2);
+    tied.blocks[1].id = id(1);
+    EXPECT_EQ(WeeklyFeedbackReportRequest::make(tied, shanghai).blocks.front().description, QStringLiteral("first"));
+
     auto empty = inputs();
     empty.blocks = { reportTestBlock(QStringLiteral("next week"), at(10, 9), at(10, 10)) };
     const auto none = WeeklyFeedbackReportRequest::make(empty, shanghai);

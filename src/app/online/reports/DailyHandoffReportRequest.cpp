@@ -1,5 +1,6 @@
 #include "app/online/reports/DailyHandoffReportRequest.h"
 
+#include "app/online/reports/ReportBlockOrder.h"
 #include "app/online/reports/ReportText.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -17,12 +18,16 @@ using ReportText::optionalBounded;
 using ReportFields::put;
 using ReportFields::uuidText;
 
-QString dayRelation(const QDateTime& start, const QDateTime& end, const QDateTime& reviewed, const Calendar& calendar)
+// The start of the calendar day after the reviewed one.
+QDateTime followingDay(const QDateTime& reviewed, const Calendar& calendar)
 {
     const QDateTime dayStart = calendar.startOfDay(reviewed);
-    QDateTime next = calendar.addingDays(1, dayStart);
-    if (!next.isValid())
-        next = dayStart.addSecs(86400);
+    const QDateTime next = calendar.addingDays(1, dayStart);
+    return next.isValid() ? next : dayStart.addSecs(86400);
+}
+
+QString dayRelation(const QDateTime& start, const QDateTime& end, const QDateTime& next)
+{
     if (start < next)
         return end < next ? QStringLiteral("reviewDay") : QStringLiteral("spansFollowingEarlyMorning");
     return QStringLiteral("followingEarlyMorning");
@@ -63,25 +68,34 @@ DailyHandoffReportRequest DailyHandoffReportRequest::make(const Inputs& in, cons
     request.client = in.client;
 
     const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(in.date, calendar);
-    const auto hhmm = [&](const QDateTime& moment) { return calendar.format(moment, QStringLiteral("HH:mm")); };
+    const auto hhmm = [&](const QDateTime& moment) { return ReportFields::clockText(moment, calendar); };
+    const QDateTime nextDay = followingDay(in.date, calendar);
 
-    std::vector<const TimeBlock*> ordered;
+    // Only blocks that reach into the day compete for the places, so the first 40 of them in
+    // start order are picked without sorting the whole day.
+    const qint64 rangeStart = range.start.toMSecsSinceEpoch();
+    const qint64 rangeEnd = range.end.toMSecsSinceEpoch();
+    const qint64 now = in.now.toMSecsSinceEpoch();
+    std::vector<ReportFields::OrderedBlock> shown;
+    shown.reserve(in.blocks.size());
     for (const auto& block : in.blocks) {
-        if (block.state != TimeBlockState::skipped)
-            ordered.push_back(&block);
+        if (block.state == TimeBlockState::skipped)
+            continue;
+        const qint64 startKey = block.startAt.toMSecsSinceEpoch();
+        const qint64 start = std::max(rangeStart, startKey);
+        const qint64 end = std::min(rangeEnd, block.endAt ? block.endAt->toMSecsSinceEpoch() : std::min(rangeEnd, now));
+        if (start < end && end > rangeStart && start < rangeEnd)
+            shown.push_back({ startKey, &block });
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-        [](const TimeBlock* a, const TimeBlock* b) { return ReportFields::startsBefore(*a, *b); });
-    for (const TimeBlock* block : ordered) {
+    ReportFields::keepEarliest(shown, blockLimit);
+    for (const auto& [startKey, block] : shown) {
         const QDateTime start = std::max(range.start, block->startAt);
         const QDateTime end = std::min(range.end, block->endAt ? *block->endAt : std::min(range.end, in.now));
-        if (!(start < end && end > range.start && start < range.end))
-            continue;
         const auto suggestion = ReportFields::activeSuggestion(*block);
         Block item;
         item.description = ReportFields::description(*block, suggestion, 180);
         item.certainty = ReportFields::certainty(block->state);
-        item.dayRelation = dayRelation(start, end, in.date, calendar);
+        item.dayRelation = dayRelation(start, end, nextDay);
         item.sourceId = QStringLiteral("b%1").arg(request.blocks.size() + 1);
         item.timeRange = timeRange(hhmm(start), hhmm(end), item.dayRelation);
         item.durationSeconds = std::max(1LL, ReportText::roundedSeconds(start.msecsTo(end) / 1000.0));
@@ -93,8 +107,6 @@ DailyHandoffReportRequest DailyHandoffReportRequest::make(const Inputs& in, cons
         item.label = ReportFields::label(*block, suggestion);
         item.localBlockID = block->id;
         request.blocks.push_back(std::move(item));
-        if (request.blocks.size() == blockLimit)
-            break;
     }
 
     std::map<QUuid, QString> names;

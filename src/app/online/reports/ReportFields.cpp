@@ -1,5 +1,7 @@
 #include "app/online/reports/ReportFields.h"
 
+#include "app/online/reports/ReportBlockOrder.h"
+
 #include "app/online/reports/ReportText.h"
 #include "app/today/TimeBlockPresentation.h"
 #include "timeline/TimeBlockSuggestionApplicator.h"
@@ -7,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <stdexcept>
 
 QJsonObject ReportClientInfo::toJson() const
@@ -27,6 +30,31 @@ bool startsBefore(const TimeBlock& a, const TimeBlock& b)
     if (a.startAt != b.startAt)
         return a.startAt < b.startAt;
     return uuidText(a.id) < uuidText(b.id);
+}
+
+void keepEarliest(std::vector<OrderedBlock>& blocks, std::size_t limit)
+{
+    const auto before = [](const OrderedBlock& a, const OrderedBlock& b) {
+        return a.startKey != b.startKey ? a.startKey < b.startKey : startsBefore(*a.block, *b.block);
+    };
+    const std::size_t kept = std::min(limit, blocks.size());
+    std::partial_sort(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end(), before);
+    blocks.resize(kept);
+}
+
+QString clockText(const QDateTime& moment, const Calendar& calendar)
+{
+    const auto fields = calendar.fields(moment);
+    return QStringLiteral("%1:%2").arg(fields.hour, 2, 10, QLatin1Char('0')).arg(fields.minute, 2, 10, QLatin1Char('0'));
+}
+
+QString dayText(const QDateTime& moment, const Calendar& calendar)
+{
+    const auto fields = calendar.fields(moment);
+    return QStringLiteral("%1-%2-%3")
+        .arg(fields.year, 4, 10, QLatin1Char('0'))
+        .arg(fields.month, 2, 10, QLatin1Char('0'))
+        .arg(fields.day, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<TimeBlockSuggestion> activeSuggestion(const TimeBlock& block)

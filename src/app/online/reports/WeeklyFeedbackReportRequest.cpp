@@ -1,5 +1,6 @@
 #include "app/online/reports/WeeklyFeedbackReportRequest.h"
 
+#include "app/online/reports/ReportBlockOrder.h"
 #include "app/online/reports/ReportText.h"
 #include "core/planning/WeekPlanCalendar.h"
 #include "core/text/CanonicalJSON.h"
@@ -82,21 +83,19 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::make(const Inputs& in, 
     WeeklyFeedbackReportRequest request;
     const DateInterval& interval = in.interval;
     const QDateTime horizon = std::min(interval.end, std::max(interval.start, in.now));
-    const auto dayText = [&](const QDateTime& moment) { return calendar.format(moment, QStringLiteral("yyyy-MM-dd")); };
-    const auto hhmm = [&](const QDateTime& moment) { return calendar.format(moment, QStringLiteral("HH:mm")); };
+    const auto dayText = [&](const QDateTime& moment) { return ReportFields::dayText(moment, calendar); };
+    const auto hhmm = [&](const QDateTime& moment) { return ReportFields::clockText(moment, calendar); };
 
-    std::vector<const TimeBlock*> ordered;
+    std::vector<ReportFields::OrderedBlock> ordered;
+    ordered.reserve(in.blocks.size());
     for (const auto& block : in.blocks) {
         if (block.state != TimeBlockState::skipped)
-            ordered.push_back(&block);
+            ordered.push_back({ block.startAt.toMSecsSinceEpoch(), &block });
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-        [](const TimeBlock* a, const TimeBlock* b) { return ReportFields::startsBefore(*a, *b); });
     // The cap comes before the cut: blocks of the first 60 outside the week still use a place.
-    if (ordered.size() > blockLimit)
-        ordered.resize(blockLimit);
+    ReportFields::keepEarliest(ordered, blockLimit);
     std::vector<std::pair<QDateTime, QDateTime>> recorded;
-    for (const TimeBlock* block : ordered) {
+    for (const auto& [startKey, block] : ordered) {
         const QDateTime start = std::max(block->startAt, interval.start);
         const QDateTime end = std::min(block->endAt ? *block->endAt : horizon, horizon);
         if (!(start < end))
