@@ -6,6 +6,7 @@
 #include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
+#include "app/dailyclose/DailyHandoffSourceLocatorProjection.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
 #include "app/store/DailyHandoffReturnSessionState.h"
 #include "app/store/DailyHandoffSourceState.h"
@@ -1157,6 +1158,13 @@ public:
     bool dropDailyReviewTodo(const QUuid& todoID, const QDateTime& now);
     bool toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateTime& now);
     bool adoptDailyHandoffTomorrowTodo(const QUuid& todoID);
+
+    // The source locator (AppStoreDailyCloseSource.cpp): the shown day's blocks with the
+    // given sources marked; closing the locator; leaving for the full time flow.
+    DailyHandoffSourceLocatorProjection dailyHandoffSourceProjection(
+        const std::vector<QUuid>& sourceBlockIDs, const Calendar& calendar) const;
+    void closeDailyHandoffSourceLocator();
+    void openDailyHandoffFullZedeRivi();
 
     // Replaces the client's own runner and the request identifiers (tests).
     void setDailyHandoffReportRunner(DailyHandoffReportRunner runner, IdentifierSource identifiers = randomIdentifier);

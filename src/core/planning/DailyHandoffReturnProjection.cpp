@@ -77,7 +77,7 @@ QString DailyHandoffReturnProjection::traceTodoSummary() const
     if (primaryLine)
         parts << QStringLiteral("1 项首先继续");
     if (!additionalLines.empty())
-        parts << QStringLiteral("+%1").arg(additionalLines.size());
+        parts << QStringLiteral("+ %1").arg(additionalLines.size());
     if (parts.isEmpty())
         return QStringLiteral("没有留下待办");
     return parts.join(QLatin1Char(' '));

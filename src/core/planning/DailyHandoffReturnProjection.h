@@ -41,7 +41,7 @@ struct DailyHandoffReturnProjection {
     // hold exactly three numbers naming a date.
     static std::optional<QString> addressedDateKey(const QString& reviewKey, const Calendar& calendar);
 
-    // "1 项首先继续 +2", "+2", "1 项首先继续" or "没有留下待办".
+    // "1 项首先继续 + 2", "+ 2", "1 项首先继续" or "没有留下待办".
     QString traceTodoSummary() const;
 
     friend bool operator==(const DailyHandoffReturnProjection&, const DailyHandoffReturnProjection&) = default;

@@ -220,8 +220,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
 
     auto* head = new QHBoxLayout;
     head->setSpacing(AppSpacing::x3);
-    auto* badge = new DailyHandoffSurface(AppColor::tint2(), {}, false, content);
-    badge->setFixedSize(30, 30);
+    auto* badge = new DailyHandoffDot(AppColor::tint2(), 30, content);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
     badgeLayout->addWidget(symbol(QStringLiteral("checkmark"), AppColor::projectTeal(), 14, badge), 0, Qt::AlignCenter);

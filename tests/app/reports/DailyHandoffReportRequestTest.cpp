@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ReportTestBlocks.h"
+
 namespace {
 
 const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
@@ -15,16 +17,6 @@ QDateTime at(int day, int hour, int minute = 0, int second = 0, int ms = 0)
     return shanghai.date(2026, 3, day, hour, minute, second)->addMSecs(ms);
 }
 
-TimeBlock block(const QString& title, QDateTime start, std::optional<QDateTime> end, TimeBlockState state = TimeBlockState::confirmed)
-{
-    TimeBlock b;
-    b.id = QUuid::createUuid();
-    b.title = title;
-    b.startAt = start;
-    b.endAt = end;
-    b.state = state;
-    return b;
-}
 
 DailyHandoffReportRequest::Inputs inputs()
 {
@@ -40,14 +32,14 @@ TEST(DailyHandoffReportRequestTest, BlocksAreCutToTheThreeOClockDayAndNamedInOrd
 {
     auto in = inputs();
     in.blocks = {
-        block(QStringLiteral("late"), at(5, 23, 40), at(6, 0, 35)),
-        block(QStringLiteral("night"), at(6, 1, 10), at(6, 2, 30)),
-        block(QStringLiteral("early"), at(5, 2, 0), at(5, 3, 30)),
-        block(QStringLiteral("gone"), at(5, 9), at(5, 10), TimeBlockState::skipped),
-        block(QStringLiteral("outside"), at(4, 9), at(4, 10)),
-        block(QStringLiteral("tiny"), at(5, 12), at(5, 12, 0, 0, 400)),
-        block(QStringLiteral("half"), at(5, 13), at(5, 13, 1, 30, 500), TimeBlockState::needsConfirmation),
-        block(QStringLiteral("open"), at(6, 0, 50), std::nullopt, TimeBlockState::recording),
+        reportTestBlock(QStringLiteral("late"), at(5, 23, 40), at(6, 0, 35)),
+        reportTestBlock(QStringLiteral("night"), at(6, 1, 10), at(6, 2, 30)),
+        reportTestBlock(QStringLiteral("early"), at(5, 2, 0), at(5, 3, 30)),
+        reportTestBlock(QStringLiteral("gone"), at(5, 9), at(5, 10), TimeBlockState::skipped),
+        reportTestBlock(QStringLiteral("outside"), at(4, 9), at(4, 10)),
+        reportTestBlock(QStringLiteral("tiny"), at(5, 12), at(5, 12, 0, 0, 400)),
+        reportTestBlock(QStringLiteral("half"), at(5, 13), at(5, 13, 1, 30, 500), TimeBlockState::needsConfirmation),
+        reportTestBlock(QStringLiteral("open"), at(6, 0, 50), std::nullopt, TimeBlockState::recording),
     };
     const auto request = DailyHandoffReportRequest::make(in, shanghai);
     struct Expect {

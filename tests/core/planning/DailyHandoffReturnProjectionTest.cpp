@@ -44,7 +44,7 @@ TEST(DailyHandoffReturnProjectionTest, LinesCarryWhereEachTodoStandsNow)
     EXPECT_FALSE(p.additionalLines[4].title);
     EXPECT_FALSE(p.additionalLines[4].isPrimary);
     EXPECT_EQ(p.sourceCount, 2);
-    EXPECT_EQ(p.traceTodoSummary(), QStringLiteral("1 项首先继续 +5"));
+    EXPECT_EQ(p.traceTodoSummary(), QStringLiteral("1 项首先继续 + 5"));
 }
 
 TEST(DailyHandoffReturnProjectionTest, TraceSummaryAndAddressedDay)
@@ -52,7 +52,7 @@ TEST(DailyHandoffReturnProjectionTest, TraceSummaryAndAddressedDay)
     DailyHandoffReturnProjection p;
     EXPECT_EQ(p.traceTodoSummary(), QStringLiteral("没有留下待办"));
     p.additionalLines.resize(2);
-    EXPECT_EQ(p.traceTodoSummary(), QStringLiteral("+2"));
+    EXPECT_EQ(p.traceTodoSummary(), QStringLiteral("+ 2"));
 
     const Calendar calendar(QStringLiteral("Asia/Shanghai"));
     EXPECT_EQ(DailyHandoffReturnProjection::addressedDateKey(QStringLiteral("2026-03-05"), calendar), QStringLiteral("2026-03-06"));

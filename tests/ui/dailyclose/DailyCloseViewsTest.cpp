@@ -6,6 +6,7 @@
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
+#include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
 #include "ui/drawer/DetailDrawerStoreActions.h"
 #include "ui/shell/AppShellView.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -172,6 +175,129 @@ TEST_F(DailyCloseViewsTest, TheReturnBarLeadsBackFromTheFullTimeFlow)
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 }
 
+// A composed close of the 5th with a source trip over three ids, the middle one merged away.
+struct LocatorScene {
+    std::vector<TimeBlock> blocks;
+    DailyHandoffSourceState trip;
+};
+
+LocatorScene locatorScene(AppStore& store, const Calendar& calendar, const QDateTime& clock, bool markup = true)
+{
+    const auto at = [&](int hour, int minute) { return *calendar.date(2026, 3, 5, hour, minute); };
+    LocatorScene scene;
+    const auto add = [&](const QString& title, QDateTime start, QDateTime end, TimeBlockState state = TimeBlockState::confirmed) {
+        TimeBlock b;
+        b.id = QUuid::createUuid();
+        b.title = title;
+        b.startAt = start;
+        b.endAt = end;
+        b.state = state;
+        scene.blocks.push_back(b);
+        return b.id;
+    };
+    add(QStringLiteral("晨间整理"), at(8, 30), at(9, 0));
+    const QUuid design = add(markup ? QStringLiteral("<b>评审设计稿</b>") : QStringLiteral("评审设计稿"), at(11, 0), at(12, 10), TimeBlockState::needsConfirmation);
+    const QUuid docs = add(QStringLiteral("写接口文档"), at(14, 0), at(15, 35));
+    scene.blocks.back().theme = Theme { QUuid::createUuid(), QStringLiteral("接口项目"), ThemeColorToken::research };
+    add(QStringLiteral("切换窗口"), at(15, 40), at(15, 44));
+    add(QStringLiteral("阅读论文"), at(19, 30), at(20, 45));
+    auto flow = store.todayFlow();
+    flow.date = at(12, 0);
+    flow.now = clock;
+    flow.blocks = scene.blocks;
+    flow.summary.dateTitle = QStringLiteral("3月5日 周四");
+    store.setTodayFlow(flow);
+    store.beginDailyHandoff(clock, calendar);
+    scene.trip.selectionID = QStringLiteral("cue-stretch");
+    scene.trip.sourceLabel = QStringLiteral("连续专注 1h 35m");
+    scene.trip.sourceText = QStringLiteral("下午 14:00 起连续写了 1 小时 35 分钟接口文档");
+    scene.trip.sourceBlockIDs = { docs, QUuid::createUuid(), design };
+    scene.trip.localDateKey = ActionFeedbackCalendar::dayKey(at(12, 0), calendar);
+    store.setDailyHandoffSource(scene.trip);
+    return scene;
+}
+
+TEST_F(DailyCloseViewsTest, TheLocatorShowsTheSourcesAndItsControlsAct)
+{
+    auto store = open();
+    const auto scene = locatorScene(*store, calendar, clock);
+    ASSERT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    DailyHandoffSourceLocatorView view(*store);
+    view.resize(900, 620);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    auto* canvas = find<QWidget>(view, QStringLiteral("dailyHandoffSourceTimeline"));
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->height(), 992);
+    EXPECT_EQ(canvas->width(), 190);
+    EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceSummary"))->text(),
+        QStringLiteral("连续专注 1h 35m · 2 个来源 · 1 段已不可用"));
+    EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceMissing"))->text(), QStringLiteral("1 段来源已不可用"));
+    EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceRange"))->text(), QStringLiteral("11:00 – 15:35"));
+    EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceDateLine"))->text(),
+        QStringLiteral("3月5日 周四 · 判断保持在背后，不离开收好今天"));
+    EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("dailyHandoffSourceRow")).size(), 2);
+    for (auto* label : view.findChildren<QLabel*>()) {
+        if (label->text().contains(QLatin1Char('<'))) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+    // Centred on the first source that still exists: 14:00 to 15:35.
+    auto* scroll = find<QScrollArea>(view, QStringLiteral("dailyHandoffSourceTimelineScroll"));
+    const double centre = 16 + (14 + 95.0 / 60 / 2) * 40;
+    EXPECT_NEAR(scroll->verticalScrollBar()->value() + scroll->viewport()->height() / 2.0, centre, 1.5);
+
+    // New source ids scroll to their first source; the same ids again do not.
+    auto trip = scene.trip;
+    trip.sourceBlockIDs = { scene.blocks[0].id };
+    store->setDailyHandoffSource(trip);
+    const int morning = scroll->verticalScrollBar()->value();
+    EXPECT_LT(morning, 16 + 8 * 40);
+    scroll->verticalScrollBar()->setValue(300);
+    trip.sourceLabel = QStringLiteral("另一条");
+    store->setDailyHandoffSource(trip);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 300);
+
+    auto* openFull = find<DailyHandoffGhostButton>(view, QStringLiteral("dailyHandoffSourceOpenFull"));
+    ASSERT_TRUE(openFull);
+    EXPECT_TRUE(openFull->isEnabled());
+    openFull->click();
+    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_EQ(store->todayFlow().selectedBlockId, scene.blocks[0].id);
+
+    // Back over the close: Escape ends the trip, as the close button does.
+    store->returnToDailyHandoffFromSource();
+    view.activateWindow();
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(store->dailyHandoffSource());
+    store->setDailyHandoffSource(trip);
+    find<QToolButton>(view, QStringLiteral("dailyHandoffSourceClose"))->click();
+    EXPECT_FALSE(store->dailyHandoffSource());
+    EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceHeading"))->text(), QStringLiteral("来源"));
+    EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceSummary"))->text(), QStringLiteral("来源 · 0 个来源"));
+}
+
+TEST_F(DailyCloseViewsTest, TheLocatorOfVanishedSourcesSaysSoAndCannotLeave)
+{
+    auto store = open();
+    auto scene = locatorScene(*store, calendar, clock);
+    scene.trip.sourceBlockIDs = { QUuid::createUuid() };
+    store->setDailyHandoffSource(scene.trip);
+    DailyHandoffSourceLocatorView view(*store);
+    view.resize(900, 620);
+    view.show();
+    EXPECT_TRUE(find<QWidget>(view, QStringLiteral("dailyHandoffSourceUnavailable")));
+    EXPECT_FALSE(find<QLabel>(view, QStringLiteral("dailyHandoffSourceMissing")));
+    auto* openFull = find<DailyHandoffGhostButton>(view, QStringLiteral("dailyHandoffSourceOpenFull"));
+    EXPECT_FALSE(openFull->isEnabled());
+    QTest::mouseClick(openFull, Qt::LeftButton);
+    EXPECT_EQ(store->dailyHandoffSource(), scene.trip);
+    EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
+}
+
 TEST_F(DailyCloseViewsTest, YesterdayClosedAfterMidnightSurvivesARestart)
 {
     QUuid coreID;
@@ -270,6 +396,15 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     store->selectShellSection(ShellSection::zedeRivi, clock, calendar);
     QTest::qWait(150);
     EXPECT_TRUE(shell.grab().save(out + QStringLiteral("/dailyclose-return-bar.png")));
+
+    auto locatorStore = open();
+    locatorScene(*locatorStore, calendar, clock, false);
+    DailyHandoffSourceLocatorView locator(*locatorStore);
+    locator.resize(860, 620);
+    locator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&locator));
+    QTest::qWait(150);
+    EXPECT_TRUE(locator.grab().save(out + QStringLiteral("/dailyclose-locator.png")));
 }
 
 } // namespace

@@ -225,12 +225,12 @@ TEST(DrawerScreenshots, OverviewWithTraceAndSavedClose)
     auto* panel = new DaySummaryPanel(clock, &frame);
     panel->setInputs(std::nullopt,
         DaySummaryPanel::ReturnTrace {
-            QStringLiteral("昨日留下 · 1 项首先继续 +2"), QStringLiteral("昨天没有明确推进。"), {} },
+            QStringLiteral("昨日留下 · 1 项首先继续 + 2"), QStringLiteral("昨天没有明确推进。"), {} },
         DaySummaryPanel::SavedReview { saved, QStringLiteral("21:40"), {} });
     layout->addWidget(panel);
     frame.resize(348, 980);
     expectFinished(take(&frame, QStringLiteral("overview-look-back.png")),
-        { QStringLiteral("昨日留下 · 1 项首先继续 +2"), QStringLiteral("下午的专注比上午长"),
+        { QStringLiteral("昨日留下 · 1 项首先继续 + 2"), QStringLiteral("下午的专注比上午长"),
             QStringLiteral("4h 20m") });
 }
 

@@ -1,6 +1,7 @@
 #include "app/online/reports/DailyHandoffReport.h"
 
 #include "app/online/reports/ReportClientTransport.h"
+#include "app/online/reports/ReportFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,27 +12,10 @@
 
 namespace {
 
-QString text(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
-std::optional<QString> optionalText(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
-std::vector<QString> texts(const QJsonObject& object, const char* key)
-{
-    std::vector<QString> result;
-    for (const QJsonValue& value : object.value(QLatin1String(key)).toArray()) {
-        if (value.isString())
-            result.push_back(value.toString());
-    }
-    return result;
-}
+using ReportFields::optionalText;
+using ReportFields::text;
+using ReportFields::texts;
+using ReportFields::violate;
 
 std::vector<QJsonObject> objects(const QJsonObject& object, const char* key)
 {
@@ -70,11 +54,6 @@ std::vector<QUuid> resolve(const std::vector<QString>& ids, const std::map<QStri
             result.push_back(found->second);
     }
     return result;
-}
-
-[[noreturn]] void violate(const char* code)
-{
-    throw ReportContractViolation(ReportClientError::invalid(QString::fromLatin1(code)));
 }
 
 } // namespace
@@ -123,11 +102,7 @@ std::vector<QUuid> DailyHandoffReport::evidenceBlockIDs() const
 
 DailyHandoffReportResponse DailyHandoffReportResponse::decode(const QByteArray& body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("not a JSON object");
-    const QJsonObject root = document.object();
+    const QJsonObject root = ReportFields::rootObject(body);
     DailyHandoffReportResponse response;
     response.requestId = text(root, "requestId");
     response.generationBatchId = optionalText(root, "generationBatchId");

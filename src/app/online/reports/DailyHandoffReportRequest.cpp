@@ -1,11 +1,10 @@
 #include "app/online/reports/DailyHandoffReportRequest.h"
 
+#include "app/online/reports/ReportBlockOrder.h"
 #include "app/online/reports/ReportText.h"
-#include "app/today/TimeBlockPresentation.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/text/CanonicalJSON.h"
-#include "timeline/TimeBlockSuggestionApplicator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,27 +15,22 @@ namespace {
 
 using ReportText::cut;
 using ReportText::optionalBounded;
+using ReportFields::put;
+using ReportFields::uuidText;
 
-QString canonical(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QString dayRelation(const QDateTime& start, const QDateTime& end, const QDateTime& reviewed, const Calendar& calendar)
+// The start of the calendar day after the reviewed one.
+QDateTime followingDay(const QDateTime& reviewed, const Calendar& calendar)
 {
     const QDateTime dayStart = calendar.startOfDay(reviewed);
-    QDateTime next = calendar.addingDays(1, dayStart);
-    if (!next.isValid())
-        next = dayStart.addSecs(86400);
+    const QDateTime next = calendar.addingDays(1, dayStart);
+    return next.isValid() ? next : dayStart.addSecs(86400);
+}
+
+QString dayRelation(const QDateTime& start, const QDateTime& end, const QDateTime& next)
+{
     if (start < next)
         return end < next ? QStringLiteral("reviewDay") : QStringLiteral("spansFollowingEarlyMorning");
     return QStringLiteral("followingEarlyMorning");
-}
-
-void put(QJsonObject& object, const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        object.insert(QLatin1String(key), *value);
 }
 
 } // namespace
@@ -66,51 +60,42 @@ QString DailyHandoffReportRequest::timeRange(const QString& start, const QString
 DailyHandoffReportRequest DailyHandoffReportRequest::make(const Inputs& in, const Calendar& calendar)
 {
     DailyHandoffReportRequest request;
-    request.requestId = canonical(in.requestId);
+    request.requestId = uuidText(in.requestId);
     if (in.generationBatchId)
-        request.generationBatchId = canonical(*in.generationBatchId);
+        request.generationBatchId = uuidText(*in.generationBatchId);
     request.component = in.component;
     request.date = ActionFeedbackCalendar::dayKey(in.date, calendar);
     request.client = in.client;
 
     const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(in.date, calendar);
-    const auto hhmm = [&](const QDateTime& moment) { return calendar.format(moment, QStringLiteral("HH:mm")); };
+    const auto hhmm = [&](const QDateTime& moment) { return ReportFields::clockText(moment, calendar); };
+    const QDateTime nextDay = followingDay(in.date, calendar);
 
-    std::vector<const TimeBlock*> ordered;
+    // Only blocks that reach into the day compete for the places, so the first 40 of them in
+    // start order are picked without sorting the whole day.
+    const qint64 rangeStart = range.start.toMSecsSinceEpoch();
+    const qint64 rangeEnd = range.end.toMSecsSinceEpoch();
+    const qint64 now = in.now.toMSecsSinceEpoch();
+    std::vector<ReportFields::OrderedBlock> shown;
+    shown.reserve(in.blocks.size());
     for (const auto& block : in.blocks) {
-        if (block.state != TimeBlockState::skipped)
-            ordered.push_back(&block);
+        if (block.state == TimeBlockState::skipped)
+            continue;
+        const qint64 startKey = block.startAt.toMSecsSinceEpoch();
+        const qint64 start = std::max(rangeStart, startKey);
+        const qint64 end = std::min(rangeEnd, block.endAt ? block.endAt->toMSecsSinceEpoch() : std::min(rangeEnd, now));
+        if (start < end && end > rangeStart && start < rangeEnd)
+            shown.push_back({ startKey, &block });
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const TimeBlock* a, const TimeBlock* b) {
-        if (a->startAt != b->startAt)
-            return a->startAt < b->startAt;
-        return canonical(a->id) < canonical(b->id);
-    });
-    for (const TimeBlock* block : ordered) {
+    ReportFields::keepEarliest(shown, blockLimit);
+    for (const auto& [startKey, block] : shown) {
         const QDateTime start = std::max(range.start, block->startAt);
         const QDateTime end = std::min(range.end, block->endAt ? *block->endAt : std::min(range.end, in.now));
-        if (!(start < end && end > range.start && start < range.end))
-            continue;
-        std::optional<TimeBlockSuggestion> suggestion = TimeBlockSuggestionApplicator::semanticSuggestion(block->suggestion);
-        if (suggestion && suggestion->status == TimeBlockSuggestionStatus::rejected)
-            suggestion.reset();
+        const auto suggestion = ReportFields::activeSuggestion(*block);
         Block item;
-        item.description = cut(TimeBlockPresentation::primaryText(block->title, block->state, suggestion), 180);
-        if (item.description.isEmpty())
-            item.description = QStringLiteral("未命名时间块");
-        switch (block->state) {
-        case TimeBlockState::recording:
-            item.certainty = QStringLiteral("recording");
-            break;
-        case TimeBlockState::confirmed:
-        case TimeBlockState::deviated:
-            item.certainty = QStringLiteral("confirmed");
-            break;
-        default:
-            item.certainty = QStringLiteral("pending");
-            break;
-        }
-        item.dayRelation = dayRelation(start, end, in.date, calendar);
+        item.description = ReportFields::description(*block, suggestion, 180);
+        item.certainty = ReportFields::certainty(block->state);
+        item.dayRelation = dayRelation(start, end, nextDay);
         item.sourceId = QStringLiteral("b%1").arg(request.blocks.size() + 1);
         item.timeRange = timeRange(hhmm(start), hhmm(end), item.dayRelation);
         item.durationSeconds = std::max(1LL, ReportText::roundedSeconds(start.msecsTo(end) / 1000.0));
@@ -119,14 +104,9 @@ DailyHandoffReportRequest DailyHandoffReportRequest::make(const Inputs& in, cons
             item.project = optionalBounded(block->theme->name, 80);
         else if (suggestion)
             item.project = optionalBounded(suggestion->proposedThemeName, 80);
-        if (const auto label = TimeBlockLabelPresentation::timelineText(*block))
-            item.label = optionalBounded(label, 60);
-        else if (suggestion && suggestion->proposedLabel != TimeBlockLabel::unclear)
-            item.label = optionalBounded(Json::enumName(suggestion->proposedLabel), 60);
+        item.label = ReportFields::label(*block, suggestion);
         item.localBlockID = block->id;
         request.blocks.push_back(std::move(item));
-        if (request.blocks.size() == blockLimit)
-            break;
     }
 
     std::map<QUuid, QString> names;
@@ -149,7 +129,7 @@ DailyHandoffReportRequest DailyHandoffReportRequest::make(const Inputs& in, cons
     std::stable_sort(todos.begin(), todos.end(), [](const ActionTodo* a, const ActionTodo* b) {
         if (a->createdAt != b->createdAt)
             return a->createdAt < b->createdAt;
-        return canonical(a->id) < canonical(b->id);
+        return uuidText(a->id) < uuidText(b->id);
     });
     if (todos.size() > todoLimit)
         todos.resize(todoLimit);
@@ -236,9 +216,7 @@ std::optional<QByteArray> DailyHandoffReportRequest::encoded() const
     root.insert(QStringLiteral("totalDurationSeconds"), totalDurationSeconds);
     root.insert(QStringLiteral("blockCount"), blockCount);
     root.insert(QStringLiteral("pendingCount"), pendingCount);
-    root.insert(QStringLiteral("client"),
-        QJsonObject { { QStringLiteral("appVersion"), client.appVersion }, { QStringLiteral("locale"), client.locale },
-            { QStringLiteral("timezone"), client.timezone } });
+    root.insert(QStringLiteral("client"), client.toJson());
     QJsonArray blockArray;
     for (const auto& block : blocks) {
         QJsonObject object { { QStringLiteral("sourceId"), block.sourceId }, { QStringLiteral("timeRange"), block.timeRange },
@@ -287,16 +265,10 @@ std::optional<QByteArray> DailyHandoffReportRequest::encoded() const
 
 std::map<QString, QUuid> DailyHandoffReportRequest::sourceBlockIDs() const
 {
-    std::map<QString, QUuid> map;
-    for (const auto& block : blocks)
-        map.emplace(block.sourceId, block.localBlockID);
-    return map;
+    return ReportFields::sourceMap(blocks, &Block::localBlockID);
 }
 
 std::map<QString, QUuid> DailyHandoffReportRequest::sourceTodoIDs() const
 {
-    std::map<QString, QUuid> map;
-    for (const auto& todo : todos)
-        map.emplace(todo.sourceId, todo.localTodoID);
-    return map;
+    return ReportFields::sourceMap(todos, &Todo::localTodoID);
 }

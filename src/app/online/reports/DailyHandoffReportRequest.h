@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/online/ReportStates.h"
+#include "app/online/reports/ReportFields.h"
 #include "core/Calendar.h"
 #include "core/Direction.h"
 #include "core/TimeBlock.h"
@@ -23,12 +24,7 @@
 // day's todos, the week's project goals, the previous close and the draft. Blocks and todos
 // carry positional source identifiers ("b1", "t1"); the local identifiers stay here, unsent.
 struct DailyHandoffReportRequest {
-    struct Client {
-        QString appVersion;
-        QString locale;
-        QString timezone;
-        friend bool operator==(const Client&, const Client&) = default;
-    };
+    using Client = ReportClientInfo;
     struct Block {
         QString sourceId;
         QString timeRange;

@@ -70,4 +70,19 @@ std::variant<Report, ReportClientError> decode(const QByteArray& body, Decode de
         return ReportClientError::invalid(QStringLiteral("decode_failed"));
     }
 }
+
+// Posts `request` through `transport` and answers `done` once with the decoded report or
+// the first error on the way.
+template <typename Report, typename Request, typename Decoded>
+std::shared_ptr<ReportClientTransport::Call> post(const ReportClientTransport& transport, const Request& request,
+    Decoded decoded, std::function<void(std::variant<Report, ReportClientError>)> done)
+{
+    return transport.post([request] { return request.encoded(); },
+        [request, decoded, done = std::move(done)](ReportClientTransport::Result result) {
+            if (auto* error = std::get_if<ReportClientError>(&result))
+                done(*error);
+            else
+                done(decoded(std::get<QByteArray>(result), request));
+        });
+}
 } // namespace ReportClientDecoding
