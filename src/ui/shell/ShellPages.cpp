@@ -3,6 +3,7 @@
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
+#include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
 #include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/direction/DirectionView.h"
@@ -70,7 +71,9 @@ ShellPages ShellPages::standard()
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new DirectionView(store, parent); };
     // "收好今天": the close being composed, else the receipt of the saved one. The shell that
     // hosts the page hands in its reveal counter and the composer to open first.
-    const DailyHandoffView::LocatorFactory sourceLocator {};
+    const DailyHandoffView::LocatorFactory sourceLocator = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new DailyHandoffSourceLocatorView(store, parent);
+    };
     pages.sections[ShellSection::dailyShutdown] = [sourceLocator](AppStore& store, QWidget* parent) -> QWidget* {
         if (store.dailyHandoffRoute() != DailyHandoffRoute::composing)
             return new DailyHandoffReceiptView(store, {}, parent);

@@ -7,6 +7,7 @@
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
 #include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
+#include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
 #include "ui/drawer/DetailDrawerStoreActions.h"
 #include "ui/shell/AppShellView.h"
@@ -278,6 +279,26 @@ TEST_F(DailyCloseViewsTest, TheLocatorShowsTheSourcesAndItsControlsAct)
     EXPECT_FALSE(store->dailyHandoffSource());
     EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceHeading"))->text(), QStringLiteral("来源"));
     EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceSummary"))->text(), QStringLiteral("来源 · 0 个来源"));
+}
+
+TEST_F(DailyCloseViewsTest, TheComposingPageLaysTheLocatorOverItselfWhileATripIsOpen)
+{
+    auto store = open();
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    locatorScene(*store, calendar, clock);
+    store->selectShellSection(ShellSection::dailyShutdown, clock, calendar);
+    QApplication::processEvents();
+    auto* page = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(page);
+    auto* locator = qobject_cast<DailyHandoffSourceLocatorView*>(page->sourceLocator());
+    ASSERT_TRUE(locator);
+    EXPECT_TRUE(locator->isVisible());
+    find<QToolButton>(*locator, QStringLiteral("dailyHandoffSourceClose"))->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(store->dailyHandoffSource());
+    EXPECT_FALSE(page->sourceLocator());
 }
 
 TEST_F(DailyCloseViewsTest, TheLocatorOfVanishedSourcesSaysSoAndCannotLeave)
