@@ -190,10 +190,10 @@ TEST(FocusActivitySpanNormalization, WithoutIdentifiersAgreesWithNormalize)
         const char* name;
         std::vector<FocusActivitySpan> spans;
     } cases[] = {
-        { "normal: gaps and touching pieces of other evidence",
+        { "normal: gaps and touching spans of other evidence",
             { span(1, coding, at(10, 0), at(10, 30)), span(2, coding, at(10, 30), at(10, 40)),
                 span(2, other, at(10, 40), at(10, 50)), span(3, coding, at(11, 0), at(11, 5), true) } },
-        { "touching pieces of the same evidence join",
+        { "touching spans of the same evidence join",
             { span(1, coding, at(10, 0), at(10, 30)), span(1, coding, at(10, 30), at(10, 40)) } },
         { "an overlap", { span(1, coding, at(10, 0), at(10, 30)), span(2, coding, at(10, 20), at(10, 40)) } },
         { "out of order", { span(2, coding, at(11, 0), at(11, 30)), span(1, coding, at(10, 0), at(10, 30)) } },
