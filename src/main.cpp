@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,12 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // The command-line modes build a day in memory and exit: freed memory stays with the
+    // process for reuse instead of going back to the kernel and being faulted in again.
+    // The window application replaces this process image, so it keeps the defaults.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
 
     // The command-line modes come first; only when neither takes the arguments does the
     // window application start, in this same process.

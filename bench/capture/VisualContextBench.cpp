@@ -50,23 +50,45 @@ QImage busyWindow()
     return image;
 }
 
+// Reads every line, as the analysis did before it asked for tall lines only.
+class EveryLine final : public VisualTextRecognizer {
+public:
+    explicit EveryLine(VisualTextRecognizer& inner)
+        : m_inner(inner)
+    {
+    }
+    std::optional<std::vector<VisualTextObservation>> recognize(const QImage& image) override
+    {
+        return m_inner.recognize(image);
+    }
+
+private:
+    VisualTextRecognizer& m_inner;
+};
+
 // One whole analysis of a screenshot: the whole-window pass for the user's projects, then
-// the chrome pass.
+// the chrome pass; reading only the lines tall enough to count (range 1) or every line (0).
+// `found` is 1 when the analysis names an identity, `name` a fingerprint of the name.
 void BM_VisualContextAnalysis(benchmark::State& state)
 {
     ensureGuiApplication();
     const QImage image = busyWindow();
-    TesseractTextRecognizer recognizer;
-    recognizer.recognize(QImage(64, 64, QImage::Format_RGB32)); // loads the models outside the timing
+    TesseractTextRecognizer tesseract;
+    tesseract.recognize(QImage(64, 64, QImage::Format_RGB32)); // loads the models outside the timing
+    EveryLine everyLine(tesseract);
+    VisualTextRecognizer& recognizer = state.range(0) != 0 ? static_cast<VisualTextRecognizer&>(tesseract) : everyLine;
     const std::vector<QString> references{QStringLiteral("Nothing Like This")};
     const std::vector<QString> excluded{QStringLiteral("Google Chrome"), QString(), QStringLiteral("google-chrome")};
+    std::optional<VisualIdentityEvidence> found;
     for (auto _ : state) {
-        auto found = LocalVisualContextAnalyzer::recognizeIdentity(
+        found = LocalVisualContextAnalyzer::recognizeIdentity(
             image, VisualContextContainer::general, references, excluded, recognizer);
         benchmark::DoNotOptimize(found);
     }
+    state.counters["found"] = found ? 1 : 0;
+    state.counters["name"] = found ? static_cast<double>(qHash(found->name) % 1000000) : -1;
 }
-BENCHMARK(BM_VisualContextAnalysis)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_VisualContextAnalysis)->Arg(0)->Arg(1)->ArgName("tallLinesOnly")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One recognition pass over the whole screenshot.
 void BM_WholeWindowRecognition(benchmark::State& state)

@@ -118,6 +118,25 @@ void BM_DraftDay(benchmark::State& state)
     state.counters["domains"] = domains.size();
 }
 
+// The first draft of a day: nothing kept from an earlier one, a new recognizer (as after a
+// change of rules) and no classification facts kept.
+void BM_FirstDraftOfDay(benchmark::State& state)
+{
+    const Day d = day(static_cast<int>(state.range(0)), 1);
+    const auto themes = DefaultTodayData::themes();
+    const auto dayRange = ZedeRiviDayBoundary::rangeContaining(d.now, shanghai());
+    const ClosedDateRange range { dayRange.start, dayRange.end };
+    std::optional<LocalRuleEventLabelRecognizer> fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh.emplace(EventLabelRecognitionRuleCatalog::rules());
+        TimeBlockDraftGenerator::forgetKeptClassificationFacts();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(TimeBlockDraftGenerator::make(d.events, themes, {}, {},
+            TimeBlockGranularityProfile::finer, 300, *fresh, range, d.now, shanghai()));
+    }
+}
+
 void BM_RecognizeAndClassify(benchmark::State& state)
 {
     const Day d = day(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -277,6 +296,7 @@ BENCHMARK(BM_DraftDay)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1, 2 }, { 0, 1 } })
     ->ArgNames({ "events", "profile", "realistic" })
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDraftOfDay)->Arg(500)->Arg(2000)->Arg(8000)->ArgName("events")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecognizeAndClassify)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1 } })
     ->ArgNames({ "events", "realistic" })

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <unordered_map>
 
 using Evidence = EventLabelRecognitionEvidenceKind;
@@ -532,41 +534,97 @@ EventLabelRecognition LocalRuleEventLabelRecognizer::recognize(
     return finish(decide(ActivitySignal::of(event), event, false), event, givenFallbackTheme(themes), m_newIdentifier);
 }
 
+namespace {
+
+// What recognizeAll knows of one signal: the result with a placeholder where a fresh
+// project identifier goes, and whether it has one.
+struct Seen {
+    EventLabelRecognition result;
+    bool drawsIdentifier = false;
+};
+
+// A day's distinct signals number in the thousands; a store that grows past this many
+// starts again rather than keep every signal ever seen.
+constexpr size_t memoLimit = 20000;
+
+} // namespace
+
+struct LocalRuleEventLabelRecognizer::Memo {
+    std::mutex lock;
+    std::optional<Theme> fallback; // the fallback project the kept results were made with
+    std::deque<CapturedActivityEvent> keys; // the texts of each signal, nothing else
+    std::unordered_map<const CapturedActivityEvent*, Seen, SignalHash, SameSignal> seen;
+
+    void clear()
+    {
+        seen.clear();
+        keys.clear();
+    }
+};
+
+LocalRuleEventLabelRecognizer::MemoHolder::MemoHolder()
+    : m_memo(std::make_unique<Memo>())
+{
+}
+
+LocalRuleEventLabelRecognizer::MemoHolder::MemoHolder(const MemoHolder&)
+    : m_memo(std::make_unique<Memo>())
+{
+}
+
+LocalRuleEventLabelRecognizer::MemoHolder& LocalRuleEventLabelRecognizer::MemoHolder::operator=(const MemoHolder&)
+{
+    m_memo = std::make_unique<Memo>();
+    return *this;
+}
+
+LocalRuleEventLabelRecognizer::MemoHolder::~MemoHolder() = default;
+
 std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
     const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const
 {
     // A day repeats the same few signals thousands of times, and everything recognize()
     // returns is a function of the signal, the rules and the fallback theme, except a
     // project identifier that is fresh for each call. So each distinct signal is recognized
-    // once (its rules looked up in the tables, not asked one by one), and later events with
-    // it get a copy of the first one's result, with a fresh identifier drawn in their turn
-    // where the result has one. Events see the same draws, in the same order, as with
-    // recognize(). `seen` maps a signal to the first event's place in `result`.
-    struct Seen {
-        size_t first = 0;
-        bool drawsIdentifier = false;
-    };
+    // once (its rules looked up in the tables, not asked one by one) and kept; later events
+    // with it, in this call or a later one, get a copy of the kept result, with a fresh
+    // identifier drawn in their turn where the result has one. Events see the same draws,
+    // in the same order, as with recognize(). The rules never change in a recognizer, so
+    // only another fallback theme empties the memo.
+    Memo& memo = *m_memo;
+    const std::lock_guard guard(memo.lock);
     const std::optional<Theme> givenFallback = givenFallbackTheme(themes);
-    std::unordered_map<const CapturedActivityEvent*, Seen, SignalHash, SameSignal> seen;
+    if (memo.fallback != givenFallback || memo.seen.size() > memoLimit) {
+        memo.clear();
+        memo.fallback = givenFallback;
+    }
     std::vector<EventLabelRecognition> result;
     result.reserve(events.size());
     for (const CapturedActivityEvent* event : events) {
-        const auto it = seen.find(event);
-        if (it != seen.end()) {
-            result.push_back(result[it->second.first]);
-            if (it->second.drawsIdentifier)
-                result.back().compatibility.theme.id = m_newIdentifier();
-            continue;
+        auto it = memo.seen.find(event);
+        if (it == memo.seen.end()) {
+            bool draws = false;
+            const IdentifierSource placeholder = [&draws] {
+                draws = true;
+                return QUuid();
+            };
+            CapturedActivityEvent& key = memo.keys.emplace_back();
+            key.eventType = event->eventType;
+            key.appName = event->appName;
+            key.bundleId = event->bundleId;
+            key.windowTitle = event->windowTitle;
+            key.browserTitle = event->browserTitle;
+            key.url = event->url;
+            it = memo.seen
+                     .emplace(&key,
+                         Seen { finish(decide(ActivitySignal::of(*event), *event, true), *event, givenFallback,
+                                    placeholder),
+                             draws })
+                     .first;
         }
-        bool draws = false;
-        const IdentifierSource placeholder = [&draws] {
-            draws = true;
-            return QUuid();
-        };
-        result.push_back(finish(decide(ActivitySignal::of(*event), *event, true), *event, givenFallback, placeholder));
-        if (draws)
+        result.push_back(it->second.result);
+        if (it->second.drawsIdentifier)
             result.back().compatibility.theme.id = m_newIdentifier();
-        seen.emplace(event, Seen { result.size() - 1, draws });
     }
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,7 +48,8 @@ public:
     EventLabelRecognition recognize(
         const CapturedActivityEvent& event, const std::vector<Theme>& themes) const override;
     // The same results as recognize() for each event in turn, the fresh identifiers drawn in
-    // the same order; each distinct signal is matched once.
+    // the same order; each distinct signal is matched once, and kept for later calls with the
+    // same fallback project (a copy of the recognizer starts with none kept).
     std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<Theme>& themes) const override;
 
@@ -94,4 +96,20 @@ private:
     };
     std::vector<TitlePattern> m_titlePatterns;
     std::vector<std::pair<int, std::vector<int>>> m_titleRules;
+
+    // The results recognizeAll keeps between calls; its own lock, so a shared recognizer
+    // stays safe to call from any thread.
+    struct Memo;
+    class MemoHolder {
+    public:
+        MemoHolder();
+        MemoHolder(const MemoHolder&);
+        MemoHolder& operator=(const MemoHolder&);
+        ~MemoHolder();
+        Memo& operator*() const { return *m_memo; }
+
+    private:
+        std::unique_ptr<Memo> m_memo;
+    };
+    MemoHolder m_memo;
 };

@@ -6,6 +6,7 @@
 #include "timeline/WorkContextAnchor.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 namespace TimeBlockDraftGenerator {
@@ -224,14 +225,11 @@ ClassifiedEvent classifiedEvent(
 
 namespace {
 
-template <typename Events>
-std::vector<ClassifiedEvent> classifyAll(
-    Events&& events, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
-{
-    // The catalog facts depend on the application only, the anchor and the meeting evidence
-    // on the application and the texts. The tables are keyed by the events already
-    // classified: their copies in `result` stay in place (reserved) and whole, while the
-    // given events may be moved from.
+// What classification works out per application and per distinct texts, kept between
+// drafts: a day's drafts meet the same texts again and again. The facts depend on the
+// projects too, so other projects empty it. One per thread, so drafts on a worker never
+// share it.
+struct ClassificationMemo {
     struct Application {
         ApplicationFacts facts;
         WorkContextApplication context;
@@ -254,39 +252,96 @@ std::vector<ClassifiedEvent> classifyAll(
             return a.hash == b.hash && EventTextKey::equal(*a.event, *b.event);
         }
     };
-    const WorkContextAnchoring anchoring(themes);
+    // Past this many distinct texts the memo starts again rather than keep all it saw.
+    static constexpr size_t limit = 20000;
+
+    std::vector<Theme> themes;
+    std::optional<WorkContextAnchoring> anchoring;
+    std::deque<CapturedActivityEvent> keys; // the texts of each entry, nothing else
     std::unordered_map<const CapturedActivityEvent*, Application, ApplicationHash, SameApplication> applications;
     std::unordered_map<TextKey, TextFacts, TextKeyHash, SameTexts> texts;
-    texts.reserve(events.size());
+
+    void prepare(const std::vector<Theme>& forThemes)
+    {
+        if (anchoring && themes == forThemes && texts.size() <= limit)
+            return;
+        texts.clear();
+        applications.clear();
+        keys.clear();
+        themes = forThemes;
+        anchoring.emplace(themes);
+    }
+
+    const CapturedActivityEvent* keyOf(const CapturedActivityEvent& event)
+    {
+        CapturedActivityEvent& key = keys.emplace_back();
+        key.appName = event.appName;
+        key.bundleId = event.bundleId;
+        key.windowTitle = event.windowTitle;
+        key.browserTitle = event.browserTitle;
+        key.url = event.url;
+        return &key;
+    }
+
+    const Application& application(const CapturedActivityEvent& event)
+    {
+        auto found = applications.find(&event);
+        if (found == applications.end())
+            found = applications
+                        .emplace(keyOf(event),
+                            Application { applicationFacts(event),
+                                WorkContextApplication::of(event.appName, event.bundleId) })
+                        .first;
+        return found->second;
+    }
+
+    const TextFacts& text(const CapturedActivityEvent& event, const Application& app)
+    {
+        const size_t hash = EventTextKey::hash(event);
+        auto found = texts.find(TextKey { &event, hash });
+        if (found == texts.end())
+            found = texts
+                        .emplace(TextKey { keyOf(event), hash },
+                            TextFacts { anchoring->anchor(event, app.context),
+                                isMeetingEvidence(event, app.facts.toolType == AppToolType::meeting) })
+                        .first;
+        return found->second;
+    }
+};
+
+ClassificationMemo& threadMemo()
+{
+    thread_local ClassificationMemo memo;
+    return memo;
+}
+
+template <typename Events>
+std::vector<ClassifiedEvent> classifyAll(
+    Events&& events, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
+{
+    // The catalog facts depend on the application only, the anchor and the meeting evidence
+    // on the application, the texts and the projects.
+    ClassificationMemo& memo = threadMemo();
+    memo.prepare(themes);
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
-        const auto knownApplication = applications.find(&event.event);
-        const size_t textHash = EventTextKey::hash(event.event);
-        const auto knownText = texts.find(TextKey { &event.event, textHash });
-        std::optional<Application> newApplication;
-        std::optional<TextFacts> newText;
-        if (knownApplication == applications.end())
-            newApplication = Application { applicationFacts(event.event),
-                WorkContextApplication::of(event.event.appName, event.event.bundleId) };
-        const Application& app = newApplication ? *newApplication : knownApplication->second;
-        if (knownText == texts.end())
-            newText = TextFacts { anchoring.anchor(event.event, app.context),
-                isMeetingEvidence(event.event, app.facts.toolType == AppToolType::meeting) };
-        const TextFacts& text = newText ? *newText : knownText->second;
+        const ClassificationMemo::Application& app = memo.application(event.event);
+        const ClassificationMemo::TextFacts& text = memo.text(event.event, app);
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
             result.push_back(classify(event, corrections, app.facts, text.anchor, text.meeting));
         else
             result.push_back(classify(std::move(event), corrections, app.facts, text.anchor, text.meeting));
-        if (newApplication)
-            applications.emplace(&result.back().event, std::move(*newApplication));
-        if (newText)
-            texts.emplace(TextKey { &result.back().event, textHash }, std::move(*newText));
     }
     return result;
 }
 
 } // namespace
+
+void forgetKeptClassificationFacts()
+{
+    threadMemo() = ClassificationMemo();
+}
 
 std::vector<ClassifiedEvent> classifiedEvents(const std::vector<RecognizedEvent>& events,
     const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)

@@ -32,12 +32,16 @@ ClassifiedEvent classifiedEvent(
     const RecognizedEvent& event, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
 
 // classifiedEvent for each in turn; what only depends on the application or the texts of
-// an event is worked out once per distinct value.
+// an event (and the projects) is worked out once per distinct value and kept for later
+// drafts on the same thread while the projects stay the same.
 std::vector<ClassifiedEvent> classifiedEvents(const std::vector<RecognizedEvent>& events,
     const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
 // The same, taking the events' parts over instead of copying them.
 std::vector<ClassifiedEvent> classifiedEvents(std::vector<RecognizedEvent>&& events,
     const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
+
+// Empties what this thread kept between drafts, so the next draft costs what a first one does.
+void forgetKeptClassificationFacts();
 
 // The kind of tool the application is, where that says something about the work: none for
 // time trackers, system surfaces, file browsers and unknown applications.

@@ -69,6 +69,61 @@ TEST(StableID, ReferenceIdentifiers)
             << c.ns << "|" << c.parts.join(QLatin1Char('|')).toStdString();
 }
 
+// The identifier over the joined text's UTF-8, hashed in one piece, as stored identifiers
+// were first made.
+QUuid joinedIdentifier(const QString& ns, const QStringList& parts)
+{
+    QByteArray joined = ns.toUtf8();
+    for (const QString& part : parts)
+        joined += '|' + part.toUtf8();
+    const std::uint64_t first = StableID::fnv1a64(joined);
+    const std::uint64_t second = StableID::fnv1a64("Pallamo|" + joined);
+    QByteArray bytes(16, 0);
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<char>(first >> (56 - 8 * i));
+        bytes[8 + i] = static_cast<char>(second >> (56 - 8 * i));
+    }
+    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x50);
+    bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
+    return QUuid::fromRfc4122(bytes);
+}
+
+// Built part by part, the identifier must equal the joined text's for every kind of text:
+// past the hasher's buffer, ASCII running into CJK, lone surrogates, Latin-1 beyond ASCII.
+TEST(StableID, HasherGivesTheJoinedTextsIdentifier)
+{
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");
+    const QStringList texts { QString(), QStringLiteral("a"), QString(130, QLatin1Char('k')),
+        QString(63, QLatin1Char('k')) + QStringLiteral("写周报 - 飞书文档"), QStringLiteral("😀 emoji"), lone,
+        QStringLiteral("e\u0301") };
+    for (const QString& ns : { QStringLiteral("normalized-focus-activity-span"), QStringLiteral("写"), lone }) {
+        for (const QString& a : texts) {
+            for (const QString& b : texts) {
+                StableID::Hasher hasher(ns);
+                hasher.add(a).add(b);
+                EXPECT_EQ(hasher.uuid(), joinedIdentifier(ns, { a, b })) << a.toStdString() << " / " << b.toStdString();
+                EXPECT_EQ(StableID::uuid(ns, { a, b }), joinedIdentifier(ns, { a, b }));
+            }
+        }
+    }
+    StableID::Hasher latin(QStringLiteral("ns"));
+    latin.add(QLatin1StringView("caf\xe9")).add(QLatin1StringView("idle"));
+    EXPECT_EQ(latin.uuid(), joinedIdentifier(QStringLiteral("ns"), { QStringLiteral("café"), QStringLiteral("idle") }));
+    for (const QUuid& id : { QUuid(), QUuid::fromString(QStringLiteral("{0123abcd-4567-89ef-fedc-ba9876543210}")),
+             QUuid(0xFFFFFFFF, 0xFFFF, 0xFFFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF) }) {
+        StableID::Hasher byText(QStringLiteral("ns"));
+        byText.addUuid(id);
+        EXPECT_EQ(byText.uuid(), joinedIdentifier(QStringLiteral("ns"), { Json::uuidText(id) })) << Json::uuidText(id).toStdString();
+    }
+    for (const qint64 ms : { qint64(0), qint64(-1500), qint64(1740816930005) }) {
+        StableID::Hasher seconds(QStringLiteral("ns"));
+        seconds.addSeconds(ms);
+        EXPECT_EQ(seconds.uuid(),
+            joinedIdentifier(QStringLiteral("ns"), { StableID::secondsText(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)) }))
+            << ms;
+    }
+}
+
 TEST(StableID, VersionAndVariantAlwaysMarked)
 {
     for (int i = 0; i < 200; ++i) {

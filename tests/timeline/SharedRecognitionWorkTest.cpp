@@ -138,6 +138,54 @@ TEST(SharedRecognitionWork, RecognizeAllGivesWhatRecognizeGivesEventByEvent)
     }
 }
 
+// The recognizer keeps what it worked out between calls: later calls, with other fallback
+// themes and on other events, still give what asking each event alone gives, and never
+// hand one fresh project identifier out twice. A copy starts over and agrees too.
+TEST(SharedRecognitionWork, KeptResultsHoldAcrossCallsAndFallbackThemes)
+{
+    const auto events = day();
+    std::vector<CapturedActivityEvent> renamed(events.begin(), events.begin() + 40);
+    for (auto& e : renamed)
+        e.windowTitle = e.windowTitle.value_or(QString()) + QStringLiteral(" · 2");
+    const struct {
+        const char* name;
+        const std::vector<CapturedActivityEvent>* events;
+        std::vector<Theme> themes;
+    } calls[] = {
+        { "default themes", &events, DefaultTodayData::themes() },
+        { "the same again", &events, DefaultTodayData::themes() },
+        { "no fallback theme", &events, {} },
+        { "other titles", &renamed, {} },
+        { "two fallback themes", &events, twoFallbacks() },
+        { "default themes once more", &renamed, DefaultTodayData::themes() },
+    };
+    const LocalRuleEventLabelRecognizer kept(rules(), Fixture::CountingIdentifiers {});
+    const LocalRuleEventLabelRecognizer direct(rules(), Fixture::CountingIdentifiers {});
+    std::optional<LocalRuleEventLabelRecognizer> copy;
+    std::optional<LocalRuleEventLabelRecognizer> copyOracle;
+    std::set<QUuid> fresh;
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        const auto fast = kept.recognizeAll(pointers(*c.events), c.themes);
+        const auto oracle = direct.EventLabelRecognizing::recognizeAll(pointers(*c.events), c.themes);
+        ASSERT_EQ(fast.size(), oracle.size());
+        for (size_t i = 0; i < fast.size(); ++i) {
+            EXPECT_EQ(fast[i], oracle[i]) << "event " << i;
+            const Theme& theme = fast[i].compatibility.theme;
+            const bool given = std::any_of(c.themes.begin(), c.themes.end(), [&](const Theme& t) { return t.id == theme.id; });
+            if (!given && !stableDirectionLabelID(fast[i].compatibility.label))
+                EXPECT_TRUE(fresh.insert(theme.id).second) << "identifier handed out twice, event " << i;
+        }
+        if (!copy) {
+            copy.emplace(kept);
+            copyOracle.emplace(direct);
+        }
+        const auto fromCopy = copy->recognizeAll(pointers(*c.events), c.themes);
+        const auto copyExpected = copyOracle->EventLabelRecognizing::recognizeAll(pointers(*c.events), c.themes);
+        EXPECT_EQ(fromCopy, copyExpected);
+    }
+}
+
 // For every pattern of every rule, events that show it the way its rule reads it, in
 // other fields, nearly (a letter short, a longer name ending in it) and inside other text.
 std::vector<CapturedActivityEvent> everyPattern()
@@ -271,6 +319,37 @@ TEST(SharedRecognitionWork, ClassifiedEventsGiveWhatClassifiedEventGivesEventByE
         expectSameClassified(shared[i], direct);
         expectSameClassified(taken[i], direct);
     }
+}
+
+// Classification keeps its facts between drafts; a change of projects must not leave a
+// project's anchor on titles that no longer name one, nor miss a new project's.
+TEST(SharedRecognitionWork, KeptClassificationFactsFollowTheProjects)
+{
+    const auto events = day();
+    const Calendar utc(QStringLiteral("UTC"));
+    const LocalRuleEventLabelRecognizer recognizer(rules(), Fixture::CountingIdentifiers {});
+    auto withRoadmap = DefaultTodayData::themes();
+    withRoadmap.push_back(Theme { Fixture::id("roadmap"), QStringLiteral("Roadmap"), ThemeColorToken::focus, false });
+    auto withParser = DefaultTodayData::themes();
+    withParser.push_back(Theme { Fixture::id("parser"), QStringLiteral("Parser"), ThemeColorToken::focus, false });
+    const std::vector<std::vector<Theme>> sequence { withRoadmap, withRoadmap, withParser, {}, withRoadmap };
+    TimeBlockDraftGenerator::forgetKeptClassificationFacts();
+    std::set<std::optional<QString>> anchors;
+    for (size_t step = 0; step < sequence.size(); ++step) {
+        SCOPED_TRACE(step);
+        const auto& themes = sequence[step];
+        const auto recognized = TimeBlockDraftGenerator::recognizeEvents(
+            events, themes, recognizer, ClosedDateRange { at(0, 0), at(23, 59) }, at(23, 0), utc);
+        const auto classified = TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes);
+        ASSERT_EQ(classified.size(), recognized.size());
+        for (size_t i = 0; i < recognized.size(); ++i) {
+            expectSameClassified(classified[i], TimeBlockDraftGenerator::classifiedEvent(recognized[i], {}, themes));
+            anchors.insert(classified[i].contextAnchor);
+        }
+    }
+    // The fixture reaches both projects' anchors, so the comparison above saw them change.
+    EXPECT_TRUE(anchors.contains(QStringLiteral("project:") + Fixture::id("roadmap").toString(QUuid::WithoutBraces).toLower()));
+    EXPECT_TRUE(anchors.contains(QStringLiteral("project:") + Fixture::id("parser").toString(QUuid::WithoutBraces).toLower()));
 }
 
 } // namespace

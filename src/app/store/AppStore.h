@@ -606,8 +606,9 @@ public:
     QTimer* manualBreakTimer() const { return m_manualBreakTimer.get(); }
 
     // The shown day's focus timeline: inferred sessions and automatic breaks.
-    void refreshFocusTimeline(bool persistInferred);
-    void refreshAutomaticBreakSessions();
+    // `spans`: the day's activity spans when the caller already built them for this refresh.
+    void refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* spans = nullptr);
+    void refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan>* spans = nullptr);
     std::vector<FocusActivitySpan> focusActivitySpans() const;
     ZedeRiviDayRange focusDayRange() const;
     // Today's timeline sessions measured on the day's activity, computed once per input.

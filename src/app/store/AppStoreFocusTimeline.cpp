@@ -39,7 +39,7 @@ std::vector<FocusActivitySpan> AppStore::focusActivitySpans() const
         m_capturedActivityEvents, m_todayFlow.blocks, m_direction.labels, m_todayFlow.now);
 }
 
-void AppStore::refreshFocusTimeline(bool persistInferred)
+void AppStore::refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* givenSpans)
 {
     const ZedeRiviDayRange day = focusDayRange();
     std::vector<FocusTimelineSession> sessions;
@@ -72,7 +72,10 @@ void AppStore::refreshFocusTimeline(bool persistInferred)
         else if (const InferredFocusSession* i = s.inferredSession())
             storedInferred.push_back(*i);
     }
-    const std::vector<FocusActivitySpan> spans = focusActivitySpans();
+    std::vector<FocusActivitySpan> built;
+    if (!givenSpans)
+        built = focusActivitySpans();
+    const std::vector<FocusActivitySpan>& spans = givenSpans ? *givenSpans : built;
     std::set<QUuid> eligible;
     std::map<QUuid, QString> names;
     for (const DirectionLabel& label : m_direction.labels) {
@@ -113,7 +116,7 @@ void AppStore::refreshFocusTimeline(bool persistInferred)
     }
 }
 
-void AppStore::refreshAutomaticBreakSessions()
+void AppStore::refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan>* givenSpans)
 {
     if (!isCurrentEvidenceDay(m_todayFlow.now, calendar()))
         return;
@@ -123,8 +126,11 @@ void AppStore::refreshAutomaticBreakSessions()
             eligible.insert(label.id);
     }
     const std::optional<FocusSession> running = hasActiveFocus() ? m_focus.activeSession : std::nullopt;
-    const auto detected = AutomaticBreakDetection::detect(
-        focusActivitySpans(), eligible, m_automaticBreakDetectionConfiguration, running, m_todayFlow.now);
+    std::vector<FocusActivitySpan> built;
+    if (!givenSpans)
+        built = focusActivitySpans();
+    const auto detected = AutomaticBreakDetection::detect(givenSpans ? *givenSpans : built, eligible,
+        m_automaticBreakDetectionConfiguration, running, m_todayFlow.now);
     std::vector<BreakSession> added;
     for (const BreakSession& b : detected) {
         const bool known = std::any_of(m_todayFlow.breakSessions.begin(), m_todayFlow.breakSessions.end(),

@@ -171,8 +171,17 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         reloadDailyHandoffReturnContext(now, calendar);
     }
     if (isToday) {
-        refreshFocusTimeline(true);
-        refreshAutomaticBreakSessions();
+        // The timeline and the breaks read the same spans; built once, unless something the
+        // spans are made of changed in between (a listener of the timeline's change).
+        const std::vector<FocusActivitySpan> spans = focusActivitySpans();
+        const quint64 evidence = m_evidenceClock->revision();
+        const std::vector<TimeBlock> blocks = m_todayFlow.blocks;
+        const std::vector<DirectionLabel> labels = m_direction.labels;
+        const QDateTime spansNow = m_todayFlow.now;
+        refreshFocusTimeline(true, &spans);
+        const bool unchanged = evidence == m_evidenceClock->revision() && blocks == m_todayFlow.blocks
+            && labels == m_direction.labels && spansNow == m_todayFlow.now;
+        refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
         restoreManualBreakRuntime(now);
     } else {
         refreshFocusTimeline(false);

@@ -56,7 +56,8 @@ std::optional<VisualIdentityEvidence> LocalVisualContextAnalyzer::recognizeIdent
     const std::vector<QString>& excludedNames, VisualTextRecognizer& recognizer)
 {
     if (!referenceNames.empty()) {
-        const auto lines = recognizer.recognize(image);
+        // Only lines tall enough for the resolver to score are worth reading.
+        const auto lines = recognizer.recognizeLines(image, VisualIdentityResolver::minimumObservationHeight);
         if (!lines)
             return std::nullopt;
         if (auto found
@@ -76,7 +77,8 @@ std::optional<VisualIdentityEvidence> LocalVisualContextAnalyzer::recognizeIdent
         const QRect crop = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(image.rect());
         if (crop.isEmpty())
             continue;
-        const auto lines = recognizer.recognize(image.copy(crop));
+        const auto lines = recognizer.recognizeLines(image.copy(crop),
+            VisualIdentityResolver::minimumObservationHeight * height / static_cast<double>(crop.height()));
         if (!lines)
             return std::nullopt;
         for (VisualTextObservation line : *lines) {

@@ -36,6 +36,13 @@ class VisualTextRecognizer {
 public:
     virtual ~VisualTextRecognizer() = default;
     virtual std::optional<std::vector<VisualTextObservation>> recognize(const QImage& image) = 0;
+    // The lines at least `minimumHeight` (of the image's height) tall; a recognizer that can
+    // find lines before reading them reads only those. Lines it returns may be lower.
+    virtual std::optional<std::vector<VisualTextObservation>> recognizeLines(const QImage& image, double minimumHeight)
+    {
+        (void)minimumHeight;
+        return recognize(image);
+    }
 };
 
 // Reads what the user works in from the front window when its title and domain say too

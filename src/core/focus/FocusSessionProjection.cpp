@@ -16,8 +16,6 @@ namespace FocusActivitySpanNormalization {
 
 namespace {
 
-QString optionalUuidText(const std::optional<QUuid>& id) { return id ? Json::uuidText(*id) : QString(); }
-
 // Whether x wins the stretch both cover.
 bool precedes(const FocusActivitySpan& x, const FocusActivitySpan& y)
 {
@@ -50,7 +48,18 @@ std::vector<FocusActivitySpan> normalize(const std::vector<FocusActivitySpan>& s
 
 std::vector<FocusActivitySpan> normalizeWithoutIdentifiers(const std::vector<FocusActivitySpan>& spans)
 {
-    return normalizeSpans(spans, false);
+    // Spans that are already normal (each positive, in order, none overlapping, no touching
+    // pair with the same evidence) come out as they went in: the day's spans usually are.
+    bool normal = true;
+    std::int64_t previousEnd = 0;
+    for (std::size_t i = 0; i < spans.size() && normal; ++i) {
+        const std::int64_t start = ms(spans[i].startedAt);
+        const std::int64_t end = ms(spans[i].endedAt);
+        normal = end > start
+            && (i == 0 || start > previousEnd || (start == previousEnd && !sameEvidence(spans[i - 1], spans[i])));
+        previousEnd = end;
+    }
+    return normal ? spans : normalizeSpans(spans, false);
 }
 
 namespace {
@@ -120,26 +129,19 @@ std::vector<FocusActivitySpan> normalizeSpans(
         out.back().endedAt = fromMs(b);
         lastEnd = b;
     }
-    // Identifiers once per output span, after the joins; neighbouring spans mostly share
-    // their event and label, so their texts are kept from one span to the next.
+    // Identifiers once per output span, after the joins; the namespace's share of the hash
+    // is worked out once.
     if (withIdentifiers) {
-        std::optional<QUuid> lastEvent;
-        QString eventText;
-        std::optional<std::optional<QUuid>> lastLabel;
-        QString labelText;
+        static const StableID::Hasher spanNamespace(u"normalized-focus-activity-span");
         for (FocusActivitySpan& span : out) {
-            if (lastEvent != span.sourceEventID) {
-                lastEvent = span.sourceEventID;
-                eventText = Json::uuidText(span.sourceEventID);
-            }
-            if (lastLabel != span.labelID) {
-                lastLabel = span.labelID;
-                labelText = optionalUuidText(span.labelID);
-            }
-            span.id = StableID::uuid(QStringLiteral("normalized-focus-activity-span"),
-                { eventText, FocusTime::secondsText(ms(span.startedAt)),
-                    FocusTime::secondsText(ms(span.endedAt)), labelText,
-                    span.isIdle ? QStringLiteral("idle") : QStringLiteral("active") });
+            StableID::Hasher id = spanNamespace;
+            id.addUuid(span.sourceEventID).addSeconds(ms(span.startedAt)).addSeconds(ms(span.endedAt));
+            if (span.labelID)
+                id.addUuid(*span.labelID);
+            else
+                id.add(QStringView());
+            id.add(span.isIdle ? QLatin1StringView("idle") : QLatin1StringView("active"));
+            span.id = id.uuid();
         }
     }
     return out;

@@ -18,12 +18,18 @@ public:
     ~TesseractTextRecognizer() override;
 
     std::optional<std::vector<VisualTextObservation>> recognize(const QImage& image) override;
+    // A layout pass finds the text lines first; only those of the height asked for are read.
+    std::optional<std::vector<VisualTextObservation>> recognizeLines(const QImage& image, double minimumHeight) override;
 
     // Tesseract separates Chinese characters with spaces; the resolver expects the text as
     // it stands on screen.
     static QString joinedCjkText(const QString& text);
 
 private:
+    bool ensureEngine();
+    // The lines of the last Recognize, in the image's normalised coordinates.
+    void appendLines(std::vector<VisualTextObservation>& lines, double width, double height);
+
     QString m_languages;
     QString m_dataPath;
     std::mutex m_mutex;

@@ -211,6 +211,18 @@ void printGapBoundaryDiagnostics(const std::vector<EventLabelGapReplayRow>& rows
     }
 }
 
+// Json::enumName's text, appended without a string of its own.
+template <typename E>
+void appendName(QString& line, E value)
+{
+    for (const auto& [v, name] : Json::EnumNames<E>::entries) {
+        if (v == value) {
+            line.append(QLatin1StringView(name)); // the names are ASCII
+            return;
+        }
+    }
+}
+
 void printRecognitionRuleDiagnostics(
     const std::vector<EventLabelRecognitionReplayRow>& rows, const Environment& environment)
 {
@@ -234,14 +246,30 @@ void printRecognitionRuleDiagnostics(
         }
         const QString event = Json::uuidText(row.eventID);
         for (const auto& diagnostic : row.ruleDiagnostics) {
-            QStringList evidence;
-            for (const auto kind : diagnostic.matchedEvidence)
-                evidence.append(Json::enumName(kind));
-            environment.printLine(QStringList { start, event, diagnostic.ruleID, Json::enumName(diagnostic.decision),
-                diagnostic.reason ? Json::enumName(*diagnostic.reason) : QStringLiteral("-"),
-                evidence.join(QLatin1Char(',')), Json::enumName(diagnostic.specificity), Json::enumName(diagnostic.source),
-                QString::number(diagnostic.supportCount), QString::number(diagnostic.catalogVersion) }
-                    .join(QLatin1Char(' ')));
+            // One text built in place: a day prints thousands of these lines.
+            QString line;
+            line.reserve(160);
+            line.append(start).append(QLatin1Char(' ')).append(event).append(QLatin1Char(' '));
+            line.append(diagnostic.ruleID).append(QLatin1Char(' '));
+            appendName(line, diagnostic.decision);
+            line.append(QLatin1Char(' '));
+            if (diagnostic.reason)
+                appendName(line, *diagnostic.reason);
+            else
+                line.append(QLatin1Char('-'));
+            line.append(QLatin1Char(' '));
+            for (size_t k = 0; k < diagnostic.matchedEvidence.size(); ++k) {
+                if (k > 0)
+                    line.append(QLatin1Char(','));
+                appendName(line, diagnostic.matchedEvidence[k]);
+            }
+            line.append(QLatin1Char(' '));
+            appendName(line, diagnostic.specificity);
+            line.append(QLatin1Char(' '));
+            appendName(line, diagnostic.source);
+            line.append(QLatin1Char(' ')).append(QString::number(diagnostic.supportCount));
+            line.append(QLatin1Char(' ')).append(QString::number(diagnostic.catalogVersion));
+            environment.printLine(line);
         }
     }
 }

@@ -100,6 +100,40 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TesseractCalibration,
         CalibrationCase{"sensitiveTab", 1.0, QStringLiteral("登录"), 20, {}, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Reading only tall lines keeps what the resolver can score (a heading) and skips body
+// text it never would, which a whole reading returns.
+TEST(TesseractTextRecognizer, TallLinesOnlySkipsLinesTooLowToCount)
+{
+    QImage image(1200, 1200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.drawText(QRect(40, 40, 1000, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Roadmap Review"));
+        font.setPixelSize(12);
+        painter.setFont(font);
+        for (int row = 0; row < 6; ++row)
+            painter.drawText(QRect(40, 300 + row * 30, 1000, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("small body text line %1 of notes").arg(row));
+    }
+    TesseractTextRecognizer recognizer;
+    const auto all = recognizer.recognize(image);
+    const auto tall = recognizer.recognizeLines(image, 0.016);
+    ASSERT_TRUE(all && tall);
+    const auto texts = [](const std::vector<VisualTextObservation>& lines) {
+        QStringList out;
+        for (const auto& line : lines)
+            out.append(line.text);
+        return out.join(QLatin1Char('|'));
+    };
+    EXPECT_TRUE(texts(*all).contains(QStringLiteral("body text"))) << texts(*all).toStdString();
+    EXPECT_TRUE(texts(*tall).contains(QStringLiteral("Roadmap Review"))) << texts(*tall).toStdString();
+    EXPECT_FALSE(texts(*tall).contains(QStringLiteral("body"))) << texts(*tall).toStdString();
+}
+
 TEST(TesseractTextRecognizer, JoinsChineseCharactersTesseractSpacesApart)
 {
     EXPECT_EQ(TesseractTextRecognizer::joinedCjkText(QStringLiteral("修 复 同 步 问 题")), QStringLiteral("修复同步问题"));

@@ -181,6 +181,40 @@ TEST(FocusActivitySpanNormalization, DropsEmptySpansJoinsRepeatsKeepsGaps)
     EXPECT_EQ(twice[1].startedAt, at(12, 0));
 }
 
+// Without identifiers, spans come out as normalize gives them, with the identifiers they came
+// in with: whether or not they were normal already (normal ones are handed back unchanged).
+TEST(FocusActivitySpanNormalization, WithoutIdentifiersAgreesWithNormalize)
+{
+    const auto other = std::optional<QUuid>(id(77));
+    const struct {
+        const char* name;
+        std::vector<FocusActivitySpan> spans;
+    } cases[] = {
+        { "normal: gaps and touching spans of other evidence",
+            { span(1, coding, at(10, 0), at(10, 30)), span(2, coding, at(10, 30), at(10, 40)),
+                span(2, other, at(10, 40), at(10, 50)), span(3, coding, at(11, 0), at(11, 5), true) } },
+        { "touching spans of the same evidence join",
+            { span(1, coding, at(10, 0), at(10, 30)), span(1, coding, at(10, 30), at(10, 40)) } },
+        { "an overlap", { span(1, coding, at(10, 0), at(10, 30)), span(2, coding, at(10, 20), at(10, 40)) } },
+        { "out of order", { span(2, coding, at(11, 0), at(11, 30)), span(1, coding, at(10, 0), at(10, 30)) } },
+        { "an empty span", { span(1, coding, at(10, 0), at(10, 30)), span(2, coding, at(10, 40), at(10, 40)) } },
+        { "a single span", { span(1, coding, at(10, 0), at(10, 30)) } },
+        { "none", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plain = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(c.spans);
+        const auto named = normalize(c.spans);
+        ASSERT_EQ(plain.size(), named.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            FocusActivitySpan withId = plain[i];
+            withId.id = named[i].id;
+            EXPECT_EQ(withId, named[i]) << i;
+            EXPECT_NE(plain[i].id, named[i].id) << "kept the identifier it came in with, " << i;
+        }
+    }
+}
+
 TEST(FocusActivitySpans, FastSecondsTextMatchesTheIdentifierForm)
 {
     for (qint64 ms : { 0LL, 1LL, -1LL, -500LL, 999LL, 1'000LL, 1'772'700'000'123LL, -1'772'700'000'123LL })
