@@ -692,6 +692,15 @@ TEST_F(StoreDailyHandoffReportTest, AllFailingOnAFirstRequestFailsWithTheFirstCa
     EXPECT_FALSE(store->dailyHandoffDraft()->progressDecision);
 }
 
+// Tomorrow's task list of the draft, in order.
+std::vector<QUuid> queuedTaskIDs(const AppStore& store)
+{
+    std::vector<QUuid> result;
+    for (const auto& item : store.dailyHandoffDraft()->additionalTodos)
+        result.push_back(item.id);
+    return result;
+}
+
 TEST_F(StoreDailyCloseTest, TomorrowsQueueHoldsEachTodoOnceAndKeepsResolutionsInStep)
 {
     auto store = open();
@@ -700,12 +709,7 @@ TEST_F(StoreDailyCloseTest, TomorrowsQueueHoldsEachTodoOnceAndKeepsResolutionsIn
     const auto b = todo(*store, QStringLiteral("b"), 1);
     const auto c = todo(*store, QStringLiteral("c"), 1);
     store->beginDailyHandoff(day(0, 18), utc);
-    const auto ids = [&] {
-        std::vector<QUuid> result;
-        for (const auto& item : store->dailyHandoffDraft()->additionalTodos)
-            result.push_back(item.id);
-        return result;
-    };
+    const auto ids = [&] { return queuedTaskIDs(*store); };
 
     ASSERT_TRUE(store->addDailyReviewTodo(a.id, DayPlanDestination::core, 0));
     EXPECT_EQ(store->dailyHandoffDraft()->todoResolutions.at(a.id), DailyCloseTodoResolution::tomorrow);
@@ -735,12 +739,7 @@ TEST_F(StoreDailyCloseTest, TomorrowsQueueTakesSixtyFourBitIndicesClampedToTheLi
     const auto b = todo(*store, QStringLiteral("b"), 1);
     const auto c = todo(*store, QStringLiteral("c"), 1);
     store->beginDailyHandoff(day(0, 18), utc);
-    const auto ids = [&] {
-        std::vector<QUuid> result;
-        for (const auto& item : store->dailyHandoffDraft()->additionalTodos)
-            result.push_back(item.id);
-        return result;
-    };
+    const auto ids = [&] { return queuedTaskIDs(*store); };
     // Indices beyond 32 bits must not wrap into small or negative positions.
     constexpr std::int64_t beyond32 = std::int64_t(1) << 32;
     ASSERT_TRUE(store->addDailyReviewTodo(a.id, DayPlanDestination::task, 0));
