@@ -55,7 +55,7 @@ struct BenchStore {
         store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
         store->beginDailyHandoff(clock, calendar);
         for (int i = 0; i < 30; ++i)
-            store->addDailyReviewTodo(todos[std::size_t(2 * i + 1)].id, DayPlanDestination::task, std::numeric_limits<int>::max());
+            store->addDailyReviewTodo(todos[std::size_t(2 * i + 1)].id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
     }
 };
 

@@ -88,10 +88,12 @@
 #include <QUuid>
 
 #include <concepts>
+#include <cstdint>
 
 struct DetachedAutomaticSplitAvailabilityRequest;
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1146,15 +1148,17 @@ public:
     void retryDailyHandoffReportComponent(DailyHandoffReportComponent component, const QDateTime& now, const Calendar& calendar);
     // Takes the report's judgment as the draft's progress.
     void adoptDailyHandoffProgress(const QString& text);
-    // Tomorrow's queue inside the draft (the saved review when there is none).
+    // Tomorrow's queue inside the draft (the saved review when there is none). Task indices
+    // are clamped to the list; `dailyReviewQueueEnd` is its end.
+    static constexpr std::int64_t dailyReviewQueueEnd = std::numeric_limits<std::int64_t>::max();
     std::vector<ActionTodo> dailyReviewTodoCandidates() const;
     std::optional<ActionTodo> dailyReviewCoreTodo() const;
     std::vector<ActionTodo> dailyReviewTaskTodos() const;
     bool isDailyReviewTodoSelected(const QUuid& todoID) const;
-    bool addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destination, int index);
+    bool addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destination, std::int64_t index);
     std::optional<QUuid> createDailyReviewTodo(const QString& title, const std::optional<QUuid>& projectID,
-        DayPlanDestination destination, int index, const IdentifierSource& makeIdentifier = randomIdentifier);
-    bool moveDailyReviewItem(const QUuid& id, DayPlanDestination destination, int index);
+        DayPlanDestination destination, std::int64_t index, const IdentifierSource& makeIdentifier = randomIdentifier);
+    bool moveDailyReviewItem(const QUuid& id, DayPlanDestination destination, std::int64_t index);
     void removeDailyReviewTodo(const QUuid& todoID);
     bool dropDailyReviewTodo(const QUuid& todoID, const QDateTime& now);
     bool toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateTime& now);

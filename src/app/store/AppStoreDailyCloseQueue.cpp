@@ -3,7 +3,7 @@
 #include "core/planning/ActionTodoProjection.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -34,9 +34,9 @@ void takeOut(DailyCloseDraft& draft, const QUuid& id)
         draft.todoResolutions.erase(found);
 }
 
-void insertTask(DailyCloseDraft& draft, DailyCloseExtraTodo item, int index)
+void insertTask(DailyCloseDraft& draft, DailyCloseExtraTodo item, std::int64_t index)
 {
-    const auto position = std::clamp<long long>(index, 0, static_cast<long long>(draft.additionalTodos.size()));
+    const auto position = std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(draft.additionalTodos.size()));
     draft.additionalTodos.insert(draft.additionalTodos.begin() + position, std::move(item));
 }
 
@@ -135,7 +135,7 @@ bool AppStore::isDailyReviewTodoSelected(const QUuid& todoID) const
         || std::find(review.additionalTodoIDs.begin(), review.additionalTodoIDs.end(), todoID) != review.additionalTodoIDs.end();
 }
 
-bool AppStore::addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destination, int index)
+bool AppStore::addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destination, std::int64_t index)
 {
     ensureDailyReviewDraftForMutation();
     if (!m_dailyHandoffDraft || !openTodo(todoID))
@@ -158,7 +158,7 @@ bool AppStore::addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destin
 }
 
 std::optional<QUuid> AppStore::createDailyReviewTodo(const QString& title, const std::optional<QUuid>& projectID,
-    DayPlanDestination destination, int index, const IdentifierSource& makeIdentifier)
+    DayPlanDestination destination, std::int64_t index, const IdentifierSource& makeIdentifier)
 {
     const QString trimmed = title.trimmed();
     ensureDailyReviewDraftForMutation();
@@ -179,7 +179,7 @@ std::optional<QUuid> AppStore::createDailyReviewTodo(const QString& title, const
     return id;
 }
 
-bool AppStore::moveDailyReviewItem(const QUuid& id, DayPlanDestination destination, int index)
+bool AppStore::moveDailyReviewItem(const QUuid& id, DayPlanDestination destination, std::int64_t index)
 {
     ensureDailyReviewDraftForMutation();
     if (!m_dailyHandoffDraft)
@@ -280,5 +280,5 @@ bool AppStore::adoptDailyHandoffTomorrowTodo(const QUuid& todoID)
     if (std::none_of(continuations.begin(), continuations.end(),
             [&](const DailyHandoffContinuation& c) { return c.tentativeTodoID == todoID; }))
         return false;
-    return addDailyReviewTodo(todoID, DayPlanDestination::core, INT_MAX);
+    return addDailyReviewTodo(todoID, DayPlanDestination::core, dailyReviewQueueEnd);
 }

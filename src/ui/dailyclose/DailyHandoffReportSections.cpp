@@ -269,7 +269,7 @@ void DailyReviewTodoReportView::rebuild()
                 if (selected)
                     m_store.removeDailyReviewTodo(id);
                 else
-                    m_store.addDailyReviewTodo(id, DayPlanDestination::task, std::numeric_limits<int>::max());
+                    m_store.addDailyReviewTodo(id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
             });
             line->addWidget(tomorrow);
             m_tomorrow[id] = tomorrow;

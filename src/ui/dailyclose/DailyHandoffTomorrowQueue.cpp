@@ -1,5 +1,7 @@
 #include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
 
+#include "ui/dailyclose/DailyHandoffMotion.h"
+
 #include "app/store/AppStore.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
@@ -17,7 +19,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -370,6 +374,30 @@ DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
         std::move(inputs), role == DayPlanCardRole::core ? m_coreSection : m_taskSection);
 }
 
+namespace {
+
+// A placeholder slides open to its full height, or closes and then hides.
+void slidePlaceholder(QWidget* placeholder, bool open, int fullHeight)
+{
+    for (auto* old : placeholder->findChildren<QVariantAnimation*>(QStringLiteral("dailyHandoffMotion"), Qt::FindDirectChildrenOnly))
+        old->stop();
+    const double from = placeholder->isHidden() ? 0.0 : double(placeholder->height());
+    if (open)
+        placeholder->show();
+    QPointer<QWidget> held(placeholder);
+    DailyHandoffMotion::run(placeholder, from, open ? fullHeight : 0.0, DailyHandoffMotion::placeholderMs, QEasingCurve::OutCubic,
+        [held](double value) {
+            if (held)
+                held->setFixedHeight(int(std::lround(value)));
+        },
+        [held, open] {
+            if (held && !open)
+                held->hide();
+        });
+}
+
+} // namespace
+
 void DailyHandoffTomorrowQueue::refresh()
 {
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
@@ -397,8 +425,12 @@ void DailyHandoffTomorrowQueue::refresh()
         m_coreCard->deleteLater();
         m_coreCard = nullptr;
     }
-    m_corePlaceholder->setVisible(DailyReviewQueue::showsCorePlaceholder(
-        target, dragging, core ? std::optional(core->id()) : std::nullopt));
+    const bool coreTargeted = DailyReviewQueue::showsCorePlaceholder(
+        target, dragging, core ? std::optional(core->id()) : std::nullopt);
+    if (coreTargeted != m_coreTargeted) {
+        m_coreTargeted = coreTargeted;
+        slidePlaceholder(m_corePlaceholder, coreTargeted, DailyReviewQueue::coreCardHeight);
+    }
     m_coreSection->setMinimumHeight(dragging ? 32 : 8);
     m_coreCount->setText(QString::number(core ? 1 : 0));
 
@@ -417,8 +449,11 @@ void DailyHandoffTomorrowQueue::refresh()
         m_rowIDs.push_back(row.id());
         if (row.isPlaceholder()) {
             auto* placeholder = m_placeholders.take(row.id());
-            if (!placeholder)
+            if (!placeholder) {
                 placeholder = new DayPlanDropPlaceholder(DailyReviewQueue::taskCardHeight, m_taskSection);
+                placeholder->hide();
+                slidePlaceholder(placeholder, true, DailyReviewQueue::taskCardHeight);
+            }
             placeholder->show();
             placeholders.insert(row.id(), placeholder);
             m_taskColumn->addWidget(placeholder);
@@ -456,7 +491,7 @@ std::vector<DailyReviewTodoCard*> DailyHandoffTomorrowQueue::taskCards() const
     return result;
 }
 
-bool DailyHandoffTomorrowQueue::showsCorePlaceholder() const { return !m_corePlaceholder->isHidden(); }
+bool DailyHandoffTomorrowQueue::showsCorePlaceholder() const { return m_coreTargeted; }
 
 bool DailyHandoffTomorrowQueue::acceptsDrop(const QObject* source, const QMimeData* data) const
 {

@@ -132,6 +132,7 @@ private:
     QVBoxLayout* m_taskColumn = nullptr;
     QWidget* m_trailingStrip = nullptr;
     DayPlanDropPlaceholder* m_corePlaceholder = nullptr;
+    bool m_coreTargeted = false; // the core placeholder is (or is sliding) open
     DailyReviewTodoCard* m_coreCard = nullptr;
     QHash<QUuid, DailyReviewTodoCard*> m_taskCards;
     QHash<QString, DayPlanDropPlaceholder*> m_placeholders;

@@ -4,6 +4,7 @@
 #include "app/store/AppStore.h"
 #include "core/Json.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/dailyclose/DailyHandoffMotion.h"
 #include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
 #include "ui/dailyclose/DailyHandoffWritingFields.h"
@@ -26,13 +27,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <limits>
 
 namespace {
-
-constexpr int largestIndex = std::numeric_limits<int>::max();
 
 class Fill : public QWidget {
 public:
@@ -246,6 +247,11 @@ DayPlanContextInputs DailyHandoffView::contextInputs()
     inputs.editTodo = [this](const ActionTodo& todo) { openSourceTodoEditor(todo); };
     inputs.beginDrag = [this](const QUuid& id) { return beginDrag(id); };
     inputs.openWeeklyTodoComposer = [this](const ProjectWeeklyContext& context) { openWeeklyTodoComposer(context); };
+    // This page's panel opens expanded in the rail's own width and leaves the stored rail
+    // preference to the day plan.
+    inputs.initiallyCollapsed = false;
+    inputs.showsLabelsWhenExpanded = false;
+    inputs.persistsCollapsePreference = false;
     return inputs;
 }
 
@@ -266,28 +272,48 @@ void DailyHandoffView::setRightContextCollapsed(bool collapsed)
 {
     if (m_railCollapsed == collapsed)
         return;
+    const double from = m_railShownWidth.value_or(DailyHandoffLayout::railWidth(width(), m_railCollapsed));
     m_railCollapsed = collapsed;
-    layoutPage();
+    if (m_railMotion)
+        m_railMotion->stop();
+    QPointer<DailyHandoffView> self(this);
+    m_railMotion = DailyHandoffMotion::run(this, from, DailyHandoffLayout::railWidth(width(), collapsed),
+        DailyHandoffMotion::railMs, QEasingCurve::OutCubic,
+        [self](double value) {
+            if (!self)
+                return;
+            self->m_railShownWidth = value;
+            self->layoutPage();
+        },
+        [self] {
+            if (!self)
+                return;
+            self->m_railShownWidth.reset();
+            self->layoutPage();
+        });
 }
 
 void DailyHandoffView::layoutPage()
 {
     const int w = width();
     const int h = height();
-    const int main = DailyHandoffLayout::mainWidth(w, m_railCollapsed);
+    // While the rail slides, the main column gives way to its shown width.
+    const int main = m_railShownWidth ? w - int(std::lround(*m_railShownWidth)) : DailyHandoffLayout::mainWidth(w, m_railCollapsed);
     m_surface->setGeometry(0, 0, main, h);
     m_gutter->setFixedWidth(DailyHandoffLayout::leadingGutter(main));
     m_writingColumn->setFixedWidth(DailyHandoffLayout::writingColumnWidth(main));
-    const int rail = DailyHandoffLayout::railWidth(w, m_railCollapsed);
+    const bool sliding = m_railShownWidth.has_value();
     m_collapsedRail->setVisible(m_railCollapsed);
-    m_context->setVisible(!m_railCollapsed);
-    if (m_railCollapsed) {
-        m_collapsedRail->setGeometry(main, 0, rail, h);
-    } else {
-        m_context->setPanelWidth(rail);
+    m_context->setVisible(!m_railCollapsed || sliding);
+    m_collapsedRail->setGeometry(main, 0, DailyHandoffLayout::railWidth(w, true), h);
+    if (!m_railCollapsed || sliding) {
+        const int context = DailyHandoffLayout::railWidth(w, false);
+        m_context->setPanelWidth(context);
         connectContextCollapse();
-        m_context->setGeometry(main, 0, rail, h);
+        m_context->setGeometry(main, 0, context, h);
     }
+    if (m_railCollapsed)
+        m_collapsedRail->raise();
     m_scrim->setGeometry(0, 0, main, h);
     const QPoint origin = DailyHandoffLayout::composerOrigin(main);
     m_quick->setGeometry(QRect(origin, QSize(DailyHandoffLayout::composerWidth(main), std::max(120, m_quick->sizeHint().height()))));
@@ -382,16 +408,30 @@ void DailyHandoffView::refreshLocator()
 {
     const auto& source = m_store.dailyHandoffSource();
     const bool shows = source && source->phase == DailyHandoffSourceState::Phase::overlay && m_options.makeSourceLocator;
+    // The layer moves in from the leading edge while it fades in, and leaves the same way.
+    const auto slide = [this](QWidget* layer, bool in) {
+        QPointer<QWidget> held(layer);
+        const int span = std::max(1, layer->width());
+        DailyHandoffMotion::fade(layer, in, DailyHandoffMotion::locatorMs, in ? std::function<void()>() : [held] {
+            if (held)
+                held->deleteLater();
+        });
+        DailyHandoffMotion::run(layer, in ? 1.0 : 0.0, in ? 0.0 : 1.0, DailyHandoffMotion::locatorMs, QEasingCurve::OutCubic,
+            [held, span](double away) {
+                if (held)
+                    held->move(-int(std::lround(away * span)), DailyHandoffLayout::headerHeight);
+            });
+    };
     if (shows && !m_locator) {
         m_locator = m_options.makeSourceLocator(m_store, this);
         if (m_locator) {
-            m_locator->show();
             layoutPage();
+            slide(m_locator, true);
         }
     } else if (!shows && m_locator) {
-        m_locator->hide();
-        m_locator->deleteLater();
+        QWidget* leaving = m_locator;
         m_locator = nullptr;
+        slide(leaving, false);
     }
 }
 
@@ -404,10 +444,10 @@ void DailyHandoffView::presentComposer()
     m_quick->setDraft(m_composer.draft);
     m_quick->setShowsDestinationPicker(!m_editingItemID);
     layoutPage();
-    m_scrim->show();
     m_scrim->raise();
-    m_quick->show();
     m_quick->raise();
+    DailyHandoffMotion::fade(m_scrim, true, DailyHandoffMotion::composerMs);
+    DailyHandoffMotion::fade(m_quick, true, DailyHandoffMotion::composerMs);
     if (m_locator)
         m_locator->raise();
     QTimer::singleShot(0, m_quick, [quick = QPointer(m_quick)] {
@@ -450,8 +490,8 @@ void DailyHandoffView::closeComposer()
     m_editingItemID.reset();
     m_composer.isPresented = false;
     m_composer.target.reset();
-    m_quick->hide();
-    m_scrim->hide();
+    DailyHandoffMotion::fade(m_quick, false, DailyHandoffMotion::composerMs);
+    DailyHandoffMotion::fade(m_scrim, false, DailyHandoffMotion::composerMs);
 }
 
 std::vector<DailyReviewDraftItem> DailyHandoffView::taskItems() const
@@ -471,7 +511,7 @@ void DailyHandoffView::saveComposer()
         return;
     }
     if (!m_editingItemID) {
-        if (m_store.createDailyReviewTodo(title, draft.projectID, draft.destination, int(taskItems().size())))
+        if (m_store.createDailyReviewTodo(title, draft.projectID, draft.destination, std::int64_t(taskItems().size())))
             closeComposer();
         return;
     }
@@ -579,7 +619,7 @@ void DailyHandoffView::performDrop()
     m_dragTarget.reset();
     if (dragged && target) {
         if (target->kind == DayPlanDragTarget::Kind::core)
-            m_store.moveDailyReviewItem(*dragged, DayPlanDestination::core, largestIndex);
+            m_store.moveDailyReviewItem(*dragged, DayPlanDestination::core, AppStore::dailyReviewQueueEnd);
         else
             m_store.moveDailyReviewItem(*dragged, DayPlanDestination::task, target->index);
     }

@@ -25,6 +25,7 @@ class GlobalRightContextRail;
 class QLabel;
 class QMimeData;
 class QScrollArea;
+class QVariantAnimation;
 
 // The page of "收好今天" while a close is composed: the day report on the left, the two
 // reflection fields and tomorrow's queue in the writing column with the save bar under them,
@@ -122,6 +123,8 @@ private:
     int m_revealRequest = 0;
     int m_handledReveal = 0;
     bool m_railCollapsed = true;
+    std::optional<double> m_railShownWidth; // while the rail slides
+    QPointer<QVariantAnimation> m_railMotion;
     bool m_completionRefused = false;
 
     QWidget* m_surface = nullptr;

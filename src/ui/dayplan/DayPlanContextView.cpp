@@ -386,8 +386,9 @@ void DayPlanContextView::setPanelWidth(int width)
     options.width = width;
     options.items = GlobalRightContextPolicy::dayPlanItems();
     options.allowsExpansion = true;
-    options.showsLabelsWhenExpanded = true;
-    options.persistsCollapsePreference = true;
+    options.initiallyCollapsed = m_inputs.initiallyCollapsed;
+    options.showsLabelsWhenExpanded = m_inputs.showsLabelsWhenExpanded;
+    options.persistsCollapsePreference = m_inputs.persistsCollapsePreference;
     options.title = GlobalRightContextPolicy::title(m_store.planningContextSource());
     m_frame = new GlobalRightContextView(options, &m_store.userDefaults(), this);
     m_frame->setProperty("panelWidth", width);

@@ -27,6 +27,11 @@ struct DayPlanContextInputs {
     DayPlanBeginDrag beginDrag;
     // Absent: the weekly goals offer no add button.
     std::function<void(const ProjectWeeklyContext&)> openWeeklyTodoComposer;
+    // The panel frame's collapse: none starts from the stored preference. Read when a frame
+    // is made (first, and on a width change).
+    std::optional<bool> initiallyCollapsed;
+    bool showsLabelsWhenExpanded = true;
+    bool persistsCollapsePreference = true;
 };
 
 // Last night's handoff with the leftovers of three days, or the week's goals with their

@@ -95,7 +95,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             QStringLiteral("plus"), QStringLiteral("加入任务"), 30, AppColor::textFaint(), QColor(), this);
         connect(m_plan, &QAbstractButton::clicked, this, [this, id, inClose] {
             if (inClose)
-                m_store.addDailyReviewTodo(id, DayPlanDestination::task, std::numeric_limits<int>::max());
+                m_store.addDailyReviewTodo(id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
             else
                 m_store.insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
         });

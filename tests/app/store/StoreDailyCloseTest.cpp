@@ -6,6 +6,7 @@
 #include "core/planning/DayPlanRepository.h"
 #include "core/planning/PersistedDailyReviewDraft.h"
 
+#include <limits>
 #include <QUuid>
 
 namespace {
@@ -691,6 +692,15 @@ TEST_F(StoreDailyHandoffReportTest, AllFailingOnAFirstRequestFailsWithTheFirstCa
     EXPECT_FALSE(store->dailyHandoffDraft()->progressDecision);
 }
 
+// Tomorrow's task list of the draft, in order.
+std::vector<QUuid> queuedTaskIDs(const AppStore& store)
+{
+    std::vector<QUuid> result;
+    for (const auto& item : store.dailyHandoffDraft()->additionalTodos)
+        result.push_back(item.id);
+    return result;
+}
+
 TEST_F(StoreDailyCloseTest, TomorrowsQueueHoldsEachTodoOnceAndKeepsResolutionsInStep)
 {
     auto store = open();
@@ -699,12 +709,7 @@ TEST_F(StoreDailyCloseTest, TomorrowsQueueHoldsEachTodoOnceAndKeepsResolutionsIn
     const auto b = todo(*store, QStringLiteral("b"), 1);
     const auto c = todo(*store, QStringLiteral("c"), 1);
     store->beginDailyHandoff(day(0, 18), utc);
-    const auto ids = [&] {
-        std::vector<QUuid> result;
-        for (const auto& item : store->dailyHandoffDraft()->additionalTodos)
-            result.push_back(item.id);
-        return result;
-    };
+    const auto ids = [&] { return queuedTaskIDs(*store); };
 
     ASSERT_TRUE(store->addDailyReviewTodo(a.id, DayPlanDestination::core, 0));
     EXPECT_EQ(store->dailyHandoffDraft()->todoResolutions.at(a.id), DailyCloseTodoResolution::tomorrow);
@@ -724,6 +729,31 @@ TEST_F(StoreDailyCloseTest, TomorrowsQueueHoldsEachTodoOnceAndKeepsResolutionsIn
     EXPECT_FALSE(store->isDailyReviewTodoSelected(a.id));
     // Every edit is autosaved.
     EXPECT_EQ(store->actionFeedbackRepository()->loadDailyReviewDraft(key(0))->additionalTodos.size(), 2U);
+}
+
+TEST_F(StoreDailyCloseTest, TomorrowsQueueTakesSixtyFourBitIndicesClampedToTheList)
+{
+    auto store = open();
+    show(*store, 0);
+    const auto a = todo(*store, QStringLiteral("a"), 0);
+    const auto b = todo(*store, QStringLiteral("b"), 1);
+    const auto c = todo(*store, QStringLiteral("c"), 1);
+    store->beginDailyHandoff(day(0, 18), utc);
+    const auto ids = [&] { return queuedTaskIDs(*store); };
+    // Indices beyond 32 bits must not wrap into small or negative positions.
+    constexpr std::int64_t beyond32 = std::int64_t(1) << 32;
+    ASSERT_TRUE(store->addDailyReviewTodo(a.id, DayPlanDestination::task, 0));
+    ASSERT_TRUE(store->addDailyReviewTodo(b.id, DayPlanDestination::task, beyond32));
+    EXPECT_EQ(ids(), (std::vector<QUuid> { a.id, b.id }));
+    ASSERT_TRUE(store->addDailyReviewTodo(c.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd));
+    EXPECT_EQ(ids(), (std::vector<QUuid> { a.id, b.id, c.id }));
+    ASSERT_TRUE(store->moveDailyReviewItem(c.id, DayPlanDestination::task, std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(ids(), (std::vector<QUuid> { c.id, a.id, b.id }));
+    ASSERT_TRUE(store->moveDailyReviewItem(c.id, DayPlanDestination::task, beyond32 + 1));
+    EXPECT_EQ(ids(), (std::vector<QUuid> { a.id, b.id, c.id }));
+    const auto created = store->createDailyReviewTodo(QStringLiteral("d"), std::nullopt, DayPlanDestination::task, -beyond32);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(ids().front(), *created);
 }
 
 TEST_F(StoreDailyCloseTest, ANewTaskWithdrawsAnExplicitNoCoreSoTheCloseCanBeSaved)

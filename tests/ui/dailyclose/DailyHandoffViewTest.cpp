@@ -9,6 +9,8 @@
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/LocalSQLiteDatabase.h"
+#include "app/shell/GlobalRightContextRailPreference.h"
+#include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
 #include "ui/dailyclose/DailyHandoffReportSections.h"
@@ -40,6 +42,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QGraphicsOpacityEffect>
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +76,20 @@ protected:
         add(QStringLiteral("评审设计稿"), 11, 0, 12, 10);
         store->setTodayFlow(flow);
         store->setDailyHandoffReportRunner(held.runner());
+        // The page's transitions end at once unless a test asks for full motion.
+        ReducedMotion::setOverride(true);
+    }
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
+
+    // Brings every running transition of the page to its end.
+    static void finishMotions(QWidget* root)
+    {
+        for (int pass = 0; pass < 3; ++pass) {
+            for (auto* motion : root->findChildren<QVariantAnimation*>(QStringLiteral("dailyHandoffMotion")))
+                if (motion->state() == QAbstractAnimation::Running)
+                    motion->setCurrentTime(motion->duration());
+            QApplication::processEvents();
+        }
     }
 
     QString dayKey(int offset) const { return ActionFeedbackCalendar::dayKey(at(12, 0).addDays(offset), calendar()); }
@@ -468,7 +490,7 @@ TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhere
     begin();
     store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
     for (const auto& t : todos)
-        store->addDailyReviewTodo(t.id, DayPlanDestination::task, std::numeric_limits<int>::max());
+        store->addDailyReviewTodo(t.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
     auto view = page();
     const auto id = [&](int i) { return todos[i].id; };
 
@@ -886,6 +908,171 @@ namespace {
 
 // Renders the handoff page when PALLAMO_SCREENSHOT_DIR names the folder
 // (scripts/screenshot-handoff sets it).
+TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMotion)
+{
+    const auto a = todo(QStringLiteral("a"), 1);
+    const auto b = todo(QStringLiteral("b"), 1);
+    const auto core = todo(QStringLiteral("core"), 1);
+    begin();
+    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    store->addDailyReviewTodo(a.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
+    store->addDailyReviewTodo(b.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced);
+        ReducedMotion::setOverride(reduced);
+        DailyHandoffView::Options options;
+        options.makeSourceLocator = [](AppStore&, QWidget* parent) { return new QWidget(parent); };
+        auto view = page(std::move(options));
+        const auto opacity = [](QWidget* w) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+
+        // The composer and its scrim fade in and out.
+        view->openComposer(DayPlanDestination::task);
+        EXPECT_TRUE(view->quickComposer()->isVisible());
+        if (!reduced) {
+            EXPECT_LT(opacity(view->scrim()), 1.0);
+        }
+        finishMotions(view.get());
+        EXPECT_EQ(opacity(view->scrim()), 1.0);
+        EXPECT_FALSE(view->scrim()->graphicsEffect());
+        view->closeComposer();
+        EXPECT_FALSE(view->composer().isPresented);
+        EXPECT_EQ(view->quickComposer()->isVisible(), !reduced); // still fading
+        finishMotions(view.get());
+        EXPECT_TRUE(view->quickComposer()->isHidden());
+        EXPECT_TRUE(view->scrim()->isHidden());
+
+        // The rail slides open: the main column gives way step by step.
+        view->setRightContextCollapsed(false);
+        EXPECT_EQ(view->reviewSurface()->width(), reduced ? 1440 - 392 : 1440 - 52);
+        finishMotions(view.get());
+        EXPECT_EQ(view->reviewSurface()->width(), 1440 - 392);
+        EXPECT_TRUE(view->contextView()->isVisible());
+        EXPECT_FALSE(view->collapsedRail()->isVisible());
+        view->setRightContextCollapsed(true);
+        finishMotions(view.get());
+        EXPECT_EQ(view->reviewSurface()->width(), 1440 - 52);
+        EXPECT_FALSE(view->contextView()->isVisible());
+        EXPECT_TRUE(view->collapsedRail()->isVisible());
+
+        // Drop placeholders slide open to a card's height and close again.
+        view->dragStep(b.id, -80);
+        ASSERT_EQ(view->dragTarget(), DayPlanDragTarget::task(0));
+        const auto openTask = [&] {
+            for (auto* p : view->queue()->findChildren<QWidget*>(QStringLiteral("dayPlanDropPlaceholder")))
+                if (!p->isHidden() && p->height() > 0 && p->parentWidget() != view->queue()->findChild<QWidget*>(QStringLiteral("tomorrowCoreSection")))
+                    return p->height();
+            return 0;
+        };
+        if (!reduced) {
+            EXPECT_LT(openTask(), DailyReviewQueue::taskCardHeight);
+        }
+        finishMotions(view.get());
+        EXPECT_EQ(openTask(), DailyReviewQueue::taskCardHeight);
+        view->setDragTarget(DayPlanDragTarget::core());
+        EXPECT_TRUE(view->queue()->showsCorePlaceholder());
+        finishMotions(view.get());
+        auto* coreSection = view->queue()->findChild<QWidget*>(QStringLiteral("tomorrowCoreSection"));
+        auto* corePlaceholder = coreSection->findChild<QWidget*>(QStringLiteral("dayPlanDropPlaceholder"));
+        ASSERT_TRUE(corePlaceholder);
+        EXPECT_EQ(corePlaceholder->height(), DailyReviewQueue::coreCardHeight);
+        view->setDragTarget(std::nullopt);
+        EXPECT_FALSE(view->queue()->showsCorePlaceholder());
+        finishMotions(view.get());
+        EXPECT_TRUE(corePlaceholder->isHidden());
+        view->performDrop();
+
+        // The source locator moves in from the leading edge and leaves the same way.
+        DailyHandoffSourceState source;
+        source.phase = DailyHandoffSourceState::Phase::overlay;
+        store->setDailyHandoffSource(source);
+        ASSERT_TRUE(view->sourceLocator());
+        QPointer<QWidget> locator = view->sourceLocator();
+        if (!reduced) {
+            EXPECT_LT(locator->x(), 0);
+        }
+        finishMotions(view.get());
+        EXPECT_EQ(locator->pos(), QPoint(0, 72));
+        EXPECT_EQ(opacity(locator), 1.0);
+        store->setDailyHandoffSource(std::nullopt);
+        EXPECT_FALSE(view->sourceLocator());
+        finishMotions(view.get());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(locator);
+    }
+}
+
+TEST_F(DailyHandoffViewTest, ThePlanningPanelOpensExpandedWithoutLabelsAndLeavesTheRailPreference)
+{
+    // The user folded the day plan's rail earlier.
+    GlobalRightContextRailPreference::recordManualChoice(store->userDefaults(), true);
+    begin();
+    auto view = page();
+    view->setRightContextCollapsed(false);
+    QApplication::processEvents();
+    auto* frame = view->contextView()->frame();
+    EXPECT_FALSE(frame->isRailCollapsed());
+    // Without labels the panel fits the rail's own width.
+    EXPECT_EQ(frame->totalWidth(), 392);
+    EXPECT_EQ(view->contextView()->geometry().right() + 1, 1440);
+    // Folding it here is not remembered as the user's rail choice...
+    GlobalRightContextRailPreference::recordManualChoice(store->userDefaults(), false);
+    frame->rail()->collapseButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(view->isRightContextCollapsed());
+    EXPECT_FALSE(GlobalRightContextRailPreference::initialCollapsed(store->userDefaults()));
+    // ...while the day plan's panel still reads and keeps it.
+    GlobalRightContextRailPreference::recordManualChoice(store->userDefaults(), true);
+    DayPlanContextInputs inputs;
+    inputs.selectedDate = store->todayFlow().date;
+    DayPlanContextView dayPlan(*store, inputs, 400);
+    EXPECT_TRUE(dayPlan.frame()->isRailCollapsed());
+    dayPlan.frame()->rail()->collapseButton()->click();
+    EXPECT_FALSE(GlobalRightContextRailPreference::initialCollapsed(store->userDefaults()));
+}
+
+TEST_F(DailyHandoffViewTest, WritingFieldsKeepTheirLineRhythmOnEveryParagraph)
+{
+    begin();
+    auto view = page();
+    auto* editor = view->writingFields()->progressField()->editor();
+    const auto everyBlockSpaced = [&] {
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight || format.lineHeight() != 4)
+                return false;
+        }
+        return true;
+    };
+    editor->setFocus();
+    typeText(editor, QStringLiteral("第一行"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    typeText(editor, QStringLiteral("second"));
+    EXPECT_TRUE(everyBlockSpaced());
+    QMimeData pasted;
+    pasted.setText(QStringLiteral("\n粘贴\n两行"));
+    editor->insertFromMimeData(&pasted);
+    EXPECT_EQ(editor->document()->blockCount(), 4);
+    EXPECT_TRUE(everyBlockSpaced());
+    editor->undo();
+    EXPECT_EQ(editor->document()->blockCount(), 2);
+    EXPECT_TRUE(everyBlockSpaced());
+    // A text set from outside (the adopted main advance) keeps the rhythm too.
+    DailyHandoffWritingFields::setProgressText(*store, QStringLiteral("甲\n乙"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("甲\n乙"));
+    EXPECT_TRUE(everyBlockSpaced());
+    // Consecutive lines stand one font line plus the spacing apart.
+    const QTextBlock first = editor->document()->begin();
+    const QTextBlock second = first.next();
+    auto* layout = editor->document()->documentLayout();
+    const qreal gap = layout->blockBoundingRect(second).top() - layout->blockBoundingRect(first).top();
+    const qreal line = first.layout()->lineAt(0).height();
+    EXPECT_GE(gap, line + 3.5);
+    EXPECT_LE(gap, line + 4 + QFontMetricsF(editor->document()->defaultFont()).leading() + 0.5);
+}
+
 TEST_F(DailyHandoffViewTest, Screenshots)
 {
     const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
@@ -965,6 +1152,9 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     ASSERT_TRUE(page);
     shot(1600, QStringLiteral("1600"));
     shot(1119, QStringLiteral("1119"));
+    page->setRightContextCollapsed(false);
+    shot(1600, QStringLiteral("panel-open"));
+    page->setRightContextCollapsed(true);
 
     // The report loading, then answered with one component failed.
     shell.resize(1600, 900);
