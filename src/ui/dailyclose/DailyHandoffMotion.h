@@ -17,6 +17,7 @@ inline constexpr int composerMs = 140;
 inline constexpr int railMs = 160;
 inline constexpr int placeholderMs = 140;
 inline constexpr int locatorMs = 160;
+inline constexpr int disclosureMs = 160;
 
 // Calls `step` with values from `from` to `to`, then `done`. Answers the running animation,
 // or null when it ended at once.

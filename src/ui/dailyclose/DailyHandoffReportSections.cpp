@@ -5,6 +5,7 @@
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/dailyclose/DailyHandoffMotion.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/ShellButton.h"
@@ -127,6 +128,7 @@ DailyHandoffSourceReferences::DailyHandoffSourceReferences(std::vector<QString> 
     m_disclosure = button;
     column->addWidget(button);
     m_list = new QWidget(this);
+    m_list->setObjectName(QStringLiteral("sourceReferenceList"));
     auto* rows = new QVBoxLayout(m_list);
     rows->setContentsMargins(AppSpacing::x5, 0, 0, 0);
     rows->setSpacing(AppSpacing::x1);
@@ -136,8 +138,10 @@ DailyHandoffSourceReferences::DailyHandoffSourceReferences(std::vector<QString> 
     connect(button, &QAbstractButton::clicked, this, [this] {
         m_expanded = !m_expanded;
         refresh();
+        DailyHandoffMotion::fade(m_list, m_expanded, DailyHandoffMotion::disclosureMs);
     });
     refresh();
+    m_list->setVisible(false);
 }
 
 void DailyHandoffSourceReferences::refresh()
@@ -147,7 +151,6 @@ void DailyHandoffSourceReferences::refresh()
     const auto list = DailyHandoffReportSourcePresentation::sourceList(m_labels, m_expanded);
     static_cast<ShellButton*>(m_disclosure)->setSymbol(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     m_disclosure->setAccessibleName((m_expanded ? QStringLiteral("收起 ") : QStringLiteral("展开 ")) + list.text);
-    m_list->setVisible(m_expanded);
 }
 
 // --- todos and habits ---

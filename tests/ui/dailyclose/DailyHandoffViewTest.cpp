@@ -1004,6 +1004,36 @@ TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMot
     }
 }
 
+TEST_F(DailyHandoffViewTest, GroupedSourcesFoldOutWithAFade)
+{
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced);
+        ReducedMotion::setOverride(reduced);
+        DailyHandoffSourceReferences references({ QStringLiteral("09:00-10:00 写文档"), QStringLiteral("11:00-11:30 评审") });
+        references.resize(400, 200);
+        references.show();
+        auto* disclosure = references.findChild<QAbstractButton*>(QStringLiteral("sourceDisclosure"));
+        auto* list = references.findChild<QWidget*>(QStringLiteral("sourceReferenceList"));
+        ASSERT_TRUE(disclosure && list);
+        EXPECT_TRUE(list->isHidden()); // collapsed whenever the view is made
+        EXPECT_TRUE(disclosure->accessibleName().startsWith(QStringLiteral("展开 ")));
+
+        disclosure->click();
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->graphicsEffect() != nullptr, !reduced); // fading in
+        finishMotions(&references);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_FALSE(list->graphicsEffect());
+        EXPECT_TRUE(disclosure->accessibleName().startsWith(QStringLiteral("收起 ")));
+
+        disclosure->click();
+        EXPECT_EQ(list->isVisible(), !reduced); // fading out
+        finishMotions(&references);
+        EXPECT_TRUE(list->isHidden());
+        EXPECT_TRUE(disclosure->accessibleName().startsWith(QStringLiteral("展开 ")));
+    }
+}
+
 TEST_F(DailyHandoffViewTest, ThePlanningPanelOpensExpandedWithoutLabelsAndLeavesTheRailPreference)
 {
     // The user folded the day plan's rail earlier.
