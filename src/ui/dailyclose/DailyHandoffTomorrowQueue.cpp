@@ -1,5 +1,7 @@
 #include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
 
+#include <functional>
+
 #include "ui/dailyclose/DailyHandoffMotion.h"
 
 #include "app/store/AppStore.h"
@@ -377,7 +379,7 @@ DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
 namespace {
 
 // A placeholder slides open to its full height, or closes and then hides.
-void slidePlaceholder(QWidget* placeholder, bool open, int fullHeight)
+void slidePlaceholder(QWidget* placeholder, bool open, int fullHeight, std::function<void()> closed = {})
 {
     for (auto* old : placeholder->findChildren<QVariantAnimation*>(QStringLiteral("dailyHandoffMotion"), Qt::FindDirectChildrenOnly))
         old->stop();
@@ -390,9 +392,11 @@ void slidePlaceholder(QWidget* placeholder, bool open, int fullHeight)
             if (held)
                 held->setFixedHeight(int(std::lround(value)));
         },
-        [held, open] {
+        [held, open, closed = std::move(closed)] {
             if (held && !open)
                 held->hide();
+            if (!open && closed)
+                closed();
         });
 }
 
@@ -435,6 +439,11 @@ void DailyHandoffTomorrowQueue::refresh()
     m_coreCount->setText(QString::number(core ? 1 : 0));
 
     // Task section: reuse cards by identity, placeholders by key.
+    QHash<DayPlanDropPlaceholder*, int> placeholderRows;
+    for (int i = 0; i < m_taskColumn->count(); ++i) {
+        if (auto* p = qobject_cast<DayPlanDropPlaceholder*>(m_taskColumn->itemAt(i)->widget()))
+            placeholderRows.insert(p, i);
+    }
     while (m_taskColumn->count() > 0)
         m_taskColumn->takeAt(0);
     const auto rows = DailyReviewQueue::rows(tasks, dragging, target);
@@ -470,12 +479,23 @@ void DailyHandoffTomorrowQueue::refresh()
         stale->hide();
         stale->deleteLater();
     }
+    // A placeholder the target left slides closed where it stood, then goes.
     for (auto* stale : std::as_const(m_placeholders)) {
-        stale->hide();
-        stale->deleteLater();
+        m_closingPlaceholders.emplace_back(stale, placeholderRows.value(stale, m_taskColumn->count()));
+        QPointer<DayPlanDropPlaceholder> held(stale);
+        slidePlaceholder(stale, false, DailyReviewQueue::taskCardHeight, [this, held] {
+            std::erase_if(m_closingPlaceholders, [&](const auto& closing) { return closing.first == held; });
+            if (held) {
+                m_taskColumn->removeWidget(held);
+                held->deleteLater();
+            }
+        });
     }
     m_taskCards = std::move(cards);
     m_placeholders = std::move(placeholders);
+    std::erase_if(m_closingPlaceholders, [](const auto& closing) { return closing.first.isNull(); });
+    for (const auto& [closing, row] : m_closingPlaceholders)
+        m_taskColumn->insertWidget(std::min(row, m_taskColumn->count()), closing);
     m_taskColumn->addWidget(m_trailingStrip);
     m_taskSection->setMinimumHeight(dragging ? 32 : 18);
     m_taskCount->setText(QString::number(qsizetype(tasks.size())));

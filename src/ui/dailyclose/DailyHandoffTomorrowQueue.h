@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "app/dailyclose/DailyHandoffPagePresentation.h"
 #include "app/dayplan/DayPlanTexts.h"
 #include "core/planning/DayPlanDestination.h"
@@ -136,6 +138,8 @@ private:
     DailyReviewTodoCard* m_coreCard = nullptr;
     QHash<QUuid, DailyReviewTodoCard*> m_taskCards;
     QHash<QString, DayPlanDropPlaceholder*> m_placeholders;
+    // Placeholders of an earlier target still sliding closed, at their row in the task column.
+    std::vector<std::pair<QPointer<DayPlanDropPlaceholder>, int>> m_closingPlaceholders;
     std::vector<QString> m_rowIDs;
     QLabel* m_coreCount = nullptr;
     QLabel* m_taskCount = nullptr;

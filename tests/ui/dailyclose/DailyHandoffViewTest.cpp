@@ -971,6 +971,19 @@ TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMot
         }
         finishMotions(view.get());
         EXPECT_EQ(openTask(), DailyReviewQueue::taskCardHeight);
+        // Moving to another row: the old placeholder slides closed while the new one opens.
+        const auto shownTaskPlaceholders = [&] {
+            int shown = 0;
+            for (auto* p : view->queue()->findChildren<QWidget*>(QStringLiteral("dayPlanDropPlaceholder")))
+                shown += !p->isHidden() && p->parentWidget() != view->queue()->findChild<QWidget*>(QStringLiteral("tomorrowCoreSection"));
+            return shown;
+        };
+        view->setDragTarget(DayPlanDragTarget::task(1));
+        EXPECT_EQ(shownTaskPlaceholders(), reduced ? 1 : 2);
+        finishMotions(view.get());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownTaskPlaceholders(), 1);
+        EXPECT_EQ(openTask(), DailyReviewQueue::taskCardHeight);
         view->setDragTarget(DayPlanDragTarget::core());
         EXPECT_TRUE(view->queue()->showsCorePlaceholder());
         finishMotions(view.get());
