@@ -423,11 +423,12 @@ TEST(SessionBusReadingsTest, AMissingServiceIsLeftAloneForAWhile)
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
+    // Taken before the first reading: "nothing answers" holds only while no other test offers services.
+    FakeSessionServices services;
     auto now = std::chrono::steady_clock::time_point {} + std::chrono::hours(1);
     SessionBusReadings readings(
         { QDBusConnection::sessionBus(), std::nullopt, fakeServiceTimeoutMs }, [&] { return now; });
     EXPECT_EQ(readings.secondsSinceLastInput(), std::nullopt);
-    FakeSessionServices services;
     ASSERT_TRUE(services.offerMutterIdleMonitor());
     services.mutter->idleMilliseconds = 2500;
     now += std::chrono::seconds(5);
@@ -495,6 +496,8 @@ TEST(X11BareServerTest, IdleFallsBackToTheSessionServiceAndSaysWhenNothingAnswer
     ASSERT_FALSE(server.display().isEmpty());
     const X11WindowSystem::Environment bare { server.display(), false, 0 };
     const SessionBusReadings::Buses buses { QDBusConnection::sessionBus(), std::nullopt, fakeServiceTimeoutMs };
+    // Taken before the first reading: "nothing answers" holds only while no other test offers services.
+    FakeSessionServices services;
 
     {
         // No extension and no service: the time is unknown, and no sample is taken.
@@ -506,7 +509,6 @@ TEST(X11BareServerTest, IdleFallsBackToTheSessionServiceAndSaysWhenNothingAnswer
         EXPECT_EQ(captureSessionProblemText(CaptureSessionProblem::idleTimeUnreadable),
             QStringLiteral("无法读取空闲时间，暂不记录活动"));
     }
-    FakeSessionServices services;
     ASSERT_TRUE(services.offerMutterIdleMonitor());
     services.mutter->idleMilliseconds = 130'500;
     {
