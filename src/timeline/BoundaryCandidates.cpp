@@ -183,14 +183,27 @@ public:
             slot->filled = false;
         m_objectiveBefore.reset();
         m_objectiveAfter.reset();
+        m_localContextScore.reset();
+        m_sustainedContextScore.reset();
     }
 
     double localContextCoverageBefore() const { return m_localBefore.window.contextCoverage(); }
     double localContextCoverageAfter() const { return m_localAfter.window.contextCoverage(); }
     double sustainedContextCoverageBefore() const { return m_sustainedBefore.window.contextCoverage(); }
     double sustainedContextCoverageAfter() const { return m_sustainedAfter.window.contextCoverage(); }
-    double localContextScore() { return shares(m_localBefore).distance(shares(m_localAfter)); }
-    double sustainedContextScore() { return shares(m_sustainedBefore).distance(shares(m_sustainedAfter)); }
+    // Kept once worked out: a candidate reads again the scores its decision read.
+    double localContextScore()
+    {
+        if (!m_localContextScore)
+            m_localContextScore = shares(m_localBefore).distance(shares(m_localAfter));
+        return *m_localContextScore;
+    }
+    double sustainedContextScore()
+    {
+        if (!m_sustainedContextScore)
+            m_sustainedContextScore = shares(m_sustainedBefore).distance(shares(m_sustainedAfter));
+        return *m_sustainedContextScore;
+    }
     double localMeetingScore() const
     {
         return std::abs(m_localBefore.window.meetingShare() - m_localAfter.window.meetingShare());
@@ -235,6 +248,7 @@ private:
     Slot m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
     SlidingWindow m_objectiveBeforeWindow, m_objectiveAfterWindow;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
+    std::optional<double> m_localContextScore, m_sustainedContextScore;
 };
 
 // Every position 1 to n - 1 judged over the flat run. Without `full`, a candidate carries
