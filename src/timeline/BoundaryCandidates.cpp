@@ -25,17 +25,29 @@ struct CandidateWindows {
     qint64 objectiveBeforeStart = 0, objectiveAfterEnd = 0;
 };
 
-CandidateWindows windowsAt(qint64 at, qint64 runStart, qint64 runEnd, const TimeBlockSegmentationPolicy& policy)
+// The policy's window lengths in milliseconds, rounded once per scan rather than at every position.
+struct WindowLengths {
+    explicit WindowLengths(const TimeBlockSegmentationPolicy& policy)
+        : before(msecs(policy.beforeWindow))
+        , after(msecs(policy.afterWindow))
+        , sustainedLimit(msecs(policy.beforeWindow + policy.afterWindow))
+        , objective(msecs(policy.objectiveActivityWindow))
+    {
+    }
+    qint64 before, after, sustainedLimit, objective;
+};
+
+CandidateWindows windowsAt(qint64 at, qint64 runStart, qint64 runEnd, const WindowLengths& lengths)
 {
     CandidateWindows w;
     w.at = at;
-    w.sustainedSpan = std::min({ at - runStart, runEnd - at, msecs(policy.beforeWindow + policy.afterWindow) });
-    w.localBeforeStart = at - msecs(policy.beforeWindow);
-    w.localAfterEnd = at + msecs(policy.afterWindow);
+    w.sustainedSpan = std::min({ at - runStart, runEnd - at, lengths.sustainedLimit });
+    w.localBeforeStart = at - lengths.before;
+    w.localAfterEnd = at + lengths.after;
     w.sustainedBeforeStart = at - w.sustainedSpan;
     w.sustainedAfterEnd = at + w.sustainedSpan;
-    w.objectiveBeforeStart = at - msecs(policy.objectiveActivityWindow);
-    w.objectiveAfterEnd = at + msecs(policy.objectiveActivityWindow);
+    w.objectiveBeforeStart = at - lengths.objective;
+    w.objectiveAfterEnd = at + lengths.objective;
     return w;
 }
 
@@ -171,14 +183,27 @@ public:
             slot->filled = false;
         m_objectiveBefore.reset();
         m_objectiveAfter.reset();
+        m_localContextScore.reset();
+        m_sustainedContextScore.reset();
     }
 
     double localContextCoverageBefore() const { return m_localBefore.window.contextCoverage(); }
     double localContextCoverageAfter() const { return m_localAfter.window.contextCoverage(); }
     double sustainedContextCoverageBefore() const { return m_sustainedBefore.window.contextCoverage(); }
     double sustainedContextCoverageAfter() const { return m_sustainedAfter.window.contextCoverage(); }
-    double localContextScore() { return shares(m_localBefore).distance(shares(m_localAfter)); }
-    double sustainedContextScore() { return shares(m_sustainedBefore).distance(shares(m_sustainedAfter)); }
+    // Kept once worked out: a candidate reads again the scores its decision read.
+    double localContextScore()
+    {
+        if (!m_localContextScore)
+            m_localContextScore = shares(m_localBefore).distance(shares(m_localAfter));
+        return *m_localContextScore;
+    }
+    double sustainedContextScore()
+    {
+        if (!m_sustainedContextScore)
+            m_sustainedContextScore = shares(m_sustainedBefore).distance(shares(m_sustainedAfter));
+        return *m_sustainedContextScore;
+    }
     double localMeetingScore() const
     {
         return std::abs(m_localBefore.window.meetingShare() - m_localAfter.window.meetingShare());
@@ -223,6 +248,7 @@ private:
     Slot m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
     SlidingWindow m_objectiveBeforeWindow, m_objectiveAfterWindow;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
+    std::optional<double> m_localContextScore, m_sustainedContextScore;
 };
 
 // Every position 1 to n - 1 judged over the flat run. Without `full`, a candidate carries
@@ -235,8 +261,9 @@ std::vector<BoundaryCandidate> scanCandidates(
         return result;
     const RunMeasureIndex run(events);
     LazyMeasures measures(run);
+    const WindowLengths lengths(policy);
     for (size_t i = 1; i < events.size(); ++i) {
-        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), policy);
+        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), lengths);
         measures.moveTo(w);
         const std::optional<BoundaryBasis> basis
             = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
@@ -276,8 +303,8 @@ std::optional<BoundaryCandidate> boundaryCandidate(
         earliestStart = std::min(earliestStart, msecs(event.startAt));
         latestEnd = std::max(latestEnd, msecs(event.endAt));
     }
-    const CandidateWindows w
-        = windowsAt(msecs(events[at].startAt), msecs(events.front().startAt), msecs(events.back().endAt), policy);
+    const CandidateWindows w = windowsAt(msecs(events[at].startAt), msecs(events.front().startAt),
+        msecs(events.back().endAt), WindowLengths(policy));
     BoundaryCandidate candidate = measuredCandidate(at, w, WholeRunMeasures { events });
     RecordMeasures measures { candidate };
     const std::optional<BoundaryBasis> basis = decide(w, contextReachHolds(w, earliestStart, latestEnd, policy),

@@ -132,13 +132,17 @@ WorkContextDistribution contextDistribution(const TimeWindow& window, std::span<
 {
     WorkContextDistribution result;
     double total = 0;
+    // Neighbouring events mostly share an anchor: its entry is looked up once for them.
+    auto entry = result.shares.end();
     for (const ClassifiedEvent& event : events) {
         if (!event.contextAnchor)
             continue;
         const double part = overlap(window, event);
         if (part <= 0)
             continue;
-        result.shares[*event.contextAnchor] += part;
+        if (entry == result.shares.end() || entry->first != *event.contextAnchor)
+            entry = result.shares.try_emplace(*event.contextAnchor, 0.0).first;
+        entry->second += part;
         total += part;
     }
     if (total > 0) {

@@ -38,7 +38,10 @@ public:
             const ClassifiedEvent& e = events[i];
             m_start[i] = e.startAt.toMSecsSinceEpoch();
             m_end[i] = e.endAt.toMSecsSinceEpoch();
-            if (e.contextAnchor && !rank.contains(*e.contextAnchor)) {
+            // Neighbouring events mostly share an anchor: a repeat needs no lookup.
+            const bool repeat = i > 0 && e.contextAnchor && events[i - 1].contextAnchor
+                && *events[i - 1].contextAnchor == *e.contextAnchor;
+            if (e.contextAnchor && !repeat && !rank.contains(*e.contextAnchor)) {
                 rank.insert(*e.contextAnchor, 0);
                 anchors.push_back(*e.contextAnchor);
             }
@@ -66,7 +69,11 @@ public:
         for (size_t k = 0; k < anchors.size(); ++k)
             rank[anchors[k]] = static_cast<int>(k);
         for (size_t i = 0; i < n; ++i) {
-            if (events[i].contextAnchor)
+            if (!events[i].contextAnchor)
+                continue;
+            if (i > 0 && events[i - 1].contextAnchor && *events[i - 1].contextAnchor == *events[i].contextAnchor)
+                m_anchor[i] = m_anchor[i - 1];
+            else
                 m_anchor[i] = rank.value(*events[i].contextAnchor);
         }
         m_anchors = std::move(anchors);

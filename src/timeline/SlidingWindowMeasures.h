@@ -63,26 +63,40 @@ public:
     // The work-context shares by anchor rank, ascending, and their coverage.
     void contexts(RunMeasureIndex::Contexts& result) const
     {
-        // The active anchors are kept in rank order, so the parts come out sorted.
-        m_parts.clear();
+        // At most two edge parts; merged into the active anchors (kept in rank order) in
+        // one pass, so the shares come out sorted.
+        std::array<std::pair<int, qint64>, 2> edges {};
+        size_t edgeCount = 0;
         qint64 total = m_anchoredMs;
-        for (int anchor : m_active)
-            m_parts.emplace_back(anchor, m_anchorMs[static_cast<size_t>(anchor)]);
         forEachEdge([&](size_t i, qint64 part) {
             const int anchor = m_run.anchor(i);
             if (anchor < 0)
                 return;
             total += part;
-            const auto it = std::lower_bound(m_parts.begin(), m_parts.end(), anchor,
-                [](const auto& entry, int key) { return entry.first < key; });
-            if (it != m_parts.end() && it->first == anchor)
-                it->second += part;
+            if (edgeCount == 1 && edges[0].first == anchor)
+                edges[0].second += part;
             else
-                m_parts.emplace(it, anchor, part);
+                edges[edgeCount++] = { anchor, part };
         });
-        result.shares.clear();
-        for (const auto& [anchor, ms] : m_parts)
-            result.shares.emplace_back(anchor, static_cast<double>(ms) / static_cast<double>(total));
+        if (edgeCount == 2 && edges[1].first < edges[0].first)
+            std::swap(edges[0], edges[1]);
+        // Written in place: the count is known, and this runs at every position of a run.
+        result.shares.resize(m_active.size() + edgeCount);
+        auto* out = result.shares.data();
+        const double denominator = static_cast<double>(total);
+        const auto share = [&](int anchor, qint64 ms) { *out++ = { anchor, static_cast<double>(ms) / denominator }; };
+        size_t e = 0;
+        for (int anchor : m_active) {
+            for (; e < edgeCount && edges[e].first < anchor; ++e)
+                share(edges[e].first, edges[e].second);
+            qint64 ms = m_anchorMs[static_cast<size_t>(anchor)];
+            if (e < edgeCount && edges[e].first == anchor)
+                ms += edges[e++].second;
+            share(anchor, ms);
+        }
+        for (; e < edgeCount; ++e)
+            share(edges[e].first, edges[e].second);
+        result.shares.resize(static_cast<size_t>(out - result.shares.data()));
         result.coverage = seconds(total);
     }
 
@@ -179,7 +193,6 @@ private:
     qint64 m_meetingMs = 0;
     std::array<qint64, std::tuple_size_v<decltype(ObjectiveActivityDistribution::shares)>> m_toolMs {};
     qint64 m_toolTotalMs = 0;
-    mutable std::vector<std::pair<int, qint64>> m_parts;
 };
 
 } // namespace TimeBlockDraftGenerator
