@@ -178,7 +178,7 @@ ProjectEvaluationSnapshot ProjectRecommendationTraceStore::evaluationSnapshot(
     return snapshot;
 }
 
-void ProjectRecommendationTraceStore::prune() const
+void ProjectRecommendationTraceStore::prune(const QString& justWritten) const
 {
     QDir dir(m_directory);
     QFileInfoList entries;
@@ -187,7 +187,12 @@ void ProjectRecommendationTraceStore::prune() const
         if (isTraceFile(info))
             entries.append(info);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    // The trace just written is the newest even when an earlier one shares its timestamp.
+    std::stable_sort(entries.begin(), entries.end(), [&](const QFileInfo& a, const QFileInfo& b) {
+        const bool aJust = a.absoluteFilePath() == justWritten;
+        const bool bJust = b.absoluteFilePath() == justWritten;
+        if (aJust != bJust)
+            return aJust;
         const QDateTime left = a.lastModified();
         const QDateTime right = b.lastModified();
         if (!left.isValid())
@@ -258,7 +263,7 @@ void ProjectRecommendationTraceStore::recordOrThrow(ProjectRecommendationTrace t
         }
     }
     write(trace);
-    prune();
+    prune(QFileInfo(filePath(trace.id)).absoluteFilePath());
 }
 
 void ProjectRecommendationTraceStore::recordPrimaryDecision(

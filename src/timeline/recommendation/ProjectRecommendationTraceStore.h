@@ -56,7 +56,7 @@ private:
     void write(const ProjectRecommendationTrace& trace) const;
     ProjectRecommendationTrace read(const QString& path) const;
     QStringList traceFiles() const;
-    void prune() const;
+    void prune(const QString& justWritten) const;
     void recordOrThrow(ProjectRecommendationTrace trace);
 
     bool m_enabled = false;

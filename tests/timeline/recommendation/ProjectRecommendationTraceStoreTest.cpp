@@ -191,6 +191,22 @@ TEST(ProjectRecommendationTraceStoreTest, OneBlockKeepsOnePairPerVersionOnItsEar
     }
 }
 
+TEST(ProjectRecommendationTraceStoreTest, TheTraceJustWrittenSurvivesPruningWhateverTheOlderFilesTimes)
+{
+    // Two writes within one timestamp tick, or an older file stamped later: the new trace stays.
+    Folder folder;
+    ProjectRecommendationTraceStore store(folder.path, 1);
+    store.configure({ true, 0, 0 });
+    folder.write(QStringLiteral("reset-epoch"), "0");
+    store.record(trace(1));
+    QFile older(folder.path + QLatin1Char('/') + fileOf(1));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+    older.close();
+    store.record(trace(2));
+    EXPECT_EQ(folder.files(), (QStringList { fileOf(2), "reset-epoch" }));
+}
+
 TEST(ProjectRecommendationTraceStoreTest, PruningKeepsTheNewestAndCorruptFilesAreCountedNotRead)
 {
     Folder folder;
