@@ -113,19 +113,8 @@ void BacklogPanel::rebuildNow()
     }
 
     if (!dropped.empty()) {
-        ShellButton::Look look;
-        look.foreground = AppColor::textMuted();
-        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
-        look.iconSize = 10;
-        look.spacing = 6;
-        look.paddingLeft = 0;
-        look.paddingRight = 4;
-        look.fixedHeight = 22;
-        look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        auto* toggle = new ShellButton(P::droppedLabel(dropped.size()),
-            m_showsDropped ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look, content);
+        ShellButton* toggle = TodoButtons::disclosure(P::droppedLabel(dropped.size()), m_showsDropped, content);
         toggle->setObjectName(QStringLiteral("droppedToggle"));
-        toggle->setFixedWidth(toggle->sizeHint().width() + 8);
         connect(toggle, &QAbstractButton::clicked, this, [this] { setShowsDropped(!m_showsDropped); });
         auto* group = new QVBoxLayout;
         group->setSpacing(0);

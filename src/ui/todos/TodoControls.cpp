@@ -132,6 +132,23 @@ ShellButton* text(const QString& title, int pixelSize, QFont::Weight weight, con
     return button;
 }
 
+ShellButton* disclosure(const QString& label, bool expanded, QWidget* parent)
+{
+    ShellButton::Look look;
+    look.foreground = AppColor::textMuted();
+    look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
+    look.iconSize = 10;
+    look.spacing = 6;
+    look.paddingLeft = 0;
+    look.paddingRight = 4;
+    look.fixedHeight = 22;
+    look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    auto* toggle = new ShellButton(
+        label, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look, parent);
+    toggle->setFixedWidth(toggle->sizeHint().width() + 8);
+    return toggle;
+}
+
 ShellButton* symbol(const QString& symbol, int side, int glyph, const QColor& color, QWidget* parent)
 {
     ShellButton::Look look;

@@ -54,6 +54,8 @@ ShellButton* track(const QString& symbol, int glyph, const QColor& color, QWidge
 // The 34 x 34 cancel and save buttons of the editor sheets.
 ShellButton* sheetCancel(QWidget* parent);
 ShellButton* sheetSave(QWidget* parent);
+// The "N 个已处理" style fold-out toggle under a list: a chevron that says whether it is open.
+ShellButton* disclosure(const QString& label, bool expanded, QWidget* parent);
 } // namespace TodoButtons
 
 // One row of a choice popover: a dot or a mark, a title, the whole width clickable.

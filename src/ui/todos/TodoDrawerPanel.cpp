@@ -91,19 +91,8 @@ QWidget* TodoDrawerPanel::section(const QString& title, ActionTodoBucket bucket,
     }
     if (!processed.empty()) {
         const bool shows = showsProcessed(bucket);
-        ShellButton::Look look;
-        look.foreground = AppColor::textMuted();
-        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
-        look.iconSize = 10;
-        look.spacing = 6;
-        look.paddingLeft = 0;
-        look.paddingRight = 4;
-        look.fixedHeight = 22;
-        look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        auto* toggle = new ShellButton(P::processedLabel(processed.size()),
-            shows ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look, box);
+        ShellButton* toggle = TodoButtons::disclosure(P::processedLabel(processed.size()), shows, box);
         toggle->setObjectName(QStringLiteral("processedToggle"));
-        toggle->setFixedWidth(toggle->sizeHint().width() + 8);
         toggle->setCheckable(true);
         toggle->setChecked(shows);
         connect(toggle, &QAbstractButton::clicked, this, [this, bucket] { setShowsProcessed(bucket, !showsProcessed(bucket)); });
