@@ -4,6 +4,7 @@
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
+#include "platform/linux/ProcessMemory.h"
 #include "timeline/ReplayCommand.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/PallamoApp.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     if (auto code = ReplayCommand::runIfRequested(arguments))
         return *code;
 
+    ProcessMemory::keepDraftMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
