@@ -275,6 +275,11 @@ TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReach
                           .toString();
     });
     EXPECT_EQ(intentions, QStringList { text }) << programLog().toStdString();
+    // And the next focus starts from it: the shared intention is in the preferences file.
+    QFile preferences(path(QStringLiteral("config/Pallamo/preferences.json")));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(preferences.readAll()).object().value(QStringLiteral("focus.currentIntention")),
+        QJsonValue(stored("string", text)));
 }
 
 } // namespace
