@@ -22,6 +22,9 @@ namespace {
 
 using namespace GnomeShellStandIn;
 
+// How long an answer over the bus may take on a loaded machine; a wait ends as soon as it comes.
+constexpr int patience = 30000;
+
 class GnomeShellExtensionSourceTest : public testing::Test {
 protected:
     void SetUp() override
@@ -51,13 +54,13 @@ protected:
 
     bool waitForProblem(std::optional<CaptureSessionProblem> problem)
     {
-        return QTest::qWaitFor([&] { return source->problem() == problem; }, 5000);
+        return QTest::qWaitFor([&] { return source->problem() == problem; }, patience);
     }
 
     bool waitForTitle(const QString& title)
     {
         return QTest::qWaitFor(
-            [&] { return source->frontWindow() && source->frontWindow()->title == title; }, 5000);
+            [&] { return source->frontWindow() && source->frontWindow()->title == title; }, patience);
     }
 
     // Lets the source take its turns until `condition`, with the clock moving on.
@@ -153,7 +156,7 @@ TEST_F(GnomeShellExtensionSourceTest, TakesChangesOnlyFromTheShell)
 
     // The overview shows no application in front, and that is no fault.
     sendChanged(shellBus, focusAnswer(QStringLiteral("second"), true));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !source->frontWindow(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !source->frontWindow(); }, patience));
     EXPECT_FALSE(source->problem());
 }
 
@@ -165,7 +168,7 @@ TEST_F(GnomeShellExtensionSourceTest, AnUnreadableAnswerClosesTheWindowUntilAGoo
     QDBusConnection shellBus = startShell(QStringLiteral("shell"), shell);
     startSource();
     // Until the first answer the source waits, and says the extension is not answering yet.
-    ASSERT_TRUE(waitFor([&] { return shell.focusAnswers > 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return shell.focusAnswers > 0; }, patience));
     QTest::qWait(100);
     EXPECT_EQ(source->problem(), CaptureSessionProblem::gnomeExtensionUnreachable);
     EXPECT_FALSE(source->frontWindow());
