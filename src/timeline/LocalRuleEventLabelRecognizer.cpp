@@ -2,11 +2,11 @@
 
 #include "core/recognition/EventLabelAppCatalog.h"
 #include "timeline/EventTextKey.h"
+#include "timeline/UnitPairTable.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -106,25 +106,6 @@ struct SameSignal {
     }
 };
 
-// A code unit pair hashed into a small table. A text holds a pattern only if it holds the
-// pattern's first pair, so the table rules most title patterns out without a search.
-constexpr int pairTableSize = 4096;
-
-int pairKey(QChar first, QChar second)
-{
-    return static_cast<int>((first.unicode() * 131u) ^ second.unicode()) & (pairTableSize - 1);
-}
-
-struct PairTable {
-    std::bitset<pairTableSize> present;
-
-    explicit PairTable(const QString& text)
-    {
-        for (qsizetype i = 0; i + 1 < text.size(); ++i)
-            present.set(static_cast<size_t>(pairKey(text.at(i), text.at(i + 1))));
-    }
-};
-
 } // namespace
 
 struct LocalRuleEventLabelRecognizer::Decision {
@@ -184,7 +165,7 @@ LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
                 auto found = titlePatternIndex.constFind(p);
                 if (found == titlePatternIndex.constEnd()) {
                     found = titlePatternIndex.insert(p, static_cast<int>(m_titlePatterns.size()));
-                    m_titlePatterns.push_back({ p, p.size() < 2 ? -1 : pairKey(p.at(0), p.at(1)) });
+                    m_titlePatterns.push_back({ p, UnitPairTable::keyOf(p) });
                 }
                 patterns.push_back(*found);
             }
@@ -228,10 +209,10 @@ std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecogni
             std::vector<char> found(m_titlePatterns.size(), 0);
             if (title.isEmpty())
                 return found; // no pattern is asked for an empty title
-            const PairTable pairs(title);
+            const UnitPairTable pairs(title);
             for (size_t p = 0; p < m_titlePatterns.size(); ++p) {
                 const TitlePattern& pattern = m_titlePatterns[p];
-                const bool possible = pattern.pairKey < 0 || pairs.present.test(static_cast<size_t>(pattern.pairKey));
+                const bool possible = pairs.mayHold(pattern.pairKey);
                 found[p] = possible && title.contains(pattern.text) ? 2 : 1;
             }
             return found;

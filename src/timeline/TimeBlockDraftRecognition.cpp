@@ -299,12 +299,14 @@ struct ClassificationMemo {
     {
         const size_t hash = EventTextKey::hash(event);
         auto found = texts.find(TextKey { &event, hash });
-        if (found == texts.end())
+        if (found == texts.end()) {
+            const LoweredTitles lowered = LoweredTitles::of(event);
             found = texts
                         .emplace(TextKey { keyOf(event), hash },
-                            TextFacts { anchoring->anchor(event, app.context),
-                                isMeetingEvidence(event, app.facts.toolType == AppToolType::meeting) })
+                            TextFacts { anchoring->anchor(event, app.context, lowered),
+                                isMeetingEvidence(event, app.facts.toolType == AppToolType::meeting, lowered) })
                         .first;
+        }
         return found->second;
     }
 };
