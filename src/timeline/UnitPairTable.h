@@ -18,11 +18,20 @@ public:
     // The key of a pattern's first pair; -1 for a pattern shorter than two units.
     static int keyOf(QStringView pattern) { return pattern.size() < 2 ? -1 : key(pattern[0].unicode(), pattern[1].unicode()); }
 
+    // Empty; keys are added one by one.
+    UnitPairTable() = default;
+
     explicit UnitPairTable(QStringView text)
     {
         const char16_t* units = text.utf16();
         for (qsizetype i = 0; i + 1 < text.size(); ++i)
             m_present.set(static_cast<size_t>(key(units[i], units[i + 1])));
+    }
+
+    void add(int key)
+    {
+        if (key >= 0)
+            m_present.set(static_cast<size_t>(key));
     }
 
     // Whether a pattern with this key may occur: always for a key of -1.
