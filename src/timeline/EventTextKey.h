@@ -16,10 +16,19 @@ inline size_t hashText(const std::optional<QString>& text, size_t seed)
     return text ? qHash(*text, seed) : ~seed;
 }
 
+// An application by its name and bundle identifier, as captured.
+inline size_t hashApplication(const std::optional<QString>& appName, const std::optional<QString>& bundleId)
+{
+    const size_t seed = 0x51ed27;
+    return qHashMulti(seed, hashText(appName, seed), hashText(bundleId, seed));
+}
+
+// A URL counts by its host only: equal URLs have equal hosts, and the host costs a fraction
+// of hashing the whole URL; the titles tell pages of one site apart.
 inline size_t hash(const CapturedActivityEvent& e, size_t seed = 0x9e3779b9)
 {
     return qHashMulti(seed, hashText(e.appName, seed), hashText(e.bundleId, seed), hashText(e.windowTitle, seed),
-        hashText(e.browserTitle, seed), e.url ? qHash(*e.url, seed) : ~seed);
+        hashText(e.browserTitle, seed), e.url ? qHash(e.url->host(), seed) : ~seed);
 }
 
 inline bool equal(const CapturedActivityEvent& a, const CapturedActivityEvent& b)

@@ -591,8 +591,7 @@ using ApplicationKey = std::pair<std::optional<QString>, std::optional<QString>>
 struct ApplicationKeyHash {
     size_t operator()(const ApplicationKey& key) const
     {
-        const size_t seed = 0x51ed27;
-        return qHashMulti(seed, EventTextKey::hashText(key.first, seed), EventTextKey::hashText(key.second, seed));
+        return EventTextKey::hashApplication(key.first, key.second);
     }
 };
 

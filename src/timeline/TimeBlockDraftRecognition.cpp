@@ -177,8 +177,7 @@ ApplicationFacts applicationFacts(const CapturedActivityEvent& event)
 struct ApplicationHash {
     size_t operator()(const CapturedActivityEvent* e) const
     {
-        const size_t seed = 0x51ed27;
-        return qHashMulti(seed, EventTextKey::hashText(e->appName, seed), EventTextKey::hashText(e->bundleId, seed));
+        return EventTextKey::hashApplication(e->appName, e->bundleId);
     }
 };
 
