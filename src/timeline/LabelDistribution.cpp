@@ -1,6 +1,7 @@
 #include "timeline/LabelDistribution.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/TextLowering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,7 +276,7 @@ bool isMeetingEvidence(const CapturedActivityEvent& event, bool meetingApplicati
     // "video call" holds a space.
     QString host;
     if (event.url)
-        host = event.url->host().toLower();
+        host = TextLowering::lowered(event.url->host());
     QStringView parts[3];
     size_t count = 0;
     if (event.windowTitle)

@@ -2,6 +2,7 @@
 
 #include "core/recognition/EventLabelAppCatalog.h"
 #include "timeline/EventTextKey.h"
+#include "timeline/TextLowering.h"
 #include "timeline/UnitPairTable.h"
 
 #include <QHash>
@@ -122,9 +123,12 @@ namespace {
 
 QString identityOrEmpty(const std::optional<QString>& text) { return text ? normalizedIdentityText(*text) : QString(); }
 
-QString lowerOrEmpty(const std::optional<QString>& text) { return text ? text->toLower() : QString(); }
+QString lowerOrEmpty(const std::optional<QString>& text) { return text ? TextLowering::lowered(*text) : QString(); }
 
-QString lowerHost(const CapturedActivityEvent& event) { return event.url ? event.url->host().toLower() : QString(); }
+QString lowerHost(const CapturedActivityEvent& event)
+{
+    return event.url ? TextLowering::lowered(event.url->host()) : QString();
+}
 
 } // namespace
 

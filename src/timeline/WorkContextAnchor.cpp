@@ -1,6 +1,7 @@
 #include "timeline/WorkContextAnchor.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/TextLowering.h"
 #include "timeline/UnitPairTable.h"
 
 #include <algorithm>
@@ -348,8 +349,8 @@ std::optional<QString> WorkContextAnchoring::anchorOfTitle(
 
 LoweredTitles LoweredTitles::of(const CapturedActivityEvent& event)
 {
-    return { event.windowTitle ? event.windowTitle->toLower() : QString(),
-        event.browserTitle ? event.browserTitle->toLower() : QString() };
+    return { event.windowTitle ? TextLowering::lowered(*event.windowTitle) : QString(),
+        event.browserTitle ? TextLowering::lowered(*event.browserTitle) : QString() };
 }
 
 std::optional<QString> WorkContextAnchoring::anchor(
