@@ -4,7 +4,8 @@ namespace TextLowering {
 
 namespace {
 
-// Blocks none of whose characters has a lower-case mapping.
+// Blocks none of whose characters has a lower-case mapping or a case folding, but for the
+// micro sign, which folds to the Greek mu.
 bool isCaseless(char16_t u)
 {
     return (u >= 0x80 && u <= 0xBF) // Latin-1 signs and punctuation
@@ -15,9 +16,11 @@ bool isCaseless(char16_t u)
         || (u >= 0xAC00 && u <= 0xD7A3); // Hangul syllables
 }
 
-} // namespace
+constexpr char16_t microSign = 0xB5;
 
-QString lowered(const QString& text)
+// Upper-case ASCII to lower case, or the whole text to `library` when a unit needs more.
+template <typename Library>
+QString converted(const QString& text, bool folds, Library&& library)
 {
     const QStringView view(text);
     const char16_t* units = view.utf16();
@@ -27,8 +30,8 @@ QString lowered(const QString& text)
         if (u < 0x80) {
             if (firstUpper < 0 && u >= 'A' && u <= 'Z')
                 firstUpper = i;
-        } else if (!isCaseless(u)) {
-            return text.toLower();
+        } else if (!isCaseless(u) || (folds && u == microSign)) {
+            return library(text);
         }
     }
     if (firstUpper < 0)
@@ -40,6 +43,18 @@ QString lowered(const QString& text)
             out[i] = char16_t(out[i] + ('a' - 'A'));
     }
     return result;
+}
+
+} // namespace
+
+QString lowered(const QString& text)
+{
+    return converted(text, false, [](const QString& t) { return t.toLower(); });
+}
+
+QString caseFolded(const QString& text)
+{
+    return converted(text, true, [](const QString& t) { return t.toCaseFolded(); });
 }
 
 } // namespace TextLowering

@@ -92,7 +92,7 @@ void forEachCodePoint(QStringView text, F&& f)
 QString foldedQuickly(const QString& text)
 {
     if (QtPrivate::isAscii(QStringView(text)))
-        return text.toCaseFolded();
+        return TextLowering::caseFolded(text);
     QString decomposed = text.normalized(QString::NormalizationForm_D);
     bool changes = false;
     const char16_t* decomposedUnits = QStringView(decomposed).utf16();
@@ -100,7 +100,7 @@ QString foldedQuickly(const QString& text)
         changes = changes || isMark(c) || (units == 1 && decomposedUnits[at] != c);
     });
     if (!changes)
-        return std::move(decomposed).toCaseFolded();
+        return TextLowering::caseFolded(decomposed);
     QString result;
     result.reserve(decomposed.size());
     forEachCodePoint(decomposed, [&](char32_t c, qsizetype, qsizetype) {

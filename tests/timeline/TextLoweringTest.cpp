@@ -13,6 +13,7 @@ TEST(TextLowering, EqualsTheLibraryForEveryUnitOfTheBasicPlane)
             continue;
         const QString text = QStringLiteral("A") + QChar(static_cast<char16_t>(u)) + QStringLiteral("b");
         ASSERT_EQ(TextLowering::lowered(text), text.toLower()) << "U+" << std::hex << static_cast<unsigned>(u);
+        ASSERT_EQ(TextLowering::caseFolded(text), text.toCaseFolded()) << "U+" << std::hex << static_cast<unsigned>(u);
     }
 }
 
@@ -24,10 +25,16 @@ TEST(TextLowering, EqualsTheLibraryOnTitles)
     for (const char* t : titles) {
         const QString text = QString::fromUtf8(t);
         EXPECT_EQ(TextLowering::lowered(text), text.toLower()) << t;
+        EXPECT_EQ(TextLowering::caseFolded(text), text.toCaseFolded()) << t;
     }
     // Lone surrogates go to the library too.
     const QString lone = QStringLiteral("AB") + QChar(char16_t(0xD800)) + QStringLiteral("C");
     EXPECT_EQ(TextLowering::lowered(lone), lone.toLower());
+    EXPECT_EQ(TextLowering::caseFolded(lone), lone.toCaseFolded());
+    // The micro sign has no lower case of its own but folds to mu.
+    const QString micro = QStringLiteral("5 ") + QChar(char16_t(0xB5)) + QStringLiteral("m");
+    EXPECT_EQ(TextLowering::lowered(micro), micro);
+    EXPECT_EQ(TextLowering::caseFolded(micro), micro.toCaseFolded());
 }
 
 } // namespace
