@@ -236,6 +236,7 @@ struct ClassificationMemo {
     struct TextFacts {
         std::optional<QString> anchor;
         bool meeting = false;
+        const Application* application = nullptr; // of the same event: the texts hold its name and bundle
     };
     // A text key carries its hash, worked out once for the look-up and the insertion.
     struct TextKey {
@@ -294,16 +295,19 @@ struct ClassificationMemo {
         return found->second;
     }
 
-    const TextFacts& text(const CapturedActivityEvent& event, const Application& app)
+    // The application is looked up only for texts not met before.
+    const TextFacts& text(const CapturedActivityEvent& event)
     {
         const size_t hash = EventTextKey::hash(event);
         auto found = texts.find(TextKey { &event, hash });
         if (found == texts.end()) {
+            const Application& app = application(event);
             const LoweredTitles lowered = LoweredTitles::of(event);
             found = texts
                         .emplace(TextKey { keyOf(event), hash },
                             TextFacts { anchoring->anchor(event, app.context, lowered),
-                                isMeetingEvidence(event, app.facts.toolType == AppToolType::meeting, lowered) })
+                                isMeetingEvidence(event, app.facts.toolType == AppToolType::meeting, lowered),
+                                &app })
                         .first;
         }
         return found->second;
@@ -327,12 +331,12 @@ std::vector<ClassifiedEvent> classifyAll(
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
-        const ClassificationMemo::Application& app = memo.application(event.event);
-        const ClassificationMemo::TextFacts& text = memo.text(event.event, app);
+        const ClassificationMemo::TextFacts& text = memo.text(event.event);
+        const ApplicationFacts& facts = text.application->facts;
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, app.facts, text.anchor, text.meeting));
+            result.push_back(classify(event, corrections, facts, text.anchor, text.meeting));
         else
-            result.push_back(classify(std::move(event), corrections, app.facts, text.anchor, text.meeting));
+            result.push_back(classify(std::move(event), corrections, facts, text.anchor, text.meeting));
     }
     return result;
 }
