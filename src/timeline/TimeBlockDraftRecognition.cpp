@@ -102,8 +102,10 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         if (inInterval)
             selected.push_back({ &event, start, end });
     }
-    std::stable_sort(
-        selected.begin(), selected.end(), [](const Selected& a, const Selected& b) { return a.start < b.start; });
+    // Captured events mostly come in time order already; sorting them then changes nothing.
+    const auto earlier = [](const Selected& a, const Selected& b) { return a.start < b.start; };
+    if (!std::is_sorted(selected.begin(), selected.end(), earlier))
+        std::stable_sort(selected.begin(), selected.end(), earlier);
     // Visible: open, or at least 5 seconds long.
     std::erase_if(selected, [](const Selected& e) { return e.end && std::max<qint64>(*e.end - e.start, 0) < 5000; });
 
@@ -138,11 +140,19 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         toRecognize.push_back(interval.event);
     std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes);
 
+    // A moment that is the event's own, already in UTC, is copied rather than built again.
+    const auto moment = [](qint64 ms, const std::optional<QDateTime>& own) {
+        if (own && own->timeSpec() == Qt::UTC && own->toMSecsSinceEpoch() == ms)
+            return *own;
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    };
     std::vector<RecognizedEvent> result;
     result.reserve(kept.size());
-    for (size_t i = 0; i < kept.size(); ++i)
-        result.push_back({ *kept[i].event, QDateTime::fromMSecsSinceEpoch(kept[i].start, Qt::UTC),
-            QDateTime::fromMSecsSinceEpoch(kept[i].end, Qt::UTC), std::move(recognitions[i]) });
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const CapturedActivityEvent& event = *kept[i].event;
+        result.push_back({ event, moment(kept[i].start, event.startedAt), moment(kept[i].end, event.endedAt),
+            std::move(recognitions[i]) });
+    }
     return result;
 }
 
