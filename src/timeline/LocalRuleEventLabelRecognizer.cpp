@@ -500,6 +500,14 @@ LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(co
                 matches.push_back(std::move(*m));
         }
     }
+    return decideMatches(std::move(matches),
+        application ? application->isTimeAwareness : EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId));
+}
+
+LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decideMatches(
+    std::vector<RuleMatch> matches, bool isTimeAwareness)
+{
+    Decision decision;
     if (auto personal = preferredPersonalOverride(matches)) {
         personal->isSuppressed = false;
         decision.outcome = Decision::Outcome::ruled;
@@ -508,7 +516,7 @@ LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(co
         decision.diagnostics = { diagnostic(*personal, false) };
         return decision;
     }
-    if (application ? application->isTimeAwareness : EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId)) {
+    if (isTimeAwareness) {
         decision.outcome = Decision::Outcome::selfObservation;
         return decision;
     }
@@ -599,18 +607,29 @@ struct ApplicationKeyHash {
     }
 };
 
+// The rules that match a signal that is no system state, with what else the result depends
+// on: whether the application is a time tracker and whether the event names an application
+// and a bundle. Signals with equal keys get equal results.
+using OutcomeKey = std::vector<int>;
+
+struct OutcomeKeyHash {
+    size_t operator()(const OutcomeKey& key) const { return qHashRange(key.begin(), key.end()); }
+};
+
 struct LocalRuleEventLabelRecognizer::Memo {
     std::mutex lock;
     std::optional<Theme> fallback; // the fallback project the kept results were made with
     std::deque<CapturedActivityEvent> keys; // the texts of each signal, nothing else
     std::unordered_map<const CapturedActivityEvent*, Seen, SignalHash, SameSignal> seen;
     std::unordered_map<ApplicationKey, ApplicationView, ApplicationKeyHash> applications;
+    std::unordered_map<OutcomeKey, Seen, OutcomeKeyHash> outcomes;
 
     void clear()
     {
         seen.clear();
         keys.clear();
         applications.clear();
+        outcomes.clear();
     }
 
     const ApplicationView& application(const CapturedActivityEvent& event)
@@ -679,12 +698,33 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
             const ApplicationView& application = memo.application(*event);
             const ActivitySignal signal { application.application, application.bundle,
                 lowerOrEmpty(event->windowTitle), lowerHost(*event), lowerOrEmpty(event->browserTitle) };
-            it = memo.seen
-                     .emplace(&key,
-                         Seen { finish(decide(signal, *event, true, &application), *event, givenFallback,
-                                    placeholder),
-                             draws })
-                     .first;
+            Seen outcome;
+            if (systemFact(event->eventType, application.isLoginSessionSurface)) {
+                outcome.result = finish(decide(signal, *event, true, &application), *event, givenFallback, placeholder);
+                outcome.drawsIdentifier = draws;
+            } else {
+                // Many signals match the same rules; their result is worked out once.
+                std::vector<RuleMatch> matches = matchesOf(signal, application.isContextClassified);
+                OutcomeKey outcomeKey { application.isTimeAwareness, event->appName.has_value(),
+                    event->bundleId.has_value() };
+                for (const RuleMatch& m : matches) {
+                    outcomeKey.push_back(static_cast<int>(m.rule - m_rules.data()));
+                    outcomeKey.push_back(m.isSuppressed);
+                    outcomeKey.push_back(static_cast<int>(m.matchedEvidence.size()));
+                    for (Evidence e : m.matchedEvidence)
+                        outcomeKey.push_back(static_cast<int>(e));
+                }
+                auto known = memo.outcomes.find(outcomeKey);
+                if (known == memo.outcomes.end()) {
+                    Seen computed { finish(decideMatches(std::move(matches), application.isTimeAwareness), *event,
+                                        givenFallback, placeholder),
+                        false };
+                    computed.drawsIdentifier = draws;
+                    known = memo.outcomes.emplace(std::move(outcomeKey), std::move(computed)).first;
+                }
+                outcome = known->second;
+            }
+            it = memo.seen.emplace(&key, std::move(outcome)).first;
         }
         result.push_back(it->second.result);
         if (it->second.drawsIdentifier)

@@ -89,6 +89,8 @@ private:
     Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event, bool indexed,
         const ApplicationView* application = nullptr) const;
     std::vector<RuleMatch> matchesOf(const ActivitySignal& signal, std::optional<bool> contextClassified) const;
+    // What decide makes of the rules that match an event that is no system state.
+    static Decision decideMatches(std::vector<RuleMatch> matches, bool isTimeAwareness);
     // Asks `newIdentifier` at most once, for a project that has no identifier of its own.
     static EventLabelRecognition finish(const Decision& decision, const CapturedActivityEvent& event,
         const std::optional<Theme>& givenFallback, const IdentifierSource& newIdentifier);
