@@ -620,9 +620,11 @@ struct LocalRuleEventLabelRecognizer::Memo {
     std::mutex lock;
     std::optional<Theme> fallback; // the fallback project the kept results were made with
     std::deque<CapturedActivityEvent> keys; // the texts of each signal, nothing else
-    std::unordered_map<const CapturedActivityEvent*, Seen, SignalHash, SameSignal> seen;
+    // Each signal's result, kept once in `outcomes` or, for system states, in `facts`.
+    std::unordered_map<const CapturedActivityEvent*, const Seen*, SignalHash, SameSignal> seen;
     std::unordered_map<ApplicationKey, ApplicationView, ApplicationKeyHash> applications;
     std::unordered_map<OutcomeKey, Seen, OutcomeKeyHash> outcomes;
+    std::deque<Seen> facts;
 
     void clear()
     {
@@ -630,6 +632,7 @@ struct LocalRuleEventLabelRecognizer::Memo {
         keys.clear();
         applications.clear();
         outcomes.clear();
+        facts.clear();
     }
 
     const ApplicationView& application(const CapturedActivityEvent& event)
@@ -698,10 +701,12 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
             const ApplicationView& application = memo.application(*event);
             const ActivitySignal signal { application.application, application.bundle,
                 lowerOrEmpty(event->windowTitle), lowerHost(*event), lowerOrEmpty(event->browserTitle) };
-            Seen outcome;
+            const Seen* outcome = nullptr;
             if (systemFact(event->eventType, application.isLoginSessionSurface)) {
-                outcome.result = finish(decide(signal, *event, true, &application), *event, givenFallback, placeholder);
-                outcome.drawsIdentifier = draws;
+                Seen& fact = memo.facts.emplace_back();
+                fact.result = finish(decide(signal, *event, true, &application), *event, givenFallback, placeholder);
+                fact.drawsIdentifier = draws;
+                outcome = &fact;
             } else {
                 // Many signals match the same rules; their result is worked out once.
                 std::vector<RuleMatch> matches = matchesOf(signal, application.isContextClassified);
@@ -722,12 +727,12 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
                     computed.drawsIdentifier = draws;
                     known = memo.outcomes.emplace(std::move(outcomeKey), std::move(computed)).first;
                 }
-                outcome = known->second;
+                outcome = &known->second;
             }
-            it = memo.seen.emplace(&key, std::move(outcome)).first;
+            it = memo.seen.emplace(&key, outcome).first;
         }
-        result.push_back(it->second.result);
-        if (it->second.drawsIdentifier)
+        result.push_back(it->second->result);
+        if (it->second->drawsIdentifier)
             result.back().compatibility.theme.id = m_newIdentifier();
     }
     return result;
