@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -229,30 +230,12 @@ bool holdsMeetingPhrase(QStringView text)
     const auto startsWith = [&](qsizetype at, QStringView phrase) {
         return size - at >= phrase.size() && text.sliced(at, phrase.size()) == phrase;
     };
+    static constexpr std::u16string_view phrases[]
+        = { u"meeting", u"standup", u"video call", u"会议", u"评审会" };
     for (qsizetype i = 0; i < size; ++i) {
-        switch (units[i]) {
-        case u'm':
-            if (startsWith(i, u"meeting"))
+        for (const std::u16string_view phrase : phrases) {
+            if (units[i] == phrase.front() && startsWith(i, QStringView(phrase.data(), qsizetype(phrase.size()))))
                 return true;
-            break;
-        case u's':
-            if (startsWith(i, u"standup"))
-                return true;
-            break;
-        case u'v':
-            if (startsWith(i, u"video call"))
-                return true;
-            break;
-        case u'会':
-            if (startsWith(i, u"会议"))
-                return true;
-            break;
-        case u'评':
-            if (startsWith(i, u"评审会"))
-                return true;
-            break;
-        default:
-            break;
         }
     }
     return false;
