@@ -23,12 +23,13 @@ inline size_t hashApplication(const std::optional<QString>& appName, const std::
     return qHashMulti(seed, hashText(appName, seed), hashText(bundleId, seed));
 }
 
-// A URL counts by its host only: equal URLs have equal hosts, and the host costs a fraction
-// of hashing the whole URL; the titles tell pages of one site apart.
+// The titles and the URL's host only: equal events have equal ones, titles seldom repeat
+// across applications (window managers add the application to the title), and hashing a
+// host costs a fraction of hashing the whole URL.
 inline size_t hash(const CapturedActivityEvent& e, size_t seed = 0x9e3779b9)
 {
-    return qHashMulti(seed, hashText(e.appName, seed), hashText(e.bundleId, seed), hashText(e.windowTitle, seed),
-        hashText(e.browserTitle, seed), e.url ? qHash(e.url->host(), seed) : ~seed);
+    return qHashMulti(
+        seed, hashText(e.windowTitle, seed), hashText(e.browserTitle, seed), e.url ? qHash(e.url->host(), seed) : ~seed);
 }
 
 inline bool equal(const CapturedActivityEvent& a, const CapturedActivityEvent& b)

@@ -171,11 +171,10 @@ bool isGenericContextToken(QStringView token)
     return std::binary_search(tokens.begin(), tokens.end(), token, ByUnits());
 }
 
-// The first material token of `text` that is neither one of `applicationTokens` nor generic.
-// A token is a stretch of alphanumeric code points of the lower-cased text, so it is read as
-// a view of that text.
-// `lower` is the text lower-cased.
-std::optional<QString> firstTellingToken(const QString& lower, const std::vector<QString>& applicationTokens)
+// "title:" and the first material token of `lower` (a text lower-cased) that is neither one
+// of `applicationTokens` nor generic. A token is a stretch of alphanumeric code points of the
+// lower-cased text, so it is read as a view of that text.
+std::optional<QString> titleAnchor(const QString& lower, const std::vector<QString>& applicationTokens)
 {
     std::optional<QString> found;
     qsizetype start = -1;
@@ -188,8 +187,13 @@ std::optional<QString> firstTellingToken(const QString& lower, const std::vector
             const QStringView token = QStringView(lower).sliced(start, end - start);
             const bool ofApplication = std::any_of(applicationTokens.begin(), applicationTokens.end(),
                 [&](const QString& t) { return QStringView(t) == token; });
-            if (!ofApplication && !isGenericContextToken(token))
-                found = token.toString();
+            if (!ofApplication && !isGenericContextToken(token)) {
+                QString anchor;
+                anchor.reserve(6 + token.size());
+                anchor.append(u"title:");
+                anchor.append(token);
+                found = std::move(anchor);
+            }
         }
         start = -1;
         hasLetter = hasNonAscii = false;
@@ -342,9 +346,7 @@ std::optional<QString> WorkContextAnchoring::anchorOfTitle(
                 return name.anchor;
         }
     }
-    if (auto token = firstTellingToken(lowered, application.tokens))
-        return QStringLiteral("title:") + *token;
-    return std::nullopt;
+    return titleAnchor(lowered, application.tokens);
 }
 
 LoweredTitles LoweredTitles::of(const CapturedActivityEvent& event)
