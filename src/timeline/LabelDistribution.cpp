@@ -1,9 +1,11 @@
 #include "timeline/LabelDistribution.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/TextLowering.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -220,24 +222,24 @@ bool isMeetingEvidence(const CapturedActivityEvent& event)
 
 namespace {
 
-// One of the texts searched for meeting phrases, lower-cased. ASCII text is searched as it
-// is, ignoring case: on ASCII that is the same as lower-casing first.
-struct MeetingText {
-    QString lowered;
-    QStringView view;
-    Qt::CaseSensitivity cs = Qt::CaseSensitive;
-
-    explicit MeetingText(const QString& text)
-    {
-        if (QtPrivate::isAscii(QStringView(text))) {
-            view = text;
-            cs = Qt::CaseInsensitive;
-        } else {
-            lowered = text.toLower();
-            view = lowered;
+// Whether a lower-cased text holds a meeting phrase, in one pass over its units.
+bool holdsMeetingPhrase(QStringView text)
+{
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    const auto startsWith = [&](qsizetype at, QStringView phrase) {
+        return size - at >= phrase.size() && text.sliced(at, phrase.size()) == phrase;
+    };
+    static constexpr std::u16string_view phrases[]
+        = { u"meeting", u"standup", u"video call", u"会议", u"评审会" };
+    for (qsizetype i = 0; i < size; ++i) {
+        for (const std::u16string_view phrase : phrases) {
+            if (units[i] == phrase.front() && startsWith(i, QStringView(phrase.data(), qsizetype(phrase.size()))))
+                return true;
         }
     }
-};
+    return false;
+}
 
 } // namespace
 
@@ -245,30 +247,31 @@ bool isMeetingEvidence(const CapturedActivityEvent& event, bool meetingApplicati
 {
     if (meetingApplication)
         return true;
+    return isMeetingEvidence(event, false, LoweredTitles::of(event));
+}
+
+bool isMeetingEvidence(const CapturedActivityEvent& event, bool meetingApplication, const LoweredTitles& lowered)
+{
+    if (meetingApplication)
+        return true;
     // The texts are the parts of the joined text the direct form searches. A phrase found
     // there lies within one part, or spans the single space between two neighbours; only
     // "video call" holds a space.
-    static const QString phrases[] = { QStringLiteral("meeting"), QStringLiteral("standup"),
-        QStringLiteral("video call"), QStringLiteral("会议"), QStringLiteral("评审会") };
     QString host;
     if (event.url)
-        host = event.url->host();
-    std::optional<MeetingText> parts[3];
+        host = TextLowering::lowered(event.url->host());
+    QStringView parts[3];
     size_t count = 0;
     if (event.windowTitle)
-        parts[count++].emplace(*event.windowTitle);
+        parts[count++] = lowered.windowTitle;
     if (event.browserTitle)
-        parts[count++].emplace(*event.browserTitle);
+        parts[count++] = lowered.browserTitle;
     if (!host.isEmpty())
-        parts[count++].emplace(host);
+        parts[count++] = host;
     for (size_t i = 0; i < count; ++i) {
-        const MeetingText& part = *parts[i];
-        for (const QString& phrase : phrases) {
-            if (part.view.contains(phrase, part.cs))
-                return true;
-        }
-        if (i + 1 < count && part.view.endsWith(u"video", part.cs)
-            && parts[i + 1]->view.startsWith(u"call", parts[i + 1]->cs))
+        if (holdsMeetingPhrase(parts[i]))
+            return true;
+        if (i + 1 < count && parts[i].endsWith(u"video") && parts[i + 1].startsWith(u"call"))
             return true;
     }
     return false;

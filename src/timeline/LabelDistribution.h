@@ -2,6 +2,7 @@
 
 #include "timeline/ClassifiedEvent.h"
 #include "timeline/TimeBlockGranularityProfile.h"
+#include "timeline/WorkContextAnchor.h"
 
 #include <array>
 #include <cmath>
@@ -101,6 +102,8 @@ bool isMeetingEvidence(const CapturedActivityEvent& event);
 // The same for an event whose application the caller has already looked up in the catalog:
 // `meetingApplication` tells whether it is a meeting tool. Builds no joined text.
 bool isMeetingEvidence(const CapturedActivityEvent& event, bool meetingApplication);
+// The same with the event's titles already lower-cased.
+bool isMeetingEvidence(const CapturedActivityEvent& event, bool meetingApplication, const LoweredTitles& lowered);
 // Whether the tool in use clearly changes: different dominant tools, or media or meeting
 // tools dominating one side while the other hardly shows them.
 bool objectiveModesAreDistinctAndDominant(const ObjectiveActivityDistribution& before,

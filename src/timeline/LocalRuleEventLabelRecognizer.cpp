@@ -2,13 +2,15 @@
 
 #include "core/recognition/EventLabelAppCatalog.h"
 #include "timeline/EventTextKey.h"
+#include "timeline/TextLowering.h"
+#include "timeline/UnitPairTable.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -106,25 +108,6 @@ struct SameSignal {
     }
 };
 
-// A code unit pair hashed into a small table. A text holds a pattern only if it holds the
-// pattern's first pair, so the table rules most title patterns out without a search.
-constexpr int pairTableSize = 4096;
-
-int pairKey(QChar first, QChar second)
-{
-    return static_cast<int>((first.unicode() * 131u) ^ second.unicode()) & (pairTableSize - 1);
-}
-
-struct PairTable {
-    std::bitset<pairTableSize> present;
-
-    explicit PairTable(const QString& text)
-    {
-        for (qsizetype i = 0; i + 1 < text.size(); ++i)
-            present.set(static_cast<size_t>(pairKey(text.at(i), text.at(i + 1))));
-    }
-};
-
 } // namespace
 
 struct LocalRuleEventLabelRecognizer::Decision {
@@ -136,14 +119,24 @@ struct LocalRuleEventLabelRecognizer::Decision {
     std::vector<EventLabelRecognitionRuleDiagnostic> diagnostics;
 };
 
+namespace {
+
+QString identityOrEmpty(const std::optional<QString>& text) { return text ? normalizedIdentityText(*text) : QString(); }
+
+QString lowerOrEmpty(const std::optional<QString>& text) { return text ? TextLowering::lowered(*text) : QString(); }
+
+QString lowerHost(const CapturedActivityEvent& event)
+{
+    return event.url ? TextLowering::lowered(event.url->host()) : QString();
+}
+
+} // namespace
+
 LocalRuleEventLabelRecognizer::ActivitySignal LocalRuleEventLabelRecognizer::ActivitySignal::of(
     const CapturedActivityEvent& event)
 {
-    const auto identity
-        = [](const std::optional<QString>& text) { return text ? normalizedIdentityText(*text) : QString(); };
-    const auto lower = [](const std::optional<QString>& text) { return text ? text->toLower() : QString(); };
-    return { identity(event.appName), identity(event.bundleId), lower(event.windowTitle),
-        event.url ? event.url->host().toLower() : QString(), lower(event.browserTitle) };
+    return { identityOrEmpty(event.appName), identityOrEmpty(event.bundleId), lowerOrEmpty(event.windowTitle),
+        lowerHost(event), lowerOrEmpty(event.browserTitle) };
 }
 
 LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
@@ -184,7 +177,7 @@ LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
                 auto found = titlePatternIndex.constFind(p);
                 if (found == titlePatternIndex.constEnd()) {
                     found = titlePatternIndex.insert(p, static_cast<int>(m_titlePatterns.size()));
-                    m_titlePatterns.push_back({ p, p.size() < 2 ? -1 : pairKey(p.at(0), p.at(1)) });
+                    m_titlePatterns.push_back({ p, UnitPairTable::keyOf(p) });
                 }
                 patterns.push_back(*found);
             }
@@ -193,10 +186,26 @@ LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
         }
         }
     }
+    for (int p = 0; p < static_cast<int>(m_titlePatterns.size()); ++p) {
+        const int key = m_titlePatterns[static_cast<size_t>(p)].pairKey;
+        if (key < 0) {
+            m_shortTitlePatterns.push_back(p);
+        } else {
+            m_titlePatternsByKey.emplace_back(key, p);
+            m_titlePatternKeys.add(key);
+        }
+    }
+    std::sort(m_titlePatternsByKey.begin(), m_titlePatternsByKey.end());
 }
 
 std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecognizer::matchesOf(
     const ActivitySignal& signal) const
+{
+    return matchesOf(signal, std::nullopt);
+}
+
+std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecognizer::matchesOf(
+    const ActivitySignal& signal, std::optional<bool> contextClassified) const
 {
     // (rule index, evidence), gathered kind by kind, then put in rule order. A rule has one
     // kind, so its evidence comes from one place, in the order `match` gives it.
@@ -228,11 +237,23 @@ std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecogni
             std::vector<char> found(m_titlePatterns.size(), 0);
             if (title.isEmpty())
                 return found; // no pattern is asked for an empty title
-            const PairTable pairs(title);
-            for (size_t p = 0; p < m_titlePatterns.size(); ++p) {
-                const TitlePattern& pattern = m_titlePatterns[p];
-                const bool possible = pattern.pairKey < 0 || pairs.present.test(static_cast<size_t>(pattern.pairKey));
-                found[p] = possible && title.contains(pattern.text) ? 2 : 1;
+            std::fill(found.begin(), found.end(), char(1));
+            for (int p : m_shortTitlePatterns)
+                found[static_cast<size_t>(p)] = title.contains(m_titlePatterns[static_cast<size_t>(p)].text) ? 2 : 1;
+            // A longer pattern occurs where the title holds its first pair and goes on with it.
+            const QStringView view(title);
+            const char16_t* units = view.utf16();
+            for (qsizetype i = 0; i + 1 < view.size(); ++i) {
+                const int key = UnitPairTable::key(units[i], units[i + 1]);
+                if (!m_titlePatternKeys.mayHold(key))
+                    continue;
+                const auto from = std::lower_bound(m_titlePatternsByKey.begin(), m_titlePatternsByKey.end(),
+                    std::pair(key, std::numeric_limits<int>::min()));
+                for (auto it = from; it != m_titlePatternsByKey.end() && it->first == key; ++it) {
+                    char& state = found[static_cast<size_t>(it->second)];
+                    if (state != 2 && view.sliced(i).startsWith(QStringView(m_titlePatterns[static_cast<size_t>(it->second)].text)))
+                        state = 2;
+                }
             }
             return found;
         };
@@ -252,7 +273,6 @@ std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecogni
     }
     std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    std::optional<bool> contextClassified;
     std::vector<RuleMatch> matches;
     for (size_t h = 0; h < hits.size();) {
         const int index = hits[h].first;
@@ -273,13 +293,19 @@ std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecogni
 std::optional<EventLabelSystemFact> LocalRuleEventLabelRecognizer::systemFact(
     const CapturedActivityEvent& event)
 {
-    if (event.eventType == CapturedActivityEventType::sleep)
+    return systemFact(event.eventType, isLoginSessionSurface(event));
+}
+
+std::optional<EventLabelSystemFact> LocalRuleEventLabelRecognizer::systemFact(
+    CapturedActivityEventType type, bool loginSessionSurface)
+{
+    if (type == CapturedActivityEventType::sleep)
         return EventLabelSystemFact::sleep;
-    if (event.eventType == CapturedActivityEventType::lockScreen)
+    if (type == CapturedActivityEventType::lockScreen)
         return EventLabelSystemFact::lockScreen;
-    if (isLoginSessionSurface(event))
+    if (loginSessionSurface)
         return EventLabelSystemFact::loginWindow;
-    if (event.eventType == CapturedActivityEventType::idle)
+    if (type == CapturedActivityEventType::idle)
         return EventLabelSystemFact::idle;
     return std::nullopt;
 }
@@ -442,24 +468,46 @@ Theme LocalRuleEventLabelRecognizer::fallbackTheme(
     return Theme { newIdentifier(), fallbackThemeName, ThemeColorToken::unconfirmed, false };
 }
 
-LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
-    const ActivitySignal& signal, const CapturedActivityEvent& event, bool indexed) const
+LocalRuleEventLabelRecognizer::ApplicationView LocalRuleEventLabelRecognizer::ApplicationView::of(
+    const CapturedActivityEvent& event)
+{
+    QString application = identityOrEmpty(event.appName);
+    QString bundle = identityOrEmpty(event.bundleId);
+    const bool contextClassified = EventLabelAppCatalog::isContextClassified(application, bundle);
+    return { std::move(application), std::move(bundle),
+        EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId), contextClassified,
+        LocalRuleEventLabelRecognizer::isLoginSessionSurface(event) };
+}
+
+LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(const ActivitySignal& signal,
+    const CapturedActivityEvent& event, bool indexed, const ApplicationView* application) const
 {
     Decision decision;
-    if (auto fact = systemFact(event)) {
+    const std::optional<EventLabelSystemFact> fact = application
+        ? systemFact(event.eventType, application->isLoginSessionSurface)
+        : systemFact(event);
+    if (fact) {
         decision.outcome = Decision::Outcome::systemFact;
         decision.fact = fact;
         return decision;
     }
     std::vector<RuleMatch> matches;
     if (indexed) {
-        matches = matchesOf(signal);
+        matches = matchesOf(signal, application ? std::optional(application->isContextClassified) : std::nullopt);
     } else {
         for (const auto& rule : m_rules) {
             if (auto m = match(rule, signal))
                 matches.push_back(std::move(*m));
         }
     }
+    return decideMatches(std::move(matches),
+        application ? application->isTimeAwareness : EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId));
+}
+
+LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decideMatches(
+    std::vector<RuleMatch> matches, bool isTimeAwareness)
+{
+    Decision decision;
     if (auto personal = preferredPersonalOverride(matches)) {
         personal->isSuppressed = false;
         decision.outcome = Decision::Outcome::ruled;
@@ -468,7 +516,7 @@ LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
         decision.diagnostics = { diagnostic(*personal, false) };
         return decision;
     }
-    if (EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId)) {
+    if (isTimeAwareness) {
         decision.outcome = Decision::Outcome::selfObservation;
         return decision;
     }
@@ -549,16 +597,51 @@ constexpr size_t memoLimit = 20000;
 
 } // namespace
 
+// Applications by name and bundle identifier, as captured.
+using ApplicationKey = std::pair<std::optional<QString>, std::optional<QString>>;
+
+struct ApplicationKeyHash {
+    size_t operator()(const ApplicationKey& key) const
+    {
+        return EventTextKey::hashApplication(key.first, key.second);
+    }
+};
+
+// The rules that match a signal that is no system state, with what else the result depends
+// on: whether the application is a time tracker and whether the event names an application
+// and a bundle. Signals with equal keys get equal results.
+using OutcomeKey = std::vector<int>;
+
+struct OutcomeKeyHash {
+    size_t operator()(const OutcomeKey& key) const { return qHashRange(key.begin(), key.end()); }
+};
+
 struct LocalRuleEventLabelRecognizer::Memo {
     std::mutex lock;
     std::optional<Theme> fallback; // the fallback project the kept results were made with
     std::deque<CapturedActivityEvent> keys; // the texts of each signal, nothing else
-    std::unordered_map<const CapturedActivityEvent*, Seen, SignalHash, SameSignal> seen;
+    // Each signal's result, kept once in `outcomes` or, for system states, in `facts`.
+    std::unordered_map<const CapturedActivityEvent*, const Seen*, SignalHash, SameSignal> seen;
+    std::unordered_map<ApplicationKey, ApplicationView, ApplicationKeyHash> applications;
+    std::unordered_map<OutcomeKey, Seen, OutcomeKeyHash> outcomes;
+    std::deque<Seen> facts;
 
     void clear()
     {
         seen.clear();
         keys.clear();
+        applications.clear();
+        outcomes.clear();
+        facts.clear();
+    }
+
+    const ApplicationView& application(const CapturedActivityEvent& event)
+    {
+        ApplicationKey key { event.appName, event.bundleId };
+        auto found = applications.find(key);
+        if (found == applications.end())
+            found = applications.emplace(std::move(key), ApplicationView::of(event)).first;
+        return found->second;
     }
 };
 
@@ -615,15 +698,41 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
             key.windowTitle = event->windowTitle;
             key.browserTitle = event->browserTitle;
             key.url = event->url;
-            it = memo.seen
-                     .emplace(&key,
-                         Seen { finish(decide(ActivitySignal::of(*event), *event, true), *event, givenFallback,
-                                    placeholder),
-                             draws })
-                     .first;
+            const ApplicationView& application = memo.application(*event);
+            const ActivitySignal signal { application.application, application.bundle,
+                lowerOrEmpty(event->windowTitle), lowerHost(*event), lowerOrEmpty(event->browserTitle) };
+            const Seen* outcome = nullptr;
+            if (systemFact(event->eventType, application.isLoginSessionSurface)) {
+                Seen& fact = memo.facts.emplace_back();
+                fact.result = finish(decide(signal, *event, true, &application), *event, givenFallback, placeholder);
+                fact.drawsIdentifier = draws;
+                outcome = &fact;
+            } else {
+                // Many signals match the same rules; their result is worked out once.
+                std::vector<RuleMatch> matches = matchesOf(signal, application.isContextClassified);
+                OutcomeKey outcomeKey { application.isTimeAwareness, event->appName.has_value(),
+                    event->bundleId.has_value() };
+                for (const RuleMatch& m : matches) {
+                    outcomeKey.push_back(static_cast<int>(m.rule - m_rules.data()));
+                    outcomeKey.push_back(m.isSuppressed);
+                    outcomeKey.push_back(static_cast<int>(m.matchedEvidence.size()));
+                    for (Evidence e : m.matchedEvidence)
+                        outcomeKey.push_back(static_cast<int>(e));
+                }
+                auto known = memo.outcomes.find(outcomeKey);
+                if (known == memo.outcomes.end()) {
+                    Seen computed { finish(decideMatches(std::move(matches), application.isTimeAwareness), *event,
+                                        givenFallback, placeholder),
+                        false };
+                    computed.drawsIdentifier = draws;
+                    known = memo.outcomes.emplace(std::move(outcomeKey), std::move(computed)).first;
+                }
+                outcome = &known->second;
+            }
+            it = memo.seen.emplace(&key, outcome).first;
         }
-        result.push_back(it->second.result);
-        if (it->second.drawsIdentifier)
+        result.push_back(it->second->result);
+        if (it->second->drawsIdentifier)
             result.back().compatibility.theme.id = m_newIdentifier();
     }
     return result;

@@ -3,6 +3,7 @@
 #include "core/IdentifierSource.h"
 #include "core/recognition/EventLabelRecognitionRule.h"
 #include "timeline/EventLabelRecognizing.h"
+#include "timeline/UnitPairTable.h"
 
 #include <QHash>
 
@@ -54,6 +55,8 @@ public:
         const std::vector<Theme>& themes) const override;
 
     static std::optional<EventLabelSystemFact> systemFact(const CapturedActivityEvent& event);
+    // The same for an event whose application is known to be a login surface or not.
+    static std::optional<EventLabelSystemFact> systemFact(CapturedActivityEventType type, bool loginSessionSurface);
     static bool isLoginSessionSurface(const CapturedActivityEvent& event);
     static std::optional<RuleMatch> match(
         const EventLabelRecognitionRule& rule, const ActivitySignal& signal);
@@ -69,9 +72,25 @@ public:
     std::vector<RuleMatch> matchesOf(const ActivitySignal& signal) const;
 
 private:
+    // What recognition reads of an event's application, worked out once per application name
+    // and bundle identifier.
+    struct ApplicationView {
+        QString application; // as in ActivitySignal
+        QString bundle;
+        bool isTimeAwareness = false;
+        bool isContextClassified = false;
+        bool isLoginSessionSurface = false;
+
+        static ApplicationView of(const CapturedActivityEvent& event);
+    };
     struct Decision; // what the rules say about one signal, before any project is attached
-    // `indexed` picks matchesOf over asking every rule in turn.
-    Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event, bool indexed) const;
+    // `indexed` picks matchesOf over asking every rule in turn; `application`, when given,
+    // is ApplicationView::of the event.
+    Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event, bool indexed,
+        const ApplicationView* application = nullptr) const;
+    std::vector<RuleMatch> matchesOf(const ActivitySignal& signal, std::optional<bool> contextClassified) const;
+    // What decide makes of the rules that match an event that is no system state.
+    static Decision decideMatches(std::vector<RuleMatch> matches, bool isTimeAwareness);
     // Asks `newIdentifier` at most once, for a project that has no identifier of its own.
     static EventLabelRecognition finish(const Decision& decision, const CapturedActivityEvent& event,
         const std::optional<Theme>& givenFallback, const IdentifierSource& newIdentifier);
@@ -96,6 +115,11 @@ private:
     };
     std::vector<TitlePattern> m_titlePatterns;
     std::vector<std::pair<int, std::vector<int>>> m_titleRules;
+    // The patterns by the key of their first pair (sorted by key), the keys present, and the
+    // patterns shorter than two units, so a title is read once for all patterns.
+    std::vector<std::pair<int, int>> m_titlePatternsByKey;
+    UnitPairTable m_titlePatternKeys;
+    std::vector<int> m_shortTitlePatterns;
 
     // The results recognizeAll keeps between calls; its own lock, so a shared recognizer
     // stays safe to call from any thread.

@@ -102,8 +102,10 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         if (inInterval)
             selected.push_back({ &event, start, end });
     }
-    std::stable_sort(
-        selected.begin(), selected.end(), [](const Selected& a, const Selected& b) { return a.start < b.start; });
+    // Captured events mostly come in time order already; sorting them then changes nothing.
+    const auto earlier = [](const Selected& a, const Selected& b) { return a.start < b.start; };
+    if (!std::is_sorted(selected.begin(), selected.end(), earlier))
+        std::stable_sort(selected.begin(), selected.end(), earlier);
     // Visible: open, or at least 5 seconds long.
     std::erase_if(selected, [](const Selected& e) { return e.end && std::max<qint64>(*e.end - e.start, 0) < 5000; });
 
@@ -138,11 +140,19 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         toRecognize.push_back(interval.event);
     std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes);
 
+    // A moment that is the event's own, already in UTC, is copied rather than built again.
+    const auto moment = [](qint64 ms, const std::optional<QDateTime>& own) {
+        if (own && own->timeSpec() == Qt::UTC && own->toMSecsSinceEpoch() == ms)
+            return *own;
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    };
     std::vector<RecognizedEvent> result;
     result.reserve(kept.size());
-    for (size_t i = 0; i < kept.size(); ++i)
-        result.push_back({ *kept[i].event, QDateTime::fromMSecsSinceEpoch(kept[i].start, Qt::UTC),
-            QDateTime::fromMSecsSinceEpoch(kept[i].end, Qt::UTC), std::move(recognitions[i]) });
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const CapturedActivityEvent& event = *kept[i].event;
+        result.push_back({ event, moment(kept[i].start, event.startedAt), moment(kept[i].end, event.endedAt),
+            std::move(recognitions[i]) });
+    }
     return result;
 }
 
@@ -177,8 +187,7 @@ ApplicationFacts applicationFacts(const CapturedActivityEvent& event)
 struct ApplicationHash {
     size_t operator()(const CapturedActivityEvent* e) const
     {
-        const size_t seed = 0x51ed27;
-        return qHashMulti(seed, EventTextKey::hashText(e->appName, seed), EventTextKey::hashText(e->bundleId, seed));
+        return EventTextKey::hashApplication(e->appName, e->bundleId);
     }
 };
 
@@ -237,6 +246,7 @@ struct ClassificationMemo {
     struct TextFacts {
         std::optional<QString> anchor;
         bool meeting = false;
+        const Application* application = nullptr; // of the same event: the texts hold its name and bundle
     };
     // A text key carries its hash, worked out once for the look-up and the insertion.
     struct TextKey {
@@ -295,16 +305,21 @@ struct ClassificationMemo {
         return found->second;
     }
 
-    const TextFacts& text(const CapturedActivityEvent& event, const Application& app)
+    // The application is looked up only for texts not met before.
+    const TextFacts& text(const CapturedActivityEvent& event)
     {
         const size_t hash = EventTextKey::hash(event);
         auto found = texts.find(TextKey { &event, hash });
-        if (found == texts.end())
+        if (found == texts.end()) {
+            const Application& app = application(event);
+            const LoweredTitles lowered = LoweredTitles::of(event);
             found = texts
                         .emplace(TextKey { keyOf(event), hash },
-                            TextFacts { anchoring->anchor(event, app.context),
-                                isMeetingEvidence(event, app.facts.toolType == AppToolType::meeting) })
+                            TextFacts { anchoring->anchor(event, app.context, lowered),
+                                isMeetingEvidence(event, app.facts.toolType == AppToolType::meeting, lowered),
+                                &app })
                         .first;
+        }
         return found->second;
     }
 };
@@ -326,12 +341,12 @@ std::vector<ClassifiedEvent> classifyAll(
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
     for (auto& event : events) {
-        const ClassificationMemo::Application& app = memo.application(event.event);
-        const ClassificationMemo::TextFacts& text = memo.text(event.event, app);
+        const ClassificationMemo::TextFacts& text = memo.text(event.event);
+        const ApplicationFacts& facts = text.application->facts;
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, app.facts, text.anchor, text.meeting));
+            result.push_back(classify(event, corrections, facts, text.anchor, text.meeting));
         else
-            result.push_back(classify(std::move(event), corrections, app.facts, text.anchor, text.meeting));
+            result.push_back(classify(std::move(event), corrections, facts, text.anchor, text.meeting));
     }
     return result;
 }

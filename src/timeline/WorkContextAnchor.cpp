@@ -1,6 +1,8 @@
 #include "timeline/WorkContextAnchor.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "timeline/TextLowering.h"
+#include "timeline/UnitPairTable.h"
 
 #include <algorithm>
 
@@ -10,6 +12,9 @@ namespace {
 
 bool isMark(char32_t c)
 {
+    // The first mark is U+0300.
+    if (c < 0x300)
+        return false;
     const auto category = QChar::category(c);
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
         || category == QChar::Mark_Enclosing;
@@ -83,12 +88,19 @@ void forEachCodePoint(QStringView text, F&& f)
 }
 
 // `folded` without the intermediate list of code points; ASCII text has no marks and is its
-// own decomposition.
+// own decomposition, and a decomposition without marks or lone surrogates is kept whole.
 QString foldedQuickly(const QString& text)
 {
     if (QtPrivate::isAscii(QStringView(text)))
-        return text.toCaseFolded();
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+        return TextLowering::caseFolded(text);
+    QString decomposed = text.normalized(QString::NormalizationForm_D);
+    bool changes = false;
+    const char16_t* decomposedUnits = QStringView(decomposed).utf16();
+    forEachCodePoint(decomposed, [&](char32_t c, qsizetype at, qsizetype units) {
+        changes = changes || isMark(c) || (units == 1 && decomposedUnits[at] != c);
+    });
+    if (!changes)
+        return TextLowering::caseFolded(decomposed);
     QString result;
     result.reserve(decomposed.size());
     forEachCodePoint(decomposed, [&](char32_t c, qsizetype, qsizetype) {
@@ -121,9 +133,14 @@ QString searchFolded(const QString& text)
 {
     QString result = text;
     char16_t* data = nullptr;
+    const char16_t* units = QStringView(text).utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.utf16()[i];
-        const char16_t f = QChar::isSurrogate(u) ? u : searchFoldedUnit(u).value_or(unmatchable);
+        const char16_t u = units[i];
+        char16_t f = u;
+        if (u < 0x80)
+            f = u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+        else if (!QChar::isSurrogate(u))
+            f = searchFoldedUnit(u).value_or(unmatchable);
         if (f == u)
             continue;
         if (!data)
@@ -154,12 +171,11 @@ bool isGenericContextToken(QStringView token)
     return std::binary_search(tokens.begin(), tokens.end(), token, ByUnits());
 }
 
-// The first material token of `text` that is neither one of `applicationTokens` nor generic.
-// A token is a stretch of alphanumeric code points of the lower-cased text, so it is read as
-// a view of that text.
-std::optional<QString> firstTellingToken(const QString& text, const std::vector<QString>& applicationTokens)
+// "title:" and the first material token of `lower` (a text lower-cased) that is neither one
+// of `applicationTokens` nor generic. A token is a stretch of alphanumeric code points of the
+// lower-cased text, so it is read as a view of that text.
+std::optional<QString> titleAnchor(const QString& lower, const std::vector<QString>& applicationTokens)
 {
-    const QString lower = text.toLower();
     std::optional<QString> found;
     qsizetype start = -1;
     qsizetype end = 0;
@@ -171,8 +187,13 @@ std::optional<QString> firstTellingToken(const QString& text, const std::vector<
             const QStringView token = QStringView(lower).sliced(start, end - start);
             const bool ofApplication = std::any_of(applicationTokens.begin(), applicationTokens.end(),
                 [&](const QString& t) { return QStringView(t) == token; });
-            if (!ofApplication && !isGenericContextToken(token))
-                found = token.toString();
+            if (!ofApplication && !isGenericContextToken(token)) {
+                QString anchor;
+                anchor.reserve(6 + token.size());
+                anchor.append(u"title:");
+                anchor.append(token);
+                found = std::move(anchor);
+            }
         }
         start = -1;
         hasLetter = hasNonAscii = false;
@@ -305,37 +326,52 @@ WorkContextAnchoring::WorkContextAnchoring(const std::vector<Theme>& themes)
                 folded[i] = QChar(*unit);
         }
         name.folded = folded;
+        name.pairKey = folded.isEmpty() ? -1 : UnitPairTable::keyOf(folded);
         m_names.push_back(std::move(name));
     }
 }
 
 std::optional<QString> WorkContextAnchoring::anchorOfTitle(
-    const QString& text, const WorkContextApplication& application) const
+    const QString& text, const QString& lowered, const WorkContextApplication& application) const
 {
     if (!m_names.empty()) {
         const QString foldedText = foldedQuickly(text);
         const QString searched = searchFolded(foldedText);
+        const UnitPairTable pairs(searched);
         for (const Name& name : m_names) {
-            const bool found = name.folded.isEmpty() ? foldedText.contains(name.trimmed, Qt::CaseInsensitive)
-                                                     : QStringView(searched).contains(QStringView(name.folded));
+            const bool found = name.folded.isEmpty()
+                ? foldedText.contains(name.trimmed, Qt::CaseInsensitive)
+                : pairs.mayHold(name.pairKey) && QStringView(searched).contains(QStringView(name.folded));
             if (found)
                 return name.anchor;
         }
     }
-    if (auto token = firstTellingToken(text, application.tokens))
-        return QStringLiteral("title:") + *token;
-    return std::nullopt;
+    return titleAnchor(lowered, application.tokens);
+}
+
+LoweredTitles LoweredTitles::of(const CapturedActivityEvent& event)
+{
+    return { event.windowTitle ? TextLowering::lowered(*event.windowTitle) : QString(),
+        event.browserTitle ? TextLowering::lowered(*event.browserTitle) : QString() };
 }
 
 std::optional<QString> WorkContextAnchoring::anchor(
     const CapturedActivityEvent& event, const WorkContextApplication& application) const
 {
+    return anchor(event, application, LoweredTitles::of(event));
+}
+
+std::optional<QString> WorkContextAnchoring::anchor(const CapturedActivityEvent& event,
+    const WorkContextApplication& application, const LoweredTitles& lowered) const
+{
     if (application.isTimeAwareness)
         return std::nullopt;
-    for (const auto* title : { &event.windowTitle, &event.browserTitle }) {
-        if (!*title)
-            continue;
-        if (auto anchor = anchorOfTitle(**title, application))
+    if (event.windowTitle) {
+        if (auto anchor = anchorOfTitle(*event.windowTitle, lowered.windowTitle, application))
+            return anchor;
+    }
+    if (event.browserTitle) {
+        if (auto anchor = anchorOfTitle(*event.browserTitle, lowered.browserTitle, application))
             return anchor;
     }
     return hostAnchor(event);

@@ -39,6 +39,15 @@ struct WorkContextApplication {
         const std::optional<QString>& appName, const std::optional<QString>& bundleId);
 };
 
+// An event's titles lower-cased (QString::toLower), empty when absent: worked out once per
+// distinct text for both the anchor and the meeting evidence.
+struct LoweredTitles {
+    QString windowTitle;
+    QString browserTitle;
+
+    static LoweredTitles of(const CapturedActivityEvent& event);
+};
+
 // The anchors of many events against one list of themes, equal to workContextAnchor for
 // every event. The theme names are trimmed and folded once, so a title is folded once and
 // then searched plainly for each name.
@@ -49,6 +58,9 @@ public:
     // `application` is WorkContextApplication::of the event's application.
     std::optional<QString> anchor(
         const CapturedActivityEvent& event, const WorkContextApplication& application) const;
+    // The same with the event's titles already lower-cased.
+    std::optional<QString> anchor(const CapturedActivityEvent& event, const WorkContextApplication& application,
+        const LoweredTitles& lowered) const;
 
 private:
     struct Name {
@@ -57,9 +69,12 @@ private:
         // the name holds a surrogate, which is left to the library's own search.
         QString folded;
         QString anchor;
+        // Of the first two units of `folded`; -1 when `folded` is empty.
+        int pairKey = -1;
     };
 
-    std::optional<QString> anchorOfTitle(const QString& text, const WorkContextApplication& application) const;
+    std::optional<QString> anchorOfTitle(
+        const QString& text, const QString& lowered, const WorkContextApplication& application) const;
 
     std::vector<Name> m_names;
 };

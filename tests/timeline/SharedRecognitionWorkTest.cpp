@@ -232,6 +232,40 @@ TEST(SharedRecognitionWork, RuleTablesMatchWhatAskingEachRuleMatches)
     EXPECT_GT(matched, fast.size() / 4);
 }
 
+TEST(SharedRecognitionWork, TitlePatternsOfAwkwardShapesMatchAsAskingEachRule)
+{
+    // Patterns sharing a first pair, one inside another, of one unit, beyond the basic plane;
+    // titles holding them at either end, overlapping, repeated or cut short.
+    const QStringList patterns { QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("bc"), QStringLiteral("a"),
+        QStringLiteral("aa"), QStringLiteral("aaa"), QStringLiteral("会议"), QStringLiteral("议程"),
+        QString::fromUtf8("😀x"), QStringLiteral("x"), QStringLiteral("Ab") };
+    std::vector<EventLabelRecognitionRule> titleRules;
+    for (qsizetype i = 0; i < patterns.size(); ++i)
+        titleRules.push_back(rule(QStringLiteral("t%1").arg(i), Kind::title, { patterns[i] }, { { L::writing, 1 } }));
+    titleRules.push_back(rule(QStringLiteral("pair"), Kind::title, { QStringLiteral("zz"), QStringLiteral("bca") },
+        { { L::coding, 1 } }));
+    const char* titles[] = { "ab", "abc", "xabcx", "b", "cab", "aab", "aaaa", "a", "c", "bcab", "会议程", "议会",
+        "😀x", "😀", "x😀", "AB", "zabca", "", "z" };
+    std::vector<CapturedActivityEvent> events;
+    for (const char* t : titles) {
+        events.push_back(Event("w", at(9, 0), at(9, 1)).app("Foo").title(QString::fromUtf8(t)));
+        events.push_back(Event("b", at(9, 0), at(9, 1)).app("Foo").browserTitle(QString::fromUtf8(t)).title("x"));
+    }
+    const LocalRuleEventLabelRecognizer shared(titleRules, Fixture::CountingIdentifiers {});
+    const LocalRuleEventLabelRecognizer direct(titleRules, Fixture::CountingIdentifiers {});
+    const auto fast = shared.recognizeAll(pointers(events), {});
+    const auto oracle = direct.EventLabelRecognizing::recognizeAll(pointers(events), {});
+    ASSERT_EQ(fast.size(), oracle.size());
+    for (size_t i = 0; i < fast.size(); ++i)
+        EXPECT_EQ(fast[i], oracle[i]) << "event " << i << ": " << events[i].windowTitle.value_or("-").toStdString()
+                                      << " | " << events[i].browserTitle.value_or("-").toStdString();
+    // "xabcx" holds ab, abc, bc, a and x, and "Ab" as the rule stores it (lower case).
+    std::set<QString> ids;
+    for (const auto& d : oracle[4].diagnostics)
+        ids.insert(d.ruleID);
+    EXPECT_EQ(ids, (std::set<QString> { "t0", "t1", "t10", "t2", "t3", "t9" }));
+}
+
 TEST(SharedRecognitionWork, FixtureReachesEveryKindOfResult)
 {
     // Guards the comparison above against a fixture that stops exercising a branch.
