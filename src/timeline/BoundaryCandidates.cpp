@@ -251,6 +251,26 @@ private:
     std::optional<double> m_localContextScore, m_sustainedContextScore;
 };
 
+// Every position 1 to n - 1 of the indexed run judged; `emit(i, windows, basis, measures)`
+// for each candidate, in position order.
+template <typename Emit>
+void scan(const RunMeasureIndex& run, const TimeBlockSegmentationPolicy& policy, Emit emit)
+{
+    if (run.size() < 2)
+        return;
+    LazyMeasures measures(run);
+    const WindowLengths lengths(policy);
+    for (size_t i = 1; i < run.size(); ++i) {
+        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), lengths);
+        measures.moveTo(w);
+        const std::optional<BoundaryBasis> basis
+            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
+                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
+        if (basis)
+            emit(i, w, *basis, measures);
+    }
+}
+
 // Every position 1 to n - 1 judged over the flat run. Without `full`, a candidate carries
 // only its position, moment, basis and five scores: what the pruning reads.
 std::vector<BoundaryCandidate> scanCandidates(
@@ -260,16 +280,7 @@ std::vector<BoundaryCandidate> scanCandidates(
     if (events.size() < 2)
         return result;
     const RunMeasureIndex run(events);
-    LazyMeasures measures(run);
-    const WindowLengths lengths(policy);
-    for (size_t i = 1; i < events.size(); ++i) {
-        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), lengths);
-        measures.moveTo(w);
-        const std::optional<BoundaryBasis> basis
-            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
-                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
-        if (!basis)
-            continue;
+    scan(run, policy, [&](size_t i, const CandidateWindows& w, BoundaryBasis basis, LazyMeasures& measures) {
         BoundaryCandidate candidate;
         if (full) {
             candidate = measuredCandidate(i, w, run);
@@ -282,9 +293,9 @@ std::vector<BoundaryCandidate> scanCandidates(
             candidate.sustainedMeetingScore = measures.sustainedMeetingScore();
             candidate.objectiveActivityScore = measures.objectiveBefore().distance(measures.objectiveAfter());
         }
-        candidate.basis = *basis;
+        candidate.basis = basis;
         result.push_back(std::move(candidate));
-    }
+    });
     return result;
 }
 
@@ -325,6 +336,29 @@ std::vector<BoundaryCandidate> prunableBoundaryCandidates(
     std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
 {
     return scanCandidates(events, policy, false);
+}
+
+std::vector<PrunableCandidate> prunableCandidates(const RunMeasureIndex& run, const TimeBlockSegmentationPolicy& policy)
+{
+    std::vector<PrunableCandidate> result;
+    scan(run, policy, [&](size_t i, const CandidateWindows& w, BoundaryBasis basis, LazyMeasures& measures) {
+        // The strength of the basis, as boundaryStrength reads it off a candidate: only its
+        // own scores are worked out.
+        double strength = 0;
+        switch (basis) {
+        case BoundaryBasis::context:
+            strength = std::min(measures.localContextScore(), measures.sustainedContextScore());
+            break;
+        case BoundaryBasis::objectiveActivity:
+            strength = measures.objectiveBefore().distance(measures.objectiveAfter());
+            break;
+        case BoundaryBasis::synchronousInteraction:
+            strength = std::min(measures.localMeetingScore(), measures.sustainedMeetingScore());
+            break;
+        }
+        result.push_back({ i, w.at, basis, strength });
+    });
+    return result;
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -3,6 +3,7 @@
 #include "timeline/BoundaryCandidates.h"
 #include "timeline/BoundaryPruning.h"
 #include "timeline/LabelDistribution.h"
+#include "timeline/RunMeasureIndex.h"
 
 #include <QtGlobal>
 
@@ -215,8 +216,8 @@ std::vector<size_t> segmentBoundaryIndexes(
 {
     if (run.size() < 2)
         return {};
-    const std::vector<BoundaryCandidate> candidates = prunableBoundaryCandidates(run, policy);
-    return prunedBoundaryIndexes(candidates, run, policy);
+    const RunMeasureIndex index(run);
+    return prunedBoundaryIndexes(prunableCandidates(index, policy), index, policy);
 }
 
 std::vector<ActivityGroup> segmentActiveEvents(std::span<const ClassifiedEvent> run,
