@@ -270,11 +270,16 @@ std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events, const 
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
     const RunPositions runs = runPositions(events, policy, idleGapThreshold, nullptr);
-    auto owner = std::make_shared<std::vector<ClassifiedEvent>>();
-    owner->reserve(runs.positions.size());
-    for (size_t position : runs.positions)
-        owner->push_back(std::move(events[position]));
-    return cutRuns(std::move(owner), runs.runEnds, classify, policy);
+    // The kept events move down in place (positions ascend), so the day is never held twice.
+    size_t kept = 0;
+    for (size_t position : runs.positions) {
+        if (position != kept)
+            events[kept] = std::move(events[position]);
+        ++kept;
+    }
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
+    return cutRuns(std::make_shared<const std::vector<ClassifiedEvent>>(std::move(events)), runs.runEnds, classify,
+        policy);
 }
 
 } // namespace TimeBlockDraftGenerator
