@@ -157,7 +157,7 @@ struct RecordMeasures {
 
 
 // The decision's measures at one position, from six windows sliding along the run;
-// shares are worked out on first use.
+// distributions are worked out on first use.
 class LazyMeasures {
 public:
     explicit LazyMeasures(const RunMeasureIndex& run)
@@ -173,44 +173,42 @@ public:
     // Positions are visited in order, so every window only moves forward.
     void moveTo(const CandidateWindows& w)
     {
-        m_localBefore.window.moveTo(w.localBeforeStart, w.at);
-        m_localAfter.window.moveTo(w.at, w.localAfterEnd);
-        m_sustainedBefore.window.moveTo(w.sustainedBeforeStart, w.at);
-        m_sustainedAfter.window.moveTo(w.at, w.sustainedAfterEnd);
+        m_localBefore.moveTo(w.localBeforeStart, w.at);
+        m_localAfter.moveTo(w.at, w.localAfterEnd);
+        m_sustainedBefore.moveTo(w.sustainedBeforeStart, w.at);
+        m_sustainedAfter.moveTo(w.at, w.sustainedAfterEnd);
         m_objectiveBeforeWindow.moveTo(w.objectiveBeforeStart, w.at);
         m_objectiveAfterWindow.moveTo(w.at, w.objectiveAfterEnd);
-        for (Slot* slot : { &m_localBefore, &m_localAfter, &m_sustainedBefore, &m_sustainedAfter })
-            slot->filled = false;
         m_objectiveBefore.reset();
         m_objectiveAfter.reset();
         m_localContextScore.reset();
         m_sustainedContextScore.reset();
     }
 
-    double localContextCoverageBefore() const { return m_localBefore.window.contextCoverage(); }
-    double localContextCoverageAfter() const { return m_localAfter.window.contextCoverage(); }
-    double sustainedContextCoverageBefore() const { return m_sustainedBefore.window.contextCoverage(); }
-    double sustainedContextCoverageAfter() const { return m_sustainedAfter.window.contextCoverage(); }
+    double localContextCoverageBefore() const { return m_localBefore.contextCoverage(); }
+    double localContextCoverageAfter() const { return m_localAfter.contextCoverage(); }
+    double sustainedContextCoverageBefore() const { return m_sustainedBefore.contextCoverage(); }
+    double sustainedContextCoverageAfter() const { return m_sustainedAfter.contextCoverage(); }
     // Kept once worked out: a candidate reads again the scores its decision read.
     double localContextScore()
     {
         if (!m_localContextScore)
-            m_localContextScore = shares(m_localBefore).distance(shares(m_localAfter));
+            m_localContextScore = SlidingWindow::contextDistance(m_localBefore, m_localAfter);
         return *m_localContextScore;
     }
     double sustainedContextScore()
     {
         if (!m_sustainedContextScore)
-            m_sustainedContextScore = shares(m_sustainedBefore).distance(shares(m_sustainedAfter));
+            m_sustainedContextScore = SlidingWindow::contextDistance(m_sustainedBefore, m_sustainedAfter);
         return *m_sustainedContextScore;
     }
     double localMeetingScore() const
     {
-        return std::abs(m_localBefore.window.meetingShare() - m_localAfter.window.meetingShare());
+        return std::abs(m_localBefore.meetingShare() - m_localAfter.meetingShare());
     }
     double sustainedMeetingScore() const
     {
-        return std::abs(m_sustainedBefore.window.meetingShare() - m_sustainedAfter.window.meetingShare());
+        return std::abs(m_sustainedBefore.meetingShare() - m_sustainedAfter.meetingShare());
     }
     const ObjectiveActivityDistribution& objectiveBefore()
     {
@@ -226,26 +224,7 @@ public:
     }
 
 private:
-    struct Slot {
-        explicit Slot(const RunMeasureIndex& run)
-            : window(run)
-        {
-        }
-        SlidingWindow window;
-        RunMeasureIndex::Contexts value;
-        bool filled = false;
-    };
-
-    static const RunMeasureIndex::Contexts& shares(Slot& slot)
-    {
-        if (!slot.filled) {
-            slot.window.contexts(slot.value);
-            slot.filled = true;
-        }
-        return slot.value;
-    }
-
-    Slot m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
+    SlidingWindow m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
     SlidingWindow m_objectiveBeforeWindow, m_objectiveAfterWindow;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
     std::optional<double> m_localContextScore, m_sustainedContextScore;
