@@ -177,8 +177,10 @@ public:
         m_localAfter.moveTo(w.at, w.localAfterEnd);
         m_sustainedBefore.moveTo(w.sustainedBeforeStart, w.at);
         m_sustainedAfter.moveTo(w.at, w.sustainedAfterEnd);
-        m_objectiveBeforeWindow.moveTo(w.objectiveBeforeStart, w.at);
-        m_objectiveAfterWindow.moveTo(w.at, w.objectiveAfterEnd);
+        // The objective windows are read only where the context cannot decide: they move
+        // when read.
+        m_objectiveBeforeTarget = { w.objectiveBeforeStart, w.at };
+        m_objectiveAfterTarget = { w.at, w.objectiveAfterEnd };
         m_objectiveBefore.reset();
         m_objectiveAfter.reset();
         m_localContextScore.reset();
@@ -212,20 +214,25 @@ public:
     }
     const ObjectiveActivityDistribution& objectiveBefore()
     {
-        if (!m_objectiveBefore)
+        if (!m_objectiveBefore) {
+            m_objectiveBeforeWindow.moveTo(m_objectiveBeforeTarget.first, m_objectiveBeforeTarget.second);
             m_objectiveBefore = m_objectiveBeforeWindow.objective();
+        }
         return *m_objectiveBefore;
     }
     const ObjectiveActivityDistribution& objectiveAfter()
     {
-        if (!m_objectiveAfter)
+        if (!m_objectiveAfter) {
+            m_objectiveAfterWindow.moveTo(m_objectiveAfterTarget.first, m_objectiveAfterTarget.second);
             m_objectiveAfter = m_objectiveAfterWindow.objective();
+        }
         return *m_objectiveAfter;
     }
 
 private:
     SlidingWindow m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
     SlidingWindow m_objectiveBeforeWindow, m_objectiveAfterWindow;
+    std::pair<qint64, qint64> m_objectiveBeforeTarget, m_objectiveAfterTarget;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
     std::optional<double> m_localContextScore, m_sustainedContextScore;
 };

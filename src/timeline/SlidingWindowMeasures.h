@@ -13,6 +13,8 @@ namespace TimeBlockDraftGenerator {
 
 // The measures of one window over a run, for a window that only ever moves forward (its
 // start and its end never decrease), as the window around each position of a run does.
+// Where it stands depends only on its last move, so a window that is seldom read may skip
+// the moves in between.
 // The events wholly inside the window are kept as running sums, so moving the window and
 // asking for its coverages and shares costs about as much as the number of distinct
 // anchors in it, however many events it holds.
@@ -45,6 +47,13 @@ public:
             ++m_hi;
         const size_t interiorBegin = m_lo + 1;
         const size_t interiorEnd = std::max(m_hi > 0 ? m_hi - 1 : 0, interiorBegin);
+        // A long step passes events that both enter and leave: they are never added. The
+        // sums are exact integers, so they hold the same whatever steps led here.
+        if (m_added < interiorBegin) {
+            while (m_removed < m_added)
+                add(m_removed++, -1);
+            m_removed = m_added = interiorBegin;
+        }
         while (m_added < interiorEnd)
             add(m_added++, 1);
         while (m_removed < interiorBegin)
