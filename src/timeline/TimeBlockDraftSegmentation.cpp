@@ -66,7 +66,8 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
     RunPositions result;
     result.positions.reserve(events.size());
     size_t runStart = 0;
-    std::optional<QDateTime> lastActiveEnd;
+    // Into `events`, which outlive the scan: no moment is copied per event.
+    const QDateTime* lastActiveEnd = nullptr;
 
     // The last active end is only ever set while the run holds an event.
     auto closeRun = [&] {
@@ -74,7 +75,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             return;
         runStart = result.positions.size();
         result.runEnds.push_back(runStart);
-        lastActiveEnd.reset();
+        lastActiveEnd = nullptr;
     };
     auto gapRow = [&](const QDateTime& start, const QDateTime& end, Decision decision, Reason reason) {
         if (gapRows)
@@ -106,7 +107,8 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             gapRow(event.startAt, event.endAt, Decision::suppressed,
                 *basis == SupportedIdleBridgeBasis::context ? Reason::sameContextBridgedIdleGap
                                                             : Reason::sameObjectiveActivityBridgedIdleGap);
-            lastActiveEnd = lastActiveEnd ? std::max(*lastActiveEnd, event.endAt) : event.endAt;
+            if (!lastActiveEnd || *lastActiveEnd < event.endAt)
+                lastActiveEnd = &event.endAt;
             continue;
         }
         if (lastActiveEnd && secondsBetween(*lastActiveEnd, event.startAt) >= idleGapThreshold) {
@@ -114,7 +116,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             closeRun();
         }
         result.positions.push_back(i);
-        lastActiveEnd = event.endAt;
+        lastActiveEnd = &event.endAt;
     }
     closeRun();
     return result;
