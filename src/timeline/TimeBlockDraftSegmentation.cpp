@@ -37,20 +37,26 @@ TimeWindow windowAfter(const QDateTime& moment, double seconds)
 }
 
 // The events of the current run (positions into `events`) that can reach a window ending at
-// `idleStart`: the bridge test over them equals the test over the whole run.
-std::vector<ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, std::span<const size_t> run,
-    const QDateTime& idleStart, const TimeBlockSegmentationPolicy& policy)
+// `idleStart`: the bridge test over them equals the test over the whole run. Where they lie
+// next to each other in `events` they are viewed there; only a tail with a skipped idle
+// event inside is copied into `copy`.
+std::span<const ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, std::span<const size_t> run,
+    const QDateTime& idleStart, const TimeBlockSegmentationPolicy& policy, std::vector<ClassifiedEvent>& copy)
 {
     const QDateTime reach = idleStart.addMSecs(
         -std::llround(std::max(policy.beforeWindow, policy.objectiveActivityWindow) * 1000.0));
     size_t first = run.size();
     while (first > 0 && events[run[first - 1]].endAt > reach)
         --first;
-    std::vector<ClassifiedEvent> tail;
-    tail.reserve(run.size() - first);
+    if (first == run.size())
+        return {};
+    if (run.back() - run[first] == run.size() - 1 - first)
+        return events.subspan(run[first], run.size() - first);
+    copy.clear();
+    copy.reserve(run.size() - first);
     for (size_t k = first; k < run.size(); ++k)
-        tail.push_back(events[run[k]]);
-    return tail;
+        copy.push_back(events[run[k]]);
+    return copy;
 }
 
 // The active runs as positions into the day's events: run k holds
@@ -82,6 +88,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             gapRows->push_back({ start, end, decision, reason });
     };
     auto current = [&] { return std::span<const size_t>(result.positions).subspan(runStart); };
+    std::vector<ClassifiedEvent> tailCopy;
 
     for (size_t i = 0; i < events.size(); ++i) {
         const ClassifiedEvent& event = events[i];
@@ -97,8 +104,8 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
                 gapRow(event.startAt, event.endAt, Decision::suppressed, Reason::belowThresholdBridgedIdleGap);
                 continue;
             }
-            const auto basis = supportedIdleBridgeBasis(
-                event, i, runTail(events, current(), event.startAt, policy), events, policy, idleGapThreshold);
+            const auto basis = supportedIdleBridgeBasis(event, i,
+                runTail(events, current(), event.startAt, policy, tailCopy), events, policy, idleGapThreshold);
             if (!basis) {
                 gapRow(event.startAt, event.endAt, Decision::selected, Reason::sustainedIdleGap);
                 closeRun();
