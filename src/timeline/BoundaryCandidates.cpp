@@ -157,7 +157,7 @@ struct RecordMeasures {
 
 
 // The decision's measures at one position, from six windows sliding along the run;
-// shares are worked out on first use.
+// distributions are worked out on first use.
 class LazyMeasures {
 public:
     explicit LazyMeasures(const RunMeasureIndex& run)
@@ -173,83 +173,89 @@ public:
     // Positions are visited in order, so every window only moves forward.
     void moveTo(const CandidateWindows& w)
     {
-        m_localBefore.window.moveTo(w.localBeforeStart, w.at);
-        m_localAfter.window.moveTo(w.at, w.localAfterEnd);
-        m_sustainedBefore.window.moveTo(w.sustainedBeforeStart, w.at);
-        m_sustainedAfter.window.moveTo(w.at, w.sustainedAfterEnd);
-        m_objectiveBeforeWindow.moveTo(w.objectiveBeforeStart, w.at);
-        m_objectiveAfterWindow.moveTo(w.at, w.objectiveAfterEnd);
-        for (Slot* slot : { &m_localBefore, &m_localAfter, &m_sustainedBefore, &m_sustainedAfter })
-            slot->filled = false;
+        m_localBefore.moveTo(w.localBeforeStart, w.at);
+        m_localAfter.moveTo(w.at, w.localAfterEnd);
+        m_sustainedBefore.moveTo(w.sustainedBeforeStart, w.at);
+        m_sustainedAfter.moveTo(w.at, w.sustainedAfterEnd);
+        // The objective windows are read only where the context cannot decide: they move
+        // when read.
+        m_objectiveBeforeTarget = { w.objectiveBeforeStart, w.at };
+        m_objectiveAfterTarget = { w.at, w.objectiveAfterEnd };
         m_objectiveBefore.reset();
         m_objectiveAfter.reset();
         m_localContextScore.reset();
         m_sustainedContextScore.reset();
     }
 
-    double localContextCoverageBefore() const { return m_localBefore.window.contextCoverage(); }
-    double localContextCoverageAfter() const { return m_localAfter.window.contextCoverage(); }
-    double sustainedContextCoverageBefore() const { return m_sustainedBefore.window.contextCoverage(); }
-    double sustainedContextCoverageAfter() const { return m_sustainedAfter.window.contextCoverage(); }
+    double localContextCoverageBefore() const { return m_localBefore.contextCoverage(); }
+    double localContextCoverageAfter() const { return m_localAfter.contextCoverage(); }
+    double sustainedContextCoverageBefore() const { return m_sustainedBefore.contextCoverage(); }
+    double sustainedContextCoverageAfter() const { return m_sustainedAfter.contextCoverage(); }
     // Kept once worked out: a candidate reads again the scores its decision read.
     double localContextScore()
     {
         if (!m_localContextScore)
-            m_localContextScore = shares(m_localBefore).distance(shares(m_localAfter));
+            m_localContextScore = SlidingWindow::contextDistance(m_localBefore, m_localAfter);
         return *m_localContextScore;
     }
     double sustainedContextScore()
     {
         if (!m_sustainedContextScore)
-            m_sustainedContextScore = shares(m_sustainedBefore).distance(shares(m_sustainedAfter));
+            m_sustainedContextScore = SlidingWindow::contextDistance(m_sustainedBefore, m_sustainedAfter);
         return *m_sustainedContextScore;
     }
     double localMeetingScore() const
     {
-        return std::abs(m_localBefore.window.meetingShare() - m_localAfter.window.meetingShare());
+        return std::abs(m_localBefore.meetingShare() - m_localAfter.meetingShare());
     }
     double sustainedMeetingScore() const
     {
-        return std::abs(m_sustainedBefore.window.meetingShare() - m_sustainedAfter.window.meetingShare());
+        return std::abs(m_sustainedBefore.meetingShare() - m_sustainedAfter.meetingShare());
     }
     const ObjectiveActivityDistribution& objectiveBefore()
     {
-        if (!m_objectiveBefore)
+        if (!m_objectiveBefore) {
+            m_objectiveBeforeWindow.moveTo(m_objectiveBeforeTarget.first, m_objectiveBeforeTarget.second);
             m_objectiveBefore = m_objectiveBeforeWindow.objective();
+        }
         return *m_objectiveBefore;
     }
     const ObjectiveActivityDistribution& objectiveAfter()
     {
-        if (!m_objectiveAfter)
+        if (!m_objectiveAfter) {
+            m_objectiveAfterWindow.moveTo(m_objectiveAfterTarget.first, m_objectiveAfterTarget.second);
             m_objectiveAfter = m_objectiveAfterWindow.objective();
+        }
         return *m_objectiveAfter;
     }
 
 private:
-    struct Slot {
-        explicit Slot(const RunMeasureIndex& run)
-            : window(run)
-        {
-        }
-        SlidingWindow window;
-        RunMeasureIndex::Contexts value;
-        bool filled = false;
-    };
-
-    static const RunMeasureIndex::Contexts& shares(Slot& slot)
-    {
-        if (!slot.filled) {
-            slot.window.contexts(slot.value);
-            slot.filled = true;
-        }
-        return slot.value;
-    }
-
-    Slot m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
+    SlidingWindow m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
     SlidingWindow m_objectiveBeforeWindow, m_objectiveAfterWindow;
+    std::pair<qint64, qint64> m_objectiveBeforeTarget, m_objectiveAfterTarget;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
     std::optional<double> m_localContextScore, m_sustainedContextScore;
 };
+
+// Every position 1 to n - 1 of the indexed run judged; `emit(i, windows, basis, measures)`
+// for each candidate, in position order.
+template <typename Emit>
+void scan(const RunMeasureIndex& run, const TimeBlockSegmentationPolicy& policy, Emit emit)
+{
+    if (run.size() < 2)
+        return;
+    LazyMeasures measures(run);
+    const WindowLengths lengths(policy);
+    for (size_t i = 1; i < run.size(); ++i) {
+        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), lengths);
+        measures.moveTo(w);
+        const std::optional<BoundaryBasis> basis
+            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
+                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
+        if (basis)
+            emit(i, w, *basis, measures);
+    }
+}
 
 // Every position 1 to n - 1 judged over the flat run. Without `full`, a candidate carries
 // only its position, moment, basis and five scores: what the pruning reads.
@@ -260,16 +266,7 @@ std::vector<BoundaryCandidate> scanCandidates(
     if (events.size() < 2)
         return result;
     const RunMeasureIndex run(events);
-    LazyMeasures measures(run);
-    const WindowLengths lengths(policy);
-    for (size_t i = 1; i < events.size(); ++i) {
-        const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), lengths);
-        measures.moveTo(w);
-        const std::optional<BoundaryBasis> basis
-            = decide(w, contextReachHolds(w, run.earliestStart(), run.latestEnd(), policy),
-                objectiveReachHolds(w, run.earliestStart(), run.latestEnd()), measures, policy);
-        if (!basis)
-            continue;
+    scan(run, policy, [&](size_t i, const CandidateWindows& w, BoundaryBasis basis, LazyMeasures& measures) {
         BoundaryCandidate candidate;
         if (full) {
             candidate = measuredCandidate(i, w, run);
@@ -282,9 +279,9 @@ std::vector<BoundaryCandidate> scanCandidates(
             candidate.sustainedMeetingScore = measures.sustainedMeetingScore();
             candidate.objectiveActivityScore = measures.objectiveBefore().distance(measures.objectiveAfter());
         }
-        candidate.basis = *basis;
+        candidate.basis = basis;
         result.push_back(std::move(candidate));
-    }
+    });
     return result;
 }
 
@@ -325,6 +322,29 @@ std::vector<BoundaryCandidate> prunableBoundaryCandidates(
     std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
 {
     return scanCandidates(events, policy, false);
+}
+
+std::vector<PrunableCandidate> prunableCandidates(const RunMeasureIndex& run, const TimeBlockSegmentationPolicy& policy)
+{
+    std::vector<PrunableCandidate> result;
+    scan(run, policy, [&](size_t i, const CandidateWindows& w, BoundaryBasis basis, LazyMeasures& measures) {
+        // The strength of the basis, as boundaryStrength reads it off a candidate: only its
+        // own scores are worked out.
+        double strength = 0;
+        switch (basis) {
+        case BoundaryBasis::context:
+            strength = std::min(measures.localContextScore(), measures.sustainedContextScore());
+            break;
+        case BoundaryBasis::objectiveActivity:
+            strength = measures.objectiveBefore().distance(measures.objectiveAfter());
+            break;
+        case BoundaryBasis::synchronousInteraction:
+            strength = std::min(measures.localMeetingScore(), measures.sustainedMeetingScore());
+            break;
+        }
+        result.push_back({ i, w.at, basis, strength });
+    });
+    return result;
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -41,7 +41,18 @@ struct BoundaryCandidate {
     BoundaryBasis basis = BoundaryBasis::context;
 };
 
+// What the pruning reads of a candidate: its position, moment (ms since the epoch),
+// basis and `boundaryStrength`.
+struct PrunableCandidate {
+    size_t index = 0;
+    qint64 atMs = 0;
+    BoundaryBasis basis = BoundaryBasis::context;
+    double strength = 0;
+};
+
 namespace TimeBlockDraftGenerator {
+
+class RunMeasureIndex;
 
 // The candidate at the start of event `at` of one run (time ordered, intervals not
 // overlapping), or none when the change there is not sustained and strong enough. Scans
@@ -63,5 +74,9 @@ std::vector<BoundaryCandidate> boundaryCandidates(
 // segmentation cuts with these; the replay, which reports the distributions, does not.
 std::vector<BoundaryCandidate> prunableBoundaryCandidates(
     std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy);
+
+// The same candidates as their pruning facts alone, over a run already indexed: what the
+// segmentation cuts with, without a full candidate per position.
+std::vector<PrunableCandidate> prunableCandidates(const RunMeasureIndex& run, const TimeBlockSegmentationPolicy& policy);
 
 } // namespace TimeBlockDraftGenerator

@@ -1,5 +1,7 @@
 #include "timeline/BoundaryPruning.h"
 
+#include "timeline/RunMeasureIndex.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -13,25 +15,17 @@ using namespace TimeBlockDraftGenerator;
 
 constexpr double nearTie = 0.000001;
 
-double distance(const std::map<QString, double>& a, const std::map<QString, double>& b)
-{
-    return WorkContextDistribution { a, 0 }.distance(WorkContextDistribution { b, 0 });
-}
-
 // Stage 1: the strongest candidate of each cluster, by index ascending.
 std::vector<size_t> nearbySuppressed(
-    std::span<const BoundaryCandidate> from, const TimeBlockSegmentationPolicy& policy)
+    std::span<const PrunableCandidate> from, const TimeBlockSegmentationPolicy& policy)
 {
     std::vector<size_t> order(from.size());
     std::iota(order.begin(), order.end(), size_t { 0 });
-    std::vector<double> strength(from.size());
-    for (size_t i = 0; i < from.size(); ++i)
-        strength[i] = boundaryStrength(from[i]);
     // Near-equal strengths are not a strict weak ordering, so sort by index first and then
     // stably by strength with the tolerance: the smaller index wins a near tie.
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return from[a].index < from[b].index; });
     std::stable_sort(order.begin(), order.end(),
-        [&](size_t a, size_t b) { return strength[a] > strength[b] + nearTie; });
+        [&](size_t a, size_t b) { return from[a].strength > from[b].strength + nearTie; });
 
     const qint64 spacing = std::llround(std::min(policy.beforeWindow, policy.afterWindow) / 2 * 1000.0);
     const qint64 objectiveSpacing = std::max(spacing, std::llround(policy.objectiveActivityWindow * 1000.0));
@@ -41,7 +35,7 @@ std::vector<size_t> nearbySuppressed(
     std::multimap<qint64, size_t> accepted;
     std::vector<size_t> result;
     for (size_t c : order) {
-        const qint64 at = from[c].at.toMSecsSinceEpoch();
+        const qint64 at = from[c].atMs;
         bool dropped = false;
         for (auto it = accepted.lower_bound(at - widest); it != accepted.end() && it->first <= at + widest; ++it) {
             const bool bothObjective = from[c].basis == BoundaryBasis::objectiveActivity
@@ -81,16 +75,41 @@ double boundaryStrength(const BoundaryCandidate& candidate)
 std::vector<size_t> prunedBoundaryIndexes(std::span<const BoundaryCandidate> from,
     std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy)
 {
-    std::vector<size_t> positions = nearbySuppressed(from, policy);
-
-    std::map<size_t, BoundaryBasis> basisAt;
+    std::vector<PrunableCandidate> facts;
+    facts.reserve(from.size());
     for (const BoundaryCandidate& c : from)
-        basisAt.emplace(c.index, c.basis);
-    const size_t n = events.size();
-    auto slice = [&](size_t begin, size_t end) { return events.subspan(begin, end - begin); };
+        facts.push_back({ c.index, c.at.toMSecsSinceEpoch(), c.basis, boundaryStrength(c) });
+    return prunedBoundaryIndexes(facts, RunMeasureIndex(events), policy);
+}
+
+std::vector<size_t> prunedBoundaryIndexes(std::span<const PrunableCandidate> from, const RunMeasureIndex& run,
+    const TimeBlockSegmentationPolicy& policy)
+{
+    std::vector<size_t> positions = nearbySuppressed(from, policy);
+    if (positions.size() < 2)
+        return positions;
+
+    const size_t n = run.size();
+    // The basis at each position, the first candidate's where several name one.
+    size_t highest = n;
+    for (const PrunableCandidate& c : from)
+        highest = std::max(highest, c.index);
+    std::vector<signed char> basisAt(highest + 1, -1);
+    for (const PrunableCandidate& c : from) {
+        if (basisAt[c.index] < 0)
+            basisAt[c.index] = static_cast<signed char>(c.basis);
+    }
     auto isContextEdge = [&](size_t position) {
-        const auto it = basisAt.find(position);
-        return it != basisAt.end() && it->second == BoundaryBasis::context;
+        return position < basisAt.size() && basisAt[position] == static_cast<signed char>(BoundaryBasis::context);
+    };
+    // The context shares of the events [begin, end) over their own span, by anchor rank:
+    // the phase distribution, with ranks in the anchors' text order.
+    RunMeasureIndex::Contexts previous, island, next;
+    auto phase = [&](size_t begin, size_t end, RunMeasureIndex::Contexts& out) {
+        if (begin < end)
+            run.rankedContexts(run.start(begin), run.end(end - 1), out);
+        else
+            out = {};
     };
 
     // Stage 2. A removal only changes the segments touching the removed edges; the interior
@@ -107,20 +126,21 @@ std::vector<size_t> prunedBoundaryIndexes(std::span<const BoundaryCandidate> fro
             const size_t begin = bound(j);
             const size_t end = bound(j + 1);
             Q_ASSERT(begin < end && end <= n);
-            const double duration = secondsBetween(events[begin].startAt, events[end - 1].endAt);
+            const double duration = static_cast<double>(run.end(end - 1) - run.start(begin)) / 1000.0;
             if (!(duration < policy.afterWindow))
                 continue;
             if (!isContextEdge(begin) || !isContextEdge(end))
                 continue;
-            const auto previous = phaseContextDistribution(slice(bound(j - 1), begin));
-            const auto island = phaseContextDistribution(slice(begin, end));
-            const auto next = phaseContextDistribution(slice(end, bound(j + 2)));
-            if (distance(previous, next) < policy.boundaryScoreThreshold) {
+            phase(bound(j - 1), begin, previous);
+            phase(end, bound(j + 2), next);
+            if (previous.distance(next) < policy.boundaryScoreThreshold) {
                 positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(j - 1), positions.begin() + static_cast<std::ptrdiff_t>(j + 1));
-            } else if (distance(island, previous) > distance(island, next) + nearTie) {
-                positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(j)); // joins next
             } else {
-                positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(j - 1)); // joins previous
+                phase(begin, end, island);
+                if (island.distance(previous) > island.distance(next) + nearTie)
+                    positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(j)); // joins next
+                else
+                    positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(j - 1)); // joins previous
             }
             resumeAt = j > 1 ? j - 1 : 1;
             removed = true;

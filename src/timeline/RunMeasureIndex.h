@@ -31,19 +31,25 @@ public:
         m_meeting.assign(n, 0);
         m_labelBegin.assign(n, 0);
         m_labelEnd.assign(n, 0);
-        std::vector<QString> anchors; // distinct
-        // Ranks in text order, found through a hash: runs hold few distinct anchors.
-        QHash<QString, int> rank;
+        std::vector<QString> anchors; // distinct, in the order first met
+        // Each anchor's place in `anchors`, found through a hash: runs hold few distinct
+        // anchors. The places become ranks in text order once all are known.
+        QHash<QString, int> place;
         for (size_t i = 0; i < n; ++i) {
             const ClassifiedEvent& e = events[i];
             m_start[i] = e.startAt.toMSecsSinceEpoch();
             m_end[i] = e.endAt.toMSecsSinceEpoch();
-            // Neighbouring events mostly share an anchor: a repeat needs no lookup.
-            const bool repeat = i > 0 && e.contextAnchor && events[i - 1].contextAnchor
-                && *events[i - 1].contextAnchor == *e.contextAnchor;
-            if (e.contextAnchor && !repeat && !rank.contains(*e.contextAnchor)) {
-                rank.insert(*e.contextAnchor, 0);
-                anchors.push_back(*e.contextAnchor);
+            if (e.contextAnchor) {
+                // Neighbouring events mostly share an anchor: a repeat needs no lookup.
+                if (i > 0 && m_anchor[i - 1] >= 0 && *events[i - 1].contextAnchor == *e.contextAnchor) {
+                    m_anchor[i] = m_anchor[i - 1];
+                } else if (const auto it = place.constFind(*e.contextAnchor); it != place.constEnd()) {
+                    m_anchor[i] = *it;
+                } else {
+                    m_anchor[i] = static_cast<int>(anchors.size());
+                    place.insert(*e.contextAnchor, m_anchor[i]);
+                    anchors.push_back(*e.contextAnchor);
+                }
             }
             m_semantic[i] = !e.excludesFromSemanticEvidence;
             m_meeting[i] = e.isMeetingEvidence;
@@ -65,18 +71,21 @@ public:
             if (!e.excludesFromSemanticEvidence && !e.classification.isIdle && e.objectiveToolType)
                 m_tool[i] = static_cast<int>(*e.objectiveToolType);
         }
-        std::sort(anchors.begin(), anchors.end());
-        for (size_t k = 0; k < anchors.size(); ++k)
-            rank[anchors[k]] = static_cast<int>(k);
-        for (size_t i = 0; i < n; ++i) {
-            if (!events[i].contextAnchor)
-                continue;
-            if (i > 0 && events[i - 1].contextAnchor && *events[i - 1].contextAnchor == *events[i].contextAnchor)
-                m_anchor[i] = m_anchor[i - 1];
-            else
-                m_anchor[i] = rank.value(*events[i].contextAnchor);
+        std::vector<int> order(anchors.size()); // places in text order of their anchors
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = static_cast<int>(k);
+        std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return anchors[static_cast<size_t>(a)] < anchors[static_cast<size_t>(b)]; });
+        std::vector<int> rankOfPlace(anchors.size());
+        m_anchors.reserve(anchors.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            rankOfPlace[static_cast<size_t>(order[k])] = static_cast<int>(k);
+            m_anchors.push_back(std::move(anchors[static_cast<size_t>(order[k])]));
         }
-        m_anchors = std::move(anchors);
+        for (int& anchor : m_anchor) {
+            if (anchor >= 0)
+                anchor = rankOfPlace[static_cast<size_t>(anchor)];
+        }
         m_seconds.assign(m_anchors.size(), 0.0);
         m_seen.assign(m_anchors.size(), 0);
         if (n > 0) {

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace TimeBlockDraftGenerator {
 
 // The measures of one window over a run, for a window that only ever moves forward (its
 // start and its end never decrease), as the window around each position of a run does.
+// Where it stands depends only on its last move, so a window that is seldom read may skip
+// the moves in between.
 // The events wholly inside the window are kept as running sums, so moving the window and
 // asking for its coverages and shares costs about as much as the number of distinct
 // anchors in it, however many events it holds.
@@ -44,6 +47,13 @@ public:
             ++m_hi;
         const size_t interiorBegin = m_lo + 1;
         const size_t interiorEnd = std::max(m_hi > 0 ? m_hi - 1 : 0, interiorBegin);
+        // A long step passes events that both enter and leave: they are never added. The
+        // sums are exact integers, so they hold the same whatever steps led here.
+        if (m_added < interiorBegin) {
+            while (m_removed < m_added)
+                add(m_removed++, -1);
+            m_removed = m_added = interiorBegin;
+        }
         while (m_added < interiorEnd)
             add(m_added++, 1);
         while (m_removed < interiorBegin)
@@ -60,44 +70,28 @@ public:
         return seconds(total);
     }
 
-    // The work-context shares by anchor rank, ascending, and their coverage.
-    void contexts(RunMeasureIndex::Contexts& result) const
+    // Half the sum of the absolute differences of two windows' work-context shares over
+    // their anchors in rank order: the distance of the two distributions, with every
+    // share and every step of the sum as writing the shares out first would give them.
+    static double contextDistance(const SlidingWindow& left, const SlidingWindow& right)
     {
-        // At most two edge parts; merged into the active anchors (kept in rank order) in
-        // one pass, so the shares come out sorted.
-        std::array<std::pair<int, qint64>, 2> edges {};
-        size_t edgeCount = 0;
-        qint64 total = m_anchoredMs;
-        forEachEdge([&](size_t i, qint64 part) {
-            const int anchor = m_run.anchor(i);
-            if (anchor < 0)
-                return;
-            total += part;
-            if (edgeCount == 1 && edges[0].first == anchor)
-                edges[0].second += part;
-            else
-                edges[edgeCount++] = { anchor, part };
-        });
-        if (edgeCount == 2 && edges[1].first < edges[0].first)
-            std::swap(edges[0], edges[1]);
-        // Written in place: the count is known, and this runs at every position of a run.
-        result.shares.resize(m_active.size() + edgeCount);
-        auto* out = result.shares.data();
-        const double denominator = static_cast<double>(total);
-        const auto share = [&](int anchor, qint64 ms) { *out++ = { anchor, static_cast<double>(ms) / denominator }; };
-        size_t e = 0;
-        for (int anchor : m_active) {
-            for (; e < edgeCount && edges[e].first < anchor; ++e)
-                share(edges[e].first, edges[e].second);
-            qint64 ms = m_anchorMs[static_cast<size_t>(anchor)];
-            if (e < edgeCount && edges[e].first == anchor)
-                ms += edges[e++].second;
-            share(anchor, ms);
+        ContextShares a(left);
+        ContextShares b(right);
+        double sum = 0;
+        while (!a.done() || !b.done()) {
+            if (b.done() || (!a.done() && a.anchor() < b.anchor())) {
+                sum += std::abs(a.share());
+                a.next();
+            } else if (a.done() || b.anchor() < a.anchor()) {
+                sum += std::abs(b.share());
+                b.next();
+            } else {
+                sum += std::abs(a.share() - b.share());
+                a.next();
+                b.next();
+            }
         }
-        for (; e < edgeCount; ++e)
-            share(edges[e].first, edges[e].second);
-        result.shares.resize(static_cast<size_t>(out - result.shares.data()));
-        result.coverage = seconds(total);
+        return sum / 2;
     }
 
     double meetingShare() const
@@ -136,6 +130,76 @@ public:
 
 private:
     static double seconds(qint64 ms) { return static_cast<double>(ms) / 1000.0; }
+
+    // The window's work-context shares by anchor rank, ascending, one at a time: the
+    // anchors wholly inside (kept in rank order) merged with at most two edge parts.
+    class ContextShares {
+    public:
+        explicit ContextShares(const SlidingWindow& window)
+            : m_window(window)
+        {
+            qint64 total = window.m_anchoredMs;
+            window.forEachEdge([&](size_t i, qint64 part) {
+                const int anchor = window.m_run.anchor(i);
+                if (anchor < 0)
+                    return;
+                total += part;
+                if (m_edgeCount == 1 && m_edges[0].first == anchor)
+                    m_edges[0].second += part;
+                else
+                    m_edges[m_edgeCount++] = { anchor, part };
+            });
+            if (m_edgeCount == 2 && m_edges[1].first < m_edges[0].first)
+                std::swap(m_edges[0], m_edges[1]);
+            m_denominator = static_cast<double>(total);
+            next();
+        }
+
+        bool done() const { return m_done; }
+        int anchor() const { return m_anchor; }
+        double share() const { return m_share; }
+
+        void next()
+        {
+            const std::vector<int>& active = m_window.m_active;
+            if (m_k < active.size()) {
+                const int anchor = active[m_k];
+                if (m_e < m_edgeCount && m_edges[m_e].first < anchor) {
+                    set(m_edges[m_e].first, m_edges[m_e].second);
+                    ++m_e;
+                    return;
+                }
+                qint64 ms = m_window.m_anchorMs[static_cast<size_t>(anchor)];
+                if (m_e < m_edgeCount && m_edges[m_e].first == anchor)
+                    ms += m_edges[m_e++].second;
+                ++m_k;
+                set(anchor, ms);
+                return;
+            }
+            if (m_e < m_edgeCount) {
+                set(m_edges[m_e].first, m_edges[m_e].second);
+                ++m_e;
+                return;
+            }
+            m_done = true;
+        }
+
+    private:
+        void set(int anchor, qint64 ms)
+        {
+            m_anchor = anchor;
+            m_share = static_cast<double>(ms) / m_denominator;
+        }
+
+        const SlidingWindow& m_window;
+        std::array<std::pair<int, qint64>, 2> m_edges {};
+        size_t m_edgeCount = 0;
+        size_t m_e = 0, m_k = 0;
+        double m_denominator = 0;
+        int m_anchor = 0;
+        double m_share = 0;
+        bool m_done = false;
+    };
 
     // Adds (sign 1) or takes away (sign -1) a whole event.
     void add(size_t i, int sign)

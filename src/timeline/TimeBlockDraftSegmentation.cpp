@@ -3,6 +3,7 @@
 #include "timeline/BoundaryCandidates.h"
 #include "timeline/BoundaryPruning.h"
 #include "timeline/LabelDistribution.h"
+#include "timeline/RunMeasureIndex.h"
 
 #include <QtGlobal>
 
@@ -36,20 +37,26 @@ TimeWindow windowAfter(const QDateTime& moment, double seconds)
 }
 
 // The events of the current run (positions into `events`) that can reach a window ending at
-// `idleStart`: the bridge test over them equals the test over the whole run.
-std::vector<ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, std::span<const size_t> run,
-    const QDateTime& idleStart, const TimeBlockSegmentationPolicy& policy)
+// `idleStart`: the bridge test over them equals the test over the whole run. Where they lie
+// next to each other in `events` they are viewed there; only a tail with a skipped idle
+// event inside is copied into `copy`.
+std::span<const ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events, std::span<const size_t> run,
+    const QDateTime& idleStart, const TimeBlockSegmentationPolicy& policy, std::vector<ClassifiedEvent>& copy)
 {
     const QDateTime reach = idleStart.addMSecs(
         -std::llround(std::max(policy.beforeWindow, policy.objectiveActivityWindow) * 1000.0));
     size_t first = run.size();
     while (first > 0 && events[run[first - 1]].endAt > reach)
         --first;
-    std::vector<ClassifiedEvent> tail;
-    tail.reserve(run.size() - first);
+    if (first == run.size())
+        return {};
+    if (run.back() - run[first] == run.size() - 1 - first)
+        return events.subspan(run[first], run.size() - first);
+    copy.clear();
+    copy.reserve(run.size() - first);
     for (size_t k = first; k < run.size(); ++k)
-        tail.push_back(events[run[k]]);
-    return tail;
+        copy.push_back(events[run[k]]);
+    return copy;
 }
 
 // The active runs as positions into the day's events: run k holds
@@ -65,7 +72,8 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
     RunPositions result;
     result.positions.reserve(events.size());
     size_t runStart = 0;
-    std::optional<QDateTime> lastActiveEnd;
+    // Into `events`, which outlive the scan: no moment is copied per event.
+    const QDateTime* lastActiveEnd = nullptr;
 
     // The last active end is only ever set while the run holds an event.
     auto closeRun = [&] {
@@ -73,13 +81,14 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             return;
         runStart = result.positions.size();
         result.runEnds.push_back(runStart);
-        lastActiveEnd.reset();
+        lastActiveEnd = nullptr;
     };
     auto gapRow = [&](const QDateTime& start, const QDateTime& end, Decision decision, Reason reason) {
         if (gapRows)
             gapRows->push_back({ start, end, decision, reason });
     };
     auto current = [&] { return std::span<const size_t>(result.positions).subspan(runStart); };
+    std::vector<ClassifiedEvent> tailCopy;
 
     for (size_t i = 0; i < events.size(); ++i) {
         const ClassifiedEvent& event = events[i];
@@ -95,8 +104,8 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
                 gapRow(event.startAt, event.endAt, Decision::suppressed, Reason::belowThresholdBridgedIdleGap);
                 continue;
             }
-            const auto basis = supportedIdleBridgeBasis(
-                event, i, runTail(events, current(), event.startAt, policy), events, policy, idleGapThreshold);
+            const auto basis = supportedIdleBridgeBasis(event, i,
+                runTail(events, current(), event.startAt, policy, tailCopy), events, policy, idleGapThreshold);
             if (!basis) {
                 gapRow(event.startAt, event.endAt, Decision::selected, Reason::sustainedIdleGap);
                 closeRun();
@@ -105,7 +114,8 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             gapRow(event.startAt, event.endAt, Decision::suppressed,
                 *basis == SupportedIdleBridgeBasis::context ? Reason::sameContextBridgedIdleGap
                                                             : Reason::sameObjectiveActivityBridgedIdleGap);
-            lastActiveEnd = lastActiveEnd ? std::max(*lastActiveEnd, event.endAt) : event.endAt;
+            if (!lastActiveEnd || *lastActiveEnd < event.endAt)
+                lastActiveEnd = &event.endAt;
             continue;
         }
         if (lastActiveEnd && secondsBetween(*lastActiveEnd, event.startAt) >= idleGapThreshold) {
@@ -113,7 +123,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             closeRun();
         }
         result.positions.push_back(i);
-        lastActiveEnd = event.endAt;
+        lastActiveEnd = &event.endAt;
     }
     closeRun();
     return result;
@@ -215,8 +225,8 @@ std::vector<size_t> segmentBoundaryIndexes(
 {
     if (run.size() < 2)
         return {};
-    const std::vector<BoundaryCandidate> candidates = prunableBoundaryCandidates(run, policy);
-    return prunedBoundaryIndexes(candidates, run, policy);
+    const RunMeasureIndex index(run);
+    return prunedBoundaryIndexes(prunableCandidates(index, policy), index, policy);
 }
 
 std::vector<ActivityGroup> segmentActiveEvents(std::span<const ClassifiedEvent> run,
@@ -269,11 +279,16 @@ std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events, const 
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
     const RunPositions runs = runPositions(events, policy, idleGapThreshold, nullptr);
-    auto owner = std::make_shared<std::vector<ClassifiedEvent>>();
-    owner->reserve(runs.positions.size());
-    for (size_t position : runs.positions)
-        owner->push_back(std::move(events[position]));
-    return cutRuns(std::move(owner), runs.runEnds, classify, policy);
+    // The kept events move down in place (positions ascend), so the day is never held twice.
+    size_t kept = 0;
+    for (size_t position : runs.positions) {
+        if (position != kept)
+            events[kept] = std::move(events[position]);
+        ++kept;
+    }
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
+    return cutRuns(std::make_shared<const std::vector<ClassifiedEvent>>(std::move(events)), runs.runEnds, classify,
+        policy);
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -13,9 +13,12 @@ QString dateTitle(const QDateTime& date, const Calendar& calendar)
     static const std::array<QString, 7> weekdays { QStringLiteral("周日"), QStringLiteral("周一"),
         QStringLiteral("周二"), QStringLiteral("周三"), QStringLiteral("周四"), QStringLiteral("周五"),
         QStringLiteral("周六") };
-    const int index = std::clamp(calendar.weekday(date) - 1, 0, 6);
-    return QStringLiteral("今天 · ") + calendar.format(date, QStringLiteral("M月d日")) + QStringLiteral(" · ")
-        + weekdays[static_cast<size_t>(index)];
+    // "M月d日" from the local fields: building an ICU formatter cost more than the rest
+    // of a small day's summary.
+    const Calendar::Fields local = calendar.fields(date);
+    const int index = std::clamp(local.weekday - 1, 0, 6);
+    return QStringLiteral("今天 · ") + QString::number(local.month) + QStringLiteral("月") + QString::number(local.day)
+        + QStringLiteral("日 · ") + weekdays[static_cast<size_t>(index)];
 }
 
 TodaySummary summary(const std::vector<TimeBlock>& blocks, const QDateTime& now, const Calendar& calendar)

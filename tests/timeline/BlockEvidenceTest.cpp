@@ -19,7 +19,8 @@ struct DurationCase {
 TEST(DurationText, CompactForms)
 {
     const DurationCase cases[] = { { 0, "1s" }, { 0.4, "1s" }, { 59.4, "59s" }, { 59.5, "1m" },
-        { 3599, "59m" }, { 3600, "1h" }, { 3660, "1h 1m" }, { 7199, "1h 59m" }, { 90000, "25h" } };
+        { 3599, "59m" }, { 3600, "1h" }, { 3660, "1h 1m" }, { 7199, "1h 59m" }, { 90000, "25h" },
+        { 36000 + 600 + 9, "10h 10m" }, { 1e12, "277777777h 46m" }, { 9.9e9, "2750000h" } };
     for (const auto& c : cases)
         EXPECT_EQ(durationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 }

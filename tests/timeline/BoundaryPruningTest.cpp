@@ -1,5 +1,6 @@
 #include "SegmentationFixtures.h"
 #include "timeline/BoundaryPruning.h"
+#include "timeline/TimeBlockDraftSegmentation.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +251,10 @@ TEST(BoundaryPruning, EqualsThePlainFormOnRandomRuns)
         for (const auto& policy : { finer, balanced, moreContinuous }) {
             // The run's own candidates, and a denser made-up set with every basis.
             std::vector<BoundaryCandidate> found = boundaryCandidates(events, policy);
-            EXPECT_EQ(prunedBoundaryIndexes(found, events, policy), referencePruning(found, events, policy));
+            const Positions reference = referencePruning(found, events, policy);
+            EXPECT_EQ(prunedBoundaryIndexes(found, events, policy), reference);
+            // The segmentation's own path: pruning facts scanned over one index of the run.
+            EXPECT_EQ(segmentBoundaryIndexes(events, policy), reference) << "seed " << seed;
             std::vector<BoundaryCandidate> made;
             for (size_t i = 1; i < events.size(); ++i) {
                 if (random() % 6 != 0)

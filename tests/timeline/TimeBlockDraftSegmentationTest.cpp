@@ -63,6 +63,10 @@ TEST(ActiveEventRunProjection, CutsAndBridgesGapsAsTheProfileAllows)
     auto otherContext = coffeeBreak;
     for (size_t i = 31; i < otherContext.size(); ++i)
         otherContext[i].contextAnchor = QStringLiteral("title:beta");
+    // A short idle inside the stretch the bridge test looks back over: the run is not one
+    // slice of the day's events there.
+    const auto pauseBeforeBreak = day({ coding("a", at(10, 0), 20), { idleEvent("p", at(10, 20), at(10, 22)) },
+        coding("c", at(10, 22), 8), { idleEvent("i", at(10, 30), at(10, 36)) }, coding("b", at(10, 36), 24) });
     const auto longBreak = day({ coding("a", at(10, 0), 30), { idleEvent("i", at(10, 30), at(10, 42)) },
         coding("b", at(10, 42), 20) });
     const auto almostLongBreak = day({ coding("a", at(10, 0), 30),
@@ -87,6 +91,8 @@ TEST(ActiveEventRunProjection, CutsAndBridgesGapsAsTheProfileAllows)
         { "balanced never bridges", coffeeBreak, balanced, { 30, 24 }, { Reason::sustainedIdleGap } },
         { "more-continuous bridges the same context", coffeeBreak, moreContinuous, { 54 },
             { Reason::sameContextBridgedIdleGap } },
+        { "a short pause before the break changes nothing", pauseBeforeBreak, moreContinuous, { 52 },
+            { Reason::belowThresholdBridgedIdleGap, Reason::sameContextBridgedIdleGap } },
         { "different contexts are not bridged though the tool is the same", otherContext, moreContinuous,
             { 30, 24 }, { Reason::sustainedIdleGap } },
         { "720 seconds is never bridged", longBreak, moreContinuous, { 30, 20 }, { Reason::sustainedIdleGap } },

@@ -49,6 +49,26 @@ TEST_F(Summary, DateTitleInTheCalendarsZone)
     EXPECT_EQ(dateTitle(sunday, shanghai), "今天 · 3月9日 · 周日");
 }
 
+TEST_F(Summary, DateTitleDayIsTheCalendarsOwnFormat)
+{
+    // Across zones, clock changes, month and year ends and the date line.
+    const std::vector<QString> zones { "UTC", "Asia/Shanghai", "America/New_York", "Pacific/Kiritimati",
+        "Pacific/Pago_Pago", "Europe/London", "Australia/Lord_Howe" };
+    const std::vector<QDateTime> moments { QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(2025, 3, 9), QTime(6, 59), Qt::UTC),
+        QDateTime(QDate(2025, 3, 30), QTime(1, 0), Qt::UTC), QDateTime(QDate(2024, 2, 29), QTime(12, 0), Qt::UTC),
+        QDateTime(QDate(2025, 10, 5), QTime(15, 30), Qt::UTC), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC) };
+    for (const QString& zone : zones) {
+        const Calendar calendar(zone);
+        for (const QDateTime& moment : moments) {
+            const QString title = dateTitle(moment, calendar);
+            const QString day = calendar.format(moment, QStringLiteral("M月d日"));
+            EXPECT_TRUE(title.startsWith(QStringLiteral("今天 · ") + day + QStringLiteral(" · ")))
+                << zone.toStdString() << " " << moment.toString(Qt::ISODate).toStdString() << " " << title.toStdString();
+        }
+    }
+}
+
 TEST_F(Summary, CurrentFocusIsTheLastRecordingBlock)
 {
     const QDateTime now = at(12, 0);
