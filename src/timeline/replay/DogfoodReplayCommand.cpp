@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace DogfoodReplayCommand {
@@ -223,6 +224,14 @@ void appendName(QString& line, E value)
     }
 }
 
+// QString::number's decimal text, appended without a string of its own.
+void appendNumber(QString& line, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    line.append(QLatin1StringView(digits, end - digits));
+}
+
 void printRecognitionRuleDiagnostics(
     const std::vector<EventLabelRecognitionReplayRow>& rows, const Environment& environment)
 {
@@ -233,9 +242,11 @@ void printRecognitionRuleDiagnostics(
     environment.printLine(QStringLiteral("Recognition rule diagnostics: %1").arg(count));
     environment.printLine(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
-    // Rows come in time order, so many share the minute of the row before.
+    // Rows come in time order, so many share the minute of the row before. Each row's lines
+    // start alike, and one buffer serves every line: a day prints thousands of them.
     qint64 lastMinute = std::numeric_limits<qint64>::min();
     QString start;
+    QString line;
     for (const auto& row : rows) {
         const qint64 minute = row.effectiveStartAt.toMSecsSinceEpoch() / 60'000;
         if (row.ruleDiagnostics.empty())
@@ -244,12 +255,11 @@ void printRecognitionRuleDiagnostics(
             start = timeText(row.effectiveStartAt, environment.calendar);
             lastMinute = minute;
         }
-        const QString event = Json::uuidText(row.eventID);
+        line.resize(0);
+        line.append(start).append(QLatin1Char(' ')).append(Json::uuidText(row.eventID)).append(QLatin1Char(' '));
+        const qsizetype prefix = line.size();
         for (const auto& diagnostic : row.ruleDiagnostics) {
-            // One text built in place: a day prints thousands of these lines.
-            QString line;
-            line.reserve(160);
-            line.append(start).append(QLatin1Char(' ')).append(event).append(QLatin1Char(' '));
+            line.resize(prefix);
             line.append(diagnostic.ruleID).append(QLatin1Char(' '));
             appendName(line, diagnostic.decision);
             line.append(QLatin1Char(' '));
@@ -267,8 +277,10 @@ void printRecognitionRuleDiagnostics(
             appendName(line, diagnostic.specificity);
             line.append(QLatin1Char(' '));
             appendName(line, diagnostic.source);
-            line.append(QLatin1Char(' ')).append(QString::number(diagnostic.supportCount));
-            line.append(QLatin1Char(' ')).append(QString::number(diagnostic.catalogVersion));
+            line.append(QLatin1Char(' '));
+            appendNumber(line, diagnostic.supportCount);
+            line.append(QLatin1Char(' '));
+            appendNumber(line, diagnostic.catalogVersion);
             environment.printLine(line);
         }
     }
