@@ -319,7 +319,10 @@ void run(const Options& options, const Environment& environment)
         throw CommandError(CommandError::Kind::invalidDate, options.dateText);
 
     const QString path = options.databasePath ? *options.databasePath : environment.defaultDatabasePath();
-    SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true });
+    // One read of each kind: nothing is worth keeping for a later call.
+    SQLiteRepositoryEnvironment once;
+    once.reusesWork = false;
+    SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
     std::vector<EventLabelRecognitionRule> rules;
     try {
@@ -344,7 +347,7 @@ void run(const Options& options, const Environment& environment)
     std::vector<RecognizedEvent> recognized
         = TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, replayNow, calendar);
     const RecognitionReplay replay
-        = TimeBlockDraftGenerator::recognitionReplay(recognized, themes, options.granularity, idleGapThreshold, false);
+        = TimeBlockDraftGenerator::recognitionReplayLeavingEvents(recognized, themes, options.granularity, idleGapThreshold, false);
     const auto draft = TimeBlockDraftGenerator::makeFromRecognized(std::move(recognized), themes, correctionSignals,
         {}, options.granularity, idleGapThreshold, replayNow, calendar);
 
