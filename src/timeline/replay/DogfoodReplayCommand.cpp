@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace DogfoodReplayCommand {
 
@@ -212,24 +213,24 @@ void printGapBoundaryDiagnostics(const std::vector<EventLabelGapReplayRow>& rows
     }
 }
 
-// Json::enumName's text, appended without a string of its own.
+// Json::enumName's text (ASCII), appended without a string of its own.
 template <typename E>
-void appendName(QString& line, E value)
+void appendName(std::string& text, E value)
 {
     for (const auto& [v, name] : Json::EnumNames<E>::entries) {
         if (v == value) {
-            line.append(QLatin1StringView(name)); // the names are ASCII
+            text.append(name);
             return;
         }
     }
 }
 
 // QString::number's decimal text, appended without a string of its own.
-void appendNumber(QString& line, std::int64_t value)
+void appendNumber(std::string& text, std::int64_t value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    line.append(QLatin1StringView(digits, end - digits));
+    text.append(digits, end);
 }
 
 void printRecognitionRuleDiagnostics(
@@ -243,10 +244,12 @@ void printRecognitionRuleDiagnostics(
     environment.printLine(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
     // Rows come in time order, so many share the minute of the row before. Each row's lines
-    // start alike, and one buffer serves every line: a day prints thousands of them.
+    // start alike, everything after the rule is ASCII and gathered apart, and the buffers
+    // serve every line: a day prints thousands of them.
     qint64 lastMinute = std::numeric_limits<qint64>::min();
     QString start;
     QString line;
+    std::string tail;
     for (const auto& row : rows) {
         const qint64 minute = row.effectiveStartAt.toMSecsSinceEpoch() / 60'000;
         if (row.ruleDiagnostics.empty())
@@ -259,28 +262,29 @@ void printRecognitionRuleDiagnostics(
         line.append(start).append(QLatin1Char(' ')).append(Json::uuidText(row.eventID)).append(QLatin1Char(' '));
         const qsizetype prefix = line.size();
         for (const auto& diagnostic : row.ruleDiagnostics) {
-            line.resize(prefix);
-            line.append(diagnostic.ruleID).append(QLatin1Char(' '));
-            appendName(line, diagnostic.decision);
-            line.append(QLatin1Char(' '));
+            tail.assign(1, ' ');
+            appendName(tail, diagnostic.decision);
+            tail.push_back(' ');
             if (diagnostic.reason)
-                appendName(line, *diagnostic.reason);
+                appendName(tail, *diagnostic.reason);
             else
-                line.append(QLatin1Char('-'));
-            line.append(QLatin1Char(' '));
+                tail.push_back('-');
+            tail.push_back(' ');
             for (size_t k = 0; k < diagnostic.matchedEvidence.size(); ++k) {
                 if (k > 0)
-                    line.append(QLatin1Char(','));
-                appendName(line, diagnostic.matchedEvidence[k]);
+                    tail.push_back(',');
+                appendName(tail, diagnostic.matchedEvidence[k]);
             }
-            line.append(QLatin1Char(' '));
-            appendName(line, diagnostic.specificity);
-            line.append(QLatin1Char(' '));
-            appendName(line, diagnostic.source);
-            line.append(QLatin1Char(' '));
-            appendNumber(line, diagnostic.supportCount);
-            line.append(QLatin1Char(' '));
-            appendNumber(line, diagnostic.catalogVersion);
+            tail.push_back(' ');
+            appendName(tail, diagnostic.specificity);
+            tail.push_back(' ');
+            appendName(tail, diagnostic.source);
+            tail.push_back(' ');
+            appendNumber(tail, diagnostic.supportCount);
+            tail.push_back(' ');
+            appendNumber(tail, diagnostic.catalogVersion);
+            line.resize(prefix);
+            line.append(diagnostic.ruleID).append(QLatin1StringView(tail.data(), static_cast<qsizetype>(tail.size())));
             environment.printLine(line);
         }
     }
