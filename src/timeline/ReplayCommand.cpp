@@ -21,9 +21,14 @@ void writeLine(std::FILE* stream, const QString& line)
 
 } // namespace
 
+bool isRequested(const QStringList& arguments)
+{
+    return arguments.contains(QStringLiteral("--dogfood-replay"));
+}
+
 std::optional<int> runIfRequested(const QStringList& arguments)
 {
-    if (!arguments.contains(QStringLiteral("--dogfood-replay")))
+    if (!isRequested(arguments))
         return std::nullopt;
     try {
         const DogfoodReplayCommand::Environment environment {
