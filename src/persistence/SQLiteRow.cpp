@@ -2,9 +2,38 @@
 
 #include <sqlite3.h>
 
-// Each column is fetched with one call that takes the connection's lock; the value's own
-// readers take none. A row is read only by the thread stepping its statement, and the value
-// stays valid, as the texts it hands out, until the next step.
+// Each column is read under one hold of the connection's lock: the value's own readers take
+// none, and turning a value into text may allocate from the connection, which another
+// thread may be using. Taken again by the column call, the lock is recursive and cheap. The
+// value stays valid, as the texts it hands out, until the next step.
+class SQLiteRow::ConnectionLock {
+public:
+    explicit ConnectionLock(const SQLiteRow& row)
+        : m_mutex(row.m_holds > 0 ? nullptr : sqlite3_db_mutex(sqlite3_db_handle(row.m_statement)))
+    {
+        sqlite3_mutex_enter(m_mutex); // no-op for none
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
+
+SQLiteRow::Hold::Hold(const SQLiteRow& row)
+    : m_row(row)
+{
+    sqlite3_mutex_enter(sqlite3_db_mutex(sqlite3_db_handle(row.m_statement)));
+    ++row.m_holds;
+}
+
+SQLiteRow::Hold::~Hold()
+{
+    --m_row.m_holds;
+    sqlite3_mutex_leave(sqlite3_db_mutex(sqlite3_db_handle(m_row.m_statement)));
+}
+
 int SQLiteRow::columnCount() const
 {
     return sqlite3_column_count(m_statement);
@@ -12,6 +41,7 @@ int SQLiteRow::columnCount() const
 
 bool SQLiteRow::isNull(int column) const
 {
+    const ConnectionLock lock(*this);
     return sqlite3_value_type(sqlite3_column_value(m_statement, column)) == SQLITE_NULL;
 }
 
@@ -31,6 +61,7 @@ std::optional<QByteArray> SQLiteRow::bytes(int column) const
 
 std::optional<QByteArrayView> SQLiteRow::utf8(int column) const
 {
+    const ConnectionLock lock(*this);
     sqlite3_value* const v = sqlite3_column_value(m_statement, column);
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return std::nullopt;
@@ -42,6 +73,7 @@ std::optional<QByteArrayView> SQLiteRow::utf8(int column) const
 
 std::optional<std::int64_t> SQLiteRow::integer(int column) const
 {
+    const ConnectionLock lock(*this);
     sqlite3_value* const v = sqlite3_column_value(m_statement, column);
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return std::nullopt;
@@ -50,6 +82,7 @@ std::optional<std::int64_t> SQLiteRow::integer(int column) const
 
 std::optional<double> SQLiteRow::real(int column) const
 {
+    const ConnectionLock lock(*this);
     sqlite3_value* const v = sqlite3_column_value(m_statement, column);
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return std::nullopt;
@@ -58,5 +91,6 @@ std::optional<double> SQLiteRow::real(int column) const
 
 std::int64_t SQLiteRow::int64(int column) const
 {
+    const ConnectionLock lock(*this);
     return sqlite3_value_int64(sqlite3_column_value(m_statement, column));
 }
