@@ -15,6 +15,19 @@ class SQLiteRow {
 public:
     explicit SQLiteRow(sqlite3_stmt* statement) : m_statement(statement) { }
 
+    // Holds the connection's lock while it lives, so that the reads of many columns in a row
+    // take it once instead of once each.
+    class Hold {
+    public:
+        explicit Hold(const SQLiteRow& row);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        const SQLiteRow& m_row;
+    };
+
     int columnCount() const;
     bool isNull(int column) const;
     // Absent when the column is NULL.
@@ -30,5 +43,8 @@ public:
     std::int64_t int64(int column) const;
 
 private:
+    friend class Hold;
+    class ConnectionLock;
     sqlite3_stmt* m_statement;
+    mutable int m_holds = 0;
 };

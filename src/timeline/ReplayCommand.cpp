@@ -13,15 +13,22 @@ namespace {
 
 void writeLine(std::FILE* stream, const QString& line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    // The line break goes to the stream's buffer, not into a second copy of the line.
+    const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fputc('\n', stream);
 }
 
 } // namespace
 
+bool isRequested(const QStringList& arguments)
+{
+    return arguments.contains(QStringLiteral("--dogfood-replay"));
+}
+
 std::optional<int> runIfRequested(const QStringList& arguments)
 {
-    if (!arguments.contains(QStringLiteral("--dogfood-replay")))
+    if (!isRequested(arguments))
         return std::nullopt;
     try {
         const DogfoodReplayCommand::Environment environment {

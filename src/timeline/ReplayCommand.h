@@ -8,7 +8,9 @@
 // Answers whether it handled the arguments.
 namespace ReplayCommand {
 
-// `arguments` excludes the program name. Returns the process exit code when handled.
+// `arguments` excludes the program name.
+bool isRequested(const QStringList& arguments);
+// Returns the process exit code when handled.
 std::optional<int> runIfRequested(const QStringList& arguments);
 
 } // namespace ReplayCommand

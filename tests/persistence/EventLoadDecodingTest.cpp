@@ -213,6 +213,50 @@ TEST_F(EventLoadTest, RepeatedAndDistinctValuesReadBackAsStored)
     }
 }
 
+// A row's identifier is read as Json::parseUuidText reads it; a row without one is skipped.
+TEST_F(EventLoadTest, IdentifiersReadAsTheGeneralReaderReadsThem)
+{
+    ensureProfile();
+    const std::vector<QByteArray> texts = {
+        "ee000000-0000-4000-8000-00000000002a",
+        "EE000000-0000-4000-8000-0000000000AB",
+        "eE0f9a8B-cDeF-4000-8000-0123456789aF",
+        "00000000-0000-0000-0000-000000000000",
+        "{e0000000-0000-4000-8000-00000000000}",
+        "{e0000000-0000-4000-8000-000000000001}",
+        "e0000000-0000-4000-8000-00000000000g",
+        "e0000000-0000-4000-8000-0000000000-1",
+        "e00000000-000-4000-8000-000000000001",
+        "e0000000 0000-4000-8000-000000000001",
+        "e0000000-0000-4000-8000-00000000001",
+        "e0000000-0000-4000-8000-0000000000011",
+        " e0000000-0000-4000-8000-00000000001",
+        "e0000000-0000-4000-8000-0000000000\xc3\xa9",
+        "e0000000-0000-4000-8000-0000000000+1",
+        "",
+    };
+    {
+        auto db = raw();
+        for (size_t k = 0; k < texts.size(); ++k) {
+            db->execute(QStringLiteral("INSERT INTO activity_events (id, profile_id, event_type, started_at,"
+                                       " metadata_json, created_at) VALUES (CAST(X'%1' AS TEXT), 'local-profile',"
+                                       " 'appActive', ?, '{}', ?)")
+                            .arg(QString::fromLatin1(texts[k].toHex())),
+                { StoredTimestamp::format(from.addSecs(qint64(k))), StoredTimestamp::format(from) });
+        }
+    }
+    std::vector<QUuid> expected;
+    for (const QByteArray& text : texts) {
+        if (const auto id = Json::parseUuidText(QString::fromUtf8(text)))
+            expected.push_back(*id);
+    }
+    ASSERT_EQ(expected.size(), 4u);
+    std::vector<QUuid> loaded;
+    for (const auto& event : repository->loadActivityEvents(from, to))
+        loaded.push_back(event.id);
+    EXPECT_EQ(loaded, expected);
+}
+
 TEST_F(EventLoadTest, AnUnreadableTimestampFailsWithTheStoredText)
 {
     ensureProfile();

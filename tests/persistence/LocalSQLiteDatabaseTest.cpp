@@ -133,6 +133,61 @@ TEST_F(LocalSQLiteDatabaseTest, BindingsRoundTripEveryKind)
     EXPECT_EQ(std::get<2>(rows[1]), -0.125);
 }
 
+// Every reader of a row gives what SQLite's own column readers give for the same value,
+// conversions included; a column read twice reads alike.
+TEST(SQLiteRowTest, ReadersMatchSQLitesColumnReaders)
+{
+    sqlite3* db = nullptr;
+    // Serialised, as the store's connections are.
+    ASSERT_EQ(sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr), SQLITE_OK);
+    const char* sql = "SELECT NULL, '', 42, -2.5, '\xe4\xb8\x93\xe6\xb3\xa8 \xf0\x9f\x99\x82', '12abc', x'414200', 9007199254740993";
+    sqlite3_stmt* ours = nullptr;
+    sqlite3_stmt* theirs = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &ours, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &theirs, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(ours), SQLITE_ROW);
+    ASSERT_EQ(sqlite3_step(theirs), SQLITE_ROW);
+    const SQLiteRow row(ours);
+    ASSERT_EQ(row.columnCount(), 8);
+    // The second round reads under a hold of the connection's lock, nested once.
+    for (const bool held : { false, true })
+    for (int c = 0; c < row.columnCount(); ++c) {
+        SCOPED_TRACE(testing::Message() << c << (held ? " held" : ""));
+        std::optional<SQLiteRow::Hold> hold;
+        std::optional<SQLiteRow::Hold> nested;
+        if (held) {
+            hold.emplace(row);
+            nested.emplace(row);
+        }
+        const bool null = sqlite3_column_type(theirs, c) == SQLITE_NULL;
+        EXPECT_EQ(row.isNull(c), null);
+        EXPECT_EQ(row.integer(c), null ? std::nullopt : std::optional(sqlite3_column_int64(theirs, c)));
+        EXPECT_EQ(row.int64(c), sqlite3_column_int64(theirs, c));
+        EXPECT_EQ(row.real(c), null ? std::nullopt : std::optional(sqlite3_column_double(theirs, c)));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(theirs, c));
+        const QByteArray expected(text, sqlite3_column_bytes(theirs, c));
+        EXPECT_EQ(row.bytes(c), null ? std::nullopt : std::optional(expected));
+        EXPECT_EQ(row.text(c), null ? std::nullopt : std::optional(QString::fromUtf8(expected)));
+        const auto view = row.utf8(c);
+        ASSERT_EQ(view.has_value(), !null);
+        if (view)
+            EXPECT_EQ(view->toByteArray(), expected);
+    }
+    EXPECT_EQ(row.text(4), QString::fromUtf8("专注 🙂"));
+    EXPECT_EQ(row.bytes(6), QByteArray("AB\0", 3));
+    // Every hold has let go: another thread can use the connection.
+    std::thread other([&] {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT 1", -1, &statement, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        sqlite3_finalize(statement);
+    });
+    other.join();
+    sqlite3_finalize(ours);
+    sqlite3_finalize(theirs);
+    sqlite3_close(db);
+}
+
 TEST_F(LocalSQLiteDatabaseTest, QueryWithoutRowsNeverCallsTheVisitor)
 {
     auto db = openWithTable();

@@ -15,7 +15,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
+#include <string>
 
 namespace DogfoodReplayCommand {
 
@@ -211,16 +213,24 @@ void printGapBoundaryDiagnostics(const std::vector<EventLabelGapReplayRow>& rows
     }
 }
 
-// Json::enumName's text, appended without a string of its own.
+// Json::enumName's text (ASCII), appended without a string of its own.
 template <typename E>
-void appendName(QString& line, E value)
+void appendName(std::string& text, E value)
 {
     for (const auto& [v, name] : Json::EnumNames<E>::entries) {
         if (v == value) {
-            line.append(QLatin1StringView(name)); // the names are ASCII
+            text.append(name);
             return;
         }
     }
+}
+
+// QString::number's decimal text, appended without a string of its own.
+void appendNumber(std::string& text, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
 }
 
 void printRecognitionRuleDiagnostics(
@@ -233,9 +243,13 @@ void printRecognitionRuleDiagnostics(
     environment.printLine(QStringLiteral("Recognition rule diagnostics: %1").arg(count));
     environment.printLine(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
-    // Rows come in time order, so many share the minute of the row before.
+    // Rows come in time order, so many share the minute of the row before. Each row's lines
+    // start alike, everything after the rule is ASCII and gathered apart, and the buffers
+    // serve every line: a day prints thousands of them.
     qint64 lastMinute = std::numeric_limits<qint64>::min();
     QString start;
+    QString line;
+    std::string tail;
     for (const auto& row : rows) {
         const qint64 minute = row.effectiveStartAt.toMSecsSinceEpoch() / 60'000;
         if (row.ruleDiagnostics.empty())
@@ -244,31 +258,33 @@ void printRecognitionRuleDiagnostics(
             start = timeText(row.effectiveStartAt, environment.calendar);
             lastMinute = minute;
         }
-        const QString event = Json::uuidText(row.eventID);
+        line.resize(0);
+        line.append(start).append(QLatin1Char(' ')).append(Json::uuidText(row.eventID)).append(QLatin1Char(' '));
+        const qsizetype prefix = line.size();
         for (const auto& diagnostic : row.ruleDiagnostics) {
-            // One text built in place: a day prints thousands of these lines.
-            QString line;
-            line.reserve(160);
-            line.append(start).append(QLatin1Char(' ')).append(event).append(QLatin1Char(' '));
-            line.append(diagnostic.ruleID).append(QLatin1Char(' '));
-            appendName(line, diagnostic.decision);
-            line.append(QLatin1Char(' '));
+            tail.assign(1, ' ');
+            appendName(tail, diagnostic.decision);
+            tail.push_back(' ');
             if (diagnostic.reason)
-                appendName(line, *diagnostic.reason);
+                appendName(tail, *diagnostic.reason);
             else
-                line.append(QLatin1Char('-'));
-            line.append(QLatin1Char(' '));
+                tail.push_back('-');
+            tail.push_back(' ');
             for (size_t k = 0; k < diagnostic.matchedEvidence.size(); ++k) {
                 if (k > 0)
-                    line.append(QLatin1Char(','));
-                appendName(line, diagnostic.matchedEvidence[k]);
+                    tail.push_back(',');
+                appendName(tail, diagnostic.matchedEvidence[k]);
             }
-            line.append(QLatin1Char(' '));
-            appendName(line, diagnostic.specificity);
-            line.append(QLatin1Char(' '));
-            appendName(line, diagnostic.source);
-            line.append(QLatin1Char(' ')).append(QString::number(diagnostic.supportCount));
-            line.append(QLatin1Char(' ')).append(QString::number(diagnostic.catalogVersion));
+            tail.push_back(' ');
+            appendName(tail, diagnostic.specificity);
+            tail.push_back(' ');
+            appendName(tail, diagnostic.source);
+            tail.push_back(' ');
+            appendNumber(tail, diagnostic.supportCount);
+            tail.push_back(' ');
+            appendNumber(tail, diagnostic.catalogVersion);
+            line.resize(prefix);
+            line.append(diagnostic.ruleID).append(QLatin1StringView(tail.data(), static_cast<qsizetype>(tail.size())));
             environment.printLine(line);
         }
     }
@@ -307,7 +323,10 @@ void run(const Options& options, const Environment& environment)
         throw CommandError(CommandError::Kind::invalidDate, options.dateText);
 
     const QString path = options.databasePath ? *options.databasePath : environment.defaultDatabasePath();
-    SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true });
+    // One read of each kind: nothing is worth keeping for a later call.
+    SQLiteRepositoryEnvironment once;
+    once.reusesWork = false;
+    SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
     std::vector<EventLabelRecognitionRule> rules;
     try {
@@ -332,7 +351,7 @@ void run(const Options& options, const Environment& environment)
     std::vector<RecognizedEvent> recognized
         = TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, replayNow, calendar);
     const RecognitionReplay replay
-        = TimeBlockDraftGenerator::recognitionReplay(recognized, themes, options.granularity, idleGapThreshold, false);
+        = TimeBlockDraftGenerator::recognitionReplayLeavingEvents(recognized, themes, options.granularity, idleGapThreshold, false);
     const auto draft = TimeBlockDraftGenerator::makeFromRecognized(std::move(recognized), themes, correctionSignals,
         {}, options.granularity, idleGapThreshold, replayNow, calendar);
 

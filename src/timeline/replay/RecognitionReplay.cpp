@@ -17,24 +17,30 @@ RecognitionReplay recognitionReplay(const std::vector<CapturedActivityEvent>& ev
         granularity, idleGapThreshold, includeBoundaryRows);
 }
 
-RecognitionReplay recognitionReplay(std::vector<RecognizedEvent> recognized, const std::vector<Theme>& themes,
+namespace {
+
+// The recognition rows; the rule diagnostics move to them, as classification reads the
+// belief, never the diagnostics.
+std::vector<EventLabelRecognitionReplayRow> recognitionRows(std::vector<RecognizedEvent>& recognized)
+{
+    std::vector<EventLabelRecognitionReplayRow> rows;
+    rows.reserve(recognized.size());
+    for (RecognizedEvent& event : recognized) {
+        rows.push_back({ event.event.id, event.event.startedAt, event.event.endedAt, event.startAt, event.endAt,
+            event.recognition.belief, event.recognition.compatibility.label, event.recognition.systemFact,
+            std::move(event.recognition.diagnostics) });
+    }
+    return rows;
+}
+
+void cutRows(RecognitionReplay& replay, const std::vector<ClassifiedEvent>& classified,
     TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows)
 {
-    RecognitionReplay replay;
     const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
-    replay.recognitionRows.reserve(recognized.size());
-    for (RecognizedEvent& event : recognized) {
-        // Classification reads the belief, never the rule diagnostics: those move to the row.
-        replay.recognitionRows.push_back({ event.event.id, event.event.startedAt, event.event.endedAt, event.startAt,
-            event.endAt, event.recognition.belief, event.recognition.compatibility.label,
-            event.recognition.systemFact, std::move(event.recognition.diagnostics) });
-    }
-    const std::vector<ClassifiedEvent> classified
-        = classifiedEvents(std::move(recognized), DisplayCorrectionProjection::make({}), themes);
     ActiveEventRunProjection runs = activeEventRunProjection(classified, policy, idleGapThreshold);
     if (!includeBoundaryRows) {
         replay.gapRows = std::move(runs.gapRows);
-        return replay;
+        return;
     }
     for (const auto& run : runs.runs) {
         auto rows = boundaryReplay(run, policy);
@@ -48,8 +54,36 @@ RecognitionReplay recognitionReplay(std::vector<RecognizedEvent> recognized, con
                 return a.at < b.at;
             return Json::enumName(a.reason) < Json::enumName(b.reason);
         });
-    replay.gapRows = runs.gapRows;
+    replay.gapRows = std::move(runs.gapRows);
+}
+
+// The rows of every stage; the events are classified from `recognized` as it is handed
+// on: taken over, or read where they are.
+template <typename Recognized>
+RecognitionReplay replayOf(Recognized&& recognized, const std::vector<Theme>& themes,
+    TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows)
+{
+    RecognitionReplay replay;
+    replay.recognitionRows = recognitionRows(recognized);
+    const std::vector<ClassifiedEvent> classified = classifiedEvents(
+        std::forward<Recognized>(recognized), DisplayCorrectionProjection::make({}), themes);
+    cutRows(replay, classified, granularity, idleGapThreshold, includeBoundaryRows);
     return replay;
+}
+
+} // namespace
+
+RecognitionReplay recognitionReplay(std::vector<RecognizedEvent> recognized, const std::vector<Theme>& themes,
+    TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows)
+{
+    return replayOf(std::move(recognized), themes, granularity, idleGapThreshold, includeBoundaryRows);
+}
+
+RecognitionReplay recognitionReplayLeavingEvents(std::vector<RecognizedEvent>& recognized,
+    const std::vector<Theme>& themes, TimeBlockGranularityProfile granularity, double idleGapThreshold,
+    bool includeBoundaryRows)
+{
+    return replayOf(recognized, themes, granularity, idleGapThreshold, includeBoundaryRows);
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -32,5 +32,10 @@ RecognitionReplay recognitionReplay(const std::vector<CapturedActivityEvent>& ev
 // The same from the events `recognizeEvents` gave for them (without a range).
 RecognitionReplay recognitionReplay(std::vector<RecognizedEvent> recognized, const std::vector<Theme>& themes,
     TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows = true);
+// The same without a copy of the events, which stay with the caller for the draft; only
+// their rule diagnostics move to the rows (drafting never reads them).
+RecognitionReplay recognitionReplayLeavingEvents(std::vector<RecognizedEvent>& recognized,
+    const std::vector<Theme>& themes, TimeBlockGranularityProfile granularity, double idleGapThreshold,
+    bool includeBoundaryRows = true);
 
 } // namespace TimeBlockDraftGenerator

@@ -1,0 +1,83 @@
+#include "../TimelineFixtures.h"
+
+#include "core/DefaultThemes.h"
+#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+#include "timeline/TimeBlockDraftGenerator.h"
+#include "timeline/replay/RecognitionReplay.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fixture::at;
+using Fixture::Event;
+using Type = CapturedActivityEventType;
+
+// Work, a long idle stretch, work in another tool, a lock of the screen and a gap with no
+// events: every kind of row and rule diagnostics on most events.
+std::vector<CapturedActivityEvent> day()
+{
+    std::vector<CapturedActivityEvent> events;
+    const auto e = [](const char* name, int h, int m, int h2, int m2) {
+        return Event(QString::fromUtf8(name), at(h, m), at(h2, m2));
+    };
+    for (int k = 0; k < 6; ++k)
+        events.push_back(e("code", 1, k * 5, 1, k * 5 + 5).app("Xcode").bundle("com.apple.dt.Xcode").title("Parser.cpp"));
+    events.push_back(e("away", 1, 30, 2, 10).type(Type::idle));
+    for (int k = 0; k < 4; ++k)
+        events.push_back(e("chat", 2, 10 + k * 5, 2, 15 + k * 5).app("Slack").bundle("com.tinyspeck.slackmacgap").title("roadmap"));
+    events.push_back(e("lock", 2, 30, 2, 40).type(Type::lockScreen));
+    events.push_back(e("pr", 3, 30, 3, 50).type(Type::urlActive).app("Google Chrome").bundle("com.google.Chrome").title("PR").host("github.com").browserTitle("PR"));
+    for (size_t i = 0; i < events.size(); ++i)
+        events[i].id = Fixture::id(QStringLiteral("event %1").arg(i));
+    return events;
+}
+
+// The replay that leaves the events with the caller gives the rows of the one that takes
+// them over, and what it leaves drafts as the untouched events do.
+TEST(RecognitionReplayTest, LeavingTheEventsGivesTheSameRowsAndTheSameDraft)
+{
+    const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules());
+    const auto& themes = DefaultTodayData::themes();
+    const Calendar calendar(QStringLiteral("Asia/Shanghai"));
+    const QDateTime now = at(12, 0);
+    const auto recognized
+        = TimeBlockDraftGenerator::recognizeEvents(day(), themes, recognizer, std::nullopt, now, calendar);
+    size_t withDiagnostics = 0;
+    for (const auto& event : recognized)
+        withDiagnostics += event.recognition.diagnostics.empty() ? 0 : 1;
+    ASSERT_GT(withDiagnostics, 0u);
+
+    for (const auto profile : { TimeBlockGranularityProfile::finer, TimeBlockGranularityProfile::balanced,
+             TimeBlockGranularityProfile::moreContinuous }) {
+        for (const bool boundaries : { false, true }) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " " << boundaries);
+            const RecognitionReplay taking
+                = TimeBlockDraftGenerator::recognitionReplay(recognized, themes, profile, 300, boundaries);
+            std::vector<RecognizedEvent> left = recognized;
+            const RecognitionReplay leaving
+                = TimeBlockDraftGenerator::recognitionReplayLeavingEvents(left, themes, profile, 300, boundaries);
+            EXPECT_EQ(leaving.recognitionRows, taking.recognitionRows);
+            EXPECT_EQ(leaving.gapRows, taking.gapRows);
+            EXPECT_EQ(leaving.boundaryRows, taking.boundaryRows);
+            EXPECT_FALSE(taking.gapRows.empty());
+            EXPECT_EQ(boundaries, !taking.boundaryRows.empty());
+
+            ASSERT_EQ(left.size(), recognized.size());
+            for (size_t i = 0; i < left.size(); ++i) {
+                EXPECT_TRUE(left[i].recognition.diagnostics.empty());
+                EXPECT_EQ(left[i].event, recognized[i].event);
+                EXPECT_EQ(left[i].recognition.belief, recognized[i].recognition.belief);
+            }
+            const auto draft = [&](std::vector<RecognizedEvent> events) {
+                Fixture::CountingIdentifiers ids;
+                return TimeBlockDraftGenerator::makeFromRecognized(
+                    std::move(events), themes, {}, {}, profile, 300, now, calendar, std::ref(ids));
+            };
+            EXPECT_EQ(draft(left), draft(recognized));
+        }
+    }
+}
+
+} // namespace
