@@ -156,27 +156,56 @@ struct RecordMeasures {
 };
 
 
+// A sliding window moved only when read: where it stands depends on its last move alone.
+class DeferredWindow {
+public:
+    explicit DeferredWindow(const RunMeasureIndex& run)
+        : m_window(run)
+    {
+    }
+    void aim(qint64 start, qint64 end)
+    {
+        m_start = start;
+        m_end = end;
+        m_moved = false;
+    }
+    const SlidingWindow& window()
+    {
+        if (!m_moved) {
+            m_window.moveTo(m_start, m_end);
+            m_moved = true;
+        }
+        return m_window;
+    }
+
+private:
+    SlidingWindow m_window;
+    qint64 m_start = 0, m_end = 0;
+    bool m_moved = true;
+};
+
 // The decision's measures at one position, from six windows sliding along the run;
-// distributions are worked out on first use.
+// windows move and distributions are worked out on first use.
 class LazyMeasures {
 public:
     explicit LazyMeasures(const RunMeasureIndex& run)
-        : m_localBefore(run)
-        , m_localAfter(run)
-        , m_sustainedBefore(run)
-        , m_sustainedAfter(run)
+        : m_localBeforeWindow(run)
+        , m_localAfterWindow(run)
+        , m_sustainedBeforeWindow(run)
+        , m_sustainedAfterWindow(run)
         , m_objectiveBeforeWindow(run)
         , m_objectiveAfterWindow(run)
     {
     }
 
-    // Positions are visited in order, so every window only moves forward.
+    // Positions are visited in order, so every window only moves forward. Where the
+    // run's reach already settles the decision, the context windows are never read.
     void moveTo(const CandidateWindows& w)
     {
-        m_localBefore.moveTo(w.localBeforeStart, w.at);
-        m_localAfter.moveTo(w.at, w.localAfterEnd);
-        m_sustainedBefore.moveTo(w.sustainedBeforeStart, w.at);
-        m_sustainedAfter.moveTo(w.at, w.sustainedAfterEnd);
+        m_localBeforeWindow.aim(w.localBeforeStart, w.at);
+        m_localAfterWindow.aim(w.at, w.localAfterEnd);
+        m_sustainedBeforeWindow.aim(w.sustainedBeforeStart, w.at);
+        m_sustainedAfterWindow.aim(w.at, w.sustainedAfterEnd);
         // The objective windows are read only where the context cannot decide: they move
         // when read.
         m_objectiveBeforeTarget = { w.objectiveBeforeStart, w.at };
@@ -187,30 +216,27 @@ public:
         m_sustainedContextScore.reset();
     }
 
-    double localContextCoverageBefore() const { return m_localBefore.contextCoverage(); }
-    double localContextCoverageAfter() const { return m_localAfter.contextCoverage(); }
-    double sustainedContextCoverageBefore() const { return m_sustainedBefore.contextCoverage(); }
-    double sustainedContextCoverageAfter() const { return m_sustainedAfter.contextCoverage(); }
+    double localContextCoverageBefore() { return localBefore().contextCoverage(); }
+    double localContextCoverageAfter() { return localAfter().contextCoverage(); }
+    double sustainedContextCoverageBefore() { return sustainedBefore().contextCoverage(); }
+    double sustainedContextCoverageAfter() { return sustainedAfter().contextCoverage(); }
     // Kept once worked out: a candidate reads again the scores its decision read.
     double localContextScore()
     {
         if (!m_localContextScore)
-            m_localContextScore = SlidingWindow::contextDistance(m_localBefore, m_localAfter);
+            m_localContextScore = SlidingWindow::contextDistance(localBefore(), localAfter());
         return *m_localContextScore;
     }
     double sustainedContextScore()
     {
         if (!m_sustainedContextScore)
-            m_sustainedContextScore = SlidingWindow::contextDistance(m_sustainedBefore, m_sustainedAfter);
+            m_sustainedContextScore = SlidingWindow::contextDistance(sustainedBefore(), sustainedAfter());
         return *m_sustainedContextScore;
     }
-    double localMeetingScore() const
+    double localMeetingScore() { return std::abs(localBefore().meetingShare() - localAfter().meetingShare()); }
+    double sustainedMeetingScore()
     {
-        return std::abs(m_localBefore.meetingShare() - m_localAfter.meetingShare());
-    }
-    double sustainedMeetingScore() const
-    {
-        return std::abs(m_sustainedBefore.meetingShare() - m_sustainedAfter.meetingShare());
+        return std::abs(sustainedBefore().meetingShare() - sustainedAfter().meetingShare());
     }
     const ObjectiveActivityDistribution& objectiveBefore()
     {
@@ -230,7 +256,12 @@ public:
     }
 
 private:
-    SlidingWindow m_localBefore, m_localAfter, m_sustainedBefore, m_sustainedAfter;
+    const SlidingWindow& localBefore() { return m_localBeforeWindow.window(); }
+    const SlidingWindow& localAfter() { return m_localAfterWindow.window(); }
+    const SlidingWindow& sustainedBefore() { return m_sustainedBeforeWindow.window(); }
+    const SlidingWindow& sustainedAfter() { return m_sustainedAfterWindow.window(); }
+
+    DeferredWindow m_localBeforeWindow, m_localAfterWindow, m_sustainedBeforeWindow, m_sustainedAfterWindow;
     SlidingWindow m_objectiveBeforeWindow, m_objectiveAfterWindow;
     std::pair<qint64, qint64> m_objectiveBeforeTarget, m_objectiveAfterTarget;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;

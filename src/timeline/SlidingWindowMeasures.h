@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace TimeBlockDraftGenerator {
@@ -77,18 +78,21 @@ public:
     {
         ContextShares a(left);
         ContextShares b(right);
+        // A finished side stands at an anchor above every rank, so one comparison picks
+        // the side to step.
+        int ka = a.anchor(), kb = b.anchor();
         double sum = 0;
-        while (!a.done() || !b.done()) {
-            if (b.done() || (!a.done() && a.anchor() < b.anchor())) {
+        while (ka != ContextShares::past || kb != ContextShares::past) {
+            if (ka < kb) {
                 sum += std::abs(a.share());
-                a.next();
-            } else if (a.done() || b.anchor() < a.anchor()) {
+                ka = a.next();
+            } else if (kb < ka) {
                 sum += std::abs(b.share());
-                b.next();
+                kb = b.next();
             } else {
                 sum += std::abs(a.share() - b.share());
-                a.next();
-                b.next();
+                ka = a.next();
+                kb = b.next();
             }
         }
         return sum / 2;
@@ -135,8 +139,12 @@ private:
     // anchors wholly inside (kept in rank order) merged with at most two edge parts.
     class ContextShares {
     public:
+        static constexpr int past = std::numeric_limits<int>::max(); // the anchor once done
+
         explicit ContextShares(const SlidingWindow& window)
-            : m_window(window)
+            : m_it(window.m_active.data())
+            , m_end(window.m_active.data() + window.m_active.size())
+            , m_anchorMs(window.m_anchorMs.data())
         {
             qint64 total = window.m_anchoredMs;
             window.forEachEdge([&](size_t i, qint64 part) {
@@ -155,50 +163,43 @@ private:
             next();
         }
 
-        bool done() const { return m_done; }
         int anchor() const { return m_anchor; }
-        double share() const { return m_share; }
+        double share() const { return static_cast<double>(m_ms) / m_denominator; }
 
-        void next()
+        // Steps to the next anchor and returns it (`past` when done).
+        int next()
         {
-            const std::vector<int>& active = m_window.m_active;
-            if (m_k < active.size()) {
-                const int anchor = active[m_k];
-                if (m_e < m_edgeCount && m_edges[m_e].first < anchor) {
-                    set(m_edges[m_e].first, m_edges[m_e].second);
-                    ++m_e;
-                    return;
-                }
-                qint64 ms = m_window.m_anchorMs[static_cast<size_t>(anchor)];
+            if (m_it != m_end) {
+                const int anchor = *m_it;
+                if (m_e < m_edgeCount && m_edges[m_e].first < anchor)
+                    return takeEdge();
+                qint64 ms = m_anchorMs[anchor];
                 if (m_e < m_edgeCount && m_edges[m_e].first == anchor)
                     ms += m_edges[m_e++].second;
-                ++m_k;
-                set(anchor, ms);
-                return;
+                ++m_it;
+                m_ms = ms;
+                return m_anchor = anchor;
             }
-            if (m_e < m_edgeCount) {
-                set(m_edges[m_e].first, m_edges[m_e].second);
-                ++m_e;
-                return;
-            }
-            m_done = true;
+            if (m_e < m_edgeCount)
+                return takeEdge();
+            return m_anchor = past;
         }
 
     private:
-        void set(int anchor, qint64 ms)
+        int takeEdge()
         {
-            m_anchor = anchor;
-            m_share = static_cast<double>(ms) / m_denominator;
+            m_ms = m_edges[m_e].second;
+            return m_anchor = m_edges[m_e++].first;
         }
 
-        const SlidingWindow& m_window;
+        const int* m_it;
+        const int* m_end;
+        const qint64* m_anchorMs;
         std::array<std::pair<int, qint64>, 2> m_edges {};
-        size_t m_edgeCount = 0;
-        size_t m_e = 0, m_k = 0;
+        unsigned m_edgeCount = 0, m_e = 0;
         double m_denominator = 0;
-        int m_anchor = 0;
-        double m_share = 0;
-        bool m_done = false;
+        int m_anchor = past;
+        qint64 m_ms = 0;
     };
 
     // Adds (sign 1) or takes away (sign -1) a whole event.

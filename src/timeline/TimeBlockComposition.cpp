@@ -153,11 +153,12 @@ std::optional<TimeBlockLabel> secondaryLabel(const ActivityGroup& group)
 {
     std::array<double, selectableTimeBlockLabels.size()> totals {};
     std::array<bool, selectableTimeBlockLabels.size()> present {};
-    for (const ClassifiedEvent& event : group.events) {
+    for (size_t k = 0; k < group.events.size(); ++k) {
+        const ClassifiedEvent& event = group.events[k];
         const size_t i = indexOfSelectable(event.classification.label);
         if (i == totals.size() || event.classification.label == group.classification.label)
             continue;
-        totals[i] += eventWeight(event);
+        totals[i] += group.weight(k);
         present[i] = true;
     }
     const std::optional<size_t> best = largestByName(totals, present);

@@ -229,15 +229,30 @@ std::vector<size_t> segmentBoundaryIndexes(
     return prunedBoundaryIndexes(prunableCandidates(index, policy), index, policy);
 }
 
+namespace {
+
+std::shared_ptr<const std::vector<double>> weightsOf(std::span<const ClassifiedEvent> events)
+{
+    auto weights = std::make_shared<std::vector<double>>();
+    weights->reserve(events.size());
+    for (const ClassifiedEvent& event : events)
+        weights->push_back(eventWeight(event));
+    return weights;
+}
+
+} // namespace
+
 std::vector<ActivityGroup> segmentActiveEvents(std::span<const ClassifiedEvent> run,
     const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy)
 {
     const auto owner = std::make_shared<const std::vector<ClassifiedEvent>>(run.begin(), run.end());
     const std::span<const ClassifiedEvent> events(*owner);
+    const auto weightOwner = weightsOf(events);
+    const std::span<const double> weights(*weightOwner);
     std::vector<ActivityGroup> groups;
     cutAt(segmentBoundaryIndexes(events, policy), events.size(), [&](size_t begin, size_t end) {
         const auto slice = events.subspan(begin, end - begin);
-        groups.emplace_back(owner, slice, classify(slice));
+        groups.emplace_back(owner, slice, weightOwner, weights.subspan(begin, end - begin), classify(slice));
     });
     return groups;
 }
@@ -249,13 +264,16 @@ std::vector<ActivityGroup> cutRuns(const std::shared_ptr<const std::vector<Class
     const std::vector<size_t>& runEnds, const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy)
 {
     const std::span<const ClassifiedEvent> all(*owner);
+    const auto weightOwner = weightsOf(all);
+    const std::span<const double> allWeights(*weightOwner);
     std::vector<ActivityGroup> groups;
     size_t runBegin = 0;
     for (size_t runEnd : runEnds) {
         const auto run = all.subspan(runBegin, runEnd - runBegin);
+        const auto runWeights = allWeights.subspan(runBegin, runEnd - runBegin);
         cutAt(segmentBoundaryIndexes(run, policy), run.size(), [&](size_t begin, size_t end) {
             const auto slice = run.subspan(begin, end - begin);
-            groups.emplace_back(owner, slice, classify(slice));
+            groups.emplace_back(owner, slice, weightOwner, runWeights.subspan(begin, end - begin), classify(slice));
         });
         runBegin = runEnd;
     }

@@ -1,4 +1,5 @@
 #include "SegmentationFixtures.h"
+#include "timeline/ActivityLane.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,35 @@ TEST(Segment, ConcatenatesTheGroupsOfEveryRun)
         for (const auto& g : segmentActiveEvents(run, firstEventClassification, finer))
             again.push_back(g.events.size());
     EXPECT_EQ(groupSizes(groups), again);
+}
+
+// The weights a group carries are the weights of its own events, through every way of
+// cutting: segment, segmentActiveEvents and the lane's contiguous parts.
+TEST(Segment, GroupWeightsAreTheWeightsOfTheirEvents)
+{
+    auto events = day({ coding("a", at(9, 0), 20, QStringLiteral("title:alpha")),
+        coding("b", at(9, 20), 20, QStringLiteral("title:beta")), { idleEvent("i", at(9, 40), at(10, 0)) },
+        coding("c", at(10, 0), 15) });
+    events[3].endAt = events[3].startAt.addMSecs(400); // counts as one second
+    events[45].startAt = events[45].startAt.addMSecs(250);
+    auto expectOwnWeights = [](const ActivityGroup& g) {
+        ASSERT_EQ(g.weights.size(), g.events.size());
+        for (size_t i = 0; i < g.events.size(); ++i)
+            EXPECT_EQ(g.weight(i), eventWeight(g.events[i])) << i;
+    };
+    const auto groups = segment(std::vector<ClassifiedEvent>(events), firstEventClassification, finer, threshold);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].weight(3), 1.0);
+    for (const ActivityGroup& g : groups) {
+        expectOwnWeights(g);
+        for (const ActivityGroup& part : contiguousActivityGroups(g, 30))
+            expectOwnWeights(part);
+    }
+    for (const auto& run : activeEventRunProjection(events, finer, threshold).runs)
+        for (const auto& g : segmentActiveEvents(run, firstEventClassification, finer))
+            expectOwnWeights(g);
+    // A group made without weights works them out.
+    const ActivityGroup own { { events[3] }, groups[0].classification };
+    EXPECT_TRUE(own.weights.empty());
+    EXPECT_EQ(own.weight(0), 1.0);
 }
