@@ -75,7 +75,8 @@ std::vector<CapturedActivityEvent> userVisibleEvents(
 
 std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
-    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar)
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
+    RecognitionDiagnostics diagnostics)
 {
     // Work on pointers and milliseconds: the events are copied once, into the result.
     struct Selected {
@@ -138,7 +139,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     toRecognize.reserve(kept.size());
     for (const Interval& interval : kept)
         toRecognize.push_back(interval.event);
-    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes);
+    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes, diagnostics);
 
     // A moment that is the event's own, already in UTC, is copied rather than built again.
     const auto moment = [](qint64 ms, const std::optional<QDateTime>& own) {

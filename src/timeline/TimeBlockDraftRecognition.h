@@ -26,7 +26,8 @@ std::vector<CapturedActivityEvent> userVisibleEvents(
 // inside earlier kept ones is dropped.
 std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
-    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar);
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
+    RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept);
 
 ClassifiedEvent classifiedEvent(
     const RecognizedEvent& event, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
