@@ -56,6 +56,23 @@ private:
     bool m_endIsPlain;
 };
 
+// Every field but the metadata map, which would cost a copy of each of its entries.
+CapturedActivityEvent withoutMetadata(const CapturedActivityEvent& event)
+{
+    CapturedActivityEvent copy;
+    copy.id = event.id;
+    copy.eventType = event.eventType;
+    copy.startedAt = event.startedAt;
+    copy.endedAt = event.endedAt;
+    copy.appName = event.appName;
+    copy.bundleId = event.bundleId;
+    copy.windowTitle = event.windowTitle;
+    copy.url = event.url;
+    copy.browserTitle = event.browserTitle;
+    copy.idleSeconds = event.idleSeconds;
+    return copy;
+}
+
 bool isVisible(const CapturedActivityEvent& event)
 {
     if (!event.endedAt)
@@ -76,7 +93,7 @@ std::vector<CapturedActivityEvent> userVisibleEvents(
 std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
     const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
-    RecognitionDiagnostics diagnostics)
+    RecognitionDiagnostics diagnostics, CapturedMetadata metadata)
 {
     // Work on pointers and milliseconds: the events are copied once, into the result.
     struct Selected {
@@ -151,8 +168,8 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     result.reserve(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {
         const CapturedActivityEvent& event = *kept[i].event;
-        result.push_back({ event, moment(kept[i].start, event.startedAt), moment(kept[i].end, event.endedAt),
-            std::move(recognitions[i]) });
+        result.push_back({ metadata == CapturedMetadata::kept ? event : withoutMetadata(event),
+            moment(kept[i].start, event.startedAt), moment(kept[i].end, event.endedAt), std::move(recognitions[i]) });
     }
     return result;
 }
