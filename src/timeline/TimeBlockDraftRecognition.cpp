@@ -59,18 +59,17 @@ private:
 // Every field but the metadata map, which would cost a copy of each of its entries.
 CapturedActivityEvent withoutMetadata(const CapturedActivityEvent& event)
 {
-    CapturedActivityEvent copy;
-    copy.id = event.id;
-    copy.eventType = event.eventType;
-    copy.startedAt = event.startedAt;
-    copy.endedAt = event.endedAt;
-    copy.appName = event.appName;
-    copy.bundleId = event.bundleId;
-    copy.windowTitle = event.windowTitle;
-    copy.url = event.url;
-    copy.browserTitle = event.browserTitle;
-    copy.idleSeconds = event.idleSeconds;
-    return copy;
+    return { .id = event.id,
+        .eventType = event.eventType,
+        .startedAt = event.startedAt,
+        .endedAt = event.endedAt,
+        .appName = event.appName,
+        .bundleId = event.bundleId,
+        .windowTitle = event.windowTitle,
+        .url = event.url,
+        .browserTitle = event.browserTitle,
+        .idleSeconds = event.idleSeconds,
+        .metadata = {} };
 }
 
 bool isVisible(const CapturedActivityEvent& event)
@@ -168,8 +167,13 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     result.reserve(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {
         const CapturedActivityEvent& event = *kept[i].event;
-        result.push_back({ metadata == CapturedMetadata::kept ? event : withoutMetadata(event),
-            moment(kept[i].start, event.startedAt), moment(kept[i].end, event.endedAt), std::move(recognitions[i]) });
+        // Built in place: a recognised event is a dozen members to move and destroy again.
+        if (metadata == CapturedMetadata::kept)
+            result.emplace_back(event, moment(kept[i].start, event.startedAt), moment(kept[i].end, event.endedAt),
+                std::move(recognitions[i]));
+        else
+            result.emplace_back(withoutMetadata(event), moment(kept[i].start, event.startedAt),
+                moment(kept[i].end, event.endedAt), std::move(recognitions[i]));
     }
     return result;
 }
@@ -216,13 +220,13 @@ struct SameApplication {
     }
 };
 
-// Takes the event's parts by move when `event` is an rvalue reference's target.
+// Takes the event's parts by move when `event` is an rvalue reference's target. Fills a
+// fresh `classified` in place, so a batch builds each result where it is kept.
 template <typename Recognized>
-ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& corrections,
+void classify(ClassifiedEvent& classified, Recognized&& event, const DisplayCorrectionProjection& corrections,
     const ApplicationFacts& facts, std::optional<QString> anchor, bool meeting)
 {
     const EventLabelRecognitionCompatibility& view = event.recognition.compatibility;
-    ClassifiedEvent classified;
     classified.event = std::forward<Recognized>(event).event;
     classified.startAt = event.startAt;
     classified.endAt = event.endAt;
@@ -238,7 +242,6 @@ ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& 
     classified.contextAnchor = std::move(anchor);
     classified.objectiveToolType = facts.toolType;
     classified.isMeetingEvidence = meeting;
-    return classified;
 }
 
 } // namespace
@@ -246,8 +249,10 @@ ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& 
 ClassifiedEvent classifiedEvent(
     const RecognizedEvent& event, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
 {
-    return classify(event, corrections, applicationFacts(event.event), workContextAnchor(event.event, themes),
+    ClassifiedEvent classified;
+    classify(classified, event, corrections, applicationFacts(event.event), workContextAnchor(event.event, themes),
         isMeetingEvidence(event.event));
+    return classified;
 }
 
 namespace {
@@ -361,10 +366,11 @@ std::vector<ClassifiedEvent> classifyAll(
     for (auto& event : events) {
         const ClassificationMemo::TextFacts& text = memo.text(event.event);
         const ApplicationFacts& facts = text.application->facts;
+        ClassifiedEvent& classified = result.emplace_back();
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, facts, text.anchor, text.meeting));
+            classify(classified, event, corrections, facts, text.anchor, text.meeting);
         else
-            result.push_back(classify(std::move(event), corrections, facts, text.anchor, text.meeting));
+            classify(classified, std::move(event), corrections, facts, text.anchor, text.meeting);
     }
     return result;
 }
