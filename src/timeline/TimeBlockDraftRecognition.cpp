@@ -31,9 +31,9 @@ public:
     {
     }
 
-    bool contains(const QDateTime& moment) const
+    // `ms` is the moment's milliseconds since the epoch.
+    bool contains(const QDateTime& moment, qint64 ms) const
     {
-        const qint64 ms = moment.toMSecsSinceEpoch();
         const bool nearStart = ms >= m_start - edgeMarginMs && ms < m_start + edgeMarginMs;
         const bool nearEnd = ms >= m_end - edgeMarginMs && ms < m_end + edgeMarginMs;
         if ((nearStart && !m_startIsPlain) || (nearEnd && !m_endIsPlain))
@@ -115,7 +115,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         const std::optional<qint64> end
             = event.endedAt ? std::optional(event.endedAt->toMSecsSinceEpoch()) : std::nullopt;
         const bool inInterval = evidenceRange ? start < upper && end.value_or(nowMs) > lower
-                                              : today->contains(event.startedAt);
+                                              : today->contains(event.startedAt, start);
         if (inInterval)
             selected.push_back({ &event, start, end });
     }
@@ -130,6 +130,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         const CapturedActivityEvent* event;
         qint64 start;
         qint64 end;
+        const Selected* captured; // the event's own milliseconds
     };
     std::vector<Interval> kept;
     kept.reserve(selected.size());
@@ -147,7 +148,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
             start = std::max(rawStart, *runningEnd);
             end = std::max(end, start + 1000);
         }
-        kept.push_back({ event.event, start, end });
+        kept.push_back({ event.event, start, end, &event });
         runningEnd = runningEnd ? std::max(*runningEnd, end) : end;
     }
 
@@ -158,8 +159,8 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes, diagnostics);
 
     // A moment that is the event's own, already in UTC, is copied rather than built again.
-    const auto moment = [](qint64 ms, const std::optional<QDateTime>& own) {
-        if (own && own->timeSpec() == Qt::UTC && own->toMSecsSinceEpoch() == ms)
+    const auto moment = [](qint64 ms, const QDateTime* own, std::optional<qint64> ownMs) {
+        if (own && ownMs == ms && own->timeSpec() == Qt::UTC)
             return *own;
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     };
@@ -167,13 +168,13 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     result.reserve(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {
         const CapturedActivityEvent& event = *kept[i].event;
+        QDateTime startAt = moment(kept[i].start, &event.startedAt, kept[i].captured->start);
+        QDateTime endAt = moment(kept[i].end, event.endedAt ? &*event.endedAt : nullptr, kept[i].captured->end);
         // Built in place: a recognised event is a dozen members to move and destroy again.
         if (metadata == CapturedMetadata::kept)
-            result.emplace_back(event, moment(kept[i].start, event.startedAt), moment(kept[i].end, event.endedAt),
-                std::move(recognitions[i]));
+            result.emplace_back(event, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
         else
-            result.emplace_back(withoutMetadata(event), moment(kept[i].start, event.startedAt),
-                moment(kept[i].end, event.endedAt), std::move(recognitions[i]));
+            result.emplace_back(withoutMetadata(event), std::move(startAt), std::move(endAt), std::move(recognitions[i]));
     }
     return result;
 }
