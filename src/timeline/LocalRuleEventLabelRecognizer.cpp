@@ -736,7 +736,8 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
         if (diagnostics == RecognitionDiagnostics::kept)
             result.push_back(kept);
         else
-            result.push_back({ kept.belief, kept.compatibility, kept.systemFact, {} });
+            result.emplace_back(
+                kept.belief, kept.compatibility, kept.systemFact, std::vector<EventLabelRecognitionRuleDiagnostic> {});
         if (it->second->drawsIdentifier)
             result.back().compatibility.theme.id = m_newIdentifier();
     }
