@@ -1,11 +1,15 @@
 #include "timeline/EventLabelRecognizing.h"
 
 std::vector<EventLabelRecognition> EventLabelRecognizing::recognizeAll(
-    const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes,
+    RecognitionDiagnostics diagnostics) const
 {
     std::vector<EventLabelRecognition> result;
     result.reserve(events.size());
-    for (const CapturedActivityEvent* event : events)
+    for (const CapturedActivityEvent* event : events) {
         result.push_back(recognize(*event, themes));
+        if (diagnostics == RecognitionDiagnostics::left)
+            result.back().diagnostics.clear();
+    }
     return result;
 }

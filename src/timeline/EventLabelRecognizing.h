@@ -6,6 +6,10 @@
 
 #include <vector>
 
+// Whether recognition reports what each matching rule did; only the replay reads it, so a
+// draft leaves it out.
+enum class RecognitionDiagnostics { kept, left };
+
 // Labels one captured event with a belief. The generator, the evidence projection and the
 // split planner all receive the recognizer through this interface.
 class EventLabelRecognizing {
@@ -15,8 +19,8 @@ public:
     virtual EventLabelRecognition recognize(
         const CapturedActivityEvent& event, const std::vector<Theme>& themes) const = 0;
 
-    // The same as recognize() for each event in turn; implementations may share work
-    // between events that look alike.
-    virtual std::vector<EventLabelRecognition> recognizeAll(
-        const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const;
+    // The same as recognize() for each event in turn, without the rule diagnostics when they
+    // are left; implementations may share work between events that look alike.
+    virtual std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
+        const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const;
 };

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <cstring>
 #include <optional>
 
 // Hashing and equality of an event by the fields that name what it shows: application,
@@ -32,10 +33,29 @@ inline size_t hash(const CapturedActivityEvent& e, size_t seed = 0x9e3779b9)
         seed, hashText(e.windowTitle, seed), hashText(e.browserTitle, seed), e.url ? qHash(e.url->host(), seed) : ~seed);
 }
 
+// QString's equality, unit by unit, without the ordering comparison it goes through: a
+// memo's look-ups compare whole titles of equal length on every hit.
+inline bool sameText(const QString& a, const QString& b)
+{
+    const qsizetype size = a.size();
+    if (size != b.size())
+        return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    return x == y || std::memcmp(x, y, static_cast<size_t>(size) * sizeof(QChar)) == 0;
+}
+
+inline bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || sameText(*a, *b);
+}
+
 inline bool equal(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
 {
-    return a.appName == b.appName && a.bundleId == b.bundleId && a.windowTitle == b.windowTitle
-        && a.browserTitle == b.browserTitle && a.url == b.url;
+    return sameText(a.windowTitle, b.windowTitle) && sameText(a.appName, b.appName)
+        && sameText(a.bundleId, b.bundleId) && sameText(a.browserTitle, b.browserTitle) && a.url == b.url;
 }
 
 struct Hash {

@@ -664,7 +664,8 @@ LocalRuleEventLabelRecognizer::MemoHolder& LocalRuleEventLabelRecognizer::MemoHo
 LocalRuleEventLabelRecognizer::MemoHolder::~MemoHolder() = default;
 
 std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
-    const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes) const
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes,
+    RecognitionDiagnostics diagnostics) const
 {
     // A day repeats the same few signals thousands of times, and everything recognize()
     // returns is a function of the signal, the rules and the fallback theme, except a
@@ -731,7 +732,12 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
             }
             it = memo.seen.emplace(&key, outcome).first;
         }
-        result.push_back(it->second->result);
+        const EventLabelRecognition& kept = it->second->result;
+        if (diagnostics == RecognitionDiagnostics::kept)
+            result.push_back(kept);
+        else
+            result.emplace_back(
+                kept.belief, kept.compatibility, kept.systemFact, std::vector<EventLabelRecognitionRuleDiagnostic> {});
         if (it->second->drawsIdentifier)
             result.back().compatibility.theme.id = m_newIdentifier();
     }

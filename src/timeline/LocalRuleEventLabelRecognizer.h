@@ -52,7 +52,8 @@ public:
     // the same order; each distinct signal is matched once, and kept for later calls with the
     // same fallback project (a copy of the recognizer starts with none kept).
     std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
-        const std::vector<Theme>& themes) const override;
+        const std::vector<Theme>& themes,
+        RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const override;
 
     static std::optional<EventLabelSystemFact> systemFact(const CapturedActivityEvent& event);
     // The same for an event whose application is known to be a login surface or not.

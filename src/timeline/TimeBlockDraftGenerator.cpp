@@ -17,8 +17,10 @@ std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEv
     const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
     const IdentifierSource& newIdentifier)
 {
-    return makeFromRecognized(recognizeEvents(events, themes, recognizer, evidenceRange, now, calendar), themes,
-        correctionSignals, manualFocusSessions, granularity, idleGapThreshold, now, calendar, newIdentifier);
+    // No stage of the draft reads the rule diagnostics or the captured metadata.
+    return makeFromRecognized(recognizeEvents(events, themes, recognizer, evidenceRange, now, calendar,
+                                  RecognitionDiagnostics::left, CapturedMetadata::left),
+        themes, correctionSignals, manualFocusSessions, granularity, idleGapThreshold, now, calendar, newIdentifier);
 }
 
 std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<RecognizedEvent> recognized,

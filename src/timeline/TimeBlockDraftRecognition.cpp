@@ -31,9 +31,9 @@ public:
     {
     }
 
-    bool contains(const QDateTime& moment) const
+    // `ms` is the moment's milliseconds since the epoch.
+    bool contains(const QDateTime& moment, qint64 ms) const
     {
-        const qint64 ms = moment.toMSecsSinceEpoch();
         const bool nearStart = ms >= m_start - edgeMarginMs && ms < m_start + edgeMarginMs;
         const bool nearEnd = ms >= m_end - edgeMarginMs && ms < m_end + edgeMarginMs;
         if ((nearStart && !m_startIsPlain) || (nearEnd && !m_endIsPlain))
@@ -56,6 +56,22 @@ private:
     bool m_endIsPlain;
 };
 
+// Every field but the metadata map, which would cost a copy of each of its entries.
+CapturedActivityEvent withoutMetadata(const CapturedActivityEvent& event)
+{
+    return { .id = event.id,
+        .eventType = event.eventType,
+        .startedAt = event.startedAt,
+        .endedAt = event.endedAt,
+        .appName = event.appName,
+        .bundleId = event.bundleId,
+        .windowTitle = event.windowTitle,
+        .url = event.url,
+        .browserTitle = event.browserTitle,
+        .idleSeconds = event.idleSeconds,
+        .metadata = {} };
+}
+
 bool isVisible(const CapturedActivityEvent& event)
 {
     if (!event.endedAt)
@@ -75,7 +91,8 @@ std::vector<CapturedActivityEvent> userVisibleEvents(
 
 std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
-    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar)
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
+    RecognitionDiagnostics diagnostics, CapturedMetadata metadata)
 {
     // Work on pointers and milliseconds: the events are copied once, into the result.
     struct Selected {
@@ -98,7 +115,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         const std::optional<qint64> end
             = event.endedAt ? std::optional(event.endedAt->toMSecsSinceEpoch()) : std::nullopt;
         const bool inInterval = evidenceRange ? start < upper && end.value_or(nowMs) > lower
-                                              : today->contains(event.startedAt);
+                                              : today->contains(event.startedAt, start);
         if (inInterval)
             selected.push_back({ &event, start, end });
     }
@@ -113,6 +130,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         const CapturedActivityEvent* event;
         qint64 start;
         qint64 end;
+        const Selected* captured; // the event's own milliseconds
     };
     std::vector<Interval> kept;
     kept.reserve(selected.size());
@@ -130,7 +148,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
             start = std::max(rawStart, *runningEnd);
             end = std::max(end, start + 1000);
         }
-        kept.push_back({ event.event, start, end });
+        kept.push_back({ event.event, start, end, &event });
         runningEnd = runningEnd ? std::max(*runningEnd, end) : end;
     }
 
@@ -138,11 +156,11 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     toRecognize.reserve(kept.size());
     for (const Interval& interval : kept)
         toRecognize.push_back(interval.event);
-    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes);
+    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes, diagnostics);
 
     // A moment that is the event's own, already in UTC, is copied rather than built again.
-    const auto moment = [](qint64 ms, const std::optional<QDateTime>& own) {
-        if (own && own->timeSpec() == Qt::UTC && own->toMSecsSinceEpoch() == ms)
+    const auto moment = [](qint64 ms, const QDateTime* own, std::optional<qint64> ownMs) {
+        if (own && ownMs == ms && own->timeSpec() == Qt::UTC)
             return *own;
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     };
@@ -150,8 +168,13 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     result.reserve(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {
         const CapturedActivityEvent& event = *kept[i].event;
-        result.push_back({ event, moment(kept[i].start, event.startedAt), moment(kept[i].end, event.endedAt),
-            std::move(recognitions[i]) });
+        QDateTime startAt = moment(kept[i].start, &event.startedAt, kept[i].captured->start);
+        QDateTime endAt = moment(kept[i].end, event.endedAt ? &*event.endedAt : nullptr, kept[i].captured->end);
+        // Built in place: a recognised event is a dozen members to move and destroy again.
+        if (metadata == CapturedMetadata::kept)
+            result.emplace_back(event, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
+        else
+            result.emplace_back(withoutMetadata(event), std::move(startAt), std::move(endAt), std::move(recognitions[i]));
     }
     return result;
 }
@@ -198,13 +221,13 @@ struct SameApplication {
     }
 };
 
-// Takes the event's parts by move when `event` is an rvalue reference's target.
+// Takes the event's parts by move when `event` is an rvalue reference's target. Fills a
+// fresh `classified` in place, so a batch builds each result where it is kept.
 template <typename Recognized>
-ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& corrections,
+void classify(ClassifiedEvent& classified, Recognized&& event, const DisplayCorrectionProjection& corrections,
     const ApplicationFacts& facts, std::optional<QString> anchor, bool meeting)
 {
     const EventLabelRecognitionCompatibility& view = event.recognition.compatibility;
-    ClassifiedEvent classified;
     classified.event = std::forward<Recognized>(event).event;
     classified.startAt = event.startAt;
     classified.endAt = event.endAt;
@@ -220,7 +243,6 @@ ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& 
     classified.contextAnchor = std::move(anchor);
     classified.objectiveToolType = facts.toolType;
     classified.isMeetingEvidence = meeting;
-    return classified;
 }
 
 } // namespace
@@ -228,8 +250,10 @@ ClassifiedEvent classify(Recognized&& event, const DisplayCorrectionProjection& 
 ClassifiedEvent classifiedEvent(
     const RecognizedEvent& event, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
 {
-    return classify(event, corrections, applicationFacts(event.event), workContextAnchor(event.event, themes),
+    ClassifiedEvent classified;
+    classify(classified, event, corrections, applicationFacts(event.event), workContextAnchor(event.event, themes),
         isMeetingEvidence(event.event));
+    return classified;
 }
 
 namespace {
@@ -343,10 +367,11 @@ std::vector<ClassifiedEvent> classifyAll(
     for (auto& event : events) {
         const ClassificationMemo::TextFacts& text = memo.text(event.event);
         const ApplicationFacts& facts = text.application->facts;
+        ClassifiedEvent& classified = result.emplace_back();
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            result.push_back(classify(event, corrections, facts, text.anchor, text.meeting));
+            classify(classified, event, corrections, facts, text.anchor, text.meeting);
         else
-            result.push_back(classify(std::move(event), corrections, facts, text.anchor, text.meeting));
+            classify(classified, std::move(event), corrections, facts, text.anchor, text.meeting);
     }
     return result;
 }

@@ -21,12 +21,17 @@ namespace TimeBlockDraftGenerator {
 std::vector<CapturedActivityEvent> userVisibleEvents(
     const std::vector<CapturedActivityEvent>& from, const QDateTime& now);
 
+// Whether the recognised events carry their captured metadata: no stage of a draft reads it.
+enum class CapturedMetadata { kept, left };
+
 // Without an evidence range the interval is the calendar day (from midnight) of `now`.
 // Ordered by recorded start, equal starts in the given order; an event that lies wholly
 // inside earlier kept ones is dropped.
 std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
-    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar);
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
+    RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept,
+    CapturedMetadata metadata = CapturedMetadata::kept);
 
 ClassifiedEvent classifiedEvent(
     const RecognizedEvent& event, const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);

@@ -138,6 +138,32 @@ TEST(SharedRecognitionWork, RecognizeAllGivesWhatRecognizeGivesEventByEvent)
     }
 }
 
+// A draft leaves the rule diagnostics out; what is kept for later calls still has them.
+TEST(SharedRecognitionWork, DiagnosticsLeftOutChangeNothingElseNorWhatIsKept)
+{
+    const auto events = day();
+    const auto withoutDiagnostics = [](std::vector<EventLabelRecognition> results) {
+        for (auto& r : results)
+            r.diagnostics.clear();
+        return results;
+    };
+    const LocalRuleEventLabelRecognizer shared(rules(), Fixture::CountingIdentifiers {});
+    const LocalRuleEventLabelRecognizer direct(rules(), Fixture::CountingIdentifiers {});
+    const LocalRuleEventLabelRecognizer plain(rules(), Fixture::CountingIdentifiers {});
+    const auto themes = DefaultTodayData::themes();
+    for (const RecognitionDiagnostics diagnostics :
+        { RecognitionDiagnostics::left, RecognitionDiagnostics::kept, RecognitionDiagnostics::left }) {
+        SCOPED_TRACE(diagnostics == RecognitionDiagnostics::kept ? "kept" : "left");
+        const auto fast = shared.recognizeAll(pointers(events), themes, diagnostics);
+        const auto oracle = direct.EventLabelRecognizing::recognizeAll(pointers(events), themes);
+        const auto plainForm = plain.EventLabelRecognizing::recognizeAll(pointers(events), themes, diagnostics);
+        EXPECT_TRUE(std::any_of(oracle.begin(), oracle.end(), [](const auto& r) { return !r.diagnostics.empty(); }));
+        const auto expected = diagnostics == RecognitionDiagnostics::kept ? oracle : withoutDiagnostics(oracle);
+        EXPECT_EQ(fast, expected);
+        EXPECT_EQ(plainForm, expected);
+    }
+}
+
 // The recognizer keeps what it worked out between calls: later calls, with other fallback
 // themes and on other events, still give what asking each event alone gives, and never
 // hand one fresh project identifier out twice. A copy starts over and agrees too.

@@ -453,6 +453,9 @@ TEST_F(Generator, DraftFromRecognisedEventsEqualsTheWholeDraft)
     }
     events.push_back(away("away", at(9, 48), at(10, 20)).value);
     events.push_back(coding("open", at(10, 20), std::nullopt).value);
+    // The whole draft leaves the metadata out; the replay's recognition keeps it.
+    for (size_t i = 0; i < events.size(); i += 2)
+        events[i].metadata = { { QStringLiteral("source"), QStringLiteral("capture-") + QString::number(i) } };
     const QDateTime now = at(10, 30);
     for (const bool ranged : { false, true }) {
         const auto range = ranged ? std::optional(today(now)) : std::nullopt;

@@ -213,6 +213,41 @@ TEST_F(Recognition, EqualStartsKeepTheirGivenOrder)
     EXPECT_EQ(ids(shorter), (std::vector { Fixture::id("first") }));
 }
 
+// A draft asks for the metadata to be left out: every other field of each event stays.
+TEST_F(Recognition, MetadataLeftOutKeepsEveryOtherField)
+{
+    CapturedActivityEvent full = Event("full", at(10, 0), at(10, 5))
+                                     .type(CapturedActivityEventType::urlActive)
+                                     .app("Google Chrome")
+                                     .bundle("com.google.Chrome")
+                                     .title("PR")
+                                     .host("github.com")
+                                     .browserTitle("PR · review")
+                                     .value;
+    full.idleSeconds = 12.5;
+    full.metadata = { { QStringLiteral("source"), QStringLiteral("capture") }, { QStringLiteral("k"), QStringLiteral("v") } };
+    CapturedActivityEvent open = Event("open", at(10, 5), std::nullopt).app("Xcode").value;
+    open.metadata = { { QStringLiteral("source"), QStringLiteral("capture") } };
+    const std::vector<CapturedActivityEvent> events { full, open };
+    const ClosedDateRange range { at(9, 0), at(13, 0) };
+
+    const auto kept = recognize(events, range, at(12, 0));
+    const auto left = recognizeEvents(
+        events, themes, recognizer, range, at(12, 0), utc, RecognitionDiagnostics::kept, CapturedMetadata::left);
+    ASSERT_EQ(kept.size(), 2u);
+    ASSERT_EQ(left.size(), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].event, events[i]);
+        EXPECT_TRUE(left[i].event.metadata.empty());
+        CapturedActivityEvent expected = events[i];
+        expected.metadata.clear();
+        EXPECT_EQ(left[i].event, expected);
+        EXPECT_EQ(left[i].startAt, kept[i].startAt);
+        EXPECT_EQ(left[i].endAt, kept[i].endAt);
+        EXPECT_EQ(left[i].recognition, kept[i].recognition);
+    }
+}
+
 TEST_F(Recognition, EndBeforeStartStillLastsOneSecondAndIsKeptOnlyWhenOpen)
 {
     // A closed event that ends before it starts has no visible duration; an open one that
