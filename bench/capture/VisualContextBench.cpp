@@ -7,21 +7,21 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include <memory>
 
 namespace {
 
-// Text needs fonts, and fonts need a GUI application (offscreen, no display).
+// Text needs fonts, and fonts need a GUI application (offscreen, no display). It lives until
+// the process ends: destroyed among the exit handlers, after Qt's own statics, it crashed.
 void ensureGuiApplication()
 {
-    static std::unique_ptr<QGuiApplication> app;
+    static QGuiApplication* app = nullptr;
     if (app)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "capture_bench";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = new QGuiApplication(argc, argv);
 }
 
 // A busy 1920x1200 browser window: tab strip, sidebar, and a page full of text.
