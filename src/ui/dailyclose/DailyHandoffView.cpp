@@ -157,9 +157,9 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     m_queue->setEnabled(m_options.allowsPlanning);
     stack->addWidget(m_queue);
     stack->addStretch(1);
-    m_writingScroll = scrollArea(writingContent, m_writingColumn);
-    m_writingScroll->setObjectName(QStringLiteral("dailyHandoffWritingScroll"));
-    writing->addWidget(m_writingScroll, 1);
+    QScrollArea* writingScroll = scrollArea(writingContent, m_writingColumn);
+    writingScroll->setObjectName(QStringLiteral("dailyHandoffWritingScroll"));
+    writing->addWidget(writingScroll, 1);
 
     auto* saveBar = new Fill(AppColor::workbench(), m_writingColumn);
     saveBar->setObjectName(QStringLiteral("dailyHandoffSaveBar"));
@@ -207,9 +207,12 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DailyHandoffView::closeComposer);
     connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DailyHandoffView::saveComposer);
 
+    // A redraft changes the flow several times a minute; the panel's inputs follow only its
+    // date, and the panel follows the plan itself.
     connect(&store, &AppStore::todayFlowChanged, this, [this] {
         m_header->setDetail(m_store.todayFlow().summary.dateTitle);
-        m_context->setInputs(contextInputs());
+        if (m_store.todayFlow().date != m_contextDate)
+            m_context->setInputs(contextInputs());
     });
     connect(&store, &AppStore::dailyHandoffDraftChanged, this, [this] {
         m_completionRefused = false;
@@ -239,8 +242,9 @@ DailyHandoffView::~DailyHandoffView() = default;
 
 DayPlanContextInputs DailyHandoffView::contextInputs()
 {
+    m_contextDate = m_store.todayFlow().date;
     DayPlanContextInputs inputs;
-    inputs.selectedDate = m_store.todayFlow().date;
+    inputs.selectedDate = m_contextDate;
     inputs.isEditable = true;
     inputs.mode = DayPlanContextMode::dailyReview;
     inputs.draggingTodoID = [this] { return m_draggingTodoID; };

@@ -7,6 +7,7 @@
 #include "core/planning/ProjectWeeklyContext.h"
 #include "ui/dayplan/DayPlanView.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -84,7 +85,6 @@ public:
     DailyReviewHeader* header() const { return m_header; }
     DailyReviewFactsView* facts() const { return m_facts; }
     QScrollArea* reportScroll() const { return m_reportScroll; }
-    QScrollArea* writingScroll() const { return m_writingScroll; }
     DailyHandoffWritingFields* writingFields() const { return m_writing; }
     DailyHandoffTomorrowQueue* queue() const { return m_queue; }
     DayPlanQuickComposer* quickComposer() const { return m_quick; }
@@ -133,13 +133,13 @@ private:
     QScrollArea* m_reportScroll = nullptr;
     DailyReviewFactsView* m_facts = nullptr;
     QWidget* m_writingColumn = nullptr;
-    QScrollArea* m_writingScroll = nullptr;
     DailyHandoffWritingFields* m_writing = nullptr;
     DailyHandoffTomorrowQueue* m_queue = nullptr;
     DailyHandoffPrimaryButton* m_completeButton = nullptr;
     QLabel* m_saveWarning = nullptr;
     GlobalRightContextRail* m_collapsedRail = nullptr;
     DayPlanContextView* m_context = nullptr;
+    QDateTime m_contextDate; // the date the panel's inputs were made for
     QWidget* m_scrim = nullptr;
     DayPlanQuickComposer* m_quick = nullptr;
     QPointer<QWidget> m_locator;

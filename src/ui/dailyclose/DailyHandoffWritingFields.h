@@ -57,7 +57,6 @@ public:
     void refresh();
     DailyReviewWritingTextEdit* editor() const { return m_editor; }
     QLabel* promptLabel() const { return m_prompt; }
-    bool isFocused() const { return m_focused; }
 
 private:
     void updatePrompt();

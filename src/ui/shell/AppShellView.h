@@ -67,8 +67,6 @@ public:
 Q_SIGNALS:
     void dailyReviewReportRevealRequestChanged(int value);
 
-public:
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
