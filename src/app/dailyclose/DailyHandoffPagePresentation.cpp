@@ -2,7 +2,8 @@
 
 #include "app/today/TimeBlockPresentation.h"
 #include "core/Json.h"
-#include "timeline/TimeBlockSuggestionApplicator.h"
+#include "app/online/reports/ReportBlockOrder.h"
+#include "app/online/reports/ReportFields.h"
 
 #include <algorithm>
 #include <QHash>
@@ -158,7 +159,7 @@ std::vector<DailyReviewQueueRow> DailyReviewQueue::rows(const std::vector<DailyR
 bool DailyReviewQueue::showsCorePlaceholder(const std::optional<DayPlanDragTarget>& target,
     const std::optional<QUuid>& dragging, const std::optional<QUuid>& coreID)
 {
-    return target && target->kind == DayPlanDragTarget::Kind::core && dragging != coreID;
+    return DayPlanBoardRules::showsCorePlaceholder(target, dragging, coreID, false);
 }
 
 DayPlanDragTarget DailyReviewQueue::trailingTarget(
@@ -213,16 +214,6 @@ bool DailyReviewDraftTodoEditor::update(
 
 // --- source labels ---
 
-namespace {
-
-QString clockText(const QDateTime& moment, const Calendar& calendar)
-{
-    const auto f = calendar.fields(moment);
-    return QStringLiteral("%1:%2").arg(f.hour, 2, 10, QLatin1Char('0')).arg(f.minute, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 std::vector<QString> DailyHandoffReportSourcePresentation::blockLabels(const std::vector<QUuid>& sourceBlockIDs,
     const std::vector<TimeBlock>& blocks, const QDateTime& reviewedDate, const QDateTime& now, const Calendar& calendar)
 {
@@ -243,9 +234,7 @@ std::vector<QString> DailyHandoffReportSourcePresentation::blockLabels(const std
         const QDateTime end = block.endAt.value_or(now);
         if (end <= block.startAt)
             continue;
-        auto suggestion = TimeBlockSuggestionApplicator::semanticSuggestion(block.suggestion);
-        if (suggestion && suggestion->status == TimeBlockSuggestionStatus::rejected)
-            suggestion.reset();
+        const auto suggestion = ReportFields::activeSuggestion(block);
         TimeBlockState shown = block.state;
         QString mark;
         switch (block.state) {
@@ -265,13 +254,15 @@ std::vector<QString> DailyHandoffReportSourcePresentation::blockLabels(const std
         QString title = TimeBlockPresentation::primaryText(block.title, shown, suggestion).trimmed();
         if (title.isEmpty())
             title = QStringLiteral("未命名时间块");
+        const QString start = ReportFields::clockText(block.startAt, calendar);
+        const QString finish = ReportFields::clockText(end, calendar);
         QString range;
         if (block.startAt >= nextDay)
-            range = QStringLiteral("次日 ") + clockText(block.startAt, calendar) + QLatin1Char('-') + clockText(end, calendar);
+            range = QStringLiteral("次日 ") + start + QLatin1Char('-') + finish;
         else if (end >= nextDay)
-            range = clockText(block.startAt, calendar) + QStringLiteral("-次日 ") + clockText(end, calendar);
+            range = start + QStringLiteral("-次日 ") + finish;
         else
-            range = clockText(block.startAt, calendar) + QLatin1Char('-') + clockText(end, calendar);
+            range = start + QLatin1Char('-') + finish;
         labels.push_back(range + QStringLiteral(" · ") + title + mark);
     }
     return labels;

@@ -12,20 +12,12 @@
 
 namespace {
 
+using ReportFields::objects;
 using ReportFields::optionalText;
+using ReportFields::resolved;
 using ReportFields::text;
 using ReportFields::texts;
 using ReportFields::violate;
-
-std::vector<QJsonObject> objects(const QJsonObject& object, const char* key)
-{
-    std::vector<QJsonObject> result;
-    for (const QJsonValue& value : object.value(QLatin1String(key)).toArray()) {
-        if (value.isObject())
-            result.push_back(value.toObject());
-    }
-    return result;
-}
 
 DailyHandoffReportResponse::Section sectionFrom(const QJsonObject& object)
 {
@@ -40,20 +32,6 @@ std::optional<DailyHandoffReportComponent> componentFrom(const QString& name)
             return component;
     }
     return std::nullopt;
-}
-
-std::vector<QUuid> resolve(const std::vector<QString>& ids, const std::map<QString, QUuid>& map)
-{
-    std::vector<QUuid> result;
-    std::set<QString> seen;
-    for (const QString& id : ids) {
-        if (!seen.insert(id).second)
-            continue;
-        const auto found = map.find(id);
-        if (found != map.end())
-            result.push_back(found->second);
-    }
-    return result;
 }
 
 } // namespace
@@ -142,7 +120,7 @@ DailyHandoffReport DailyHandoffReportResponse::validatedReport(const DailyHandof
         const QString body = s.body.trimmed();
         if (headline.isEmpty() && body.isEmpty())
             return std::nullopt;
-        return DailyHandoffReportSection { headline, body, resolve(s.sourceIds, blocks), resolve(s.todoSourceIds, todos) };
+        return DailyHandoffReportSection { headline, body, resolved(s.sourceIds, blocks), resolved(s.todoSourceIds, todos) };
     };
 
     DailyHandoffReport report;
@@ -153,8 +131,8 @@ DailyHandoffReport DailyHandoffReportResponse::validatedReport(const DailyHandof
     if (candidateJudgment)
         report.candidateJudgment = section(*candidateJudgment);
     for (const auto& c : continuations) {
-        DailyHandoffContinuation mapped { c.text.trimmed(), c.rationale.trimmed(), resolve(c.sourceIds, blocks),
-            resolve(c.todoSourceIds, todos), std::nullopt };
+        DailyHandoffContinuation mapped { c.text.trimmed(), c.rationale.trimmed(), resolved(c.sourceIds, blocks),
+            resolved(c.todoSourceIds, todos), std::nullopt };
         if (mapped.text.isEmpty() && mapped.rationale.isEmpty())
             continue;
         if (c.tentativeTodoSourceId

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 QJsonObject ReportClientInfo::toJson() const
@@ -117,6 +118,32 @@ std::vector<QString> texts(const QJsonObject& object, const char* key)
     for (const QJsonValue& value : object.value(QLatin1String(key)).toArray()) {
         if (value.isString())
             result.push_back(value.toString());
+    }
+    return result;
+}
+
+std::vector<QJsonObject> objects(const QJsonObject& object, const char* key)
+{
+    std::vector<QJsonObject> result;
+    for (const QJsonValue& value : object.value(QLatin1String(key)).toArray()) {
+        if (value.isObject())
+            result.push_back(value.toObject());
+    }
+    return result;
+}
+
+std::vector<QUuid> resolved(const std::vector<QString>& ids, const std::map<QString, QUuid>& map, std::size_t maximum)
+{
+    std::vector<QUuid> result;
+    std::set<QString> seen;
+    for (const QString& id : ids) {
+        if (result.size() >= maximum)
+            break;
+        if (!seen.insert(id).second)
+            continue;
+        const auto found = map.find(id);
+        if (found != map.end())
+            result.push_back(found->second);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -45,6 +46,8 @@ void put(QJsonObject& object, const char* key, const std::optional<QString>& val
 QString text(const QJsonObject& object, const char* key);
 std::optional<QString> optionalText(const QJsonObject& object, const char* key);
 std::vector<QString> texts(const QJsonObject& object, const char* key);
+// The objects of an array member, other values skipped.
+std::vector<QJsonObject> objects(const QJsonObject& object, const char* key);
 // Throws std::runtime_error when the body is not a JSON object.
 QJsonObject rootObject(const QByteArray& body);
 // Throws the contract's validation code.
@@ -59,5 +62,10 @@ std::map<QString, QUuid> sourceMap(const Entries& entries, Member member)
         map.emplace(entry.sourceId, entry.*member);
     return map;
 }
+
+// The local identifiers of `ids` through `map`, each once, in order, at most `maximum`;
+// unknown identifiers are left out.
+std::vector<QUuid> resolved(const std::vector<QString>& ids, const std::map<QString, QUuid>& map,
+    std::size_t maximum = std::numeric_limits<std::size_t>::max());
 
 } // namespace ReportFields

@@ -7,11 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <set>
 #include <stdexcept>
 
 namespace {
 
+using ReportFields::objects;
+using ReportFields::resolved;
 using ReportFields::text;
 using ReportFields::texts;
 using ReportFields::violate;
@@ -42,22 +43,6 @@ std::optional<QString> echo(const QJsonObject& root, const char* key)
     if (!value.isString())
         throw std::runtime_error("echo field is not text");
     return value.toString();
-}
-
-std::vector<QUuid> resolved(const std::vector<QString>& ids, const std::map<QString, QUuid>& map, std::size_t maximum)
-{
-    std::vector<QUuid> result;
-    std::set<QString> seen;
-    for (const QString& id : ids) {
-        if (result.size() >= maximum)
-            break;
-        if (!seen.insert(id).second)
-            continue;
-        const auto found = map.find(id);
-        if (found != map.end())
-            result.push_back(found->second);
-    }
-    return result;
 }
 
 bool sameBatch(const std::optional<QString>& a, const std::optional<QString>& b)
@@ -102,28 +87,19 @@ WeeklyFeedbackReportResponse WeeklyFeedbackReportResponse::decode(const QByteArr
             throw std::runtime_error("unknown component");
     }
     response.source = text(root, "source");
-    for (const QJsonValue& value : root.value(QStringLiteral("insights")).toArray()) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject object = value.toObject();
+    for (const QJsonObject& object : objects(root, "insights"))
         response.insights.push_back({ kindFrom(object.value(QStringLiteral("kind"))), text(object, "headline"),
             text(object, "body"), sourcesFrom(object) });
-    }
     if (const QJsonValue view = root.value(QStringLiteral("overallView")); view.isObject()) {
         const QJsonObject object = view.toObject();
         response.overallView = Section { text(object, "headline"), text(object, "body"), sourcesFrom(object) };
     }
-    for (const QJsonValue& value : root.value(QStringLiteral("suggestions")).toArray()) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject object = value.toObject();
+    for (const QJsonObject& object : objects(root, "suggestions"))
         response.suggestions.push_back({ text(object, "text"), text(object, "rationale"), sourcesFrom(object) });
-    }
     const QJsonObject provenance = root.value(QStringLiteral("provenance")).toObject();
     response.routeVersion = text(provenance, "routeVersion");
     response.modelVersion = text(provenance, "modelVersion");
-    if (const QJsonValue reason = provenance.value(QStringLiteral("fallbackReason")); reason.isString())
-        response.fallbackReason = reason.toString();
+    response.fallbackReason = ReportFields::optionalText(provenance, "fallbackReason");
     return response;
 }
 
