@@ -19,10 +19,6 @@ std::vector<Evidence> topTitleEvidence(const ActivityGroup& group);
 std::vector<Evidence> topURLEvidence(const ActivityGroup& group);
 std::vector<ActivityEventApp> topActivityApps(const ActivityGroup& group, size_t limit);
 
-// The key an event's time is counted under: "离开" for idle events, else the application
-// name, else the site, else "前台 App".
-QString applicationKey(const CapturedActivityEvent& event);
-
 // "1s" ... "59s", "1m" ... "59m", "2h", "1h 5m"; at least "1s", never days.
 QString durationText(double seconds);
 

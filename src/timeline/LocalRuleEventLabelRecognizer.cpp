@@ -199,13 +199,7 @@ LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
 }
 
 std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecognizer::matchesOf(
-    const ActivitySignal& signal) const
-{
-    return matchesOf(signal, std::nullopt);
-}
-
-std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecognizer::matchesOf(
-    const ActivitySignal& signal, std::optional<bool> contextClassified) const
+    const ActivitySignal& signal, bool contextClassified) const
 {
     // (rule index, evidence), gathered kind by kind, then put in rule order. A rule has one
     // kind, so its evidence comes from one place, in the order `match` gives it.
@@ -280,11 +274,8 @@ std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecogni
         RuleMatch m { &rule, {}, false };
         for (; h < hits.size() && hits[h].first == index; ++h)
             m.matchedEvidence.push_back(hits[h].second);
-        if (rule.matcher.kind == Kind::app || rule.matcher.kind == Kind::bundle) {
-            if (!contextClassified)
-                contextClassified = EventLabelAppCatalog::isContextClassified(signal.application, signal.bundle);
-            m.isSuppressed = *contextClassified;
-        }
+        if (rule.matcher.kind == Kind::app || rule.matcher.kind == Kind::bundle)
+            m.isSuppressed = contextClassified;
         matches.push_back(std::move(m));
     }
     return matches;
@@ -479,29 +470,21 @@ LocalRuleEventLabelRecognizer::ApplicationView LocalRuleEventLabelRecognizer::Ap
         LocalRuleEventLabelRecognizer::isLoginSessionSurface(event) };
 }
 
-LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(const ActivitySignal& signal,
-    const CapturedActivityEvent& event, bool indexed, const ApplicationView* application) const
+LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decide(
+    const ActivitySignal& signal, const CapturedActivityEvent& event) const
 {
-    Decision decision;
-    const std::optional<EventLabelSystemFact> fact = application
-        ? systemFact(event.eventType, application->isLoginSessionSurface)
-        : systemFact(event);
-    if (fact) {
+    if (const std::optional<EventLabelSystemFact> fact = systemFact(event)) {
+        Decision decision;
         decision.outcome = Decision::Outcome::systemFact;
         decision.fact = fact;
         return decision;
     }
     std::vector<RuleMatch> matches;
-    if (indexed) {
-        matches = matchesOf(signal, application ? std::optional(application->isContextClassified) : std::nullopt);
-    } else {
-        for (const auto& rule : m_rules) {
-            if (auto m = match(rule, signal))
-                matches.push_back(std::move(*m));
-        }
+    for (const auto& rule : m_rules) {
+        if (auto m = match(rule, signal))
+            matches.push_back(std::move(*m));
     }
-    return decideMatches(std::move(matches),
-        application ? application->isTimeAwareness : EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId));
+    return decideMatches(std::move(matches), EventLabelAppCatalog::isTimeAwareness(event.appName, event.bundleId));
 }
 
 LocalRuleEventLabelRecognizer::Decision LocalRuleEventLabelRecognizer::decideMatches(
@@ -579,7 +562,7 @@ EventLabelRecognition LocalRuleEventLabelRecognizer::finish(const Decision& deci
 EventLabelRecognition LocalRuleEventLabelRecognizer::recognize(
     const CapturedActivityEvent& event, const std::vector<Theme>& themes) const
 {
-    return finish(decide(ActivitySignal::of(event), event, false), event, givenFallbackTheme(themes), m_newIdentifier);
+    return finish(decide(ActivitySignal::of(event), event), event, givenFallbackTheme(themes), m_newIdentifier);
 }
 
 namespace {
@@ -700,15 +683,18 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
             key.browserTitle = event->browserTitle;
             key.url = event->url;
             const ApplicationView& application = memo.application(*event);
-            const ActivitySignal signal { application.application, application.bundle,
-                lowerOrEmpty(event->windowTitle), lowerHost(*event), lowerOrEmpty(event->browserTitle) };
             const Seen* outcome = nullptr;
-            if (systemFact(event->eventType, application.isLoginSessionSurface)) {
+            if (auto systemState = systemFact(event->eventType, application.isLoginSessionSurface)) {
+                Decision decision;
+                decision.outcome = Decision::Outcome::systemFact;
+                decision.fact = systemState;
                 Seen& fact = memo.facts.emplace_back();
-                fact.result = finish(decide(signal, *event, true, &application), *event, givenFallback, placeholder);
+                fact.result = finish(decision, *event, givenFallback, placeholder);
                 fact.drawsIdentifier = draws;
                 outcome = &fact;
             } else {
+                const ActivitySignal signal { application.application, application.bundle,
+                    lowerOrEmpty(event->windowTitle), lowerHost(*event), lowerOrEmpty(event->browserTitle) };
                 // Many signals match the same rules; their result is worked out once.
                 std::vector<RuleMatch> matches = matchesOf(signal, application.isContextClassified);
                 OutcomeKey outcomeKey { application.isTimeAwareness, event->appName.has_value(),

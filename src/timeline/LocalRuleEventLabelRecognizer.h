@@ -68,10 +68,6 @@ public:
     static TimeBlockLabel chosenLabel(const EventLabelBelief& belief);
     EventLabelRecognitionCompatibility compatibility(TimeBlockLabel label) const;
 
-    // The rules that match, in rule order, as `match` finds them rule by rule; looked up in
-    // tables built at construction instead.
-    std::vector<RuleMatch> matchesOf(const ActivitySignal& signal) const;
-
 private:
     // What recognition reads of an event's application, worked out once per application name
     // and bundle identifier.
@@ -85,11 +81,11 @@ private:
         static ApplicationView of(const CapturedActivityEvent& event);
     };
     struct Decision; // what the rules say about one signal, before any project is attached
-    // `indexed` picks matchesOf over asking every rule in turn; `application`, when given,
-    // is ApplicationView::of the event.
-    Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event, bool indexed,
-        const ApplicationView* application = nullptr) const;
-    std::vector<RuleMatch> matchesOf(const ActivitySignal& signal, std::optional<bool> contextClassified) const;
+    // Asks every rule in turn.
+    Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event) const;
+    // The rules that match, in rule order, as `match` finds them rule by rule; looked up in
+    // tables built at construction instead.
+    std::vector<RuleMatch> matchesOf(const ActivitySignal& signal, bool contextClassified) const;
     // What decide makes of the rules that match an event that is no system state.
     static Decision decideMatches(std::vector<RuleMatch> matches, bool isTimeAwareness);
     // Asks `newIdentifier` at most once, for a project that has no identifier of its own.
