@@ -1,49 +1,29 @@
 #include "core/agent/AgentText.h"
 
+#include "core/text/PerceivedCharacters.h"
+
 #include <QList>
 
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
-#include <memory>
 
 namespace AgentText {
 
 std::vector<QString> graphemes(const QString& text)
 {
     std::vector<QString> result;
-    if (text.isEmpty())
-        return result;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) {
-        // Without ICU's data every code point stands alone.
-        for (const char32_t scalar : text.toUcs4())
-            result.push_back(QString::fromUcs4(&scalar, 1));
-        return result;
-    }
-    const icu::UnicodeString unicode(
-        reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
-    it->setText(unicode);
-    int32_t start = it->first();
-    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next())
+    qsizetype start = 0;
+    for (const qsizetype end : PerceivedCharacters::boundaries(text)) {
         result.push_back(text.mid(start, end - start));
+        start = end;
+    }
     return result;
 }
 
-qsizetype graphemeCount(const QString& text) { return static_cast<qsizetype>(graphemes(text).size()); }
+qsizetype graphemeCount(const QString& text) { return PerceivedCharacters::count(text); }
 
 QString firstGraphemes(const QString& text, qsizetype limit)
 {
-    const std::vector<QString> clusters = graphemes(text);
-    if (static_cast<qsizetype>(clusters.size()) <= limit)
-        return text;
-    QString result;
-    for (qsizetype i = 0; i < limit; ++i)
-        result += clusters[static_cast<size_t>(i)];
-    return result;
+    return PerceivedCharacters::prefix(text, limit);
 }
 
 namespace {

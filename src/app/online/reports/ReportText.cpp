@@ -1,6 +1,6 @@
 #include "app/online/reports/ReportText.h"
 
-#include <QTextBoundaryFinder>
+#include "core/text/PerceivedCharacters.h"
 
 #include <cmath>
 
@@ -8,20 +8,7 @@ namespace ReportText {
 
 QString cut(const QString& text, int limit)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.size() <= limit)
-        return trimmed; // never more characters than code units
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
-    int count = 0;
-    qsizetype position = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return trimmed;
-        position = next;
-        ++count;
-    }
-    return trimmed.left(position);
+    return PerceivedCharacters::prefix(text.trimmed(), limit);
 }
 
 std::optional<QString> optionalBounded(const std::optional<QString>& text, int limit)
