@@ -127,6 +127,7 @@ void AppStore::resetWeeklyFeedbackReport()
     ++m_weeklyFeedbackReportGeneration;
     setWeeklyFeedbackReportPhase(ReportPhase::idle);
     setWeeklyFeedbackReportErrorCategory(std::nullopt);
+    m_weeklyFeedbackReportWeekKey.reset();
 }
 
 void AppStore::weeklyFeedbackModeChanged()
@@ -167,7 +168,7 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         break;
     case ShellSection::weeklyFeedback:
         if (!alreadySelected)
-            reloadWeekPlan(at, at, cal);
+            reloadWeeklyFeedbackEntry(at, cal);
         break;
     case ShellSection::weekPlan:
         if (!alreadySelected)
