@@ -108,6 +108,9 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
             else
                 m_store.setSelectedSection(ShellSection::focus);
             break;
+        case Action::endBreak:
+            m_store.endManualBreak(now);
+            break;
         case Action::openFocus:
             if (m_store.isTrackingPaused())
                 ShellStoreOperations::resumeTracking(m_store);
@@ -288,6 +291,7 @@ void AppShellView::updateStatusBar()
     input.activeSession = m_store.focus().activeSession;
     input.isTrackingPaused = m_store.isTrackingPaused();
     input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
+    input.manualBreak = m_store.manualBreak(m_store.now());
     m_statusBar->setInput(input);
 }
 
