@@ -185,7 +185,10 @@ void FocusView::refresh()
 void FocusView::refreshRest()
 {
     const QDateTime at = m_store.now();
-    const auto rest = m_store.manualBreak(at);
+    auto rest = m_store.manualBreak(at);
+    // A rest ended at this very moment is over, though its end still counts as inside it.
+    if (rest && rest->endedAt <= at)
+        rest.reset();
     m_ready->setRest(rest.has_value(), FocusScreenPresentation::restButtonText(rest, at));
     // The clock ticks only while a rest runs.
     if (rest && !m_restTick.isActive())

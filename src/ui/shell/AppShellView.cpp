@@ -291,7 +291,10 @@ void AppShellView::updateStatusBar()
     input.activeSession = m_store.focus().activeSession;
     input.isTrackingPaused = m_store.isTrackingPaused();
     input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
-    input.manualBreak = m_store.manualBreak(m_store.now());
+    // A rest ended at this very moment is over, though its end still counts as inside it.
+    const QDateTime at = m_store.now();
+    if (const auto rest = m_store.manualBreak(at); rest && rest->endedAt > at)
+        input.manualBreak = rest;
     m_statusBar->setInput(input);
 }
 

@@ -275,9 +275,11 @@ TEST_F(DayPlanBoardViewTest, ADropOverThePlaceholderLandsWhereItOpened)
     todo(QStringLiteral("A"));
     todo(QStringLiteral("B"));
     todo(QStringLiteral("C"));
-    const ActionTodo x = todo(QStringLiteral("X"), 1);
+    const ActionTodo x = todo(QStringLiteral("X"));
+    ASSERT_TRUE(store->removeFromDayPlan(x.id, std::nullopt, now, calendar()));
     auto view = page();
     DayPlanBoardView* board = view->board();
+    ASSERT_EQ(cardTitles(board), (QStringList { "A", "B", "C" }));
     std::unique_ptr<QMimeData> payload(view->beginDrag(x.id));
     settle();
     const QPoint lowerHalfOfA = board->taskCards()[0]->mapTo(board->dayPanel(), QPoint(20, 50));

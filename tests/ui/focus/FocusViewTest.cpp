@@ -274,7 +274,7 @@ TEST_F(FocusPage, ARunningRestShowsOnThePageAndTheStatusBarAndEndsFromEither)
         }
 
         click(fromStatusBar ? barButton(QStringLiteral("结束休息")) : ready().breakButton());
-        EXPECT_FALSE(store->hasActiveManualBreak());
+        EXPECT_FALSE(store->manualBreak(clock.addSecs(1)));
         const auto stored = openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1));
         ASSERT_FALSE(stored.empty());
         EXPECT_EQ(stored.back().endedAt, clock);

@@ -297,8 +297,9 @@ TEST(NotchSurfacePanelsTest, TheReviewShowsTheSessionsIntention)
 {
     const auto shownTexts = [](NotchSurfaceFixture& f) {
         QStringList texts;
-        for (auto* text : f.widget->findChildren<NotchText*>())
-            if (text->isVisibleTo(f.widget.get()))
+        // The text widget has no meta-object of its own, so it is told apart by its C++ type.
+        for (auto* child : f.widget->findChildren<QWidget*>())
+            if (const auto* text = dynamic_cast<NotchText*>(child))
                 texts << text->text();
         return texts;
     };

@@ -265,7 +265,8 @@ TEST_F(ProjectPage, ACaptureRefreshKeepsTheListScrolledAndTheStatusPopupOpen)
     event.bundleId = QStringLiteral("editor");
     event.windowTitle = QStringLiteral("notes.md");
     store->repository()->appendActivityEvent(event);
-    store->handleActivityCaptureUpdate({ event, ActivityCaptureRefreshReason::activityChanged, now });
+    now = now.addSecs(5);
+    store->reloadCapturedActivityEvents(now);
     ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() > 0; }, 10000));
     settle();
     EXPECT_EQ(page->rows().back(), last);

@@ -197,12 +197,16 @@ TEST_F(TodoPanelsTest, AnOpenTodoIsEditedFromItsRow)
     const QUuid today = todo(QStringLiteral("写周报"));
     const QUuid week = todo(QStringLiteral("本周计划"), ActionTodoBucket::thisWeek);
     settle();
-    const auto edits = visible<QAbstractButton>(panel, QStringLiteral("editOpenTodo"));
-    ASSERT_EQ(edits.size(), 2U);
+    ASSERT_EQ(visible<QAbstractButton>(panel, QStringLiteral("editOpenTodo")).size(), 2U);
     if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
         panel->grab().save(out + QStringLiteral("/todo-drawer-open-rows.png"));
-    for (const auto& [button, id] : { std::pair { edits[0], today }, std::pair { edits[1], week } }) {
-        EXPECT_EQ(button->accessibleName(), QStringLiteral("编辑 ") + find(id).title);
+    for (const QUuid& id : { today, week }) {
+        // Each save rebuilds the rows, so the row's button is looked up afresh.
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* candidate : visible<QAbstractButton>(panel, QStringLiteral("editOpenTodo")))
+            if (candidate->accessibleName() == QStringLiteral("编辑 ") + find(id).title)
+                button = candidate;
+        ASSERT_TRUE(button) << find(id).title.toStdString();
         click(button);
         auto* sheet = openSheet<TodoEditSheet>();
         ASSERT_TRUE(sheet);
