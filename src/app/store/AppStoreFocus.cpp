@@ -1,5 +1,6 @@
 #include "app/store/AppStore.h"
 
+#include "app/focus/FocusChoicePreferences.h"
 #include "app/focus/FocusSoundOutput.h"
 #include "app/soundscape/SoundscapeEngine.h"
 #include "app/store/AppStoreErrors.h"
@@ -302,6 +303,7 @@ void AppStore::selectFocusDuration(FocusDuration duration)
     auto focus = m_focus;
     focus.selectedDuration = duration;
     setFocus(focus);
+    FocusChoicePreferences::store(userDefaults(), m_focus);
     if (!m_focus.activeSession)
         return;
     FocusSession session = *m_focus.activeSession;

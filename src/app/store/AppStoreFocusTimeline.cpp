@@ -1,5 +1,6 @@
 #include "app/store/AppStore.h"
 
+#include "app/focus/FocusChoicePreferences.h"
 #include "app/focus/FocusSoundOutput.h"
 #include "app/store/AppStoreErrors.h"
 #include "core/focus/AutomaticBreakDetection.h"
@@ -275,6 +276,7 @@ void AppStore::selectFocusScene(FocusScene scene)
     focus.selectedScene = scene;
     focus.selectedSound = FocusScenes::sound(scene);
     setFocus(std::move(focus));
+    FocusChoicePreferences::store(userDefaults(), m_focus);
 }
 
 void AppStore::selectFocusSound(SoundMode sound)
@@ -282,6 +284,7 @@ void AppStore::selectFocusSound(SoundMode sound)
     auto focus = m_focus;
     focus.selectedSound = sound;
     setFocus(focus);
+    FocusChoicePreferences::store(userDefaults(), m_focus);
     if (!m_focus.activeSession)
         return;
     FocusSession session = *m_focus.activeSession;

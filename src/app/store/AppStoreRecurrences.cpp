@@ -71,10 +71,33 @@ void AppStore::materializeActionTodoRecurrences(
         made.insert(definition.id);
         occurrences.push_back(std::move(occurrence));
     }
-    // One transaction for the day's occurrences; a failed write leaves them all to the next
-    // materialization.
-    if (occurrences.empty() || !persistActionTodos(occurrences))
+    if (occurrences.empty())
         return;
+    // One transaction for the day's occurrences. When it fails, each is written on its own so
+    // one bad definition does not hold back the others; the unwritten ones wait for the next
+    // materialization.
+    if (!persistActionTodos(occurrences)) {
+        if (!m_actionFeedbackRepository)
+            return;
+        std::vector<ActionTodo> written;
+        std::optional<QString> failure;
+        for (ActionTodo& occurrence : occurrences) {
+            try {
+                m_actionFeedbackRepository->saveActionTodo(occurrence);
+                written.push_back(std::move(occurrence));
+            } catch (...) {
+                failure = AppStoreErrors::describeCurrent();
+            }
+        }
+        // The failure stays published while any occurrence is unwritten.
+        if (failure)
+            reportStorageFailure(todoOperation, PersistenceState::saveFailed(*failure));
+        else
+            reportStorageSuccess(todoOperation);
+        occurrences = std::move(written);
+        if (occurrences.empty())
+            return;
+    }
     // Published once: every written occurrence joins the list in definition order.
     std::vector<ActionTodo> todos = m_actionTodos;
     todos.insert(todos.end(), std::make_move_iterator(occurrences.begin()), std::make_move_iterator(occurrences.end()));

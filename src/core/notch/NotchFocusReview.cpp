@@ -57,6 +57,9 @@ NotchFocusReviewProjection NotchFocusReviewProjection::make(const FocusSession& 
         review.intention = explicitIntention(*dominant);
         review.project = dominant->theme;
     }
+    // What the user set out to do wins over the title of the block it fell in.
+    if (session.intention)
+        review.intention = session.intention;
 
     QHash<QString, NotchFocusActivityItem> table;
     for (const ActivityEvent& event : activityEvents) {

@@ -18,8 +18,9 @@ struct NotchFocusActivityItem {
     friend bool operator==(const NotchFocusActivityItem&, const NotchFocusActivityItem&) = default;
 };
 
-// The review of a finished focus session: effective time, the dominant block's intention
-// and project, and the applications that filled it, largest first.
+// The review of a finished focus session: effective time, the session's intention (else the
+// dominant block's edited title), the dominant block's project, and the applications that
+// filled it, largest first.
 struct NotchFocusReviewProjection {
     double duration = 0;
     QString durationText;

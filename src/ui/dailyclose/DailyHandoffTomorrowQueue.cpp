@@ -29,6 +29,29 @@
 
 namespace {
 
+// A queue section with a least height for drops. The least height is a hint, never a hard
+// minimum: a hard one would let the page squeeze the section, and the card inside it, to it.
+class QueueSection : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setFloor(int height)
+    {
+        if (m_floor == height)
+            return;
+        m_floor = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return withFloor(QWidget::sizeHint()); }
+    QSize minimumSizeHint() const override { return withFloor(QWidget::minimumSizeHint()); }
+
+private:
+    QSize withFloor(QSize size) const { return { size.width(), std::max(size.height(), m_floor) }; }
+    int m_floor = 0;
+};
+
+void setFloor(QWidget* section, int height) { static_cast<QueueSection*>(section)->setFloor(height); }
+
+
 constexpr double dragStartDistance = 4;
 
 // A one-line label cut with an ellipsis at its width.
@@ -251,7 +274,7 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
     coreOuter->setSpacing(AppSpacing::x2);
     coreOuter->addWidget(
         sectionHeader(QStringLiteral("明天的核心任务"), DayPlanDestination::core, &m_coreCount));
-    m_coreSection = new QWidget(core);
+    m_coreSection = new QueueSection(core);
     m_coreSection->setObjectName(QStringLiteral("tomorrowCoreSection"));
     m_coreColumn = new QVBoxLayout(m_coreSection);
     m_coreColumn->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +292,7 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
     tasksOuter->setSpacing(AppSpacing::x2);
     tasksOuter->addWidget(
         sectionHeader(QStringLiteral("明天的任务"), DayPlanDestination::task, &m_taskCount));
-    m_taskSection = new QWidget(tasks);
+    m_taskSection = new QueueSection(tasks);
     m_taskSection->setObjectName(QStringLiteral("tomorrowTaskSection"));
     m_taskColumn = new QVBoxLayout(m_taskSection);
     m_taskColumn->setContentsMargins(0, 0, 0, 0);
@@ -435,7 +458,7 @@ void DailyHandoffTomorrowQueue::refresh()
         m_coreTargeted = coreTargeted;
         slidePlaceholder(m_corePlaceholder, coreTargeted, DailyReviewQueue::coreCardHeight);
     }
-    m_coreSection->setMinimumHeight(dragging ? 32 : 8);
+    setFloor(m_coreSection, dragging ? 32 : 8);
     m_coreCount->setText(QString::number(core ? 1 : 0));
 
     // Task section: reuse cards by identity, placeholders by key.
@@ -497,7 +520,7 @@ void DailyHandoffTomorrowQueue::refresh()
     for (const auto& [closing, row] : m_closingPlaceholders)
         m_taskColumn->insertWidget(std::min(row, m_taskColumn->count()), closing);
     m_taskColumn->addWidget(m_trailingStrip);
-    m_taskSection->setMinimumHeight(dragging ? 32 : 18);
+    setFloor(m_taskSection, dragging ? 32 : 18);
     m_taskCount->setText(QString::number(qsizetype(tasks.size())));
 }
 

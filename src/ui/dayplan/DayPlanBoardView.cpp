@@ -451,6 +451,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
         QFont::Normal, AppColor::textFaint(), m_fieldBox);
     m_morningPlaceholder->setObjectName(QStringLiteral("morningPlaceholder"));
     m_morningPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_morningPlaceholder->adjustSize();
     m_morningPlaceholder->move(2, 3);
     connect(m_morningEditor, &DayPlanMorningClearTextEditor::edited, this, &DayPlanBoardView::morningEdited);
     connect(m_morningEditor, &DayPlanMorningClearTextEditor::focusChanged, this, [this](bool focused) {
@@ -534,7 +535,10 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     areaColumn->addWidget(new Hairline(AppColor::border(), area));
     m_reminderPlaceholder = DrawerPainting::label(QStringLiteral("知行合一，写下想每天提醒自己的事或者原则"),
         AppUIFontSize::body, QFont::Normal, AppColor::textFaint(), area);
+    m_reminderPlaceholder->setObjectName(QStringLiteral("reminderEditorPlaceholder"));
     m_reminderPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Outside the area's layout: sized to its text, or it keeps a widget's default size.
+    m_reminderPlaceholder->adjustSize();
     m_reminderPlaceholder->move(5, 3);
     connect(m_reminderText, &DayPlanReminderMarkdownTextEditor::edited, this, [this](const QString& text) {
         m_reminder.draftValue = text;
@@ -621,16 +625,24 @@ std::optional<DayPlanDragTarget> DayPlanBoardView::dropTargetAt(const QPoint& po
     const auto tasks = m_store.dayPlanTaskTodos(date, m_store.calendar());
     const auto dragging = m_inputs.draggingTodoID();
     const QPoint inQueue = m_queue->mapFrom(m_dayPanel, position);
+    std::optional<int> rowsTop;
+    int rowsBottom = 0;
     for (int i = 0; i < m_queueRows->count(); ++i) {
         QWidget* row = m_queueRows->itemAt(i)->widget();
-        if (!row || !row->geometry().contains(inQueue))
+        if (!row || row->isHidden())
+            continue;
+        rowsTop = rowsTop ? std::min(*rowsTop, row->y()) : row->y();
+        rowsBottom = std::max(rowsBottom, row->geometry().bottom());
+        if (!row->geometry().contains(inQueue))
             continue;
         if (auto* card = qobject_cast<DayPlanTaskCard*>(row))
             return DayPlanQueueRules::hoverTarget(card->inputs().todo.id, inQueue.y() - row->y(), tasks, dragging);
-        // Over the placeholder the target stays where it opened.
-        if (const auto current = m_inputs.dragTarget(); current && current->kind == DayPlanDragTarget::Kind::task)
-            return current;
     }
+    // Over the placeholder, or a gap between rows on the way to it, the target stays where the
+    // placeholder opened, so the drop lands there; below the rows it goes to the end.
+    if (const auto current = m_inputs.dragTarget(); current && current->kind == DayPlanDragTarget::Kind::task
+        && rowsTop && inQueue.y() >= *rowsTop && inQueue.y() <= rowsBottom)
+        return current;
     return DayPlanQueueRules::hoverTarget(std::nullopt, 0, tasks, dragging);
 }
 

@@ -16,9 +16,17 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/thoughts/ThoughtsView.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -53,6 +61,59 @@ public:
     {
     }
 };
+
+// A week todo's row: a press that moves far enough starts a drag (its buttons keep their
+// own presses).
+class WeeklyTodoRow : public QWidget {
+public:
+    WeeklyTodoRow(std::function<void()> startDrag, QWidget* parent)
+        : QWidget(parent)
+        , m_startDrag(std::move(startDrag))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton;
+        m_pressAt = event->position().toPoint();
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_pressed && (event->buttons() & Qt::LeftButton) && m_startDrag
+            && (event->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressed = false;
+            m_startDrag();
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_pressed = false; }
+
+private:
+    std::function<void()> m_startDrag;
+    QPoint m_pressAt;
+    bool m_pressed = false;
+};
+
+// The drag preview of a week todo: its colour bar and title on a rounded card.
+QPixmap weeklyDragPreview(const QString& title, const QColor& color)
+{
+    QPixmap preview(320, 64);
+    preview.fill(Qt::transparent);
+    QPainter painter(&preview);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawerPainting::roundedRect(painter, QRectF(0, 0, 320, 64), AppRadius::small, AppColor::controlSelected());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, 36), 2, 2);
+    painter.setPen(AppColor::textPrimary());
+    painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
+    const int left = AppSpacing::x3 + 4 + AppSpacing::x3;
+    const int width = 320 - left - AppSpacing::x3;
+    painter.drawText(QRect(left, 0, width, 64), Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(title, Qt::ElideRight, width));
+    return preview;
+}
 
 } // namespace
 
@@ -301,8 +362,16 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
 {
     const DayPlanSelection& plan = m_store.dayPlanSelection();
     const bool inPlan = plan.contains(todo.id);
-    auto* row = new QWidget(parent);
+    auto* row = new WeeklyTodoRow(m_inputs.isEditable ? std::function<void()>([this, todo, color] { startWeeklyDrag(todo, color); })
+                                                      : std::function<void()>(),
+        parent);
     row->setObjectName(QStringLiteral("weeklyTodoRow"));
+    row->setProperty("todoID", todo.id);
+    if (m_inputs.draggingTodoID && m_inputs.draggingTodoID() == todo.id) {
+        auto* faded = new QGraphicsOpacityEffect(row);
+        faded->setOpacity(0.32);
+        row->setGraphicsEffect(faded);
+    }
     row->setMinimumHeight(58);
     row->setToolTip(QStringLiteral("拖到核心任务或任务"));
     auto* line = new QHBoxLayout(row);
@@ -354,6 +423,21 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
         line->addWidget(add);
     }
     return row;
+}
+
+void DayPlanAuxiliaryContextView::startWeeklyDrag(const ActionTodo& todo, const QColor& color)
+{
+    if (!m_inputs.isEditable || !m_inputs.beginDrag)
+        return;
+    m_remembered.insert(todo.id, todo);
+    QMimeData* data = m_inputs.beginDrag(todo.id);
+    if (!data)
+        return;
+    // The view outlives its rows, which the host's drag state rebuilds.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(weeklyDragPreview(todo.title, color));
+    drag->exec(Qt::MoveAction);
 }
 
 // --- the panel ---
@@ -441,9 +525,13 @@ void DayPlanContextView::rebuild()
     m_frame->setTitle(GlobalRightContextPolicy::title(source));
     QWidget* inner = nullptr;
     switch (source) {
+    case DayPlanContextSource::thoughts:
+        // The day being planned, read each time the panel renders.
+        m_content = new ThoughtsView(m_store, [this] { return m_inputs.selectedDate; });
+        m_frame->setContent(m_content);
+        return;
     case DayPlanContextSource::habits:
     case DayPlanContextSource::backlog:
-    case DayPlanContextSource::thoughts:
         m_content = DrawerRootPanels::make(m_store, source, nullptr);
         m_frame->setContent(m_content);
         return;

@@ -52,6 +52,7 @@ private:
     void buildWeekly(QVBoxLayout* column);
     QWidget* weeklyRow(const ActionTodo& todo, const QColor& color, QWidget* parent);
     std::vector<ActionTodo> weeklyTodos(const QUuid& projectID) const;
+    void startWeeklyDrag(const ActionTodo& todo, const QColor& color);
     void scheduleRebuild();
 
     AppStore& m_store;

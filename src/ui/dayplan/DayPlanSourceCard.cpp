@@ -27,7 +27,9 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
 {
     setObjectName(QStringLiteral("dayPlanSourceCard"));
     setMinimumHeight(72);
-    setToolTip(!m_inputs.isEditable ? QStringLiteral("历史 Day Plan") : QStringLiteral("拖入今天"));
+    setToolTip(!m_inputs.isEditable                          ? QStringLiteral("历史 Day Plan")
+            : m_inputs.mode == DayPlanContextMode::dailyReview ? QStringLiteral("拖入明天")
+                                                               : QStringLiteral("拖入今天"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(AppSpacing::x3);

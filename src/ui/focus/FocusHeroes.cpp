@@ -172,8 +172,9 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
         QStringLiteral("休息 5 分钟"), QStringLiteral("cup.and.saucer"), FocusStyles::quietAction(), this);
     m_break->setObjectName(QStringLiteral("focus-break"));
     connect(m_break, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.startBreak)
-            m_actions.startBreak();
+        const auto& action = m_restRunning ? m_actions.endBreak : m_actions.startBreak;
+        if (action)
+            action();
     });
     column->addWidget(m_break, 0, Qt::AlignHCenter);
 }
@@ -189,6 +190,16 @@ void ReadyHero::setContent(const QString& activityText, SoundMode sound, FocusDu
     if (m_start->text() != start) {
         m_start->setText(start);
         m_start->updateGeometry();
+    }
+}
+
+void ReadyHero::setRest(bool running, const QString& text)
+{
+    m_restRunning = running;
+    m_break->setAccessibleName(running ? QStringLiteral("结束休息") : text);
+    if (m_break->text() != text) {
+        m_break->setText(text);
+        m_break->updateGeometry();
     }
 }
 

@@ -42,12 +42,15 @@ public:
         std::function<void(FocusDuration)> selectDuration;
         std::function<void()> start;
         std::function<void()> startBreak;
+        std::function<void()> endBreak;
     };
     ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidget* parent = nullptr);
 
     void setContent(const QString& activityText, SoundMode sound, FocusDuration duration);
     // Shows the stored intention unless it already shows that text.
     void setIntention(const QString& intention);
+    // The rest button's text; while a rest runs, pressing it ends the rest.
+    void setRest(bool running, const QString& text);
 
     QLineEdit* intentionField() const { return m_intention; }
     QLabel* activityLabel() const { return m_activity; }
@@ -68,6 +71,7 @@ private:
     FocusSoundHierarchy* m_chooser = nullptr;
     ShellButton* m_start = nullptr;
     ShellButton* m_break = nullptr;
+    bool m_restRunning = false;
 };
 
 // A running or paused session: the ticking dial beside (or, when narrow, above) the detail

@@ -1,5 +1,6 @@
 #include "ui/focus/FocusPresentation.h"
 
+#include "core/BreakSessionClock.h"
 #include "core/DefaultTodayData.h"
 #include "core/FocusSessionClock.h"
 
@@ -228,6 +229,13 @@ QString durationAccessibleName(FocusDuration duration)
 }
 
 QString startButtonText(SoundMode sound) { return QStringLiteral("开始专注 · ") + SoundModes::title(sound); }
+
+QString restButtonText(const std::optional<BreakSession>& rest, const QDateTime& now)
+{
+    if (!rest)
+        return QStringLiteral("休息 5 分钟");
+    return QStringLiteral("休息中 ") + BreakSessionClock::compactText(*rest, now) + QStringLiteral(" · 结束休息");
+}
 
 QString statusText(FocusPhase phase)
 {

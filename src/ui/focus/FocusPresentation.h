@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ActivityEvent.h"
+#include "core/BreakSession.h"
 #include "core/Calendar.h"
 #include "core/FocusDuration.h"
 #include "core/FocusPhase.h"
@@ -93,6 +94,8 @@ QString durationCaption(FocusDuration duration); // "自然结束" / "到点结�
 QString durationMenuTitle(FocusDuration duration); // "不设时长", "25 分钟", ...
 QString durationAccessibleName(FocusDuration duration); // "时长，45 分钟"
 QString startButtonText(SoundMode sound); // "开始专注 · Deep"
+// The rest button: "休息 5 分钟", or while a rest runs "休息中 4:32 · 结束休息".
+QString restButtonText(const std::optional<BreakSession>& rest, const QDateTime& now);
 
 // Focus hero.
 QString statusText(FocusPhase phase); // "已暂停" / "专注中"

@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +48,7 @@ FocusView::FocusView(AppStore& store, QWidget* parent)
             [this](FocusDuration d) { m_store.selectFocusDuration(d); },
             [this] { startCurrentFocus(); },
             [this] { m_store.startManualBreak(m_store.now()); },
+            [this] { m_store.endManualBreak(m_store.now()); },
         },
         soundHost(), column);
     stack->addWidget(m_ready);
@@ -78,6 +80,8 @@ FocusView::FocusView(AppStore& store, QWidget* parent)
 
     m_lastSound = m_store.focus().selectedSound;
     m_ready->setIntention(intention());
+    m_restTick.setInterval(1000);
+    connect(&m_restTick, &QTimer::timeout, this, &FocusView::refreshRest);
     connect(&m_store, &AppStore::focusChanged, this, &FocusView::refresh);
     connect(&m_store, &AppStore::todayFlowChanged, this, &FocusView::refresh);
     m_store.userDefaults().observe(intentionKey, this, [this] { m_ready->setIntention(intention()); });
@@ -160,6 +164,7 @@ void FocusView::refresh()
     } else {
         m_ready->setContent(FocusScreenPresentation::currentActivityText(names), focus.selectedSound, focus.selectedDuration);
     }
+    refreshRest();
     const SoundMode previousSound = m_lastSound;
     m_lastSound = focus.selectedSound;
     if (switched) {
@@ -175,4 +180,19 @@ void FocusView::refresh()
         chooser->setLive(live);
     }
     chooser->refresh();
+}
+
+void FocusView::refreshRest()
+{
+    const QDateTime at = m_store.now();
+    auto rest = m_store.manualBreak(at);
+    // A rest ended at this very moment is over, though its end still counts as inside it.
+    if (rest && rest->endedAt <= at)
+        rest.reset();
+    m_ready->setRest(rest.has_value(), FocusScreenPresentation::restButtonText(rest, at));
+    // The clock ticks only while a rest runs.
+    if (rest && !m_restTick.isActive())
+        m_restTick.start();
+    else if (!rest)
+        m_restTick.stop();
 }

@@ -2,6 +2,7 @@
 
 #include "ui/focus/FocusHeroes.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class AppStore;
@@ -35,6 +36,9 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     // Re-reads the store (each publish calls it).
     void refresh();
+    // The rest button's text and action; ticks each second while a rest runs.
+    void refreshRest();
+    const QTimer& restTick() const { return m_restTick; }
 
 private:
     FocusSoundChooserModel::Host soundHost();
@@ -51,4 +55,5 @@ private:
     std::optional<bool> m_showsActive;
     SoundMode m_lastSound = SoundMode::focus;
     bool m_lastLive = false;
+    QTimer m_restTick;
 };

@@ -204,6 +204,19 @@ ProjectStatusSelect::ProjectStatusSelect(
     connect(this, &QAbstractButton::clicked, this, &ProjectStatusSelect::togglePopup);
 }
 
+void ProjectStatusSelect::setProject(const ProjectCatalogRecord& project)
+{
+    if (project == m_project)
+        return;
+    const bool statusChanged = project.status != m_project.status;
+    m_project = project;
+    setAccessibleName(project.name + QStringLiteral("状态"));
+    setAccessibleDescription(ProjectCatalogPresentation::statusName(project.status));
+    if (statusChanged && m_popup)
+        m_popup->close();
+    update();
+}
+
 void ProjectStatusSelect::togglePopup()
 {
     if (m_popup) {

@@ -70,6 +70,8 @@ public:
     ProjectStatusSelect(AppStore& store, const ProjectCatalogRecord& project, QWidget* parent = nullptr);
     QWidget* popup() const { return m_popup; }
     void choose(ProjectLifecycleStatus status);
+    // Follows the stored record; an open popup stays unless the status itself changed.
+    void setProject(const ProjectCatalogRecord& project);
 
     QSize sizeHint() const override { return { 110, 30 }; }
 

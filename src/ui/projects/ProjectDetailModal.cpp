@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -128,7 +129,8 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     , m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("project-detail-modal"));
-    setFixedSize(820, 720);
+    // 820 x 720 where the window has room; the host shrinks it to fit, and the body scrolls.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -183,7 +185,7 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
 
     for (auto signal : { &AppStore::projectCatalogChanged, &AppStore::projectDetailsChanged,
              &AppStore::projectDetailIssueChanged, &AppStore::weekPlanContextsChanged,
-             &AppStore::weekActualAllocationChanged })
+             &AppStore::weekActualAllocationChanged, &AppStore::todayFlowChanged })
         connect(&m_store, signal, this, &ProjectDetailModal::scheduleRebuild);
     rebuild();
 }
@@ -486,11 +488,23 @@ QWidget* ProjectDetailModal::buildBody()
 
 void ProjectDetailModal::rebuild()
 {
-    if (!m_editingName)
-        rebuildHeader();
-    else if (m_color)
-        m_color->setSelection(project().name, colorToken());
+    // The header (with an open colour popup) is made again only when what it shows changed.
+    const ProjectCatalogRecord live = project();
+    const auto headerKey = std::make_tuple(live.name, live.status, colorToken());
+    if (!m_editingName) {
+        if (!m_header || headerKey != m_headerKey)
+            rebuildHeader();
+    } else if (m_color) {
+        m_color->setSelection(live.name, colorToken());
+    }
+    m_headerKey = headerKey;
+    // A redraw keeps the body where the user scrolled it.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
     DrawerPainting::setScrollContent(m_scroll, buildBody());
+    if (scrolled > 0) {
+        m_scroll->widget()->adjustSize();
+        m_scroll->verticalScrollBar()->setValue(scrolled);
+    }
     const bool ongoing = project().status == ProjectLifecycleStatus::ongoing;
     m_lifecycle->setText(ongoing ? QStringLiteral("结束 Project") : QStringLiteral("重新开始"));
     m_lifecycle->setSymbol(

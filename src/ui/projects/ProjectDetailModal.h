@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <tuple>
 #include <optional>
 
 class AppStore;
@@ -41,6 +42,8 @@ public:
     };
     ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks callbacks, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override { return { 820, 720 }; }
+
     // What the modal shows, from the store's live state.
     ProjectCatalogRecord project() const;
     ThemeColorToken colorToken() const;
@@ -58,6 +61,7 @@ public:
     ShellButton* deleteButton() const { return m_delete; }
     ShellButton* closeButton() const { return m_close; }
     ProjectColorSelect* colorSelect() const { return m_color; }
+    QScrollArea* body() const { return m_scroll; }
     // The retry button of a failed load; null otherwise.
     QAbstractButton* retryButton() const { return m_retry; }
 
@@ -76,6 +80,7 @@ private:
     Callbacks m_callbacks;
     bool m_editingName = false;
     bool m_rebuildScheduled = false;
+    std::tuple<QString, ProjectLifecycleStatus, ThemeColorToken> m_headerKey;
     QVBoxLayout* m_headerHost = nullptr;
     QWidget* m_header = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -116,7 +116,7 @@ ProjectLedgerHeader::ProjectLedgerHeader(const ProjectLedgerColumns& columns, QW
 
 ProjectLedgerRow::ProjectLedgerRow(AppStore& store, const Inputs& in, QWidget* parent)
     : QWidget(parent)
-    , m_isSelected(in.isSelected)
+    , m_inputs(in)
 {
     setMinimumHeight(72);
     auto* outer = new QVBoxLayout(this);
@@ -129,62 +129,12 @@ ProjectLedgerRow::ProjectLedgerRow(AppStore& store, const Inputs& in, QWidget* p
     auto* open = new CellButton(this);
     open->setCursor(Qt::PointingHandCursor);
     open->setMinimumHeight(72);
-    open->setAccessibleName(in.project.name + QStringLiteral("，打开 Project 详情"));
     open->setObjectName(
         QStringLiteral("project-row-") + in.project.id.toString(QUuid::WithoutBraces).toUpper());
     m_open = open;
     auto* cells = new QHBoxLayout(open);
     cells->setContentsMargins(0, 0, 0, 0);
-    cells->setSpacing(AppSpacing::x4);
-
-    auto* projectCell = new QWidget(open);
-    projectCell->setAttribute(Qt::WA_TransparentForMouseEvents);
-    projectCell->setFixedWidth(in.columns.projectWidth);
-    auto* projectLine = new QHBoxLayout(projectCell);
-    projectLine->setContentsMargins(0, 0, 0, 0);
-    projectLine->setSpacing(AppSpacing::x3);
-    projectLine->addWidget(new Swatch(in.colorToken, projectCell));
-    auto* name = new ElidedLabel(in.project.name, projectCell);
-    name->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
-    DrawerPainting::setLabelColor(name, AppColor::textPrimary());
-    name->setObjectName(QStringLiteral("projectName"));
-    projectLine->addWidget(name, 1);
-    cells->addWidget(projectCell);
-
-    if (in.columns.showsContext) {
-        auto* contextCell = new QWidget(open);
-        contextCell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* lines = new QVBoxLayout(contextCell);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(AppSpacing::x1);
-        const bool hasGoal = in.context && in.context->goalText;
-        auto* goal = new ElidedLabel(
-            hasGoal ? *in.context->goalText : QStringLiteral("本周未设置目标"), contextCell);
-        goal->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
-        DrawerPainting::setLabelColor(goal, hasGoal ? AppColor::textSecondary() : AppColor::textMuted());
-        lines->addWidget(goal);
-        lines->addWidget(DrawerPainting::label(ProjectCatalogPresentation::timeReferenceText(in.context),
-            AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), contextCell));
-        cells->addWidget(contextCell, 1);
-    } else {
-        cells->addStretch(1);
-    }
-
-    QLabel* actual = DrawerPainting::label(ProjectCatalogPresentation::durationText(in.actualDuration),
-        AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), open);
-    actual->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium, true));
-    actual->setFixedWidth(in.columns.actualWidth);
-    actual->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cells->addWidget(actual);
-    if (in.columns.showsRecentContact) {
-        QLabel* recent
-            = DrawerPainting::label(ProjectCatalogPresentation::recentContactText(
-                                        in.project.lastActivityAt, store.todayFlow().now, store.calendar()),
-                AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), open);
-        recent->setFixedWidth(in.columns.recentWidth);
-        recent->setAttribute(Qt::WA_TransparentForMouseEvents);
-        cells->addWidget(recent);
-    }
+    buildCells();
     row->addWidget(open, 1);
     connect(open, &QAbstractButton::clicked, this, &ProjectLedgerRow::selected);
 
@@ -202,10 +152,86 @@ ProjectLedgerRow::ProjectLedgerRow(AppStore& store, const Inputs& in, QWidget* p
     outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
 }
 
+void ProjectLedgerRow::setInputs(const Inputs& in)
+{
+    if (in == m_inputs)
+        return;
+    // The columns are the page's: a change of columns makes new rows.
+    const bool cellsChanged = in.project != m_inputs.project || in.colorToken != m_inputs.colorToken
+        || in.context != m_inputs.context || in.actualDuration != m_inputs.actualDuration
+        || in.recentText != m_inputs.recentText || in.columns != m_inputs.columns;
+    m_inputs = in;
+    m_status->setProject(in.project);
+    if (cellsChanged)
+        buildCells();
+    update();
+}
+
+void ProjectLedgerRow::buildCells()
+{
+    const Inputs& in = m_inputs;
+    m_open->setAccessibleName(in.project.name + QStringLiteral("，打开 Project 详情"));
+    if (m_cells) {
+        m_cells->hide();
+        m_cells->deleteLater();
+    }
+    m_cells = new QWidget(m_open);
+    m_cells->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_open->layout()->addWidget(m_cells);
+    auto* cells = new QHBoxLayout(m_cells);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(AppSpacing::x4);
+
+    auto* projectCell = new QWidget(m_cells);
+    projectCell->setFixedWidth(in.columns.projectWidth);
+    auto* projectLine = new QHBoxLayout(projectCell);
+    projectLine->setContentsMargins(0, 0, 0, 0);
+    projectLine->setSpacing(AppSpacing::x3);
+    projectLine->addWidget(new Swatch(in.colorToken, projectCell));
+    auto* name = new ElidedLabel(in.project.name, projectCell);
+    name->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
+    DrawerPainting::setLabelColor(name, AppColor::textPrimary());
+    name->setObjectName(QStringLiteral("projectName"));
+    projectLine->addWidget(name, 1);
+    cells->addWidget(projectCell);
+
+    if (in.columns.showsContext) {
+        auto* contextCell = new QWidget(m_cells);
+        auto* lines = new QVBoxLayout(contextCell);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(AppSpacing::x1);
+        const bool hasGoal = in.context && in.context->goalText;
+        auto* goal = new ElidedLabel(
+            hasGoal ? *in.context->goalText : QStringLiteral("本周未设置目标"), contextCell);
+        goal->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
+        DrawerPainting::setLabelColor(goal, hasGoal ? AppColor::textSecondary() : AppColor::textMuted());
+        lines->addWidget(goal);
+        lines->addWidget(DrawerPainting::label(ProjectCatalogPresentation::timeReferenceText(in.context),
+            AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), contextCell));
+        cells->addWidget(contextCell, 1);
+    } else {
+        cells->addStretch(1);
+    }
+
+    QLabel* actual = DrawerPainting::label(ProjectCatalogPresentation::durationText(in.actualDuration),
+        AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), m_cells);
+    actual->setObjectName(QStringLiteral("projectActual"));
+    actual->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium, true));
+    actual->setFixedWidth(in.columns.actualWidth);
+    cells->addWidget(actual);
+    if (in.columns.showsRecentContact) {
+        QLabel* recent = DrawerPainting::label(
+            in.recentText, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_cells);
+        recent->setFixedWidth(in.columns.recentWidth);
+        cells->addWidget(recent);
+    }
+    m_cells->show();
+}
+
 void ProjectLedgerRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), AppColor::panel());
-    if (m_isSelected)
+    if (m_inputs.isSelected)
         p.fillRect(rect(), AppColor::selection());
 }

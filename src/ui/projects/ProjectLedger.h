@@ -30,9 +30,15 @@ public:
         std::optional<ProjectWeeklyContext> context;
         double actualDuration = 0;
         bool isSelected = false;
+        // "最近接触", worked out by the page against the day's now.
+        QString recentText;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
     };
     ProjectLedgerRow(AppStore& store, const Inputs& inputs, QWidget* parent = nullptr);
 
+    // Redraws the row in place: the status control and its open popup stay.
+    void setInputs(const Inputs& inputs);
+    const Inputs& inputs() const { return m_inputs; }
     QAbstractButton* openButton() const { return m_open; }
     ProjectStatusSelect* statusSelect() const { return m_status; }
 
@@ -44,7 +50,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_isSelected = false;
+    void buildCells();
+
+    Inputs m_inputs;
+    QWidget* m_cells = nullptr;
     QAbstractButton* m_open = nullptr;
     ProjectStatusSelect* m_status = nullptr;
 };

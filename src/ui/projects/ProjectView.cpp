@@ -207,9 +207,9 @@ ShellButton* ProjectView::tabButton(ProjectLifecycleStatus status) const
 std::vector<ProjectLedgerRow*> ProjectView::rows() const
 {
     std::vector<ProjectLedgerRow*> result;
-    if (m_ledger) {
-        for (auto* row : m_ledger->findChildren<ProjectLedgerRow*>())
-            if (!row->property("retired").toBool())
+    if (m_listColumn) {
+        for (int i = 0; i < m_listColumn->count(); ++i)
+            if (auto* row = qobject_cast<ProjectLedgerRow*>(m_listColumn->itemAt(i)->widget()))
                 result.push_back(row);
     }
     return result;
@@ -263,72 +263,113 @@ void ProjectView::rebuild()
         m_tabs[i]->updateGeometry();
     }
 
-    if (m_ledger) {
-        for (auto* row : m_ledger->findChildren<ProjectLedgerRow*>())
-            row->setProperty("retired", true);
-        m_ledger->hide();
-        m_contentLayout->removeWidget(m_ledger);
-        m_ledger->deleteLater();
+    const int width = contentWidth();
+    const ProjectLedgerColumns columns = ProjectLedgerColumns::forWidth(width);
+    const auto projects = filteredProjects();
+    // The ledger stays while its columns and its kind (rows or the empty state) stay, so its
+    // scroll position and any open status popup live through every publish.
+    if (!m_ledger || columns != ProjectLedgerColumns::forWidth(m_builtWidth) || projects.empty() != !m_list)
+        buildLedger(columns, projects.empty());
+    m_builtWidth = width;
+    if (projects.empty()) {
+        m_emptyLabel->setText(ProjectPagePresentation::emptyStateText(query(), m_status));
+        return;
     }
+    while (QLayoutItem* item = m_listColumn->takeAt(0))
+        delete item;
+    const auto colors = ProjectCatalogPresentation::resolvedColors(catalog);
+    QHash<QUuid, ProjectLedgerRow*> kept;
+    for (const auto& p : projects) {
+        ProjectLedgerRow::Inputs in;
+        in.project = p;
+        in.colorToken = colors.value(p.id, p.colorToken);
+        in.columns = columns;
+        for (const auto& c : m_store.weekPlanContexts()) {
+            if (c.projectID == p.id) {
+                in.context = c;
+                break;
+            }
+        }
+        in.actualDuration = ProjectCatalogPresentation::allocationDuration(m_store.weekActualAllocation(), p.id);
+        in.isSelected = m_selectedProjectID == p.id;
+        if (columns.showsRecentContact)
+            in.recentText = ProjectCatalogPresentation::recentContactText(
+                p.lastActivityAt, m_store.todayFlow().now, m_store.calendar());
+        ProjectLedgerRow* row = m_rows.take(p.id);
+        if (row) {
+            row->setInputs(in);
+        } else {
+            row = new ProjectLedgerRow(m_store, in, m_list);
+            connect(row, &ProjectLedgerRow::selected, this, [this, id = p.id] {
+                for (const auto& r : m_store.projectCatalog())
+                    if (r.id == id)
+                        return select(r);
+            });
+            connect(row, &ProjectLedgerRow::statusChanged, this, [this] {
+                m_selectedProjectID.reset();
+                scheduleRebuild();
+            });
+        }
+        m_listColumn->addWidget(row);
+        row->show();
+        kept.insert(p.id, row);
+    }
+    for (ProjectLedgerRow* gone : std::as_const(m_rows))
+        retire(gone);
+    m_rows = std::move(kept);
+    m_listColumn->addStretch(1);
+}
+
+void ProjectView::retire(QWidget* widget)
+{
+    for (auto* row : widget->findChildren<ProjectLedgerRow*>())
+        row->setProperty("retired", true);
+    widget->setProperty("retired", true);
+    widget->hide();
+    widget->deleteLater();
+}
+
+void ProjectView::buildLedger(const ProjectLedgerColumns& columns, bool empty)
+{
+    if (m_ledger) {
+        m_contentLayout->removeWidget(m_ledger);
+        retire(m_ledger);
+    }
+    m_rows.clear();
     m_emptyLabel = nullptr;
-    m_builtWidth = contentWidth();
-    const ProjectLedgerColumns columns = ProjectLedgerColumns::forWidth(m_builtWidth);
+    m_list = nullptr;
+    m_listColumn = nullptr;
     m_ledger = new QWidget(m_content);
     auto* ledgerColumn = new QVBoxLayout(m_ledger);
     ledgerColumn->setContentsMargins(0, 0, 0, 0);
     ledgerColumn->setSpacing(0);
     ledgerColumn->addWidget(new ProjectLedgerHeader(columns, m_ledger));
-    const auto projects = filteredProjects();
-    if (projects.empty()) {
-        auto* empty = new QWidget(m_ledger);
-        auto* emptyColumn = new QVBoxLayout(empty);
+    if (empty) {
+        auto* box = new QWidget(m_ledger);
+        auto* emptyColumn = new QVBoxLayout(box);
         emptyColumn->setSpacing(AppSpacing::x3);
         emptyColumn->addStretch(1);
-        auto* symbol = new QLabel(empty);
+        auto* symbol = new QLabel(box);
         symbol->setPixmap(AppIcons::symbol(
             QStringLiteral("square.stack.3d.up"), AppColor::textFaint(), 18, devicePixelRatioF()));
         symbol->setAlignment(Qt::AlignCenter);
         emptyColumn->addWidget(symbol);
-        m_emptyLabel = DrawerPainting::label(ProjectPagePresentation::emptyStateText(query(), m_status),
-            AppUIFontSize::body, QFont::Normal, AppColor::textFaint(), empty);
+        m_emptyLabel = DrawerPainting::label(
+            QString(), AppUIFontSize::body, QFont::Normal, AppColor::textFaint(), box);
         m_emptyLabel->setAlignment(Qt::AlignCenter);
         m_emptyLabel->setObjectName(QStringLiteral("project-empty-state"));
         emptyColumn->addWidget(m_emptyLabel);
         emptyColumn->addStretch(1);
-        ledgerColumn->addWidget(empty, 1);
+        ledgerColumn->addWidget(box, 1);
     } else {
-        QScrollArea* scroll = DrawerPainting::scrollArea(m_ledger, true);
-        auto* list = new QWidget;
-        auto* listColumn = new QVBoxLayout(list);
-        listColumn->setContentsMargins(0, 0, 0, 0);
-        listColumn->setSpacing(0);
-        const auto colors = ProjectCatalogPresentation::resolvedColors(catalog);
-        for (const auto& p : projects) {
-            ProjectLedgerRow::Inputs in;
-            in.project = p;
-            in.colorToken = colors.value(p.id, p.colorToken);
-            in.columns = columns;
-            for (const auto& c : m_store.weekPlanContexts()) {
-                if (c.projectID == p.id) {
-                    in.context = c;
-                    break;
-                }
-            }
-            in.actualDuration
-                = ProjectCatalogPresentation::allocationDuration(m_store.weekActualAllocation(), p.id);
-            in.isSelected = m_selectedProjectID == p.id;
-            auto* row = new ProjectLedgerRow(m_store, in, list);
-            connect(row, &ProjectLedgerRow::selected, this, [this, p] { select(p); });
-            connect(row, &ProjectLedgerRow::statusChanged, this, [this] {
-                m_selectedProjectID.reset();
-                scheduleRebuild();
-            });
-            listColumn->addWidget(row);
-        }
-        listColumn->addStretch(1);
-        DrawerPainting::setScrollContent(scroll, list);
-        scroll->setWidgetResizable(true);
-        ledgerColumn->addWidget(scroll, 1);
+        m_scroll = DrawerPainting::scrollArea(m_ledger, true);
+        m_list = new QWidget;
+        m_listColumn = new QVBoxLayout(m_list);
+        m_listColumn->setContentsMargins(0, 0, 0, 0);
+        m_listColumn->setSpacing(0);
+        DrawerPainting::setScrollContent(m_scroll, m_list);
+        m_scroll->setWidgetResizable(true);
+        ledgerColumn->addWidget(m_scroll, 1);
     }
     m_contentLayout->addWidget(m_ledger);
 }

@@ -3,6 +3,7 @@
 #include "core/planning/ProjectCatalogRecord.h"
 #include "core/planning/ProjectLifecycleStatus.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -20,6 +21,7 @@ class ProjectDetailModal;
 class ProjectLedgerRow;
 class ProjectConfirmationSheet;
 class NewProjectSheet;
+struct ProjectLedgerColumns;
 
 // The Project page: ongoing and ended projects as a ledger, a search, the detail of one
 // project and the new-project sheet. It keeps only view state; every change is one store
@@ -52,6 +54,7 @@ public:
     ShellButton* tabButton(ProjectLifecycleStatus status) const;
     QLabel* emptyStateLabel() const { return m_emptyLabel; }
     std::vector<ProjectLedgerRow*> rows() const;
+    QScrollArea* ledgerScroll() const { return m_list ? m_scroll : nullptr; }
     // Builds pending rows now (they are rebuilt on the next turn of the event loop).
     void flushRebuild();
 
@@ -63,6 +66,8 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    void buildLedger(const ProjectLedgerColumns& columns, bool empty);
+    static void retire(QWidget* widget);
     void openDetail();
     void finishLifecycleChange(const ProjectCatalogRecord& project, ProjectLifecycleStatus status);
     void deleteProject(const ProjectCatalogRecord& project);
@@ -81,6 +86,10 @@ private:
     QVBoxLayout* m_contentLayout = nullptr;
     QWidget* m_ledger = nullptr;
     QLabel* m_emptyLabel = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listColumn = nullptr;
+    QHash<QUuid, ProjectLedgerRow*> m_rows;
     QPointer<ProjectDetailModal> m_detail;
     QPointer<NewProjectSheet> m_newProject;
     QPointer<ProjectConfirmationSheet> m_confirmation;

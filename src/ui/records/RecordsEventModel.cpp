@@ -155,7 +155,7 @@ QRect RecordsEventDelegate::pillRect(const QRect& rowRect, const RecordsListItem
 {
     const QRect inner = rowRect.adjusted(listInset + rowPadding, 0, -(listInset + rowPadding), 0);
     const QFont font = DrawerPainting::font(10, QFont::Medium);
-    const int textWidth = QFontMetrics(font).horizontalAdvance(item.recognitionText);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(RecordsRowPresentation::pillText(item));
     const int width = std::min(
         pillSlot, 8 + textWidth + (RecordsRowPresentation::offersCategoryMenu(item) ? 5 + 8 : 0) + 8);
     // The pill sits at the leading edge of a fixed slot, so the columns line up row by row.
@@ -249,7 +249,8 @@ void RecordsEventDelegate::paint(
         p->setPen(AppColor::textMuted());
         const bool menu = RecordsRowPresentation::offersCategoryMenu(*item);
         p->drawText(
-            pill.adjusted(8, 0, menu ? -21 : -8, 0), Qt::AlignLeft | Qt::AlignVCenter, item->recognitionText);
+            pill.adjusted(8, 0, menu ? -21 : -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            RecordsRowPresentation::pillText(*item));
         if (menu)
             p->drawPixmap(pill.right() - 8 - 8 + 1, cy - 4,
                 AppIcons::symbol(QStringLiteral("chevron.down"), AppColor::textMuted(), 8, dpr));

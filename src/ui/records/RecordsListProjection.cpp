@@ -253,6 +253,13 @@ std::vector<RecordsListItem> project(const std::vector<CapturedActivityEvent>& e
 
 namespace RecordsRowPresentation {
 
+QString pillText(const RecordsListItem& item)
+{
+    if (item.category && item.category->isPersonal && item.category->label)
+        return directionDisplayName(*item.category->label);
+    return item.recognitionText;
+}
+
 QString iconName(RecordsListItem::Kind kind)
 {
     switch (kind) {
@@ -288,7 +295,10 @@ QString accessibleText(const RecordsListItem& item)
     QStringList parts { QString::fromUtf8(kinds[static_cast<int>(item.kind)]), item.appName };
     if (const auto detail = detailText(item))
         parts.push_back(*detail);
-    parts << item.toolTypeText << item.recognitionText << item.durationText << item.timeText;
+    parts << item.toolTypeText;
+    if (const QString pill = pillText(item); pill != item.recognitionText)
+        parts << pill;
+    parts << item.recognitionText << item.durationText << item.timeText;
     return parts.join(QStringLiteral("，"));
 }
 

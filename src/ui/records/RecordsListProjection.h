@@ -34,11 +34,13 @@ struct RecordsListItem {
     friend bool operator==(const RecordsListItem&, const RecordsListItem&) = default;
 };
 
-// The records screen's two formats in the user's locale and zone: ICU's medium time style
-// ("09:58:20" in zh_CN) and full date style. Built once per locale and zone; `forLocale`
-// gives a new one when either changed.
+// The records screen's two formats in a locale and the user's zone: ICU's medium time style
+// ("09:58:20" in zh_CN) and full date style ("2026年3月5日星期四"). The screen uses the
+// interface's language whatever the system locale, so its dates read as the rest of it.
 class RecordsListFormat {
 public:
+    static inline const QString interfaceLocale = QStringLiteral("zh_CN");
+
     RecordsListFormat(const QString& localeName, const QString& timeZoneId);
     ~RecordsListFormat();
     RecordsListFormat(const RecordsListFormat&) = delete;
@@ -85,6 +87,9 @@ std::optional<QString> detailText(const RecordsListItem& item);
 // Everything the row shows, for screen readers.
 QString accessibleText(const RecordsListItem& item);
 bool offersCategoryMenu(const RecordsListItem& item);
+// The recognition control's text: the category the user chose for the application, else
+// where its category comes from (`recognitionText`).
+QString pillText(const RecordsListItem& item);
 
 struct EmptyState {
     QString title;

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
@@ -104,7 +103,7 @@ ShellButton* dateButton(const QString& symbol, const QString& help, QWidget* par
 RecordsView::RecordsView(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_format(std::make_unique<RecordsListFormat>(QLocale().name(), store.calendar().timeZoneId()))
+    , m_format(std::make_unique<RecordsListFormat>(RecordsListFormat::interfaceLocale, store.calendar().timeZoneId()))
 {
     setObjectName(QStringLiteral("recordsView"));
     auto* column = new QVBoxLayout(this);
@@ -242,9 +241,9 @@ void RecordsView::render()
 {
     m_renderScheduled = false;
     const Calendar calendar = m_store.calendar();
-    // Locale and zone may change while the program runs: the formats follow.
-    if (m_format->localeName() != QLocale().name() || m_format->timeZoneId() != calendar.timeZoneId())
-        m_format = std::make_unique<RecordsListFormat>(QLocale().name(), calendar.timeZoneId());
+    // The zone may change while the program runs: the formats follow.
+    if (m_format->timeZoneId() != calendar.timeZoneId())
+        m_format = std::make_unique<RecordsListFormat>(RecordsListFormat::interfaceLocale, calendar.timeZoneId());
     const ActivityCaptureStatus& status = m_store.activityCaptureStatus();
     const QDateTime now = status.lastCapturedAt.value_or(m_store.now());
     const auto& events = m_store.capturedActivityEvents();

@@ -107,6 +107,9 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
             else
                 m_store.setSelectedSection(ShellSection::focus);
             break;
+        case Action::endBreak:
+            m_store.endManualBreak(now);
+            break;
         case Action::openFocus:
             if (m_store.isTrackingPaused())
                 ShellStoreOperations::resumeTracking(m_store);
@@ -285,6 +288,10 @@ void AppShellView::updateStatusBar()
     input.activeSession = m_store.focus().activeSession;
     input.isTrackingPaused = m_store.isTrackingPaused();
     input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
+    // A rest ended at this very moment is over, though its end still counts as inside it.
+    const QDateTime at = m_store.now();
+    if (const auto rest = m_store.manualBreak(at); rest && rest->endedAt > at)
+        input.manualBreak = rest;
     m_statusBar->setInput(input);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/shell/BottomStatusBarPresentation.h"
 
+#include "core/BreakSessionClock.h"
 #include "core/FocusDuration.h"
 #include "core/FocusSessionClock.h"
 #include "core/SoundMode.h"
@@ -12,6 +13,8 @@ LeadingStatus leadingStatus(const Input& input)
         return { DotColor::temporalSignal, QStringLiteral("专注已暂停") };
     if (input.hasActiveFocus)
         return { DotColor::temporalSignal, QStringLiteral("专注中") };
+    if (input.manualBreak)
+        return { DotColor::temporalSignal, QStringLiteral("休息中") };
     if (input.isTrackingPaused)
         return { DotColor::textMuted, QStringLiteral("已暂停") };
     if (input.hasRecordingBlock)
@@ -31,6 +34,8 @@ QString focusClockText(const FocusSession& session, const QDateTime& now)
 
 std::optional<QStringList> centerTexts(const Input& input, const QDateTime& now)
 {
+    if (!input.hasActiveFocus && input.manualBreak)
+        return QStringList { QStringLiteral("休息 ") + BreakSessionClock::compactText(*input.manualBreak, now) };
     if (!input.hasActiveFocus || !input.activeSession)
         return std::nullopt;
     const FocusSession& session = *input.activeSession;
@@ -48,6 +53,11 @@ std::vector<Button> trailingButtons(const Input& input)
             Button { Action::endFocus, QStringLiteral("结束专注"), {}, ButtonStyle::endFocus },
         };
     }
+    if (input.manualBreak)
+        return {
+            Button { Action::endBreak, QStringLiteral("结束休息"), {}, ButtonStyle::status },
+            Button { Action::openFocus, QStringLiteral("开始专注"), QStringLiteral("scope"), ButtonStyle::status },
+        };
     if (input.isTrackingPaused)
         return { { Action::resumeTracking, QStringLiteral("恢复采集"), QStringLiteral("play.fill"), ButtonStyle::status } };
     return { { Action::openFocus, QStringLiteral("开始专注"), QStringLiteral("scope"), ButtonStyle::status } };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BreakSession.h"
 #include "core/FocusPhase.h"
 #include "core/FocusSession.h"
 
@@ -19,6 +20,8 @@ struct Input {
     std::optional<FocusSession> activeSession;
     bool isTrackingPaused = false;
     bool hasRecordingBlock = false;
+    // The five-minute rest running now, if any.
+    std::optional<BreakSession> manualBreak;
 };
 
 enum class DotColor { none, temporalSignal, textMuted };
@@ -29,7 +32,7 @@ struct LeadingStatus {
     friend bool operator==(const LeadingStatus&, const LeadingStatus&) = default;
 };
 
-enum class Action { pauseFocus, resumeFocus, endFocus, resumeTracking, openFocus };
+enum class Action { pauseFocus, resumeFocus, endFocus, resumeTracking, openFocus, endBreak };
 enum class ButtonStyle { status, endFocus };
 
 struct Button {
@@ -41,7 +44,7 @@ struct Button {
 };
 
 LeadingStatus leadingStatus(const Input& input);
-// The three centre texts, or none when no focus session runs.
+// The three centre texts of a focus session, the one of a running rest, or none.
 std::optional<QStringList> centerTexts(const Input& input, const QDateTime& now);
 std::vector<Button> trailingButtons(const Input& input);
 

@@ -131,8 +131,12 @@ void BottomStatusBarView::updateCenter()
         m_tick.stop();
         return;
     }
-    for (int i = 0; i < 3 && i < texts->size(); ++i)
-        m_centerLabels[std::size_t(i)]->setText(texts->at(i));
+    for (int i = 0; i < 3; ++i) {
+        QLabel* label = m_centerLabels[std::size_t(i)];
+        label->setVisible(i < texts->size());
+        if (i < texts->size())
+            label->setText(texts->at(i));
+    }
     m_center->adjustSize();
     placeCenter();
     m_center->show();
@@ -162,7 +166,8 @@ QStringList BottomStatusBarView::centerTexts() const
         return {};
     QStringList texts;
     for (const QLabel* label : m_centerLabels)
-        texts.append(label->text());
+        if (!label->isHidden())
+            texts.append(label->text());
     return texts;
 }
 

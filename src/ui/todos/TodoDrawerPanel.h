@@ -9,8 +9,8 @@ class AppStore;
 class QScrollArea;
 class QVBoxLayout;
 
-// Today's and this week's todos: open ones with a completion button, then a collapsed
-// "已处理" group whose rows reopen a todo or open its edit sheet. Redraws when the store
+// Today's and this week's todos: open ones with a completion and an edit button, then a
+// collapsed "已处理" group whose rows reopen a todo or open its edit sheet. Redraws when the store
 // publishes; every change is one store operation.
 class TodoDrawerPanel : public QWidget {
     Q_OBJECT

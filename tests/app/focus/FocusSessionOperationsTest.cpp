@@ -223,3 +223,36 @@ TEST_F(FocusStoreTest, PanelAndMenuBarEntriesCountTheirUse)
     store->openFocusFromNotch();
     EXPECT_EQ(store->selectedSection(), ShellSection::focus);
 }
+
+// The next session's duration and sound, and sound on or off, come back after a restart
+// from the preferences file itself.
+TEST_F(FocusStoreTest, TheChosenDurationSoundAndMuteOutliveARestart)
+{
+    const QString config = folder.filePath(QStringLiteral("config"));
+    preferences = std::make_shared<PreferenceSuites>(config);
+    start();
+    EXPECT_EQ(store->focus().selectedDuration, FocusDuration::m45);
+    EXPECT_EQ(store->focus().selectedSound, SoundMode::focus);
+    store->selectFocusDuration(FocusDuration::m90);
+    store->selectFocusSound(SoundMode::deep);
+    store->startFocus(at(10, 0), std::nullopt);
+    store->toggleFocusMuted();
+    store->endFocus(at(10, 5));
+
+    preferences = std::make_shared<PreferenceSuites>(config);
+    start();
+    EXPECT_EQ(store->focus().selectedDuration, FocusDuration::m90);
+    EXPECT_EQ(store->focus().selectedSound, SoundMode::deep);
+    store->startFocus(at(10, 6), std::nullopt);
+    EXPECT_TRUE(store->focus().activeSession->isMuted);
+    EXPECT_EQ(store->focus().activeSession->plannedDuration, FocusDuration::m90);
+    store->endFocus(at(10, 7));
+
+    // A scene's own sound is a choice too; a name the program does not know leaves the default.
+    store->selectFocusScene(FocusScene::rest);
+    preferences->standard().setValue(QStringLiteral("pallamo.focus.selected-duration"), QStringLiteral("m7"));
+    preferences = std::make_shared<PreferenceSuites>(config);
+    start();
+    EXPECT_EQ(store->focus().selectedSound, FocusScenes::sound(FocusScene::rest));
+    EXPECT_EQ(store->focus().selectedDuration, FocusDuration::m45);
+}

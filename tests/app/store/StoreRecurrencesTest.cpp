@@ -329,4 +329,39 @@ TEST_F(StoreRecurrencesTest, OpeningAnotherDayMakesThatDaysOccurrencesAtItsStart
     EXPECT_TRUE(store->dayPlanSelection().contains(made->id));
 }
 
+// The day's occurrences go in one transaction; when that fails, each is written on its own,
+// so one definition whose occurrence cannot be written holds back no other.
+TEST_F(StoreRecurrencesTest, AnOccurrenceThatCannotBeWrittenLeavesTheOthersWritten)
+{
+    auto store = open();
+    rawSQL(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON action_todos WHEN NEW.title = 'bad' BEGIN "
+                          "SELECT RAISE(ABORT, 'refused'); END;"));
+    // Made yesterday, so today's first materialization writes both occurrences at once.
+    const auto bad = store->createActionTodoRecurrence(
+        QStringLiteral("bad"), std::nullopt, std::nullopt, Schedule::daily(), day(-1), utc);
+    const auto good = store->createActionTodoRecurrence(
+        QStringLiteral("good"), std::nullopt, std::nullopt, Schedule::daily(), day(-1), utc);
+    ASSERT_TRUE(bad && good);
+
+    store->materializeActionTodoRecurrences(day(0), utc);
+    ASSERT_TRUE(store->actionTodoOccurrence(*good, day(0), utc));
+    EXPECT_FALSE(store->actionTodoOccurrence(*bad, day(0), utc));
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    const auto stored = SQLiteZedeRiviRepository(databasePath(), repositoryEnvironment()).loadActionTodos();
+    const auto titled = [&](const QString& title) {
+        return std::count_if(stored.begin(), stored.end(), [&](const ActionTodo& t) {
+            return t.title == title && t.address == ActionTodoAddress::day(key(0));
+        });
+    };
+    EXPECT_EQ(titled(QStringLiteral("good")), 1);
+    EXPECT_EQ(titled(QStringLiteral("bad")), 0);
+
+    // Once the file takes it, the next materialization writes the missing one and clears the failure.
+    rawSQL(QStringLiteral("DROP TRIGGER refuse_bad;"));
+    store->materializeActionTodoRecurrences(day(0, 12), utc);
+    EXPECT_TRUE(store->actionTodoOccurrence(*bad, day(0), utc));
+    EXPECT_EQ(occurrences(*store, *good).size(), 2U);
+    EXPECT_TRUE(store->persistenceState().isActive());
+}
+
 } // namespace

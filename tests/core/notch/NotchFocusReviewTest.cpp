@@ -92,6 +92,14 @@ TEST(NotchFocusReviewTest, TheDominantBlockGivesIntentionAndProject)
     }
     // Without an end nothing dominates.
     EXPECT_FALSE(NotchFocusReviewProjection::make(session(1800, 0, false), { block(-10, 10, "x") }, {}, 3).project);
+    // The session's own intention wins over the block's title, even over an unedited block.
+    FocusSession intended = s;
+    intended.intention = QStringLiteral("读完第三章");
+    for (const TimeBlock& b : { block(0, 1800, "写周报"), block(0, 1800, "写代码", TimeBlockState::confirmed, false) }) {
+        review = NotchFocusReviewProjection::make(intended, { b }, {}, 3);
+        EXPECT_EQ(review.intention, QStringLiteral("读完第三章"));
+        EXPECT_EQ(review.project, b.theme);
+    }
 }
 
 TEST(NotchFocusReviewTest, ActivitiesAreSharedByTheirPartInsideTheSession)

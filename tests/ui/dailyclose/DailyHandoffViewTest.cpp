@@ -1116,6 +1116,54 @@ TEST_F(DailyHandoffViewTest, WritingFieldsKeepTheirLineRhythmOnEveryParagraph)
     EXPECT_LE(gap, line + 4 + QFontMetricsF(editor->document()->defaultFont()).leading() + 0.5);
 }
 
+// In a window of the smallest size the page scrolls its writing column: tomorrow's core card
+// and every task card keep their whole height, and the last one can be scrolled into view.
+TEST_F(DailyHandoffViewTest, AtTheSmallestWindowEveryCardKeepsItsHeight)
+{
+    const auto core = todo(QStringLiteral("完成接口文档的错误码部分"), 1);
+    begin();
+    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    for (int i = 0; i < 4; ++i)
+        store->createDailyReviewTodo(QStringLiteral("任务 %1").arg(i + 1), std::nullopt, DayPlanDestination::task, i);
+    editDraft([](DailyCloseDraft& d) {
+        d.progressDecision = DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分。\n设计稿的两个问题已经确认。\n明天先回信。"));
+    });
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1280, 720);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    store->selectShellSection(ShellSection::dailyShutdown, now, calendar());
+    QApplication::processEvents();
+    auto* view = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(view);
+    for (const bool railOpen : { false, true }) {
+        view->setRightContextCollapsed(!railOpen);
+        finishMotions(view);
+        QTest::qWait(50);
+        DailyHandoffTomorrowQueue* queue = view->queue();
+        ASSERT_TRUE(queue->coreCard());
+        EXPECT_EQ(queue->coreCard()->height(), DailyReviewQueue::coreCardHeight);
+        EXPECT_GE(queue->findChild<QWidget*>(QStringLiteral("tomorrowCoreSection"))->height(),
+            DailyReviewQueue::coreCardHeight);
+        const auto tasks = queue->taskCards();
+        ASSERT_EQ(tasks.size(), 4U);
+        for (auto* card : tasks)
+            EXPECT_EQ(card->height(), DailyReviewQueue::taskCardHeight);
+        // Cards do not overlap: each starts below the one before.
+        for (std::size_t i = 1; i < tasks.size(); ++i)
+            EXPECT_GT(tasks[i]->y(), tasks[i - 1]->geometry().bottom());
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("dailyHandoffWritingScroll"));
+        ASSERT_TRUE(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        const QRect lastInViewport(tasks.back()->mapTo(scroll->viewport(), QPoint(0, 0)), tasks.back()->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(lastInViewport)) << railOpen;
+        if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
+            shell.grab().save(out + (railOpen ? QStringLiteral("/handoff-1280x720-panel.png") : QStringLiteral("/handoff-1280x720.png")));
+        scroll->verticalScrollBar()->setValue(0);
+    }
+}
+
 TEST_F(DailyHandoffViewTest, Screenshots)
 {
     const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");

@@ -267,6 +267,54 @@ TEST_F(DayPlanBoardViewTest, DirectDragsReorderTheQueueAndSystemDragsMustBeOurs)
     EXPECT_EQ(placeholders(board), 0);
 }
 
+// A system drag that opened a placeholder keeps it while the pointer moves onto it, through
+// the gap beside it, and lets go over it: the todo lands where the placeholder stood. Only
+// below the rows does the target go to the end of the queue.
+TEST_F(DayPlanBoardViewTest, ADropOverThePlaceholderLandsWhereItOpened)
+{
+    todo(QStringLiteral("A"));
+    todo(QStringLiteral("B"));
+    todo(QStringLiteral("C"));
+    const ActionTodo x = todo(QStringLiteral("X"));
+    ASSERT_TRUE(store->removeFromDayPlan(x.id, std::nullopt, now, calendar()));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    ASSERT_EQ(cardTitles(board), (QStringList { "A", "B", "C" }));
+    std::unique_ptr<QMimeData> payload(view->beginDrag(x.id));
+    settle();
+    const QPoint lowerHalfOfA = board->taskCards()[0]->mapTo(board->dayPanel(), QPoint(20, 50));
+    view->setDragTarget(board->dropTargetAt(lowerHalfOfA));
+    settle();
+    ASSERT_EQ(view->dragTarget(), DayPlanDragTarget::task(1));
+    ASSERT_EQ(placeholders(board), 1);
+    QWidget* placeholder = nullptr;
+    for (auto* p : board->findChildren<DayPlanDropPlaceholder*>())
+        if (p->isVisibleTo(board))
+            placeholder = p;
+    ASSERT_NE(placeholder, nullptr);
+    const QWidget* a = board->taskCards()[0];
+    const QWidget* b = board->taskCards()[1];
+    const QPoint gapAbove = a->mapTo(board->dayPanel(), QPoint(20, a->height() + 3));
+    const QPoint gapBelow = b->mapTo(board->dayPanel(), QPoint(20, -3));
+    ASSERT_LT(a->geometry().bottom(), placeholder->geometry().top());
+    ASSERT_LT(placeholder->geometry().bottom(), b->geometry().top());
+    for (const QPoint& at : { placeholder->mapTo(board->dayPanel(), placeholder->rect().center()),
+             placeholder->mapTo(board->dayPanel(), QPoint(20, placeholder->height() - 2)), gapAbove, gapBelow })
+        EXPECT_EQ(board->dropTargetAt(at), DayPlanDragTarget::task(1)) << at.y();
+    const QWidget* last = board->taskCards().back();
+    EXPECT_EQ(board->dropTargetAt(last->mapTo(board->dayPanel(), QPoint(20, last->height() + 30))),
+        DayPlanDragTarget::task(3));
+
+    view->setDragTarget(board->dropTargetAt(placeholder->mapTo(board->dayPanel(), placeholder->rect().center())));
+    view->performDrop();
+    settle();
+    EXPECT_EQ(queue(), (QStringList { "A", "X", "B", "C" }));
+    // The placement is stored: a store over the same file reads the same queue.
+    view.reset();
+    store = makeStore();
+    EXPECT_EQ(queue(), (QStringList { "A", "X", "B", "C" }));
+}
+
 TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
 {
     const ActionTodo a = todo(QStringLiteral("A"));
@@ -293,6 +341,28 @@ TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
     settle();
     EXPECT_EQ(board->banner(), nullptr);
     EXPECT_FALSE(store->dayPlanPersistenceIssue());
+}
+
+// The empty editors' placeholders show their whole text, inside the editor's area.
+TEST_F(DayPlanBoardViewTest, TheEditorsPlaceholdersAreNotCut)
+{
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    QTest::mouseClick(board->reminderEditButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(board->reminderPanel()->isVisible());
+    auto* reminder = board->reminderPanel()->findChild<QLabel*>(QStringLiteral("reminderEditorPlaceholder"));
+    auto* morning = board->findChild<QLabel*>(QStringLiteral("morningPlaceholder"));
+    for (QLabel* placeholder : { reminder, morning }) {
+        ASSERT_NE(placeholder, nullptr);
+        const int needed = placeholder->fontMetrics().horizontalAdvance(placeholder->text());
+        EXPECT_GE(placeholder->width(), needed) << placeholder->text().toStdString();
+        EXPECT_GE(placeholder->height(), placeholder->fontMetrics().height());
+        EXPECT_GE(placeholder->parentWidget()->width(), placeholder->geometry().right());
+    }
+    EXPECT_TRUE(reminder->isVisible());
+    if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
+        view->grab().save(out + QStringLiteral("/dayplan-reminder-editor-empty.png"));
 }
 
 TEST_F(DayPlanBoardViewTest, TheReminderNoteCollapsesAndItsEditorConfirmsOrCancels)

@@ -18,7 +18,11 @@
 #include "ui/shell/WindowSheetHost.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -508,3 +512,125 @@ TEST_F(DayPlanViewTest, Screenshots)
 }
 
 } // namespace
+
+namespace {
+
+QWidget* weeklyRow(QWidget* root, const QUuid& id)
+{
+    for (auto* row : root->findChildren<QWidget*>(QStringLiteral("weeklyTodoRow")))
+        if (row->property("todoID").toUuid() == id && row->isVisibleTo(root))
+            return row;
+    return nullptr;
+}
+
+double opacity(QWidget* widget)
+{
+    auto* effect = widget ? qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()) : nullptr;
+    return effect ? effect->opacity() : 1.0;
+}
+
+} // namespace
+
+// A week todo's row under its goal is a drag source: the page takes the todo, the row fades
+// to 0.32 while it is dragged, and a drop on the core slot makes it today's core task, still
+// shown under its goal.
+TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
+{
+    const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    ASSERT_TRUE(alpha);
+    ProjectWeeklyContext goal;
+    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.projectID = *alpha;
+    goal.goalText = QStringLiteral("Ship the beta");
+    goal.isInDirection = true;
+    store->setWeekPlanContexts({ goal });
+    const auto id = store->createWeekPlanTodo(QStringLiteral("draft the plan"), *alpha, now);
+    ASSERT_TRUE(id);
+    store->setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    auto view = page();
+    settle();
+    auto* toggle = view->contextView()->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    QWidget* row = weeklyRow(view->contextView(), *id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->toolTip(), QStringLiteral("拖到核心任务或任务"));
+    EXPECT_EQ(opacity(row), 1.0);
+
+    // Seen from inside the drag's own loop when the platform runs one, else just after it.
+    std::optional<QUuid> dragged;
+    double faded = 1.0;
+    QTimer::singleShot(30, view.get(), [&] {
+        settle();
+        dragged = view->draggingTodoID();
+        faded = opacity(weeklyRow(view->contextView(), *id));
+        if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
+            view->grab().save(out + QStringLiteral("/dayplan-weekly-row-dragged.png"));
+        QDrag::cancel();
+    });
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, row->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(row, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(120, 20), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(120, 60), Qt::LeftButton);
+    QTest::qWait(80);
+    settle();
+    EXPECT_EQ(dragged, id);
+    EXPECT_DOUBLE_EQ(faded, 0.32);
+
+    view->setDraggingTodoID(*id);
+    view->setDragTarget(DayPlanDragTarget::core());
+    view->performDrop();
+    settle();
+    EXPECT_EQ(store->dayPlanSelection().coreTodoID, *id);
+    EXPECT_EQ(openRepository()->loadDayPlanSelection(ActionFeedbackCalendar::dayKey(now, calendar()))->coreTodoID, *id);
+    // Remembered from the drag, the todo stays under its goal as today's core task.
+    const auto labels = visible<QLabel>(view->contextView());
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+        [](QLabel* l) { return l->text() == QStringLiteral("今天 · 核心任务"); }));
+    EXPECT_EQ(opacity(weeklyRow(view->contextView(), *id)), 1.0);
+}
+
+// A planning card's help names the day its drag lands on.
+TEST_F(DayPlanViewTest, APlanningCardSaysWhichDayItIsDraggedInto)
+{
+    const ActionTodo t = todo(QStringLiteral("A"));
+    struct Case {
+        DayPlanContextMode mode;
+        bool editable;
+        QString help;
+    };
+    for (const Case& c : { Case { DayPlanContextMode::dayPlan, true, QStringLiteral("拖入今天") },
+             Case { DayPlanContextMode::dailyReview, true, QStringLiteral("拖入明天") },
+             Case { DayPlanContextMode::dailyReview, false, QStringLiteral("历史 Day Plan") } }) {
+        DayPlanSourceCard::Inputs inputs;
+        inputs.todo = t;
+        inputs.mode = c.mode;
+        inputs.isEditable = c.editable;
+        DayPlanSourceCard card(*store, inputs);
+        EXPECT_EQ(card.toolTip(), c.help);
+    }
+}
+
+// The planning context's thoughts are those of the day being planned, not of the time flow's day.
+TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
+{
+    const QDateTime tomorrow = calendar().addingDays(1, now);
+    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("今天的念头"), now, now, calendar()));
+    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("明天的念头"), tomorrow, now, calendar()));
+    store->setPlanningContextSource(DayPlanContextSource::thoughts);
+    auto view = page();
+    const auto shows = [&](const QString& text) {
+        const auto labels = visible<QLabel>(view->contextView());
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text().contains(text); });
+    };
+    settle();
+    EXPECT_TRUE(shows(QStringLiteral("今天的念头")));
+    view->selectDate(tomorrow);
+    settle();
+    ASSERT_TRUE(calendar().isSameDay(store->todayFlow().date, now));
+    EXPECT_TRUE(shows(QStringLiteral("明天的念头")));
+    EXPECT_FALSE(shows(QStringLiteral("今天的念头")));
+}

@@ -2,6 +2,10 @@
 
 #include "app/preferences/PreferenceStore.h"
 #include "ui/focus/FocusView.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -227,4 +231,80 @@ TEST_F(FocusPage, TheOneSecondTickRepaintsTheDialWithoutAStorePublish)
     EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("44:59"));
     EXPECT_EQ(published.count(), 0);
     EXPECT_EQ(hero().chipTexts(), chips);
+}
+
+// A five-minute rest shows where a running focus would: on the page's rest button and in the
+// shell's status bar, each with the time left, and either ends it.
+TEST_F(FocusPage, ARunningRestShowsOnThePageAndTheStatusBarAndEndsFromEither)
+{
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1280, 800);
+    shell.show();
+    QApplication::processEvents();
+    BottomStatusBarView* bar = shell.statusBar();
+    const auto barButton = [&](const QString& title) -> QAbstractButton* {
+        for (ShellButton* b : bar->buttons())
+            if (b->text() == title)
+                return b;
+        return nullptr;
+    };
+    EXPECT_EQ(ready().breakButton()->text(), QStringLiteral("休息 5 分钟"));
+
+    for (const bool fromStatusBar : { false, true }) {
+        clock = clock.addSecs(600);
+        click(ready().breakButton());
+        ASSERT_TRUE(store->hasActiveManualBreak());
+        EXPECT_EQ(ready().breakButton()->text(), QStringLiteral("休息中 5:00 · 结束休息"));
+        EXPECT_TRUE(page->restTick().isActive());
+        EXPECT_EQ(bar->leadingText(), QStringLiteral("休息中"));
+        EXPECT_EQ(bar->centerTexts(), QStringList { QStringLiteral("休息 5:00") });
+        ASSERT_NE(barButton(QStringLiteral("结束休息")), nullptr);
+        ASSERT_NE(barButton(QStringLiteral("开始专注")), nullptr);
+
+        // Each second's tick reads the clock again.
+        clock = clock.addSecs(61);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return ready().breakButton()->text() == QStringLiteral("休息中 3:59 · 结束休息")
+                && bar->centerTexts() == QStringList { QStringLiteral("休息 3:59") };
+        }, 10000));
+        if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty() && !fromStatusBar) {
+            store->setSelectedSection(ShellSection::focus);
+            QTest::qWait(1100);
+            shell.grab().save(out + QStringLiteral("/focus-page-rest.png"));
+        }
+
+        click(fromStatusBar ? barButton(QStringLiteral("结束休息")) : ready().breakButton());
+        EXPECT_FALSE(store->manualBreak(clock.addSecs(1)));
+        const auto stored = openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1));
+        ASSERT_FALSE(stored.empty());
+        EXPECT_EQ(stored.back().endedAt, clock);
+        EXPECT_EQ(ready().breakButton()->text(), QStringLiteral("休息 5 分钟"));
+        EXPECT_FALSE(page->restTick().isActive());
+        EXPECT_NE(bar->leadingText(), QStringLiteral("休息中"));
+        EXPECT_TRUE(bar->centerTexts().isEmpty());
+    }
+}
+
+// Duration and sound chosen on the page are the ones a restarted program's page shows.
+TEST_F(FocusPage, TheChosenDurationAndSoundShowAfterARestart)
+{
+    preferences = std::make_shared<PreferenceSuites>(folder.filePath(QStringLiteral("config")));
+    delete page;
+    start();
+    page = new FocusView(*store, &window);
+    page->resize(window.size());
+    page->show();
+    QApplication::processEvents();
+    chooseDuration(FocusDuration::m25);
+    click(ready().chooser()->tile(SoundMode::calm));
+    delete page;
+    preferences = std::make_shared<PreferenceSuites>(folder.filePath(QStringLiteral("config")));
+    start();
+    page = new FocusView(*store, &window);
+    page->resize(window.size());
+    page->show();
+    QApplication::processEvents();
+    EXPECT_EQ(ready().clockLabel()->text(), QStringLiteral("25:00"));
+    EXPECT_EQ(ready().startButton()->text(), QStringLiteral("开始专注 · Calm"));
+    EXPECT_TRUE(ready().chooser()->tile(SoundMode::calm)->isSelected());
 }

@@ -291,6 +291,34 @@ TEST(NotchSurfacePanelsTest, TheReviewJudgesInViewStateAndStartsABreak)
     EXPECT_FALSE(f.store->pendingFocusCompletionSessionID());
 }
 
+// The review names what the session set out to do; only a session without an intention
+// reads "专注已结束".
+TEST(NotchSurfacePanelsTest, TheReviewShowsTheSessionsIntention)
+{
+    const auto shownTexts = [](NotchSurfaceFixture& f) {
+        QStringList texts;
+        // The text widget has no meta-object of its own, so it is told apart by its C++ type.
+        for (auto* child : f.widget->findChildren<QWidget*>())
+            if (const auto* text = dynamic_cast<NotchText*>(child))
+                texts << text->text();
+        return texts;
+    };
+    for (const auto& [intention, shown] : std::vector<std::pair<std::optional<QString>, QString>> {
+             { QStringLiteral("  写周报 "), QStringLiteral("写周报") }, { std::nullopt, QStringLiteral("专注已结束") } }) {
+        NotchSurfaceFixture f;
+        std::optional<FocusLaunchContext> context;
+        if (intention)
+            context = FocusLaunchContext { *intention, std::nullopt };
+        f.store->startFocus(f.now.addSecs(-25 * 60), context);
+        f.store->endFocus(f.now);
+        f.settle();
+        ASSERT_EQ(f.view->surfaceState().kind, K::focusEnded);
+        ASSERT_TRUE(f.view->focusCompletionReview());
+        EXPECT_EQ(f.view->focusCompletionReview()->intention, intention ? std::optional(shown) : std::nullopt);
+        EXPECT_TRUE(shownTexts(f).contains(shown)) << shownTexts(f).join(u'|').toStdString();
+    }
+}
+
 TEST(NotchSurfacePanelsTest, TheAttentionReminderAnswersAndItsLightRuns)
 {
     NotchSurfaceFixture f;

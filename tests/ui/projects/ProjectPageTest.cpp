@@ -12,8 +12,13 @@
 #include "ui/shell/ShellPages.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,6 +73,16 @@ protected:
                 return r;
         }
         return std::nullopt;
+    }
+
+    // With PALLAMO_SCREENSHOT_DIR set, the whole screen (popups are windows of their own).
+    static void saveScreen(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !QGuiApplication::primaryScreen())
+            return;
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name);
     }
 
     std::unique_ptr<AppStore> store;
@@ -222,3 +237,83 @@ TEST_F(ProjectPage, SearchFiltersWithoutChangingTheCounts)
     ASSERT_NE(page->emptyStateLabel(), nullptr);
     EXPECT_EQ(page->emptyStateLabel()->text(), QStringLiteral("没有匹配的 Project"));
 }
+
+// A capture refresh redraws the ledger's rows in place: the list stays scrolled where the
+// user left it and a row's open status popup stays open.
+TEST_F(ProjectPage, ACaptureRefreshKeepsTheListScrolledAndTheStatusPopupOpen)
+{
+    loadToday(*store);
+    for (int i = 0; i < 16; ++i)
+        create(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+    QScrollArea* scroll = page->ledgerScroll();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ProjectLedgerRow* last = page->rows().back();
+    QTest::mouseClick(last->statusSelect(), Qt::LeftButton);
+    QWidget* popup = last->statusSelect()->popup();
+    ASSERT_NE(popup, nullptr);
+
+    QSignalSpy published(store.get(), &AppStore::todayFlowChanged);
+    CapturedActivityEvent event;
+    event.id = QUuid::createUuid();
+    event.eventType = CapturedActivityEventType::appActive;
+    event.startedAt = now.addSecs(-300);
+    event.endedAt = now;
+    event.appName = QStringLiteral("Editor");
+    event.bundleId = QStringLiteral("editor");
+    event.windowTitle = QStringLiteral("notes.md");
+    store->repository()->appendActivityEvent(event);
+    now = now.addSecs(5);
+    store->reloadCapturedActivityEvents(now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() > 0; }, 10000));
+    settle();
+    EXPECT_EQ(page->rows().back(), last);
+    EXPECT_EQ(last->statusSelect()->popup(), popup);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    saveScreen(QStringLiteral("project-page-after-capture-refresh.png"));
+
+    // A rename redraws that row in place too.
+    const QUuid id = last->inputs().project.id;
+    ASSERT_TRUE(store->setProjectName(id, QStringLiteral("P15 renamed")));
+    settle();
+    EXPECT_EQ(row(QStringLiteral("P15 renamed")), last);
+    EXPECT_EQ(last->statusSelect()->popup(), popup);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+}
+
+// At the window's smallest size the detail keeps its width, fits the height and scrolls its
+// body; while it is open a new day state redraws its body and leaves an open colour palette.
+TEST_F(ProjectPage, TheDetailFitsTheSmallestWindowAndFollowsTheDay)
+{
+    window.resize(1280, 720);
+    page->resize(window.size());
+    create(QStringLiteral("Alpha"));
+    QTest::mouseClick(row(QStringLiteral("Alpha"))->openButton(), Qt::LeftButton);
+    settle();
+    ProjectDetailModal* modal = page->detailModal();
+    ASSERT_NE(modal, nullptr);
+    const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+    EXPECT_TRUE(window.rect().contains(inWindow(modal)));
+    EXPECT_EQ(modal->width(), 820);
+    EXPECT_LE(modal->height(), 720 - 48);
+    EXPECT_TRUE(inWindow(modal).contains(inWindow(modal->lifecycleButton())));
+    EXPECT_TRUE(inWindow(modal).contains(inWindow(modal->deleteButton())));
+    window.resize(1440, 900);
+    settle();
+    EXPECT_EQ(modal->size(), QSize(820, 720));
+
+    QTest::mouseClick(modal->colorSelect(), Qt::LeftButton);
+    QWidget* palette = modal->colorSelect()->popup();
+    ASSERT_NE(palette, nullptr);
+    const QPointer<QWidget> body(modal->body()->widget());
+    auto flow = store->todayFlow();
+    flow.now = now.addSecs(3600);
+    store->setTodayFlow(flow);
+    settle();
+    EXPECT_TRUE(body.isNull());
+    EXPECT_EQ(modal->colorSelect()->popup(), palette);
+}
+

@@ -83,9 +83,14 @@ TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
     EXPECT_EQ(action(menu.get(), QStringLiteral("恢复自动判断")), nullptr);
     QAction* writing = action(menu.get(), QStringLiteral("写作"));
     ASSERT_NE(writing, nullptr);
+    EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(1)), page->model()->item(1)->recognitionText);
     writing->trigger();
     page->flush();
     EXPECT_EQ(page->model()->item(1)->recognitionText, QStringLiteral("个人规则"));
+    // The row names the chosen category, as do its other rows of the same application.
+    EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(1)), QStringLiteral("写作"));
+    EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(2)), QStringLiteral("写作"));
+    EXPECT_TRUE(RecordsRowPresentation::accessibleText(*page->model()->item(1)).contains(QStringLiteral("写作，个人规则")));
     EXPECT_FALSE(store->appCategorySaveError().has_value());
     EXPECT_FALSE(openRepository()->loadRecognitionRules().empty());
 
@@ -106,6 +111,24 @@ TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
     action(again.get(), QStringLiteral("恢复自动判断"))->trigger();
     page->flush();
     EXPECT_NE(page->model()->item(1)->recognitionText, QStringLiteral("个人规则"));
+}
+
+// The page reads in the interface's language whatever the system locale: its dates and
+// times in the Chinese patterns.
+TEST_F(RecordsPage, DatesAndTimesReadInChineseWhateverTheSystemLocale)
+{
+    const QLocale system;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    RecordsView english(*store);
+    english.resize(1000, 500);
+    english.show();
+    english.flush();
+    QLocale::setDefault(system);
+    if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
+        english.grab().save(out + QStringLiteral("/records-dates-zh.png"));
+    EXPECT_EQ(english.dateLabel()->text(), QStringLiteral("2026年3月5日星期四"));
+    EXPECT_EQ(english.model()->item(1)->timeText, QStringLiteral("09:40:00"));
+    EXPECT_EQ(english.model()->dividerText(), QStringLiteral("2026年3月5日星期四"));
 }
 
 TEST_F(RecordsPage, DaysMoveBackButNeverPastToday)

@@ -54,6 +54,7 @@ TEST(TopToolbarPresentationTest, ChoosingADayFollowsTheCurrentDayOnlyForTheTimeF
 TEST(BottomStatusBarPresentationTest, TheFirstMatchingStateDecidesTheLeftZoneAndTheButtons)
 {
     const QDateTime start = at(2025, 3, 5, 9, 0);
+    const BreakSession rest { QUuid::createUuid(), start, start.addSecs(300), BreakSessionSource::manual, {}, {} };
     struct Case {
         const char* name;
         Bar::Input input;
@@ -71,6 +72,10 @@ TEST(BottomStatusBarPresentationTest, TheFirstMatchingStateDecidesTheLeftZoneAnd
         { "paused focus", { true, FocusPhase::paused, session(FocusDuration::m25, start, start), false, false },
             { Bar::DotColor::temporalSignal, QStringLiteral("专注已暂停") },
             { Bar::Action::resumeFocus, Bar::Action::endFocus } },
+        { "rest while recording and tracking is paused", { false, FocusPhase::ended, std::nullopt, true, true, rest },
+            { Bar::DotColor::temporalSignal, QStringLiteral("休息中") }, { Bar::Action::endBreak, Bar::Action::openFocus } },
+        { "focus wins over a rest", { true, FocusPhase::active, session(FocusDuration::open, start), false, false, rest },
+            { Bar::DotColor::temporalSignal, QStringLiteral("专注中") }, { Bar::Action::pauseFocus, Bar::Action::endFocus } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Bar::leadingStatus(c.input), c.leading) << c.name;
@@ -121,6 +126,13 @@ TEST(BottomStatusBarPresentationTest, TheFocusClockCountsUpOrDownAndStandsStillW
     EXPECT_EQ(Bar::centerTexts(input, start)->at(2), QStringLiteral("静音"));
     input.hasActiveFocus = false;
     EXPECT_FALSE(Bar::centerTexts(input, start));
+
+    // A rest counts down alone in the middle, rounding up to the next whole second.
+    input.manualBreak = BreakSession { QUuid::createUuid(), start, start.addSecs(300), BreakSessionSource::manual, {}, {} };
+    EXPECT_EQ(Bar::centerTexts(input, start.addMSecs(200)), QStringList { QStringLiteral("休息 5:00") });
+    EXPECT_EQ(Bar::centerTexts(input, start.addSecs(301)), QStringList { QStringLiteral("休息 0:00") });
+    input.hasActiveFocus = true;
+    EXPECT_EQ(Bar::centerTexts(input, start)->at(0), QStringLiteral("专注 00:00"));
 }
 
 TEST(SidebarPresentationTest, RowsHighlightsAndTheNextTopic)
