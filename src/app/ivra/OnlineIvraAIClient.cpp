@@ -116,28 +116,33 @@ OnlineIvraAIClient::Answer OnlineIvraAIClient::post(const QUrl& address, const Q
     bool tooLarge = false;
     bool timedOut = false;
     QEventLoop loop;
+    // One abort at most: the reply reports it once, whatever asked for it.
+    const auto stop = [&] {
+        if (!reply->isFinished())
+            reply->abort();
+    };
     const auto read = [&] {
-        if (tooLarge)
+        if (tooLarge || !reply->isOpen())
             return;
         received += reply->readAll();
         if (received.size() > maximumResponseBytes) {
             tooLarge = true;
             received.clear();
-            reply->abort();
+            stop();
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, read);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&cancellation, &IvraTurnCancellation::cancelled, &loop, [&] { reply->abort(); });
+    QObject::connect(&cancellation, &IvraTurnCancellation::cancelled, &loop, [&] { stop(); });
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
-        reply->abort();
+        stop();
     });
     timer.start(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
     if (cancellation.isCancelled())
-        reply->abort();
+        stop();
     if (!reply->isFinished())
         loop.exec();
     timer.stop();
