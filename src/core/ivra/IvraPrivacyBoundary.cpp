@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -38,6 +39,14 @@ bool isSpace(QChar c)
 
 bool passes(QStringView text)
 {
+    // Every marker but "bearer " and both patterns need one of these characters, which
+    // lower-casing neither makes nor removes: without them only "bearer " is left to find.
+    const bool punctuated = std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '.' || u == ':' || u == '_' || u == '-' || u == '=';
+    });
+    if (!punctuated)
+        return !text.contains(QLatin1String("bearer "), Qt::CaseInsensitive);
     const QString lowered = text.toString().toLower();
     for (const char* needle : forbidden) {
         if (lowered.contains(QLatin1String(needle)))

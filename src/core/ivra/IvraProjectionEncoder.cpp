@@ -200,8 +200,91 @@ IvraAssembledContext encode(const IvraCanonicalContextProjection& projection)
 IvraContextSnapshot assigningRevision(IvraContextSnapshot snapshot)
 {
     snapshot.revision.clear();
-    snapshot.revision = CanonicalJSON::sha256Hex(canonicalBytes(snapshot.toJson()));
+    snapshot.revision = CanonicalJSON::sha256Hex(canonicalSnapshotBytes(snapshot));
     return snapshot;
+}
+
+// The bytes `canonicalBytes(snapshot.toJson())` gives, written straight from the record with
+// the keys of each object in their sorted order.
+QByteArray canonicalSnapshotBytes(const IvraContextSnapshot& snapshot)
+{
+    QByteArray out;
+    out.reserve(4096);
+    const auto string = [&](const QString& text) { out += CanonicalJSON::encodeString(text); };
+    const auto ids = [&](const std::vector<QString>& list) {
+        out += '[';
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i)
+                out += ',';
+            string(list[i]);
+        }
+        out += ']';
+    };
+    const auto each = [&](const auto& list, const auto& write) {
+        out += '[';
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i)
+                out += ',';
+            write(list[i]);
+        }
+        out += ']';
+    };
+    out += '{';
+    if (snapshot.anchor) {
+        out += "\"anchor\":";
+        string(*snapshot.anchor);
+        out += ',';
+    }
+    out += "\"facts\":";
+    each(snapshot.facts, [&](const IvraContextFact& fact) {
+        out += "{\"sourceIds\":";
+        ids(fact.sourceIds);
+        out += ",\"text\":";
+        string(fact.text);
+        out += '}';
+    });
+    out += ",\"lensKind\":";
+    string(snapshot.lensKind);
+    out += ",\"revision\":";
+    string(snapshot.revision);
+    out += ",\"sources\":";
+    each(snapshot.sources, [&](const IvraContextSource& source) {
+        out += "{\"fields\":";
+        each(source.fields, [&](const IvraContextField& field) {
+            out += field.isUserAuthored ? "{\"isUserAuthored\":true,\"key\":" : "{\"isUserAuthored\":false,\"key\":";
+            string(Json::enumName(field.key));
+            out += ",\"value\":";
+            string(field.value);
+            out += '}';
+        });
+        out += ",\"id\":";
+        string(source.id);
+        out += ",\"kind\":";
+        string(Json::enumName(source.kind));
+        out += ",\"state\":";
+        string(Json::enumName(source.state));
+        out += '}';
+    });
+    out += ",\"uncertainty\":";
+    each(snapshot.uncertainty, [&](const IvraContextUncertainty& entry) {
+        out += "{\"sourceIds\":";
+        ids(entry.sourceIds);
+        out += ",\"text\":";
+        string(entry.text);
+        out += '}';
+    });
+    out += ",\"userTexts\":";
+    each(snapshot.userTexts, [&](const IvraContextUserText& userText) {
+        out += "{\"id\":";
+        string(userText.id);
+        out += ",\"sourceIds\":";
+        ids(userText.sourceIds);
+        out += ",\"text\":";
+        string(userText.text);
+        out += '}';
+    });
+    out += '}';
+    return out;
 }
 
 QByteArray canonicalBytes(const QJsonObject& object)

@@ -34,6 +34,9 @@ IvraAssembledContext encode(const IvraCanonicalContextProjection& projection);
 // The snapshot with `revision` set to the SHA-256 of its canonical JSON with revision "".
 IvraContextSnapshot assigningRevision(IvraContextSnapshot snapshot);
 
+// The snapshot's canonical bytes, written directly (equal to canonicalBytes(toJson())).
+QByteArray canonicalSnapshotBytes(const IvraContextSnapshot& snapshot);
+
 // The bytes every request body and every revision is written as: compact, sorted keys.
 QByteArray canonicalBytes(const QJsonObject& object);
 

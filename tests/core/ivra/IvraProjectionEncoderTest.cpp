@@ -182,6 +182,23 @@ TEST(IvraProjectionEncoderTest, TheRevisionFollowsTheContentOnly)
     EXPECT_NE(IvraCanonicalProjectionEncoder::encode(projection).snapshot.revision, first.revision);
 }
 
+TEST(IvraProjectionEncoderTest, TheRevisionBytesAreTheSnapshotsCanonicalJson)
+{
+    IvraContextSnapshot snapshot { QStringLiteral("today"), QStringLiteral("2024-05-01"), QStringLiteral("old"),
+        { { QStringLiteral("b1"), IvraContextSourceKind::timeBlock, IvraContextSourceState::recording,
+              { { IvraContextFieldKey::title, QStringLiteral("写作 \"a/b\" \\ 👍🏽\t"), true },
+                  { IvraContextFieldKey::durationSeconds, QStringLiteral("3600"), false } } },
+            { QStringLiteral("s1"), IvraContextSourceKind::surface, IvraContextSourceState::settled, {} } },
+        { { QStringLiteral("事实\n"), { QStringLiteral("b1"), QStringLiteral("s1") } } },
+        { { QStringLiteral("u1"), QStringLiteral("问\u0001"), {} } }, { { QStringLiteral("不明"), {} } } };
+    EXPECT_EQ(IvraCanonicalProjectionEncoder::canonicalSnapshotBytes(snapshot),
+        IvraCanonicalProjectionEncoder::canonicalBytes(snapshot.toJson()));
+    snapshot.anchor.reset();
+    snapshot.sources.clear();
+    EXPECT_EQ(IvraCanonicalProjectionEncoder::canonicalSnapshotBytes(snapshot),
+        IvraCanonicalProjectionEncoder::canonicalBytes(snapshot.toJson()));
+}
+
 TEST(IvraProjectionEncoderTest, ThePrivacyBoundaryRefusesAddressesNamesAndCredentials)
 {
     const std::vector<std::pair<QString, bool>> texts {
