@@ -203,6 +203,7 @@ TEST(IvraProjectionEncoderTest, ThePrivacyBoundaryRefusesAddressesNamesAndCreden
 {
     const std::vector<std::pair<QString, bool>> texts {
         { QStringLiteral("Authorization: BeArEr abc"), false },
+        { QStringLiteral("请用 BEARER abc 登录"), false },
         { QStringLiteral("url?token=abc"), false },
         { QStringLiteral("打开 report.pdf 看看"), false },
         { QStringLiteral("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8"), false },
