@@ -2,6 +2,7 @@
 
 #include "core/ShellSection.h"
 #include "core/ivra/IvraInvitationReceipt.h"
+#include "core/ivra/IvraSurfaceContext.h"
 
 #include <QString>
 
@@ -11,15 +12,6 @@
 
 // The companion runtime learns the application's situation only through these events,
 // which the shell alone sends for its window.
-
-// Which surface the window shows, as the companion sees it.
-struct IvraSurfaceContext {
-    enum class Kind { zedeRivi, weekPlan, dailyReview, dayPlan, project, focus, records, settings, unsupported };
-    Kind kind = Kind::unsupported;
-    QString key; // the day key (zedeRivi, dailyReview) or week key (weekPlan)
-    bool isFeedback = false; // weekPlan only
-    friend bool operator==(const IvraSurfaceContext&, const IvraSurfaceContext&) = default;
-};
 
 struct IvraRuntimeEvent {
     struct SurfaceChanged {

@@ -15,5 +15,9 @@ struct IvraConversation {
     // Moves on creation, an appended user message, a completed turn and a rename.
     QDateTime updatedAt;
 
+    // A new conversation's title from its first message: the words joined by single
+    // spaces, "新的对话" when there is none, cut to `maximumLength` characters plus "…".
+    static QString localTitle(const QString& text, qsizetype maximumLength);
+
     friend bool operator==(const IvraConversation&, const IvraConversation&) = default;
 };

@@ -15,6 +15,68 @@ namespace CanonicalJSON {
 
 namespace {
 
+// Appends one string literal: runs that need no escape go out as UTF-8 at once; an unpaired
+// surrogate is written as U+FFFD.
+void appendString(QByteArray& out, QStringView text)
+{
+    out += '"';
+    qsizetype run = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > run)
+            out += text.mid(run, end - run).toUtf8();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char* escape = nullptr;
+        switch (c) {
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '/':
+            escape = "\\/";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        case '\b':
+            escape = "\\b";
+            break;
+        case '\f':
+            escape = "\\f";
+            break;
+        default:
+            break;
+        }
+        if (escape) {
+            flush(i);
+            out += escape;
+            run = i + 1;
+        } else if (c < 0x20) {
+            flush(i);
+            out += "\\u00";
+            out += QByteArray::number(uint(c), 16).rightJustified(2, '0');
+            run = i + 1;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            flush(i);
+            out += "\xEF\xBF\xBD";
+            run = i + 1;
+        }
+    }
+    flush(text.size());
+    out += '"';
+}
+
 bool write(const QJsonValue& value, QByteArray& out)
 {
     switch (value.type()) {
@@ -26,7 +88,7 @@ bool write(const QJsonValue& value, QByteArray& out)
         out += value.toBool() ? "true" : "false";
         return true;
     case QJsonValue::String:
-        out += encodeString(value.toString());
+        appendString(out, value.toString());
         return true;
     case QJsonValue::Double: {
         // Qt keeps integers given as integers exactly; write those in decimal.
@@ -65,7 +127,7 @@ bool write(const QJsonValue& value, QByteArray& out)
             if (!first)
                 out += ',';
             first = false;
-            out += encodeString(key);
+            appendString(out, key);
             out += ':';
             if (!write(object.value(key), out))
                 return false;
@@ -90,44 +152,8 @@ std::optional<QByteArray> encode(const QJsonValue& value)
 QByteArray encodeString(const QString& text)
 {
     QByteArray out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (const char32_t c : text.toUcs4()) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '/':
-            out += "\\/";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += QByteArray::number(uint(c), 16).rightJustified(2, '0');
-            } else {
-                out += QString::fromUcs4(&c, 1).toUtf8();
-            }
-        }
-    }
-    out += '"';
+    out.reserve(text.size() * 3 + 2);
+    appendString(out, text);
     return out;
 }
 

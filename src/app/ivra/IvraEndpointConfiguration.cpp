@@ -1,0 +1,111 @@
+#include "app/ivra/IvraEndpointConfiguration.h"
+
+#include "app/ivra/IvraCredentialSource.h"
+
+namespace {
+
+std::optional<QString> lookup(const std::map<QString, QString>& values, const char* key)
+{
+    const auto found = values.find(QString::fromLatin1(key));
+    if (found == values.end())
+        return std::nullopt;
+    return found->second;
+}
+
+QString withoutQuotes(QString text)
+{
+    const auto isQuote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
+    while (!text.isEmpty() && isQuote(text.front()))
+        text.remove(0, 1);
+    while (!text.isEmpty() && isQuote(text.back()))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+bool IvraEndpointRules::isLoopbackHost(const QString& host)
+{
+    const QString lowered = host.toLower();
+    return lowered == QLatin1String("localhost") || lowered == QLatin1String("127.0.0.1")
+        || lowered == QLatin1String("::1");
+}
+
+std::optional<QUrl> IvraDogfoodConfiguration::ivraEndpoint(const QString& text)
+{
+    const QString trimmed = withoutQuotes(text.trimmed());
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.hasQuery() || url.hasFragment() || !url.userName().isEmpty() || !url.password().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    const QString host = url.host().toLower();
+    if (scheme.isEmpty() || host.isEmpty())
+        return std::nullopt;
+    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && IvraEndpointRules::isLoopbackHost(host)))
+        return std::nullopt;
+    url.setPath(IvraEndpointRules::turnsPath);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    if (!url.isValid() || url.path() != IvraEndpointRules::turnsPath)
+        return std::nullopt;
+    return url;
+}
+
+std::optional<IvraDogfoodConfiguration> IvraDogfoodConfiguration::localConfiguration(
+    const OnlineAIConfiguration::Environment& environment)
+{
+    const auto file = OnlineAIConfiguration::configurationFileValues(environment).values;
+    const auto toggle = OnlineAIConfiguration::firstNonEmpty(
+        { lookup(environment, "PALLAMO_IVRA_DOGFOOD"), lookup(file, "PALLAMO_IVRA_DOGFOOD") });
+    if (!toggle || *toggle != QLatin1String("1"))
+        return std::nullopt;
+    // The first text given decides, even when it cannot be used.
+    const auto text = OnlineAIConfiguration::firstNonEmpty(
+        { lookup(environment, "PALLAMO_AI_SUGGESTION_URL"), lookup(environment, "PALLAMO_AI_ENDPOINT"),
+            lookup(file, "PALLAMO_AI_SUGGESTION_URL"), lookup(file, "PALLAMO_AI_ENDPOINT") });
+    if (!text)
+        return std::nullopt;
+    if (const auto endpoint = ivraEndpoint(*text))
+        return IvraDogfoodConfiguration { *endpoint };
+    return std::nullopt;
+}
+
+std::optional<IvraDogfoodConfiguration> IvraDogfoodConfiguration::publicEndpoint(const QString& host)
+{
+    if (host.trimmed().isEmpty())
+        return std::nullopt;
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(host.trimmed(), QUrl::StrictMode);
+    url.setPath(IvraEndpointRules::turnsPath);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return IvraDogfoodConfiguration { url };
+}
+
+bool IvraClientRoute::carriesAccountToken(const QUrl& endpoint, const QString& publicHost)
+{
+    return !publicHost.trimmed().isEmpty() && endpoint.scheme() == QLatin1String("https")
+        && endpoint.host().compare(publicHost.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+IvraClientRoute IvraClientRoute::resolve(const OnlineAIConfiguration::Environment& environment,
+    const QString& publicHost, AccountAccessTokenProviding* account, QObject* mainThread)
+{
+    IvraClientRoute route;
+    auto configuration = IvraDogfoodConfiguration::localConfiguration(environment);
+    if (!configuration)
+        configuration = IvraDogfoodConfiguration::publicEndpoint(publicHost);
+    if (!configuration)
+        return route;
+    route.endpoint = configuration->endpoint;
+    if (carriesAccountToken(configuration->endpoint, publicHost)) {
+        if (account)
+            route.credentials = std::make_shared<AccountIvraCredentialSource>(account, mainThread);
+    } else if (const auto local = OnlineAIConfiguration::localConfiguration(environment); local && local->bearerToken) {
+        route.credentials = std::make_shared<StaticIvraCredentialSource>(*local->bearerToken);
+    }
+    return route;
+}

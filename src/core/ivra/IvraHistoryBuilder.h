@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/ivra/IvraContractRecords.h"
+#include "core/ivra/IvraMessage.h"
+
+// The capped history a turn carries: the conversation's usable messages in ordinal order,
+// the current user message always kept, whole older turns dropped first until at most 12
+// messages and 12,000 characters remain. User bodies must pass the privacy boundary (else
+// invalidProjection); assistant bodies are sent redacted. Pure.
+namespace IvraHistoryBuilder {
+
+inline constexpr qsizetype maximumMessages = 12;
+inline constexpr qsizetype maximumCharacters = 12000;
+inline constexpr qsizetype messageCharacters = 480;
+
+// Throws IvraContractFailure: invalidHistory without the current turn's user message,
+// invalidProjection when a user body fails the privacy boundary.
+std::vector<IvraEncodedHistoryMessage> build(
+    const std::vector<IvraMessage>& messages, const QUuid& conversationID, const QUuid& currentTurnID);
+
+} // namespace IvraHistoryBuilder
