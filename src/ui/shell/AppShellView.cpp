@@ -186,8 +186,8 @@ void AppShellView::sectionChanged()
     else if (auto* placeholder = qobject_cast<ModulePlaceholderView*>(m_page))
         placeholder->setSection(section); // the shared week page names the section shown
     m_pageSection = section;
-    // Whatever else set the section, the store loads that section's data.
-    if (!m_selectingSection)
+    // Whatever else set the section, the store loads that section's data, once.
+    if (!m_selectingSection && !m_store.isSelectingShellSection())
         ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
     synchronizeIvra();
 }
