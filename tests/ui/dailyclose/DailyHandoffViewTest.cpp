@@ -1153,8 +1153,9 @@ TEST_F(DailyHandoffViewTest, WritingFieldsKeepTheirLineRhythmOnEveryParagraph)
 TEST_F(DailyHandoffViewTest, Screenshots)
 {
     const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (!out.isEmpty())
+    if (!out.isEmpty()) {
         ASSERT_TRUE(QDir().mkpath(out));
+    }
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(13);
     QApplication::setFont(font);
@@ -1215,8 +1216,9 @@ TEST_F(DailyHandoffViewTest, Screenshots)
         shot.colours = DrawerScreenshotSupport::colours(shot.image);
         DrawerScreenshotSupport::collectTexts(block, shot);
         DrawerScreenshotSupport::expectShows(shot, block->size(), texts);
-        if (!out.isEmpty())
+        if (!out.isEmpty()) {
             EXPECT_TRUE(shot.image.save(out + QStringLiteral("/handoff-") + name + QStringLiteral(".png")));
+        }
     };
     AppShellView shell(*store, ShellPages::standard());
     // `width` is the page's own width; the shell adds its sidebar.
@@ -1232,8 +1234,9 @@ TEST_F(DailyHandoffViewTest, Screenshots)
         DrawerScreenshotSupport::collectTexts(&shell, shot);
         DrawerScreenshotSupport::expectShows(shot, shell.size(), texts);
         EXPECT_EQ(shell.currentPage()->width(), width);
-        if (!out.isEmpty())
+        if (!out.isEmpty()) {
             EXPECT_TRUE(shot.image.save(out + QStringLiteral("/handoff-") + name + QStringLiteral(".png")));
+        }
     };
     const QStringList queued { QStringLiteral("完成接口文档的错误码部分"), QStringLiteral("约设计评审") };
     shell.show();

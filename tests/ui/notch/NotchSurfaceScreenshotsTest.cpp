@@ -147,8 +147,9 @@ TEST(NotchSurfaceScreenshotsTest, EveryStateDrawsInBothCompositions)
             EXPECT_GT(DrawerScreenshotSupport::colours(image), 1) << label << ": nothing painted";
             if (std::string(scene.name) == "compact-recording")
                 compactHeight = image.height();
-            if (scene.hover)
+            if (scene.hover) {
                 EXPECT_GT(image.height(), compactHeight) << label << ": opened no taller than compact";
+            }
             if (!folder.isEmpty())
                 image.save(QDir(folder).filePath(QStringLiteral("notch-%1.png").arg(QString::fromStdString(label))));
         }

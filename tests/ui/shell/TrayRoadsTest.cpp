@@ -83,8 +83,9 @@ TEST(TrayRoads, WithoutAccountSettingsSettingsOpenAndTheTimeFlowLeavesThem)
         shot.colours = DrawerScreenshotSupport::colours(shot.image);
         DrawerScreenshotSupport::collectTexts(window, shot);
         DrawerScreenshotSupport::expectShows(shot, window->size(), { QStringLiteral("活动采集") });
-        if (const QString out = DrawerScreenshotSupport::outputFolder(); !out.isEmpty())
+        if (const QString out = DrawerScreenshotSupport::outputFolder(); !out.isEmpty()) {
             EXPECT_TRUE(shot.image.save(out + QStringLiteral("/tray-after-settings.png")));
+        }
     }
 
     trigger(*t.tray, QStringLiteral("打开时间流"));

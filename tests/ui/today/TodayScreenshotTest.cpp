@@ -23,8 +23,9 @@ using namespace TimelineFixtures;
 TEST(TodayScreenshots, RenderTheFixtureDay)
 {
     const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         ASSERT_TRUE(QDir().mkpath(folder));
+    }
 
     QWidget window;
     window.setAutoFillBackground(true);
@@ -50,8 +51,9 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
         QImage image = window.grab().toImage();
         image.setDevicePixelRatio(1);
         EXPECT_GT(DrawerScreenshotSupport::colours(image), 1) << name.toStdString() << ": nothing painted";
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name)) << name.toStdString();
+        }
         return image;
     };
     // Whether the two pictures differ anywhere inside `area` (in the document's points).
@@ -117,6 +119,7 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
     DrawerScreenshotSupport::collectTexts(&sheet, shot);
     EXPECT_TRUE(DrawerScreenshotSupport::shows(shot, store->flow.activityEvents.at(1).apps.front().name))
         << QStringList(shot.texts.values()).join(u'|').toStdString();
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/activity-sheet.png")));
+    }
 }

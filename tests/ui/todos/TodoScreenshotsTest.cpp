@@ -100,8 +100,9 @@ public:
         shot.colours = DrawerScreenshotSupport::colours(shot.image);
         SCOPED_TRACE(name.toStdString());
         DrawerScreenshotSupport::expectShows(shot, window->size(), texts);
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shot.image.save(folder + QLatin1Char('/') + name));
+        }
     }
 
     QString folder;
