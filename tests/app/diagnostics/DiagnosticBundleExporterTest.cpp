@@ -1,12 +1,9 @@
 #include "app/diagnostics/DiagnosticBundleExporter.h"
 
-#include "app/account/KeychainAccountCredentialStore.h"
 #include "support/GnomeKeyringSession.h"
 
 #include "persistence/SQLiteZedeRiviRepository.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -189,20 +186,18 @@ TEST_F(DiagnosticExportTest, ACompletePackageHoldsTheWholeDatabaseAndNoSecrets)
         "PRAGMA foreign_keys = OFF; INSERT INTO settings VALUES ('p', 'k', '1', "
         "'2026-12-16T04:00:00.000Z');");
     // A secret where the program keeps secrets and settings: the keyring (a test keyring on
-    // the test's bus, written through the program's own credential store), the environment
-    // and the preference files.
+    // the test's bus, the token under the program's credential names), the environment and
+    // the preference files.
     const QByteArray token = "fake-token-7c1e9b";
     if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
         GTEST_SKIP() << "gnome-keyring is not installed";
     GnomeKeyringSession keyring;
     ASSERT_TRUE(keyring.start()) << "gnome-keyring-daemon did not start on the test's bus";
-    KeychainAccountCredentialStore credentials;
-    std::optional<AccountStatus> saved;
-    credentials.saveRefreshToken(QString::fromLatin1(token), [&](AccountStatus status) { saved = status; });
-    QDeadlineTimer deadline(10000);
-    while (!saved && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(saved && saved->hasValue()) << "the token is in the keyring";
+    ASSERT_TRUE(GnomeKeyringSession::store(
+        { { QStringLiteral("service"), QStringLiteral("com.rostelm.keltari.clerk") },
+            { QStringLiteral("key"), QStringLiteral("refresh-token") } },
+        token))
+        << "the token is in the keyring";
     qputenv("PALLAMO_TEST_SECRET", token);
     QDir().mkpath(path("config/Pallamo"));
     QFile preferences(path("config/Pallamo/preferences.json"));
