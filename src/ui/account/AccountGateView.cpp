@@ -217,6 +217,8 @@ void AccountGateView::rebuildActionArea()
             m_keyringNote = textLabel(*m_content.keyringNote, 12, QFont::Normal, AppColor::textMuted(), m_actionArea);
             m_keyringNote->setAlignment(Qt::AlignHCenter);
             m_keyringNote->setWordWrap(true);
+            // Its wrapped lines keep their height inside the fixed-width area.
+            m_keyringNote->setMinimumHeight(m_keyringNote->heightForWidth(actionWidth));
             m_actionLayout->addWidget(m_keyringNote);
         }
         m_primary = makePrimaryButton(m_content.buttonTitle, m_actionArea);

@@ -4,6 +4,9 @@
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/icons/AppIcons.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +54,15 @@ TEST(AccountGateScreenshots, RenderEachState)
     session.retry(AccountSessionFailure::sessionRestore);
     settle();
     shot("gate-no-keyring.png", { QStringLiteral("需要系统密钥环（如 GNOME Keyring 或 KWallet）才能保持登录。") });
+    // The note's wrapped lines show whole, above the retry button.
+    QLabel* note = gate.keyringNoteLabel();
+    ASSERT_TRUE(note);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    QAbstractButton* retry = nullptr;
+    for (auto* button : gate.findChildren<QAbstractButton*>())
+        retry = button->isVisible() && button->text().contains(QStringLiteral("重试")) ? button : retry;
+    ASSERT_TRUE(retry);
+    EXPECT_LE(note->mapTo(&gate, QPoint(0, note->height())).y(), retry->mapTo(&gate, QPoint(0, 0)).y());
 }
 
 } // namespace

@@ -556,7 +556,7 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
 
     view->toggleDisplayMode();
     settle();
-    shot(view.get(), QStringLiteral("board-nearby.png"), { QStringLiteral("完成测试版发布清单") });
+    shot(view.get(), QStringLiteral("board-nearby.png"), { QStringLiteral("回复设计评审意见"), QStringLiteral("收起近日") });
 
     view->selectDate(calendar().addingDays(1, now));
     settle();

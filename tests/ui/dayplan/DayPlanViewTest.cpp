@@ -497,7 +497,7 @@ TEST_F(DayPlanViewTest, Screenshots)
         }
         const QStringList shown = source == DayPlanContextSource::calendar ? QStringList { QStringLiteral("产品例会") }
             : source == DayPlanContextSource::weeklyContext                ? QStringList { QStringLiteral("完成测试版发布") }
-            : source == DayPlanContextSource::todos                        ? QStringList { QStringLiteral("整理昨天的会议纪要") }
+            : source == DayPlanContextSource::todos                        ? QStringList { QStringLiteral("当日 Todo") }
                                                                            : QStringList {};
         shot(view.get(), QStringLiteral("dayplan-") + Json::enumName(source) + QStringLiteral(".png"),
             shown + QStringList { QStringLiteral("写周报") });

@@ -109,7 +109,7 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
     QTest::qWait(100);
     QApplication::processEvents();
     DrawerScreenshotSupport::expectScreen(
-        &shell, QStringLiteral("focus-day-manual-selected.png"), { QStringLiteral("重构专注计时") }, false);
+        &shell, QStringLiteral("focus-day-manual-selected.png"), { QStringLiteral("手动开始") }, false);
 
     for (const auto& session : store.todayFlow().focusSessions) {
         if (session.inferredSession()) {

@@ -76,7 +76,7 @@ TEST_F(FocusViewScreenshots, FocusPage)
     clock = at(9, 48);
     focus->focusHero()->tick();
     focus->setFlowBoardPosition({ 0.75, 0.3 });
-    save(QStringLiteral("focus-running-flow-apply.png"), { QStringLiteral("重构专注计时的暂停逻辑"), QStringLiteral("剩余") });
+    save(QStringLiteral("focus-running-flow-apply.png"), { QStringLiteral("重构专注计时的暂停逻辑"), QStringLiteral("专注中") });
 
     store->selectFocusSound(SoundMode::deep);
     clock = at(9, 52);
@@ -84,7 +84,7 @@ TEST_F(FocusViewScreenshots, FocusPage)
     save(QStringLiteral("focus-paused.png"), { QStringLiteral("已暂停") });
 
     store->resumeFocus(clock);
-    save(QStringLiteral("focus-running.png"), { QStringLiteral("剩余") });
+    save(QStringLiteral("focus-running.png"), { QStringLiteral("专注中"), QStringLiteral("结束专注") });
 }
 
 TEST_F(FocusViewScreenshots, DirectionsPage)

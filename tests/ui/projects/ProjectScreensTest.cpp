@@ -210,8 +210,8 @@ TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
         settle();
         save(window, name, texts);
     };
-    shot(QStringLiteral("records.png"), { QStringLiteral("timeline.cpp — pallamo"), QStringLiteral("build.log") }, [](RecordsView&) {});
-    shot(QStringLiteral("records-search.png"), { QStringLiteral("Qt Documentation") }, [](RecordsView& p) { p.setSearchText(QStringLiteral("qt")); });
+    shot(QStringLiteral("records.png"), { QStringLiteral("Code"), QStringLiteral("Terminal") }, [](RecordsView&) {});
+    shot(QStringLiteral("records-search.png"), { QStringLiteral("Firefox") }, [](RecordsView& p) { p.setSearchText(QStringLiteral("qt")); });
     shot(QStringLiteral("records-no-match.png"), { QStringLiteral("没有这个") },
         [](RecordsView& p) { p.setSearchText(QStringLiteral("没有这个")); });
     store->selectZedeRiviDay(calendar().addingDays(-3, now), now, calendar());
