@@ -32,9 +32,11 @@ add_custom_target(pallamo_icons ALL DEPENDS ${_icon_pngs})
 # Install: the program, its desktop entry (which also registers the pallamo: callback
 # scheme), the icons, the AppStream metadata and the resource bundle.
 include(GNUInstallDirs)
-install(TARGETS pallamo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS pallamo_window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
-install(FILES resources/desktop/app.pallamo.Pallamo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The "program" component alone is what a staged test install of the process roads needs.
+install(TARGETS pallamo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(TARGETS pallamo_window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR} COMPONENT program)
+install(FILES resources/desktop/app.pallamo.Pallamo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  COMPONENT program)
 install(FILES resources/desktop/app.pallamo.Pallamo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PALLAMO_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(DIRECTORY ${PALLAMO_ICON_OUT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

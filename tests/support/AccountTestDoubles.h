@@ -34,6 +34,8 @@ public:
     int loadStatus = 0;
     int saveStatus = 0;
     int deleteStatus = 0;
+    // Whether a failing call says the desktop's keyring is missing or locked.
+    bool keyringUnavailable = false;
     int loads = 0;
     int saves = 0;
     int deletes = 0;
@@ -46,7 +48,7 @@ public:
         ++loads;
         auto answer = [this, done] {
             if (loadStatus != 0)
-                done(KeychainCredentialError { loadStatus });
+                done(KeychainCredentialError { loadStatus, keyringUnavailable });
             else
                 done(token);
         };
@@ -66,7 +68,7 @@ public:
         ++saves;
         later([this, value, done] {
             if (saveStatus != 0)
-                return done(KeychainCredentialError { saveStatus });
+                return done(KeychainCredentialError { saveStatus, keyringUnavailable });
             token = value;
             done(AccountNothing {});
         });

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusArgument>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QMap>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
@@ -14,6 +17,31 @@
 #include <QThread>
 
 #include <memory>
+
+// A secret as the Secret Service carries it (oayays): its session, parameters, value and type.
+struct GnomeKeyringSecret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+Q_DECLARE_METATYPE(GnomeKeyringSecret)
+
+inline QDBusArgument& operator<<(QDBusArgument& argument, const GnomeKeyringSecret& secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+inline const QDBusArgument& operator>>(const QDBusArgument& argument, GnomeKeyringSecret& secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
 
 // A Secret Service of the test's own: gnome-keyring-daemon on the session bus the process
 // already uses, keeping its keyrings in a temporary home, its login keyring unlocked with
@@ -95,6 +123,36 @@ public:
     }
 
     QString home() const { return m_home.path(); }
+
+    // Stores `value` in the login keyring under `attributes` through the Secret Service's own
+    // calls (no client library, which may keep a session of an earlier daemon); false on any
+    // error.
+    static bool store(const QMap<QString, QString>& attributes, const QByteArray& value)
+    {
+        qDBusRegisterMetaType<GnomeKeyringSecret>();
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusMessage open = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName),
+            QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+            QStringLiteral("OpenSession"));
+        open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusMessage opened = bus.call(open, QDBus::Block, 5000);
+        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
+            return false;
+        const QDBusObjectPath session = opened.arguments().at(1).value<QDBusObjectPath>();
+        QDBusMessage create = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName),
+            QStringLiteral("/org/freedesktop/secrets/collection/login"),
+            QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"));
+        QVariantMap properties;
+        properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), QStringLiteral("test secret"));
+        properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes));
+        create << properties
+               << QVariant::fromValue(GnomeKeyringSecret { session, QByteArray(), value, QStringLiteral("text/plain") })
+               << true;
+        const QDBusMessage created = bus.call(create, QDBus::Block, 5000);
+        return created.type() == QDBusMessage::ReplyMessage && !created.arguments().isEmpty()
+            && created.arguments().at(0).value<QDBusObjectPath>().path() != QLatin1String("/");
+    }
 
 private:
     QTemporaryDir m_home;

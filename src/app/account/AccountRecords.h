@@ -102,6 +102,8 @@ struct AccountDecodingError {
 // succeeded but its data was unusable).
 struct KeychainCredentialError {
     std::int32_t status = 0;
+    // The desktop has no keyring service, or its keyring is locked or refused the program.
+    bool keyringUnavailable = false;
     friend bool operator==(const KeychainCredentialError&, const KeychainCredentialError&) = default;
 };
 

@@ -98,6 +98,17 @@ AccountSessionController& AccountSessionController::shared()
     return *controller;
 }
 
+template <typename T> void AccountSessionController::noteKeyring(const AccountResult<T>& result)
+{
+    const KeychainCredentialError* keychain
+        = result ? nullptr : accountErrorAs<KeychainCredentialError>(result.error());
+    const bool unavailable = keychain && keychain->keyringUnavailable;
+    if (unavailable == m_keyringUnavailable)
+        return;
+    m_keyringUnavailable = unavailable;
+    Q_EMIT stateChanged();
+}
+
 bool AccountSessionController::shouldShowMainInterface() const
 {
     if (isReady())
@@ -154,6 +165,7 @@ void AccountSessionController::restore(Done done)
             if (self->m_sessionGeneration != generation)
                 return call(done);
             self->m_candidateSetByOperation = true;
+            self->noteKeyring(stored);
             if (!stored) {
                 self->setHasStoredSessionCandidate(false);
                 self->setPhase(AccountSessionPhase::failed(AccountSessionFailure::sessionRestore));
@@ -255,6 +267,7 @@ void AccountSessionController::complete(
                         return;
                     if (self->m_sessionGeneration != generation)
                         return call(done);
+                    self->noteKeyring(saved);
                     if (!saved) {
                         failBootstrap(self);
                         return call(done);

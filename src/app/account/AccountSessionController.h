@@ -53,6 +53,8 @@ public:
     bool hasAnsweredCandidateRead() const { return m_candidateReadAnswered; }
     bool isReady() const { return m_phase.isReady(); }
     bool shouldShowMainInterface() const;
+    // The last keyring call failed because the desktop's keyring is missing or locked.
+    bool isKeyringUnavailable() const { return m_keyringUnavailable; }
 
     void restoreIfNeeded(Done done = {});
     void signIn(Done done = {});
@@ -73,6 +75,8 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    // Remembers whether a keyring call failed for want of a usable keyring.
+    template <typename T> void noteKeyring(const AccountResult<T>& result);
     struct AccessCredential {
         QString token;
         QDateTime expiresAt;
@@ -101,6 +105,7 @@ private:
     void setProfile(std::optional<AccountProfile> profile);
     void setHasStoredSessionCandidate(bool value);
 
+    bool m_keyringUnavailable = false;
     bool m_configured = false;
     AccountSessionPhase m_phase = AccountSessionPhase::restoring();
     std::optional<AccountProfile> m_profile;

@@ -18,6 +18,17 @@ std::optional<QString> KeychainAccountCredentialStore::decodedToken(const QByteA
     return text;
 }
 
+namespace {
+
+// The error of a failed call, with whether the keyring itself is missing or locked.
+template <typename T> void failed(int status, const AccountCallback<T>& done)
+{
+    SecretServiceItem::keyringUnavailable(
+        status, [status, done](bool unavailable) { done(KeychainCredentialError { status, unavailable }); });
+}
+
+} // namespace
+
 void KeychainAccountCredentialStore::loadRefreshToken(AccountCallback<std::optional<QString>> done)
 {
     m_item.read([done = std::move(done)](SecretServiceItem::ReadAnswer answer) {
@@ -26,7 +37,7 @@ void KeychainAccountCredentialStore::loadRefreshToken(AccountCallback<std::optio
             return;
         }
         if (answer.status != SecretServiceItem::success) {
-            done(KeychainCredentialError { answer.status });
+            failed(answer.status, done);
             return;
         }
         const std::optional<QString> token = decodedToken(answer.data);
@@ -45,7 +56,7 @@ void KeychainAccountCredentialStore::saveRefreshToken(
         if (status == SecretServiceItem::success)
             done(AccountNothing {});
         else
-            done(KeychainCredentialError { status });
+            failed(status, done);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,13 @@ std::optional<QString> sessionBusAddress();
 // Sends one event's JSON; answers whether the application answered. Waits at most 500 ms.
 bool send(const QString& busAddress, const QString& notificationName, const QByteArray& json);
 
+// The programs of one install, links resolved: the window program itself and the lean
+// `pallamo` that starts it and runs the hook (beside it in a build tree, the install's
+// bin folder when it lies in libexec). Only those that exist.
+QStringList installedPrograms(const QString& windowExecutable);
+// The program the agent's hooks run: the install's lean `pallamo`, else the window program.
+QString hookProgram(const QString& windowExecutable);
+
 } // namespace CodexCompletionChannel
 
 // The application's end of the channel. It lives on its own thread, hears only callers of
@@ -45,7 +53,10 @@ public:
     void unregister();
 
     void setCallerCheck(CallerCheck check) { m_callerCheck = std::move(check); }
-    // The default check: same uid, and /proc/<pid>/exe equals /proc/self/exe.
+    // Callers of this uid whose /proc/<pid>/exe is one of the programs of the install that
+    // `windowExecutable` belongs to (see CodexCompletionChannel::installedPrograms).
+    static CallerCheck sameInstall(const QString& windowExecutable);
+    // The default check: sameInstall() of /proc/self/exe.
     static bool isThisProgram(unsigned int uid, unsigned int pid);
 
 public Q_SLOTS:

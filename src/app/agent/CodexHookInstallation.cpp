@@ -1,6 +1,7 @@
 #include "app/agent/CodexHookInstallation.h"
 
 #include "app/agent/CodexAgentSettings.h"
+#include "app/agent/CodexCompletionChannel.h"
 #include "core/agent/CodexCompletionEvent.h"
 
 #include <QCoreApplication>
@@ -177,7 +178,7 @@ QString Failure::description() const
     case FailureKind::unpackaged:
         return QStringLiteral("请在已安装的 Pallamo App 中启用提醒。");
     case FailureKind::unconfigured:
-        return QStringLiteral("此版本未配置 Codex 桌面 App，无法启用提醒。");
+        return QStringLiteral("没有找到已安装的 Codex 桌面 App，无法启用提醒。");
     case FailureKind::unsafeLocation:
         return QStringLiteral("Codex 配置位置不安全，未作修改。");
     case FailureKind::fileSystem:
@@ -298,7 +299,8 @@ bool isPackaged(const QString& executablePath)
 
 void install()
 {
-    const QString executable = runningExecutable();
+    // The lean program runs each hook without loading the window application's libraries.
+    const QString executable = CodexCompletionChannel::hookProgram(runningExecutable());
     if (!isPackaged(executable))
         throw Failure(FailureKind::unpackaged);
     if (!CodexAgentSettings::desktopApplicationID())

@@ -24,22 +24,37 @@ private:
     std::unique_ptr<ReportClientTransport> m_transport;
 };
 
-std::unique_ptr<ReportClientTransport> reportTransport(const QStringList& components)
+// None without an endpoint: a build without a host and nothing configured locally sends nothing.
+std::unique_ptr<ReportClientTransport> reportTransport(
+    const QStringList& components, const OnlineAIConfiguration::Environment& environment, const QString& host)
 {
-    const QString host = OnlineAIConfiguration::builtInPublicHost();
-    const auto resolved = OnlineAIConfiguration::resolve(OnlineAIConfiguration::processEnvironment(), host);
+    const auto resolved = OnlineAIConfiguration::resolve(environment, host);
+    if (!resolved || !resolved->configuration.endpointURL.isValid() || resolved->configuration.endpointURL.host().isEmpty())
+        return nullptr;
     OnlineClientConfiguration configuration;
-    configuration.endpointURL = OnlineClients::siblingEndpoint(
-        resolved ? resolved->configuration.endpointURL : OnlineClients::publicEndpointURL(), components);
-    configuration.bearerToken = resolved ? resolved->configuration.bearerToken : std::nullopt;
+    configuration.endpointURL = OnlineClients::siblingEndpoint(resolved->configuration.endpointURL, components);
+    configuration.bearerToken = resolved->configuration.bearerToken;
     configuration.timeout = ReportClientTransport::timeout;
-    const bool carriesAccountToken = resolved && OnlineAIConfiguration::mayCarryAccountToken(*resolved, host)
+    const bool carriesAccountToken = OnlineAIConfiguration::mayCarryAccountToken(*resolved, host)
         && configuration.endpointURL.scheme() == QLatin1String("https");
     ReportClientTransport::TokenSource tokens;
     if (carriesAccountToken)
         tokens = []() -> AccountAccessTokenProviding* { return &AccountSessionController::shared(); };
     return std::make_unique<ReportClientTransport>(std::move(configuration), std::move(tokens));
 }
+
+template <typename Interface>
+std::shared_ptr<Interface> reportClient(
+    const QStringList& components, const OnlineAIConfiguration::Environment& environment, const QString& host)
+{
+    auto transport = reportTransport(components, environment, host);
+    if (!transport)
+        return nullptr;
+    return std::make_shared<ReportClient<Interface>>(std::move(transport));
+}
+
+const QStringList dailyComponents { QStringLiteral("daily-handoff"), QStringLiteral("reports") };
+const QStringList weeklyComponents { QStringLiteral("weekly-feedback"), QStringLiteral("reports") };
 
 } // namespace
 
@@ -83,12 +98,24 @@ std::shared_ptr<OnlineTimeBlockDescriptionClient> OnlineClients::makeOnlineSugge
 
 std::shared_ptr<DailyHandoffReportClient> OnlineClients::makeDailyHandoffReportClient()
 {
-    return std::make_shared<ReportClient<DailyHandoffReportClient>>(
-        reportTransport({ QStringLiteral("daily-handoff"), QStringLiteral("reports") }));
+    return makeDailyHandoffReportClient(
+        OnlineAIConfiguration::processEnvironment(), OnlineAIConfiguration::builtInPublicHost());
+}
+
+std::shared_ptr<DailyHandoffReportClient> OnlineClients::makeDailyHandoffReportClient(
+    const std::map<QString, QString>& environment, const QString& publicHost)
+{
+    return reportClient<DailyHandoffReportClient>(dailyComponents, environment, publicHost);
 }
 
 std::shared_ptr<WeeklyFeedbackReportClient> OnlineClients::makeWeeklyFeedbackReportClient()
 {
-    return std::make_shared<ReportClient<WeeklyFeedbackReportClient>>(
-        reportTransport({ QStringLiteral("weekly-feedback"), QStringLiteral("reports") }));
+    return makeWeeklyFeedbackReportClient(
+        OnlineAIConfiguration::processEnvironment(), OnlineAIConfiguration::builtInPublicHost());
+}
+
+std::shared_ptr<WeeklyFeedbackReportClient> OnlineClients::makeWeeklyFeedbackReportClient(
+    const std::map<QString, QString>& environment, const QString& publicHost)
+{
+    return reportClient<WeeklyFeedbackReportClient>(weeklyComponents, environment, publicHost);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,8 +52,14 @@ QUrl siblingEndpoint(const QUrl& endpoint, const QStringList& components);
 std::shared_ptr<OnlineTimeBlockDescriptionClient> makeOnlineSuggestionClient(
     std::shared_ptr<DescriptionGenerationTraceStore> traces);
 // The report clients of the resolved online configuration (else the built-in endpoint), with
-// the account's token only for HTTPS on the built-in public host.
+// the account's token only for HTTPS on the built-in public host; null when neither gives a
+// host (the reports then say they are unavailable and nothing is sent).
 std::shared_ptr<DailyHandoffReportClient> makeDailyHandoffReportClient();
 std::shared_ptr<WeeklyFeedbackReportClient> makeWeeklyFeedbackReportClient();
+// The same over a given environment and public host.
+std::shared_ptr<DailyHandoffReportClient> makeDailyHandoffReportClient(
+    const std::map<QString, QString>& environment, const QString& publicHost);
+std::shared_ptr<WeeklyFeedbackReportClient> makeWeeklyFeedbackReportClient(
+    const std::map<QString, QString>& environment, const QString& publicHost);
 
 } // namespace OnlineClients

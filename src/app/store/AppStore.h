@@ -992,6 +992,8 @@ public:
 
     // --- navigation ---
     void selectShellSection(ShellSection section, const QDateTime& now, const Calendar& calendar);
+    // True while selectShellSection runs: the section it publishes has its data loaded.
+    bool isSelectingShellSection() const { return m_selectingShellSection; }
     void focusDailyHandoffSourceIfNeeded();
     void openPendingReviewInbox();
     void cancelDailyHandoffIfReviewedDayChanged(const Calendar& calendar);
@@ -1200,6 +1202,9 @@ public:
     // given sources marked; closing the locator; leaving for the full time flow.
     DailyHandoffSourceLocatorProjection dailyHandoffSourceProjection(
         const std::vector<QUuid>& sourceBlockIDs, const Calendar& calendar) const;
+    // Lays the locator over the close being composed for `source` (its day is the draft's);
+    // nothing without a composed close or without source blocks.
+    void openDailyHandoffSource(DailyHandoffSourceState source);
     void closeDailyHandoffSourceLocator();
     void openDailyHandoffFullZedeRivi();
 
@@ -1285,6 +1290,7 @@ private:
 
     ShellSection m_selectedSection {};
     bool m_isSettingsPresented {};
+    bool m_selectingShellSection = false;
     std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
     TodayZedeRiviViewState m_todayFlow {};
     InsightRangeSnapshot m_insightRangeSnapshot {};

@@ -7,6 +7,16 @@ DailyHandoffSourceLocatorProjection AppStore::dailyHandoffSourceProjection(
     return DailyHandoffSourceLocatorProjection::make(sourceBlockIDs, m_todayFlow.blocks, m_todayFlow.date, m_todayFlow.now, cal);
 }
 
+void AppStore::openDailyHandoffSource(DailyHandoffSourceState source)
+{
+    if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffDraft || source.sourceBlockIDs.empty())
+        return;
+    source.localDateKey = m_dailyHandoffDraft->localDateKey;
+    source.phase = DailyHandoffSourceState::Phase::overlay;
+    source.didFocusFullZedeRivi = false;
+    setDailyHandoffSource(std::move(source));
+}
+
 void AppStore::closeDailyHandoffSourceLocator()
 {
     // A trip in the full time flow ends only by returning to the close.

@@ -1,5 +1,8 @@
 #include "app/store/AppStore.h"
 
+#include <QScopeGuard>
+#include <utility>
+
 #include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/SettingsDefaults.h"
@@ -138,6 +141,8 @@ void AppStore::weeklyFeedbackModeChanged()
 
 void AppStore::selectShellSection(ShellSection section, const QDateTime& at, const Calendar& cal)
 {
+    const bool outer = std::exchange(m_selectingShellSection, true);
+    const auto restore = qScopeGuard([this, outer] { m_selectingShellSection = outer; });
     const bool alreadySelected = m_selectedSection == section;
     if (section == ShellSection::settings) {
         setIsSettingsPresented(true);
@@ -330,6 +335,8 @@ void AppStore::toggleTrackingFromMenuBar()
 
 void AppStore::openCurrentZedeRiviBlock()
 {
+    // The time flow is what the user asked for, not the settings page over it.
+    setIsSettingsPresented(false);
     setSelectedSection(ShellSection::zedeRivi);
     if (const auto block = currentLightActionBlock())
         setPrimaryTimeBlockSelection(block->id);

@@ -222,10 +222,12 @@ std::optional<AppStore::AutomaticSuggestionSnapshot> AppStore::automaticSuggesti
         return std::nullopt;
     const ZedeRiviDayRange day = ZedeRiviDayBoundary::rangeContaining(now, cal);
     try {
-        return AutomaticSuggestionSnapshot { m_repository->loadTimeBlocks(day.start, day.end),
+        AutomaticSuggestionSnapshot snapshot { m_repository->loadTimeBlocks(day.start, day.end),
             std::make_shared<const std::vector<CapturedActivityEvent>>(
                 m_repository->loadActivityEventsOverlapping(day.start, day.end)),
             m_todayFlow.themes };
+        reportStorageSuccess(QStringLiteral("suggestions.load"));
+        return snapshot;
     } catch (...) {
         publishSaveFailure(QStringLiteral("suggestions.load"), AppStoreErrors::describeCurrent());
         return std::nullopt;

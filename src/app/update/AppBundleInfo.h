@@ -9,7 +9,8 @@ namespace AppBundleInfo {
 
 QVariantMap dictionary();
 
-// "<short version> (<build>)", with "开发版本" and "-" standing for missing entries.
+// "<short version> (<build>)", with "开发版本" standing for a missing short version; the
+// short version alone without a build.
 QString versionDescription(const QVariantMap& info);
 
 } // namespace AppBundleInfo

@@ -27,7 +27,7 @@ QString retryTitle(AccountSessionFailure stage)
     return retryOpensBrowser(stage) ? QStringLiteral("重新打开浏览器") : QStringLiteral("重试");
 }
 
-Content content(const AccountSessionPhase& phase)
+Content content(const AccountSessionPhase& phase, bool keyringUnavailable)
 {
     using Kind = AccountSessionPhase::Kind;
     Content c;
@@ -58,6 +58,8 @@ Content content(const AccountSessionPhase& phase)
         c.message = failureMessage(phase.failure);
         c.buttonTitle = retryTitle(phase.failure);
         c.retryStage = phase.failure;
+        if (keyringUnavailable)
+            c.keyringNote = QString::fromUtf8(keyringNote);
         break;
     }
     return c;

@@ -136,12 +136,13 @@ AccountGateView::AccountGateView(
 
 void AccountGateView::refresh()
 {
-    const Content next = content(m_session.phase());
+    const Content next = content(m_session.phase(), m_session.isKeyringUnavailable());
     if (m_built && next == m_content)
         return;
     const bool actionChanged = !m_built || next.action != m_content.action
         || next.buttonTitle != m_content.buttonTitle || next.message != m_content.message
-        || next.progressText != m_content.progressText || next.retryStage != m_content.retryStage;
+        || next.progressText != m_content.progressText || next.retryStage != m_content.retryStage
+        || next.keyringNote != m_content.keyringNote;
     m_content = next;
     m_built = true;
     m_headline->setText(m_content.headline);
@@ -177,6 +178,7 @@ void AccountGateView::rebuildActionArea()
     m_primary = nullptr;
     m_cancel = nullptr;
     m_message = nullptr;
+    m_keyringNote = nullptr;
     m_progress = nullptr;
     m_actionLayout->addStretch(1);
     switch (m_content.action) {
@@ -211,6 +213,14 @@ void AccountGateView::rebuildActionArea()
         m_message->setAlignment(Qt::AlignHCenter);
         m_message->setWordWrap(true);
         m_actionLayout->addWidget(m_message);
+        if (m_content.keyringNote) {
+            m_keyringNote = textLabel(*m_content.keyringNote, 12, QFont::Normal, AppColor::textMuted(), m_actionArea);
+            m_keyringNote->setAlignment(Qt::AlignHCenter);
+            m_keyringNote->setWordWrap(true);
+            // Its wrapped lines keep their height inside the fixed-width area.
+            m_keyringNote->setMinimumHeight(m_keyringNote->heightForWidth(actionWidth));
+            m_actionLayout->addWidget(m_keyringNote);
+        }
         m_primary = makePrimaryButton(m_content.buttonTitle, m_actionArea);
         const AccountSessionFailure stage = *m_content.retryStage;
         connect(m_primary, &QAbstractButton::clicked, this, [this, stage] { m_session.retry(stage); });

@@ -29,6 +29,8 @@ public:
     ShellButton* primaryButton() const { return m_primary; }
     ShellButton* cancelButton() const { return m_cancel; }
     QLabel* messageLabel() const { return m_message; }
+    // The line under the message when the desktop's keyring is missing or locked.
+    QLabel* keyringNoteLabel() const { return m_keyringNote; }
     QLabel* progressLabel() const { return m_progress; }
     QWidget* privacyNote() const { return m_privacy; }
     QWidget* actionArea() const { return m_actionArea; }
@@ -51,6 +53,7 @@ private:
     ShellButton* m_primary = nullptr;
     ShellButton* m_cancel = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_keyringNote = nullptr;
     QLabel* m_progress = nullptr;
     QWidget* m_privacy = nullptr;
     bool m_built = false;

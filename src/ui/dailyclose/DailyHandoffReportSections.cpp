@@ -1,5 +1,6 @@
 #include "ui/dailyclose/DailyHandoffReportSections.h"
 
+#include "app/dailyclose/DailyHandoffSourceOpening.h"
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/store/AppStore.h"
 #include "ui/controls/AppLoadingIndicator.h"
@@ -410,6 +411,7 @@ void DailyHandoffAIReportView::rebuild()
     m_status.clear();
     m_adoptProgress = nullptr;
     m_adoptTodos.clear();
+    m_locateButtons.clear();
     const Signature& s = *m_built;
     setVisible(DailyHandoffAIReportPresentation::showsBlock(s.report, s.phase));
     if (isHidden())
@@ -425,12 +427,28 @@ void DailyHandoffAIReportView::rebuild()
         QFont::Normal, AppColor::textMuted(), header));
     m_column->addWidget(header);
 
-    const auto sectionWith = [&](const DailyHandoffReportSection& value, bool dividerBelow, QWidget* parent) {
+    // The sources of a statement open the locator over the page.
+    const auto locateButton = [this](DailyHandoffSourceState source, QWidget* parent) {
+        auto* locate = textButton(QString::fromUtf8(DailyHandoffSourceOpening::locateTitle), QStringLiteral("scope"),
+            AppColor::textMuted(), parent);
+        locate->setObjectName(QStringLiteral("locateSources"));
+        connect(locate, &QAbstractButton::clicked, this,
+            [this, source = std::move(source)] { m_store.openDailyHandoffSource(source); });
+        m_locateButtons.push_back(locate);
+        return locate;
+    };
+    const auto sectionWith = [&](const DailyHandoffReportSection& value, bool dividerBelow, QWidget* parent,
+                                 DailyHandoffReportComponent which, std::size_t index) {
         QWidget* widget = section(value, dividerBelow, parent);
         auto* column = static_cast<QVBoxLayout*>(widget->layout());
         const auto& labels = s.labels[labelIndex++];
-        if (!labels.empty())
-            column->insertWidget(column->count() - (dividerBelow ? 2 : 0), new DailyHandoffSourceReferences(labels, widget));
+        if (!labels.empty()) {
+            const int at = column->count() - (dividerBelow ? 2 : 0);
+            column->insertWidget(at, new DailyHandoffSourceReferences(labels, widget));
+            const QString text = value.body.trimmed().isEmpty() ? value.headline : value.body;
+            column->insertWidget(at + 1,
+                locateButton(DailyHandoffSourceOpening::forReport(which, index, text, value.sourceBlockIDs), widget));
+        }
         return widget;
     };
 
@@ -442,7 +460,7 @@ void DailyHandoffAIReportView::rebuild()
         column->setSpacing(AppSpacing::x3);
         if (s.report && s.report->candidateJudgment) {
             const auto& judgment = *s.report->candidateJudgment;
-            QWidget* widget = sectionWith(judgment, false, content);
+            QWidget* widget = sectionWith(judgment, false, content, DailyHandoffReportComponent::mainAdvance, 0);
             if (!judgment.body.trimmed().isEmpty()) {
                 auto* adopt = textButton(QStringLiteral("写进我的判断"), QString(), AppColor::projectTeal(), widget);
                 adopt->setObjectName(QStringLiteral("adoptProgress"));
@@ -465,7 +483,8 @@ void DailyHandoffAIReportView::rebuild()
         if (s.report) {
             const auto& reflections = s.report->reflections;
             for (std::size_t i = 0; i < reflections.size(); ++i)
-                column->addWidget(sectionWith(reflections[i], i + 1 < reflections.size(), content));
+                column->addWidget(
+                    sectionWith(reflections[i], i + 1 < reflections.size(), content, DailyHandoffReportComponent::reflections, i));
         }
         m_column->addWidget(component(DailyHandoffReportComponent::reflections, content));
     }
@@ -488,8 +507,12 @@ void DailyHandoffAIReportView::rebuild()
                 if (!entry.rationale.isEmpty())
                     lines->addWidget(selectable(entry.rationale, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), row));
                 const auto& labels = s.labels[labelIndex++];
-                if (!labels.empty())
+                if (!labels.empty()) {
                     lines->addWidget(new DailyHandoffSourceReferences(labels, row));
+                    lines->addWidget(locateButton(DailyHandoffSourceOpening::forReport(DailyHandoffReportComponent::tomorrowEntry,
+                                                      i, entry.text, entry.sourceBlockIDs),
+                        row));
+                }
                 if (entry.tentativeTodoID && !s.selected[i]) {
                     auto* adopt = textButton(QStringLiteral("加入明天核心任务"), QStringLiteral("arrow.right"), AppColor::projectTeal(), row);
                     adopt->setObjectName(QStringLiteral("adoptTomorrowTodo"));
@@ -596,4 +619,54 @@ void DailyHandoffAIReportView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     DrawerPainting::roundedRect(
         painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppColor::tint2(), AppColor::borderSoft());
+}
+
+// --- cues ---
+
+DailyHandoffCueList::DailyHandoffCueList(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("daily-handoff-cues"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(AppSpacing::x2);
+    for (auto signal : { &AppStore::dailyHandoffDraftChanged, &AppStore::dailyHandoffRouteChanged })
+        connect(&store, signal, this, &DailyHandoffCueList::refresh);
+    refresh();
+}
+
+void DailyHandoffCueList::refresh()
+{
+    std::vector<DailyHandoffCue> cues;
+    if (m_store.dailyHandoffRoute() == DailyHandoffRoute::composing && m_store.dailyHandoffDraft())
+        cues = m_store.dailyHandoffDraft()->cues;
+    std::erase_if(cues, [](const DailyHandoffCue& cue) { return cue.sourceBlockIDs.empty(); });
+    if (m_built && *m_built == cues)
+        return;
+    m_built = cues;
+    clear(m_column);
+    m_buttons.clear();
+    setVisible(!cues.empty());
+    if (cues.empty())
+        return;
+    m_column->addWidget(
+        text(QStringLiteral("今天的线索"), AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), this, false));
+    for (const DailyHandoffCue& cue : cues) {
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(AppSpacing::x3);
+        line->addWidget(selectable(cue.text, AppUIFontSize::meta, QFont::Normal, AppColor::textPrimary(), row), 1);
+        auto* locate = textButton(QString::fromUtf8(DailyHandoffSourceOpening::locateTitle), QStringLiteral("scope"),
+            AppColor::textMuted(), row);
+        locate->setObjectName(QStringLiteral("locateCue"));
+        locate->setAccessibleName(DailyHandoffSourceOpening::cueLabel(cue.kind) + QStringLiteral(" · ")
+            + QString::fromUtf8(DailyHandoffSourceOpening::locateTitle));
+        const DailyHandoffSourceState source = DailyHandoffSourceOpening::forCue(cue);
+        connect(locate, &QAbstractButton::clicked, this, [this, source] { m_store.openDailyHandoffSource(source); });
+        line->addWidget(locate, 0, Qt::AlignTop);
+        m_buttons.push_back(locate);
+        m_column->addWidget(row);
+    }
 }

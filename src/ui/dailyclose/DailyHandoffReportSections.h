@@ -2,11 +2,13 @@
 
 #include "app/dailyclose/DailyHandoffPagePresentation.h"
 #include "core/Direction.h"
+#include "core/planning/DailyHandoffCue.h"
 #include "core/planning/DailyRecurringTodoProjection.h"
 
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 class AppStore;
@@ -80,6 +82,8 @@ public:
     QAbstractButton* adoptProgressButton() const { return m_adoptProgress; }
     std::vector<QAbstractButton*> adoptTodoButtons() const { return m_adoptTodos; }
     std::vector<DailyHandoffSourceReferences*> sourceReferences() const;
+    // "在时间流中定位" of each statement with sources, in the order shown.
+    std::vector<QAbstractButton*> locateButtons() const { return m_locateButtons; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,6 +99,7 @@ private:
     std::map<DailyHandoffReportComponent, QLabel*> m_status;
     QAbstractButton* m_adoptProgress = nullptr;
     std::vector<QAbstractButton*> m_adoptTodos;
+    std::vector<QAbstractButton*> m_locateButtons;
     struct Signature {
         std::optional<DailyHandoffReport> report;
         ReportPhase phase = ReportPhase::idle;
@@ -105,4 +110,20 @@ private:
     };
     Signature signature() const;
     std::optional<Signature> m_built;
+};
+
+// The close's cues, each with "在时间流中定位", which lays the source locator over the page.
+// Shown only while a close with cues is composed.
+class DailyHandoffCueList : public QWidget {
+    Q_OBJECT
+public:
+    explicit DailyHandoffCueList(AppStore& store, QWidget* parent = nullptr);
+    void refresh();
+    const std::vector<QAbstractButton*>& locateButtons() const { return m_buttons; }
+
+private:
+    AppStore& m_store;
+    QVBoxLayout* m_column = nullptr;
+    std::optional<std::vector<DailyHandoffCue>> m_built;
+    std::vector<QAbstractButton*> m_buttons;
 };

@@ -95,6 +95,8 @@ DailyReviewFactsView::DailyReviewFactsView(AppStore& store, QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(AppSpacing::x8);
     outer->addWidget(local);
+    m_cues = new DailyHandoffCueList(store, this);
+    outer->addWidget(m_cues);
     m_todoReport = new DailyReviewTodoReportView(store, this);
     outer->addWidget(m_todoReport);
     m_aiReport = new DailyHandoffAIReportView(store, this);

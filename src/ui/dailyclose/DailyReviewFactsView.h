@@ -4,6 +4,7 @@
 
 class AppStore;
 class DailyHandoffAIReportView;
+class DailyHandoffCueList;
 class DailyReviewTodoReportView;
 class QVBoxLayout;
 
@@ -19,6 +20,8 @@ public:
     DailyReviewTodoReportView* todoReport() const { return m_todoReport; }
     // The online report block, the target of a reveal.
     DailyHandoffAIReportView* aiReport() const { return m_aiReport; }
+    // The close's cues with their way to the source locator.
+    DailyHandoffCueList* cues() const { return m_cues; }
 
 private:
     void rebuild();
@@ -27,4 +30,5 @@ private:
     QVBoxLayout* m_column = nullptr; // the local report's sections
     DailyReviewTodoReportView* m_todoReport = nullptr;
     DailyHandoffAIReportView* m_aiReport = nullptr;
+    DailyHandoffCueList* m_cues = nullptr;
 };

@@ -105,6 +105,7 @@ public:
     // Shows a value without reporting it.
     void setOn(bool on);
     void setDetail(const QString& detail);
+    QLabel* detailLabel() const { return m_detail; }
 
 Q_SIGNALS:
     void toggled(bool on);

@@ -111,6 +111,8 @@ SettingsView::SettingsView(
 {
     if (!m_services.checkForUpdates)
         m_services.checkForUpdates = [] { return AppUpdateController::shared().checkForUpdates(); };
+    if (!m_services.updatesConfigured)
+        m_services.updatesConfigured = [] { return AppUpdateController::shared().updaterController() != nullptr; };
     if (!m_services.openURL)
         m_services.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!m_services.shortcuts)
@@ -123,6 +125,8 @@ SettingsView::SettingsView(
         };
     if (!m_services.dataFolders)
         m_services.dataFolders = [] { return CodexDesktopLaunch::dataFolders(); };
+    if (!m_services.desktopApplication)
+        m_services.desktopApplication = [] { return CodexAgentSettings::desktopApplication(); };
     if (!m_services.databasePath)
         m_services.databasePath = [this]() -> std::optional<QString> {
             if (const auto repository = m_store.repository())
@@ -605,6 +609,7 @@ void SettingsView::refreshReminders()
     m_remindersRow->toggle()->setEnabled(reminders);
     const bool on = reminders && reminders->enabled();
     m_remindersRow->setOn(on);
+    m_remindersRow->setDetail(SettingsPresentation::reminderApplicationText(m_services.desktopApplication()));
     m_reminderButtons->setVisible(on);
     const QString message = reminders ? reminders->setupMessage() : QStringLiteral("Codex 提醒不可用。");
     m_setupMessage->setText(message);
@@ -733,10 +738,12 @@ QWidget* SettingsView::buildData()
 
     auto* about = new SettingsSection(QStringLiteral("Pallamo"), std::nullopt, sections);
     about->addRow(new ReadonlyRow(QStringLiteral("版本"), AppUpdateController::versionDescription(), about));
-    about->addRow(new SettingsActionRow(
-        QStringLiteral("检查更新"), QStringLiteral("每天自动检查；有新版本时会提示。"),
-        QStringLiteral("检查更新"), std::nullopt,
-        [this] { setNotice(SettingsPresentation::updateNotice(m_services.checkForUpdates())); }, about));
+    const SettingsPresentation::UpdateRow update = SettingsPresentation::updateRow(m_services.updatesConfigured());
+    auto* updateRow = new SettingsActionRow(QStringLiteral("检查更新"), update.detail, QStringLiteral("检查更新"),
+        std::nullopt, [this] { setNotice(SettingsPresentation::updateNotice(m_services.checkForUpdates())); }, about);
+    updateRow->setObjectName(QStringLiteral("settings-update-row"));
+    updateRow->button()->setEnabled(update.canCheck);
+    about->addRow(updateRow);
     stack->addWidget(about);
 
     auto* danger = new SettingsSection(QStringLiteral("危险操作"), std::nullopt, sections);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/agent/CodexAgentSettings.h"
 #include "app/update/AppUpdateController.h"
 #include "core/settings/SettingsViewState.h"
 #include "timeline/TimeBlockGranularityProfile.h"
@@ -35,6 +36,8 @@ enum class SettingsConfirmation { clearToday };
 // What the settings page asks of the world outside the store (tests replace them).
 struct SettingsViewServices {
     std::function<AppUpdateManualCheckResult()> checkForUpdates;
+    // Whether this build has an update service (absent: the application's controller).
+    std::function<bool()> updatesConfigured;
     std::function<bool(const QUrl&)> openURL;
     // The global shortcuts (absent: the running application's; none: not available).
     std::function<class GlobalShortcutRegistry*()> shortcuts;
@@ -42,6 +45,8 @@ struct SettingsViewServices {
     class CodexCompletionController* reminders = nullptr;
     // Starts a program without a shell (absent: QProcess::startDetached).
     std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    // The agent's desktop application (absent: the configured or installed one).
+    std::function<std::optional<CodexAgentSettings::DesktopApplication>()> desktopApplication;
     // Folders searched for the agent's desktop entry, each holding "applications".
     std::function<QStringList()> dataFolders;
     // Where the diagnostic archive goes; none: the user cancelled (absent: a save dialog).

@@ -186,8 +186,8 @@ void AppShellView::sectionChanged()
     if (!m_hasPage || pageBranch(section) != pageBranch(m_pageSection) || section == ShellSection::settings)
         rebuildPage(section);
     m_pageSection = section;
-    // Whatever else set the section, the store loads that section's data.
-    if (!m_selectingSection)
+    // Whatever else set the section, the store loads that section's data, once.
+    if (!m_selectingSection && !m_store.isSelectingShellSection())
         ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
     synchronizeIvra();
 }

@@ -121,20 +121,7 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
         return std::make_unique<GlobalShortcutsPart>(store);
     };
     dependencies.runtime.menuBarStatus = [this, &store]() -> std::unique_ptr<SignedInRuntimePart> {
-        MenuBarStatusController::Environment environment;
-        environment.mayOpenSettings = [this, &store] {
-            // Onboarding does not exist yet: an absent flag counts as done.
-            const bool onboarded
-                = store.userDefaults().boolValue(QStringLiteral("pallamo.onboarding.completed")).value_or(true);
-            return onboarded && m_account->shouldShowMainInterface();
-        };
-        environment.openSettings = [this] { openSettings(); };
-        environment.activateMainWindow = [this] {
-            if (m_window)
-                m_window->bringForward();
-        };
-        environment.quit = [] { QCoreApplication::quit(); };
-        return std::make_unique<MenuBarStatusPart>(store, std::move(environment));
+        return std::make_unique<MenuBarStatusPart>(store, trayEnvironment());
     };
     dependencies.runtime.topPanel = [&store]() -> std::unique_ptr<SignedInRuntimePart> {
         return std::make_unique<TopPanelPart>(store);
@@ -147,6 +134,32 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
 PallamoApp::~PallamoApp()
 {
     quit();
+}
+
+MenuBarStatusController::Environment PallamoApp::trayEnvironment()
+{
+    MenuBarStatusController::Environment environment;
+    environment.mayOpenSettings = [this] {
+        // Onboarding does not exist yet: an absent flag counts as done.
+        const bool onboarded
+            = m_store.userDefaults().boolValue(QStringLiteral("pallamo.onboarding.completed")).value_or(true);
+        // A build without account settings shows the main interface, settings included.
+        return onboarded && (!m_account->isConfigured() || m_account->shouldShowMainInterface());
+    };
+    environment.openSettings = [this] { openSettings(); };
+    environment.activateMainWindow = [this] { bringMainWindowForward(); };
+    environment.quit = [] { QCoreApplication::quit(); };
+    return environment;
+}
+
+void PallamoApp::bringMainWindowForward(const QString& activationToken)
+{
+    if (!m_window)
+        return;
+    m_window->bringForward(activationToken);
+    // The signed-in window, shown again with a ready session, tells the store.
+    if (m_account->isReady() && !m_window->isShowingGate())
+        m_store.onlineAccountAccessDidBecomeAvailable();
 }
 
 void PallamoApp::start()
@@ -252,11 +265,8 @@ void PallamoApp::runStartupTask()
 void PallamoApp::handleLaterLaunch(const QStringList& arguments, const QString& activationToken)
 {
     m_delegate->openURLs(LaunchArguments::callbackURLs(arguments));
-    if (m_delegate->applicationShouldHandleReopen() && m_window) {
-        m_window->bringForward(activationToken);
-        if (m_account->isReady())
-            m_store.onlineAccountAccessDidBecomeAvailable();
-    }
+    if (m_delegate->applicationShouldHandleReopen())
+        bringMainWindowForward(activationToken);
 }
 
 void PallamoApp::openSettings()
@@ -269,10 +279,7 @@ void PallamoApp::openSettings()
         m_window->bringForward();
         return;
     }
-    SettingsNavigation::open(m_store, [this] {
-        if (m_window)
-            m_window->show();
-    });
+    SettingsNavigation::open(m_store, [this] { bringMainWindowForward(); });
 }
 
 void PallamoApp::morningActivation(bool isInitialSceneActivation)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/entry/KeltariDelegate.h"
+#include "ui/notch/MenuBarStatusController.h"
 
 #include <QObject>
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
     void handleLaterLaunch(const QStringList& arguments, const QString& activationToken = {});
     // The "设置…" command.
     void openSettings();
+    // What the tray item asks of the application: settings, the main window, quitting.
+    MenuBarStatusController::Environment trayEnvironment();
     // The quit sequence; also run when the event loop ends.
     void quit();
 
@@ -61,6 +64,8 @@ private:
     void followAccountSession();
     // Screen changes reach the top panel through the delegate.
     void followScreens();
+    // Shows the main window; with a ready session the store hears that access is available.
+    void bringMainWindowForward(const QString& activationToken = {});
 
     AppStore& m_store;
     Options m_options;

@@ -125,6 +125,7 @@ TEST_F(KeychainStore, ALockedKeyringIsAFailureNotAMissingToken)
     ASSERT_TRUE(error);
     EXPECT_NE(error->status, 0);
     EXPECT_NE(error->status, SecretServiceItem::entryNotFound);
+    EXPECT_TRUE(error->keyringUnavailable) << "a locked keyring is named as such";
 }
 
 TEST(KeychainTokenData, OnlyNonEmptyUtf8IsAToken)

@@ -240,7 +240,7 @@ TEST(CodexHookInstallationTest, PackagingFollowsTheInstalledDesktopEntry)
     EXPECT_EQ(Failure(FailureKind::unpackaged).description(),
         QStringLiteral("请在已安装的 Pallamo App 中启用提醒。"));
     EXPECT_EQ(Failure(FailureKind::unconfigured).description(),
-        QStringLiteral("此版本未配置 Codex 桌面 App，无法启用提醒。"));
+        QStringLiteral("没有找到已安装的 Codex 桌面 App，无法启用提醒。"));
     EXPECT_EQ(Failure(FailureKind::unsafeLocation).description(),
         QStringLiteral("Codex 配置位置不安全，未作修改。"));
 }

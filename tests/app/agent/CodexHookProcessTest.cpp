@@ -25,17 +25,12 @@ namespace {
 
 const QString desktopID = QStringLiteral("com.example.Agent");
 
-QString executableOf(unsigned int pid)
-{
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-}
-
-QByteArray stopPayload()
+QByteArray stopPayload(const QString& turn = QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9"))
 {
     return QJsonDocument(
         QJsonObject { { QStringLiteral("hook_event_name"), QStringLiteral("Stop") },
             { QStringLiteral("session_id"), QStringLiteral("6F1C2B3A-4D5E-4F60-8172-93A4B5C6D7E8") },
-            { QStringLiteral("turn_id"), QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9") },
+            { QStringLiteral("turn_id"), turn },
             { QStringLiteral("transcript_path"), QStringLiteral("/tmp/t.jsonl") },
             { QStringLiteral("cwd"), QStringLiteral("/home/me/project") },
             { QStringLiteral("last_assistant_message"), QString(4000, u'x') } })
@@ -57,33 +52,64 @@ template <typename Predicate> void pumpUntil(Predicate done, int ms)
     }
 }
 
+// The program as a package installs it: `cmake --install` of the program's component into
+// a temporary prefix, once for the suite.
+class StagedInstall {
+public:
+    static StagedInstall& shared()
+    {
+        static StagedInstall stage;
+        return stage;
+    }
+    bool isValid() const { return m_installed; }
+    QString program() const { return m_prefix.filePath(QStringLiteral("usr/bin/pallamo")); }
+    QString windowProgram() const { return m_prefix.filePath(QStringLiteral("usr/libexec/pallamo-window")); }
+    QString log() const { return m_log; }
+
+private:
+    StagedInstall()
+    {
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(PALLAMO_CMAKE_COMMAND),
+            { QStringLiteral("--install"), QStringLiteral(PALLAMO_BUILD_DIR), QStringLiteral("--prefix"),
+                m_prefix.filePath(QStringLiteral("usr")), QStringLiteral("--component"), QStringLiteral("program") });
+        m_installed = install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit
+            && install.exitCode() == 0 && QFileInfo(program()).isExecutable()
+            && QFileInfo(windowProgram()).isExecutable();
+        m_log = QString::fromLocal8Bit(install.readAll());
+    }
+    QTemporaryDir m_prefix;
+    bool m_installed = false;
+    QString m_log;
+};
+
+// The running application's receiver with its real caller check, bound to the staged
+// install's window program; hooks run the staged programs without a display, and the agent's
+// desktop application is found by the scheme of its task links among the desktop entries.
 class CodexHookProcessTest : public ::testing::Test {
 public:
     void SetUp() override
     {
         if (!SessionBusEnvironment::available())
             GTEST_SKIP() << "no session bus";
-        ASSERT_TRUE(config.isValid());
-        QDir().mkpath(config.filePath(QStringLiteral("Pallamo")));
-        QFile preferences(config.filePath(QStringLiteral("Pallamo/preferences.json")));
-        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
-        preferences.write(
-            QJsonDocument(QJsonObject { { QStringLiteral("codex.desktopApplicationID"),
-                              QJsonObject { { QStringLiteral("type"), QStringLiteral("string") },
-                                  { QStringLiteral("value"), desktopID } } } })
-                .toJson());
-        preferences.close();
+        ASSERT_TRUE(stage().isValid()) << stage().log().toStdString();
+        ASSERT_TRUE(home.isValid());
+        // The agent's desktop application as its package installs it: it opens codex: links.
+        QDir().mkpath(home.filePath(QStringLiteral("data/applications")));
+        QDir().mkpath(home.filePath(QStringLiteral("system")));
+        QFile entry(home.filePath(QStringLiteral("data/applications/") + desktopID + QStringLiteral(".desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Agent\nExec=" + QFile::encodeName(agentApp())
+            + " --open %U\nMimeType=x-scheme-handler/codex;\n");
+        entry.close();
 
         QDBusConnection bus = QDBusConnection::sessionBus();
         ASSERT_TRUE(bus.interface()->registerService(QStringLiteral("app.pallamo.Pallamo")).isValid());
         defaults.setValue(QLatin1String(CodexCompletionController::enabledKey), PreferenceValue(true));
-        const QString program = QFileInfo(QStringLiteral(PALLAMO_EXECUTABLE)).canonicalFilePath();
         CodexCompletionController::Dependencies d;
         d.defaults = &defaults;
-        // The application hears only its own program; here that is the built binary.
-        d.source = CodexEventSource::sessionBus([program](unsigned int uid, unsigned int pid) {
-            return uid == ::getuid() && executableOf(pid) == program;
-        });
+        d.source = CodexEventSource::sessionBus(CodexCompletionReceiver::sameInstall(stage().windowProgram()));
         controller = std::make_unique<CodexCompletionController>(std::move(d));
         controller->start();
         ASSERT_TRUE(controller->isListening());
@@ -97,24 +123,31 @@ public:
         QDBusConnection::sessionBus().interface()->unregisterService(QStringLiteral("app.pallamo.Pallamo"));
     }
 
+    static StagedInstall& stage() { return StagedInstall::shared(); }
+    QString agentApp() const { return home.filePath(QStringLiteral("AgentApp/agent-app")); }
+
     // `launcher` runs the hook as its child (none: this test process does).
-    HookRun runHook(const QByteArray& input, bool fromDesktop, const QString& launcher = {})
+    HookRun runHook(const QByteArray& input, bool fromDesktop, const QString& launcher = {},
+        const QString& program = stage().program())
     {
         QProcess hook;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), config.filePath(QStringLiteral("data")));
-        environment.remove(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("system")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("system")));
+        for (const char* name : { "GIO_LAUNCHED_DESKTOP_FILE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            environment.remove(QLatin1String(name));
         if (fromDesktop)
             environment.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"),
-                QStringLiteral("/usr/share/applications/") + desktopID + QStringLiteral(".desktop"));
+                home.filePath(QStringLiteral("data/applications/") + desktopID + QStringLiteral(".desktop")));
         hook.setProcessEnvironment(environment);
         const QStringList arguments { QStringLiteral("--pallamo-codex-hook") };
         if (launcher.isEmpty())
-            hook.start(QStringLiteral(PALLAMO_EXECUTABLE), arguments);
+            hook.start(program, arguments);
         else
-            hook.start(launcher,
-                QStringList { QStringLiteral("20"), QStringLiteral(PALLAMO_EXECUTABLE) } + arguments);
+            hook.start(launcher, QStringList { QStringLiteral("20"), program } + arguments);
         if (!hook.waitForStarted(5000))
             return {};
         hook.write(input);
@@ -126,12 +159,26 @@ public:
         return { hook.readAllStandardOutput(), hook.exitCode() };
     }
 
-    QTemporaryDir config;
+    QTemporaryDir home;
     PreferenceStore defaults;
     std::unique_ptr<CodexCompletionController> controller;
 };
 
 } // namespace
+
+TEST(CodexHookPrograms, AnInstallHearsItsOwnTwoProgramsOnly)
+{
+    StagedInstall& stage = StagedInstall::shared();
+    ASSERT_TRUE(stage.isValid()) << stage.log().toStdString();
+    const QString program = QFileInfo(stage.program()).canonicalFilePath();
+    const QString window = QFileInfo(stage.windowProgram()).canonicalFilePath();
+    EXPECT_EQ(CodexCompletionChannel::installedPrograms(window), (QStringList { window, program }));
+    EXPECT_EQ(CodexCompletionChannel::hookProgram(window), program) << "the hooks run the lean program";
+    const QString built = QFileInfo(QStringLiteral(PALLAMO_EXECUTABLE)).canonicalFilePath();
+    const QString builtWindow = QFileInfo(built).absolutePath() + QStringLiteral("/pallamo-window");
+    EXPECT_EQ(CodexCompletionChannel::hookProgram(builtWindow), built) << "in a build tree: beside it";
+    EXPECT_TRUE(CodexCompletionChannel::installedPrograms(QString()).isEmpty());
+}
 
 TEST_F(CodexHookProcessTest, ADesktopRunPutsAReminderInTheRunningController)
 {
@@ -144,6 +191,22 @@ TEST_F(CodexHookProcessTest, ADesktopRunPutsAReminderInTheRunningController)
     EXPECT_EQ(controller->current()->kind, CodexCompletionEvent::Kind::completion);
 }
 
+TEST_F(CodexHookProcessTest, TheInstallsWindowProgramIsHeardAndAnotherInstallIsNot)
+{
+    const HookRun window
+        = runHook(stopPayload(QStringLiteral("1B2C3D4E-5F60-4172-8384-A5B6C7D8E9F0")), true, {}, stage().windowProgram());
+    EXPECT_EQ(window.output, QByteArray("{}\n"));
+    pumpUntil([&] { return controller->pendingCount() == 1; }, 2000);
+    EXPECT_EQ(controller->pendingCount(), 1);
+    // The build tree's program is the same code from another place: not this install.
+    const HookRun other = runHook(stopPayload(QStringLiteral("2C3D4E5F-6071-4283-9495-B6C7D8E9F0A1")), true, {},
+        QStringLiteral(PALLAMO_EXECUTABLE));
+    EXPECT_EQ(other.output, QByteArray("{}\n"));
+    EXPECT_EQ(other.exitCode, 0);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(controller->pendingCount(), 1);
+}
+
 TEST_F(CodexHookProcessTest, AnAncestorInTheDesktopAppsFolderMakesADesktopRun)
 {
     // The desktop app: a program that stays the hook's parent (a copy of timeout(1)), named
@@ -151,17 +214,10 @@ TEST_F(CodexHookProcessTest, AnAncestorInTheDesktopAppsFolderMakesADesktopRun)
     const QString timeoutProgram = QStandardPaths::findExecutable(QStringLiteral("timeout"));
     if (timeoutProgram.isEmpty())
         GTEST_SKIP() << "needs timeout(1)";
-    const QString folder = config.filePath(QStringLiteral("AgentApp"));
-    QDir().mkpath(folder);
-    const QString app = folder + QStringLiteral("/agent-app");
+    const QString app = agentApp();
+    QDir().mkpath(QFileInfo(app).absolutePath());
     ASSERT_TRUE(QFile::copy(timeoutProgram, app));
     QFile(app).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QDir().mkpath(config.filePath(QStringLiteral("data/applications")));
-    QFile entry(config.filePath(QStringLiteral("data/applications/com.example.Agent.desktop")));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write(
-        "[Desktop Entry]\nType=Application\nName=Agent\nExec=" + QFile::encodeName(app) + " --open %U\n");
-    entry.close();
 
     const HookRun run = runHook(stopPayload(), false, app);
     EXPECT_EQ(run.output, QByteArray("{}\n"));

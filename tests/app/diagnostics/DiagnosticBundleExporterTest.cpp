@@ -1,5 +1,7 @@
 #include "app/diagnostics/DiagnosticBundleExporter.h"
 
+#include "support/GnomeKeyringSession.h"
+
 #include "persistence/SQLiteZedeRiviRepository.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -182,9 +185,19 @@ TEST_F(DiagnosticExportTest, ACompletePackageHoldsTheWholeDatabaseAndNoSecrets)
     exec(live,
         "PRAGMA foreign_keys = OFF; INSERT INTO settings VALUES ('p', 'k', '1', "
         "'2026-12-16T04:00:00.000Z');");
-    // A secret where the program keeps secrets and settings: the environment and the
-    // preference files.
+    // A secret where the program keeps secrets and settings: the keyring (a test keyring on
+    // the test's bus, the token under the program's credential names), the environment and
+    // the preference files.
     const QByteArray token = "fake-token-7c1e9b";
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        GTEST_SKIP() << "gnome-keyring is not installed";
+    GnomeKeyringSession keyring;
+    ASSERT_TRUE(keyring.start()) << "gnome-keyring-daemon did not start on the test's bus";
+    ASSERT_TRUE(GnomeKeyringSession::store(
+        { { QStringLiteral("service"), QStringLiteral("com.rostelm.keltari.clerk") },
+            { QStringLiteral("key"), QStringLiteral("refresh-token") } },
+        token))
+        << "the token is in the keyring";
     qputenv("PALLAMO_TEST_SECRET", token);
     QDir().mkpath(path("config/Pallamo"));
     QFile preferences(path("config/Pallamo/preferences.json"));

@@ -89,6 +89,8 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
                 }
                 s.updateTimeBlockUserNote(s.todayFlow().blocks.front().id, QStringLiteral("带上数据"));
             } },
+        { "suggestions.load", "time_blocks",
+            [](StoreFailureTagsTest& t, AppStore& s) { s.automaticSuggestionSnapshot(t.clock.addDays(-2)); } },
         { "dailyReviewDraft", "daily_review_drafts",
             [](StoreFailureTagsTest& t, AppStore& s) {
                 DailyCloseDraft draft;

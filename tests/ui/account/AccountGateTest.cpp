@@ -284,6 +284,46 @@ TEST(PallamoAppAccount, TheGatesCancelAndRetryActInTheProgramsWindow)
     EXPECT_TRUE(f.app->delegate().isRuntimeActive());
 }
 
+// A sign-in that cannot keep its session keeps the stage's message; when the desktop has no
+// usable keyring one line under it says what is needed.
+TEST(PallamoAppAccount, ASignInWithoutAKeyringSaysWhatIsNeeded)
+{
+    struct Case {
+        const char* what;
+        bool keyringUnavailable;
+        bool showsNote;
+    };
+    for (const Case c : { Case { "no keyring", true, true }, Case { "another keyring failure", false, false } }) {
+        SCOPED_TRACE(c.what);
+        AppFixture f(std::nullopt);
+        f.app->start();
+        settle();
+        AccountGateView* gate = f.app->gate();
+        f.session.store->saveStatus = 5;
+        f.session.store->keyringUnavailable = c.keyringUnavailable;
+        QTest::mouseClick(gate->primaryButton(), Qt::LeftButton);
+        f.session.oauth->finishAuthorization(OAuthTokens { "AT", "RT", 3600 });
+        settle();
+        EXPECT_EQ(f.session.controller->phase(), AccountSessionPhase::failed(AccountSessionFailure::accountBootstrap));
+        EXPECT_TRUE(f.app->mainWindow()->isShowingGate());
+        ASSERT_TRUE(gate->messageLabel());
+        EXPECT_EQ(gate->messageLabel()->text(), QStringLiteral("暂时无法确认账户，请稍后重试。"));
+        EXPECT_EQ(gate->keyringNoteLabel() != nullptr, c.showsNote);
+        if (gate->keyringNoteLabel()) {
+            EXPECT_EQ(gate->keyringNoteLabel()->text(),
+                QStringLiteral("需要系统密钥环（如 GNOME Keyring 或 KWallet）才能保持登录。"));
+            EXPECT_EQ(gate->keyringNoteLabel()->textFormat(), Qt::PlainText);
+        }
+        // Once the keyring works the retry keeps the session and the line is gone.
+        f.session.store->saveStatus = 0;
+        QTest::mouseClick(gate->primaryButton(), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(f.session.controller->isReady());
+        EXPECT_FALSE(f.session.controller->isKeyringUnavailable());
+        EXPECT_FALSE(f.app->mainWindow()->isShowingGate());
+    }
+}
+
 TEST(PallamoAppAccount, ABuildWithoutAccountSettingsHasNoGate)
 {
     ShellStoreFixture shell;

@@ -6,13 +6,17 @@
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
+#include "ui/dailyclose/DailyHandoffReportSections.h"
+#include "ui/dailyclose/DailyReviewFactsView.h"
 #include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
 #include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
 #include "ui/drawer/DetailDrawerStoreActions.h"
+#include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellPages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -25,6 +29,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Grabs the window as it shows on screen, checks that it is painted and shows each of the texts,
+// and writes it as `name` when PALLAMO_SCREENSHOT_DIR names a folder.
+void expectGrab(QWidget& window, const QString& name, const QStringList& texts)
+{
+    SCOPED_TRACE(name.toStdString());
+    QApplication::processEvents();
+    DrawerScreenshotSupport::Shot shot;
+    shot.image = window.grab().toImage();
+    shot.image.setDevicePixelRatio(1);
+    shot.colours = DrawerScreenshotSupport::colours(shot.image);
+    DrawerScreenshotSupport::collectTexts(&window, shot);
+    DrawerScreenshotSupport::expectShows(shot, window.size(), texts);
+    const QString out = DrawerScreenshotSupport::outputFolder();
+    if (!out.isEmpty()) {
+        QDir().mkpath(out);
+        EXPECT_TRUE(shot.image.save(out + QLatin1Char('/') + name));
+    }
+}
 
 // A store over a database file in a temporary folder, on a clock the test moves; a second
 // store over the same file stands for a restart.
@@ -359,14 +382,85 @@ TEST_F(DailyCloseViewsTest, YesterdayClosedAfterMidnightSurvivesARestart)
     EXPECT_EQ(projection.primaryLine->state.kind, DailyHandoffReturnProjection::TodoLine::CanonicalState::Kind::open);
 }
 
-// Renders the receipt, the return bar and the shell around them when PALLAMO_SCREENSHOT_DIR
-// names the folder (scripts/screenshot-dailyclose sets it).
+// A cue of the close leads to its sources inside the running handoff page, from there into
+// the full time flow and back by the return bar.
+TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
+{
+    auto store = open();
+    clock = at(5, 21, 30);
+    auto flow = store->todayFlow();
+    TimeBlock block;
+    block.id = QUuid::createUuid();
+    block.title = QStringLiteral("写接口文档");
+    block.startAt = at(5, 14, 0);
+    block.endAt = at(5, 15, 35);
+    block.state = TimeBlockState::confirmed;
+    flow.blocks.push_back(block);
+    store->setTodayFlow(flow);
+
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    store->selectShellSection(ShellSection::dailyShutdown, clock, calendar);
+    ASSERT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    ASSERT_FALSE(store->dailyHandoffDraft()->cues.empty());
+    QApplication::processEvents();
+    auto* page = shell.findChild<DailyHandoffView*>();
+    ASSERT_TRUE(page);
+    DailyHandoffCueList* cues = page->facts()->cues();
+    ASSERT_TRUE(cues);
+    ASSERT_FALSE(cues->isHidden());
+    ASSERT_EQ(cues->locateButtons().size(), store->dailyHandoffDraft()->cues.size());
+
+    QTest::mouseClick(cues->locateButtons().front(), Qt::LeftButton);
+    const DailyHandoffCue& cue = store->dailyHandoffDraft()->cues.front();
+    ASSERT_TRUE(store->dailyHandoffSource());
+    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
+    EXPECT_EQ(store->dailyHandoffSource()->sourceBlockIDs, cue.sourceBlockIDs);
+    EXPECT_EQ(store->dailyHandoffSource()->sourceText, cue.text);
+    EXPECT_EQ(store->dailyHandoffSource()->localDateKey, store->dailyHandoffDraft()->localDateKey);
+    QApplication::processEvents();
+    auto* locator = qobject_cast<DailyHandoffSourceLocatorView*>(page->sourceLocator());
+    ASSERT_TRUE(locator);
+    const auto button = [](QWidget* root, const QString& text) -> QAbstractButton* {
+        for (auto* b : root->findChildren<QAbstractButton*>())
+            if (b->text() == text || b->accessibleName() == text)
+                return b;
+        return nullptr;
+    };
+    QAbstractButton* openFull = button(locator, QStringLiteral("打开完整时间流"));
+    ASSERT_TRUE(openFull);
+    ASSERT_TRUE(openFull->isEnabled());
+    QTest::qWait(400); // the locator's entrance
+    expectGrab(shell, QStringLiteral("dailyclose-locator-from-cue.png"), { QStringLiteral("打开完整时间流") });
+
+    QTest::mouseClick(openFull, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
+    EXPECT_EQ(store->todayFlow().selectedBlockId, cue.sourceBlockIDs.front());
+    auto* bar = shell.findChild<DailyHandoffSourceReturnBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    QAbstractButton* back = button(bar, QStringLiteral("返回收好今天"));
+    ASSERT_TRUE(back);
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
+    ASSERT_TRUE(store->dailyHandoffSource());
+    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
+    EXPECT_FALSE(bar->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    page = shell.findChild<DailyHandoffView*>();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->sourceLocator()) << "the locator is open again over the close";
+}
+
+// Renders the receipt, the return bar and the locator and checks what each picture shows;
+// writes them when PALLAMO_SCREENSHOT_DIR names the folder (scripts/screenshot-dailyclose sets it).
 TEST_F(DailyCloseViewsTest, Screenshots)
 {
-    const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
-    ASSERT_TRUE(QDir().mkpath(out));
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(13);
     QApplication::setFont(font);
@@ -407,7 +501,7 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
     ASSERT_TRUE(store->completeDailyHandoff(clock, calendar));
     QTest::qWait(150);
-    EXPECT_TRUE(shell.grab().save(out + QStringLiteral("/dailyclose-receipt.png")));
+    expectGrab(shell, QStringLiteral("dailyclose-receipt.png"), { QStringLiteral("完成接口文档的错误码部分") });
 
     store->reopenDailyHandoff(clock, calendar);
     DailyHandoffSourceState trip;
@@ -416,7 +510,7 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     store->setDailyHandoffSource(trip);
     store->selectShellSection(ShellSection::zedeRivi, clock, calendar);
     QTest::qWait(150);
-    EXPECT_TRUE(shell.grab().save(out + QStringLiteral("/dailyclose-return-bar.png")));
+    expectGrab(shell, QStringLiteral("dailyclose-return-bar.png"), { QStringLiteral("返回收好今天"), QStringLiteral("连续专注 1h 35m") });
 
     auto locatorStore = open();
     locatorScene(*locatorStore, calendar, clock, false);
@@ -425,7 +519,7 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     locator.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&locator));
     QTest::qWait(150);
-    EXPECT_TRUE(locator.grab().save(out + QStringLiteral("/dailyclose-locator.png")));
+    expectGrab(locator, QStringLiteral("dailyclose-locator.png"), { QStringLiteral("打开完整时间流") });
 }
 
 } // namespace

@@ -11,8 +11,11 @@
 #include "persistence/LocalSQLiteDatabase.h"
 #include "app/shell/GlobalRightContextRailPreference.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
+#include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
+#include "app/dailyclose/DailyHandoffSourceOpening.h"
 #include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
 #include "ui/dailyclose/DailyHandoffView.h"
@@ -647,6 +650,37 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     EXPECT_EQ(report->countLabel()->text(), QStringLiteral("完成 1 · 未完成 1")); // habits are not todos here
 }
 
+TEST_F(DailyHandoffViewTest, AReportStatementOpensTheLocatorOnItsSources)
+{
+    begin();
+    DailyHandoffView::Options options;
+    options.makeSourceLocator = [](AppStore& s, QWidget* parent) -> QWidget* { return new DailyHandoffSourceLocatorView(s, parent); };
+    auto view = page(std::move(options));
+    store->retryDailyHandoffReport(now, calendar());
+    DailyHandoffReport judged;
+    judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("接口文档写完了主体部分"), { writingBlock }, {} };
+    held.answer(DailyHandoffReportComponent::mainAdvance, judged);
+    held.answer(DailyHandoffReportComponent::reflections, DailyHandoffReport {});
+    held.answer(DailyHandoffReportComponent::tomorrowEntry, DailyHandoffReport {});
+    auto* ai = view->facts()->aiReport();
+    ASSERT_EQ(ai->locateButtons().size(), 1U) << "only statements with sources offer it";
+    EXPECT_FALSE(view->sourceLocator());
+    QTest::mouseClick(ai->locateButtons().front(), Qt::LeftButton);
+    ASSERT_TRUE(store->dailyHandoffSource());
+    EXPECT_EQ(store->dailyHandoffSource()->sourceLabel, QStringLiteral("Ivra · 主要推进"));
+    EXPECT_EQ(store->dailyHandoffSource()->sourceText, QStringLiteral("接口文档写完了主体部分"));
+    EXPECT_EQ(store->dailyHandoffSource()->sourceBlockIDs, std::vector<QUuid> { writingBlock });
+    QApplication::processEvents();
+    EXPECT_TRUE(view->sourceLocator());
+
+    // Without a close being composed there is no trip to open.
+    store->closeDailyHandoffSourceLocator();
+    store->setDailyHandoffRoute(DailyHandoffRoute::hidden);
+    store->openDailyHandoffSource(DailyHandoffSourceOpening::forReport(DailyHandoffReportComponent::mainAdvance, 0,
+        QStringLiteral("x"), { writingBlock }));
+    EXPECT_FALSE(store->dailyHandoffSource());
+}
+
 TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
 {
     const auto proposed = todo(QStringLiteral("补错误码"), 1);
@@ -906,8 +940,6 @@ TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt
 
 namespace {
 
-// Renders the handoff page when PALLAMO_SCREENSHOT_DIR names the folder
-// (scripts/screenshot-handoff sets it).
 TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMotion)
 {
     const auto a = todo(QStringLiteral("a"), 1);
@@ -1164,12 +1196,14 @@ TEST_F(DailyHandoffViewTest, AtTheSmallestWindowEveryCardKeepsItsHeight)
     }
 }
 
+// Renders the handoff page in its states and checks what each picture shows; writes them when
+// PALLAMO_SCREENSHOT_DIR names the folder (scripts/screenshot-handoff sets it).
 TEST_F(DailyHandoffViewTest, Screenshots)
 {
     const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
-    ASSERT_TRUE(QDir().mkpath(out));
+    if (!out.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(out));
+    }
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(13);
     QApplication::setFont(font);
@@ -1221,38 +1255,56 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     });
 
     // The online block alone, over the page's colour.
-    const auto saveBlock = [](QWidget* block, const QString& path) {
-        QPixmap pixmap(block->size());
-        pixmap.fill(AppColor::workbench());
-        block->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_TRUE(pixmap.save(path));
+    const auto saveBlock = [&](QWidget* block, const QString& name, const QStringList& texts) {
+        SCOPED_TRACE(name.toStdString());
+        DrawerScreenshotSupport::Shot shot;
+        shot.image = QImage(block->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.image.fill(AppColor::workbench());
+        block->render(&shot.image, QPoint(), QRegion(), QWidget::DrawChildren);
+        shot.colours = DrawerScreenshotSupport::colours(shot.image);
+        DrawerScreenshotSupport::collectTexts(block, shot);
+        DrawerScreenshotSupport::expectShows(shot, block->size(), texts);
+        if (!out.isEmpty()) {
+            EXPECT_TRUE(shot.image.save(out + QStringLiteral("/handoff-") + name + QStringLiteral(".png")));
+        }
     };
     AppShellView shell(*store, ShellPages::standard());
     // `width` is the page's own width; the shell adds its sidebar.
-    const auto shot = [&](int width, const QString& name, int height = 900) {
+    const auto shot = [&](int width, const QString& name, int height, const QStringList& texts) {
+        SCOPED_TRACE(name.toStdString());
         shell.resize(width + shell.width() - shell.currentPage()->width(), height);
         QApplication::processEvents();
         QTest::qWait(120);
-        EXPECT_TRUE(shell.grab().save(out + QStringLiteral("/handoff-") + name + QStringLiteral(".png")));
+        DrawerScreenshotSupport::Shot shot;
+        shot.image = shell.grab().toImage();
+        shot.image.setDevicePixelRatio(1);
+        shot.colours = DrawerScreenshotSupport::colours(shot.image);
+        DrawerScreenshotSupport::collectTexts(&shell, shot);
+        DrawerScreenshotSupport::expectShows(shot, shell.size(), texts);
+        EXPECT_EQ(shell.currentPage()->width(), width);
+        if (!out.isEmpty()) {
+            EXPECT_TRUE(shot.image.save(out + QStringLiteral("/handoff-") + name + QStringLiteral(".png")));
+        }
     };
+    const QStringList queued { QStringLiteral("完成接口文档的错误码部分"), QStringLiteral("约设计评审") };
     shell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
     store->selectShellSection(ShellSection::dailyShutdown, now, calendar());
     QApplication::processEvents();
     auto* page = qobject_cast<DailyHandoffView*>(shell.currentPage());
     ASSERT_TRUE(page);
-    shot(1600, QStringLiteral("1600"));
-    shot(1119, QStringLiteral("1119"));
+    shot(1600, QStringLiteral("1600"), 900, queued);
+    shot(1119, QStringLiteral("1119"), 900, queued);
     page->setRightContextCollapsed(false);
-    shot(1600, QStringLiteral("panel-open"));
+    shot(1600, QStringLiteral("panel-open"), 900, queued);
     page->setRightContextCollapsed(true);
 
     // The report loading, then answered with one component failed.
     shell.resize(1600, 900);
     store->retryDailyHandoffReport(now, calendar());
     shell.raiseDailyReviewReportRevealRequest();
-    shot(1600, QStringLiteral("report-loading"), 1200);
-    saveBlock(page->facts()->aiReport(), out + QStringLiteral("/handoff-report-loading-block.png"));
+    shot(1600, QStringLiteral("report-loading"), 1200, queued);
+    saveBlock(page->facts()->aiReport(), QStringLiteral("report-loading-block"), {});
     DailyHandoffReport judged;
     judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("接口文档的主体已经成形"),
         QStringLiteral("下午连续的两段写作把接口文档推进到可以评审的程度。"), { writingBlock, flow.blocks[2].id }, {} };
@@ -1264,22 +1316,22 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     held.answer(DailyHandoffReportComponent::reflections, ReportClientError::http(503));
     shell.raiseDailyReviewReportRevealRequest();
     QTest::qWait(300);
-    shot(1600, QStringLiteral("report-failed"), 1200);
-    saveBlock(page->facts()->aiReport(), out + QStringLiteral("/handoff-report-failed-block.png"));
+    shot(1600, QStringLiteral("report-failed"), 1200, { QStringLiteral("接口文档的主体已经成形"), QStringLiteral("从错误码表开始") });
+    saveBlock(page->facts()->aiReport(), QStringLiteral("report-failed-block"), { QStringLiteral("接口文档的主体已经成形"), QStringLiteral("从错误码表开始") });
     page->reportScroll()->verticalScrollBar()->setValue(0);
 
     page->openComposer(DayPlanDestination::task);
-    shot(1600, QStringLiteral("composer"));
+    shot(1600, QStringLiteral("composer"), 900, queued);
     page->closeComposer();
 
     page->dragStep(t1.id, 170);
-    shot(1600, QStringLiteral("drag-placeholder"), 1200);
+    shot(1600, QStringLiteral("drag-placeholder"), 1200, queued);
     page->setDragTarget(std::nullopt);
     page->performDrop();
 
     rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON daily_reviews BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
     QTest::mouseClick(page->completeButton(), Qt::LeftButton);
-    shot(1600, QStringLiteral("save-failed"));
+    shot(1600, QStringLiteral("save-failed"), 900, queued);
 }
 
 } // namespace

@@ -581,11 +581,14 @@ TEST_F(DayPlanBoardViewTest, QuickCaptureClosesOnlyOnceTheTodoIsSaved)
     EXPECT_EQ(queue(), QStringList { "call" });
 }
 
+// Renders the board in its states and checks what each shows; writes them when
+// PALLAMO_SCREENSHOT_DIR is set.
 TEST_F(DayPlanBoardViewTest, Screenshots)
 {
-    const QString out = DrawerScreenshotSupport::outputFolder();
-    if (out.isEmpty())
-        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    auto shot = [](QWidget* view, const QString& name, const QStringList& texts) {
+        SCOPED_TRACE(name.toStdString());
+        DrawerScreenshotSupport::expectScreen(view, name, texts);
+    };
     const auto release = store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
     const auto health = store->addProject(QStringLiteral("身体"), ThemeColorToken::research);
     const ActionTodo core = todo(QStringLiteral("完成测试版发布清单"), 0, DayPlanDestination::core);
@@ -612,25 +615,25 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
     const auto tasks = store->dayPlanTaskTodos(now, calendar());
     store->insertDayPlanTask(tasks.back().id, 0, now, now, calendar());
     settle();
-    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-today.png"));
+    shot(view.get(), QStringLiteral("board-today.png"), { QStringLiteral("完成测试版发布清单"), QStringLiteral("回复设计评审意见") });
     rawSQL(QStringLiteral("DROP TRIGGER refuse_plan;"));
     view->board()->retryButton()->click();
 
     view->board()->openReminderEditor();
     settle();
-    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-reminder-editor.png"));
+    shot(view.get(), QStringLiteral("board-reminder-editor.png"), { QStringLiteral("每天的原则") });
     view->board()->cancelReminderEditor();
 
     view->toggleDisplayMode();
     settle();
-    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-nearby.png"));
+    shot(view.get(), QStringLiteral("board-nearby.png"), { QStringLiteral("回复设计评审意见"), QStringLiteral("收起近日") });
 
     view->selectDate(calendar().addingDays(1, now));
     settle();
-    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-later-day.png"));
+    shot(view.get(), QStringLiteral("board-later-day.png"), { QStringLiteral("准备周会") });
     view->selectDate(calendar().addingDays(-1, now));
     settle();
-    DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/board-earlier-day.png"));
+    shot(view.get(), QStringLiteral("board-earlier-day.png"), { QStringLiteral("给妈妈打电话") });
 }
 
 } // namespace

@@ -448,12 +448,14 @@ TEST_F(DayPlanViewTest, QuickCaptureAndDrawerUseTheSharedComposer)
     EXPECT_EQ(store->dayPlanCoreTodo(now, calendar())->title, QStringLiteral("call back"));
 }
 
-// Renders the page and its pieces when PALLAMO_SCREENSHOT_DIR is set.
+// Renders the page and its pieces and checks what each shows; writes them when
+// PALLAMO_SCREENSHOT_DIR is set.
 TEST_F(DayPlanViewTest, Screenshots)
 {
-    const QString out = DrawerScreenshotSupport::outputFolder();
-    if (out.isEmpty())
-        GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
+    auto shot = [](QWidget* view, const QString& name, const QStringList& texts) {
+        SCOPED_TRACE(name.toStdString());
+        DrawerScreenshotSupport::expectScreen(view, name, texts);
+    };
     const auto alpha = store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
     todo(QStringLiteral("整理昨天的会议纪要"), -1);
     todo(QStringLiteral("回复设计评审意见"), -2);
@@ -497,16 +499,20 @@ TEST_F(DayPlanViewTest, Screenshots)
                 QTest::mouseClick(toggle, Qt::LeftButton);
             settle();
         }
-        DrawerScreenshotSupport::save(
-            view.get(), out + QStringLiteral("/dayplan-") + Json::enumName(source) + QStringLiteral(".png"));
+        const QStringList shown = source == DayPlanContextSource::calendar ? QStringList { QStringLiteral("产品例会") }
+            : source == DayPlanContextSource::weeklyContext                ? QStringList { QStringLiteral("完成测试版发布") }
+            : source == DayPlanContextSource::todos                        ? QStringList { QStringLiteral("当日 Todo") }
+                                                                           : QStringList {};
+        shot(view.get(), QStringLiteral("dayplan-") + Json::enumName(source) + QStringLiteral(".png"),
+            shown + QStringList { QStringLiteral("写周报") });
         if (source == DayPlanContextSource::todos) {
             view->openSourceTodoEditor(find(today.id));
             settle();
-            DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/dayplan-composer.png"));
+            shot(view.get(), QStringLiteral("dayplan-composer.png"), { QStringLiteral("写周报") });
             view->closeComposer();
             view->selectDate(calendar().addingDays(-1, now));
             settle();
-            DrawerScreenshotSupport::save(view.get(), out + QStringLiteral("/dayplan-past-day.png"));
+            shot(view.get(), QStringLiteral("dayplan-past-day.png"), { QStringLiteral("整理昨天的会议纪要") });
         }
     }
 }

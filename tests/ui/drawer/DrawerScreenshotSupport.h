@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
@@ -8,11 +9,14 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 // Renders a view as a screenshot would show it, checks what a screenshot can show (painted,
 // nothing cut off at the view's edge, the expected texts on it) and, when
@@ -38,6 +42,58 @@ struct Shot {
     int colours = 0; // distinct colours in the image: 1 means nothing was painted
 };
 
+// How many distinct colours the image has, up to two (one: nothing was painted).
+inline int colours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height() && seen.size() < 2; y += 3) {
+        for (int x = 0; x < image.width() && seen.size() < 2; x += 3)
+            seen.insert(image.pixel(x, y));
+    }
+    return int(seen.size());
+}
+
+// Adds the texts of the widget's visible labels, buttons and fields to the shot, and notes
+// those that reach past its edge.
+inline void collectTexts(QWidget* widget, Shot& shot)
+{
+    const QRect bounds = widget->rect();
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(widget))
+            continue;
+        QString text;
+        if (const auto* label = qobject_cast<QLabel*>(child))
+            text = label->text();
+        else if (const auto* button = qobject_cast<QAbstractButton*>(child))
+            text = button->text().isEmpty() ? button->accessibleName() : button->text();
+        else if (const auto* list = qobject_cast<QAbstractItemView*>(child)) {
+            // A list's rows show the texts of its model where they lie in its viewport.
+            if (const QAbstractItemModel* model = list->model()) {
+                for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, list->rootIndex());
+                    if (list->visualRect(index).intersects(list->viewport()->rect()))
+                        shot.texts.insert(index.data(Qt::DisplayRole).toString());
+                }
+            }
+            continue;
+        } else if (const auto* field = qobject_cast<QLineEdit*>(child)) {
+            // A field's text (or its placeholder) shows; a field may scroll its own text.
+            shot.texts.insert(field->text().isEmpty() ? field->placeholderText() : field->text());
+            continue;
+        } else
+            continue;
+        if (!text.isEmpty())
+            shot.texts.insert(text);
+        // What a scroll area holds may lie outside it; it is scrolled, not cut off.
+        bool scrolls = false;
+        for (QWidget* p = child->parentWidget(); p && p != widget; p = p->parentWidget())
+            scrolls = scrolls || qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+        const QRect area(child->mapTo(widget, QPoint(0, 0)), child->size());
+        if (!scrolls && !bounds.contains(area))
+            shot.clipped << (text.isEmpty() ? child->metaObject()->className() : text);
+    }
+}
+
 // Shows the widget, lets it lay out and paint, and renders it at twice its size; writes the
 // image as `name` into the output folder when one is set.
 inline Shot take(QWidget* widget, const QString& name, bool show = true)
@@ -52,33 +108,8 @@ inline Shot take(QWidget* widget, const QString& name, bool show = true)
     shot.image.setDevicePixelRatio(scale);
     shot.image.fill(Qt::transparent);
     widget->render(&shot.image);
-    QSet<QRgb> seen;
-    for (int y = 0; y < shot.image.height() && seen.size() < 2; y += 3) {
-        for (int x = 0; x < shot.image.width() && seen.size() < 2; x += 3)
-            seen.insert(shot.image.pixel(x, y));
-    }
-    shot.colours = int(seen.size());
-    const QRect bounds = widget->rect();
-    for (QWidget* child : widget->findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(widget))
-            continue;
-        QString text;
-        if (const auto* label = qobject_cast<QLabel*>(child))
-            text = label->text();
-        else if (const auto* button = qobject_cast<QAbstractButton*>(child))
-            text = button->text().isEmpty() ? button->accessibleName() : button->text();
-        else
-            continue;
-        if (!text.isEmpty())
-            shot.texts.insert(text);
-        // What a scroll area holds may lie outside it; it is scrolled, not cut off.
-        bool scrolls = false;
-        for (QWidget* p = child->parentWidget(); p && p != widget; p = p->parentWidget())
-            scrolls = scrolls || qobject_cast<QAbstractScrollArea*>(p) != nullptr;
-        const QRect area(child->mapTo(widget, QPoint(0, 0)), child->size());
-        if (!scrolls && !bounds.contains(area))
-            shot.clipped << (text.isEmpty() ? child->metaObject()->className() : text);
-    }
+    shot.colours = colours(shot.image);
+    collectTexts(widget, shot);
     const QString folder = outputFolder();
     if (!folder.isEmpty()) {
         const QString path = folder + QLatin1Char('/') + name;
@@ -96,6 +127,25 @@ inline bool shows(const Shot& shot, const QString& part)
             return true;
     }
     return false;
+}
+
+// What a screenshot of a whole screen must show: something painted at the widget's size
+// and each of the texts (a part of a shown label, button or field).
+inline void expectShows(const Shot& shot, const QSize& size, const QStringList& texts)
+{
+    EXPECT_EQ(shot.image.deviceIndependentSize().toSize(), size);
+    EXPECT_GT(shot.colours, 1) << "nothing painted";
+    for (const QString& text : texts)
+        EXPECT_TRUE(shows(shot, text))
+            << text.toStdString() << " not in " << QStringList(shot.texts.values()).join(u'|').toStdString();
+}
+
+// Renders `widget` as take() does and checks it with expectShows().
+inline Shot expectScreen(QWidget* widget, const QString& name, const QStringList& texts, bool show = true)
+{
+    Shot shot = take(widget, name, show);
+    expectShows(shot, widget->size(), texts);
+    return shot;
 }
 
 // Shows the widget, lets it lay out and paint, and writes what it shows at twice its size.

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ui/drawer/DrawerScreenshotSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,17 +46,12 @@ void append(SQLiteZedeRiviRepository& repository, CapturedActivityEventType type
 } // namespace
 
 // Renders the day with a manual session, an inferred one and breaks, the status bar with a
-// paused session and the drawer's focus detail, over the real store and database. Runs
-// only when PALLAMO_SCREENSHOT_DIR names the folder (scripts/screenshot-focus sets it).
+// paused session and the drawer's focus detail, over the real store and database, and checks
+// what each picture shows; with PALLAMO_SCREENSHOT_DIR set (scripts/screenshot-focus) the
+// images are written there.
 TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
 {
-    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    DrawerScreenshotSupport::prepareApplication();
 
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("pallamo.sqlite"));
@@ -111,7 +108,8 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
     }
     QTest::qWait(100);
     QApplication::processEvents();
-    EXPECT_TRUE(shell.grab().save(folder + QStringLiteral("/focus-day-manual-selected.png")));
+    DrawerScreenshotSupport::expectScreen(
+        &shell, QStringLiteral("focus-day-manual-selected.png"), { QStringLiteral("手动开始") }, false);
 
     for (const auto& session : store.todayFlow().focusSessions) {
         if (session.inferredSession()) {
@@ -121,5 +119,6 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
     }
     QTest::qWait(100);
     QApplication::processEvents();
-    EXPECT_TRUE(shell.grab().save(folder + QStringLiteral("/focus-day-inferred-selected.png")));
+    DrawerScreenshotSupport::expectScreen(
+        &shell, QStringLiteral("focus-day-inferred-selected.png"), { QStringLiteral("Visual Studio Code") }, false);
 }

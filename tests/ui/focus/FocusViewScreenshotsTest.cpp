@@ -14,27 +14,22 @@
 #include <QTest>
 
 #include "ui/TypingSupport.h"
+#include "ui/drawer/DrawerScreenshotSupport.h"
 
 // Renders the focus page (ready, running, paused, the Flow stage with its apply row) and
 // the directions page (drawer open, the new direction sheet, the label manager) in the
-// whole window over the real store. Runs only when PALLAMO_SCREENSHOT_DIR names the folder
-// (scripts/screenshot-focusview sets it).
+// whole window over the real store and checks what each picture shows; with
+// PALLAMO_SCREENSHOT_DIR set (scripts/screenshot-focusview) the images are written there.
 
 namespace {
 
 class FocusViewScreenshots : public FocusStoreTest {
 protected:
-    QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
     std::unique_ptr<AppShellView> shell;
 
     void SetUp() override
     {
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        font.setPixelSize(13);
-        QApplication::setFont(font);
+        DrawerScreenshotSupport::prepareApplication();
         appendEvent(1, CapturedActivityEventType::appActive, at(9, 20), at(10, 30), QStringLiteral("Visual Studio Code"));
         clock = at(9, 30);
         start();
@@ -44,11 +39,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
     }
 
-    void save(const QString& name)
+    // The window as it is now must show `texts`.
+    void save(const QString& name, const QStringList& texts)
     {
+        SCOPED_TRACE(name.toStdString());
         QTest::qWait(250);
         QApplication::processEvents();
-        EXPECT_TRUE(shell->grab().save(folder + QLatin1Char('/') + name));
+        DrawerScreenshotSupport::expectScreen(shell.get(), name, texts, false);
     }
 
     template <typename T> T* page(ShellSection section)
@@ -68,26 +65,26 @@ TEST_F(FocusViewScreenshots, FocusPage)
     FocusView* focus = page<FocusView>(ShellSection::focus);
     ASSERT_NE(focus, nullptr);
     store->userDefaults().setValue(FocusView::intentionKey, QStringLiteral("重构专注计时的暂停逻辑"));
-    save(QStringLiteral("focus-ready.png"));
+    save(QStringLiteral("focus-ready.png"), { QStringLiteral("重构专注计时的暂停逻辑"), QStringLiteral("专注") });
 
     store->selectFocusSound(SoundMode::flow);
     focus->setFlowBoardPosition({ 0.3, 0.7 });
-    save(QStringLiteral("focus-ready-flow.png"));
+    save(QStringLiteral("focus-ready-flow.png"), { QStringLiteral("Flow") });
 
     store->selectFocusDuration(FocusDuration::m45);
     focus->startCurrentFocus();
     clock = at(9, 48);
     focus->focusHero()->tick();
     focus->setFlowBoardPosition({ 0.75, 0.3 });
-    save(QStringLiteral("focus-running-flow-apply.png"));
+    save(QStringLiteral("focus-running-flow-apply.png"), { QStringLiteral("重构专注计时的暂停逻辑"), QStringLiteral("专注中") });
 
     store->selectFocusSound(SoundMode::deep);
     clock = at(9, 52);
     store->pauseFocus(clock);
-    save(QStringLiteral("focus-paused.png"));
+    save(QStringLiteral("focus-paused.png"), { QStringLiteral("已暂停") });
 
     store->resumeFocus(clock);
-    save(QStringLiteral("focus-running.png"));
+    save(QStringLiteral("focus-running.png"), { QStringLiteral("专注中"), QStringLiteral("结束专注") });
 }
 
 TEST_F(FocusViewScreenshots, DirectionsPage)
@@ -107,16 +104,16 @@ TEST_F(FocusViewScreenshots, DirectionsPage)
 
     DirectionView* directions = page<DirectionView>(ShellSection::direction);
     ASSERT_NE(directions, nullptr);
-    save(QStringLiteral("directions.png"));
+    save(QStringLiteral("directions.png"), { QStringLiteral("Pallamo"), QStringLiteral("学习 Latin"), QStringLiteral("娱乐") });
     directions->openDirection(pallamo);
-    save(QStringLiteral("directions-drawer.png"));
+    save(QStringLiteral("directions-drawer.png"), { QStringLiteral("Label 设置") });
 
     NewDirectionSheet* sheet = directions->showNewDirection();
     typeText(sheet->nameField(), QStringLiteral("阅读"));
-    save(QStringLiteral("directions-new-sheet.png"));
+    save(QStringLiteral("directions-new-sheet.png"), { QStringLiteral("阅读") });
     sheet->create();
     QTest::qWait(50);
 
     directions->showLabelManager();
-    save(QStringLiteral("directions-label-manager.png"));
+    save(QStringLiteral("directions-label-manager.png"), { QStringLiteral("Label 设置") });
 }

@@ -1,7 +1,9 @@
 // Every surface state of the top panel drawn offscreen with fixed moments, in both
-// compositions (around a camera housing and the pill of a plain top bar). With
-// PALLAMO_SCREENSHOT_DIR set, each render is saved there (scripts/screenshot-notch).
+// compositions (around a camera housing and the pill of a plain top bar): each is painted, and
+// an opened surface stands taller than the compact one. With PALLAMO_SCREENSHOT_DIR set, each
+// render is saved there (scripts/screenshot-notch).
 #include "NotchSurfaceFixture.h"
+#include "ui/drawer/DrawerScreenshotSupport.h"
 
 #include <QDir>
 
@@ -127,6 +129,7 @@ TEST(NotchSurfaceScreenshotsTest, EveryStateDrawsInBothCompositions)
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     for (const bool hardware : { true, false }) {
+        int compactHeight = 0;
         for (const Scene& scene : scenes()) {
             // The fixture's still clock: 5 March 2025, 10:42 in Shanghai.
             const QDateTime moment = *Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 10, 42);
@@ -141,6 +144,12 @@ TEST(NotchSurfaceScreenshotsTest, EveryStateDrawsInBothCompositions)
             const std::string label = std::string(hardware ? "housing-" : "pill-") + scene.name;
             ASSERT_FALSE(image.isNull()) << label;
             EXPECT_GT(image.height(), 10) << label;
+            EXPECT_GT(DrawerScreenshotSupport::colours(image), 1) << label << ": nothing painted";
+            if (std::string(scene.name) == "compact-recording")
+                compactHeight = image.height();
+            if (scene.hover) {
+                EXPECT_GT(image.height(), compactHeight) << label << ": opened no taller than compact";
+            }
             if (!folder.isEmpty())
                 image.save(QDir(folder).filePath(QStringLiteral("notch-%1.png").arg(QString::fromStdString(label))));
         }

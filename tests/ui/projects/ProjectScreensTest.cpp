@@ -1,5 +1,5 @@
-// Renders the Project, 思绪 and 记录 screens to PNG files when PALLAMO_SCREENSHOT_DIR names a
-// folder (scripts/screenshot-projects); otherwise every case is skipped.
+// Renders the Project, 思绪 and 记录 screens and checks what each shows; writes them as PNG files
+// when PALLAMO_SCREENSHOT_DIR names a folder (scripts/screenshot-projects).
 #include "../drawer/DrawerScreenshotSupport.h"
 #include "../drawer/DrawerStoreFixture.h"
 
@@ -27,9 +27,6 @@ class Screens : public ::testing::Test, protected DrawerStoreFixture {
 protected:
     void SetUp() override
     {
-        dir = DrawerScreenshotSupport::outputFolder();
-        if (dir.isEmpty())
-            GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
         DrawerScreenshotSupport::prepareApplication();
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         store = makeStore();
@@ -106,12 +103,12 @@ protected:
         loadToday(*store);
     }
 
-    void save(QWidget& w, const QString& name)
+    void save(QWidget& w, const QString& name, const QStringList& texts)
     {
-        DrawerScreenshotSupport::save(&w, dir + QLatin1Char('/') + name);
+        SCOPED_TRACE(name.toStdString());
+        DrawerScreenshotSupport::expectScreen(&w, name, texts);
     }
 
-    QString dir;
     std::unique_ptr<AppStore> store;
 };
 
@@ -128,7 +125,7 @@ TEST_F(Screens, ProjectPageAtItsWidths)
         window.show();
         settle();
         page->flushRebuild();
-        save(window, QStringLiteral("project-%1.png").arg(width));
+        save(window, QStringLiteral("project-%1.png").arg(width), { QStringLiteral("Pallamo 桌面版"), QStringLiteral("写作计划") });
     }
 }
 
@@ -143,10 +140,10 @@ TEST_F(Screens, ProjectDetailConfirmationAndNewProjectSheet)
     settle();
     page->select(store->projectCatalog().front());
     settle();
-    save(window, QStringLiteral("project-detail.png"));
+    save(window, QStringLiteral("project-detail.png"), { QStringLiteral("Pallamo 桌面版"), QStringLiteral("修复时间线缩放") });
     page->requestDelete(store->projectCatalog().front());
     settle();
-    save(window, QStringLiteral("project-delete-confirmation.png"));
+    save(window, QStringLiteral("project-delete-confirmation.png"), { QStringLiteral("Pallamo 桌面版"), QStringLiteral("删除") });
     page->closeDetail();
     settle();
     QWidget window2;
@@ -158,7 +155,7 @@ TEST_F(Screens, ProjectDetailConfirmationAndNewProjectSheet)
     page2->openNewProject();
     page2->newProjectSheet()->nameField()->setText(QStringLiteral("写作计划"));
     settle();
-    save(window2, QStringLiteral("project-new-duplicate.png"));
+    save(window2, QStringLiteral("project-new-duplicate.png"), { QStringLiteral("写作计划"), QStringLiteral("已") });
 }
 
 TEST_F(Screens, ThoughtsPanelAndExpandedView)
@@ -181,7 +178,8 @@ TEST_F(Screens, ThoughtsPanelAndExpandedView)
         panel->flush();
         save(window,
             mode == ThoughtsPresentationMode::day ? QStringLiteral("thoughts-day.png")
-                                                  : QStringLiteral("thoughts-recent.png"));
+                                                  : QStringLiteral("thoughts-recent.png"),
+            { QStringLiteral("先把发布说明收尾") });
     }
     QWidget window;
     window.resize(1400, 900);
@@ -191,7 +189,7 @@ TEST_F(Screens, ThoughtsPanelAndExpandedView)
     window.show();
     panel->expand();
     settle();
-    save(window, QStringLiteral("thoughts-expanded.png"));
+    save(window, QStringLiteral("thoughts-expanded.png"), { QStringLiteral("先把发布说明收尾") });
     if (auto* expanded = window.findChild<ThoughtsExpandedView*>())
         expanded->close();
     settle();
@@ -200,7 +198,7 @@ TEST_F(Screens, ThoughtsPanelAndExpandedView)
 TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
 {
     sampleEvents();
-    auto shot = [&](const QString& name, const std::function<void(RecordsView&)>& prepare) {
+    auto shot = [&](const QString& name, const QStringList& texts, const std::function<void(RecordsView&)>& prepare) {
         QWidget window;
         window.resize(1100, 640);
         auto* page = new RecordsView(*store, &window);
@@ -210,14 +208,14 @@ TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
         settle();
         page->flush();
         settle();
-        save(window, name);
+        save(window, name, texts);
     };
-    shot(QStringLiteral("records.png"), [](RecordsView&) {});
-    shot(QStringLiteral("records-search.png"), [](RecordsView& p) { p.setSearchText(QStringLiteral("qt")); });
-    shot(QStringLiteral("records-no-match.png"),
+    shot(QStringLiteral("records.png"), { QStringLiteral("Code"), QStringLiteral("Terminal") }, [](RecordsView&) {});
+    shot(QStringLiteral("records-search.png"), { QStringLiteral("Firefox") }, [](RecordsView& p) { p.setSearchText(QStringLiteral("qt")); });
+    shot(QStringLiteral("records-no-match.png"), { QStringLiteral("没有这个") },
         [](RecordsView& p) { p.setSearchText(QStringLiteral("没有这个")); });
     store->selectZedeRiviDay(calendar().addingDays(-3, now), now, calendar());
-    shot(QStringLiteral("records-empty-day.png"), [](RecordsView&) {});
+    shot(QStringLiteral("records-empty-day.png"), { QStringLiteral("没有") }, [](RecordsView&) {});
     loadToday(*store);
     // The category menu as it opens over its row.
     QWidget window;
@@ -235,5 +233,5 @@ TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
     menu->move(560, 130);
     menu->show();
     settle();
-    save(window, QStringLiteral("records-menu.png"));
+    save(window, QStringLiteral("records-menu.png"), { QStringLiteral("Terminal") });
 }

@@ -55,6 +55,8 @@ public:
             [this](SettingsCategory c) { remembered = c; } };
         SettingsView::Services services;
         services.checkForUpdates = [] { return AppUpdateManualCheckResult::notConfigured; };
+        if (updatesConfigured)
+            services.updatesConfigured = [configured = *updatesConfigured] { return configured; };
         services.openURL = [this](const QUrl& url) {
             openedURLs.push_back(url);
             return true;
@@ -113,6 +115,8 @@ public:
     SettingsView* page = nullptr;
     SettingsCategory remembered = SettingsCategory::recordingPrivacy;
     std::vector<QUrl> openedURLs;
+    // Whether the page is told updates are configured; none: it asks the build's controller.
+    std::optional<bool> updatesConfigured;
     std::unique_ptr<GlobalShortcutRegistry> registry;
     std::unique_ptr<CodexCompletionController> reminders;
     std::vector<QStringList> started;

@@ -1,12 +1,16 @@
-// Renders the settings page to PNG files when PALLAMO_SCREENSHOT_DIR names a folder
-// (scripts/screenshot-settings); otherwise every case is skipped.
+// Renders the settings page in its states and checks what each picture shows; writes them as
+// PNG files when PALLAMO_SCREENSHOT_DIR names a folder (scripts/screenshot-settings).
 #include "SettingsFixture.h"
 
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/settings/SettingsControls.h"
+#include "ui/settings/SettingsPresentation.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <tuple>
 
 namespace {
 
@@ -15,32 +19,39 @@ public:
     void SetUp() override
     {
         SettingsPageFixture::SetUp();
-        dir = DrawerScreenshotSupport::outputFolder();
-        if (dir.isEmpty())
-            GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
         DrawerScreenshotSupport::prepareApplication();
     }
-    void shoot(const QString& name)
+    void shoot(const QString& name, const QStringList& texts = {})
     {
+        SCOPED_TRACE(name.toStdString());
         settle();
-        DrawerScreenshotSupport::save(
-            window.get(), dir + QLatin1Char('/') + name + QStringLiteral(".png"), false);
+        DrawerScreenshotSupport::expectScreen(window.get(), name + QStringLiteral(".png"), texts, false);
     }
-    QString dir;
+    // Whether the section titled `title` stands inside the page's visible area.
+    bool inView(const QString& title)
+    {
+        QWidget* viewport = page->scrollArea()->viewport();
+        for (auto* label : page->findChildren<QLabel*>()) {
+            if (label->text() == title && label->isVisibleTo(page))
+                return viewport->rect().contains(label->mapTo(viewport, QPoint(0, 0)));
+        }
+        return false;
+    }
 };
 
 TEST_F(SettingsScreenshots, EachChapter)
 {
     open();
-    const std::pair<SettingsCategory, const char*> chapters[] = {
-        { SettingsCategory::recordingPrivacy, "recording" },
-        { SettingsCategory::notch, "top-status" },
-        { SettingsCategory::shortcuts, "shortcuts" },
-        { SettingsCategory::dataStorage, "data" },
+    const std::tuple<SettingsCategory, const char*, const char*> chapters[] = {
+        { SettingsCategory::recordingPrivacy, "recording", "活动采集" },
+        { SettingsCategory::notch, "top-status", "显示位置" },
+        { SettingsCategory::shortcuts, "shortcuts", "全局操作" },
+        { SettingsCategory::dataStorage, "data", "本地数据" },
     };
-    for (const auto& [category, name] : chapters) {
+    for (const auto& [category, name, section] : chapters) {
         page->navigate(category);
         shoot(QString::fromLatin1(name));
+        EXPECT_TRUE(inView(QString::fromUtf8(section))) << name << ": " << section << " not in view";
     }
 }
 
@@ -48,7 +59,7 @@ TEST_F(SettingsScreenshots, PausedAndSessionProblems)
 {
     open();
     store->pauseTracking();
-    shoot(QStringLiteral("paused"));
+    shoot(QStringLiteral("paused"), { QStringLiteral("已暂停") });
     TearDown();
     SetUp();
     AppStore::Environment gnome = environment();
@@ -80,13 +91,13 @@ TEST_F(SettingsScreenshots, StorageUnavailableAndSheets)
     open();
     page->navigate(SettingsCategory::dataStorage);
     QTest::mouseClick(page->control<SettingsButton>(QStringLiteral("生成排查包…")), Qt::LeftButton);
-    shoot(QStringLiteral("export-sheet"));
+    shoot(QStringLiteral("export-sheet"), { QStringLiteral("生成排查包") });
     TearDown();
     SetUp();
     open();
     page->navigate(SettingsCategory::dataStorage);
     QTest::mouseClick(page->findChildren<DangerActionRow*>().front()->button(), Qt::LeftButton);
-    shoot(QStringLiteral("clear-today-confirmation"));
+    shoot(QStringLiteral("clear-today-confirmation"), { SettingsPresentation::clearTodayTitle });
 }
 
 } // namespace

@@ -242,9 +242,17 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), SettingsPresentation::skillPrompt());
     EXPECT_EQ(copy->text(), QStringLiteral("已复制"));
+    // This build has no update service: the row says so, offers no check and the version
+    // stands without an empty build mark.
     auto* update = named<SettingsButton>(QStringLiteral("检查更新"));
+    EXPECT_FALSE(update->isEnabled());
+    auto* updateRow = page->findChild<SettingsActionRow*>(QStringLiteral("settings-update-row"));
+    ASSERT_TRUE(updateRow);
+    EXPECT_EQ(updateRow->detailLabel()->text(), QStringLiteral("此版本没有配置更新服务，不会检查更新。"));
     QTest::mouseClick(update, Qt::LeftButton);
-    EXPECT_EQ(page->notice(), QStringLiteral("更新服务尚未配置。"));
+    EXPECT_TRUE(page->notice().isEmpty());
+    EXPECT_FALSE(named<ReadonlyRow>(QStringLiteral("版本"))->value().contains(QStringLiteral("(")));
+    EXPECT_FALSE(named<ReadonlyRow>(QStringLiteral("版本"))->value().isEmpty());
     auto* github = named<SettingsButton>(QStringLiteral("GitHub"));
     QTest::mouseClick(github, Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1U);
@@ -277,6 +285,18 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     ASSERT_EQ(suggestedNames.size(), 1U);
     EXPECT_TRUE(suggestedNames.front().startsWith(QStringLiteral("Pallamo-Normal-")));
     EXPECT_FALSE(page->isExportingDiagnostics()); // cancelled: nothing started
+}
+
+TEST_F(SettingsPageTest, AConfiguredUpdateCheckAnswersWithItsOutcome)
+{
+    updatesConfigured = true;
+    open();
+    auto* update = named<SettingsButton>(QStringLiteral("检查更新"));
+    EXPECT_TRUE(update->isEnabled());
+    EXPECT_EQ(page->findChild<SettingsActionRow*>(QStringLiteral("settings-update-row"))->detailLabel()->text(),
+        QStringLiteral("每天自动检查；有新版本时会提示。"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(page->notice(), QStringLiteral("更新服务尚未配置。"));
 }
 
 TEST_F(SettingsPageTest, CategoriesScrollTheirChapterToTheTopAndTheHighlightFollows)
@@ -391,6 +411,64 @@ TEST_F(SettingsPlatformRowsTest, ReminderSwitchShowsTheControllersMessages)
     auto* message = named<QLabel>(QStringLiteral("codex-setup-message"));
     EXPECT_EQ(message->text(), reminders->setupMessage());
     EXPECT_FALSE(message->text().isEmpty());
+}
+
+TEST_F(SettingsPlatformRowsTest, TheRemindersRowNamesTheInstalledAgentAppThatOpensItsLinks)
+{
+    // The desktop's folders are the test's own: nothing installed to begin with.
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    for (const char* name : { "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS" })
+        saved.emplace_back(name, qgetenv(name));
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [name, value] : saved)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("share"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(home.filePath(QStringLiteral("system"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home.filePath(QStringLiteral("system-config"))));
+    const auto write = [&](const QString& relative, const QByteArray& text) {
+        const QString path = home.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const auto shown = [&](const QString& text) {
+        for (auto* label : page->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisible())
+                return true;
+        return false;
+    };
+    open();
+    EXPECT_TRUE(shown(QStringLiteral("未安装 Codex 桌面 App：安装后，这里才能收到它的提醒。")));
+    EXPECT_FALSE(CodexAgentSettings::desktopApplicationID());
+
+    struct Case {
+        const char* what;
+        const char* mimeapps; // none: no mimeapps.list
+        const char* id;
+        const char* shownText;
+    };
+    write(QStringLiteral("system/applications/org.example.AgentDesk.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Agent Desk\nName[zh_CN]=代理桌面\nExec=agent-desk %u\n"
+        "MimeType=x-scheme-handler/codex;\n");
+    write(QStringLiteral("share/applications/org.example.Other.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Other Agent\nExec=other %u\nMimeType=x-scheme-handler/codex;\n");
+    const std::vector<Case> cases {
+        { "the first entry that lists the scheme", nullptr, "org.example.Other", "提醒来自已安装的「Other Agent」。" },
+        { "the user's choice", "[Default Applications]\nx-scheme-handler/codex=org.example.AgentDesk.desktop\n",
+            "org.example.AgentDesk", "提醒来自已安装的「代理桌面」。" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.mimeapps)
+            write(QStringLiteral("config/mimeapps.list"), c.mimeapps);
+        named<AppSwitch>(QStringLiteral("Codex 提醒"))->click(); // refused here; the row is drawn again
+        settle();
+        EXPECT_EQ(CodexAgentSettings::desktopApplicationID(), QString::fromLatin1(c.id));
+        EXPECT_TRUE(shown(QString::fromUtf8(c.shownText)));
+    }
 }
 
 TEST_F(SettingsPlatformRowsTest, TrustGuidanceOpensTheAgentThroughItsDesktopFile)

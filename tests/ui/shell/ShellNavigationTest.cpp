@@ -84,6 +84,12 @@ TEST(ShellNavigationTest, ChoosingASectionInTheRailLoadsItOnce)
     QSignalSpy loads(f.store.get(), &AppStore::weeklyFeedbackChanged);
     f.store->setSelectedSection(ShellSection::project);
     EXPECT_EQ(loads.size(), 1);
+    // The top panel's day plan goes through the store's own selection: loaded there, once.
+    f.store->setSelectedSection(ShellSection::zedeRivi);
+    QSignalSpy panelLoads(f.store.get(), &AppStore::weeklyFeedbackChanged);
+    f.store->selectShellSection(ShellSection::dayPlan, f.store->now(), f.store->calendar());
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::dayPlan);
+    EXPECT_EQ(panelLoads.size(), 1);
 }
 
 // The week's two sections share one page, which shows the mode the section sets.

@@ -1,6 +1,7 @@
 #include "FakeTodayScreenStore.h"
 #include "TodayFixtureDay.h"
 
+#include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/style/AppColor.h"
 #include "ui/today/ActivityEventDetailModal.h"
 #include "ui/today/NativeTimelineScrollView.h"
@@ -17,14 +18,14 @@
 
 using namespace TimelineFixtures;
 
-// Renders the fixture day into PNG files for a person to look at. Runs only when
-// PALLAMO_SCREENSHOT_DIR names the folder (scripts/screenshot-today sets it).
+// Renders the fixture day as a person would see it and checks what each picture shows; writes
+// the PNG files when PALLAMO_SCREENSHOT_DIR names a folder (scripts/screenshot-today sets it).
 TEST(TodayScreenshots, RenderTheFixtureDay)
 {
     const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
-    ASSERT_TRUE(QDir().mkpath(folder));
+    if (!folder.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
 
     QWidget window;
     window.setAutoFillBackground(true);
@@ -44,11 +45,29 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(50);
+    auto& document = *screen->timeline()->timelineDocument();
     auto save = [&](const QString& name) {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(folder + QLatin1Char('/') + name)) << name.toStdString();
+        QImage image = window.grab().toImage();
+        image.setDevicePixelRatio(1);
+        EXPECT_GT(DrawerScreenshotSupport::colours(image), 1) << name.toStdString() << ": nothing painted";
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name)) << name.toStdString();
+        }
+        return image;
     };
-    auto& document = *screen->timeline()->timelineDocument();
+    // Whether the two pictures differ anywhere inside `area` (in the document's points).
+    auto differsIn = [&](const QImage& before, const QImage& after, const QRectF& area) {
+        const qreal ratio = double(after.width()) / window.width();
+        const QRect inWindow(document.mapTo(&window, area.topLeft().toPoint()), area.size().toSize());
+        for (int y = inWindow.top(); y < inWindow.bottom(); y += 2) {
+            for (int x = inWindow.left(); x < inWindow.right(); x += 2) {
+                if (before.pixel(int(x * ratio), int(y * ratio)) != after.pixel(int(x * ratio), int(y * ratio)))
+                    return true;
+            }
+        }
+        return false;
+    };
     auto scrollTo = [&](int hour) {
         screen->timeline()->verticalScrollBar()->setValue(
             static_cast<int>(NativeTimelineGeometry::y(
@@ -58,9 +77,12 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
 
     scrollTo(8);
     save(QStringLiteral("today-96.png"));
+    EXPECT_EQ(screen->timeline()->pixelsPerHour(), 96);
 
-    // Dragging out a new block in the morning, before the first record.
+    // Dragging out a new block in the morning, before the first record: the dragged span shows it.
     scrollTo(5);
+    QCoreApplication::processEvents();
+    QImage untouched = window.grab().toImage();
     const double top = NativeTimelineGeometry::y(at(6, 10), screen->snapshot().dayStart, 96);
     const double bottom = NativeTimelineGeometry::y(at(7, 25), screen->snapshot().dayStart, 96);
     const QPointF from(420, top);
@@ -76,7 +98,8 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
     QMouseEvent release(
         QEvent::MouseButtonRelease, end, document.mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(&document, &release);
-    save(QStringLiteral("today-drag-create.png"));
+    const QImage dragged = save(QStringLiteral("today-drag-create.png"));
+    EXPECT_TRUE(differsIn(untouched, dragged, QRectF(400, top + 4, 40, bottom - top - 8)));
     document.clearManualBlockSelection();
 
     // A selected block zooms to 240 points per hour, the idle block below shows its choices.
@@ -85,11 +108,18 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
     store->publish();
     QTest::qWait(400);
     save(QStringLiteral("today-240-selected.png"));
+    EXPECT_EQ(screen->timeline()->pixelsPerHour(), 240);
 
     // The activity sheet of the morning's coding stretch.
     ActivityEventDetailModal sheet(store->flow.activityEvents.at(1), shanghai());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     QTest::qWait(50);
-    EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/activity-sheet.png")));
+    DrawerScreenshotSupport::Shot shot;
+    DrawerScreenshotSupport::collectTexts(&sheet, shot);
+    EXPECT_TRUE(DrawerScreenshotSupport::shows(shot, store->flow.activityEvents.at(1).apps.front().name))
+        << QStringList(shot.texts.values()).join(u'|').toStdString();
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/activity-sheet.png")));
+    }
 }

@@ -24,16 +24,14 @@ namespace {
 using Schedule = ActionTodoRecurrenceSchedule;
 
 // The screens of the todo, habit and later-list panels with their sheets, over a real
-// store with a few weeks of data; written only when PALLAMO_SCREENSHOT_DIR is set
-// (scripts/screenshot-todos).
+// store with a few weeks of data: each must show its texts; the images are written when
+// PALLAMO_SCREENSHOT_DIR is set (scripts/screenshot-todos).
 class TodoScreenshotsTest : public ::testing::Test, public DrawerStoreFixture {
 public:
     void SetUp() override
     {
         DrawerScreenshotSupport::prepareApplication();
         folder = DrawerScreenshotSupport::outputFolder();
-        if (folder.isEmpty())
-            GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
         // The habits began three weeks ago; today is Thursday 5 March.
         now = at(10, 0).addDays(-20);
         store = makeStore();
@@ -83,20 +81,28 @@ public:
             QTest::qWait(10);
         }
     }
-    void save(const QString& name, QWidget* popup = nullptr)
+    void save(const QString& name, const QStringList& texts, QWidget* popup = nullptr)
     {
         settle();
         const qreal scale = 2;
-        QImage image(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        image.fill(AppColor::panel());
-        window->render(&image);
+        DrawerScreenshotSupport::Shot shot;
+        shot.image = QImage(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        shot.image.setDevicePixelRatio(scale);
+        shot.image.fill(AppColor::panel());
+        window->render(&shot.image);
+        DrawerScreenshotSupport::collectTexts(window.get(), shot);
         if (popup) {
             // A popup is a window of its own: drawn where it stands over the main window.
-            QPainter painter(&image);
+            QPainter painter(&shot.image);
             popup->render(&painter, window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))));
+            DrawerScreenshotSupport::collectTexts(popup, shot);
         }
-        EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
+        shot.colours = DrawerScreenshotSupport::colours(shot.image);
+        SCOPED_TRACE(name.toStdString());
+        DrawerScreenshotSupport::expectShows(shot, window->size(), texts);
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(shot.image.save(folder + QLatin1Char('/') + name));
+        }
     }
 
     QString folder;
@@ -120,11 +126,11 @@ TEST_F(TodoScreenshotsTest, Screens)
     {
         auto* panel = place<TodoDrawerPanel>({ 900, 760 });
         panel->setShowsProcessed(ActionTodoBucket::today, true);
-        save(QStringLiteral("todo-panel.png"));
+        save(QStringLiteral("todo-panel.png"), { QStringLiteral("写周报并发给团队"), QStringLiteral("准备发布说明"), QStringLiteral("预约牙医") });
         const auto occurrence = store->actionTodoOccurrence(read, now, calendar());
         ASSERT_TRUE(occurrence);
         panel->editTodo(*occurrence);
-        save(QStringLiteral("todo-edit-recurring.png"));
+        save(QStringLiteral("todo-edit-recurring.png"), { QStringLiteral("晚上读书") });
         for (auto* host : window->findChildren<WindowSheetHost*>())
             host->dismiss();
         settle();
@@ -133,9 +139,9 @@ TEST_F(TodoScreenshotsTest, Screens)
     // The habit panel, and its editor with the weekdays.
     {
         auto* panel = place<HabitPanel>({ 900, 760 });
-        save(QStringLiteral("habit-panel.png"));
+        save(QStringLiteral("habit-panel.png"), { QStringLiteral("游泳 30 分钟"), QStringLiteral("晚上读书") });
         auto* editor = static_cast<HabitEditorSheet*>(panel->openEditor({ store->actionTodoRecurrences()[0] }));
-        save(QStringLiteral("habit-editor.png"));
+        save(QStringLiteral("habit-editor.png"), { QStringLiteral("游泳 30 分钟") });
         editor->frame()->cancelButton()->click();
         settle();
         delete panel;
@@ -151,14 +157,14 @@ TEST_F(TodoScreenshotsTest, Screens)
     {
         auto* panel = place<BacklogPanel>({ 900, 760 });
         panel->setShowsDropped(true);
-        save(QStringLiteral("backlog-panel.png"));
+        save(QStringLiteral("backlog-panel.png"), { QStringLiteral("学钢琴"), QStringLiteral("去云南旅行"), QStringLiteral("学日语") });
         auto* editor = static_cast<BacklogEditorSheet*>(panel->openEditor({}));
         settle();
         editor->frame()->titleField()->setText(QStringLiteral("把旧照片扫描存档"));
         editor->bucketButton()->click();
         settle();
         ASSERT_TRUE(editor->bucketButton()->isChoosing());
-        save(QStringLiteral("backlog-editor.png"), editor->bucketButton()->popover());
+        save(QStringLiteral("backlog-editor.png"), { QStringLiteral("把旧照片扫描存档") }, editor->bucketButton()->popover());
     }
 }
 

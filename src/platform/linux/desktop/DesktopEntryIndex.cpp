@@ -222,15 +222,24 @@ void DesktopEntryIndex::refreshIfChanged()
         build();
 }
 
-bool DesktopEntryIndex::hasHandler(const QString& mimeType)
+bool DesktopEntryIndex::hasHandler(const QString& mimeType) { return firstHandler(mimeType).has_value(); }
+
+std::optional<DesktopEntry> DesktopEntryIndex::firstHandler(const QString& mimeType)
 {
     refreshIfChanged();
     for (const DesktopEntry& entry : m_entries) {
         for (const QString& type : entry.mimeTypes)
             if (type.trimmed().compare(mimeType, Qt::CaseInsensitive) == 0)
-                return true;
+                return entry;
     }
-    return false;
+    return std::nullopt;
+}
+
+std::optional<DesktopEntry> DesktopEntryIndex::entry(const QString& id)
+{
+    refreshIfChanged();
+    const DesktopEntry* found = byId(id, QString());
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 void DesktopEntryIndex::build()

@@ -50,6 +50,10 @@ public:
 
     // An installed application lists `mimeType` (case-insensitive) in its MimeType.
     bool hasHandler(const QString& mimeType);
+    // The first such application in folder and file order.
+    std::optional<DesktopEntry> firstHandler(const QString& mimeType);
+    // The installed application of a desktop id (with or without ".desktop").
+    std::optional<DesktopEntry> entry(const QString& id);
 
     // Re-reads the folders when one of them changed since the last build.
     void refreshIfChanged();

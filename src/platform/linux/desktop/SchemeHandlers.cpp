@@ -2,7 +2,6 @@
 
 #include "platform/linux/desktop/DesktopEntryIndex.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 
@@ -79,11 +78,21 @@ bool hasHandler(const QString& scheme, DesktopEntryIndex& index, const QStringLi
     return false;
 }
 
-bool openWithHandler(const QUrl& url, DesktopEntryIndex& index)
+std::optional<DesktopEntry> handler(const QString& scheme, DesktopEntryIndex& index, const QStringList& mimeapps)
 {
-    if (!url.isValid() || !hasHandler(url.scheme(), index))
-        return false;
-    return QDesktopServices::openUrl(url);
+    if (scheme.isEmpty())
+        return std::nullopt;
+    const QString mimeType = QStringLiteral("x-scheme-handler/") + scheme.toLower();
+    for (const QString& path : mimeapps) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
+            continue;
+        for (const QString& id : namedHandlers(QString::fromUtf8(file.readAll()), mimeType)) {
+            if (std::optional<DesktopEntry> named = index.entry(id))
+                return named;
+        }
+    }
+    return index.firstHandler(mimeType);
 }
 
 } // namespace SchemeHandlers

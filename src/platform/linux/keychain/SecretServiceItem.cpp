@@ -101,3 +101,34 @@ void SecretServiceItem::remove(std::function<void(int status)> done) const
         [done = std::move(done)](QKeychain::Job* finished) { done(int(finished->error())); });
     job->start();
 }
+
+void SecretServiceItem::keyringUnavailable(int status, std::function<void(bool)> done)
+{
+    // QtKeychain: 3 access denied by the user, 4 access denied, 5 no backend, 6 not implemented.
+    if (status >= 3 && status <= 6)
+        return done(true);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return done(true);
+    QDBusMessage owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    owner << secretsService;
+    callAsync(owner, [done = std::move(done)](const QDBusMessage& reply) {
+        const bool running = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+            && reply.arguments().constFirst().toBool();
+        if (!running) {
+            QDBusMessage activatable = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("ListActivatableNames"));
+            callAsync(activatable, [done](const QDBusMessage& names) {
+                const bool startable = names.type() == QDBusMessage::ReplyMessage && !names.arguments().isEmpty()
+                    && names.arguments().constFirst().toStringList().contains(secretsService);
+                if (!startable)
+                    return done(true);
+                defaultCollectionIsLocked(done);
+            });
+            return;
+        }
+        defaultCollectionIsLocked(done);
+    });
+}

@@ -29,6 +29,11 @@ public:
     void write(const QByteArray& data, std::function<void(int status)> done) const;
     void remove(std::function<void(int status)> done) const;
 
+    // Whether a failed call came from the keyring itself being unusable: a refusal or no
+    // backend by its status, no Secret Service on the session bus, or a locked default
+    // collection. Answers on the main thread.
+    static void keyringUnavailable(int status, std::function<void(bool)> done);
+
 private:
     QString m_service;
     QString m_key;
