@@ -193,6 +193,17 @@ FirstShellGuideOverlay* AppShellView::firstShellGuideOverlay() const
     return m_guideOverlay;
 }
 
+namespace {
+
+void placeFirstShellGuide(QWidget* overlay, const QWidget* shell)
+{
+    overlay->setGeometry(shell->rect());
+    overlay->setMask(QRegion(shell->rect()).subtracted(QRegion(0, 0, shell->width(), WindowTitleBarView::height)));
+    overlay->raise();
+}
+
+} // namespace
+
 void AppShellView::followFirstShellGuide(bool animated)
 {
     const auto presentation = m_firstShellGuide->presentation();
@@ -205,8 +216,10 @@ void AppShellView::followFirstShellGuide(bool animated)
         return;
     }
     if (!m_guideOverlay) {
-        m_guideOverlay = new FirstShellGuideOverlay(OnboardingResources::portrait(), m_workbench);
-        m_guideOverlay->setGeometry(m_workbench->rect());
+        // Over the title strip too, so the entry lies at the spotlight's rectangle; the strip
+        // itself stays undimmed and keeps its controls.
+        m_guideOverlay = new FirstShellGuideOverlay(OnboardingResources::portrait(), this);
+        placeFirstShellGuide(m_guideOverlay, this);
         connect(m_guideOverlay, &FirstShellGuideOverlay::actionTriggered, this, [this] {
             if (m_firstShellGuide->step() == FirstShellGuideStep::zedeRivi) {
                 m_firstShellGuide->advance();
@@ -215,7 +228,7 @@ void AppShellView::followFirstShellGuide(bool animated)
                 presentGettingStarted();
             }
         });
-        m_workbench->installEventFilter(this);
+        installEventFilter(this);
     }
     const auto& problem = m_store.activityCaptureStatus().sessionProblem;
     m_guideOverlay->setPresentation(*presentation,
@@ -223,15 +236,13 @@ void AppShellView::followFirstShellGuide(bool animated)
             problem ? std::optional(captureSessionProblemText(*problem)) : std::nullopt),
         animated);
     m_guideOverlay->raise();
-    m_guideOverlay->show();
+    m_guideOverlay->setVisible(m_layers->currentWidget() == m_workbench);
 }
 
 bool AppShellView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_workbench && m_guideOverlay && event->type() == QEvent::Resize) {
-        m_guideOverlay->setGeometry(m_workbench->rect());
-        m_guideOverlay->raise();
-    }
+    if (watched == this && m_guideOverlay && event->type() == QEvent::Resize)
+        placeFirstShellGuide(m_guideOverlay, this);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -284,6 +295,8 @@ void AppShellView::settingsChanged()
     }
     // The workbench stays built under the settings page, so its page keeps its state.
     m_layers->setCurrentWidget(presented ? m_settingsPage : m_workbench);
+    if (m_guideOverlay)
+        m_guideOverlay->setVisible(!presented);
     if (presented)
         m_settingsView->setFocus(Qt::OtherFocusReason);
 }

@@ -84,6 +84,7 @@ struct FlowFixture {
 
     explicit FlowFixture(OnboardingStep step = OnboardingStep::story, bool returnsToDesktop = true)
     {
+        shell.store->userDefaults().remove(QString::fromLatin1(OnboardingModel::completedKey));
         OnboardingView::Actions actions;
         actions.onFinished = [this] { ++finished; };
         if (returnsToDesktop)
@@ -298,12 +299,13 @@ TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
     window.resize(1280, 760);
     window.show();
     settle();
+    // The guide lies over the whole shell, title strip included, as the entry's place asks.
     EXPECT_EQ(shell->sidebar()->gettingStartedEntry()->geometry().translated(
-                  shell->sidebar()->mapTo(shell->workbench(), QPoint(0, 0))),
+                  shell->sidebar()->mapTo(shell, QPoint(0, 0))),
         QRect(8, 84, 184, 56));
     FirstShellGuideOverlay* overlay = shell->firstShellGuideOverlay();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->geometry(), shell->workbench()->rect());
+    EXPECT_EQ(overlay->geometry(), shell->rect());
     const QPoint onSidebar = shell->sidebar()->mapTo(&window, QPoint(100, 300));
     EXPECT_EQ(window.childAt(onSidebar), overlay) << "nothing under the guide takes a click";
     shoot(&window, QStringLiteral("guide-step-1"));
@@ -376,6 +378,7 @@ TEST(OnboardingEndToEndTest, AFirstRunReachesTheShellsGuideAndALaterLaunchShowsN
     StillMotion still;
     ShellStoreFixture f;
     f.store->userDefaults().remove(QString::fromLatin1(FirstShellGuideStore::completedKey));
+    f.store->userDefaults().remove(QString::fromLatin1(OnboardingModel::completedKey));
     auto account = AccountSessionController::unconfigured();
     {
         PallamoApp::Options options;
@@ -411,7 +414,8 @@ TEST(OnboardingEndToEndTest, AFirstRunReachesTheShellsGuideAndALaterLaunchShowsN
         settle(500);
         OnboardingView* flow = app.onboardingHost()->flow();
         ASSERT_NE(flow, nullptr);
-        EXPECT_EQ(window->minimumSize(), QSize(1120, 620));
+        const QRect visible = window->screen()->availableGeometry();
+        EXPECT_EQ(window->minimumSize(), QSize(std::min(1120, visible.width()), std::min(620, visible.height())));
         shootScreen(QStringLiteral("e2e-story-desktop"));
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(flow->story()->continueButton(), Qt::LeftButton);
@@ -432,6 +436,7 @@ TEST(OnboardingEndToEndTest, AFirstRunReachesTheShellsGuideAndALaterLaunchShowsN
         GettingStartedModal* sheet = shell->gettingStartedSheet();
         ASSERT_NE(sheet, nullptr);
         sheet->setExpandedTopicID(QStringLiteral("daily-review"));
+        settle();
         QTest::mouseClick(sheet->actionButton(QStringLiteral("daily-review")), Qt::LeftButton);
         settle();
         EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);

@@ -17,6 +17,7 @@
 #include "ui/shell/TopToolbarView.h"
 #include "ui/style/AppColor.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
