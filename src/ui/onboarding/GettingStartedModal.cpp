@@ -1,6 +1,7 @@
 #include "ui/onboarding/GettingStartedModal.h"
 
 #include "app/onboarding/GettingStartedProgressStore.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/onboarding/GettingStartedDiagrams.h"
 #include "ui/onboarding/OnboardingButton.h"
@@ -225,11 +226,7 @@ GettingStartedModal::GettingStartedModal(
             setExpandedTopicID(topic->id);
     });
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = DrawerPainting::scrollArea(this, true); // the dark thin scroll bar
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(content);
