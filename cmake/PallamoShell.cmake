@@ -54,7 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The X11 and Wayland platform plugins are a package of their own.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "dbus, fonts-noto-cjk, qt6-qpa-plugins, tesseract-ocr-eng, tesseract-ocr-chi-sim")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "dbus, fonts-noto-cjk, qt6-qpa-plugins, tesseract-ocr-eng, tesseract-ocr-chi-sim, gstreamer1.0-plugins-good, gstreamer1.0-libav")
 include(CPack)
 
 if(PALLAMO_BUILD_TESTS)

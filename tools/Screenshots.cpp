@@ -6,7 +6,8 @@
 #include "app/store/AppStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/shell/AppShellView.h"
-#include "ui/shell/GettingStartedSheet.h"
+#include "ui/onboarding/GettingStartedModal.h"
+#include "ui/shell/WindowSheetHost.h"
 #include "ui/shell/CompactDateNavigatorPresentation.h"
 #include "ui/shell/GlobalCapturePanelController.h"
 #include "ui/shell/MainWindow.h"
@@ -106,6 +107,8 @@ int main(int argc, char** argv)
     day.blocks.push_back(recording);
     store.setTodayFlow(day);
 
+    // The first-shell guide would lie over every picture.
+    store.userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
     MainWindow window;
     auto* shell = new AppShellView(store, ShellPages::standard(), nullptr, &window);
     window.setShell(shell);
@@ -150,10 +153,10 @@ int main(int argc, char** argv)
     // The getting-started guide.
     shell->presentGettingStarted();
     settle(300);
-    if (QWidget* sheet = shell->gettingStartedSheet())
-        shoot(out, QStringLiteral("getting-started"), sheet->frameGeometry().adjusted(-8, -8, 8, 8));
-    if (QDialog* sheet = shell->gettingStartedSheet())
-        sheet->reject();
+    if (QWidget* sheet = shell->gettingStartedSheet()) {
+        shoot(out, QStringLiteral("getting-started"), QRect(sheet->mapToGlobal(QPoint(0, 0)), sheet->size()).adjusted(-8, -8, 8, 8));
+        WindowSheetHost::dismiss(sheet);
+    }
     settle();
 
     // The quick-capture panel over the window, for the recording block.

@@ -143,6 +143,7 @@ TEST(SignInEndToEnd, TheBrowsersCallbackFromASecondLaunchSignsInAndARestartResto
     std::unique_ptr<AccountSessionController> account = AccountSessionController::live(configuration);
 
     ShellStoreFixture shell;
+    shell.store->userDefaults().setValue(QStringLiteral("pallamo.onboarding.completed"), true);
     PallamoApp::Options options;
     options.observesSystemSleep = false;
     options.account = account.get();

@@ -1,12 +1,16 @@
 #include "ui/shell/AppShellView.h"
 
+#include "app/onboarding/FirstShellGuide.h"
+#include "app/onboarding/GettingStartedProgressStore.h"
 #include "app/shell/IvraHosting.h"
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
-#include "ui/shell/GettingStartedSheet.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
+#include "ui/onboarding/FirstShellGuideOverlay.h"
+#include "ui/onboarding/GettingStartedModal.h"
+#include "ui/onboarding/OnboardingResources.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/SidebarPresentation.h"
@@ -20,6 +24,8 @@
 #include "ui/shell/WindowTitleBarView.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
+
+#include "capture/CaptureSessionProblem.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -84,8 +90,14 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     m_layers->addWidget(m_settingsPage);
 
     connect(m_sidebar, &SidebarView::sectionClicked, this, &AppShellView::selectSection);
-    m_sidebar->setNextTopicTitle(
-        SidebarPresentation::nextTopicTitle(GettingStartedSheet::completedTopicIDs(m_store.userDefaults())));
+    m_gettingStartedProgress
+        = new GettingStartedProgressStore(m_store.userDefaults(), GettingStartedGuideContent::allTopicIDs(), this);
+    const auto showNextTopic = [this] {
+        const auto next = m_gettingStartedProgress->nextTopic();
+        m_sidebar->setNextTopicTitle(next ? std::optional(next->title) : std::nullopt);
+    };
+    showNextTopic();
+    connect(m_gettingStartedProgress, &GettingStartedProgressStore::changed, this, showNextTopic);
     connect(m_sidebar, &SidebarView::gettingStartedClicked, this, &AppShellView::presentGettingStarted);
     connect(m_statusBar, &BottomStatusBarView::actionTriggered, this, [this](BottomStatusBarPresentation::Action action) {
         using Action = BottomStatusBarPresentation::Action;
@@ -165,9 +177,76 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     updateStatusBar();
     m_store.focusDailyHandoffSourceIfNeeded();
     synchronizeIvra();
+
+    m_firstShellGuide = new FirstShellGuideStore(m_store.userDefaults(), this);
+    connect(m_firstShellGuide, &FirstShellGuideStore::changed, this, [this] { followFirstShellGuide(true); });
+    followFirstShellGuide(false);
 }
 
 AppShellView::~AppShellView() = default;
+
+GettingStartedModal* AppShellView::gettingStartedSheet() const
+{
+    return m_gettingStarted;
+}
+
+FirstShellGuideOverlay* AppShellView::firstShellGuideOverlay() const
+{
+    return m_guideOverlay;
+}
+
+namespace {
+
+void placeFirstShellGuide(QWidget* overlay, const QWidget* shell)
+{
+    overlay->setGeometry(shell->rect());
+    overlay->setMask(QRegion(shell->rect()).subtracted(QRegion(0, 0, shell->width(), WindowTitleBarView::height)));
+    overlay->raise();
+}
+
+} // namespace
+
+void AppShellView::followFirstShellGuide(bool animated)
+{
+    const auto presentation = m_firstShellGuide->presentation();
+    if (!presentation) {
+        if (m_guideOverlay) {
+            m_guideOverlay->hide();
+            m_guideOverlay->deleteLater();
+            m_guideOverlay = nullptr;
+        }
+        return;
+    }
+    if (!m_guideOverlay) {
+        // Over the title strip too, so the entry lies at the spotlight's rectangle; the strip
+        // itself stays undimmed and keeps its controls.
+        m_guideOverlay = new FirstShellGuideOverlay(OnboardingResources::portrait(), this);
+        placeFirstShellGuide(m_guideOverlay, this);
+        connect(m_guideOverlay, &FirstShellGuideOverlay::actionTriggered, this, [this] {
+            if (m_firstShellGuide->step() == FirstShellGuideStep::zedeRivi) {
+                m_firstShellGuide->advance();
+            } else {
+                m_firstShellGuide->complete();
+                presentGettingStarted();
+            }
+        });
+        installEventFilter(this);
+    }
+    const auto& problem = m_store.activityCaptureStatus().sessionProblem;
+    m_guideOverlay->setPresentation(*presentation,
+        FirstShellGuideLayout::detail(presentation->step,
+            problem ? std::optional(captureSessionProblemText(*problem)) : std::nullopt),
+        animated);
+    m_guideOverlay->raise();
+    m_guideOverlay->setVisible(m_layers->currentWidget() == m_workbench);
+}
+
+bool AppShellView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && m_guideOverlay && event->type() == QEvent::Resize)
+        placeFirstShellGuide(m_guideOverlay, this);
+    return QWidget::eventFilter(watched, event);
+}
 
 void AppShellView::raiseDailyReviewReportRevealRequest()
 {
@@ -216,6 +295,8 @@ void AppShellView::settingsChanged()
     }
     // The workbench stays built under the settings page, so its page keeps its state.
     m_layers->setCurrentWidget(presented ? m_settingsPage : m_workbench);
+    if (m_guideOverlay)
+        m_guideOverlay->setVisible(!presented);
     if (presented)
         m_settingsView->setFocus(Qt::OtherFocusReason);
 }
@@ -326,18 +407,15 @@ void AppShellView::presentGettingStarted()
 {
     if (m_gettingStarted)
         return;
-    m_gettingStarted = new GettingStartedSheet(
-        m_store.userDefaults(),
-        [this](ShellSection section) { selectSection(section); },
-        this);
-    const auto refresh = [this] {
-        m_sidebar->setNextTopicTitle(
-            SidebarPresentation::nextTopicTitle(GettingStartedSheet::completedTopicIDs(m_store.userDefaults())));
-    };
-    connect(m_gettingStarted, &GettingStartedSheet::progressChanged, this, refresh);
+    m_gettingStarted = new GettingStartedModal(
+        *m_gettingStartedProgress, [this](ShellSection section) { selectSection(section); }, this);
+    connect(m_gettingStarted, &GettingStartedModal::dismissRequested, m_gettingStarted,
+        [sheet = m_gettingStarted] { WindowSheetHost::dismiss(sheet); });
     m_sidebar->setGettingStartedPresented(true);
+    WindowSheetHost::Options options;
+    options.drawsCard = false;
     // Inside the window, over its scrim: the sidebar stays where it is, under the scrim.
-    if (WindowSheetHost* host = WindowSheetHost::present(this, m_gettingStarted))
+    if (WindowSheetHost* host = WindowSheetHost::present(this, m_gettingStarted, options))
         connect(host, &WindowSheetHost::closed, this, [this] { m_sidebar->setGettingStartedPresented(false); });
 }
 

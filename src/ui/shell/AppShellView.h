@@ -4,7 +4,6 @@
 #include "core/ShellSection.h"
 #include "core/planning/DayPlanDestination.h"
 #include "core/settings/SettingsViewState.h"
-#include "ui/shell/GettingStartedSheet.h"
 #include "ui/shell/ShellPages.h"
 
 #include <QPointer>
@@ -15,6 +14,10 @@
 #include <utility>
 
 class AppStore;
+class FirstShellGuideOverlay;
+class FirstShellGuideStore;
+class GettingStartedModal;
+class GettingStartedProgressStore;
 class BottomStatusBarView;
 class IvraRuntime;
 class QStackedWidget;
@@ -48,7 +51,11 @@ public:
     SettingsCategory selectedSettingsCategory() const { return m_selectedSettingsCategory; }
     // Opens the getting-started guide (what the sidebar's card does).
     void presentGettingStarted();
-    GettingStartedSheet* gettingStartedSheet() const { return m_gettingStarted; }
+    GettingStartedModal* gettingStartedSheet() const;
+    GettingStartedProgressStore& gettingStartedProgress() const { return *m_gettingStartedProgress; }
+    FirstShellGuideStore& firstShellGuide() const { return *m_firstShellGuide; }
+    // The guide over the first shell, while it shows.
+    FirstShellGuideOverlay* firstShellGuideOverlay() const;
     IvraRuntime& ivraRuntime() const { return *m_ivra; }
 
     // -- daily handoff page: its reveal counter (raised for the companion's "open report") and
@@ -69,6 +76,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -95,7 +103,11 @@ private:
     QWidget* m_settingsPage = nullptr;
     class SettingsView* m_settingsView = nullptr;
     SettingsCategory m_selectedSettingsCategory = SettingsCategory::recordingPrivacy;
-    QPointer<GettingStartedSheet> m_gettingStarted;
+    QPointer<GettingStartedModal> m_gettingStarted;
+    GettingStartedProgressStore* m_gettingStartedProgress = nullptr;
+    FirstShellGuideStore* m_firstShellGuide = nullptr;
+    FirstShellGuideOverlay* m_guideOverlay = nullptr;
+    void followFirstShellGuide(bool animated);
     SidebarView* m_sidebar = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;
     QWidget* m_page = nullptr;

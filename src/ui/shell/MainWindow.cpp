@@ -47,7 +47,7 @@ void MainWindow::setShell(AppShellView* shell)
 {
     m_shell = shell;
     m_stack->addWidget(shell);
-    if (!isShowingGate())
+    if (!isShowingGate() && !isShowingOnboarding())
         m_stack->setCurrentWidget(shell);
 }
 
@@ -59,16 +59,49 @@ void MainWindow::setGate(QWidget* gate)
 
 void MainWindow::showGate(bool shown)
 {
+    // The first-run flow comes before gate and shell.
+    if (isShowingOnboarding())
+        return;
     QWidget* target = shown ? m_gate : static_cast<QWidget*>(m_shell);
     if (!target)
         return;
     m_stack->setCurrentWidget(target);
     // The gate asks for less room than the shell.
     if (shown)
-        setMinimumSize(
-            AccountGatePresentation::minimumWindowWidth, AccountGatePresentation::minimumWindowHeight);
+        setRouteMinimum(
+            QSize(AccountGatePresentation::minimumWindowWidth, AccountGatePresentation::minimumWindowHeight));
     else
-        setMinimumSize(minimumWidth, minimumHeight);
+        setRouteMinimum(QSize(minimumWidth, minimumHeight));
+}
+
+void MainWindow::setOnboarding(QWidget* onboarding)
+{
+    m_onboarding = onboarding;
+    m_stack->addWidget(onboarding);
+    m_stack->setCurrentWidget(onboarding);
+}
+
+void MainWindow::showOnboarding(bool shown)
+{
+    if (!m_onboarding)
+        return;
+    if (shown) {
+        m_stack->setCurrentWidget(m_onboarding);
+        return;
+    }
+    m_stack->setCurrentWidget(m_shell);
+    setRouteMinimum(QSize(minimumWidth, minimumHeight));
+}
+
+bool MainWindow::isShowingOnboarding() const
+{
+    return m_onboarding && m_stack->currentWidget() == m_onboarding;
+}
+
+void MainWindow::setRouteMinimum(const QSize& minimum)
+{
+    m_routeMinimum = minimum;
+    setMinimumSize(minimum);
 }
 
 bool MainWindow::isShowingGate() const
@@ -115,7 +148,7 @@ void MainWindow::placeWithin(const QRect& available)
         outer.bottom() - inner.bottom());
     const auto placement = MainWindowPlacement::place(available,
         QSize(std::max(defaultWidth, minimumWidth), std::max(defaultHeight, minimumHeight)),
-        QSize(minimumWidth, minimumHeight), frame);
+        m_routeMinimum, frame);
     setMinimumSize(placement.minimum);
     setGeometry(placement.geometry);
 }

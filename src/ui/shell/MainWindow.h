@@ -36,6 +36,13 @@ public:
     QWidget* gate() const { return m_gate; }
     void showGate(bool shown);
     bool isShowingGate() const;
+    // The first-run flow, shown before gate and shell until onboarding is complete.
+    void setOnboarding(QWidget* onboarding);
+    void showOnboarding(bool shown);
+    // Whether the first-run flow (or its welcome) is what the window carries.
+    bool isShowingOnboarding() const;
+    // The smallest size of the route on screen (placement keeps to it).
+    void setRouteMinimum(const QSize& minimum);
     void setActivationHandler(ActivationHandler handler) { m_onActivation = std::move(handler); }
     // Shows the window (again), raised and active; a launcher's activation token lets the
     // compositor or window manager give it the focus.
@@ -53,6 +60,8 @@ protected:
 private:
     AppShellView* m_shell = nullptr;
     QWidget* m_gate = nullptr;
+    QWidget* m_onboarding = nullptr;
+    QSize m_routeMinimum { minimumWidth, minimumHeight };
     QStackedLayout* m_stack = nullptr;
     ActivationHandler m_onActivation;
     bool m_hasHandledInitialActivation = false;

@@ -3,6 +3,9 @@
 #include "app/account/AccountSessionController.h"
 #include "app/agent/CodexCompletionController.h"
 #include "app/entry/LaunchArguments.h"
+#include "app/onboarding/OnboardingDesktopController.h"
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/OnboardingTitleAccessSource.h"
 #include "app/shortcuts/GlobalShortcutCenter.h"
 #include "app/shortcuts/StoredGlobalShortcutRegistry.h"
 #include "app/preferences/PreferenceStore.h"
@@ -16,8 +19,11 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/notch/MenuBarStatusController.h"
 #include "ui/notch/NotchPanelController.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/OnboardingWindowHost.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/GlobalCapturePanelController.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellPages.h"
@@ -140,11 +146,8 @@ MenuBarStatusController::Environment PallamoApp::trayEnvironment()
 {
     MenuBarStatusController::Environment environment;
     environment.mayOpenSettings = [this] {
-        // Onboarding does not exist yet: an absent flag counts as done.
-        const bool onboarded
-            = m_store.userDefaults().boolValue(QStringLiteral("pallamo.onboarding.completed")).value_or(true);
         // A build without account settings shows the main interface, settings included.
-        return onboarded && (!m_account->isConfigured() || m_account->shouldShowMainInterface());
+        return !isOnboarding() && (!m_account->isConfigured() || m_account->shouldShowMainInterface());
     };
     environment.openSettings = [this] { openSettings(); };
     environment.activateMainWindow = [this] { bringMainWindowForward(); };
@@ -182,6 +185,8 @@ void PallamoApp::start()
     }
     m_window->shell()->sidebar()->setAccountConfigured(m_account->isConfigured());
     m_window->setActivationHandler([this](bool initial) { morningActivation(initial); });
+    if (!m_store.userDefaults().boolValue(QString::fromLatin1(OnboardingModel::completedKey)).value_or(false))
+        startOnboarding();
 
     auto* settings = new QAction(QStringLiteral("设置…"), m_window.get());
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -199,13 +204,78 @@ void PallamoApp::start()
     m_window->placeOnScreen();
     if (m_account->isConfigured())
         m_window->showGate(!m_account->shouldShowMainInterface());
+    if (m_onboarding) {
+        // Sized and made see-through before the first frame, so the shell never flashes.
+        m_onboardingWindows->positionWelcome();
+        m_onboarding->attach();
+    }
     m_window->show();
     runStartupTask();
 }
 
+bool PallamoApp::isOnboarding() const
+{
+    return m_onboarding && m_onboarding->phase() != OnboardingDesktopController::Phase::finished;
+}
+
+void PallamoApp::startOnboarding()
+{
+    m_titleAccess = std::make_unique<OnboardingTitleAccess>(OnboardingTitleAccessSource::forStore(m_store));
+    // A separate welcome window over a scrim needs an X11 desktop that blends translucent
+    // windows; elsewhere the welcome lives in the main window.
+    const bool composited = QGuiApplication::platformName() == QLatin1String("xcb")
+        && DesktopCompositing::translucentWindowsBlend();
+    OnboardingDesktopController* controller = nullptr;
+    if (composited) {
+        m_onboardingWindows = std::make_unique<CompositedOnboardingWindows>(
+            *m_window, [this] { m_onboarding->start(); }, [this] { m_onboarding->dismissWelcome(); });
+    } else {
+        m_onboardingWindows = std::make_unique<InWindowOnboardingWindows>(*m_window, [this] { return m_onboardingHost; });
+    }
+    m_onboarding = std::make_unique<OnboardingDesktopController>(*m_onboardingWindows, true);
+    controller = m_onboarding.get();
+    controller->setOpenMainWindow([this] { m_window->bringForward(); });
+    m_onboardingHost = new OnboardingWindowHost(*controller, !composited, [this, controller](QWidget* parent) {
+        OnboardingView::Actions actions;
+        actions.onFinished = [this] { finishOnboarding(); };
+        actions.onReturnToDesktopWelcome = [controller] { controller->returnToWelcome(); };
+        return new OnboardingView(
+            *m_account, *m_titleAccess, m_store.userDefaults(), OnboardingStep::story, std::move(actions), parent);
+    });
+    m_window->setOnboarding(m_onboardingHost);
+    m_window->setRouteMinimum(QSize(800, 520));
+    m_delegate->setOnboardingReopen([controller] { return controller->reopen(); });
+    m_delegate->setCloseOnboarding([controller] { controller->close(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, controller, [controller](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            controller->applicationDidBecomeActive();
+        else
+            controller->applicationDidResignActive();
+    });
+}
+
+void PallamoApp::finishOnboarding()
+{
+    m_onboarding->finish();
+    m_window->showOnboarding(false);
+    m_window->placeOnScreen(m_window->screen());
+    if (m_account->isConfigured())
+        m_window->showGate(!m_account->shouldShowMainInterface());
+    m_window->bringForward();
+    // The flow is done: the runtime now follows the session as at any later launch.
+    if (!m_account->isConfigured())
+        m_delegate->activateAuthenticatedRuntime();
+    else
+        followAccountSession();
+}
+
 void PallamoApp::followScreens()
 {
-    const auto changed = [this] { m_delegate->applicationDidChangeScreenParameters(); };
+    const auto changed = [this] {
+        m_delegate->applicationDidChangeScreenParameters();
+        if (m_onboarding)
+            m_onboarding->screenParametersChanged();
+    };
     const auto watch = [this, changed](QScreen* screen) {
         connect(screen, &QScreen::geometryChanged, this, changed);
         connect(screen, &QScreen::availableGeometryChanged, this, changed);
@@ -225,7 +295,7 @@ void PallamoApp::followScreens()
 
 void PallamoApp::followAccountSession()
 {
-    if (!m_window)
+    if (!m_window || isOnboarding())
         return;
     m_window->showGate(!m_account->shouldShowMainInterface());
     const std::optional<AccountProfile>& profile = m_account->profile();
@@ -253,11 +323,14 @@ void PallamoApp::runStartupTask()
         if (receiver)
             receiver(url);
     }
-    // Without account settings there is no session to wait for.
-    if (!m_account->isConfigured())
-        m_delegate->activateAuthenticatedRuntime();
-    else
-        followAccountSession();
+    // Without account settings there is no session to wait for; during the first run the
+    // runtime waits for the flow's end.
+    if (!isOnboarding()) {
+        if (!m_account->isConfigured())
+            m_delegate->activateAuthenticatedRuntime();
+        else
+            followAccountSession();
+    }
     // Reminders listen while the application runs; the top panel shows them.
     CodexCompletionController::shared().start();
 }
@@ -271,8 +344,9 @@ void PallamoApp::handleLaterLaunch(const QStringList& arguments, const QString& 
 
 void PallamoApp::openSettings()
 {
-    // Only the signed-in window hosts settings; without it the command does nothing.
-    if (!m_window)
+    // Only the signed-in window hosts settings; without it (or during the first run) the
+    // command does nothing.
+    if (!m_window || isOnboarding())
         return;
     // The settings live in the main interface, which the gate keeps back until sign-in.
     if (m_window->isShowingGate()) {

@@ -13,13 +13,18 @@ class AccountGateView;
 class AccountSessionController;
 class AppStore;
 class MainWindow;
+class OnboardingDesktopController;
+class OnboardingDesktopWindows;
+class OnboardingTitleAccess;
+class OnboardingWindowHost;
 
 // The application object: the one main window and its settings command, the start-up
 // task that restores the account session, connects the sign-in callback path and
 // activates the signed-in runtime once the session is ready, and the answer to a later
 // launch of the program. The window shows the sign-in gate while the session keeps the
-// main interface back; a build without account settings has no gate. Until onboarding
-// exists, the companion does nothing.
+// main interface back; a build without account settings has no gate. Until
+// "pallamo.onboarding.completed" is set the window carries the first-run flow instead, and
+// the signed-in runtime waits for its end.
 class PallamoApp : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +61,9 @@ public:
     KeltariDelegate& delegate() const { return *m_delegate; }
     AccountSessionController& account() const { return *m_account; }
     AccountGateView* gate() const { return m_gate; }
+    // While the first run lasts.
+    OnboardingDesktopController* onboarding() const { return m_onboarding.get(); }
+    OnboardingWindowHost* onboardingHost() const { return m_onboardingHost; }
 
 private:
     void runStartupTask();
@@ -66,6 +74,9 @@ private:
     void followScreens();
     // Shows the main window; with a ready session the store hears that access is available.
     void bringMainWindowForward(const QString& activationToken = {});
+    void startOnboarding();
+    void finishOnboarding();
+    bool isOnboarding() const;
 
     AppStore& m_store;
     Options m_options;
@@ -75,4 +86,8 @@ private:
     std::unique_ptr<KeltariDelegate> m_delegate;
     std::unique_ptr<MainWindow> m_window;
     bool m_quitting = false;
+    std::unique_ptr<OnboardingTitleAccess> m_titleAccess;
+    std::unique_ptr<OnboardingDesktopWindows> m_onboardingWindows;
+    std::unique_ptr<OnboardingDesktopController> m_onboarding;
+    OnboardingWindowHost* m_onboardingHost = nullptr;
 };

@@ -20,10 +20,6 @@ ShellSection boundSection(ShellSection displayed);
 // Whether a divider line comes before the row of `section`.
 bool startsGroup(ShellSection section);
 
-// The getting-started guide's topics in the order it leads through them (id, title).
-const std::vector<std::pair<QString, QString>>& guidedTopicOrder();
-// The first topic not yet understood; none when all are.
-std::optional<QString> nextTopicTitle(const QSet<QString>& completedTopicIDs);
 // The card's second line.
 QString gettingStartedSubtitle(const std::optional<QString>& nextTopicTitle);
 

@@ -142,7 +142,7 @@ SidebarView::SidebarView(QWidget* parent)
     }
     column->addLayout(list);
     column->addStretch(1);
-    setNextTopicTitle(SidebarPresentation::nextTopicTitle({}));
+    setNextTopicTitle(QStringLiteral("看懂时间流"));
 }
 
 void SidebarView::setDisplayedSection(ShellSection section)

@@ -201,6 +201,8 @@ struct AppFixture {
     explicit AppFixture(std::optional<QString> stored, QStringList launchArguments = {})
         : session(stored)
     {
+        // A launch after the first run.
+        shell.store->userDefaults().setValue(QStringLiteral("pallamo.onboarding.completed"), true);
         PallamoApp::Options options;
         options.launchArguments = launchArguments;
         options.observesSystemSleep = false;

@@ -135,7 +135,7 @@ TEST(BottomStatusBarPresentationTest, TheFocusClockCountsUpOrDownAndStandsStillW
     EXPECT_EQ(Bar::centerTexts(input, start)->at(0), QStringLiteral("专注 00:00"));
 }
 
-TEST(SidebarPresentationTest, RowsHighlightsAndTheNextTopic)
+TEST(SidebarPresentationTest, RowsHighlightsAndTheGuideLine)
 {
     EXPECT_EQ(SidebarPresentation::highlightedRow(ShellSection::dailyShutdown), ShellSection::dayPlan);
     EXPECT_EQ(SidebarPresentation::highlightedRow(ShellSection::insights), std::nullopt);
@@ -147,15 +147,6 @@ TEST(SidebarPresentationTest, RowsHighlightsAndTheNextTopic)
     EXPECT_EQ(dividers, 2);
     EXPECT_FALSE(SidebarPresentation::startsGroup(ShellSections::sidebar.front()));
 
-    EXPECT_EQ(SidebarPresentation::nextTopicTitle({}), QStringLiteral("看懂时间流"));
-    EXPECT_EQ(SidebarPresentation::nextTopicTitle({ QStringLiteral("time-flow"), QStringLiteral("day-plan"),
-                  QStringLiteral("handoff"), QStringLiteral("unknown-topic") }),
-        QStringLiteral("补上少掉的 Time Block"));
-    QSet<QString> all;
-    for (const auto& [id, title] : SidebarPresentation::guidedTopicOrder())
-        all.insert(id);
-    EXPECT_EQ(all.size(), 9);
-    EXPECT_EQ(SidebarPresentation::nextTopicTitle(all), std::nullopt);
     EXPECT_EQ(SidebarPresentation::gettingStartedSubtitle(std::nullopt), QStringLiteral("已经全部了解"));
     EXPECT_EQ(SidebarPresentation::gettingStartedSubtitle(QStringLiteral("看懂时间流")), QStringLiteral("下一步：看懂时间流"));
     EXPECT_EQ(SidebarPresentation::accountDetail(std::nullopt), QStringLiteral("Pallamo 账户"));

@@ -23,6 +23,7 @@ TEST(ShellQuitTest, AfterQuitTheDatabaseFileAloneHoldsEveryRow)
     f.store->repository()->appendActivityEvent(event);
     const TimeBlock block = f.addBlock(f.now.addSecs(-600), f.now, TimeBlockState::confirmed);
 
+    f.store->userDefaults().setValue(QStringLiteral("pallamo.onboarding.completed"), true);
     PallamoApp::Options options;
     options.observesSystemSleep = false;
     PallamoApp app(*f.store, options);

@@ -6,13 +6,14 @@
 #include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/shell/AppShellView.h"
-#include "ui/shell/GettingStartedSheet.h"
+#include "ui/onboarding/GettingStartedModal.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
 
+#include <QCheckBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,19 +42,19 @@ TEST(ShellSheetsTest, TheGettingStartedSheetIsDrawnInsideTheMainWindow)
     window.setShell(shell);
     window.show();
     Q_EMIT shell->sidebar()->gettingStartedClicked();
-    GettingStartedSheet* sheet = shell->gettingStartedSheet();
+    GettingStartedModal* sheet = shell->gettingStartedSheet();
     expectInside(sheet, &window);
     const QPoint onSidebar = shell->sidebar()->mapTo(&window, QPoint(20, shell->sidebar()->height() / 2));
     EXPECT_EQ(window.childAt(onSidebar), WindowSheetHost::hostFor(sheet))
         << "the scrim takes the sidebar's clicks";
-    ShellButton* understood = sheet->understoodButton(QStringLiteral("time-flow"));
+    QCheckBox* understood = sheet->checkbox(QStringLiteral("time-flow"));
     ASSERT_NE(understood, nullptr);
     EXPECT_TRUE(understood->isEnabled());
-    EXPECT_NE(understood->look().foreground, AppColor::textFaint());
     if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty())
         window.grab().save(folder + QStringLiteral("/getting-started-in-window.png"));
     // Going to a topic closes the sheet and leaves the window as it was.
-    QTest::mouseClick(sheet->openButton(QStringLiteral("project")), Qt::LeftButton);
+    sheet->setExpandedTopicID(QStringLiteral("project"));
+    QTest::mouseClick(sheet->actionButton(QStringLiteral("project")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.store->selectedSection(), ShellSection::project);
     EXPECT_EQ(window.findChild<WindowSheetHost*>(), nullptr);

@@ -9,7 +9,8 @@
 #include <memory>
 
 // A store over a database in a temporary folder, in-memory preferences, a fixed clock
-// (5 March 2025, 10:42 in Shanghai) and no capture.
+// (5 March 2025, 10:42 in Shanghai) and no capture; the first run and the first shell's guide
+// are behind the user (tests of them remove their flags).
 struct ShellStoreFixture {
     QTemporaryDir folder;
     Calendar calendar { QStringLiteral("Asia/Shanghai") };
@@ -29,6 +30,8 @@ struct ShellStoreFixture {
         e.calendar = [this] { return calendar; };
         e.startsCapture = false;
         store = std::make_unique<AppStore>(e);
+        store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
+        store->userDefaults().setValue(QStringLiteral("pallamo.onboarding.completed"), true);
     }
 
     QDateTime local(int y, int m, int d, int h = 0, int mi = 0) const { return *calendar.date(y, m, d, h, mi); }

@@ -6,7 +6,8 @@
 #include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarView.h"
-#include "ui/shell/GettingStartedSheet.h"
+#include "app/onboarding/GettingStartedProgressStore.h"
+#include "ui/onboarding/GettingStartedModal.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/shell/ModulePlaceholderView.h"
@@ -16,6 +17,7 @@
 #include "ui/shell/TopToolbarView.h"
 #include "ui/style/AppColor.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -265,12 +267,14 @@ TEST(GettingStartedSheetTest, TheCardOpensTheGuideWhoseProgressMovesTheNextTopic
     shell.show();
     EXPECT_EQ(shell.sidebar()->gettingStartedEntry()->subtitle(), QStringLiteral("下一步：看懂时间流"));
     Q_EMIT shell.sidebar()->gettingStartedClicked();
-    GettingStartedSheet* sheet = shell.gettingStartedSheet();
+    GettingStartedModal* sheet = shell.gettingStartedSheet();
     ASSERT_NE(sheet, nullptr);
-    QTest::mouseClick(sheet->understoodButton(QStringLiteral("time-flow")), Qt::LeftButton);
+    QTest::mouseClick(sheet->checkbox(QStringLiteral("time-flow")), Qt::LeftButton);
     EXPECT_EQ(shell.sidebar()->gettingStartedEntry()->subtitle(), QStringLiteral("下一步：用 Day Plan 选出今天"));
-    EXPECT_EQ(GettingStartedSheet::completedTopicIDs(f.store->userDefaults()), (QSet<QString> { "time-flow" }));
-    QTest::mouseClick(sheet->openButton(QStringLiteral("project")), Qt::LeftButton);
+    EXPECT_EQ(f.store->userDefaults().value(QString::fromLatin1(GettingStartedProgressStore::key)),
+        PreferenceValue(QStringList { "time-flow" }));
+    sheet->setExpandedTopicID(QStringLiteral("project"));
+    QTest::mouseClick(sheet->actionButton(QStringLiteral("project")), Qt::LeftButton);
     EXPECT_EQ(f.store->selectedSection(), ShellSection::project);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shell.gettingStartedSheet(), nullptr);

@@ -263,6 +263,12 @@ void GnomeShellExtensionSource::askExtensionInfo()
 
 // The Shell enables only an extension it found at its start; `gnome-extensions enable`
 // also records an unknown one in the Shell's settings, so it runs from the next login.
+void GnomeShellExtensionSource::askAgain()
+{
+    if (problem())
+        enableForNextLogin();
+}
+
 void GnomeShellExtensionSource::enableForNextLogin()
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-extensions"),

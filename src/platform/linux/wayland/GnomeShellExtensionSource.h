@@ -50,6 +50,8 @@ public:
     void refresh(WaylandClock::time_point now) override;
     std::optional<CaptureSessionProblem> problem() const override;
     std::optional<WaylandFrontWindow> frontWindow() const override;
+    // Asks the Shell again to enable the extension; on Wayland it runs from the next login.
+    void askAgain() override;
 
     // The last installation's error; empty when it went well.
     const QString& installError() const { return m_installError; }

@@ -161,6 +161,13 @@ static void whenAnswered(QDBusConnection& connection, const QDBusMessage& messag
         });
 }
 
+void KWinScriptSource::askAgain()
+{
+    if (m_phase == Phase::loading || !problem())
+        return;
+    start();
+}
+
 void KWinScriptSource::start()
 {
     ++m_attempt;

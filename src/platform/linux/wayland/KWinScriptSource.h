@@ -36,6 +36,8 @@ public:
     void refresh(WaylandClock::time_point now) override;
     std::optional<CaptureSessionProblem> problem() const override;
     std::optional<WaylandFrontWindow> frontWindow() const override;
+    // Loads the script again now when KWin refused it or it stopped reporting.
+    void askAgain() override;
 
     // The script file, once written.
     QString scriptPath() const { return m_scriptPath; }

@@ -44,6 +44,8 @@ public:
     virtual std::optional<CaptureSessionProblem> problem() const = 0;
     // None: the compositor shows no window in front (an empty workspace, the overview).
     virtual std::optional<WaylandFrontWindow> frontWindow() const = 0;
+    // The user asked for window titles: a source that can ask the desktop again does.
+    virtual void askAgain() { }
 };
 
 // The time since the last input, where the session reports it.

@@ -1,0 +1,248 @@
+#include "ui/onboarding/FirstShellGuideOverlay.h"
+
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/OnboardingMotion.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+QColor alpha(QColor color, qreal opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QLabel* label(int size, QFont::Weight weight, const QColor& color, QWidget* parent, bool monospace = false)
+{
+    auto* text = new QLabel(parent);
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(ShellPainting::font(size, weight, monospace));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, color);
+    text->setPalette(palette);
+    return text;
+}
+
+// A soft shadow drawn as rings of falling alpha around a rounded rectangle.
+void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur, QPointF offset)
+{
+    const int steps = 10;
+    for (int i = steps; i >= 1; --i) {
+        const qreal grow = blur * i / steps;
+        QColor ring = color;
+        ring.setAlphaF(color.alphaF() / steps * 0.9);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ring);
+        painter.drawRoundedRect(rect.translated(offset).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2),
+            radius + grow / 2, radius + grow / 2);
+    }
+}
+
+class GuideCard : public QWidget {
+public:
+    GuideCard(const std::optional<QImage>& portrait, QWidget* parent)
+        : QWidget(parent)
+        , m_portrait(portrait)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        ShellPainting::fillRounded(painter, frame, 12, AppColor::raisedSurface());
+        if (m_portrait) {
+            const QRectF slot(width() - 188, 0, 188, height());
+            QPainterPath clip;
+            clip.addRoundedRect(frame, 12, 12);
+            painter.save();
+            painter.setClipPath(clip);
+            painter.setClipRect(slot, Qt::IntersectClip);
+            QSizeF fitted = QSizeF(m_portrait->size()).scaled(slot.size(), Qt::KeepAspectRatio) * 1.08;
+            const QRectF target(slot.center().x() - fitted.width() / 2, slot.bottom() - fitted.height(), fitted.width(),
+                fitted.height());
+            painter.drawImage(target, *m_portrait);
+            painter.restore();
+        }
+        ShellPainting::strokeRounded(painter, frame, 12, AppColor::border());
+    }
+
+private:
+    std::optional<QImage> m_portrait;
+};
+
+} // namespace
+
+FirstShellGuideOverlay::FirstShellGuideOverlay(std::optional<QImage> portrait, QWidget* parent)
+    : QWidget(parent)
+    , m_portrait(std::move(portrait))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    m_card = new GuideCard(m_portrait, this);
+    m_card->resize(FirstShellGuideLayout::cardSize.toSize());
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(24, 24, 24 + 188, 24);
+    column->setSpacing(16);
+    m_progress = label(11, QFont::DemiBold, AppColor::textMuted(), m_card, true);
+    column->addWidget(m_progress);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    m_title = label(17, QFont::DemiBold, AppColor::textPrimary(), m_card);
+    m_detail = label(13, QFont::Normal, AppColor::textSecondary(), m_card);
+    m_detail->setWordWrap(true);
+    texts->addWidget(m_title);
+    texts->addWidget(m_detail);
+    column->addLayout(texts);
+    column->addStretch(1);
+    m_button = new OnboardingButton(QString(), OnboardingButton::Kind::filled, m_card);
+    m_button->setFilledLook(AppColor::action(), AppColor::onAction(), 40, 20, 13);
+    m_button->setDefaultAction(true);
+    column->addWidget(m_button, 0, Qt::AlignLeft);
+    connect(m_button, &QAbstractButton::clicked, this, &FirstShellGuideOverlay::actionTriggered);
+}
+
+void FirstShellGuideOverlay::setPresentation(
+    const FirstShellGuidePresentation& presentation, const QString& detail, bool animated)
+{
+    const bool stepChanged = m_presentation && m_presentation->step != presentation.step;
+    const QPointF from = m_card->geometry().center();
+    m_presentation = presentation;
+    m_progress->setText(presentation.progressText);
+    m_title->setText(presentation.title);
+    m_detail->setText(detail);
+    m_button->setText(presentation.actionTitle);
+    m_button->setAccessibleName(presentation.actionTitle);
+    m_button->updateGeometry();
+    m_button->adjustSize();
+    setAccessibleName(FirstShellGuideLayout::accessibleName(presentation));
+    const qreal targetSpotlight = presentation.step == FirstShellGuideStep::gettingStarted ? 1 : 0;
+    if (m_glide)
+        m_glide->stop();
+    if (stepChanged && animated && !ReducedMotion::isReduced()) {
+        m_from = from;
+        auto* glide = new QVariantAnimation(this);
+        glide->setStartValue(0.0);
+        glide->setEndValue(1.0);
+        glide->setDuration(180);
+        glide->setEasingCurve(OnboardingMotion::easeInOut());
+        const qreal fromSpotlight = m_spotlightOpacity;
+        connect(glide, &QVariantAnimation::valueChanged, this, [this, fromSpotlight, targetSpotlight](const QVariant& v) {
+            m_glideProgress = v.toReal();
+            m_spotlightOpacity = fromSpotlight + (targetSpotlight - fromSpotlight) * m_glideProgress;
+            placeCard();
+            update();
+        });
+        m_glide = glide;
+        m_glideProgress = 0;
+        glide->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        m_glideProgress = 1;
+        m_spotlightOpacity = targetSpotlight;
+    }
+    placeCard();
+    update();
+    m_button->setFocus(Qt::OtherFocusReason);
+}
+
+void FirstShellGuideOverlay::placeCard()
+{
+    if (!m_presentation)
+        return;
+    const QPointF target = FirstShellGuideLayout::cardCenter(m_presentation->step, QSizeF(size()));
+    const QPointF center = m_from + (target - m_from) * m_glideProgress;
+    const QSizeF card = FirstShellGuideLayout::cardSize;
+    m_card->setGeometry(QRectF(center - QPointF(card.width() / 2, card.height() / 2), card).toRect());
+}
+
+void FirstShellGuideOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_glideProgress >= 1)
+        m_from = {};
+    placeCard();
+}
+
+void FirstShellGuideOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), alpha(AppColor::canvas(), 0.82));
+    // The card's shadow lies on the dimming, under the card.
+    paintShadow(painter, QRectF(m_card->geometry()), 12, alpha(QColor(0, 0, 0, 0x52), 0.52), 28, QPointF(0, 12));
+    if (m_spotlightOpacity <= 0)
+        return;
+    painter.setOpacity(m_spotlightOpacity);
+    const QRectF spot = FirstShellGuideLayout::spotlight();
+    paintShadow(painter, spot, AppRadius::large, alpha(QColor(0, 0, 0, 0x52), 0.5), 28, {});
+    ShellPainting::fillRounded(painter, spot, AppRadius::large, alpha(AppColor::workbench(), 0.82));
+    ShellPainting::strokeRounded(painter, spot.adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::large,
+        alpha(AppColor::controlFocus(), 0.78));
+    const qreal x = spot.left() + 12;
+    painter.drawPixmap(QPointF(x + 2.5, spot.center().y() - 7.5),
+        AppIcons::symbol(QStringLiteral("book.pages"), AppColor::textPrimary(), 15, devicePixelRatioF()));
+    const QFont title = ShellPainting::font(13, QFont::DemiBold);
+    const QFont caption = ShellPainting::font(11);
+    const qreal textX = x + 20 + 12;
+    const qreal lines = QFontMetricsF(title).height() + 2 + QFontMetricsF(caption).height();
+    const qreal top = spot.center().y() - lines / 2;
+    painter.setFont(title);
+    painter.setPen(AppColor::textPrimary());
+    painter.drawText(QRectF(textX, top, 120, QFontMetricsF(title).height()), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("开始使用"));
+    painter.setFont(caption);
+    painter.setPen(AppColor::textMuted());
+    painter.drawText(QRectF(textX, top + QFontMetricsF(title).height() + 2, 124, QFontMetricsF(caption).height()),
+        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("下一步：看懂时间流"));
+    painter.drawPixmap(QPointF(spot.right() - 12 - 11, spot.center().y() - 5.5),
+        AppIcons::symbol(QStringLiteral("chevron.right"), AppColor::textFaint(), 11, devicePixelRatioF()));
+}
+
+void FirstShellGuideOverlay::mousePressEvent(QMouseEvent* event)
+{
+    // Nothing under the guide takes a click.
+    event->accept();
+}
+
+void FirstShellGuideOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT actionTriggered();
+        return;
+    }
+    event->accept();
+}
+
+bool FirstShellGuideOverlay::focusNextPrevChild(bool)
+{
+    m_button->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool FirstShellGuideOverlay::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}

@@ -1,0 +1,381 @@
+#include "ui/onboarding/GettingStartedModal.h"
+
+#include "app/onboarding/GettingStartedProgressStore.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/onboarding/GettingStartedDiagrams.h"
+#include "ui/onboarding/OnboardingButton.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppColor.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* label(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* text = new QLabel(value, parent);
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(ShellPainting::font(size, weight));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, color);
+    text->setPalette(palette);
+    return text;
+}
+
+// A row-wide plain button: its text, flexible space, and a symbol that may turn.
+class PlainRowButton : public QAbstractButton {
+public:
+    PlainRowButton(const QString& text, int size, QFont::Weight weight, const QColor& color, QString symbol,
+        int symbolSize, QColor symbolColor, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_size(size)
+        , m_weight(weight)
+        , m_color(color)
+        , m_symbol(std::move(symbol))
+        , m_symbolSize(symbolSize)
+        , m_symbolColor(std::move(symbolColor))
+    {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    void setTurned(bool turned)
+    {
+        m_turned = turned;
+        update();
+    }
+    void setTrailingSymbolAfterText(bool after) { m_afterText = after; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(ShellPainting::font(m_size, m_weight));
+        return { metrics.horizontalAdvance(text()) + 8 + m_symbolSize + 4, std::max(metrics.height(), m_minimumHeight) };
+    }
+    int m_minimumHeight = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont font = ShellPainting::font(m_size, m_weight);
+        painter.setFont(font);
+        painter.setPen(m_color);
+        const QFontMetricsF metrics(font);
+        const qreal reserve = m_symbolSize + 16;
+        const QString shown = metrics.elidedText(text(), Qt::ElideRight, width() - reserve);
+        painter.drawText(QRectF(0, 0, width() - reserve, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        const qreal symbolX = m_afterText ? metrics.horizontalAdvance(shown) + 8 : width() - m_symbolSize;
+        painter.translate(symbolX + m_symbolSize / 2.0, height() / 2.0);
+        if (m_turned)
+            painter.rotate(180);
+        painter.drawPixmap(QPointF(-m_symbolSize / 2.0, -m_symbolSize / 2.0),
+            AppIcons::symbol(m_symbol, m_symbolColor, m_symbolSize, devicePixelRatioF()));
+        if (hasFocus()) {
+            painter.resetTransform();
+            ShellPainting::strokeRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, AppColor::controlFocus());
+        }
+    }
+
+private:
+    int m_size;
+    QFont::Weight m_weight;
+    QColor m_color;
+    QString m_symbol;
+    int m_symbolSize;
+    QColor m_symbolColor;
+    bool m_turned = false;
+    bool m_afterText = false;
+};
+
+class CloseButton : public QAbstractButton {
+public:
+    explicit CloseButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(32, 32);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("关闭"));
+        setAccessibleName(QStringLiteral("关闭开始使用指南"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (underMouse() || isDown())
+            ShellPainting::fillRounded(painter, rect(), 6, AppColor::tint3());
+        painter.drawPixmap(QPointF(9.5, 9.5), AppIcons::symbol(QStringLiteral("xmark"), AppColor::textMuted(), 13, devicePixelRatioF()));
+    }
+};
+
+class SectionBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        ShellPainting::fillRounded(painter, frame, 6, AppColor::workbench());
+        ShellPainting::strokeRounded(painter, frame, 6, AppColor::borderSoft());
+    }
+};
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, AppColor::borderSoft());
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+class GettingStartedProgressBar : public QWidget {
+public:
+    explicit GettingStartedProgressBar(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(3);
+        setAccessibleName(QStringLiteral("开始使用进度"));
+    }
+    void setFraction(double fraction, int done, int total)
+    {
+        m_fraction = fraction;
+        setAccessibleDescription(QStringLiteral("已了解 %1 项，共 %2 项").arg(done).arg(total));
+        update();
+    }
+    double fraction() const { return m_fraction; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ShellPainting::fillRounded(painter, rect(), 1.5, AppColor::meterTrack());
+        if (m_fraction > 0)
+            ShellPainting::fillRounded(painter, QRectF(0, 0, width() * m_fraction, height()), 1.5, AppColor::meterFill());
+    }
+
+private:
+    double m_fraction = 0;
+};
+
+GettingStartedModal::GettingStartedModal(
+    GettingStartedProgressStore& progress, std::function<void(ShellSection)> selectSection, QWidget* parent)
+    : QWidget(parent)
+    , m_progress(progress)
+    , m_selectSection(std::move(selectSection))
+    , m_expanded(QStringLiteral("visual-assistance"))
+{
+    setFixedSize(920, 720);
+    setAccessibleName(QStringLiteral("开始使用"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setFixedHeight(64);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(24, 0, 24, 0);
+    headerRow->addWidget(label(QStringLiteral("开始使用"), 17, QFont::DemiBold, AppColor::textPrimary(), header));
+    headerRow->addStretch(1);
+    m_close = new CloseButton(header);
+    headerRow->addWidget(m_close);
+    connect(m_close, &QAbstractButton::clicked, this, &GettingStartedModal::dismissRequested);
+    column->addWidget(header);
+
+    auto* summary = new QWidget(this);
+    auto* summaryColumn = new QVBoxLayout(summary);
+    summaryColumn->setContentsMargins(48, 0, 48, 20);
+    summaryColumn->setSpacing(12);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);
+    m_summary = label(QString(), 11, QFont::Medium, AppColor::textMuted(), summary);
+    line->addWidget(m_summary);
+    line->addStretch(1);
+    auto* next = new PlainRowButton(QString(), 13, QFont::DemiBold, AppColor::textPrimary(),
+        QStringLiteral("arrow.down"), 11, AppColor::textPrimary(), summary);
+    next->setTrailingSymbolAfterText(true);
+    next->setToolTip(QStringLiteral("展开下一项"));
+    next->setAccessibleDescription(QStringLiteral("展开指南中的下一项"));
+    m_next = next;
+    line->addWidget(m_next);
+    m_allDone = label(QStringLiteral("已经全部了解"), 13, QFont::Medium, AppColor::textSecondary(), summary);
+    line->addWidget(m_allDone);
+    summaryColumn->addLayout(line);
+    m_bar = new GettingStartedProgressBar(summary);
+    summaryColumn->addWidget(m_bar);
+    column->addWidget(summary);
+    column->addWidget(divider(this));
+    connect(m_next, &QAbstractButton::clicked, this, [this] {
+        if (const auto topic = m_progress.nextTopic())
+            setExpandedTopicID(topic->id);
+    });
+
+    QScrollArea* scroll = DrawerPainting::scrollArea(this, true); // the dark thin scroll bar
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    auto* outer = new QHBoxLayout(content);
+    outer->setContentsMargins(48, 32, 48, 32);
+    auto* sections = new QVBoxLayout;
+    sections->setSpacing(32);
+    outer->addStretch(1);
+    outer->addLayout(sections, 0);
+    outer->addStretch(1);
+    for (const auto& section : GettingStartedGuideContent::sections()) {
+        auto* sectionColumn = new QVBoxLayout;
+        sectionColumn->setSpacing(12);
+        sectionColumn->addWidget(label(section.title, 12, QFont::DemiBold, AppColor::textMuted(), content));
+        auto* box = new SectionBox(content);
+        box->setFixedWidth(700);
+        auto* rows = new QVBoxLayout(box);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (std::size_t i = 0; i < section.topics.size(); ++i) {
+            const GettingStartedGuideTopic& topic = section.topics[i];
+            if (i > 0)
+                rows->addWidget(divider(box));
+            Row row;
+            auto* rowLine = new QHBoxLayout;
+            rowLine->setContentsMargins(20, 0, 20, 0);
+            rowLine->setSpacing(16);
+            row.checkbox = new QCheckBox(box);
+            row.checkbox->setAccessibleName(QStringLiteral("已了解：") + topic.title);
+            rowLine->addWidget(row.checkbox);
+            auto* title = new PlainRowButton(topic.title, 13, QFont::Medium, AppColor::textPrimary(),
+                QStringLiteral("chevron.down"), 11, AppColor::textMuted(), box);
+            title->m_minimumHeight = 58;
+            title->setMinimumHeight(58);
+            title->setAccessibleName(topic.title);
+            title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            row.title = title;
+            rowLine->addWidget(title, 1);
+            rows->addLayout(rowLine);
+            row.body = new QWidget(box);
+            auto* body = new QVBoxLayout(row.body);
+            body->setContentsMargins(20, 0, 20, 20);
+            body->setSpacing(16);
+            auto* detail = label(topic.detail, 13, QFont::Normal, AppColor::textSecondary(), row.body);
+            detail->setWordWrap(true);
+            body->addWidget(detail);
+            if (topic.id == QLatin1String("day-plan"))
+                body->addWidget(new GettingStartedDiagram(GettingStartedDiagram::Kind::dayPlanSources, row.body));
+            else if (topic.id == QLatin1String("time-block"))
+                body->addWidget(new GettingStartedDiagram(GettingStartedDiagram::Kind::manualTimeBlock, row.body));
+            else if (topic.id == QLatin1String("daily-review"))
+                body->addWidget(new GettingStartedDiagram(GettingStartedDiagram::Kind::dailyReviewLocation, row.body));
+            row.action = new OnboardingButton(topic.actionTitle, OnboardingButton::Kind::filled, row.body);
+            row.action->setFilledLook(AppColor::temporalSignalMuted(), AppColor::textPrimary(), 40, 16, 13);
+            body->addWidget(row.action, 0, Qt::AlignLeft);
+            rows->addWidget(row.body);
+            const QString id = topic.id;
+            const ShellSection destination = topic.destination;
+            connect(row.checkbox, &QCheckBox::clicked, this, [this, id](bool checked) { m_progress.setCompleted(checked, id); });
+            connect(title, &QAbstractButton::clicked, this, [this, id] {
+                setExpandedTopicID(m_expanded == id ? std::nullopt : std::optional(id));
+            });
+            connect(row.action, &QAbstractButton::clicked, this, [this, destination] {
+                if (m_selectSection)
+                    m_selectSection(destination);
+                Q_EMIT dismissRequested();
+            });
+            m_rows.emplace(id, row);
+        }
+        sectionColumn->addWidget(box);
+        sections->addLayout(sectionColumn);
+    }
+    sections->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+    connect(&m_progress, &GettingStartedProgressStore::changed, this, &GettingStartedModal::refresh);
+    refresh();
+    setExpandedTopicID(m_expanded);
+}
+
+void GettingStartedModal::setExpandedTopicID(const std::optional<QString>& topicID)
+{
+    m_expanded = topicID;
+    for (auto& [id, row] : m_rows) {
+        const bool open = m_expanded == id;
+        row.body->setVisible(open);
+        static_cast<PlainRowButton*>(row.title)->setTurned(open);
+        row.title->setAccessibleDescription(open ? QStringLiteral("已展开") : QStringLiteral("已收起"));
+    }
+}
+
+QString GettingStartedModal::summaryText() const
+{
+    return m_summary->text();
+}
+
+QAbstractButton* GettingStartedModal::nextStepButton() const
+{
+    return m_next->isHidden() ? nullptr : m_next;
+}
+
+QAbstractButton* GettingStartedModal::closeButton() const
+{
+    return m_close;
+}
+
+QCheckBox* GettingStartedModal::checkbox(const QString& topicID) const
+{
+    const auto found = m_rows.find(topicID);
+    return found == m_rows.end() ? nullptr : found->second.checkbox;
+}
+
+QAbstractButton* GettingStartedModal::titleButton(const QString& topicID) const
+{
+    const auto found = m_rows.find(topicID);
+    return found == m_rows.end() ? nullptr : found->second.title;
+}
+
+QAbstractButton* GettingStartedModal::actionButton(const QString& topicID) const
+{
+    const auto found = m_rows.find(topicID);
+    return found == m_rows.end() ? nullptr : found->second.action;
+}
+
+QWidget* GettingStartedModal::topicBody(const QString& topicID) const
+{
+    const auto found = m_rows.find(topicID);
+    return found == m_rows.end() ? nullptr : found->second.body;
+}
+
+void GettingStartedModal::refresh()
+{
+    const int total = GettingStartedGuideContent::topicCount();
+    m_summary->setText(QStringLiteral("已了解 %1 / %2").arg(m_progress.completedCount()).arg(total));
+    m_bar->setFraction(m_progress.progressFraction(), m_progress.completedCount(), total);
+    const auto next = m_progress.nextTopic();
+    m_next->setVisible(next.has_value());
+    m_allDone->setVisible(!next);
+    if (next) {
+        m_next->setText(QStringLiteral("下一步：") + next->title);
+        m_next->setAccessibleName(m_next->text());
+        m_next->updateGeometry();
+    }
+    for (auto& [id, row] : m_rows)
+        row.checkbox->setChecked(m_progress.isCompleted(id));
+}
+
+void GettingStartedModal::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ShellPainting::fillRounded(painter, rect(), 12, AppColor::panel());
+}

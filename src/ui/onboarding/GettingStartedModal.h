@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/ShellSection.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class GettingStartedProgressStore;
+class OnboardingButton;
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The getting-started guide, a 920 × 720 sheet of the main window: the progress summary
+// with the next topic, and the nine topics in their three sections, each with its
+// "understood" tick, its explanation (one topic open at a time), its diagram and the button
+// that opens its page and closes the sheet.
+class GettingStartedModal : public QWidget {
+    Q_OBJECT
+public:
+    GettingStartedModal(GettingStartedProgressStore& progress, std::function<void(ShellSection)> selectSection,
+        QWidget* parent = nullptr);
+
+    const std::optional<QString>& expandedTopicID() const { return m_expanded; }
+    void setExpandedTopicID(const std::optional<QString>& topicID);
+
+    QString summaryText() const;
+    QAbstractButton* nextStepButton() const;
+    QAbstractButton* closeButton() const;
+    QCheckBox* checkbox(const QString& topicID) const;
+    QAbstractButton* titleButton(const QString& topicID) const;
+    QAbstractButton* actionButton(const QString& topicID) const;
+    QWidget* topicBody(const QString& topicID) const;
+
+Q_SIGNALS:
+    void dismissRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Row {
+        QCheckBox* checkbox = nullptr;
+        QAbstractButton* title = nullptr;
+        QWidget* body = nullptr;
+        OnboardingButton* action = nullptr;
+    };
+    void refresh();
+
+    GettingStartedProgressStore& m_progress;
+    std::function<void(ShellSection)> m_selectSection;
+    std::optional<QString> m_expanded;
+    QLabel* m_summary = nullptr;
+    QLabel* m_allDone = nullptr;
+    QAbstractButton* m_next = nullptr;
+    QAbstractButton* m_close = nullptr;
+    class GettingStartedProgressBar* m_bar = nullptr;
+    std::map<QString, Row> m_rows;
+};

@@ -1,0 +1,107 @@
+#include "ui/onboarding/OnboardingButton.h"
+
+#include "ui/icons/AppIcons.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+
+#include <QEvent>
+#include <QPainter>
+
+OnboardingButton::OnboardingButton(const QString& text, Kind kind, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_kind(kind)
+{
+    setText(text);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    m_padding = kind == Kind::secondary ? 12 : 18;
+    setFont(ShellPainting::font(13, QFont::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void OnboardingButton::setTrailingSymbol(const QString& symbol, int spacing)
+{
+    m_symbol = symbol;
+    m_symbolSpacing = spacing;
+    updateGeometry();
+    update();
+}
+
+void OnboardingButton::setFilledLook(const QColor& fill, const QColor& text, int height, int padding, int fontSize)
+{
+    m_filledFill = fill;
+    m_filledText = text;
+    m_height = height;
+    m_padding = padding;
+    m_fontSize = fontSize;
+    setFont(ShellPainting::font(fontSize, QFont::DemiBold));
+    updateGeometry();
+    update();
+}
+
+OnboardingButton::Look OnboardingButton::look(Kind kind, bool enabled, bool pressed)
+{
+    if (kind == Kind::secondary)
+        return { pressed ? AppColor::textPrimary() : AppColor::textMuted(),
+            pressed ? AppColor::controlPressed() : QColor(Qt::transparent), QColor(Qt::transparent), 1 };
+    QColor border = AppColor::controlBorder();
+    border.setAlphaF(pressed && enabled ? 0.9 : 0.65);
+    return { enabled ? AppColor::onAction() : AppColor::textFaint(),
+        pressed && enabled ? AppColor::actionActive() : AppColor::action(), border,
+        enabled ? (pressed ? 0.9 : 1.0) : 0.42 };
+}
+
+OnboardingButton::Look OnboardingButton::currentLook() const
+{
+    if (m_kind == Kind::filled) {
+        QColor fill = m_filledFill;
+        if (isDown())
+            fill = fill.darker(115);
+        return { m_filledText, fill, QColor(Qt::transparent), isEnabled() ? 1.0 : 0.42 };
+    }
+    return look(m_kind, isEnabled(), isDown());
+}
+
+QSize OnboardingButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text()) + 2 * m_padding;
+    if (!m_symbol.isEmpty())
+        width += m_symbolSpacing + 13;
+    return { width, m_height };
+}
+
+void OnboardingButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+void OnboardingButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Look current = currentLook();
+    painter.setOpacity(current.opacity);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (current.fill.alpha() > 0)
+        ShellPainting::fillRounded(painter, frame, AppRadius::small, current.fill);
+    if (current.border.alpha() > 0)
+        ShellPainting::strokeRounded(painter, frame, AppRadius::small, current.border);
+    if (hasFocus() && focusPolicy() != Qt::NoFocus)
+        ShellPainting::strokeRounded(painter, frame, AppRadius::small, AppColor::controlFocus());
+    painter.setFont(font());
+    painter.setPen(current.text);
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(text());
+    const int symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolSpacing + 13;
+    const int left = (width() - textWidth - symbolWidth) / 2;
+    painter.drawText(QRect(left, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (!m_symbol.isEmpty()) {
+        const QPixmap symbol = AppIcons::symbol(m_symbol, current.text, 13, devicePixelRatioF());
+        painter.drawPixmap(QPointF(left + textWidth + m_symbolSpacing, (height() - 13) / 2.0), symbol);
+    }
+}

@@ -1,0 +1,220 @@
+#include "ui/onboarding/OnboardingMovieView.h"
+
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppColor.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace {
+
+class SymbolButton : public QAbstractButton {
+public:
+    explicit SymbolButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(24, 24);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    void setSymbol(const QString& symbol)
+    {
+        m_symbol = symbol;
+        update();
+    }
+    QString symbolName() const { return m_symbol; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+        painter.drawPixmap(QPointF(5, 5), AppIcons::symbol(m_symbol, AppColor::textSecondary(), 14, devicePixelRatioF()));
+        if (hasFocus()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            ShellPainting::strokeRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, AppColor::controlFocus());
+        }
+    }
+
+private:
+    QString m_symbol;
+};
+
+} // namespace
+
+OnboardingMovieView::OnboardingMovieView(OnboardingStoryStage stage, std::optional<QString> movieFile, QWidget* parent)
+    : QWidget(parent)
+    , m_stage(stage)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_area = new QWidget(this);
+    m_area->setAccessibleName(OnboardingModel::stageTitle(stage) + QStringLiteral("演示视频"));
+    column->addWidget(m_area, 1);
+    m_fallback = new QLabel(QStringLiteral("视频暂时无法播放"), m_area);
+    m_fallback->setAlignment(Qt::AlignCenter);
+    m_fallback->setFont(ShellPainting::font(13));
+    QPalette palette = m_fallback->palette();
+    palette.setColor(QPalette::WindowText, AppColor::textMuted());
+    m_fallback->setPalette(palette);
+    m_fallback->hide();
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(16);
+    controls->addStretch(1);
+    auto* play = new SymbolButton(this);
+    auto* replay = new SymbolButton(this);
+    replay->setSymbol(QStringLiteral("arrow.counterclockwise"));
+    replay->setToolTip(QStringLiteral("重新播放"));
+    replay->setAccessibleName(QStringLiteral("重新播放视频"));
+    m_play = play;
+    m_replay = replay;
+    controls->addWidget(play);
+    controls->addWidget(replay);
+    controls->addStretch(1);
+    column->addLayout(controls);
+    connect(m_play, &QAbstractButton::clicked, this, [this] { m_playing ? pause() : this->play(); });
+    connect(m_replay, &QAbstractButton::clicked, this, &OnboardingMovieView::replay);
+
+    // No audio output is attached: the movies play muted.
+    m_player = new QMediaPlayer(this);
+    if (movieFile) {
+        m_video = new QVideoWidget(m_area);
+        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+        m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_player->setVideoOutput(m_video);
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia) {
+                pause();
+                m_player->setPosition(0);
+            } else if (status == QMediaPlayer::InvalidMedia) {
+                showFallback();
+            }
+        });
+        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
+            if (error != QMediaPlayer::NoError)
+                showFallback();
+        });
+        m_player->setSource(QUrl::fromLocalFile(*movieFile));
+    } else {
+        showFallback();
+    }
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            pause();
+    });
+    refreshControls();
+}
+
+OnboardingMovieView::~OnboardingMovieView()
+{
+    if (m_player)
+        m_player->stop();
+}
+
+bool OnboardingMovieView::showsFallback() const
+{
+    return m_unplayable;
+}
+
+void OnboardingMovieView::showFallback()
+{
+    // A missing file or one this desktop cannot decode: said plainly, no dead controls.
+    m_unplayable = true;
+    m_playing = false;
+    if (m_player)
+        m_player->stop();
+    if (m_video)
+        m_video->hide();
+    m_fallback->show();
+    refreshControls();
+}
+
+void OnboardingMovieView::play()
+{
+    if (m_unplayable)
+        return;
+    m_player->play();
+    m_playing = true;
+    refreshControls();
+}
+
+void OnboardingMovieView::pause()
+{
+    if (!m_unplayable)
+        m_player->pause();
+    m_playing = false;
+    refreshControls();
+}
+
+void OnboardingMovieView::replay()
+{
+    if (m_unplayable)
+        return;
+    m_player->setPosition(0);
+    play();
+}
+
+void OnboardingMovieView::refreshControls()
+{
+    auto* play = static_cast<SymbolButton*>(m_play);
+    play->setSymbol(m_playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
+    play->setToolTip(m_playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    play->setAccessibleName(m_playing ? QStringLiteral("暂停视频") : QStringLiteral("播放视频"));
+    m_play->setEnabled(!m_unplayable);
+    m_replay->setEnabled(!m_unplayable);
+}
+
+void OnboardingMovieView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    layoutMovie();
+    if (!ReducedMotion::isReduced() && !m_unplayable) {
+        m_player->setPosition(0);
+        play();
+    }
+}
+
+void OnboardingMovieView::hideEvent(QHideEvent* event)
+{
+    pause();
+    if (!m_unplayable)
+        m_player->setPosition(0);
+    QWidget::hideEvent(event);
+}
+
+void OnboardingMovieView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutMovie();
+}
+
+void OnboardingMovieView::layoutMovie()
+{
+    const QSize area = m_area->size();
+    QSize fitted = QSize(16, 10).scaled(area, Qt::KeepAspectRatio);
+    const QRect movie(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted);
+    if (m_video)
+        m_video->setGeometry(movie);
+    m_fallback->setGeometry(movie);
+    update();
+}
+
+void OnboardingMovieView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QSize area = m_area->size();
+    const QSize fitted = QSize(16, 10).scaled(area, Qt::KeepAspectRatio);
+    painter.fillRect(QRect(m_area->pos() + QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2),
+                         fitted),
+        Qt::black);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/onboarding/OnboardingModel.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QMediaPlayer;
+class QVideoWidget;
+
+// One stage's demonstration movie, played muted (no audio output at all) at a 1.6 ratio on
+// black, with play/pause and replay under it. It starts when shown (not under reduced
+// motion), stops and rewinds at its end or when it leaves, pauses when the window goes
+// inactive, and shows "视频暂时无法播放" with both buttons disabled when the file is missing
+// or this desktop cannot decode it.
+class OnboardingMovieView : public QWidget {
+    Q_OBJECT
+public:
+    OnboardingMovieView(OnboardingStoryStage stage, std::optional<QString> movieFile, QWidget* parent = nullptr);
+    ~OnboardingMovieView() override;
+
+    OnboardingStoryStage stage() const { return m_stage; }
+    bool isPlaying() const { return m_playing; }
+    bool showsFallback() const;
+    QMediaPlayer* player() const { return m_player; }
+    QAbstractButton* playButton() const { return m_play; }
+    QAbstractButton* replayButton() const { return m_replay; }
+    QLabel* fallbackLabel() const { return m_fallback; }
+    void play();
+    void pause();
+    void replay();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showFallback();
+    void layoutMovie();
+    void refreshControls();
+
+    OnboardingStoryStage m_stage;
+    QMediaPlayer* m_player = nullptr;
+    QVideoWidget* m_video = nullptr;
+    QLabel* m_fallback = nullptr;
+    QWidget* m_area = nullptr;
+    QAbstractButton* m_play = nullptr;
+    QAbstractButton* m_replay = nullptr;
+    bool m_playing = false;
+    bool m_unplayable = false;
+};

@@ -1,0 +1,265 @@
+#include "ui/onboarding/OnboardingStoryView.h"
+
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/OnboardingMotion.h"
+#include "ui/onboarding/OnboardingMovieView.h"
+#include "ui/onboarding/OnboardingResources.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/style/AppColor.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+
+#include <algorithm>
+
+namespace OnboardingBackdrop {
+
+std::pair<qreal, qreal> strokeWidths(qreal width)
+{
+    return { std::max(width * 0.14, 96.0), std::max(width * 0.055, 38.0) };
+}
+
+void paint(QPainter& painter, const QSize& size, QImage& cache)
+{
+    painter.fillRect(QRect(QPoint(), size), AppColor::canvas());
+    QLinearGradient tint(0, 0, size.width(), size.height());
+    tint.setColorAt(0, AppColor::tint3());
+    tint.setColorAt(0.5, QColor(255, 255, 255, 0));
+    tint.setColorAt(1, AppColor::tint2());
+    painter.fillRect(QRect(QPoint(), size), tint);
+    const int factor = 8;
+    const QSize small((size.width() + factor - 1) / factor, (size.height() + factor - 1) / factor);
+    if (cache.size() != small) {
+        cache = QImage(small, QImage::Format_ARGB32_Premultiplied);
+        cache.fill(Qt::transparent);
+        QPainter p(&cache);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal w = small.width();
+        const qreal h = small.height();
+        const auto [flowWidth, threadWidth] = strokeWidths(size.width());
+        QPainterPath flow(QPointF(0.20 * w, 1.08 * h));
+        flow.cubicTo(QPointF(0.34 * w, 0.78 * h), QPointF(0.61 * w, 0.88 * h), QPointF(0.86 * w, 0.20 * h));
+        QLinearGradient flowColour(0, h, w, 0);
+        auto muted = [](qreal a) {
+            QColor c = AppColor::temporalSignalMuted();
+            c.setAlphaF(a);
+            return c;
+        };
+        auto signal = [](qreal a) {
+            QColor c = AppColor::temporalSignal();
+            c.setAlphaF(a);
+            return c;
+        };
+        QColor teal = AppColor::projectTeal();
+        teal.setAlphaF(0.10);
+        flowColour.setColorAt(0, muted(0));
+        flowColour.setColorAt(0.25, muted(0.18));
+        flowColour.setColorAt(0.5, signal(0.24));
+        flowColour.setColorAt(0.75, teal);
+        flowColour.setColorAt(1, signal(0));
+        p.setOpacity(0.34);
+        p.setPen(QPen(QBrush(flowColour), flowWidth / factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(flow);
+        QPainterPath thread(QPointF(0.31 * w, 1.03 * h));
+        thread.cubicTo(QPointF(0.42 * w, 0.70 * h), QPointF(0.72 * w, 0.80 * h), QPointF(0.91 * w, 0.12 * h));
+        p.setOpacity(0.36);
+        p.setPen(QPen(muted(0.11), threadWidth / factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(thread);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(), small * factor), cache);
+    painter.restore();
+}
+
+} // namespace OnboardingBackdrop
+
+namespace {
+
+class StageRow : public QAbstractButton {
+public:
+    StageRow(OnboardingStoryStage stage, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_stage(stage)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setToolTip(OnboardingModel::stageTitle(stage));
+        setAccessibleName(OnboardingModel::stageAccessibleName(stage));
+    }
+    void setCurrent(bool current)
+    {
+        m_current = current;
+        setAccessibleDescription(current ? QStringLiteral("当前") : QString());
+        update();
+    }
+    bool isCurrent() const { return m_current; }
+    int heightForWidth(int width) const override
+    {
+        const QFontMetrics title(ShellPainting::font(18, QFont::DemiBold));
+        const QFontMetrics detail(ShellPainting::font(13));
+        const int textWidth = std::max(1, width - 32);
+        const int lines = detail.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap,
+                                    OnboardingModel::stageDescription(m_stage))
+                              .height();
+        return title.height() + 10 + lines;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override { return { 240, heightForWidth(240) }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(ShellPainting::font(12, QFont::Medium, true));
+        painter.setPen(m_current ? AppColor::temporalSignal() : AppColor::textFaint());
+        painter.drawText(QRect(0, 0, 20, 24), Qt::AlignCenter, QString::number(int(m_stage) + 1));
+        const QFont titleFont = ShellPainting::font(18, QFont::DemiBold);
+        const int titleHeight = QFontMetrics(titleFont).height();
+        painter.setFont(titleFont);
+        painter.setPen(m_current ? AppColor::textPrimary() : AppColor::textMuted());
+        painter.drawText(QRect(32, 0, width() - 32, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            OnboardingModel::stageTitle(m_stage));
+        painter.setFont(ShellPainting::font(13));
+        painter.setPen(m_current ? AppColor::textSecondary() : AppColor::textFaint());
+        painter.drawText(QRect(32, titleHeight + 10, width() - 32, height() - titleHeight - 10),
+            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, OnboardingModel::stageDescription(m_stage));
+        if (hasFocus())
+            ShellPainting::strokeRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, AppColor::controlFocus());
+    }
+
+private:
+    OnboardingStoryStage m_stage;
+    bool m_current = false;
+};
+
+} // namespace
+
+OnboardingStoryView::OnboardingStoryView(
+    OnboardingStoryStage& stage, std::function<void()> onBack, std::function<void()> onContinue, QWidget* parent)
+    : QWidget(parent)
+    , m_stage(stage)
+    , m_onBack(std::move(onBack))
+    , m_onContinue(std::move(onContinue))
+{
+    for (const OnboardingStoryStage each : OnboardingModel::allStages) {
+        auto* row = new StageRow(each, this);
+        connect(row, &QAbstractButton::clicked, this, [this, each] { select(each); });
+        m_rows[each] = row;
+    }
+    m_back = new OnboardingButton(QStringLiteral("返回"), OnboardingButton::Kind::secondary, this);
+    m_continue = new OnboardingButton(QString(), OnboardingButton::Kind::primary, this);
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (const auto previous = OnboardingModel::previousStage(m_stage))
+            select(*previous);
+        else if (m_onBack)
+            m_onBack();
+    });
+    connect(m_continue, &QAbstractButton::clicked, this, [this] {
+        if (m_stage == OnboardingStoryStage::nextChoice) {
+            if (m_onContinue)
+                m_onContinue();
+            return;
+        }
+        select(OnboardingStoryStage(int(m_stage) + 1));
+    });
+    showStage(false);
+}
+
+OnboardingMovieView* OnboardingStoryView::movie() const
+{
+    return m_movie;
+}
+
+QAbstractButton* OnboardingStoryView::backButton() const
+{
+    return m_back;
+}
+
+QAbstractButton* OnboardingStoryView::continueButton() const
+{
+    return m_continue;
+}
+
+QAbstractButton* OnboardingStoryView::stageRow(OnboardingStoryStage stage) const
+{
+    return m_rows.at(stage);
+}
+
+void OnboardingStoryView::select(OnboardingStoryStage stage)
+{
+    if (stage == m_stage && m_movie)
+        return;
+    m_stage = stage;
+    showStage(!ReducedMotion::isReduced());
+}
+
+void OnboardingStoryView::showStage(bool animated)
+{
+    for (auto& [each, row] : m_rows)
+        static_cast<StageRow*>(row)->setCurrent(each == m_stage);
+    m_continue->setText(OnboardingModel::continueTitle(m_stage));
+    m_continue->setAccessibleName(m_continue->text());
+    setAccessibleName(OnboardingModel::storyAccessibleName(m_stage));
+    // Each stage gets a movie view, and a player, of its own.
+    if (m_movie)
+        m_movie->deleteLater();
+    m_movie = new OnboardingMovieView(
+        m_stage, OnboardingResources::file(OnboardingModel::movieName(m_stage), QStringLiteral("mp4")), this);
+    if (animated) {
+        auto* effect = new QGraphicsOpacityEffect(m_movie);
+        effect->setOpacity(0);
+        m_movie->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", m_movie);
+        fade->setDuration(200);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setEasingCurve(OnboardingMotion::easeOut());
+        QPointer<OnboardingMovieView> movie = m_movie;
+        connect(fade, &QPropertyAnimation::finished, m_movie, [movie] {
+            if (movie)
+                movie->setGraphicsEffect(nullptr);
+        });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    relayout();
+    if (isVisible())
+        m_movie->show();
+}
+
+void OnboardingStoryView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void OnboardingStoryView::relayout()
+{
+    const auto layout = OnboardingModel::storyLayout(QSizeF(size()));
+    const int movieWidth = std::max(0, int(layout.movieWidth));
+    const int columnHeight = std::max(0, int(layout.columnHeight));
+    const int stackWidth = movieWidth + 272;
+    const int stackHeight = columnHeight + 24 + 34;
+    const int left = (width() - stackWidth) / 2;
+    const int top = (height() - stackHeight) / 2;
+    int rowsHeight = 0;
+    for (auto& [each, row] : m_rows)
+        rowsHeight += row->heightForWidth(240);
+    rowsHeight += 2 * 24;
+    int y = top + (columnHeight - rowsHeight) / 2;
+    for (auto& [each, row] : m_rows) {
+        const int h = row->heightForWidth(240);
+        row->setGeometry(left, y, 240, h);
+        y += h + 24;
+    }
+    if (m_movie)
+        m_movie->setGeometry(left + 240 + 32, top, movieWidth, columnHeight);
+    const int buttonsY = top + columnHeight + 24;
+    m_back->setGeometry(QRect(QPoint(left, buttonsY), m_back->sizeHint()));
+    const QSize continueSize = m_continue->sizeHint();
+    m_continue->setGeometry(QRect(QPoint(left + stackWidth - continueSize.width(), buttonsY), continueSize));
+}

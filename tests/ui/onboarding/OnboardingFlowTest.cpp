@@ -1,0 +1,457 @@
+#include "app/account/AccountSessionController.h"
+#include "support/AccountTestDoubles.h"
+#include "app/onboarding/FirstShellGuide.h"
+#include "app/onboarding/GettingStartedProgressStore.h"
+#include "app/onboarding/OnboardingDesktopController.h"
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/OnboardingTitleAccess.h"
+#include "app/store/AppStore.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/account/AccountGateView.h"
+#include "ui/onboarding/FirstShellGuideOverlay.h"
+#include "ui/onboarding/GettingStartedDiagrams.h"
+#include "ui/onboarding/GettingStartedModal.h"
+#include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/OnboardingMovieView.h"
+#include "ui/onboarding/OnboardingResources.h"
+#include "ui/onboarding/OnboardingStoryView.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/OnboardingWelcomeScene.h"
+#include "ui/onboarding/OnboardingWindowHost.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/PallamoApp.h"
+#include "ui/shell/ShellStoreFixture.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/shell/WindowSheetHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QScreen>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle(int ms = 0)
+{
+    QCoreApplication::processEvents();
+    if (ms > 0)
+        QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void shoot(QWidget* widget, const QString& name)
+{
+    if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The whole screen, where the platform can grab it (the welcome over its scrim).
+void shootScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+struct StillMotion {
+    StillMotion() { ReducedMotion::setOverride(true); }
+    ~StillMotion() { ReducedMotion::setOverride(std::nullopt); }
+};
+
+// A title step over a session the test chooses.
+struct TitleDesktop {
+    OnboardingTitleAccess::Reading reading { SettingsPermissions::Session::x11, std::nullopt };
+    int asks = 0;
+    OnboardingTitleAccess access { { [this] { return reading; }, [this] { ++asks; }, [] { return false; }, [] {} } };
+};
+
+struct FlowFixture {
+    StillMotion still;
+    ShellStoreFixture shell;
+    TitleDesktop titles;
+    std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
+    int finished = 0;
+    int returned = 0;
+    std::unique_ptr<OnboardingView> view;
+
+    explicit FlowFixture(OnboardingStep step = OnboardingStep::story, bool returnsToDesktop = true)
+    {
+        shell.store->userDefaults().remove(QString::fromLatin1(OnboardingModel::completedKey));
+        OnboardingView::Actions actions;
+        actions.onFinished = [this] { ++finished; };
+        if (returnsToDesktop)
+            actions.onReturnToDesktopWelcome = [this] { ++returned; };
+        view = std::make_unique<OnboardingView>(
+            *account, titles.access, shell.store->userDefaults(), step, std::move(actions));
+        view->resize(1180, 760);
+        view->show();
+        settle();
+    }
+    std::optional<bool> flag() const
+    {
+        return shell.store->userDefaults().boolValue(QString::fromLatin1(OnboardingModel::completedKey));
+    }
+};
+
+TEST(OnboardingFlowTest, TheStoryWalksItsStagesAndLeavesThroughItsEnds)
+{
+    FlowFixture f;
+    OnboardingStoryView* story = f.view->story();
+    EXPECT_TRUE(f.view->titleBarProduct()->isVisible());
+    EXPECT_TRUE(f.view->titleBarProgress()->text().isEmpty());
+    QTest::mouseClick(story->backButton(), Qt::LeftButton);
+    EXPECT_EQ(f.returned, 1);
+    EXPECT_EQ(f.view->step(), OnboardingStep::story);
+    QTest::mouseClick(story->stageRow(OnboardingStoryStage::nextChoice), Qt::LeftButton);
+    EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice);
+    EXPECT_EQ(story->continueButton()->text(), QStringLiteral("继续设置"));
+    EXPECT_EQ(story->accessibleName(), QStringLiteral("Pallamo 安装引导，3 / 3"));
+    shoot(f.view.get(), QStringLiteral("onboarding-story-3"));
+    QTest::mouseClick(story->backButton(), Qt::LeftButton);
+    EXPECT_EQ(story->stage(), OnboardingStoryStage::understandActual);
+    shoot(f.view.get(), QStringLiteral("onboarding-story-2"));
+    QTest::mouseClick(story->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(story->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(f.view->step(), OnboardingStep::accessibility);
+    EXPECT_EQ(f.view->titleBarProgress()->text(), QStringLiteral("3 / 4"));
+    QTest::mouseClick(f.view->footerBack(), Qt::LeftButton);
+    EXPECT_EQ(f.view->step(), OnboardingStep::story);
+    EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice) << "the story shows the stage it was left on";
+}
+
+TEST(OnboardingFlowTest, OnX11TheTitleStepIsGrantedAtOnceAndTheFlowEndsOnce)
+{
+    FlowFixture f(OnboardingStep::accessibility);
+    EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("已开启"));
+    EXPECT_TRUE(f.view->footerContinue()->isEnabled());
+    EXPECT_FALSE(f.view->footerSkip()->isVisible());
+    EXPECT_FALSE(f.view->requestButton()->isVisible());
+    EXPECT_FALSE(f.view->isPolling());
+    shoot(f.view.get(), QStringLiteral("onboarding-titles-x11"));
+    QTest::mouseClick(f.view->footerContinue(), Qt::LeftButton);
+    // Without account settings the account step counts as ready.
+    EXPECT_EQ(f.finished, 1);
+    EXPECT_EQ(f.flag(), true);
+    f.view->transition(OnboardingStep::accessibility);
+    f.view->transition(OnboardingStep::account);
+    EXPECT_EQ(f.finished, 1);
+}
+
+TEST(OnboardingFlowTest, WhileTitlesAreNotReadContinueWaitsAndLaterSetupLeadsOn)
+{
+    FlowFixture f(OnboardingStep::accessibility);
+    f.titles.reading = { SettingsPermissions::Session::wayland, CaptureSessionProblem::gnomeExtensionNotEnabled };
+    f.view->transition(OnboardingStep::accessibility);
+    EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("尚未开启"));
+    EXPECT_FALSE(f.view->footerContinue()->isEnabled());
+    EXPECT_TRUE(f.view->isPolling());
+    QTest::mouseClick(f.view->footerContinue(), Qt::LeftButton);
+    EXPECT_EQ(f.view->step(), OnboardingStep::accessibility);
+    QTest::mouseClick(f.view->requestButton(), Qt::LeftButton);
+    EXPECT_EQ(f.titles.asks, 1);
+    EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("注销并重新登录后生效"));
+    EXPECT_FALSE(f.view->requestButton()->isVisible());
+    QTest::mouseClick(f.view->detailsButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.view->recheckButton()->isVisible());
+    EXPECT_FALSE(f.view->openSettingsButton()->isVisible()) << "no Extensions app here";
+    shoot(f.view.get(), QStringLiteral("onboarding-titles-gnome-after-request"));
+    f.titles.reading = { SettingsPermissions::Session::wayland, CaptureSessionProblem::waylandWindowUnreadable };
+    QTest::mouseClick(f.view->recheckButton(), Qt::LeftButton);
+    EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("此桌面不提供前台窗口的信息"));
+    shoot(f.view.get(), QStringLiteral("onboarding-titles-no-source"));
+    QTest::mouseClick(f.view->footerSkip(), Qt::LeftButton);
+    EXPECT_EQ(f.finished, 1);
+}
+
+TEST(OnboardingFlowTest, AConfiguredSessionKeepsTheFlowOnTheSignInStep)
+{
+    StillMotion still;
+    ShellStoreFixture shell;
+    TitleDesktop titles;
+    // No stored token: the session is signed out and the gate offers the browser sign-in.
+    AccountSessionController::Collaborators c;
+    c.oauth = std::make_unique<AccountTestDoubles::FakeOAuthService>();
+    c.bootstrapClient = std::make_unique<AccountTestDoubles::FakeBootstrapClient>();
+    c.credentialStore = std::make_unique<AccountTestDoubles::InMemoryAccountCredentialStore>();
+    c.profileClient = std::make_unique<AccountTestDoubles::FakeProfileClient>();
+    auto account = std::make_unique<AccountSessionController>(
+        std::move(c), [] { return QDateTime(QDate(2025, 3, 5), QTime(2, 0), Qt::UTC); });
+    int finished = 0;
+    OnboardingView::Actions actions;
+    actions.onFinished = [&] { ++finished; };
+    OnboardingView view(*account, titles.access, shell.store->userDefaults(), OnboardingStep::account, actions);
+    view.resize(1180, 760);
+    view.show();
+    settle();
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(view.gate()->isVisible());
+    EXPECT_EQ(view.titleBarProgress()->text(), QStringLiteral("4 / 4"));
+    shoot(&view, QStringLiteral("onboarding-account"));
+    QTest::mouseClick(view.footerBack(), Qt::LeftButton);
+    EXPECT_EQ(view.step(), OnboardingStep::accessibility);
+}
+
+TEST(OnboardingMovieTest, AMissingMovieSaysSoWithItsButtonsDisabled)
+{
+    OnboardingMovieView movie(OnboardingStoryStage::understandActual, std::nullopt);
+    movie.resize(640, 432);
+    movie.show();
+    settle();
+    EXPECT_TRUE(movie.showsFallback());
+    EXPECT_EQ(movie.fallbackLabel()->text(), QStringLiteral("视频暂时无法播放"));
+    EXPECT_FALSE(movie.playButton()->isEnabled());
+    EXPECT_FALSE(movie.replayButton()->isEnabled());
+    EXPECT_FALSE(movie.isPlaying());
+    EXPECT_EQ(movie.findChild<QWidget*>()->accessibleName(), QStringLiteral("回看并收好今天演示视频"));
+}
+
+TEST(OnboardingMovieTest, AFileThatCannotBeDecodedFallsBackInsteadOfLeavingDeadControls)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("onboarding-scene1.mp4"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a movie");
+    file.close();
+    OnboardingMovieView movie(OnboardingStoryStage::timeHappens, path);
+    movie.show();
+    for (int i = 0; i < 50 && !movie.showsFallback(); ++i)
+        settle(100);
+    EXPECT_TRUE(movie.showsFallback());
+    EXPECT_FALSE(movie.playButton()->isEnabled());
+}
+
+// The packaged movie on this desktop's backend: it plays to its end and rewinds.
+TEST(OnboardingMovieTest, TheFirstPackagedMoviePlaysToItsEndAndRewinds)
+{
+    ReducedMotion::setOverride(false);
+    const auto file = OnboardingResources::file(QStringLiteral("onboarding-scene1"), QStringLiteral("mp4"));
+    ASSERT_TRUE(file.has_value()) << "the build puts the movies into the bundle beside the tests";
+    OnboardingMovieView movie(OnboardingStoryStage::timeHappens, file);
+    movie.resize(640, 432);
+    movie.show();
+    movie.player()->setPlaybackRate(4.0);
+    settle();
+    ReducedMotion::setOverride(std::nullopt);
+    EXPECT_TRUE(movie.isPlaying());
+    bool ended = false;
+    QObject::connect(movie.player(), &QMediaPlayer::mediaStatusChanged, [&](QMediaPlayer::MediaStatus status) {
+        ended = ended || status == QMediaPlayer::EndOfMedia;
+    });
+    for (int i = 0; i < 150 && !ended && !movie.showsFallback(); ++i)
+        settle(100);
+    ASSERT_FALSE(movie.showsFallback()) << "the packaged decoders play H.264 in MP4";
+    EXPECT_TRUE(ended);
+    settle(100);
+    EXPECT_FALSE(movie.isPlaying());
+    EXPECT_EQ(movie.player()->position(), 0);
+    EXPECT_EQ(static_cast<QAbstractButton*>(movie.playButton())->accessibleName(), QStringLiteral("播放视频"));
+}
+
+TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)
+{
+    ReducedMotion::setOverride(false);
+    OnboardingWelcomeMotionView welcome(std::nullopt, false);
+    welcome.resize(800, 520);
+    welcome.show();
+    settle();
+    EXPECT_TRUE(welcome.isPlaying());
+    EXPECT_FALSE(welcome.startButton()->isEnabled());
+    int started = 0;
+    QObject::connect(&welcome, &OnboardingWelcomeMotionView::startRequested, [&] { ++started; });
+    QTest::keyClick(&welcome, Qt::Key_Return);
+    EXPECT_TRUE(welcome.isSettled());
+    EXPECT_FALSE(welcome.isPlaying()) << "no timer at rest";
+    EXPECT_EQ(started, 0);
+    QTest::keyClick(&welcome, Qt::Key_Return);
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(welcome.startButton()->isEnabled());
+    QTest::mouseClick(welcome.startButton(), Qt::LeftButton);
+    EXPECT_EQ(started, 2);
+    shoot(&welcome, QStringLiteral("welcome-rest"));
+    welcome.setFixedProgress(2.0 / 6.7);
+    shoot(&welcome, QStringLiteral("welcome-2s"));
+    ReducedMotion::setOverride(std::nullopt);
+    OnboardingWelcomeMotionView reduced(std::nullopt, true);
+    reduced.show();
+    settle();
+    EXPECT_TRUE(reduced.isSettled());
+    EXPECT_FALSE(reduced.isPlaying());
+}
+
+// The first shell: the two guide steps over the whole workbench, then the sheet.
+TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
+{
+    StillMotion still;
+    ShellStoreFixture f;
+    f.store->userDefaults().remove(QString::fromLatin1(FirstShellGuideStore::completedKey));
+    MainWindow window;
+    auto* shell = new AppShellView(*f.store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 760);
+    window.show();
+    settle();
+    // The guide lies over the whole shell, title strip included, as the entry's place asks.
+    EXPECT_EQ(shell->sidebar()->gettingStartedEntry()->geometry().translated(
+                  shell->sidebar()->mapTo(shell, QPoint(0, 0))),
+        QRect(8, 84, 184, 56));
+    FirstShellGuideOverlay* overlay = shell->firstShellGuideOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->geometry(), shell->rect());
+    const QPoint onSidebar = shell->sidebar()->mapTo(&window, QPoint(100, 300));
+    EXPECT_EQ(window.childAt(onSidebar), overlay) << "nothing under the guide takes a click";
+    shoot(&window, QStringLiteral("guide-step-1"));
+    QTest::keyClick(overlay->actionButton(), Qt::Key_Return);
+    EXPECT_EQ(shell->firstShellGuide().step(), FirstShellGuideStep::gettingStarted);
+    EXPECT_EQ(overlay->actionButton()->text(), QStringLiteral("打开开始使用"));
+    shoot(&window, QStringLiteral("guide-step-2"));
+    QTest::mouseClick(overlay->actionButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shell->firstShellGuideOverlay(), nullptr);
+    EXPECT_EQ(f.store->userDefaults().boolValue(QString::fromLatin1(FirstShellGuideStore::completedKey)), true);
+
+    GettingStartedModal* sheet = shell->gettingStartedSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->size(), QSize(920, 720));
+    EXPECT_EQ(sheet->summaryText(), QStringLiteral("已了解 0 / 9"));
+    EXPECT_EQ(sheet->nextStepButton()->text(), QStringLiteral("下一步：看懂时间流"));
+    EXPECT_EQ(sheet->expandedTopicID(), QStringLiteral("visual-assistance"));
+    shoot(&window, QStringLiteral("getting-started-sheet"));
+    QTest::mouseClick(sheet->nextStepButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->expandedTopicID(), QStringLiteral("time-flow"));
+    QTest::mouseClick(sheet->checkbox(QStringLiteral("time-flow")), Qt::LeftButton);
+    EXPECT_EQ(sheet->nextStepButton()->text(), QStringLiteral("下一步：用 Day Plan 选出今天"));
+    EXPECT_EQ(shell->sidebar()->gettingStartedEntry()->subtitle(), QStringLiteral("下一步：用 Day Plan 选出今天"));
+    EXPECT_EQ(sheet->expandedTopicID(), QStringLiteral("time-flow")) << "ticking does not collapse";
+    for (const char* topic : { "time-block", "day-plan", "daily-review" }) {
+        QTest::mouseClick(sheet->titleButton(QString::fromLatin1(topic)), Qt::LeftButton);
+        settle(1300);
+        shoot(&window, QStringLiteral("diagram-") + QString::fromLatin1(topic));
+    }
+    QTest::mouseClick(sheet->titleButton(QStringLiteral("daily-review")), Qt::LeftButton);
+    EXPECT_EQ(sheet->expandedTopicID(), std::nullopt);
+    sheet->setExpandedTopicID(QStringLiteral("daily-review"));
+    QTest::mouseClick(sheet->actionButton(QStringLiteral("daily-review")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);
+    EXPECT_EQ(shell->gettingStartedSheet(), nullptr);
+    EXPECT_FALSE(shell->gettingStartedProgress().isCompleted(QStringLiteral("daily-review")));
+}
+
+TEST(GettingStartedDiagramTest, TheDragRunsOnceAfterAShortWaitAndNotUnderReducedMotion)
+{
+    ReducedMotion::setOverride(false);
+    GettingStartedDiagram drag(GettingStartedDiagram::Kind::manualTimeBlock);
+    drag.resize(600, 240);
+    drag.show();
+    settle();
+    EXPECT_EQ(drag.dragProgress(), 0);
+    for (int i = 0; i < 40 && drag.dragProgress() < 1; ++i)
+        settle(100);
+    EXPECT_EQ(drag.dragProgress(), 1);
+    ReducedMotion::setOverride(true);
+    GettingStartedDiagram still(GettingStartedDiagram::Kind::manualTimeBlock);
+    still.show();
+    settle();
+    EXPECT_EQ(still.dragProgress(), 1);
+    ReducedMotion::setOverride(std::nullopt);
+    for (const auto kind : { GettingStartedDiagram::Kind::manualTimeBlock, GettingStartedDiagram::Kind::dayPlanSources,
+             GettingStartedDiagram::Kind::dailyReviewLocation }) {
+        GettingStartedDiagram narrow(kind);
+        EXPECT_EQ(narrow.heightForWidth(300) - narrow.heightForWidth(900) >= 0, true);
+        EXPECT_GT(narrow.heightForWidth(900), narrow.pictureHeight());
+    }
+}
+
+// The program from its first launch: welcome, story, titles, the flag once, the guide, the
+// sheet; a restart shows neither.
+TEST(OnboardingEndToEndTest, AFirstRunReachesTheShellsGuideAndALaterLaunchShowsNeither)
+{
+    StillMotion still;
+    ShellStoreFixture f;
+    f.store->userDefaults().remove(QString::fromLatin1(FirstShellGuideStore::completedKey));
+    f.store->userDefaults().remove(QString::fromLatin1(OnboardingModel::completedKey));
+    auto account = AccountSessionController::unconfigured();
+    {
+        PallamoApp::Options options;
+        options.observesSystemSleep = false;
+        options.account = account.get();
+        PallamoApp app(*f.store, options);
+        app.start();
+        settle();
+        MainWindow* window = app.mainWindow();
+        ASSERT_TRUE(window->isShowingOnboarding());
+        EXPECT_FALSE(app.delegate().isRuntimeActive());
+        OnboardingDesktopController* controller = app.onboarding();
+        ASSERT_NE(controller, nullptr);
+        // In the main window (offscreen, Wayland, X11 without a compositor), else in its own.
+        OnboardingWelcomeMotionView* welcome = app.onboardingHost()->welcome();
+        if (welcome) {
+            EXPECT_TRUE(app.onboardingHost()->isShowingWelcome());
+            EXPECT_LE(window->width(), 800);
+        } else {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* scene = top->findChild<OnboardingWelcomeMotionView*>(); scene && top->isVisible() && top != window)
+                    welcome = scene;
+            }
+        }
+        ASSERT_NE(welcome, nullptr);
+        settle(300);
+        shootScreen(QStringLiteral("e2e-welcome-desktop"));
+        app.openSettings();
+        EXPECT_FALSE(f.store->isSettingsPresented()) << "Ctrl+, does nothing during the first run";
+        QTest::keyClick(welcome, Qt::Key_Return);
+        QTest::keyClick(welcome, Qt::Key_Return);
+        EXPECT_EQ(controller->phase(), OnboardingDesktopController::Phase::panel);
+        settle(500);
+        OnboardingView* flow = app.onboardingHost()->flow();
+        ASSERT_NE(flow, nullptr);
+        const QRect visible = window->screen()->availableGeometry();
+        EXPECT_EQ(window->minimumSize(), QSize(std::min(1120, visible.width()), std::min(620, visible.height())));
+        shootScreen(QStringLiteral("e2e-story-desktop"));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(flow->story()->continueButton(), Qt::LeftButton);
+        ASSERT_EQ(flow->step(), OnboardingStep::accessibility);
+        if (!flow->footerContinue()->isEnabled())
+            QTest::mouseClick(flow->footerSkip(), Qt::LeftButton); // a session without a display
+        else
+            QTest::mouseClick(flow->footerContinue(), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(window->isShowingOnboarding());
+        EXPECT_EQ(f.store->userDefaults().boolValue(QString::fromLatin1(OnboardingModel::completedKey)), true);
+        EXPECT_TRUE(app.delegate().isRuntimeActive());
+        AppShellView* shell = window->shell();
+        ASSERT_NE(shell->firstShellGuideOverlay(), nullptr);
+        QTest::mouseClick(shell->firstShellGuideOverlay()->actionButton(), Qt::LeftButton);
+        QTest::mouseClick(shell->firstShellGuideOverlay()->actionButton(), Qt::LeftButton);
+        settle();
+        GettingStartedModal* sheet = shell->gettingStartedSheet();
+        ASSERT_NE(sheet, nullptr);
+        sheet->setExpandedTopicID(QStringLiteral("daily-review"));
+        settle();
+        QTest::mouseClick(sheet->actionButton(QStringLiteral("daily-review")), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);
+        app.quit();
+    }
+    PallamoApp::Options options;
+    options.observesSystemSleep = false;
+    options.account = account.get();
+    PallamoApp again(*f.store, options);
+    again.start();
+    settle();
+    EXPECT_FALSE(again.mainWindow()->isShowingOnboarding());
+    EXPECT_EQ(again.onboarding(), nullptr);
+    EXPECT_EQ(again.mainWindow()->shell()->firstShellGuideOverlay(), nullptr);
+    again.quit();
+}
+
+} // namespace
