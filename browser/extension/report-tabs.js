@@ -18,6 +18,10 @@ function connect() {
     port.onDisconnect.addListener(() => {
       port = null;
     });
+    // The host reached Pallamo (it started after the browser): report every window at once.
+    port.onMessage.addListener((message) => {
+      if (message && message.type === "connected") report();
+    });
   } catch (error) {
     port = null;
   }

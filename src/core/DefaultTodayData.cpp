@@ -1,5 +1,7 @@
 #include "core/DefaultTodayData.h"
 
+#include "core/ZedeRiviDayBoundary.h"
+
 #include <algorithm>
 #include <array>
 
@@ -34,9 +36,11 @@ QString dateTitle(const QDateTime& moment, const Calendar& calendar, const QDate
     const QString date = calendar.format(moment, QStringLiteral("M月d日"));
     const QString separator = QStringLiteral(" · ");
     const QString body = date + separator + weekdays[static_cast<size_t>(index)];
-    if (calendar.isToday(moment, now))
+    // Today is the 03:00 day that holds `now`: before 03:00 it is still the evening's date.
+    const QDateTime today = ZedeRiviDayBoundary::identifier(now, calendar);
+    if (calendar.isSameDay(moment, today))
         return QStringLiteral("今天") + separator + body;
-    if (calendar.isYesterday(moment, now))
+    if (calendar.isSameDay(moment, calendar.addingDays(-1, today)))
         return QStringLiteral("昨天") + separator + body;
     return body;
 }

@@ -33,6 +33,11 @@ bool ensureDirectory(const QString& path)
     return true;
 }
 
+bool restrictDirectory(const QString& path)
+{
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 bool restrictFile(const QString& path)
 {
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

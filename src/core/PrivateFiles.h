@@ -9,6 +9,8 @@ namespace PrivateFiles {
 // Creates the folder and any missing parent; every folder created here gets 0700, folders
 // that already exist keep their permissions. False when a folder could not be made.
 bool ensureDirectory(const QString& path);
+// Sets 0700 on an existing folder (only that one, not its parents); false when that failed.
+bool restrictDirectory(const QString& path);
 // Sets 0600 on an existing file; false when that failed.
 bool restrictFile(const QString& path);
 // The per-user data folder of the application ("<XDG data>/Pallamo"), not created here.

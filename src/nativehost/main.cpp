@@ -2,14 +2,18 @@
 // extension's messages to its standard input (a 4-byte length in the machine's byte order,
 // then JSON); it relays each message, unchanged, to the running program over the Unix
 // socket in the user's runtime folder, as a frame with a little-endian length. It keeps
-// nothing and answers nothing. A message too large for the program is never read.
+// nothing. While the program is not running it tries again every two seconds, and whenever
+// it reaches the program it tells the extension ({"type":"connected"}), which then reports
+// every window's tab at once. A message too large for the program is never read.
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <ctime>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -62,12 +66,58 @@ std::string socketPath()
     return {};
 }
 
+// Tells the extension that the program is reachable now, as a native message on standard
+// output (the length in the machine's byte order).
+void announceConnected()
+{
+    static const char message[] = R"({"type":"connected"})";
+    const auto size = static_cast<std::uint32_t>(sizeof message - 1);
+    char frame[4 + sizeof message - 1];
+    std::memcpy(frame, &size, 4);
+    std::memcpy(frame + 4, message, sizeof message - 1);
+    size_t left = sizeof frame;
+    const char* bytes = frame;
+    while (left > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
 class Relay {
 public:
+    bool isConnected() const { return m_socket >= 0; }
+    int socket() const { return m_socket; }
+
+    // Connects when the program listens (at most every two seconds) and says so.
+    void tryConnect()
+    {
+        if (m_socket < 0 && connect())
+            announceConnected();
+    }
+
+    // The program never writes: readable means it went away.
+    void checkHangup()
+    {
+        char byte;
+        const ssize_t got = ::recv(m_socket, &byte, 1, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            ::close(m_socket);
+            m_socket = -1;
+        }
+    }
+
     void send(const std::vector<char>& message)
     {
-        if (m_socket < 0 && !connect())
-            return; // the program is not running: this report is simply not delivered
+        if (m_socket < 0) {
+            if (!connect())
+                return; // the program is not running: this report is simply not delivered
+            announceConnected();
+        }
         std::vector<char> frame(4 + message.size());
         const auto size = static_cast<std::uint32_t>(message.size());
         for (int i = 0; i < 4; ++i)
@@ -113,8 +163,22 @@ private:
 
 int main()
 {
+    // A browser that closed the port may have closed standard output first.
+    std::signal(SIGPIPE, SIG_IGN);
     Relay relay;
+    relay.tryConnect();
     for (;;) {
+        pollfd fds[2] = { { STDIN_FILENO, POLLIN, 0 }, { relay.socket(), POLLIN, 0 } };
+        const int waited = ::poll(fds, relay.isConnected() ? 2 : 1,
+            relay.isConnected() ? -1 : static_cast<int>(reconnectAfterSeconds * 1000));
+        if (waited < 0 && errno != EINTR)
+            return 1;
+        if (relay.isConnected() && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            relay.checkHangup();
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            relay.tryConnect();
+            continue;
+        }
         std::uint32_t size = 0;
         if (!readExactly(STDIN_FILENO, &size, sizeof size))
             return 0; // the browser closed the port

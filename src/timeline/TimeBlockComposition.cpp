@@ -197,4 +197,34 @@ TimeBlock block(const ActivityGroup& group, const QDateTime& now, const Identifi
     return draft;
 }
 
+std::optional<TimeBlock> idleBlock(
+    const AwayStretch& stretch, const QDateTime& now, double idleGapThreshold, const IdentifierSource& newIdentifier)
+{
+    const ActivityGroup& group = stretch.group;
+    if (group.events.empty())
+        return std::nullopt;
+    const bool stillAway = !stretch.userCameBack && endsNearPresent(group, now);
+    if (!stretch.userCameBack && !stillAway)
+        return std::nullopt;
+    const double length = secondsBetween(group.startAt(), stillAway ? std::max(group.endAt(), now) : group.endAt());
+    if (length < idleGapThreshold || length > longestAskedAwayStretch)
+        return std::nullopt;
+
+    TimeBlock draft;
+    draft.id = stableBlockID(group);
+    draft.startAt = group.startAt();
+    if (!stillAway)
+        draft.endAt = group.endAt();
+    draft.title = QStringLiteral("离开电脑");
+    draft.label = TimeBlockLabel::unclear;
+    draft.state = TimeBlockState::idle;
+    draft.confidence = ConfidenceLevel::low;
+    draft.evidence = evidenceItems(group, newIdentifier);
+    draft.statusText = QStringLiteral("待补充");
+    draft.note = QStringLiteral("这段时间离开了电脑，可以补充是什么。");
+    draft.confirmationOptions
+        = { QStringLiteral("吃饭"), QStringLiteral("健身"), QStringLiteral("休息"), QStringLiteral("跳过") };
+    return draft;
+}
+
 } // namespace TimeBlockDraftGenerator

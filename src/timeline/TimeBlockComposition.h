@@ -3,6 +3,7 @@
 #include "core/IdentifierSource.h"
 #include "core/TimeBlock.h"
 #include "timeline/ActivityGroup.h"
+#include "timeline/TimeBlockDraftSegmentation.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -37,6 +38,15 @@ bool endsNearPresent(const ActivityGroup& group, const QDateTime& now);
 
 // `newIdentifier` names the evidence lines that carry no stable identifier.
 TimeBlock block(const ActivityGroup& group, const QDateTime& now, const IdentifierSource& newIdentifier);
+
+// The longest time away that is still asked about: a night or a day away is not.
+inline constexpr double longestAskedAwayStretch = 4 * 3600.0; // seconds
+
+// The block that asks what an away stretch was: one at least `idleGapThreshold` and at most
+// `longestAskedAwayStretch` long, either between two active runs (closed) or, while the user
+// is still away at `now`, open from its start. None for any other stretch.
+std::optional<TimeBlock> idleBlock(
+    const AwayStretch& stretch, const QDateTime& now, double idleGapThreshold, const IdentifierSource& newIdentifier);
 
 // From the first captured event and the start, so a redraft keeps the identifier while
 // both stay the same.

@@ -8,6 +8,8 @@
 #include "timeline/TimeBlockDraftSegmentation.h"
 #include "timeline/TimeBlockDraftSummary.h"
 
+#include <algorithm>
+
 namespace TimeBlockDraftGenerator {
 
 std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEvent>& events,
@@ -38,13 +40,22 @@ std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<Recognized
     const GroupClassifier classify = [&](std::span<const ClassifiedEvent> group) {
         return compatibilityClassification(group, themes, newIdentifier);
     };
-    const std::vector<ActivityGroup> primary = primaryGroups(
-        segment(std::move(classified), classify, policy, idleGapThreshold), now, policy.minimumVisibleDuration());
+    std::vector<AwayStretch> away;
+    const std::vector<ActivityGroup> primary
+        = primaryGroups(segment(std::move(classified), classify, policy, idleGapThreshold, &away), now,
+            policy.minimumVisibleDuration());
 
     GeneratedTodayFlowDraft draft;
-    draft.blocks.reserve(primary.size());
+    draft.blocks.reserve(primary.size() + away.size());
     for (const ActivityGroup& group : primary)
         draft.blocks.push_back(block(group, now, newIdentifier));
+    const auto activeBlocks = static_cast<std::ptrdiff_t>(draft.blocks.size());
+    for (const AwayStretch& stretch : away) {
+        if (auto idle = idleBlock(stretch, now, idleGapThreshold, newIdentifier))
+            draft.blocks.push_back(std::move(*idle));
+    }
+    std::inplace_merge(draft.blocks.begin(), draft.blocks.begin() + activeBlocks, draft.blocks.end(),
+        [](const TimeBlock& a, const TimeBlock& b) { return a.startAt < b.startAt; });
     applyDeclaredFocusContexts(manualFocusSessions, draft.blocks, now, newIdentifier);
     draft.activityEvents = activityLaneEvents(primary, idleGapThreshold);
 

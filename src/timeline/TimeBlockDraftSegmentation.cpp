@@ -64,6 +64,13 @@ std::span<const ClassifiedEvent> runTail(std::span<const ClassifiedEvent> events
 struct RunPositions {
     std::vector<size_t> positions;
     std::vector<size_t> runEnds;
+    // Away stretches as positions [begin, end) into the day's events.
+    struct Away {
+        size_t begin = 0;
+        size_t end = 0;
+        bool userCameBack = false;
+    };
+    std::vector<Away> away;
 };
 
 RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy,
@@ -90,11 +97,33 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
     auto current = [&] { return std::span<const size_t>(result.positions).subspan(runStart); };
     std::vector<ClassifiedEvent> tailCopy;
 
+    // The away stretch being read: consecutive idle events, joined while no gap of the
+    // threshold lies between them; kept when it ended a run after some activity.
+    struct OpenAway {
+        size_t begin;
+        size_t end;
+        bool endsRun;
+        bool activeBefore;
+    };
+    std::optional<OpenAway> away;
+    auto finishAway = [&](bool userCameBack) {
+        if (away && away->endsRun && away->activeBefore)
+            result.away.push_back({ away->begin, away->end, userCameBack });
+        away.reset();
+    };
+
     for (size_t i = 0; i < events.size(); ++i) {
         const ClassifiedEvent& event = events[i];
         if (event.classification.isIdle) {
+            if (away && secondsBetween(events[away->end - 1].endAt, event.startAt) < idleGapThreshold) {
+                away->end = i + 1;
+            } else {
+                finishAway(false);
+                away = OpenAway { i, i + 1, false, !result.positions.empty() };
+            }
             if (isHardSystemGap(event.systemFact)) {
                 gapRow(event.startAt, event.endAt, Decision::selected, Reason::systemHardGap);
+                away->endsRun = true;
                 closeRun();
                 continue;
             }
@@ -108,6 +137,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
                 runTail(events, current(), event.startAt, policy, tailCopy), events, policy, idleGapThreshold);
             if (!basis) {
                 gapRow(event.startAt, event.endAt, Decision::selected, Reason::sustainedIdleGap);
+                away->endsRun = true;
                 closeRun();
                 continue;
             }
@@ -120,11 +150,15 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
         }
         if (lastActiveEnd && secondsBetween(*lastActiveEnd, event.startAt) >= idleGapThreshold) {
             gapRow(*lastActiveEnd, event.startAt, Decision::selected, Reason::missingActivityGap);
+            if (away)
+                away->endsRun = true;
             closeRun();
         }
+        finishAway(true);
         result.positions.push_back(i);
         lastActiveEnd = &event.endAt;
     }
+    finishAway(false);
     closeRun();
     return result;
 }
@@ -294,9 +328,17 @@ std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events, cons
 }
 
 std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events, const GroupClassifier& classify,
-    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold, std::vector<AwayStretch>* away)
 {
     const RunPositions runs = runPositions(events, policy, idleGapThreshold, nullptr);
+    if (away) {
+        for (const RunPositions::Away& stretch : runs.away) {
+            std::vector<ClassifiedEvent> own(events.begin() + static_cast<std::ptrdiff_t>(stretch.begin),
+                events.begin() + static_cast<std::ptrdiff_t>(stretch.end));
+            ActivityClassification classification = own.front().classification;
+            away->push_back({ ActivityGroup(std::move(own), std::move(classification)), stretch.userCameBack });
+        }
+    }
     // The kept events move down in place (positions ascend), so the day is never held twice.
     size_t kept = 0;
     for (size_t position : runs.positions) {

@@ -19,6 +19,13 @@ struct ActiveEventRunProjection {
     std::vector<EventLabelGapReplayRow> gapRows;
 };
 
+// A stretch of consecutive idle, lock-screen or sleep events that ended an active run after
+// some activity of the day.
+struct AwayStretch {
+    ActivityGroup group; // the away events, owning a copy of them
+    bool userCameBack = false; // activity follows the stretch
+};
+
 // Why a long idle gap may be bridged: the same work dominates both sides.
 enum class SupportedIdleBridgeBasis {
     context,
@@ -38,10 +45,11 @@ using GroupClassifier = std::function<ActivityClassification(std::span<const Cla
 std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events,
     const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy,
     double idleGapThreshold);
-// The same, taking the events over instead of copying them.
+// The same, taking the events over instead of copying them; `away`, when given, receives
+// the away stretches of the day in time order.
 std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events,
     const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy,
-    double idleGapThreshold);
+    double idleGapThreshold, std::vector<AwayStretch>* away = nullptr);
 
 // Cuts the events into runs at sleep, lock-screen and login-window periods, at idle
 // periods of at least `idleGapThreshold` seconds that may not be bridged, and at

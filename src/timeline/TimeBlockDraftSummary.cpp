@@ -1,5 +1,6 @@
 #include "timeline/TimeBlockDraftSummary.h"
 
+#include "core/ZedeRiviDayBoundary.h"
 #include "timeline/BlockEvidence.h"
 #include "timeline/ClassifiedEvent.h"
 
@@ -24,7 +25,8 @@ QString dateTitle(const QDateTime& date, const Calendar& calendar)
 TodaySummary summary(const std::vector<TimeBlock>& blocks, const QDateTime& now, const Calendar& calendar)
 {
     TodaySummary result;
-    result.dateTitle = dateTitle(now, calendar);
+    // The 03:00 day of `now`: before 03:00 it is named by the evening's date.
+    result.dateTitle = dateTitle(ZedeRiviDayBoundary::identifier(now, calendar), calendar);
 
     const auto recording = std::find_if(
         blocks.rbegin(), blocks.rend(), [](const TimeBlock& b) { return b.state == TimeBlockState::recording; });

@@ -271,6 +271,44 @@ TEST_F(BrowserRelaySocketTest, NativeHostRelaysTheExtensionsMessages)
     ASSERT_TRUE(waitFor([&] { return !cache->hasConnection(); }));
 }
 
+// A browser that runs before the program: the host reaches the program as soon as it listens
+// and tells the extension so, which then reports every window's tab without waiting for a
+// change or its heartbeat.
+TEST(BrowserNativeHostTest, TellsTheExtensionWhenTheProgramStartsListening)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(PALLAMO_BROWSER_HOST), { QStringLiteral("chrome-extension://x/") });
+    ASSERT_TRUE(host.waitForStarted(5000));
+    QThread::msleep(300);
+    EXPECT_TRUE(host.readAllStandardOutput().isEmpty()) << "nobody listens yet";
+
+    auto cache = std::make_shared<BrowserTabCache>();
+    BrowserTabRelay relay(cache, runtime.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
+    ASSERT_TRUE(relay.listen());
+    const QByteArray connected = R"({"type":"connected"})";
+    const auto size = static_cast<quint32>(connected.size());
+    const QByteArray expected = QByteArray(reinterpret_cast<const char*>(&size), 4) + connected;
+    QByteArray said;
+    ASSERT_TRUE(waitFor([&] {
+        said += host.readAllStandardOutput();
+        return said.size() >= expected.size();
+    })) << "the host never reached the program";
+    EXPECT_EQ(said, expected);
+
+    // The extension's answer reaches the program over the connection just made.
+    const auto frameSize = static_cast<quint32>(oneTab.size());
+    host.write(QByteArray(reinterpret_cast<const char*>(&frameSize), 4) + oneTab);
+    ASSERT_TRUE(waitFor([&] { return cache->tabForWindow(getpid(), QStringLiteral("Docs")).has_value(); }));
+    host.closeWriteChannel();
+    ASSERT_TRUE(host.waitForFinished(5000));
+    EXPECT_EQ(host.exitCode(), 0);
+}
+
 TEST(BrowserExtensionTest, ManifestsAskOnlyForWhatTheReportNeeds)
 {
     for (const char* browser : { "chromium", "firefox" }) {

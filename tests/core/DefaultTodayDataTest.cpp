@@ -58,9 +58,16 @@ TEST(DefaultTodayData, DateTitles)
         { "Berlin spring day", berlin(), local(berlin(), 2025, 3, 30, 3, 30), local(berlin(), 2025, 3, 30, 23, 0),
             "今天 · 3月30日 · 周日" },
         { "Berlin day after spring", berlin(), local(berlin(), 2025, 3, 30, 0, 30),
-            local(berlin(), 2025, 3, 31, 0, 30), "昨天 · 3月30日 · 周日" },
+            local(berlin(), 2025, 3, 31, 3, 30), "昨天 · 3月30日 · 周日" },
+        // Before 03:00 today is still the evening's day.
+        { "02:07 on the 6th, the day shown", shanghai(), local(shanghai(), 2025, 3, 5, 0, 0),
+            local(shanghai(), 2025, 3, 6, 2, 7), "今天 · 3月5日 · 周三" },
+        { "02:07 on the 6th, the day before", shanghai(), local(shanghai(), 2025, 3, 4, 0, 0),
+            local(shanghai(), 2025, 3, 6, 2, 7), "昨天 · 3月4日 · 周二" },
+        { "02:07 on the 6th, the 6th itself", shanghai(), local(shanghai(), 2025, 3, 6, 0, 0),
+            local(shanghai(), 2025, 3, 6, 2, 7), "3月6日 · 周四" },
         // Fall back: 26 October 2025 has 25 hours in Berlin.
-        { "Berlin autumn day, late", berlin(), local(berlin(), 2025, 10, 26, 23, 59), local(berlin(), 2025, 10, 26, 0, 0),
+        { "Berlin autumn day, late", berlin(), local(berlin(), 2025, 10, 26, 23, 59), local(berlin(), 2025, 10, 26, 3, 0),
             "今天 · 10月26日 · 周日" },
         { "Berlin autumn day, repeated hour", berlin(), utc(2025, 10, 26, 1, 30, 0),
             local(berlin(), 2025, 10, 27, 8, 0), "昨天 · 10月26日 · 周日" },

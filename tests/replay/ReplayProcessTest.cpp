@@ -48,6 +48,9 @@ TEST_F(ReplayTest, ReportsAStoredDay)
     for (int i = 0; i < visible; ++i)
         EXPECT_TRUE(row.match(out[11 + i]).hasMatch()) << out[11 + i].toStdString();
     EXPECT_EQ(out[11 + visible], QString());
+    // The 40 minutes away between the morning's work and the chat are asked about.
+    EXPECT_EQ(out.mid(11, visible).filter(QStringLiteral("10:30 11:10 40.0 Unclear idle - 离开电脑")).size(), 1)
+        << result.out.toStdString();
 
     // A dry run changes nothing: same bytes, and no -wal or -shm left beside the file.
     EXPECT_EQ(snapshot(path()), before);

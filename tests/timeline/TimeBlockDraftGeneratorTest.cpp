@@ -317,17 +317,99 @@ TEST_F(GoldenDays, LongIdleGaps)
     stretch(events, "b", local(5, 9, 36), local(5, 10, 0), coding);
     events.push_back(away("i2", local(5, 10, 0), local(5, 10, 30))); // 30 minutes: never bridged
     stretch(events, "c", local(5, 10, 30), local(5, 11, 0), coding);
-    const Lines lane { "L 09:00-09:30 Xcode 30m", "L 09:36-10:00 Xcode 24m", "L 10:30-11:00 Xcode 30m",
-        "S 未开始 · 0m | 0 | 0m | 已有真实切换记录" };
-    Lines cut { "B 09:00-09:30 Coding confirmed 开发 / - 稳定专注",
-        "B 09:36-10:00 Coding confirmed 开发 / - 已整理",
+    const Lines lane { "L 09:00-09:30 Xcode 30m", "L 09:36-10:00 Xcode 24m", "L 10:30-11:00 Xcode 30m" };
+    // A gap that cuts the work is time away the user is asked about; a bridged one is not.
+    Lines cut { "B 09:00-09:30 Coding confirmed 开发 / - 稳定专注", "B 09:30-09:36 Unclear idle 离开电脑 / - 待补充",
+        "B 09:36-10:00 Coding confirmed 开发 / - 已整理", "B 10:00-10:30 Unclear idle 离开电脑 / - 待补充",
         "B 10:30-11:00 Coding confirmed 开发 / - 稳定专注" };
     Lines bridged { "B 09:00-10:00 Coding confirmed 开发 / - 稳定专注",
-        "B 10:30-11:00 Coding confirmed 开发 / - 稳定专注" };
+        "B 10:00-10:30 Unclear idle 离开电脑 / - 待补充", "B 10:30-11:00 Coding confirmed 开发 / - 稳定专注" };
     cut.insert(cut.end(), lane.begin(), lane.end());
     bridged.insert(bridged.end(), lane.begin(), lane.end());
+    cut.push_back("S 未开始 · 0m | 2 | 0m | 已有真实切换记录");
+    bridged.push_back("S 未开始 · 0m | 1 | 0m | 已有真实切换记录");
     expectDay(events, local(5, 12, 0),
         { { Profile::finer, cut }, { Profile::balanced, cut }, { Profile::moreContinuous, bridged } });
+}
+
+// Time away between two active runs of the day, or still going on, is drafted as an idle
+// block asking what it was; the night, a day away, a short pause and the time before the
+// first activity are not.
+TEST_F(Generator, TimeAwayBecomesAnIdleBlockThatAsksWhatItWas)
+{
+    const auto lock = [](const QString& name, const QDateTime& start, const QDateTime& end) {
+        Event e(name, start, end);
+        e.type(Type::lockScreen).app("屏幕锁定");
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CapturedActivityEvent> away; // between coding until 10:00 and coding after it
+        bool cameBack;
+        std::optional<std::pair<QDateTime, std::optional<QDateTime>>> idle; // the idle block, if any
+    };
+    const QDateTime ten = at(2, 0); // 10:00 in Shanghai
+    const std::vector<Case> cases {
+        { "a 20-minute lock", { lock("l", ten, ten.addSecs(20 * 60)) }, true,
+            std::pair { ten, std::optional(ten.addSecs(20 * 60)) } },
+        { "idle then a lock, joined", { away("i", ten, ten.addSecs(4 * 60)), lock("l", ten.addSecs(4 * 60), ten.addSecs(9 * 60)) },
+            true, std::pair { ten, std::optional(ten.addSecs(9 * 60)) } },
+        { "a 4-minute idle stays bridged", { away("i", ten, ten.addSecs(4 * 60)) }, true, std::nullopt },
+        { "a 1-minute lock cuts but is not asked about", { lock("l", ten, ten.addSecs(60)) }, true, std::nullopt },
+        { "exactly 4 hours", { lock("l", ten, ten.addSecs(4 * 3600)) }, true,
+            std::pair { ten, std::optional(ten.addSecs(4 * 3600)) } },
+        { "a day away", { lock("l", ten, ten.addSecs(4 * 3600 + 1)) }, true, std::nullopt },
+        { "still away", { away("i", ten, ten.addSecs(10 * 60)) }, false, std::pair { ten, std::nullopt } },
+        { "away, then the program stopped", { away("i", ten, ten.addSecs(10 * 60)) }, false, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CapturedActivityEvent> events { coding("c1", ten.addSecs(-30 * 60), ten) };
+        events.insert(events.end(), c.away.begin(), c.away.end());
+        const QDateTime back = c.away.back().endedAt.value();
+        if (c.cameBack)
+            events.push_back(Event("m", back, back.addSecs(20 * 60)).app("Slack").bundle("com.tinyspeck.slackmacgap"));
+        const bool stopped = std::string(c.what).find("stopped") != std::string::npos;
+        const QDateTime now = c.cameBack ? back.addSecs(21 * 60) : back.addSecs(stopped ? 600 : 5);
+        const auto d = draft(events, Profile::balanced, now);
+        ASSERT_TRUE(d);
+        std::vector<TimeBlock> idle;
+        for (const TimeBlock& b : d->blocks) {
+            if (b.state == TimeBlockState::idle)
+                idle.push_back(b);
+        }
+        // The active blocks are those of the day without the idle block.
+        EXPECT_EQ(d->blocks.front().startAt, ten.addSecs(-30 * 60));
+        EXPECT_TRUE(std::is_sorted(d->blocks.begin(), d->blocks.end(),
+            [](const TimeBlock& a, const TimeBlock& b) { return a.startAt < b.startAt; }));
+        if (!c.idle) {
+            EXPECT_TRUE(idle.empty());
+            continue;
+        }
+        ASSERT_EQ(idle.size(), 1U);
+        const TimeBlock& b = idle.front();
+        EXPECT_EQ(b.startAt, c.idle->first);
+        EXPECT_EQ(b.endAt, c.idle->second);
+        EXPECT_EQ(b.title, QStringLiteral("离开电脑"));
+        EXPECT_EQ(b.statusText, QStringLiteral("待补充"));
+        EXPECT_EQ(b.confidence, ConfidenceLevel::low);
+        EXPECT_FALSE(b.isUserEdited);
+        EXPECT_EQ(b.confirmationOptions,
+            (std::vector<QString> { QStringLiteral("吃饭"), QStringLiteral("健身"), QStringLiteral("休息"),
+                QStringLiteral("跳过") }));
+        ASSERT_FALSE(b.evidence.empty());
+        EXPECT_EQ(b.evidence.front().kind, EvidenceKind::idle);
+        // The same away stretch gives the same block on a later draft.
+        const auto again = draft(events, Profile::balanced, now.addSecs(c.cameBack ? 60 : 0));
+        EXPECT_TRUE(std::any_of(again->blocks.begin(), again->blocks.end(),
+            [&](const TimeBlock& other) { return other.id == b.id && other.state == TimeBlockState::idle; }));
+    }
+
+    // Away from the start of the day until the first activity: nothing to ask about.
+    const auto morning = draft({ lock("n", at(0, 0), ten), coding("c", ten, ten.addSecs(1800)) },
+        Profile::balanced, ten.addSecs(1900));
+    EXPECT_TRUE(std::none_of(morning->blocks.begin(), morning->blocks.end(),
+        [](const TimeBlock& b) { return b.state == TimeBlockState::idle; }));
 }
 
 TEST_F(GoldenDays, AMeeting)

@@ -39,6 +39,14 @@ TEST_F(Summary, EmptyDay)
     EXPECT_EQ(s.insight, "来自本机实时记录");
 }
 
+TEST_F(Summary, BeforeThreeTheDayIsNamedByTheEveningsDate)
+{
+    // 02:07 on Thursday 6 March in Shanghai still belongs to Wednesday's 03:00 day.
+    const QDateTime night = *shanghai.date(2025, 3, 6, 2, 7);
+    EXPECT_EQ(summary({}, night, shanghai).dateTitle, "今天 · 3月5日 · 周三");
+    EXPECT_EQ(summary({}, night.addSecs(53 * 60), shanghai).dateTitle, "今天 · 3月6日 · 周四");
+}
+
 TEST_F(Summary, DateTitleInTheCalendarsZone)
 {
     // 23:30 UTC on 15 December 2026 is already Wednesday 16 December in Shanghai.

@@ -48,6 +48,11 @@ std::optional<TimeBlockSuggestionRequestState> AppStoreInspectorBridge::suggesti
     return m_store.suggestionRequestState(blockID);
 }
 
+bool AppStoreInspectorBridge::canRequestOnlineDescriptions() const
+{
+    return m_store.onlineManualSuggestionsEnabled();
+}
+
 std::optional<TimeBlockDescriptionBatchState> AppStoreInspectorBridge::descriptionRegenerationBatchState() const
 {
     return m_store.descriptionRegenerationBatchState();

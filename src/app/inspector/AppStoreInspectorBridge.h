@@ -24,6 +24,7 @@ public:
     TimeBlockGranularityProfile timeBlockGranularity() const override;
     const SettingsViewState& settings() const override;
     std::optional<TimeBlockSuggestionRequestState> suggestionRequestState(const QUuid& blockID) const override;
+    bool canRequestOnlineDescriptions() const override;
     std::optional<TimeBlockDescriptionBatchState> descriptionRegenerationBatchState() const override;
     std::set<QUuid> manualOnlineSuggestionInFlightBlockIds() const override;
     std::vector<TimeBlock> selectedTimeBlocks() const override;

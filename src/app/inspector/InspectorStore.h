@@ -40,6 +40,8 @@ public:
     virtual TimeBlockGranularityProfile timeBlockGranularity() const = 0;
     virtual const SettingsViewState& settings() const = 0;
     virtual std::optional<TimeBlockSuggestionRequestState> suggestionRequestState(const QUuid& blockID) const = 0;
+    // Whether a description request can be sent at all (a service is configured and allowed).
+    virtual bool canRequestOnlineDescriptions() const { return true; }
     virtual std::optional<TimeBlockDescriptionBatchState> descriptionRegenerationBatchState() const = 0;
     virtual std::set<QUuid> manualOnlineSuggestionInFlightBlockIds() const = 0;
     virtual std::vector<TimeBlock> selectedTimeBlocks() const = 0;

@@ -1,5 +1,6 @@
 #include "app/preferences/PreferenceStore.h"
 
+#include "core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,8 +201,10 @@ bool PreferenceStore::write()
     QJsonObject object;
     for (const auto& [key, value] : m_values)
         object.insert(key, encode(value));
+    // The values hold the user's own texts: the folder and the file are the owner's only,
+    // also where an earlier run left them wider.
     const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!PrivateFiles::ensureDirectory(info.absolutePath()) || !PrivateFiles::restrictDirectory(info.absolutePath())) {
         m_lastError = QStringLiteral("cannot create folder");
         qCWarning(lcPreferences, "preferences write failed reason=folder");
         return false;
@@ -212,12 +215,15 @@ bool PreferenceStore::write()
         qCWarning(lcPreferences, "preferences write failed reason=open");
         return false;
     }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
         m_lastError = file.errorString();
         qCWarning(lcPreferences, "preferences write failed reason=commit");
         return false;
     }
+    if (!PrivateFiles::restrictFile(m_filePath))
+        qCWarning(lcPreferences, "preferences file mode not restricted");
     m_lastError.reset();
     return true;
 }

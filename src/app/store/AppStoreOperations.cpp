@@ -5,8 +5,10 @@
 
 #include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStoreErrors.h"
+#include "app/store/AppStoreLogging.h"
 #include "app/store/SettingsDefaults.h"
 #include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/ZedeRiviDayBoundary.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/PersistedDailyReviewDraft.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -97,7 +99,24 @@ std::optional<QString> AppStore::focusCompletionDurationText() const
 
 std::optional<TimeBlock> AppStore::currentRecordingBlock() const
 {
-    return StoreRules::currentRecordingBlock(m_todayFlow.blocks, m_todayFlow.date, now(), calendar());
+    const Calendar cal = calendar();
+    const QDateTime at = now();
+    const QDateTime today = ZedeRiviDayBoundary::identifier(at, cal);
+    if (cal.isSameDay(m_todayFlow.date, today))
+        return StoreRules::currentRecordingBlock(m_todayFlow.blocks, m_todayFlow.date, at, cal);
+    // Another day is shown: today's recording block as today was last drafted (and stored),
+    // while capture still runs.
+    if (!m_repository || !m_activityCaptureStatus.isRunning || m_isTrackingPaused)
+        return std::nullopt;
+    try {
+        const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(today, cal);
+        return StoreRules::currentRecordingBlock(m_repository->loadTimeBlocks(range.start, range.end), today, at, cal);
+    } catch (const std::exception& error) {
+        qCWarning(lcAppStore, "today's recording block not read: %s", error.what());
+    } catch (...) {
+        qCWarning(lcAppStore, "today's recording block not read");
+    }
+    return std::nullopt;
 }
 
 std::optional<TimeBlock> AppStore::currentLightActionBlock() const

@@ -5,6 +5,7 @@
 #include "app/timeline/TimeBlockMergeRules.h"
 #include "app/timeline/TimeBlockSelectionModel.h"
 #include "app/timeline/TimelineOrder.h"
+#include "app/today/TimeBlockPresentation.h"
 #include "core/DefaultThemes.h"
 #include "core/DefaultTodayData.h"
 #include "core/Json.h"
@@ -129,9 +130,33 @@ bool closeRecordingAfterExplicitDescription(
     return true;
 }
 
+namespace {
+
+// The title of a confirmed block that would still read "待确认": its label's name, as a drafted
+// block of that label has, or for an unclear block the application its evidence leads with.
+std::optional<QString> confirmedTitleInPlaceOfPending(const TimeBlock& block)
+{
+    std::optional<TimeBlockSuggestion> accepted = block.suggestion;
+    if (accepted)
+        accepted->status = TimeBlockSuggestionStatus::accepted;
+    if (TimeBlockPresentation::primaryText(block.title, TimeBlockState::confirmed, accepted) != QStringLiteral("待确认"))
+        return std::nullopt;
+    if (block.label != TimeBlockLabel::unclear)
+        return directionDisplayName(block.label);
+    for (const Evidence& line : block.evidence) {
+        if (line.kind == EvidenceKind::app && !line.title.trimmed().isEmpty())
+            return line.title.trimmed();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void confirmBlockInPlace(TodayZedeRiviViewState& flow, size_t index, const Context& context)
 {
     TimeBlock& block = flow.blocks[index];
+    if (auto title = confirmedTitleInPlaceOfPending(block))
+        block.title = *title;
     block.state = TimeBlockState::confirmed;
     block.confidence = ConfidenceLevel::high;
     block.statusText = QStringLiteral("已确认");
@@ -211,6 +236,10 @@ Outcome classifyIdleBlock(
     if (!index)
         return {};
     TimeBlock& block = flow.blocks[*index];
+    // An answer given while the stretch is still open ends it there, as skipping does: a
+    // confirmed block never stays open.
+    if (!block.endAt)
+        block.endAt = std::max(flow.now, block.startAt);
     block.title = classification;
     block.label = TimeBlockLabel::personal;
     block.state = TimeBlockState::confirmed;

@@ -111,15 +111,19 @@ void TimeBlockProjectAllocationButton::present()
     callbacks.onConfirm = [self = QPointer(this), confirm = m_onConfirm](
                               std::optional<QUuid> primary, std::optional<QUuid> secondary, double fraction) {
         // The owner may rebuild (and delete) this button in answer, so close first and call last.
-        if (self)
+        if (self) {
             self->dismiss();
+            Q_EMIT self->sheetClosed();
+        }
         if (confirm)
             confirm(primary, secondary, fraction);
     };
     callbacks.onCreate = m_onCreate;
     callbacks.close = [self = QPointer(this)] {
-        if (self)
+        if (self) {
             self->dismiss();
+            Q_EMIT self->sheetClosed();
+        }
     };
     m_sheet = openSheet(this, m_block, m_themes, m_recommendations, std::move(callbacks));
 }
@@ -173,15 +177,19 @@ void PendingTimeBlockProjectAllocationButton::present()
     ProjectAllocationModalModel::Callbacks callbacks;
     callbacks.onConfirm = [self = QPointer(this), confirm = m_inputs.onConfirm](
                               std::optional<QUuid> primary, std::optional<QUuid> secondary, double fraction) {
-        if (self)
+        if (self) {
             self->dismiss();
+            Q_EMIT self->sheetClosed();
+        }
         if (confirm)
             confirm(primary, secondary, fraction);
     };
     callbacks.onCreate = m_inputs.onCreate;
     callbacks.close = [self = QPointer(this)] {
-        if (self)
+        if (self) {
             self->dismiss();
+            Q_EMIT self->sheetClosed();
+        }
     };
     callbacks.onExplicitPrimaryDecision = m_inputs.onExplicitPrimaryDecision;
     m_sheet = openSheet(this, draftBlock(), m_inputs.themes, m_inputs.recommendations, std::move(callbacks));

@@ -34,6 +34,10 @@ public:
     TimeBlockProjectAllocationModal* sheet() const { return m_sheet; }
     void present();
 
+Q_SIGNALS:
+    // The sheet closed (confirmed or closed), not when the button goes away with it open.
+    void sheetClosed();
+
 private:
     void dismiss();
 
@@ -76,6 +80,10 @@ public:
     bool isPresented() const { return m_sheet != nullptr; }
     TimeBlockProjectAllocationModal* sheet() const { return m_sheet; }
     void present();
+
+Q_SIGNALS:
+    // The sheet closed (confirmed or closed), not when the button goes away with it open.
+    void sheetClosed();
 
 private:
     void dismiss();

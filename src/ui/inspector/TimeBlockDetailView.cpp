@@ -16,6 +16,7 @@
 #include "ui/inspector/TimeBlockEvidenceSurface.h"
 #include "ui/inspector/TimeBlockInspectorPresentation.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppMenuStyle.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
@@ -75,6 +76,34 @@ QWidget* loadingRow(const QString& text, const QString& name)
     return row;
 }
 
+
+} // namespace
+
+namespace {
+
+bool hasOpenMenu(const QWidget* section)
+{
+    if (!section)
+        return false;
+    for (const auto* menu : section->findChildren<QMenu*>()) {
+        if (menu->isVisible())
+            return true;
+    }
+    return false;
+}
+
+bool hasOpenAllocationSheet(const QWidget* row)
+{
+    for (const auto* button : row->findChildren<TimeBlockProjectAllocationButton*>()) {
+        if (button->isPresented())
+            return true;
+    }
+    for (const auto* button : row->findChildren<PendingTimeBlockProjectAllocationButton*>()) {
+        if (button->isPresented())
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -179,7 +208,9 @@ void TimeBlockDetailView::rebuild()
     replaceSection(QStringLiteral("note"), userNote(block));
     replaceSection(QStringLiteral("feedback"), stateFeedback(block));
     replaceSection(QStringLiteral("actions"), detailActions(block));
-    replaceSection(QStringLiteral("structure"), structuralActions(block));
+    // An open merge menu keeps its section: replacing it would close the menu under the pointer.
+    if (!hasOpenMenu(m_sections.value(QStringLiteral("structure"))))
+        replaceSection(QStringLiteral("structure"), structuralActions(block));
     // A new load of the evidence of the block already shown (the live block's end moved on)
     // keeps the rows on screen until it lands: the view keeps its height, so the drawer's
     // scroll position stays and nothing below is painted blank meanwhile.
@@ -289,7 +320,9 @@ void TimeBlockDetailView::rebuildSemanticFields(const TimeBlock& block)
     }
     // The project and label controls follow their inputs; rebuilt only when these change.
     QWidget* semanticSection = m_sections.value(QStringLiteral("semantic"));
-    if (m_controlRow && semanticSection) {
+    // A project made in the open allocation sheet changes the themes: the sheet stays open
+    // (so the new project lands in its slot) and the row follows once it closes.
+    if (m_controlRow && semanticSection && !hasOpenAllocationSheet(m_controlRow)) {
         QWidget* row = projectAndLabelRow(block, pending);
         if (row) {
             auto* layout = semanticSection->layout();
@@ -468,6 +501,8 @@ QWidget* TimeBlockDetailView::projectAndLabelRow(const TimeBlock& block, bool pe
         inputs.onCreate = create;
         auto* project = new PendingTimeBlockProjectAllocationButton(std::move(inputs));
         project->setObjectName(QStringLiteral("projectControl"));
+        connect(project, &PendingTimeBlockProjectAllocationButton::sheetClosed, this, &TimeBlockDetailView::rebuild,
+            Qt::QueuedConnection);
         layout->addWidget(project, 0, Qt::AlignBottom);
         auto* labelPicker = new LabelPickerButton(m_state->suggestionLabel, [this](TimeBlockLabel label) {
             m_state->suggestionLabel = label;
@@ -482,6 +517,8 @@ QWidget* TimeBlockDetailView::projectAndLabelRow(const TimeBlock& block, bool pe
             },
             create);
         project->setObjectName(QStringLiteral("projectControl"));
+        connect(project, &TimeBlockProjectAllocationButton::sheetClosed, this, &TimeBlockDetailView::rebuild,
+            Qt::QueuedConnection);
         layout->addWidget(project, 0, Qt::AlignVCenter);
         auto* labelPicker = new LabelPickerButton(
             block.label, [this, blockID](TimeBlockLabel label) { m_store.updateBlockLabel(blockID, label); });
@@ -537,7 +574,8 @@ QWidget* TimeBlockDetailView::userNote(const TimeBlock& block)
 QWidget* TimeBlockDetailView::stateFeedback(const TimeBlock& block)
 {
     using Kind = TimeBlockReviewPresentation::StateFeedback::Kind;
-    const auto feedback = TimeBlockReviewPresentation::stateFeedback(block, m_store.suggestionRequestState(block.id));
+    const auto feedback = TimeBlockReviewPresentation::stateFeedback(
+        block, m_store.suggestionRequestState(block.id), m_store.canRequestOnlineDescriptions());
     switch (feedback.kind) {
     case Kind::none:
         return emptySection();
@@ -615,13 +653,14 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
         layout->addStretch(1);
         return bar;
     }
-    if (!TimeBlockReviewPresentation::hasSettledActions(block, request))
+    const bool online = m_store.canRequestOnlineDescriptions();
+    if (!TimeBlockReviewPresentation::hasSettledActions(block, request, online))
         return emptySection();
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("actionRow"));
     auto* layout = hbox(row, AppSpacing::x2);
     using Action = TimeBlockReviewPresentation::ActionButton::Action;
-    for (const auto& spec : TimeBlockReviewPresentation::actionRow(block, request)) {
+    for (const auto& spec : TimeBlockReviewPresentation::actionRow(block, request, online)) {
         auto* button = new InspectorButton(InspectorButtonKind::detailAction, spec.title, spec.systemImage, spec.isPrimary);
         button->setObjectName(QStringLiteral("action:") + spec.title);
         const QString option = spec.option;
@@ -681,6 +720,9 @@ QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
     merge->setEnabled(canPrevious || canNext);
     auto* menu = new QMenu(merge);
     menu->setObjectName(QStringLiteral("mergeItems"));
+    AppMenuStyle::apply(*menu);
+    // Changes that came while the menu was open (it kept the section) show once it closes.
+    connect(menu, &QMenu::aboutToHide, this, &TimeBlockDetailView::rebuild, Qt::QueuedConnection);
     QAction* previous = menu->addAction(inspectorGlyph(QStringLiteral("arrow.up")) + QStringLiteral("  与上一个合并"));
     previous->setObjectName(QStringLiteral("mergePrevious"));
     previous->setEnabled(canPrevious);

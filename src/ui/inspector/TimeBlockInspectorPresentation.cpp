@@ -109,9 +109,27 @@ std::optional<TimeBlockSuggestionFailureCategory> failedCategory(
 
 } // namespace
 
-StateFeedback stateFeedback(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request)
+namespace {
+
+// Whether the block's row would hold a description request: retry, generate or the recording's generate.
+bool offersDescriptionRequest(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request)
+{
+    if (isFailed(request) || canManuallyGenerateDescription(block))
+        return true;
+    return block.state == TimeBlockState::recording && !hasPendingSuggestion(block) && !request;
+}
+
+} // namespace
+
+StateFeedback stateFeedback(
+    const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request, bool onlineDescriptions)
 {
     StateFeedback feedback;
+    if (!onlineDescriptions && !hasPendingSuggestion(block) && offersDescriptionRequest(block, request)) {
+        feedback.kind = StateFeedback::Kind::failure;
+        feedback.failure = suggestionFailureFeedback(TimeBlockSuggestionFailureCategory::unavailable, false);
+        return feedback;
+    }
     if (request && request->phase == TimeBlockSuggestionRequestState::Phase::loading) {
         feedback.kind = StateFeedback::Kind::loading;
         feedback.text = request->isRegeneration ? QStringLiteral("正在更新 Description…") : QStringLiteral("正在整理这段活动…");
@@ -146,8 +164,14 @@ bool canManuallyGenerateDescription(const TimeBlock& block)
     return !semantic || semantic->status == TimeBlockSuggestionStatus::rejected;
 }
 
-bool hasSettledActions(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request)
+bool hasSettledActions(
+    const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request, bool onlineDescriptions)
 {
+    if (!onlineDescriptions) {
+        if (block.state == TimeBlockState::recording)
+            return false; // its one button asks for a description
+        return !actionRow(block, request, false).empty();
+    }
     if (isFailed(request))
         return true;
     if (canManuallyGenerateDescription(block))
@@ -169,12 +193,14 @@ bool hasSettledActions(const TimeBlock& block, const std::optional<TimeBlockSugg
 }
 
 std::vector<ActionButton> actionRow(
-    const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request)
+    const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request, bool onlineDescriptions)
 {
     using Action = ActionButton::Action;
     std::vector<ActionButton> row;
     const auto category = failedCategory(request);
-    if (category && *category != TimeBlockSuggestionFailureCategory::insufficientEvidence) {
+    if (!onlineDescriptions) {
+        // No request can be made: neither retry nor generate.
+    } else if (category && *category != TimeBlockSuggestionFailureCategory::insufficientEvidence) {
         row.push_back({ Action::regenerate,
             *category == TimeBlockSuggestionFailureCategory::contentRejected ? QStringLiteral("再次生成")
                                                                              : QStringLiteral("重试"),
@@ -195,7 +221,7 @@ std::vector<ActionButton> actionRow(
         row.push_back({ Action::reject, QStringLiteral("拒绝"), QStringLiteral("xmark"), false, {} });
         break;
     case TimeBlockState::recording:
-        if (!hasPendingSuggestion(block) && !request)
+        if (onlineDescriptions && !hasPendingSuggestion(block) && !request)
             row.push_back({ Action::requestDescription, QStringLiteral("生成 Description"),
                 QStringLiteral("text.badge.plus"), true, {} });
         break;

@@ -51,7 +51,11 @@ struct StateFeedback {
 // The suggestion readers see is pending (a semantic suggestion with status pending).
 bool hasPendingSuggestion(const TimeBlock& block);
 
-StateFeedback stateFeedback(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request);
+// `onlineDescriptions` false: no description service can be asked (none configured, or the
+// user turned it off). Every block that would offer a description request then shows the one
+// unavailable state instead, with no retry and no generate button.
+StateFeedback stateFeedback(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request,
+    bool onlineDescriptions = true);
 
 // False for skipped, idle and recording blocks, blocks without an end or evidence, blocks
 // with the user's own description, and blocks whose semantic suggestion is not rejected.
@@ -68,9 +72,10 @@ struct ActionButton {
     friend bool operator==(const ActionButton&, const ActionButton&) = default;
 };
 
-bool hasSettledActions(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request);
-std::vector<ActionButton> actionRow(
-    const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request);
+bool hasSettledActions(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request,
+    bool onlineDescriptions = true);
+std::vector<ActionButton> actionRow(const TimeBlock& block,
+    const std::optional<TimeBlockSuggestionRequestState>& request, bool onlineDescriptions = true);
 
 // The pending bar shows a regenerate button except after a failure for lack of evidence.
 bool showsRegenerationButton(const std::optional<TimeBlockSuggestionRequestState>& request);

@@ -28,6 +28,8 @@ public:
     void setColor(const QColor& color) { m_color = color; }
     // The text as drawn at the current width.
     QString displayedText() const;
+    // The width of the whole text, uncut.
+    double naturalWidth() const;
 
     // Draws at the frame, translated by the layer's origin; the line is centred on the frame.
     void paint(QPainter& painter, const QPointF& origin, double layerOpacity = 1.0) const;
@@ -46,6 +48,7 @@ private:
     mutable QString m_elided;
     mutable double m_elidedWidth = -1;
     mutable double m_advance = 0;
+    mutable double m_naturalWidth = -1; // -1: not measured since the text changed
     mutable double m_lineAscent = 0; // of the laid-out line, fallback fonts included
     mutable QStaticText m_static;
 };

@@ -147,7 +147,7 @@ void NativeTimelineScrollView::update(const NativeTimelineSnapshot& snapshot,
     if (newDay) {
         m_zoomDriver.cancel();
         finishPinch();
-        m_pixelsPerHour = TimelineSelectionZoomPolicy::defaultPixelsPerHour;
+        m_pixelsPerHour = m_userPixelsPerHour.value_or(TimelineSelectionZoomPolicy::defaultPixelsPerHour);
         m_previousSelectedBlockID = snapshot.selectedBlockID;
         m_previousSelectionFocusRevision = snapshot.selectionFocusRevision;
         m_lastSelectedBlockFocusDate.reset();
@@ -289,6 +289,7 @@ void NativeTimelineScrollView::applyPinchMagnification(double magnification)
     const double scale = clampScale(m_pinchReference->scale * std::exp(0.68 * m));
     applyScale(scale, m_pinchReference->focusDate, m_pinchReference->viewportOffset, 1);
     m_pinchReference->scale = scale;
+    m_userPixelsPerHour = scale;
 }
 
 void NativeTimelineScrollView::finishPinch() { m_pinchReference.reset(); }
@@ -317,8 +318,10 @@ void NativeTimelineScrollView::applySelectionZoom(
         if (onScreen >= 0 && onScreen <= height)
             offset = onScreen;
     }
-    const double target = selectedID ? TimelineSelectionZoomPolicy::selectedBlockPixelsPerHour
-                                     : TimelineSelectionZoomPolicy::defaultPixelsPerHour;
+    // A scale the user chose stays; the selection only brings the block into view.
+    const double target = m_userPixelsPerHour ? *m_userPixelsPerHour
+        : selectedID                          ? TimelineSelectionZoomPolicy::selectedBlockPixelsPerHour
+                                              : TimelineSelectionZoomPolicy::defaultPixelsPerHour;
     startZoom(target, *focus, offset);
 }
 

@@ -121,5 +121,7 @@ private:
     std::optional<QDateTime> m_lastSelectedBlockFocusDate;
     std::optional<QDateTime> m_pendingInitialFocusDate;
     double m_pixelsPerHour;
+    // The scale the user last zoomed to (pinch, Ctrl+wheel); kept across selections and days.
+    std::optional<double> m_userPixelsPerHour;
     std::optional<PinchReference> m_pinchReference;
 };

@@ -27,7 +27,7 @@ struct Input {
 
 NativeTimelineSnapshot make(const Input& input, const Calendar& calendar);
 
-// "手动添加" for a block just drawn by hand, else the timeline title rule.
+// "手动添加" for a block just drawn by hand, else the block's primary text (never none).
 std::optional<QString> timelinePrimaryText(const TimeBlock& block);
 // The status text (unless settled or equal to the title) and the "A 13% · B 87%" split.
 std::optional<QString> blockMetaText(const TimeBlock& block);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,40 @@ TEST(PreferenceStoreTest, ValuesKeepTheirTypeAcrossTheFile)
     EXPECT_FALSE(store.stringValue(QStringLiteral("count")));
     EXPECT_FALSE(store.boolValue(QStringLiteral("text")));
     EXPECT_EQ(store.doubleValue(QStringLiteral("count")), 3.0);
+}
+
+// The values hold the user's own texts (the focus intention): like the database, the folder
+// is 0700 and the file 0600, also where an earlier run left them wider.
+TEST(PreferenceStoreTest, TheFileAndItsFolderAreTheOwnersOnly)
+{
+    constexpr auto ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr auto ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+    const auto modeBits = [](QFile::Permissions p) {
+        return p & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                       | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    };
+    for (const bool leftWide : { false, true }) {
+        SCOPED_TRACE(leftWide ? "left 0755 and 0644 by an earlier run" : "made afresh");
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("config/Pallamo"));
+        const QString path = folder + QStringLiteral("/preferences.json");
+        if (leftWide) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("{}");
+            file.close();
+            const auto wide = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+            ASSERT_TRUE(QFile::setPermissions(path, wide));
+            ASSERT_TRUE(QFile::setPermissions(folder, wide | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        }
+        PreferenceSuites suites(folder);
+        ASSERT_TRUE(suites.standard().setValue(QStringLiteral("focus.currentIntention"), QStringLiteral("写完周报")));
+        EXPECT_EQ(modeBits(QFileInfo(folder).permissions()), ownerOnlyFolder);
+        EXPECT_EQ(modeBits(QFileInfo(path).permissions()), ownerOnlyFile);
+        EXPECT_EQ(PreferenceSuites(folder).standard().stringValue(QStringLiteral("focus.currentIntention")),
+            QStringLiteral("写完周报"));
+    }
 }
 
 TEST(PreferenceStoreTest, AnUnreadableFileIsNeverOverwritten)

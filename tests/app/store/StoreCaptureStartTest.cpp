@@ -49,37 +49,43 @@ public:
     }
 };
 
-// The first event of a start may be idle since before the program ran; its start moves
-// back by the idle time, but never into an event an earlier run stored.
-TEST_F(StoreCaptureStartTest, AnIdleStartNeverReachesIntoAStoredEvent)
+// The first event of a start may be idle since before the program ran; what came before the
+// launch is not known to be time away, so it starts at the launch, on a fresh database as after
+// an earlier run (whose stored event it never reaches into either).
+TEST_F(StoreCaptureStartTest, AnIdleStartNeverPrecedesTheLaunch)
 {
-    const QDateTime lastRunEnd = clock.addSecs(-2 * 60);
-    {
-        SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
-        CapturedActivityEvent earlier;
-        earlier.id = QUuid::createUuid();
-        earlier.startedAt = clock.addSecs(-40 * 60);
-        earlier.endedAt = lastRunEnd;
-        earlier.appName = QStringLiteral("Editor");
-        earlier.bundleId = QStringLiteral("editor");
-        repository.appendActivityEvent(earlier);
+    for (const bool earlierRun : { false, true }) {
+        SCOPED_TRACE(earlierRun ? "after an earlier run" : "fresh database");
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(databasePath() + QLatin1String(suffix));
+        if (earlierRun) {
+            SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+            CapturedActivityEvent earlier;
+            earlier.id = QUuid::createUuid();
+            earlier.startedAt = clock.addSecs(-40 * 60);
+            earlier.endedAt = clock.addSecs(-2 * 60);
+            earlier.appName = QStringLiteral("Editor");
+            earlier.bundleId = QStringLiteral("editor");
+            repository.appendActivityEvent(earlier);
+        }
+        // Idle for 18 minutes when the program starts.
+        auto store = startCapturing([](const QDateTime& at, double, bool) -> ActivitySample {
+            ActivitySnapshot s;
+            s.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+            s.suggestedStartAt = at.addSecs(-18 * 60);
+            s.appName = ActivitySampler::idleAppName;
+            s.idleSeconds = 18 * 60;
+            s.access = ActivityCaptureAccess::available;
+            return s;
+        });
+        const auto events = storedEvents();
+        ASSERT_EQ(events.size(), earlierRun ? 2U : 1U);
+        EXPECT_EQ(events.back().eventType, CapturedActivityEventType::idle);
+        EXPECT_EQ(events.back().startedAt, clock);
+        for (size_t i = 1; i < events.size(); ++i)
+            EXPECT_LE(events[i - 1].endedAt.value_or(events[i - 1].startedAt), events[i].startedAt);
+        store.reset();
     }
-    // Idle for 18 minutes when the program starts.
-    auto store = startCapturing([](const QDateTime& at, double, bool) -> ActivitySample {
-        ActivitySnapshot s;
-        s.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
-        s.suggestedStartAt = at.addSecs(-18 * 60);
-        s.appName = ActivitySampler::idleAppName;
-        s.idleSeconds = 18 * 60;
-        s.access = ActivityCaptureAccess::available;
-        return s;
-    });
-    const auto events = storedEvents();
-    ASSERT_EQ(events.size(), 2U);
-    EXPECT_EQ(events[1].eventType, CapturedActivityEventType::idle);
-    EXPECT_EQ(events[1].startedAt, lastRunEnd);
-    for (size_t i = 1; i < events.size(); ++i)
-        EXPECT_LE(events[i - 1].endedAt.value_or(events[i - 1].startedAt), events[i].startedAt);
 }
 
 // Full refreshes, as the store logs them.

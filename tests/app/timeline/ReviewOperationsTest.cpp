@@ -88,7 +88,8 @@ TEST_F(ReviewOperations, ConfirmSettleAndClassify)
 {
     auto flow = day(
         { Block("c", at(9, 0), at(10, 0), S::confirmed), Block("w", at(10, 0), std::nullopt),
-            Block("away", at(11, 0), at(11, 30), S::idle), Block("meal", at(12, 0), at(12, 45), S::idle) },
+            Block("away", at(11, 0), at(11, 30), S::idle), Block("meal", at(12, 0), at(12, 45), S::idle),
+            Block("still", at(10, 20), std::nullopt, S::idle) },
         at(10, 30));
     flow.themes = { project(QStringLiteral("个人 / 生活"), ThemeColorToken::rest) };
 
@@ -122,6 +123,10 @@ TEST_F(ReviewOperations, ConfirmSettleAndClassify)
     EXPECT_EQ(meal.theme, flow.themes[0]);
     EXPECT_EQ(lastLine(meal).title, QStringLiteral("补录 idle"));
     EXPECT_EQ(o.selection, Move::primary);
+    // Answered while still away: the stretch ends now, a confirmed block is never open.
+    classifyIdleBlock(flow, id("still"), QStringLiteral("休息"), context());
+    EXPECT_EQ(find(flow, "still").endAt, at(10, 30));
+    EXPECT_EQ(find(flow, "still").state, S::confirmed);
 
     EXPECT_FALSE(confirmBlock(flow, id("gone"), context()).changed);
 }

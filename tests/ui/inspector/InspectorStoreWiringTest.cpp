@@ -274,21 +274,14 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
             [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
                 EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::confirmed);
             } },
-        { "生成 Description", "requestManualSuggestion: no online service, so unavailable at once",
-            { withEvidence(makeBlock(1, TimeBlockState::confirmed)) }, click(QStringLiteral("action:生成 Description")),
+        { "生成 Description", "none: with no online service the unavailable state shows at once, with no button",
+            { withEvidence(makeBlock(1, TimeBlockState::confirmed)) }, [](TimeBlockDetailView&) {},
             [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView& view) {
-                const auto& states = t.store->suggestionRequestStates();
-                ASSERT_EQ(states.count(b.id), 1U);
-                EXPECT_EQ(states.at(b.id).phase, TimeBlockSuggestionRequestState::Phase::failed);
-                EXPECT_EQ(states.at(b.id).failureCategory, TimeBlockSuggestionFailureCategory::unavailable);
+                EXPECT_EQ(t.store->suggestionRequestStates().count(b.id), 0U);
                 ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("feedbackTitle")) != nullptr; }));
                 EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("feedbackTitle"))->text(), QStringLiteral("在线整理暂不可用"));
-                // Its retry asks again and ends the same way.
-                auto* retry = view.findChild<QAbstractButton*>(QStringLiteral("action:重试"));
-                ASSERT_NE(retry, nullptr);
-                retry->click();
-                EXPECT_EQ(t.store->suggestionRequestStates().at(b.id).failureCategory,
-                    TimeBlockSuggestionFailureCategory::unavailable);
+                EXPECT_EQ(view.findChild<QAbstractButton*>(QStringLiteral("action:生成 Description")), nullptr);
+                EXPECT_EQ(view.findChild<QAbstractButton*>(QStringLiteral("action:重试")), nullptr);
             } },
         { "随手记", "requestTimeBlockNote", { makeBlock(1, TimeBlockState::confirmed) },
             [](TimeBlockDetailView& view) {
@@ -481,6 +474,16 @@ TEST_F(InspectorOverAppStore, NotesShowAsPlainTextInTheSettledAndThePendingForm)
         const char* name;
         std::optional<TimeBlockSuggestion> suggestion;
         std::optional<QString> feedback; // the system note's line, when shown
+    };
+    // A service is configured, so the block waiting for a description shows its note there.
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    onlineClient = [&]() -> std::shared_ptr<OnlineTimeBlockDescriptionClient> {
+        return std::make_shared<OnlineTimeBlockDescriptionClient>(
+            OnlineClientConfiguration { server.url(QStringLiteral("/v1/time-block-suggestions")), std::nullopt, 150, false },
+            &network, OnlineTimeBlockSuggestionRetryPolicy { {} }, nullptr,
+            OnlineTimeBlockDescriptionClient::defaultSleep(),
+            OnlineTimeBlockDescriptionRequest::Client { QStringLiteral("zh-Hans"), QStringLiteral("UTC") });
     };
     for (const Case& c : { Case { "waiting", std::nullopt, systemNote }, Case { "answered", answer, std::nullopt } }) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include "ui/style/AppColor.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -99,6 +100,94 @@ TEST(NotchSurfacePanelsTest, AnIdleBlockIsAskedAboutAndSkipping)
     click(f, QStringLiteral("休息"));
     EXPECT_EQ(f.store->notchMenuBarSignals().notchConfirmations, 1);
     EXPECT_EQ(f.view->surfaceState().kind, K::recording);
+}
+
+// A captured day with a 20-minute lock and a 7-minute idle between different work: the draft
+// asks about both, the panel answers them, and the answers hold through a redraft and a restart.
+TEST(NotchSurfacePanelsTest, TimeAwayOfACapturedDayIsAskedAboutAndTheAnswersHold)
+{
+    NotchSurfaceFixture f;
+    const auto at = [&](int hour, int minute) { return f.local(2025, 3, 5, hour, minute); };
+    const auto event = [&](const char* name, CapturedActivityEventType type, const char* app, const QDateTime& start,
+                           const QDateTime& end) {
+        CapturedActivityEvent e;
+        e.id = QUuid::createUuidV5(QUuid(), QString::fromUtf8(name));
+        e.eventType = type;
+        e.startedAt = start;
+        e.endedAt = end;
+        e.appName = QString::fromUtf8(app);
+        if (type == CapturedActivityEventType::appActive) {
+            e.bundleId = QString::fromUtf8(app).toLower();
+            e.windowTitle = QString::fromUtf8(name);
+        }
+        f.store->repository()->appendActivityEvent(e);
+    };
+    using T = CapturedActivityEventType;
+    event("parser.cpp", T::appActive, "Code", at(9, 0), at(9, 40));
+    event("lock", T::lockScreen, "屏幕锁定", at(9, 40), at(10, 0));
+    event("#release", T::appActive, "Slack", at(10, 0), at(10, 20));
+    event("idle", T::idle, "离开", at(10, 20), at(10, 27));
+    event("lexer.cpp", T::appActive, "Code", at(10, 27), at(10, 41));
+    f.now = at(10, 42);
+    f.store->reloadCapturedActivityEvents(f.now);
+    f.settle();
+
+    std::vector<TimeBlock> idle;
+    for (const TimeBlock& b : f.store->todayFlow().blocks) {
+        if (b.state == TimeBlockState::idle)
+            idle.push_back(b);
+    }
+    ASSERT_EQ(idle.size(), 2U);
+    EXPECT_EQ(idle[0].startAt, at(9, 40));
+    EXPECT_EQ(idle[0].endAt, at(10, 0));
+    EXPECT_EQ(idle[1].startAt, at(10, 20));
+    EXPECT_EQ(idle[1].endAt, at(10, 27));
+
+    // The later one is asked first.
+    ASSERT_EQ(f.view->surfaceState().kind, K::question);
+    EXPECT_EQ(f.view->surfaceState().question->idleBlockID, idle[1].id);
+    if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        f.render().save(folder + QStringLiteral("/panel-asks-about-time-away.png"));
+    }
+    click(f, QStringLiteral("吃饭"));
+    ASSERT_EQ(f.view->surfaceState().kind, K::question);
+    EXPECT_EQ(f.view->surfaceState().question->idleBlockID, idle[0].id);
+    click(f, QStringLiteral("跳过"));
+    EXPECT_NE(f.view->surfaceState().kind, K::question);
+
+    const auto expectAnswered = [&](const AppStore& store, const char* when) {
+        SCOPED_TRACE(when);
+        const auto& blocks = store.todayFlow().blocks;
+        const auto find = [&](const QUuid& id) {
+            return std::find_if(blocks.begin(), blocks.end(), [&](const TimeBlock& b) { return b.id == id; });
+        };
+        const auto meal = find(idle[1].id);
+        ASSERT_NE(meal, blocks.end());
+        EXPECT_EQ(meal->state, TimeBlockState::confirmed);
+        EXPECT_EQ(meal->title, QStringLiteral("吃饭"));
+        ASSERT_TRUE(meal->theme.has_value());
+        EXPECT_EQ(meal->theme->name, QStringLiteral("个人 / 生活"));
+        EXPECT_EQ(meal->startAt, at(10, 20));
+        EXPECT_EQ(meal->endAt, at(10, 27));
+        const auto skipped = find(idle[0].id);
+        if (skipped != blocks.end())
+            EXPECT_EQ(skipped->state, TimeBlockState::skipped);
+        EXPECT_TRUE(std::none_of(blocks.begin(), blocks.end(), [](const TimeBlock& b) {
+            return b.state == TimeBlockState::idle;
+        })) << "neither is asked again";
+    };
+    expectAnswered(*f.store, "answered");
+    f.now = f.now.addSecs(61);
+    f.store->reloadCapturedActivityEvents(f.now);
+    expectAnswered(*f.store, "after a redraft");
+
+    f.widget.reset();
+    f.view.reset();
+    f.store.reset();
+    auto again = reopen(f);
+    again->reloadCapturedActivityEvents(f.now.addSecs(61));
+    expectAnswered(*again, "after a restart");
 }
 
 TEST(NotchSurfacePanelsTest, ABlockWithoutOptionsShowsTheQuestionAlone)

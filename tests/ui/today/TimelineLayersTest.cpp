@@ -6,6 +6,8 @@
 #include "ui/today/NativeFocusLayers.h"
 #include "ui/today/NativeManualBlockLayers.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 using namespace TimelineFixtures;
@@ -57,6 +59,33 @@ TEST(NativeBlockLayer, TextsFadeInWithTheHeight)
     }
     EXPECT_DOUBLE_EQ(layerFor(block(1, at(9, 0), at(10, 0)), 26).time().frame().top(), 5);
     EXPECT_DOUBLE_EQ(layerFor(block(1, at(9, 0), at(10, 0)), 52).time().frame().top(), 8);
+}
+
+// The title and the time share the first line: whatever the lane's width, the title is cut
+// before the time (or the time cut) and the two are never drawn over each other.
+TEST(NativeBlockLayer, TitleAndTimeNeverOverlap)
+{
+    auto item = block(1, at(9, 0), at(10, 30));
+    item.primaryText = QStringLiteral("开发 Pallamo 的时间流里一段很长很长的标题，总要被截断");
+    for (const bool controls : { false, true }) {
+        for (const double width : { 120.0, 160.0, 200.0, 260.0, 400.0, 900.0 }) {
+            SCOPED_TRACE(testing::Message() << "width " << width << (controls ? " with toggles" : ""));
+            const auto layer = layerFor(item, 60, controls, width);
+            const QFontMetricsF primary(layer.primary().font());
+            const QFontMetricsF time(layer.time().font());
+            const double primaryRight
+                = layer.primary().frame().left() + primary.horizontalAdvance(layer.primary().displayedText());
+            const double timeLeft
+                = layer.time().frame().right() - time.horizontalAdvance(layer.time().displayedText());
+            EXPECT_LE(primaryRight, timeLeft);
+            EXPECT_LE(layer.primary().frame().right(), layer.time().frame().left());
+            EXPECT_LE(layer.time().frame().right(), width);
+            EXPECT_GE(layer.time().frame().left(), controls ? 34.0 : 12.0) << "never under the toggle";
+        }
+    }
+    // With room, the whole time shows and the title takes the rest of the line.
+    const auto wide = layerFor(item, 60, false, 900);
+    EXPECT_EQ(wide.time().displayedText(), wide.time().text());
 }
 
 TEST(NativeBlockLayer, IdleChipsSitBelowTheDetailLineAndAreHitWhereDrawn)

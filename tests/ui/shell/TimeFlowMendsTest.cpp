@@ -1,0 +1,449 @@
+// The time flow as a new user meets it, through the real store over a database file and the
+// real shell: the header before 03:00, an accepted block's title, the second project made in
+// the sheet, the status bar while another day is shown, the online controls without a
+// service and the zoom across reviews.
+#include "app/preferences/PreferenceSuites.h"
+#include "app/store/AppStore.h"
+#include "capture/ActivitySnapshot.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "ui/drawer/DrawerSearchField.h"
+#include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/drawer/SemanticAssignmentPill.h"
+#include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/SegmentedDateNavigator.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/TopToolbarView.h"
+#include "ui/style/AppColor.h"
+#include "ui/today/NativeBlockLayer.h"
+#include "ui/today/NativeTimelineDocumentView.h"
+#include "ui/today/NativeTimelineScrollView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A store over a database file in a temporary folder, started at `now` (Shanghai), with no
+// online description service; capture runs only when a sampler is given.
+struct Program {
+    QTemporaryDir folder;
+    Calendar calendar { QStringLiteral("Asia/Shanghai") };
+    QDateTime now;
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Program(QDateTime startAt, ActivityCaptureService::SampleFunction sample = {})
+        : now(std::move(startAt))
+    {
+        AppStore::Environment e;
+        const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
+        e.openRepository = [path] { return std::make_shared<SQLiteZedeRiviRepository>(path); };
+        e.preferences = PreferenceSuites::inMemory();
+        e.clock = [this] { return now; };
+        e.calendar = [this] { return calendar; };
+        e.onlineSuggestionClient = [] { return std::shared_ptr<OnlineTimeBlockDescriptionClient>(); };
+        e.browserSocketPath.reset();
+        e.projectLearningDirectory = folder.filePath(QStringLiteral("learning"));
+        e.startsCapture = static_cast<bool>(sample);
+        if (sample)
+            e.sample = std::move(sample);
+        store = std::make_unique<AppStore>(std::move(e));
+    }
+
+    ~Program()
+    {
+        window.reset();
+        store.reset();
+    }
+
+    QDateTime local(int d, int h, int mi) const { return *calendar.date(2025, 3, d, h, mi); }
+
+    void show()
+    {
+        window = std::make_unique<MainWindow>();
+        window->setShell(new AppShellView(*store, ShellPages::standard(), nullptr, window.get()));
+        window->resize(1280, 800);
+        window->show();
+        store->setSelectedSection(ShellSection::zedeRivi);
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    AppShellView* shell() const { return window->shell(); }
+    QString header() const { return shell()->toolbar()->titleText(); }
+    void click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    // The visible button of that object name in the window.
+    QAbstractButton* button(const QString& name) const
+    {
+        for (auto* b : window->findChildren<QAbstractButton*>(name)) {
+            if (b->isVisible())
+                return b;
+        }
+        return nullptr;
+    }
+    bool showsText(const QString& text) const
+    {
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == text)
+                return true;
+        }
+        return false;
+    }
+
+    void capture(const QString& app, const QDateTime& start, const QDateTime& end, const QString& title)
+    {
+        CapturedActivityEvent e;
+        e.id = QUuid::createUuidV5(QUuid(), app + title + start.toString());
+        e.startedAt = start;
+        e.endedAt = end;
+        e.appName = app;
+        e.bundleId = app.toLower();
+        e.windowTitle = title;
+        store->repository()->appendActivityEvent(e);
+    }
+    const TimeBlock* block(const QUuid& id) const
+    {
+        for (const TimeBlock& b : store->todayFlow().blocks) {
+            if (b.id == id)
+                return &b;
+        }
+        return nullptr;
+    }
+    TimeBlock addBlock(const QString& title, const QDateTime& start, const QDateTime& end, TimeBlockState state,
+        TimeBlockLabel label = TimeBlockLabel::unclear, std::vector<Evidence> evidence = {})
+    {
+        TimeBlock b;
+        b.id = QUuid::createUuid();
+        b.startAt = start;
+        b.endAt = end;
+        b.title = title;
+        b.state = state;
+        b.label = label;
+        b.evidence = std::move(evidence);
+        TodayZedeRiviViewState day = store->todayFlow();
+        day.blocks.push_back(b);
+        store->setTodayFlow(day);
+        store->repository()->save(store->todayFlow());
+        return b;
+    }
+};
+
+// With PALLAMO_SCREENSHOT_DIR set (scripts/screenshot-time-flow), the window as a PNG.
+void saveIfAsked(QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window.grab().save(folder + QLatin1Char('/') + name);
+}
+
+Evidence appLine(const QString& app, double seconds)
+{
+    return Evidence { QUuid::createUuid(), EvidenceKind::app, app, std::nullopt, seconds };
+}
+
+TEST(TimeFlowMends, BeforeThreeTheHeaderAndItsButtonsNameTheDayShown)
+{
+    // 02:07 on the 6th: the day on screen is the 03:00 day of the 5th.
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 6, 2, 7));
+    p.capture(QStringLiteral("Code"), p.local(5, 22, 0), p.local(6, 2, 6), QStringLiteral("parser.cpp"));
+    p.store->reloadCapturedActivityEvents(p.now);
+    p.show();
+    EXPECT_TRUE(p.header().startsWith(QStringLiteral("3月5日"))) << p.header().toStdString();
+    EXPECT_TRUE(p.store->todayFlow().summary.dateTitle.startsWith(QStringLiteral("今天 · 3月5日")))
+        << p.store->todayFlow().summary.dateTitle.toStdString();
+    saveIfAsked(*p.window, QStringLiteral("header-at-0207.png"));
+
+    p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
+    EXPECT_TRUE(p.header().startsWith(QStringLiteral("3月4日"))) << p.header().toStdString();
+    p.click(p.shell()->toolbar()->navigator()->todayButton());
+    EXPECT_TRUE(p.header().startsWith(QStringLiteral("3月5日"))) << p.header().toStdString();
+}
+
+// A captured day with time away: the lane draws the idle blocks with their four choices, and
+// the inspector of one offers them as its actions.
+TEST(TimeFlowMends, TimeAwayShowsOnTheLaneWithItsChoices)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 11, 0));
+    p.capture(QStringLiteral("Code"), p.local(5, 9, 0), p.local(5, 9, 40), QStringLiteral("parser.cpp"));
+    CapturedActivityEvent lock;
+    lock.id = QUuid::createUuidV5(QUuid(), QStringLiteral("lock"));
+    lock.eventType = CapturedActivityEventType::lockScreen;
+    lock.startedAt = p.local(5, 9, 40);
+    lock.endedAt = p.local(5, 10, 10);
+    lock.appName = QStringLiteral("屏幕锁定");
+    p.store->repository()->appendActivityEvent(lock);
+    p.capture(QStringLiteral("Slack"), p.local(5, 10, 10), p.local(5, 10, 59), QStringLiteral("#release"));
+    p.store->reloadCapturedActivityEvents(p.now);
+    p.show();
+    const auto& blocks = p.store->todayFlow().blocks;
+    const auto idle = std::find_if(
+        blocks.begin(), blocks.end(), [](const TimeBlock& b) { return b.state == TimeBlockState::idle; });
+    ASSERT_NE(idle, blocks.end());
+    const QUuid id = idle->id;
+    p.store->selectBlock(id);
+    QTest::qWait(400);
+    p.settle();
+    auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(timeline, nullptr);
+    const NativeBlockLayer* layer = timeline->timelineDocument()->blockLayer(id);
+    ASSERT_NE(layer, nullptr);
+    QStringList chips;
+    for (const auto& [text, rect] : layer->optionRects())
+        chips << text;
+    EXPECT_EQ(chips, (QStringList { "吃饭", "健身", "休息", "跳过" }));
+    EXPECT_EQ(layer->primary().text(), QStringLiteral("离开电脑"));
+    for (const char* option : { "吃饭", "健身", "休息", "跳过" })
+        EXPECT_NE(p.button(QStringLiteral("action:") + QString::fromUtf8(option)), nullptr) << option;
+    saveIfAsked(*p.window, QStringLiteral("time-flow-idle-block.png"));
+    p.click(p.button(QStringLiteral("action:健身")));
+    ASSERT_NE(p.block(id), nullptr);
+    EXPECT_EQ(p.block(id)->title, QStringLiteral("健身"));
+    EXPECT_EQ(p.block(id)->state, TimeBlockState::confirmed);
+}
+
+// 接受 on a block that still reads "待确认" names it: by its label, or for an unclear block by
+// the application its evidence leads with; any other title stays.
+TEST(TimeFlowMends, AnAcceptedBlockIsTitledByWhatItWas)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    p.show();
+    struct Case {
+        const char* what;
+        QString title;
+        TimeBlockLabel label;
+        std::vector<Evidence> evidence;
+        QString accepted;
+    };
+    const std::vector<Case> cases {
+        { "unclear: the leading application", QStringLiteral("待确认"), TimeBlockLabel::unclear,
+            { appLine(QStringLiteral("Slack"), 1200), appLine(QStringLiteral("Code"), 300) }, QStringLiteral("Slack") },
+        { "a label: its name", QStringLiteral("待确认"), TimeBlockLabel::meeting, {}, QStringLiteral("会议") },
+        { "many switches", QStringLiteral("切换较多"), TimeBlockLabel::coding, {}, QStringLiteral("开发") },
+        { "a title of its own stays", QStringLiteral("写周报"), TimeBlockLabel::writing, {}, QStringLiteral("写周报") },
+    };
+    int hour = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TimeBlock b = p.addBlock(c.title, p.local(5, hour, 0), p.local(5, hour, 50),
+            TimeBlockState::needsConfirmation, c.label, c.evidence);
+        ++hour;
+        p.store->selectBlock(b.id);
+        p.settle();
+        p.click(p.button(QStringLiteral("action:接受")));
+        ASSERT_NE(p.block(b.id), nullptr);
+        EXPECT_EQ(p.block(b.id)->state, TimeBlockState::confirmed);
+        EXPECT_EQ(p.block(b.id)->title, c.accepted);
+    }
+    saveIfAsked(*p.window, QStringLiteral("accepted-blocks-titled.png"));
+    // As stored.
+    const auto stored = p.store->repository()->loadTimeBlocks(p.local(5, 3, 0), p.local(6, 3, 0));
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
+        [](const TimeBlock& b) { return b.title == QStringLiteral("Slack") && b.state == TimeBlockState::confirmed; }));
+}
+
+// "新建「X」" in the second project's slot makes the project, puts it in that slot and opens the
+// split, as picking it from the list does.
+TEST(TimeFlowMends, AProjectMadeInTheSecondSlotLandsThere)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    p.show();
+    const TimeBlock b = p.addBlock(QStringLiteral("写周报"), p.local(5, 9, 0), p.local(5, 10, 0), TimeBlockState::confirmed,
+        TimeBlockLabel::writing, { appLine(QStringLiteral("Notes"), 3600) });
+    const auto first = p.store->createProject(QStringLiteral("周报"), ThemeColorToken::lime);
+    ASSERT_TRUE(first);
+    p.store->updateBlockProjectAllocation(b.id, first->id, std::nullopt, 1.0);
+    p.store->selectBlock(b.id);
+    p.settle();
+
+    auto* control = p.window->findChild<TimeBlockProjectAllocationButton*>(QStringLiteral("projectControl"));
+    ASSERT_NE(control, nullptr);
+    control->face()->click();
+    p.settle();
+    ASSERT_TRUE(control->isPresented());
+    p.click(p.button(QStringLiteral("addButton")));
+    ASSERT_NE(control->sheet()->searchField(), nullptr);
+    control->sheet()->searchField()->lineEdit()->setText(QStringLiteral("评审"));
+    p.settle();
+    p.click(p.button(QStringLiteral("createChoice")));
+
+    ASSERT_TRUE(control->isPresented()) << "the sheet stays open on the split";
+    EXPECT_NE(control->sheet()->ratioBar(), nullptr);
+    p.click(p.button(QStringLiteral("confirmButton")));
+    const TimeBlock* shown = p.block(b.id);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->theme && shown->secondaryProjectAllocation);
+    EXPECT_EQ(shown->theme->id, first->id);
+    EXPECT_EQ(shown->secondaryProjectAllocation->theme.name, QStringLiteral("评审"));
+}
+
+// Capture runs from the start with the program's own window in front; the status bar says so,
+// also while yesterday is shown.
+TEST(TimeFlowMends, TheStatusBarSaysRecordingWhateverDayIsShown)
+{
+    const QString own = QCoreApplication::applicationName();
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0),
+        [own](const QDateTime& at, double, bool) -> ActivitySample {
+            ActivitySnapshot s;
+            s.identity = ActivityIdentity { CapturedActivityEventType::appActive, own, own.toLower(),
+                QStringLiteral("Pallamo"), std::nullopt, std::nullopt };
+            s.suggestedStartAt = at;
+            s.appName = own;
+            s.bundleId = own.toLower();
+            s.windowTitle = QStringLiteral("Pallamo");
+            s.access = ActivityCaptureAccess::available;
+            return s;
+        });
+    p.show();
+    TimeBlock open = p.addBlock(QStringLiteral("Code"), p.local(5, 15, 0), p.now, TimeBlockState::recording);
+    TodayZedeRiviViewState day = p.store->todayFlow();
+    for (TimeBlock& b : day.blocks) {
+        if (b.id == open.id)
+            b.endAt.reset();
+    }
+    p.store->setTodayFlow(day);
+    p.store->repository()->save(p.store->todayFlow());
+    p.settle();
+    EXPECT_TRUE(p.store->currentRecordingBlock().has_value());
+    EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
+    p.now = p.now.addSecs(5);
+    p.store->activityCaptureService()->captureNow();
+    p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
+    ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
+    EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
+    saveIfAsked(*p.window, QStringLiteral("status-recording-yesterday-shown.png"));
+    // Paused capture says so instead.
+    p.store->pauseTracking();
+    p.settle();
+    EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("已暂停"));
+}
+
+// Without a description service every block that would offer a request shows the one
+// unavailable state, with neither retry nor generate.
+TEST(TimeFlowMends, WithoutAServiceEveryBlockShowsTheOneUnavailableState)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    p.show();
+    const TimeBlock plain = p.addBlock(QStringLiteral("写周报"), p.local(5, 9, 0), p.local(5, 10, 0),
+        TimeBlockState::confirmed, TimeBlockLabel::writing, { appLine(QStringLiteral("Notes"), 3600) });
+    const TimeBlock asked = p.addBlock(QStringLiteral("读文档"), p.local(5, 10, 0), p.local(5, 11, 0),
+        TimeBlockState::confirmed, TimeBlockLabel::research, { appLine(QStringLiteral("Firefox"), 3600) });
+    // A request made anyway (a batch, a shortcut) fails as unavailable.
+    p.store->requestManualSuggestion(asked.id, false, std::nullopt);
+    for (const TimeBlock& b : { plain, asked }) {
+        SCOPED_TRACE(b.title.toStdString());
+        p.store->selectBlock(b.id);
+        p.settle();
+        EXPECT_TRUE(p.showsText(QStringLiteral("在线整理暂不可用")));
+        EXPECT_EQ(p.button(QStringLiteral("action:重试")), nullptr);
+        EXPECT_EQ(p.button(QStringLiteral("action:生成 Description")), nullptr);
+    }
+}
+
+// The user's zoom stays across accept, reject and another day; the merge menu has the
+// window's dark look and acts on its first click even when the day changes while it is open.
+TEST(TimeFlowMends, TheZoomStaysAndTheMergeMenuActsAtOnce)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    const TimeBlock a = p.addBlock(QStringLiteral("待确认"), p.local(5, 9, 0), p.local(5, 10, 0),
+        TimeBlockState::needsConfirmation, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    const TimeBlock b = p.addBlock(QStringLiteral("待确认"), p.local(5, 10, 0), p.local(5, 11, 0),
+        TimeBlockState::needsConfirmation, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    const TimeBlock c = p.addBlock(QStringLiteral("评审"), p.local(5, 11, 0), p.local(5, 12, 0),
+        TimeBlockState::confirmed, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    p.addBlock(QStringLiteral("修复"), p.local(5, 12, 0), p.local(5, 13, 0), TimeBlockState::confirmed,
+        TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    p.show();
+    auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(timeline, nullptr);
+    const auto zoomIn = [&] {
+        const QPointF centre = timeline->viewport()->rect().center();
+        QWheelEvent wheel(centre, timeline->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(timeline->viewport(), &wheel);
+        p.settle();
+    };
+    const auto waitForZoom = [&] {
+        QTest::qWait(400);
+        p.settle();
+    };
+    waitForZoom();
+    zoomIn();
+    zoomIn();
+    const double chosen = timeline->pixelsPerHour();
+    ASSERT_GT(chosen, 96.5);
+    ASSERT_LT(chosen, 239.5);
+
+    p.store->selectBlock(a.id);
+    waitForZoom();
+    p.click(p.button(QStringLiteral("action:接受")));
+    waitForZoom();
+    EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), chosen) << "after accept";
+    p.store->selectBlock(b.id);
+    waitForZoom();
+    p.click(p.button(QStringLiteral("action:拒绝")));
+    waitForZoom();
+    EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), chosen) << "after reject";
+
+    // The merge menu of the accepted block: dark, and its first click merges.
+    p.store->selectBlock(c.id);
+    waitForZoom();
+    QAbstractButton* merge = p.button(QStringLiteral("mergeMenu"));
+    ASSERT_NE(merge, nullptr);
+    p.click(merge);
+    QMenu* menu = nullptr;
+    for (auto* m : p.window->findChildren<QMenu*>(QStringLiteral("mergeItems"))) {
+        if (m->isVisible())
+            menu = m;
+    }
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->styleSheet().contains(AppColor::panel().name()));
+    // The store republishes the day while the menu is open (a refresh, the split check).
+    p.store->setTodayFlow(p.store->todayFlow());
+    p.settle();
+    EXPECT_TRUE(menu->isVisible()) << "the menu stays open";
+    QAction* next = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QStringLiteral("mergeNext"))
+            next = action;
+    }
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->isEnabled());
+    const auto visible = [&] {
+        const auto& blocks = p.store->todayFlow().blocks;
+        return std::count_if(blocks.begin(), blocks.end(), [](const TimeBlock& x) { return x.isVisibleInZedeRivi(); });
+    };
+    const auto before = visible();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(next).center());
+    p.settle();
+    EXPECT_EQ(visible(), before - 1) << "merged on the first click";
+
+    p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
+    EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), chosen) << "after a change of day";
+}
+
+} // namespace
