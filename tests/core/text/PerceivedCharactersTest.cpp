@@ -30,11 +30,11 @@ TEST(PerceivedCharactersTest, CountsWhatAUserSeesAsOneCharacter)
 TEST(PerceivedCharactersTest, PrefixNeverSplitsACharacter)
 {
     const QString family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
-    EXPECT_EQ(PerceivedCharacters::prefix(u"ab" + family + u"c", 3), u"ab" + family);
-    EXPECT_EQ(PerceivedCharacters::prefix(u"ab" + family + u"c", 2), QStringLiteral("ab"));
+    EXPECT_EQ(PerceivedCharacters::prefix(QStringLiteral("ab") + family + QStringLiteral("c"), 3), QStringLiteral("ab") + family);
+    EXPECT_EQ(PerceivedCharacters::prefix(QStringLiteral("ab") + family + QStringLiteral("c"), 2), QStringLiteral("ab"));
     EXPECT_EQ(PerceivedCharacters::prefix(u"abc", 10), QStringLiteral("abc"));
     EXPECT_EQ(PerceivedCharacters::prefix(u"abc", 0), QString());
-    EXPECT_EQ(PerceivedCharacters::prefix(QString(36, u'字') + u"多", 36), QString(36, u'字'));
+    EXPECT_EQ(PerceivedCharacters::prefix(QString(36, u'字') + QChar(u'多'), 36), QString(36, u'字'));
 }
 
 TEST(PerceivedCharactersTest, TrimsUnicodeWhiteSpaceOnly)
