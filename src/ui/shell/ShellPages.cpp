@@ -9,6 +9,7 @@
 #include "ui/direction/DirectionView.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/focus/FocusView.h"
+#include "ui/insights/InsightsView.h"
 #include "ui/projects/ProjectView.h"
 #include "ui/records/RecordsView.h"
 #include "ui/shell/AppShellView.h"
@@ -69,6 +70,8 @@ ShellPages ShellPages::standard()
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new FocusView(store, parent); };
     pages.sections[ShellSection::direction]
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new DirectionView(store, parent); };
+    pages.sections[ShellSection::insights]
+        = [](AppStore& store, QWidget* parent) -> QWidget* { return new InsightsView(store, {}, parent); };
     // "收好今天": the close being composed, else the receipt of the saved one. The shell that
     // hosts the page hands in its reveal counter and the composer to open first.
     const DailyHandoffView::LocatorFactory sourceLocator = [](AppStore& store, QWidget* parent) -> QWidget* {
