@@ -56,8 +56,6 @@ protected:
         b.title = QStringLiteral("写作 %1").arg(n);
         b.label = TimeBlockLabel::writing;
         b.state = TimeBlockState::confirmed;
-        b.theme = Theme { QUuid(QStringLiteral("50000000-0000-4000-8000-000000000001")), QStringLiteral("Alpha"),
-            ThemeColorToken::research, false };
         return b;
     }
 
