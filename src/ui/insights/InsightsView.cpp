@@ -388,9 +388,11 @@ void InsightsView::render()
     const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     QWidget* column
         = InsightsSections::makeColumn(p, m_store.insightRangeLoadError().has_value(), actions, m_scroll);
+    // The old column may hold the button being clicked: it goes after this event, not now
+    // (setWidget would delete it at once).
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
     DrawerPainting::setScrollContent(m_scroll, column);
-    if (m_column)
-        m_column->deleteLater();
     m_column = column;
     m_scroll->verticalScrollBar()->setValue(scrolled);
     renderDrawer(p);
