@@ -37,6 +37,7 @@
 #include "core/TodayZedeRiviViewState.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "core/insights/InsightRangeSnapshot.h"
+#include "core/insights/InsightRecords.h"
 #include "core/planning/ActionFeedbackDrawerRootTab.h"
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ActionTodoRecurrenceDefinition.h"
@@ -971,6 +972,9 @@ public:
     void refreshSummary();
     void loadInsightsRange(InsightRange kind, const QDateTime& anchorDate, const QDateTime& now, const Calendar& calendar);
     void loadInsightsRange(const InsightRangeSelection& selection);
+    // Opens what an insight rests on: its day in the time flow, then the block, session or direction.
+    void openInsightSource(const InsightSourceTarget& target, const std::optional<QDateTime>& sourceDay,
+        const QDateTime& anchorDay, const QDateTime& now, const Calendar& calendar);
     std::optional<TimeBlock> selectedBlock() const;
     bool onlineSuggestionsEnabled() const;
 

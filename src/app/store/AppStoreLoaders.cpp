@@ -7,6 +7,7 @@
 #include "core/DefaultTodayData.h"
 #include "core/FocusDuration.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "core/insights/InsightRangeFocusSessions.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/CalendarSteps.h"
 #include "core/planning/WeekPlanCalendar.h"
@@ -236,9 +237,16 @@ void AppStore::loadInsightsRange(const InsightRangeSelection& selection)
     if (m_repository) {
         try {
             snapshot.blocks = m_repository->loadTimeBlocks(selection.startDate, selection.endDate);
-            // Focus sessions are projected by the focus subsystem, which is not part of this build.
+            const auto sessions = m_repository->loadFocusSessions(selection.startDate, selection.endDate);
+            std::vector<CapturedActivityEvent> events;
+            if (!sessions.empty())
+                events = m_repository->loadActivityEventsOverlapping(
+                    selection.startDate, InsightRangeFocusSessions::effectiveNow(selection));
+            snapshot.focusSessions = InsightRangeFocusSessions::project(
+                sessions, events, snapshot.blocks, m_direction.labels, selection);
         } catch (...) {
             snapshot.blocks.clear();
+            snapshot.focusSessions.clear();
             setInsightRangeSnapshot(std::move(snapshot));
             setInsightRangeLoadError(AppStoreErrors::describeCurrent());
             return;
@@ -254,6 +262,7 @@ void AppStore::loadInsightsRange(const InsightRangeSelection& selection)
             if (block.startAt < selection.endDate && end > selection.startDate)
                 snapshot.blocks.push_back(block);
         }
+        snapshot.focusSessions = InsightRangeFocusSessions::overlapping(projectedFocusSessions(), selection);
         setInsightRangeSnapshot(std::move(snapshot));
         setInsightRangeLoadError(std::nullopt);
         return;

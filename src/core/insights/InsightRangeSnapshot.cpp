@@ -2,6 +2,8 @@
 
 #include "core/TodayZedeRiviViewState.h"
 
+#include <algorithm>
+
 namespace {
 
 // Monday of the ISO-style week (Monday first, at least four days in the first week) that
@@ -35,6 +37,66 @@ InsightRangeSelection InsightRangeSelection::make(
         selection.endDate = calendar.startOfDay(calendar.addingDays(7, selection.startDate));
     }
     return selection;
+}
+
+InsightRangeSelection InsightRangeSelection::changingKind(InsightRange to) const
+{
+    return make(to, anchorDate, now, calendar());
+}
+
+bool InsightRangeSelection::canMoveForward() const
+{
+    const Calendar cal = calendar();
+    const QDateTime next = cal.addingDays(kind == InsightRange::day ? 1 : 7, anchorDate);
+    if (!next.isValid())
+        return false;
+    return cal.startOfDay(next) <= cal.startOfDay(now);
+}
+
+InsightRangeSelection InsightRangeSelection::moved(int steps) const
+{
+    const Calendar cal = calendar();
+    QDateTime anchor = cal.addingDays(steps * (kind == InsightRange::day ? 1 : 7), anchorDate);
+    if (!anchor.isValid())
+        anchor = anchorDate;
+    return make(kind, anchor, now, cal);
+}
+
+InsightRangeSelection InsightRangeSelection::selecting(const QDateTime& date) const
+{
+    return make(kind, date, now, calendar());
+}
+
+QString InsightRangeSelection::title() const
+{
+    const Calendar cal = calendar();
+    if (kind == InsightRange::day)
+        return cal.format(startDate, QStringLiteral("M月d日 · EEE"), "zh_CN");
+    QDateTime last = cal.addingDays(-1, endDate);
+    if (!last.isValid())
+        last = endDate;
+    return cal.format(startDate, QStringLiteral("M月d日"), "zh_CN") + QStringLiteral(" - ")
+        + cal.format(last, QStringLiteral("M月d日"), "zh_CN");
+}
+
+QString InsightRangeSelection::dateKey(const QDateTime& date, const Calendar& calendar)
+{
+    const Calendar::Fields f = calendar.fields(date);
+    return QStringLiteral("%1-%2-%3")
+        .arg(f.year, 4, 10, QLatin1Char('0'))
+        .arg(f.month, 2, 10, QLatin1Char('0'))
+        .arg(f.day, 2, 10, QLatin1Char('0'));
+}
+
+int InsightRangeSelection::includedDayCount() const
+{
+    if (kind == InsightRange::day)
+        return 1;
+    if (now < startDate || now >= endDate)
+        return 7;
+    const Calendar cal = calendar();
+    const QDateTime tomorrow = cal.addingDays(1, cal.startOfDay(now));
+    return std::clamp(cal.daysBetween(startDate, tomorrow.isValid() ? tomorrow : now), 1, 7);
 }
 
 InsightRangeSnapshot InsightRangeSnapshot::day(const TodayZedeRiviViewState& flow,

@@ -35,6 +35,23 @@ struct InsightRangeSelection {
     static InsightRangeSelection make(
         InsightRange kind, const QDateTime& anchorDate, const QDateTime& now, const Calendar& calendar);
 
+    // The selection's own calendar (always Monday first).
+    Calendar calendar() const { return Calendar(timeZoneId); }
+    InsightRangeSelection changingKind(InsightRange to) const;
+    // Whether one step forward (a day, or a week) keeps the anchor within today.
+    bool canMoveForward() const;
+    // Whole days or weeks; a step past today lands on today's range.
+    InsightRangeSelection moved(int steps) const;
+    InsightRangeSelection selecting(const QDateTime& date) const;
+    // "3月5日 · 周四", or "12月30日 - 1月5日".
+    QString title() const;
+    // "2025-03-05".
+    static QString dateKey(const QDateTime& date, const Calendar& calendar);
+    // How many days of the range have begun: 1 for a day, 1 to 7 for a week.
+    int includedDayCount() const;
+    // Whether the selection's own moment lies in the range.
+    bool containsNow() const { return startDate <= now && now < endDate; }
+
     friend bool operator==(const InsightRangeSelection&, const InsightRangeSelection&) = default;
 };
 

@@ -25,6 +25,7 @@
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/GlobalCapturePanelController.h"
+#include "ui/shell/InsightsShortcut.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/SidebarView.h"
@@ -193,6 +194,7 @@ void PallamoApp::start()
     settings->setShortcutContext(Qt::ApplicationShortcut);
     connect(settings, &QAction::triggered, this, &PallamoApp::openSettings);
     m_window->addAction(settings);
+    InsightsShortcut::install(*m_window, m_store);
     auto* quitAction = new QAction(QStringLiteral("退出 Pallamo"), m_window.get());
     quitAction->setShortcut(QKeySequence::Quit);
     quitAction->setShortcutContext(Qt::ApplicationShortcut);

@@ -9,6 +9,7 @@
 #include "ui/direction/DirectionView.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/focus/FocusView.h"
+#include "ui/insights/InsightsView.h"
 #include "ui/projects/ProjectView.h"
 #include "ui/records/RecordsView.h"
 #include "ui/shell/AppShellView.h"
@@ -73,6 +74,8 @@ ShellPages ShellPages::standard()
     // Week plan and weekly feedback: one page in the store's mode.
     pages.sections[ShellSection::weekPlan]
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new WeekPlanView(store, parent); };
+    pages.sections[ShellSection::insights]
+        = [](AppStore& store, QWidget* parent) -> QWidget* { return new InsightsView(store, {}, parent); };
     // "收好今天": the close being composed, else the receipt of the saved one. The shell that
     // hosts the page hands in its reveal counter and the composer to open first.
     const DailyHandoffView::LocatorFactory sourceLocator = [](AppStore& store, QWidget* parent) -> QWidget* {

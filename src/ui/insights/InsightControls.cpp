@@ -1,0 +1,379 @@
+#include "ui/insights/InsightControls.h"
+
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/insights/InsightsPresentation.h"
+#include "ui/style/AppColor.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+#include <cmath>
+
+namespace InsightControls {
+
+namespace {
+
+void drawFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius)
+{
+    if (!widget->hasFocus() || widget->focusPolicy() == Qt::NoFocus)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppColor::controlFocus(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}
+
+} // namespace
+
+QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps,
+    int maximumLines)
+{
+    QLabel* label = DrawerPainting::label(value, pixelSize, weight, color, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wraps);
+    if (maximumLines > 0) {
+        const QFontMetrics metrics(label->font());
+        label->setMaximumHeight(metrics.lineSpacing() * maximumLines);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    return label;
+}
+
+QuietPanel::QuietPanel(QWidget* parent, Corners corners)
+    : QWidget(parent)
+    , m_corners(corners)
+{
+    setAttribute(Qt::WA_TranslucentBackground, false);
+}
+
+void QuietPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_corners == Corners::all) {
+        DrawerPainting::roundedRect(painter, QRectF(rect()), 8, AppColor::raisedSurface(), AppColor::border());
+        return;
+    }
+    QPainterPath path;
+    const qreal radius = 8;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.right() - radius, r.top());
+    path.quadTo(r.topRight(), QPointF(r.right(), r.top() + radius));
+    path.lineTo(r.right(), r.bottom() - radius);
+    path.quadTo(r.bottomRight(), QPointF(r.right() - radius, r.bottom()));
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    painter.fillPath(path, AppColor::raisedSurface());
+    painter.setPen(QPen(AppColor::border(), 1));
+    painter.drawPath(path);
+}
+
+ElidedText::ElidedText(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
+    Qt::Alignment alignment)
+    : QWidget(parent)
+    , m_text(value)
+    , m_color(color)
+    , m_alignment(alignment)
+{
+    setFont(DrawerPainting::font(pixelSize, weight));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(value);
+}
+
+QSize ElidedText::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return { metrics.horizontalAdvance(m_text) + 1, metrics.height() };
+}
+
+QSize ElidedText::minimumSizeHint() const { return { 0, QFontMetrics(font()).height() }; }
+
+void ElidedText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(m_color);
+    const QFontMetrics metrics(font());
+    painter.drawText(rect(), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
+        metrics.elidedText(m_text, Qt::ElideRight, width()));
+}
+
+TextButton::TextButton(const QString& value, Style style, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_style(style)
+{
+    setText(value);
+    setAccessibleName(value);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    const int size = style == Style::sourceLink ? 11 : 12;
+    const QFont::Weight weight = style == Style::chip ? QFont::Normal : QFont::Medium;
+    setFont(DrawerPainting::font(size, weight));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TextButton::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize TextButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int padding = m_style == Style::primary ? 11 : m_style == Style::ghost ? 9 : 8;
+    const int height = m_style == Style::chip ? metrics.height() + 10 : m_style == Style::sourceLink ? 26 : 28;
+    return { metrics.horizontalAdvance(text()) + padding * 2, height };
+}
+
+void TextButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool pressed = isDown();
+    QColor textColor = AppColor::textMuted();
+    QColor fill;
+    QColor stroke;
+    qreal radius = 5;
+    switch (m_style) {
+    case Style::primary:
+        textColor = AppColor::onAction();
+        if (pressed)
+            textColor.setAlphaF(0.8);
+        fill = pressed ? AppColor::actionActive() : AppColor::action();
+        stroke = AppColor::actionHover();
+        break;
+    case Style::ghost:
+        textColor = pressed ? AppColor::textSecondary() : AppColor::textMuted();
+        if (pressed)
+            fill = AppColor::controlPressed();
+        break;
+    case Style::sourceLink:
+        textColor = pressed ? AppColor::textSecondary() : AppColor::textMuted();
+        stroke = pressed ? AppColor::textFaint() : AppColor::border();
+        break;
+    case Style::chip:
+        textColor = m_selected ? AppColor::textSecondary() : AppColor::textMuted();
+        if (m_selected)
+            fill = AppColor::controlSelected();
+        stroke = m_selected ? AppColor::textFaint() : AppColor::border();
+        radius = height() / 2.0;
+        break;
+    }
+    DrawerPainting::roundedRect(painter, QRectF(rect()), radius, fill, stroke);
+    drawFocusRing(painter, this, QRectF(rect()), radius);
+    painter.setPen(textColor);
+    const int padding = m_style == Style::primary ? 11 : m_style == Style::ghost ? 9 : 8;
+    painter.drawText(rect().adjusted(padding, 0, -padding, 0), Qt::AlignCenter | Qt::TextSingleLine,
+        QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - padding * 2));
+}
+
+SymbolButton::SymbolButton(const QString& symbol, const QString& value, Look look, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_label(value)
+    , m_look(std::move(look))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(DrawerPainting::font(m_look.fontSize, QFont::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (!value.isEmpty())
+        setAccessibleName(value);
+}
+
+void SymbolButton::setLook(Look look)
+{
+    m_look = std::move(look);
+    update();
+}
+
+void SymbolButton::setLabel(const QString& value)
+{
+    m_label = value;
+    updateGeometry();
+    update();
+}
+
+QSize SymbolButton::sizeHint() const
+{
+    int width = m_look.horizontalInset * 2 + m_look.symbolSize;
+    if (!m_label.isEmpty())
+        width += m_look.spacing + QFontMetrics(font()).horizontalAdvance(m_label);
+    return { std::max(width, m_look.minimumWidth), m_look.height };
+}
+
+void SymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    QColor fill = enabled ? m_look.fill : (m_look.disabledFill.isValid() ? m_look.disabledFill : m_look.fill);
+    if (enabled && isDown() && fill.isValid())
+        fill = fill.lighter(115);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), m_look.radius, fill, m_look.stroke);
+    drawFocusRing(painter, this, QRectF(rect()), m_look.radius);
+    const QColor content = enabled ? m_look.content
+                                   : (m_look.disabledContent.isValid() ? m_look.disabledContent : AppColor::textFaint());
+    int contentWidth = m_look.symbolSize;
+    const QFontMetrics metrics(font());
+    int textWidth = 0;
+    if (!m_label.isEmpty()) {
+        textWidth = std::min(metrics.horizontalAdvance(m_label),
+            width() - m_look.horizontalInset * 2 - m_look.symbolSize - m_look.spacing);
+        contentWidth += m_look.spacing + textWidth;
+    }
+    int x = m_label.isEmpty() ? (width() - contentWidth) / 2 : m_look.horizontalInset;
+    const QPixmap pixmap = AppIcons::symbol(m_symbol, content, m_look.symbolSize, devicePixelRatioF());
+    painter.drawPixmap(QPoint(x, (height() - m_look.symbolSize) / 2), pixmap);
+    if (!m_label.isEmpty()) {
+        x += m_look.symbolSize + m_look.spacing;
+        painter.setPen(content);
+        painter.drawText(QRect(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+            metrics.elidedText(m_label, Qt::ElideRight, textWidth));
+    }
+}
+
+RowButton::RowButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize RowButton::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }
+QSize RowButton::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(); }
+bool RowButton::hasHeightForWidth() const { return layout() && layout()->hasHeightForWidth(); }
+int RowButton::heightForWidth(int width) const { return layout() ? layout()->totalHeightForWidth(width) : -1; }
+
+void RowButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (isDown())
+        painter.fillRect(rect(), AppColor::tint2());
+    drawFocusRing(painter, this, QRectF(rect()), 6);
+}
+
+ProgressBar::ProgressBar(double progress, const QColor& color, int height, const QColor& fillColor, QWidget* parent)
+    : QWidget(parent)
+    , m_progress(InsightsPresentation::barFill(progress))
+    , m_fill(fillColor.isValid() ? fillColor : color)
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumWidth(24);
+}
+
+void ProgressBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal r = height() / 2.0;
+    DrawerPainting::roundedRect(painter, QRectF(rect()), r, AppColor::meterTrack());
+    const qreal w = width() * m_progress;
+    if (w > 0)
+        DrawerPainting::roundedRect(painter, QRectF(0, 0, std::max<qreal>(w, height()), height()), r, m_fill);
+}
+
+Swatch::Swatch(QSize size, const QColor& color, bool round, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+    , m_round(round)
+{
+    setFixedSize(size);
+}
+
+void Swatch::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    if (m_round)
+        painter.drawEllipse(QRectF(rect()));
+    else
+        painter.drawRect(rect());
+}
+
+AdaptiveGridLayout::AdaptiveGridLayout(int minimumColumn, int spacing, QWidget* parent)
+    : QLayout(parent)
+    , m_minimumColumn(minimumColumn)
+    , m_spacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+AdaptiveGridLayout::~AdaptiveGridLayout()
+{
+    for (QLayoutItem* item : m_items)
+        delete item;
+}
+
+void AdaptiveGridLayout::addItem(QLayoutItem* item) { m_items.push_back(item); }
+int AdaptiveGridLayout::count() const { return static_cast<int>(m_items.size()); }
+QLayoutItem* AdaptiveGridLayout::itemAt(int index) const
+{
+    return index >= 0 && index < count() ? m_items[index] : nullptr;
+}
+QLayoutItem* AdaptiveGridLayout::takeAt(int index)
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    QLayoutItem* item = m_items[index];
+    m_items.erase(m_items.begin() + index);
+    return item;
+}
+
+int AdaptiveGridLayout::columnsFor(int width) const
+{
+    return std::max(1, (width + m_spacing) / (m_minimumColumn + m_spacing));
+}
+
+QSize AdaptiveGridLayout::sizeHint() const { return { m_minimumColumn, heightForWidth(m_minimumColumn) }; }
+QSize AdaptiveGridLayout::minimumSize() const { return { m_minimumColumn, 0 }; }
+int AdaptiveGridLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
+void AdaptiveGridLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    place(rect, true);
+}
+
+int AdaptiveGridLayout::place(const QRect& rect, bool apply) const
+{
+    if (m_items.empty())
+        return 0;
+    const int columns = columnsFor(rect.width());
+    const int columnWidth = std::max(1, (rect.width() - m_spacing * (columns - 1)) / columns);
+    int y = rect.y();
+    for (std::size_t start = 0; start < m_items.size(); start += columns) {
+        int rowHeight = 0;
+        for (std::size_t i = start; i < std::min(m_items.size(), start + columns); ++i) {
+            QLayoutItem* item = m_items[i];
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
+            rowHeight = std::max(rowHeight, std::max(h, item->minimumSize().height()));
+        }
+        for (std::size_t i = start; i < std::min(m_items.size(), start + columns); ++i) {
+            const int column = static_cast<int>(i - start);
+            if (apply) {
+                // Chips keep their own width; cells fill their column.
+                QLayoutItem* item = m_items[i];
+                const bool fixed = item->widget() && item->widget()->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed;
+                const int w = fixed ? std::min(columnWidth, item->sizeHint().width()) : columnWidth;
+                item->setGeometry(QRect(rect.x() + column * (columnWidth + m_spacing), y, w, rowHeight));
+            }
+        }
+        y += rowHeight + m_spacing;
+    }
+    return y - m_spacing - rect.y();
+}
+
+} // namespace InsightControls

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLabel>
+#include <QLayout>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+// The insights page's painted building blocks, all in design-token colours.
+namespace InsightControls {
+
+QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
+    bool wraps = false, int maximumLines = 0);
+
+// The rounded, lightly outlined surface behind panels and cards.
+class QuietPanel : public QWidget {
+public:
+    enum class Corners { all, trailing };
+    explicit QuietPanel(QWidget* parent = nullptr, Corners corners = Corners::all);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Corners m_corners;
+};
+
+// One line of text that ends in "…" when it does not fit.
+class ElidedText : public QWidget {
+public:
+    ElidedText(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr,
+        Qt::Alignment alignment = Qt::AlignLeft);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    Qt::Alignment m_alignment;
+};
+
+// The small text buttons of the page.
+class TextButton : public QAbstractButton {
+public:
+    enum class Style { primary, ghost, sourceLink, chip };
+    TextButton(const QString& text, Style style, QWidget* parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    Style style() const { return m_style; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Style m_style;
+    bool m_selected = false;
+};
+
+// A symbol, an optional text, a fill and a stroke: the top bar's date button and AI toggle,
+// the step buttons, the drawer's close and send buttons.
+class SymbolButton : public QAbstractButton {
+public:
+    struct Look {
+        QColor content;
+        QColor fill; // invalid: none
+        QColor stroke; // invalid: none
+        QColor disabledContent;
+        QColor disabledFill;
+        int radius = 6;
+        int height = 28;
+        int minimumWidth = 0;
+        int horizontalInset = 0;
+        int spacing = 6;
+        int symbolSize = 14;
+        int fontSize = 12;
+    };
+    SymbolButton(const QString& symbol, const QString& text, Look look, QWidget* parent = nullptr);
+    void setLook(Look look);
+    void setLabel(const QString& text);
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_symbol;
+    QString m_label;
+    Look m_look;
+};
+
+// A tappable container: its whole rectangle is the hit area; Space and Return press it.
+class RowButton : public QAbstractButton {
+public:
+    explicit RowButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A thin meter: a track and a fill of `progress` (clamped) in `color`.
+class ProgressBar : public QWidget {
+public:
+    ProgressBar(double progress, const QColor& color, int height, const QColor& fillColor, QWidget* parent = nullptr);
+    double progress() const { return m_progress; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_progress;
+    QColor m_fill;
+};
+
+// A filled rectangle or circle of a fixed size.
+class Swatch : public QWidget {
+public:
+    Swatch(QSize size, const QColor& color, bool round, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor m_color;
+    bool m_round;
+};
+
+// Columns of at least `minimumColumn` wide, as many as fit: max(1, (W + s) / (min + s)).
+class AdaptiveGridLayout : public QLayout {
+public:
+    AdaptiveGridLayout(int minimumColumn, int spacing, QWidget* parent = nullptr);
+    ~AdaptiveGridLayout() override;
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    int columnsFor(int width) const;
+
+private:
+    int place(const QRect& rect, bool apply) const;
+    std::vector<QLayoutItem*> m_items;
+    int m_minimumColumn;
+    int m_spacing;
+};
+
+} // namespace InsightControls

@@ -1,0 +1,667 @@
+#include "ui/insights/InsightsView.h"
+
+#include "app/shell/ShellStoreOperations.h"
+#include "app/store/AppStore.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/insights/InsightControls.h"
+#include "ui/insights/InsightsPresentation.h"
+#include "ui/insights/InsightsSections.h"
+#include "ui/style/AppColor.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+using namespace InsightControls;
+namespace P = InsightsPresentation;
+
+// A surface that paints one colour, with an optional 1 px line on one edge.
+class Surface : public QWidget {
+public:
+    Surface(const QColor& fill, Qt::Edge line, const QColor& lineColor, QWidget* parent)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_line(line)
+        , m_lineColor(lineColor)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_fill);
+        if (!m_lineColor.isValid())
+            return;
+        switch (m_line) {
+        case Qt::BottomEdge:
+            painter.fillRect(QRect(0, height() - 1, width(), 1), m_lineColor);
+            break;
+        case Qt::TopEdge:
+            painter.fillRect(QRect(0, 0, width(), 1), m_lineColor);
+            break;
+        case Qt::LeftEdge:
+            painter.fillRect(QRect(0, 0, 1, height()), m_lineColor);
+            break;
+        case Qt::RightEdge:
+            painter.fillRect(QRect(width() - 1, 0, 1, height()), m_lineColor);
+            break;
+        }
+    }
+
+private:
+    QColor m_fill;
+    Qt::Edge m_line;
+    QColor m_lineColor;
+};
+
+// The two segments of the range switch.
+class Segment : public QAbstractButton {
+public:
+    Segment(const QString& title, QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFont(DrawerPainting::font(12, QFont::Medium));
+        setFixedHeight(26);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isChecked())
+            DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 4, AppColor::controlSelected());
+        if (hasFocus())
+            DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 5, {}, AppColor::controlFocus());
+        painter.setPen(isChecked() ? AppColor::textPrimary() : AppColor::textMuted());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+SymbolButton::Look stepLook()
+{
+    SymbolButton::Look look;
+    look.content = AppColor::textSecondary();
+    look.disabledContent = AppColor::textFaint();
+    look.height = 28;
+    look.minimumWidth = 26;
+    look.symbolSize = 14;
+    look.radius = 5;
+    return look;
+}
+
+SymbolButton::Look dateLook()
+{
+    SymbolButton::Look look;
+    look.content = AppColor::textSecondary();
+    look.fill = AppColor::controlTrack();
+    look.stroke = AppColor::border();
+    look.radius = 6;
+    look.height = 28;
+    look.horizontalInset = 9;
+    look.spacing = 6;
+    look.symbolSize = 13;
+    return look;
+}
+
+SymbolButton::Look toggleLook(bool open)
+{
+    const auto colours = P::aiToggleLook(open);
+    SymbolButton::Look look;
+    look.content = colours.text;
+    look.fill = colours.fill;
+    look.stroke = colours.stroke;
+    look.radius = 6;
+    look.height = 30;
+    look.horizontalInset = 10;
+    look.spacing = 7;
+    look.symbolSize = 13;
+    return look;
+}
+
+SymbolButton::Look sendLook()
+{
+    SymbolButton::Look look;
+    look.content = AppColor::onAction();
+    look.fill = AppColor::action();
+    look.disabledContent = AppColor::textFaint();
+    look.disabledFill = AppColor::controlTrack();
+    look.radius = 5;
+    look.height = 28;
+    look.minimumWidth = 28;
+    look.symbolSize = 12;
+    return look;
+}
+
+std::vector<QUuid> sessionIDs(const TodayZedeRiviViewState& flow)
+{
+    std::vector<QUuid> ids;
+    for (const auto& s : flow.focusSessions)
+        ids.push_back(s.id());
+    return ids;
+}
+
+QDate localDate(const QDateTime& moment, const Calendar& calendar)
+{
+    const Calendar::Fields f = calendar.fields(moment);
+    return QDate(f.year, f.month, f.day);
+}
+
+} // namespace
+
+InsightsView::InsightsView(AppStore& store, Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("insightsPage"));
+    setAccessibleName(QStringLiteral("洞察"));
+    auto clients = options.clients;
+    if (!clients)
+        clients = [&store] { return OnlineInsightAnswerClients::standard(store.settings().ai.insight); };
+    m_session = std::make_unique<InsightAskSession>(std::move(clients),
+        options.identifiers ? options.identifiers : IdentifierSource(randomIdentifier),
+        options.context.value_or(InsightAskSession::systemContext()));
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildTopBar());
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_scroll = DrawerPainting::scrollArea(this, true);
+    m_scroll->setObjectName(QStringLiteral("insightScroll"));
+    body->addWidget(m_scroll, 1);
+    body->addWidget(buildDrawer());
+    page->addLayout(body, 1);
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(P::refreshDelayMs);
+    connect(&m_refresh, &QTimer::timeout, this, &InsightsView::refreshCurrentRangeIfNeeded);
+    m_seenBlocks = store.todayFlow().blocks;
+    m_seenSessions = sessionIDs(store.todayFlow());
+    connect(&store, &AppStore::todayFlowChanged, this, &InsightsView::timelineChanged);
+    connect(&store, &AppStore::insightRangeSnapshotChanged, this, &InsightsView::render);
+    connect(&store, &AppStore::insightRangeLoadErrorChanged, this, &InsightsView::render);
+    connect(&store, &AppStore::directionChanged, this, &InsightsView::render);
+    connect(m_session.get(), &InsightAskSession::changed, this, [this] { renderDrawer(projection()); });
+
+    // A fresh page reloads the range the store holds, unchanged.
+    const InsightRangeSelection held = store.insightRangeSnapshot().selection;
+    store.loadInsightsRange(held);
+    render();
+}
+
+InsightsView::~InsightsView() = default;
+
+QString InsightsView::askText() const { return m_askField->text(); }
+
+InsightProjection InsightsView::projection() const
+{
+    return InsightProjection::make(m_store.insightRangeSnapshot(), m_store.direction(), m_store.calendar());
+}
+
+QWidget* InsightsView::buildTopBar()
+{
+    QColor fill = AppColor::panel();
+    fill.setAlphaF(0.96);
+    auto* bar = new Surface(fill, Qt::BottomEdge, AppColor::border(), this);
+    bar->setObjectName(QStringLiteral("insightsTopBar"));
+    bar->setFixedHeight(72);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(28, 0, 28, 0);
+    row->setSpacing(16);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(5);
+    titles->addWidget(InsightControls::text(QStringLiteral("洞察"), 18, QFont::DemiBold, AppColor::textPrimary(), bar));
+    titles->addWidget(
+        InsightControls::text(QStringLiteral("这些时间说明了什么"), 12, QFont::Normal, AppColor::textMuted(), bar));
+    row->addLayout(titles);
+    row->addStretch(1);
+    row->addSpacing(16);
+
+    auto* kinds = new Surface(AppColor::controlTrack(), Qt::BottomEdge, QColor(), bar);
+    kinds->setAccessibleName(QStringLiteral("范围"));
+    kinds->setFixedSize(P::rangeSwitchWidth, 30);
+    auto* kindRow = new QHBoxLayout(kinds);
+    kindRow->setContentsMargins(2, 2, 2, 2);
+    kindRow->setSpacing(0);
+    m_kinds = new QButtonGroup(this);
+    m_kinds->setExclusive(true);
+    for (const InsightRange kind : { InsightRange::day, InsightRange::week }) {
+        auto* segment = new Segment(Json::enumName(kind), kinds);
+        segment->setObjectName(kind == InsightRange::day ? QStringLiteral("insightDay") : QStringLiteral("insightWeek"));
+        m_kinds->addButton(segment, static_cast<int>(kind));
+        kindRow->addWidget(segment, 1);
+    }
+    connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { selectRangeKind(static_cast<InsightRange>(id)); });
+    row->addWidget(kinds);
+
+    auto* steps = new QHBoxLayout;
+    steps->setSpacing(4);
+    m_previous = new SymbolButton(QStringLiteral("chevron.left"), {}, stepLook(), bar);
+    m_previous->setObjectName(QStringLiteral("insightPrevious"));
+    m_next = new SymbolButton(QStringLiteral("chevron.right"), {}, stepLook(), bar);
+    m_next->setObjectName(QStringLiteral("insightNext"));
+    connect(m_previous, &QAbstractButton::clicked, this, [this] { moveRange(-1); });
+    connect(m_next, &QAbstractButton::clicked, this, [this] { moveRange(1); });
+    steps->addWidget(m_previous);
+    steps->addWidget(m_next);
+    row->addLayout(steps);
+
+    m_dateButton = new SymbolButton(QStringLiteral("calendar"), {}, dateLook(), bar);
+    m_dateButton->setObjectName(QStringLiteral("insightDate"));
+    m_dateButton->setToolTip(QStringLiteral("选择日期"));
+    m_dateButton->setMaximumWidth(220);
+    connect(m_dateButton, &QAbstractButton::clicked, this, &InsightsView::showCalendar);
+    row->addWidget(m_dateButton);
+
+    m_aiToggle = new SymbolButton(QStringLiteral("sparkles"), QStringLiteral("AI 洞察"), toggleLook(false), bar);
+    m_aiToggle->setObjectName(QStringLiteral("insightAIToggle"));
+    connect(m_aiToggle, &QAbstractButton::clicked, this, &InsightsView::toggleDrawer);
+    row->addWidget(m_aiToggle);
+    return bar;
+}
+
+QWidget* InsightsView::buildDrawer()
+{
+    m_drawerSlot = new QWidget(this);
+    m_drawerSlot->setFixedWidth(0);
+    auto* slot = new QHBoxLayout(m_drawerSlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    auto* drawer = new Surface(AppColor::raisedSurface(), Qt::LeftEdge, AppColor::border(), m_drawerSlot);
+    m_drawer = drawer;
+    drawer->setObjectName(QStringLiteral("insightDrawer"));
+    drawer->setAccessibleName(QStringLiteral("AI 洞察"));
+    drawer->setFixedWidth(P::drawerWidth);
+    slot->addWidget(drawer, 0, Qt::AlignRight);
+    auto* column = new QVBoxLayout(drawer);
+    column->setContentsMargins(1, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new Surface(AppColor::raisedSurface(), Qt::BottomEdge, AppColor::borderSoft(), drawer);
+    header->setFixedHeight(64);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 0, 18, 0);
+    headerRow->setSpacing(10);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    titles->addWidget(InsightControls::text(QStringLiteral("AI 洞察"), 14, QFont::DemiBold, AppColor::textPrimary(), header));
+    m_drawerRange = InsightControls::text({}, 11, QFont::Normal, AppColor::textMuted(), header);
+    titles->addWidget(m_drawerRange);
+    headerRow->addLayout(titles);
+    headerRow->addStretch(1);
+    SymbolButton::Look closeLook;
+    closeLook.content = AppColor::textMuted();
+    closeLook.height = 28;
+    closeLook.minimumWidth = 28;
+    closeLook.symbolSize = 11;
+    auto* close = new SymbolButton(QStringLiteral("xmark"), {}, closeLook, header);
+    close->setObjectName(QStringLiteral("insightDrawerClose"));
+    close->setToolTip(QStringLiteral("关闭 AI 洞察"));
+    close->setAccessibleName(QStringLiteral("关闭 AI 洞察"));
+    connect(close, &QAbstractButton::clicked, this, [this] { setDrawerPresented(false); });
+    headerRow->addWidget(close);
+    column->addWidget(header);
+
+    m_drawerScroll = DrawerPainting::scrollArea(drawer, true);
+    column->addWidget(m_drawerScroll, 1);
+
+    auto* askArea = new Surface(AppColor::raisedSurface(), Qt::TopEdge, AppColor::borderSoft(), drawer);
+    auto* askPadding = new QVBoxLayout(askArea);
+    askPadding->setContentsMargins(14, 14, 14, 14);
+    auto* field = new QWidget(askArea);
+    field->setFixedHeight(38);
+    field->setObjectName(QStringLiteral("insightAskField"));
+    field->setAttribute(Qt::WA_StyledBackground, true);
+    field->setStyleSheet(QStringLiteral("#insightAskField { background: %1; border: 1px solid %2; border-radius: 7px; }")
+                             .arg(AppColor::controlTrack().name(), AppColor::border().name(QColor::HexArgb)));
+    auto* fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(12, 0, 5, 0);
+    fieldRow->setSpacing(8);
+    m_askField = new QLineEdit(field);
+    m_askField->setObjectName(QStringLiteral("insightAskText"));
+    m_askField->setFrame(false);
+    m_askField->setFont(DrawerPainting::font(13, QFont::Normal));
+    m_askField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                  .arg(AppColor::textPrimary().name()));
+    QPalette palette = m_askField->palette();
+    palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
+    m_askField->setPalette(palette);
+    connect(m_askField, &QLineEdit::returnPressed, this, &InsightsView::submitAsk);
+    connect(m_askField, &QLineEdit::textChanged, this, [this] { renderDrawer(projection()); });
+    fieldRow->addWidget(m_askField, 1);
+    m_send = new SymbolButton(QStringLiteral("paperplane.fill"), {}, sendLook(), field);
+    m_send->setObjectName(QStringLiteral("insightSend"));
+    m_send->setToolTip(QStringLiteral("发送问题"));
+    m_send->setAccessibleName(QStringLiteral("发送问题"));
+    connect(m_send, &QAbstractButton::clicked, this, &InsightsView::submitAsk);
+    fieldRow->addWidget(m_send);
+    askPadding->addWidget(field);
+    column->addWidget(askArea);
+
+    auto* fade = new QGraphicsOpacityEffect(drawer);
+    fade->setOpacity(0);
+    drawer->setGraphicsEffect(fade);
+    m_slide = new QVariantAnimation(this);
+    m_slide->setDuration(P::drawerMotionMs);
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_slide->setEasingCurve(easeInOut);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
+        const double t = value.toDouble();
+        m_drawerSlot->setFixedWidth(static_cast<int>(std::round(P::drawerWidth * t)));
+        fade->setOpacity(t);
+    });
+    m_drawerSlot->setVisible(false);
+    return m_drawerSlot;
+}
+
+void InsightsView::render()
+{
+    const InsightProjection p = projection();
+    renderTopBar(p);
+    InsightsSections::Actions actions;
+    actions.openSource = [this](const InsightSourceTarget& target) { navigate(target); };
+    actions.retryLoad = [this] { m_store.loadInsightsRange(m_store.insightRangeSnapshot().selection); };
+    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    QWidget* column
+        = InsightsSections::makeColumn(p, m_store.insightRangeLoadError().has_value(), actions, m_scroll);
+    // The old column may hold the button being clicked: it goes after this event, not now
+    // (setWidget would delete it at once).
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
+    DrawerPainting::setScrollContent(m_scroll, column);
+    m_column = column;
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    renderDrawer(p);
+}
+
+void InsightsView::renderTopBar(const InsightProjection& p)
+{
+    if (QAbstractButton* segment = m_kinds->button(static_cast<int>(p.range)))
+        segment->setChecked(true);
+    m_previous->setToolTip(P::previousTooltip(p.range));
+    m_previous->setAccessibleName(P::previousTooltip(p.range));
+    m_next->setToolTip(P::nextTooltip(p.range));
+    m_next->setAccessibleName(P::nextTooltip(p.range));
+    m_next->setEnabled(p.selection.canMoveForward());
+    m_dateButton->setLabel(p.dateTitle);
+    m_dateButton->setAccessibleName(QStringLiteral("选择日期 ") + p.dateTitle);
+    m_aiToggle->setLook(toggleLook(m_drawerPresented));
+    m_aiToggle->setToolTip(P::aiToggleTooltip(m_drawerPresented));
+}
+
+void InsightsView::renderDrawer(const InsightProjection& p)
+{
+    m_drawerRange->setText(p.rangeLabel());
+    m_askField->setPlaceholderText(P::askPlaceholder(p));
+    P::DrawerState state { m_askField->text(), m_selectedQuestion, m_session->phase(), m_session->onlineAnswer(),
+        m_session->lacksHost() };
+    m_send->setEnabled(P::canSubmit(state));
+
+    auto* content = new QWidget(m_drawerScroll);
+    content->setObjectName(QStringLiteral("insightDrawerContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(18);
+    if (const auto response = P::response(state, p)) {
+        auto* block = new QuietPanel(content);
+        block->setObjectName(QStringLiteral("insightResponse"));
+        auto* lines = new QVBoxLayout(block);
+        lines->setContentsMargins(14, 14, 14, 14);
+        lines->setSpacing(10);
+        if (response->status) {
+            auto* status = InsightControls::text(*response->status, 11, QFont::Medium,
+                response->statusIsOnline ? AppColor::success() : AppColor::textMuted(), block);
+            status->setObjectName(QStringLiteral("insightResponseStatus"));
+            lines->addWidget(status);
+        }
+        if (response->answerText) {
+            auto* answer
+                = InsightControls::text(*response->answerText, 13, QFont::Normal, AppColor::textSecondary(), block, true);
+            answer->setObjectName(QStringLiteral("insightAnswer"));
+            lines->addWidget(answer);
+        }
+        for (const QString& fact : response->facts) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            auto* dot = new QWidget(block);
+            auto* dotColumn = new QVBoxLayout(dot);
+            dotColumn->setContentsMargins(0, 7, 0, 0);
+            dotColumn->addWidget(new Swatch(QSize(4, 4), AppColor::textFaint(), true, dot));
+            dotColumn->addStretch(1);
+            row->addWidget(dot, 0, Qt::AlignTop);
+            auto* label = InsightControls::text(fact, 12, QFont::Normal, AppColor::textMuted(), block, true);
+            label->setObjectName(QStringLiteral("insightAnswerFact"));
+            row->addWidget(label, 1);
+            lines->addLayout(row);
+        }
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        if (response->showsRetry) {
+            auto* retry = new TextButton(QStringLiteral("重试"), TextButton::Style::primary, block);
+            retry->setObjectName(QStringLiteral("insightRetry"));
+            connect(retry, &QAbstractButton::clicked, this, &InsightsView::submitAsk);
+            buttons->addWidget(retry);
+        }
+        if (const auto& link = response->link) {
+            auto* button = new TextButton(link->title, TextButton::Style::sourceLink, block);
+            button->setObjectName(QStringLiteral("insightResponseLink"));
+            const auto target = link->target;
+            const auto destination = link->destination;
+            const bool source = link->kind == P::DrawerLink::Kind::source;
+            connect(button, &QAbstractButton::clicked, this, [this, source, target, destination] {
+                if (source)
+                    navigate(target);
+                else
+                    openDestination(destination);
+            });
+            buttons->addWidget(button);
+        }
+        buttons->addStretch(1);
+        lines->addLayout(buttons);
+        column->addWidget(block);
+    }
+    auto* questions = new QWidget(content);
+    auto* questionColumn = new QVBoxLayout(questions);
+    questionColumn->setContentsMargins(0, 0, 0, 0);
+    questionColumn->setSpacing(10);
+    auto* heading = InsightControls::text(P::heading(state), 12, QFont::Medium, AppColor::textMuted(), questions);
+    heading->setObjectName(QStringLiteral("insightQuestionHeading"));
+    questionColumn->addWidget(heading);
+    auto* chips = new QWidget(questions);
+    auto* grid = new AdaptiveGridLayout(P::gridMinimumColumn, P::chipSpacing, chips);
+    for (const InsightQuestion question : InsightQuestions::drawerSuggested(p)) {
+        auto* chip = new TextButton(InsightQuestions::prompt(question, p), TextButton::Style::chip, chips);
+        chip->setObjectName(QStringLiteral("insightChip"));
+        chip->setProperty("question", Json::enumName(question));
+        chip->setSelected(m_selectedQuestion == question);
+        connect(chip, &QAbstractButton::clicked, this, [this, question] { chooseQuestion(question); });
+        grid->addWidget(chip);
+    }
+    questionColumn->addWidget(chips);
+    column->addWidget(questions);
+    column->addStretch(1);
+    QWidget* old = m_drawerContent;
+    DrawerPainting::setScrollContent(m_drawerScroll, content);
+    m_drawerContent = content;
+    if (old)
+        old->deleteLater();
+}
+
+void InsightsView::selectRangeKind(InsightRange kind)
+{
+    apply(m_store.insightRangeSnapshot().selection.changingKind(kind));
+}
+
+void InsightsView::moveRange(int step)
+{
+    const InsightRangeSelection& selection = m_store.insightRangeSnapshot().selection;
+    if (step >= 0 && !selection.canMoveForward())
+        return;
+    apply(selection.moved(step));
+}
+
+void InsightsView::selectDate(const QDateTime& date) { apply(m_store.insightRangeSnapshot().selection.selecting(date)); }
+
+void InsightsView::apply(const InsightRangeSelection& selection)
+{
+    m_session->selectQuestion();
+    m_selectedQuestion.reset();
+    {
+        const QSignalBlocker blocker(m_askField);
+        m_askField->clear();
+    }
+    m_store.loadInsightsRange(selection);
+    // An unchanged snapshot publishes nothing; the cleared drawer still shows.
+    renderDrawer(projection());
+}
+
+void InsightsView::toggleDrawer() { setDrawerPresented(!m_drawerPresented); }
+
+void InsightsView::setDrawerPresented(bool presented)
+{
+    if (presented == m_drawerPresented)
+        return;
+    m_drawerPresented = presented;
+    m_aiToggle->setLook(toggleLook(presented));
+    m_aiToggle->setToolTip(P::aiToggleTooltip(presented));
+    m_slide->stop();
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect());
+    m_drawerSlot->setVisible(true);
+    if (ReducedMotion::isReduced() || !isVisible()) {
+        m_drawerSlot->setFixedWidth(presented ? P::drawerWidth : 0);
+        fade->setOpacity(presented ? 1 : 0);
+        m_drawerSlot->setVisible(presented);
+    } else {
+        m_slide->setStartValue(m_drawerSlot->width() / double(P::drawerWidth));
+        m_slide->setEndValue(presented ? 1.0 : 0.0);
+        m_slide->start();
+    }
+    if (presented)
+        m_askField->setFocus(Qt::OtherFocusReason);
+}
+
+void InsightsView::submitAsk()
+{
+    const InsightProjection p = projection();
+    const QString trimmed = m_askField->text().trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const InsightQuestion question = InsightQuestions::route(trimmed, p);
+    m_selectedQuestion = question;
+    if (!InsightQuestions::onlineQuestionType(question)) {
+        m_session->selectQuestion();
+        return;
+    }
+    m_session->submit(question, trimmed, p, m_store.calendar());
+    renderDrawer(p);
+}
+
+void InsightsView::chooseQuestion(InsightQuestion question)
+{
+    m_session->selectQuestion();
+    const InsightProjection p = projection();
+    m_selectedQuestion = question;
+    const QSignalBlocker blocker(m_askField);
+    m_askField->setText(InsightQuestions::prompt(question, p));
+    renderDrawer(p);
+}
+
+void InsightsView::navigate(const InsightSourceTarget& target)
+{
+    const InsightProjection p = projection();
+    m_store.openInsightSource(target, p.sourceDate(target), p.selection.anchorDate, m_store.now(), m_store.calendar());
+}
+
+void InsightsView::openDestination(ShellSection section)
+{
+    ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+}
+
+void InsightsView::timelineChanged()
+{
+    const TodayZedeRiviViewState& flow = m_store.todayFlow();
+    auto sessions = sessionIDs(flow);
+    if (flow.blocks == m_seenBlocks && sessions == m_seenSessions)
+        return;
+    m_seenBlocks = flow.blocks;
+    m_seenSessions = std::move(sessions);
+    if (m_store.insightRangeSnapshot().selection.containsNow())
+        m_refresh.start(); // a burst reloads once, 0.25 s after its last change
+}
+
+void InsightsView::refreshCurrentRangeIfNeeded()
+{
+    const InsightRangeSelection& selection = m_store.insightRangeSnapshot().selection;
+    if (!selection.containsNow())
+        return;
+    m_store.loadInsightsRange(selection.kind, selection.anchorDate, m_store.now(), m_store.calendar());
+}
+
+void InsightsView::showCalendar()
+{
+    const InsightRangeSelection selection = m_store.insightRangeSnapshot().selection;
+    const Calendar calendar = m_store.calendar();
+    if (!m_calendarPopup) {
+        m_calendarPopup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+        m_calendarPopup->setObjectName(QStringLiteral("insightCalendarPopup"));
+        m_calendarPopup->setAttribute(Qt::WA_StyledBackground, true);
+        m_calendarPopup->setStyleSheet(QStringLiteral("#insightCalendarPopup { background: %1; border: 1px solid %2; }")
+                                           .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name()));
+        auto* column = new QVBoxLayout(m_calendarPopup);
+        column->setContentsMargins(12, 12, 12, 12);
+        m_calendar = new QCalendarWidget(m_calendarPopup);
+        m_calendar->setObjectName(QStringLiteral("insightCalendar"));
+        m_calendar->setAccessibleName(QStringLiteral("选择日期"));
+        m_calendar->setFirstDayOfWeek(Qt::Monday);
+        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        m_calendar->setGridVisible(false);
+        m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        column->addWidget(m_calendar);
+        const auto picked = [this](QDate date) {
+            const Calendar cal = m_store.calendar();
+            const auto moment = cal.date(date.year(), date.month(), date.day(), 12);
+            m_calendarPopup->hide();
+            if (moment)
+                selectDate(*moment);
+        };
+        connect(m_calendar, &QCalendarWidget::clicked, this, picked);
+        connect(m_calendar, &QCalendarWidget::activated, this, picked);
+    }
+    m_calendar->setMaximumDate(localDate(selection.now, calendar));
+    m_calendar->setSelectedDate(localDate(selection.anchorDate, calendar));
+    m_calendarPopup->adjustSize();
+    const QPoint below = m_dateButton->mapToGlobal(QPoint(m_dateButton->width() - m_calendarPopup->width(), m_dateButton->height() + 6));
+    m_calendarPopup->move(below);
+    m_calendarPopup->show();
+    m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void InsightsView::hideEvent(QHideEvent* event)
+{
+    m_refresh.stop();
+    QWidget::hideEvent(event);
+}

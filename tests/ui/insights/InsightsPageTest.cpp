@@ -1,0 +1,365 @@
+#include "ui/drawer/DrawerStoreFixture.h"
+
+#include "app/shell/ShellStoreOperations.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "support/LoopbackHttpServer.h"
+#include "ui/insights/InsightControls.h"
+#include "ui/insights/InsightsView.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/InsightsShortcut.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/shell/ShellPages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The 洞察 page over the real store and a database file: reach, range controls, sources,
+// the drawer and the delayed refresh.
+
+namespace {
+
+using namespace InsightControls;
+
+QUuid blockID(int n) { return QUuid(QStringLiteral("40000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
+
+class InsightsPage : public ::testing::Test, protected DrawerStoreFixture {
+protected:
+    std::unique_ptr<AppStore> store;
+    QWidget window;
+    InsightsView* page = nullptr;
+    InsightAskSession::ClientProvider clients;
+
+    void SetUp() override { ReducedMotion::setOverride(true); }
+    void TearDown() override
+    {
+        delete page;
+        ReducedMotion::setOverride(std::nullopt);
+    }
+
+    TimeBlock block(int n, const QDateTime& from, const QDateTime& to)
+    {
+        TimeBlock b;
+        b.id = blockID(n);
+        b.startAt = from;
+        b.endAt = to;
+        b.title = QStringLiteral("写作 %1").arg(n);
+        b.label = TimeBlockLabel::writing;
+        b.state = TimeBlockState::confirmed;
+        return b;
+    }
+
+    // Two overlapping blocks and a third, on the day `daysBack` before today.
+    void seedDay(int daysBack, int first = 1)
+    {
+        const QDateTime start = calendar().addingDays(-daysBack, at(0, 0));
+        TodayZedeRiviViewState state;
+        state.date = start;
+        state.now = now;
+        state.blocks = { block(first, start.addSecs(9 * 3600), start.addSecs(10 * 3600)),
+            block(first + 1, start.addSecs(9 * 3600 + 1800), start.addSecs(11 * 3600)),
+            block(first + 2, start.addSecs(13 * 3600), start.addSecs(14 * 3600)) };
+        openRepository()->save(state);
+    }
+
+    void open()
+    {
+        if (!store)
+            store = makeStore();
+        delete page;
+        window.resize(1180, 760);
+        InsightsView::Options options;
+        options.clients = clients;
+        options.context = InsightAskSession::Context { QStringLiteral("0.1.0"), QStringLiteral("zh-Hans"), QStringLiteral("Asia/Shanghai") };
+        page = new InsightsView(*store, options, &window);
+        page->resize(window.size());
+        window.show();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    template <typename T = QAbstractButton>
+    T* named(const QString& name) const
+    {
+        return page->findChild<T*>(name);
+    }
+
+    std::vector<QAbstractButton*> all(const QString& name) const
+    {
+        std::vector<QAbstractButton*> found;
+        for (auto* b : page->findChildren<QAbstractButton*>(name)) {
+            if (b->isVisibleTo(page))
+                found.push_back(b);
+        }
+        return found;
+    }
+
+    QString answerText() const
+    {
+        auto* label = page->findChild<QLabel*>(QStringLiteral("insightAnswer"));
+        return label ? label->text() : QString();
+    }
+
+    void click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        button->click();
+        settle();
+    }
+
+    void ask(const QString& text)
+    {
+        auto* field = named<QLineEdit>(QStringLiteral("insightAskText"));
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(InsightsPage, TheFirstCtrlIAfterStartShowsToday)
+{
+    store = makeStore();
+    MainWindow main;
+    auto* shell = new AppShellView(*store, ShellPages::standard(), nullptr, &main);
+    main.setShell(shell);
+    QAction* action = InsightsShortcut::install(main, *store);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_I, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(store->selectedSection(), ShellSection::insights);
+    auto* insights = main.findChild<InsightsView*>();
+    ASSERT_NE(insights, nullptr);
+    EXPECT_EQ(main.findChild<ModulePlaceholderView*>(), nullptr);
+    auto* date = insights->findChild<SymbolButton*>(QStringLiteral("insightDate"));
+    EXPECT_EQ(date->label(), QStringLiteral("3月5日 · 周四"));
+    // Not while the settings page is up.
+    ShellStoreOperations::selectShellSection(*store, ShellSection::settings, now, calendar());
+    settle();
+    EXPECT_FALSE(InsightsShortcut::isAvailable(main, *store));
+    EXPECT_FALSE(action->isEnabled());
+}
+
+TEST_F(InsightsPage, AFindingOpensItsDayInTheTimeFlowWithItsBlockSelected)
+{
+    seedDay(1);
+    open();
+    click(named(QStringLiteral("insightPrevious")));
+    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, calendar().addingDays(-1, at(0, 0)));
+    const auto findings = all(QStringLiteral("insightFinding"));
+    ASSERT_FALSE(findings.empty());
+    click(findings.front()); // the overlap: every block of the day
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_EQ(store->todayFlow().date, calendar().addingDays(-1, at(0, 0)));
+    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+}
+
+TEST_F(InsightsPage, WeekThenPreviousWeekReloads)
+{
+    seedDay(7, 10);
+    open();
+    EXPECT_FALSE(named(QStringLiteral("insightNext"))->isEnabled());
+    click(named(QStringLiteral("insightWeek")));
+    EXPECT_EQ(store->insightRangeSnapshot().selection.kind, InsightRange::week);
+    EXPECT_EQ(named<SymbolButton>(QStringLiteral("insightDate"))->label(), QStringLiteral("3月2日 - 3月8日"));
+    EXPECT_EQ(named(QStringLiteral("insightPrevious"))->toolTip(), QStringLiteral("上一周"));
+    click(named(QStringLiteral("insightPrevious")));
+    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, calendar().addingDays(-10, at(0, 0)));
+    EXPECT_EQ(store->insightRangeSnapshot().blocks.size(), 3u);
+    EXPECT_TRUE(named(QStringLiteral("insightNext"))->isEnabled());
+    click(named(QStringLiteral("insightNext")));
+    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, calendar().addingDays(-3, at(0, 0)));
+    click(named(QStringLiteral("insightDay")));
+    EXPECT_EQ(store->insightRangeSnapshot().selection.kind, InsightRange::day);
+}
+
+TEST_F(InsightsPage, ABurstOfBlockChangesOnTodayReloadsOnceAfterTheLast)
+{
+    open();
+    int loads = 0;
+    QObject::connect(store.get(), &AppStore::insightRangeSnapshotChanged, page, [&] { ++loads; });
+    for (int i = 0; i < 3; ++i) {
+        now = now.addSecs(10);
+        TodayZedeRiviViewState flow = store->todayFlow();
+        flow.blocks.push_back(block(30 + i, at(8, i), at(8, i + 1)));
+        store->setTodayFlow(flow);
+        QTest::qWait(50);
+        EXPECT_TRUE(page->isRefreshPending());
+    }
+    EXPECT_EQ(loads, 0);
+    QTest::qWait(400);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(store->insightRangeSnapshot().selection.now, now);
+    // A past range is not reloaded, and hiding the page drops a pending reload.
+    click(named(QStringLiteral("insightPrevious")));
+    TodayZedeRiviViewState flow = store->todayFlow();
+    flow.blocks.clear();
+    store->setTodayFlow(flow);
+    EXPECT_FALSE(page->isRefreshPending());
+}
+
+TEST_F(InsightsPage, HidingThePageCancelsTheReload)
+{
+    open();
+    TodayZedeRiviViewState flow = store->todayFlow();
+    flow.blocks.push_back(block(40, at(8, 0), at(8, 30)));
+    store->setTodayFlow(flow);
+    EXPECT_TRUE(page->isRefreshPending());
+    page->hide();
+    EXPECT_FALSE(page->isRefreshPending());
+}
+
+TEST_F(InsightsPage, TheDrawerOpensClosesAndKeepsItsText)
+{
+    open();
+    click(named(QStringLiteral("insightAIToggle")));
+    EXPECT_TRUE(page->isDrawerPresented());
+    EXPECT_EQ(named(QStringLiteral("insightAIToggle"))->toolTip(), QStringLiteral("关闭 AI 洞察"));
+    const auto chips = all(QStringLiteral("insightChip"));
+    ASSERT_FALSE(chips.empty());
+    click(chips.front());
+    EXPECT_EQ(page->askText(), QStringLiteral("总结今天"));
+    EXPECT_EQ(page->selectedQuestion(), InsightQuestion::summary);
+    EXPECT_TRUE(static_cast<TextButton*>(all(QStringLiteral("insightChip")).front())->isSelected());
+    click(named(QStringLiteral("insightDrawerClose")));
+    EXPECT_FALSE(page->isDrawerPresented());
+    click(named(QStringLiteral("insightAIToggle")));
+    EXPECT_EQ(page->askText(), QStringLiteral("总结今天"));
+}
+
+TEST_F(InsightsPage, ADestinationQuestionLeadsOut)
+{
+    open();
+    click(named(QStringLiteral("insightAIToggle")));
+    EXPECT_FALSE(named(QStringLiteral("insightSend"))->isEnabled());
+    ask(QStringLiteral("原始窗口"));
+    EXPECT_EQ(answerText(), QStringLiteral("原始活动和判断依据要到记录里查看。"));
+    auto* link = named<TextButton>(QStringLiteral("insightResponseLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("去记录"));
+    click(link);
+    EXPECT_EQ(store->selectedSection(), ShellSection::records);
+}
+
+TEST_F(InsightsPage, WithoutAHostTheDrawerSaysSoWithoutRetry)
+{
+    seedDay(0);
+    clients = [] { return OnlineInsightAnswerClients::Made(OnlineInsightUnavailability::noHost); };
+    open();
+    click(named(QStringLiteral("insightAIToggle")));
+    ask(QStringLiteral("总结今天"));
+    EXPECT_EQ(answerText(), QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。"));
+    EXPECT_EQ(named(QStringLiteral("insightRetry")), nullptr);
+}
+
+TEST_F(InsightsPage, AnOnlineAnswerShowsItsFactsAndSourceAndAFailureRetries)
+{
+    seedDay(0);
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    int status = 500;
+    server.setResponder("POST", QStringLiteral("/v1/insights/answers"), [&](const LoopbackHttpServer::Request& r) {
+        const QString id = QJsonDocument::fromJson(r.body).object().value("requestId").toString();
+        return LoopbackHttpServer::Answer::json(status,
+            QJsonDocument(QJsonObject { { "requestId", id }, { "source", "onlineAI" }, { "answer", "主要在 Alpha。" },
+                              { "facts", QJsonArray { "Alpha 2h" } }, { "sourceFactId", "direction:0" },
+                              { "provenance", QJsonObject { { "routeVersion", "insights-answers-v3" }, { "modelVersion", "m" } } } })
+                .toJson(QJsonDocument::Compact));
+    });
+    QTemporaryDir home;
+    clients = [&]() {
+        return OnlineInsightAnswerClients::make(true,
+            { { QStringLiteral("HOME"), home.path() },
+                { QStringLiteral("PALLAMO_AI_SUGGESTION_URL"), server.url(QStringLiteral("/v1/time-block-suggestions")).toString() } },
+            QString(), &network);
+    };
+    open();
+    click(named(QStringLiteral("insightAIToggle")));
+    ask(QStringLiteral("总结今天"));
+    for (int i = 0; i < 300 && page->askSession().isLoading(); ++i)
+        QTest::qWait(10);
+    settle();
+    EXPECT_EQ(answerText(), QStringLiteral("暂时无法获得在线回答。"));
+    status = 200;
+    click(named(QStringLiteral("insightRetry")));
+    for (int i = 0; i < 300 && page->askSession().isLoading(); ++i)
+        QTest::qWait(10);
+    settle();
+    EXPECT_EQ(answerText(), QStringLiteral("主要在 Alpha。"));
+    EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("insightAnswerFact")), nullptr);
+    auto* source = named<TextButton>(QStringLiteral("insightResponseLink"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->text(), QStringLiteral("查看来源"));
+    click(source);
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+}
+
+TEST_F(InsightsPage, TheCalendarPicksAPastDayAndNothingAfterNow)
+{
+    open();
+    click(named(QStringLiteral("insightDate")));
+    ASSERT_NE(page->calendarPopup(), nullptr);
+    EXPECT_TRUE(page->calendarPopup()->isVisible());
+    auto* picker = page->calendarPopup()->findChild<QCalendarWidget*>();
+    EXPECT_EQ(picker->maximumDate(), QDate(2026, 3, 5));
+    Q_EMIT picker->clicked(QDate(2026, 2, 20));
+    settle();
+    EXPECT_FALSE(page->calendarPopup()->isVisible());
+    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, *calendar().date(2026, 2, 20));
+}
+
+TEST_F(InsightsPage, AFailedLoadShowsTheErrorRowAndItsRetryReloads)
+{
+    open();
+    store->setInsightRangeLoadError(QStringLiteral("disk"));
+    settle();
+    auto* retry = named(QStringLiteral("insightLoadRetry"));
+    ASSERT_NE(retry, nullptr);
+    click(retry);
+    EXPECT_FALSE(store->insightRangeLoadError());
+    EXPECT_EQ(named(QStringLiteral("insightLoadRetry")), nullptr);
+}
+
+TEST_F(InsightsPage, ThePendingLinkAndDayRowsOpenTheirSources)
+{
+    seedDay(0);
+    {
+        TodayZedeRiviViewState state;
+        state.date = at(0, 0);
+        state.now = now;
+        auto pending = block(1, at(9, 0), at(10, 0));
+        pending.state = TimeBlockState::needsConfirmation;
+        state.blocks = { pending, block(2, at(10, 0), at(11, 0)), block(3, at(13, 0), at(14, 0)) };
+        openRepository()->save(state);
+    }
+    open();
+    click(named(QStringLiteral("insightPendingLink")));
+    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+    ShellStoreOperations::selectShellSection(*store, ShellSection::insights, now, calendar());
+    click(all(QStringLiteral("insightDayRow")).front());
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+    click(all(QStringLiteral("insightDistributionRow")).front());
+    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+}
