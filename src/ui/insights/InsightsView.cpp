@@ -504,11 +504,12 @@ void InsightsView::renderDrawer(const InsightProjection& p)
     questionColumn->addWidget(chips);
     column->addWidget(questions);
     column->addStretch(1);
-    QWidget* old = m_drawerContent;
+    // Taken out before it is replaced: the click that asked for this render may still be running
+    // in one of its buttons, so it is deleted later, never at once.
+    if (QWidget* old = m_drawerScroll->takeWidget())
+        old->deleteLater();
     DrawerPainting::setScrollContent(m_drawerScroll, content);
     m_drawerContent = content;
-    if (old)
-        old->deleteLater();
 }
 
 void InsightsView::selectRangeKind(InsightRange kind)
