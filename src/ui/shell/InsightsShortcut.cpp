@@ -49,7 +49,7 @@ private:
 
 bool isAvailable(const MainWindow& window, const AppStore& store)
 {
-    if (!window.shell() || window.isShowingGate() || store.isSettingsPresented())
+    if (!window.shell() || window.isShowingGate() || window.isShowingOnboarding() || store.isSettingsPresented())
         return false;
     for (const WindowSheetHost* host : window.findChildren<WindowSheetHost*>()) {
         if (host->isVisible())

@@ -158,6 +158,18 @@ TEST_F(InsightsPage, TheFirstCtrlIAfterStartShowsToday)
     settle();
     EXPECT_FALSE(InsightsShortcut::isAvailable(main, *store));
     EXPECT_FALSE(action->isEnabled());
+    // Nor while the first run is on screen.
+    ShellStoreOperations::selectShellSection(*store, ShellSection::zedeRivi, now, calendar());
+    settle();
+    EXPECT_TRUE(InsightsShortcut::isAvailable(main, *store));
+    auto* firstRun = new QWidget;
+    main.setOnboarding(firstRun);
+    main.showOnboarding(true);
+    settle();
+    EXPECT_FALSE(InsightsShortcut::isAvailable(main, *store));
+    QTest::keyClick(&main, Qt::Key_I, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
 }
 
 TEST_F(InsightsPage, AFindingOpensItsDayInTheTimeFlowWithItsBlockSelected)
