@@ -8,6 +8,7 @@
 #include "app/store/StoreRules.h"
 #include "app/dailyclose/DailyHandoffSourceLocatorProjection.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
+#include "app/weeklyfeedback/WeeklyFeedbackReportRuns.h"
 #include "app/store/DailyHandoffReturnSessionState.h"
 #include "app/store/DailyHandoffSourceState.h"
 #include "app/store/GlobalCaptureRequest.h"
@@ -180,6 +181,9 @@ public:
         // Where description traces are kept (absent: the data folder's own); files appear only
         // while a configuration turns provider diagnostics on.
         std::shared_ptr<DescriptionGenerationTraceStore> descriptionTraces;
+        // The weekly report client (absent: the process environment's, else the public host's;
+        // a factory answering null means none is configured).
+        std::function<std::shared_ptr<WeeklyFeedbackReportClient>()> weeklyFeedbackReportClient;
     };
 
     explicit AppStore(Environment environment, QObject* parent = nullptr);
@@ -967,7 +971,7 @@ public:
     // Drops the weekly feedback report; late results of the dropped round are ignored.
     void resetWeeklyFeedbackReport();
     void weeklyFeedbackModeChanged();
-    int weeklyFeedbackReportGeneration() const { return m_weeklyFeedbackReportGeneration; }
+    int weeklyFeedbackReportGeneration() const;
     void persistDailyReviewDraft(const QDateTime& now);
 
     // --- quick capture ---
@@ -1204,6 +1208,28 @@ private:
     IdentifierSource m_dailyHandoffReportIdentifiers = randomIdentifier;
     // -- daily close: end
 
+    // -- weekly feedback report: begin (AppStoreWeeklyFeedback.cpp; the runs are app/weeklyfeedback)
+public:
+    const std::optional<WeeklyFeedbackReport>& weeklyFeedbackReport() const;
+    // The week of the current run; none without one.
+    const std::optional<QString>& weeklyFeedbackReportWeekKey() const;
+    ReportComponentState weeklyFeedbackComponentState(WeeklyFeedbackReportComponent component) const;
+    // Whether a report can be asked for at all (a client that can send).
+    bool isWeeklyFeedbackReportConfigured() const;
+    // A whole run for the week on the page; only the shell's companion invitation starts one.
+    void retryWeeklyFeedbackReport(const QDateTime& now, const Calendar& calendar);
+    void retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent component);
+    // Replaces the client's runner and the request identifiers (tests, benches).
+    void setWeeklyFeedbackReportRunner(WeeklyFeedbackReportRunner runner, IdentifierSource identifiers = randomIdentifier);
+
+Q_SIGNALS:
+    void weeklyFeedbackReportChanged();
+
+private:
+    void installWeeklyFeedbackReport();
+    std::unique_ptr<WeeklyFeedbackReportRuns> m_weeklyFeedbackRuns;
+    // -- weekly feedback report: end
+
 private:
     template <typename T, typename Signal>
     void publish(T& field, T value, Signal signal)
@@ -1318,7 +1344,6 @@ private:
     ReportPhase m_weeklyFeedbackReportPhase {};
     std::optional<ReportErrorCategory> m_weeklyFeedbackReportErrorCategory {};
     WeeklyFeedbackComponentStates m_weeklyFeedbackComponentStates {};
-    int m_weeklyFeedbackReportGeneration = 0;
 
     // -- project recommendation: begin (AppStoreRecommendation.cpp)
 public:
