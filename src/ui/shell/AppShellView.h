@@ -50,6 +50,9 @@ public:
     void presentGettingStarted();
     GettingStartedSheet* gettingStartedSheet() const { return m_gettingStarted; }
     IvraRuntime& ivraRuntime() const { return *m_ivra; }
+    // The companion's weekly feedback invitation was invoked: the runtime hears it, then the
+    // store runs the week's report (the only starter of a whole run).
+    void invokeWeeklyFeedback();
 
     // -- daily handoff page: its reveal counter (raised for the companion's "open report") and
     // the composer the next handoff page opens with (taken once).
