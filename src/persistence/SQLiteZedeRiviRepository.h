@@ -196,6 +196,7 @@ public:
     DayPlanSelection saveDayPlanSelection(const DayPlanSelection& selection) override;
     std::vector<ProjectWeeklyContext> loadProjectWeeklyContexts(const QString& localWeekStartKey) override;
     ProjectWeeklyContext saveProjectWeeklyContext(const ProjectWeeklyContext& context) override;
+    std::vector<ProjectWeeklyContext> saveProjectWeeklyContexts(const std::vector<ProjectWeeklyContext>& contexts) override;
     void removeProjectWeeklyContext(const QString& localWeekStartKey, const QUuid& projectID) override;
     std::optional<WeeklyFeedbackJudgment> loadWeeklyFeedbackJudgment(const QString& localWeekStartKey) override;
     WeeklyFeedbackJudgment saveWeeklyFeedbackJudgment(const WeeklyFeedbackJudgment& judgment) override;

@@ -121,24 +121,37 @@ std::vector<ProjectWeeklyContext> SQLiteZedeRiviRepository::loadProjectWeeklyCon
 
 ProjectWeeklyContext SQLiteZedeRiviRepository::saveProjectWeeklyContext(const ProjectWeeklyContext& context)
 {
+    return saveProjectWeeklyContexts({ context }).front();
+}
+
+std::vector<ProjectWeeklyContext> SQLiteZedeRiviRepository::saveProjectWeeklyContexts(
+    const std::vector<ProjectWeeklyContext>& contexts)
+{
     refuseIfReadOnly(QStringLiteral("Read-only repository cannot save Week Plan."));
-    requireWeekPlanKey(context.localWeekStartKey);
-    const ProjectWeeklyContext normalized = context.normalized();
+    std::vector<ProjectWeeklyContext> normalized;
+    normalized.reserve(contexts.size());
+    for (const ProjectWeeklyContext& context : contexts) {
+        requireWeekPlanKey(context.localWeekStartKey);
+        normalized.push_back(context.normalized());
+    }
+    if (normalized.empty())
+        return normalized;
     m_database->transaction([&] {
         upsertProfile();
-        m_database->execute(
-            QStringLiteral("INSERT INTO project_weekly_contexts (profile_id, local_week_start_key, project_id,"
-                           " goal_text, time_reference_kind, duration_minutes, order_position, is_in_direction,"
-                           " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                           " ON CONFLICT(profile_id, local_week_start_key, project_id) DO UPDATE SET"
-                           " goal_text = excluded.goal_text, time_reference_kind = excluded.time_reference_kind,"
-                           " duration_minutes = excluded.duration_minutes, order_position = excluded.order_position,"
-                           " is_in_direction = excluded.is_in_direction, updated_at = excluded.updated_at"),
-            { profileId, normalized.localWeekStartKey, Json::uuidText(normalized.projectID), normalized.goalText,
-                normalized.timeReferenceKind ? SQLiteBinding(Json::enumName(*normalized.timeReferenceKind))
-                                             : SQLiteBinding(),
-                normalized.durationMinutes, normalized.order, normalized.isInDirection,
-                stored(normalized.updatedAt) });
+        for (const ProjectWeeklyContext& context : normalized) {
+            m_database->execute(
+                QStringLiteral("INSERT INTO project_weekly_contexts (profile_id, local_week_start_key, project_id,"
+                               " goal_text, time_reference_kind, duration_minutes, order_position, is_in_direction,"
+                               " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                               " ON CONFLICT(profile_id, local_week_start_key, project_id) DO UPDATE SET"
+                               " goal_text = excluded.goal_text, time_reference_kind = excluded.time_reference_kind,"
+                               " duration_minutes = excluded.duration_minutes, order_position = excluded.order_position,"
+                               " is_in_direction = excluded.is_in_direction, updated_at = excluded.updated_at"),
+                { profileId, context.localWeekStartKey, Json::uuidText(context.projectID), context.goalText,
+                    context.timeReferenceKind ? SQLiteBinding(Json::enumName(*context.timeReferenceKind))
+                                              : SQLiteBinding(),
+                    context.durationMinutes, context.order, context.isInDirection, stored(context.updatedAt) });
+        }
     });
     return normalized;
 }

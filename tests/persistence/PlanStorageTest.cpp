@@ -220,6 +220,36 @@ TEST_F(PlanStorageTest, WeekContextsLoadInStoredOrderWithTheirPlaceAsOrder)
         QStringList { "2,5,5,5" });
 }
 
+TEST_F(PlanStorageTest, SeveralContextsAreStoredTogetherOrNotAtAll)
+{
+    for (int n : { 1, 2, 3 })
+        insertProject(n);
+    std::vector<ProjectWeeklyContext> week { context(1), context(2), context(3) };
+    for (std::size_t i = 0; i < week.size(); ++i)
+        week[i].order = static_cast<std::int64_t>(i);
+    repository->saveProjectWeeklyContexts(week);
+
+    // Renumbered: 3 first. A failing row or a malformed key in the batch leaves every row as it was.
+    std::vector<ProjectWeeklyContext> renumbered { week[2], week[0], week[1] };
+    for (std::size_t i = 0; i < renumbered.size(); ++i)
+        renumbered[i].order = static_cast<std::int64_t>(i);
+    raw()->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON project_weekly_contexts"
+                                  " WHEN NEW.project_id = '%1' BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+                       .arg(idText(2)),
+        {});
+    EXPECT_THROW(repository->saveProjectWeeklyContexts(renumbered), PersistenceError);
+    auto malformed = renumbered;
+    malformed.back().localWeekStartKey = QStringLiteral("2025-2-24");
+    EXPECT_THROW(repository->saveProjectWeeklyContexts(malformed), PersistenceError);
+    const QString positions = QStringLiteral("SELECT group_concat(order_position) FROM (SELECT order_position"
+                                             " FROM project_weekly_contexts ORDER BY project_id)");
+    EXPECT_EQ(texts(positions), QStringList { "0,1,2" });
+
+    raw()->execute(QStringLiteral("DROP TRIGGER refuse"), {});
+    EXPECT_EQ(repository->saveProjectWeeklyContexts(renumbered), renumbered);
+    EXPECT_EQ(texts(positions), QStringList { "1,2,0" });
+}
+
 TEST_F(PlanStorageTest, ContextsOfArchivedProjectsStayStoredButAreNotLoaded)
 {
     insertProject(1);

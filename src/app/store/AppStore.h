@@ -65,6 +65,7 @@
 #include "core/planning/ThoughtsPersistenceIssue.h"
 #include "core/planning/ThoughtsPresentationState.h"
 #include "core/planning/ProjectLifecycleStatus.h"
+#include "app/weekplan/WeekPlanLoad.h"
 #include "core/planning/WeekActualAllocation.h"
 #include "core/planning/WeekPlanContextSource.h"
 #include "core/planning/WeekPlanMode.h"
@@ -487,17 +488,48 @@ public:
     // Several todos in one transaction, all or none.
     bool persistActionTodos(const std::vector<ActionTodo>& todos);
 
-    // --- week plan todos ---
-    // The loaded week's contexts in a direction with a goal, by ascending order (stable).
+    // --- week plan (rules and loading: app/weekplan) ---
+    // Loads one week; a failure only publishes the load issue and keeps the shown week.
+    bool reloadWeekPlan(const QString& localWeekStartKey, const QDateTime& now, const Calendar& calendar);
+    bool reloadDefaultWeeklyFeedback(const QDateTime& now, const Calendar& calendar);
+    // The week of a report still loading or ready, else the default feedback week.
+    bool reloadWeeklyFeedbackEntry(const QDateTime& now, const Calendar& calendar);
+    bool navigateWeekPlan(int weeks, const QDateTime& now, const Calendar& calendar);
     std::vector<ProjectWeeklyContext> weekPlanDirectionContexts() const;
-    // The project of that identifier unless it is pending or gone.
+    std::vector<Direction> weekPlanGoalAvailableProjects() const;
     std::optional<Direction> weekPlanProject(const QUuid& projectID) const;
-    // The project's todos addressed to the loaded week; open ones only unless asked.
+    // Open first, then oldest first.
     std::vector<ActionTodo> weekPlanTodos(const QUuid& projectID, bool includeProcessed) const;
-    // A new open todo of the project addressed to the loaded week; none for a blank title
-    // or a project without a weekly context there.
     std::optional<QUuid> createWeekPlanTodo(const QString& title, const QUuid& projectID, const QDateTime& now,
         const IdentifierSource& makeIdentifier = randomIdentifier);
+    bool addWeekPlanProject(
+        const QUuid& projectID, const std::optional<ProjectWeeklyContext>& copiedFrom, const QDateTime& now);
+    bool keepPreviousWeekPlanContext(const QUuid& projectID, const QDateTime& now);
+    bool createWeekPlanGoal(const QString& title, const QUuid& projectID,
+        const std::optional<WeeklyTimeReferenceKind>& kind, const std::optional<std::int64_t>& minutes, const QDateTime& now);
+    // Absent arguments leave their field; a present kind may be no kind.
+    bool updateWeekPlanContext(const QUuid& projectID, const std::optional<QString>& goalText,
+        const std::optional<std::optional<WeeklyTimeReferenceKind>>& kind, const std::optional<std::int64_t>& minutes,
+        const QDateTime& now);
+    bool setWeekPlanDirection(const QUuid& projectID, bool included, const QDateTime& now);
+    // Renumbers and writes every context of the week in one transaction.
+    bool moveWeekPlanDirection(const QUuid& projectID, const std::optional<QUuid>& before, const QDateTime& now);
+    bool removeWeekPlanProject(const QUuid& projectID);
+    bool persistWeekPlanContext(const ProjectWeeklyContext& context);
+    // Several contexts in one transaction; a failure names `issueProjectID` and keeps them pending.
+    bool persistWeekPlanContexts(const std::vector<ProjectWeeklyContext>& contexts, const QUuid& issueProjectID);
+    // Repeats the write the issue names; with no issue or a load issue reloads the shown week.
+    bool retryWeekPlanPersistence(const QDateTime& now, const Calendar& calendar);
+    // --- weekly feedback judgment ---
+    // Starts from the pending judgment of the shown week when one waits, so an unsaved text survives.
+    bool setWeeklyFeedback(WeeklyFeedbackField field, const QString& text, const QDateTime& now);
+    bool persistWeeklyFeedback(const WeeklyFeedbackJudgment& judgment);
+    bool planNextWeekFromFeedback(const QDateTime& now, const Calendar& calendar);
+    const std::optional<WeeklyFeedbackJudgment>& pendingWeeklyFeedback() const { return m_weekPlanPending.judgment; }
+    const WeekPlanPendingWrites& weekPlanPendingWrites() const { return m_weekPlanPending; }
+    // The week the weekly report was asked for; its runs set it, its reset forgets it.
+    const std::optional<QString>& weeklyFeedbackReportWeekKey() const { return m_weeklyFeedbackReportWeekKey; }
+    void setWeeklyFeedbackReportWeekKey(std::optional<QString> key) { m_weeklyFeedbackReportWeekKey = std::move(key); }
 
 private:
     // What had to be done to a todo to place it, so that it can be undone.
@@ -1211,8 +1243,6 @@ private:
     // -- weekly feedback report: begin (AppStoreWeeklyFeedback.cpp; the runs are app/weeklyfeedback)
 public:
     const std::optional<WeeklyFeedbackReport>& weeklyFeedbackReport() const;
-    // The week of the current run; none without one.
-    const std::optional<QString>& weeklyFeedbackReportWeekKey() const;
     ReportComponentState weeklyFeedbackComponentState(WeeklyFeedbackReportComponent component) const;
     // Whether a report can be asked for at all (a client that can send).
     bool isWeeklyFeedbackReportConfigured() const;
@@ -1317,6 +1347,8 @@ private:
     WeekActualAllocation m_weekActualAllocation {};
     std::optional<WeekPlanPersistenceIssue> m_weekPlanPersistenceIssue {};
     WeekPlanContextSource m_weekPlanContextSource {};
+    WeekPlanPendingWrites m_weekPlanPending;
+    std::optional<QString> m_weeklyFeedbackReportWeekKey;
     std::vector<ProjectCatalogRecord> m_projectCatalog {};
     std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
     std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};

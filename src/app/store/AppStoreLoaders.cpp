@@ -140,43 +140,6 @@ void AppStore::reloadDailyHandoffReturnContext(const QDateTime& at, const Calend
     }
 }
 
-bool AppStore::reloadWeekPlan(const QDateTime& anchorDate, const std::optional<QDateTime>& nowOrNone, const Calendar& cal)
-{
-    static const QString operation = QStringLiteral("weekPlan");
-    const QDateTime at = nowOrNone.value_or(anchorDate);
-    const QString weekKey = ActionFeedbackCalendar::weekKey(anchorDate, cal);
-    const auto interval = WeekPlanCalendar::interval(weekKey, cal);
-    const auto previousKey = WeekPlanCalendar::shifting(weekKey, -1, cal);
-    setWeekPlanWeekKey(weekKey);
-    if (!m_weekPlanRepository || !interval || !previousKey) {
-        setWeekPlanPersistenceIssue(WeekPlanPersistenceIssue { WeekPlanPersistenceIssue::Operation::load, weekKey,
-            std::nullopt, QString::fromLatin1(WeekPlanPersistenceIssue::unavailableMessage) });
-        return false;
-    }
-    try {
-        auto contexts = m_weekPlanRepository->loadProjectWeeklyContexts(weekKey);
-        auto previousContexts = m_weekPlanRepository->loadProjectWeeklyContexts(*previousKey);
-        auto judgment = m_weekPlanRepository->loadWeeklyFeedbackJudgment(weekKey);
-        auto previousJudgment = m_weekPlanRepository->loadWeeklyFeedbackJudgment(*previousKey);
-        auto blocks = m_repository->loadTimeBlocks(interval->start, interval->end);
-        setWeekPlanContexts(std::move(contexts));
-        setWeekPlanPreviousContexts(std::move(previousContexts));
-        WeeklyFeedbackJudgment current;
-        current.localWeekStartKey = weekKey;
-        current.updatedAt = at;
-        setWeeklyFeedback(judgment.value_or(current));
-        setPreviousWeeklyFeedback(std::move(previousJudgment));
-        setWeekActualAllocation(WeekActualAllocation::make(blocks, *interval, at, cal));
-    } catch (...) {
-        setWeekPlanPersistenceIssue(WeekPlanPersistenceIssue {
-            WeekPlanPersistenceIssue::Operation::load, weekKey, std::nullopt, AppStoreErrors::describeCurrent() });
-        return false;
-    }
-    setWeekPlanPersistenceIssue(std::nullopt);
-    reportStorageSuccess(operation);
-    return true;
-}
-
 bool AppStore::reloadProjectCatalog()
 {
     static const QString operation = QStringLiteral("projectCatalog");

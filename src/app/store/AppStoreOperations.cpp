@@ -161,7 +161,7 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         break;
     case ShellSection::weeklyFeedback:
         if (!alreadySelected)
-            reloadWeekPlan(at, at, cal);
+            reloadWeeklyFeedbackEntry(at, cal);
         break;
     case ShellSection::weekPlan:
         if (!alreadySelected)

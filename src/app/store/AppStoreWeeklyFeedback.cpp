@@ -18,13 +18,12 @@ void AppStore::installWeeklyFeedbackReport()
     };
     publisher.states = [this](const WeeklyFeedbackComponentStates& states) { setWeeklyFeedbackComponentStates(states); };
     publisher.reportChanged = [this] { Q_EMIT weeklyFeedbackReportChanged(); };
+    publisher.weekKey = [this](std::optional<QString> key) { setWeeklyFeedbackReportWeekKey(std::move(key)); };
     publisher.acceptsAnswers = [this] { return m_weekPlanMode == WeekPlanMode::feedback; };
     m_weeklyFeedbackRuns = std::make_unique<WeeklyFeedbackReportRuns>(m_weeklyFeedbackReportClient, std::move(publisher));
 }
 
 const std::optional<WeeklyFeedbackReport>& AppStore::weeklyFeedbackReport() const { return m_weeklyFeedbackRuns->report(); }
-
-const std::optional<QString>& AppStore::weeklyFeedbackReportWeekKey() const { return m_weeklyFeedbackRuns->weekKey(); }
 
 int AppStore::weeklyFeedbackReportGeneration() const { return m_weeklyFeedbackRuns->generation(); }
 

@@ -91,13 +91,20 @@ void WeeklyFeedbackReportRuns::cancelTasks()
     }
 }
 
+void WeeklyFeedbackReportRuns::setWeekKey(std::optional<QString> key)
+{
+    m_weekKey = key;
+    if (m_publisher.weekKey)
+        m_publisher.weekKey(std::move(key));
+}
+
 void WeeklyFeedbackReportRuns::reset()
 {
     cancelTasks();
     m_requestIDs.clear();
     m_snapshot.reset();
     m_batchID.reset();
-    m_weekKey.reset();
+    setWeekKey(std::nullopt);
     ++m_generation;
     m_states.clear();
     publishStates();
@@ -117,7 +124,7 @@ void WeeklyFeedbackReportRuns::run(const Week& week, const QDateTime& now, const
     const int generation = ++m_generation;
     setReport(std::nullopt);
     m_publisher.category(std::nullopt);
-    m_weekKey.reset();
+    setWeekKey(std::nullopt);
 
     const auto refuse = [this](ReportPhase phase, std::optional<ReportErrorCategory> category) {
         m_publisher.phase(phase);
@@ -167,7 +174,7 @@ void WeeklyFeedbackReportRuns::run(const Week& week, const QDateTime& now, const
     if (snapshot.blockCount < 1)
         return refuse(ReportPhase::unavailable, std::nullopt);
 
-    m_weekKey = week.weekKey;
+    setWeekKey(week.weekKey);
     m_publisher.phase(ReportPhase::loading);
     setReport(WeeklyFeedbackReport::empty());
     m_snapshot = std::move(snapshot);

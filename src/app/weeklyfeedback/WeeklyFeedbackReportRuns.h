@@ -31,6 +31,8 @@ public:
         std::function<void(std::optional<ReportErrorCategory>)> category;
         std::function<void(const WeeklyFeedbackComponentStates&)> states;
         std::function<void()> reportChanged;
+        // The week of the current run, none without one.
+        std::function<void(std::optional<QString>)> weekKey;
         // Whether the week page still shows the feedback (answers are dropped otherwise).
         std::function<bool()> acceptsAnswers;
     };
@@ -106,6 +108,7 @@ private:
     std::optional<WeeklyFeedbackReportRequest> m_snapshot;
     std::optional<QUuid> m_batchID;
     std::optional<QString> m_weekKey;
+    void setWeekKey(std::optional<QString> key);
     std::optional<WeeklyFeedbackReport> m_report;
     WeeklyFeedbackComponentStates m_states;
 };

@@ -20,6 +20,8 @@ public:
     virtual std::vector<ProjectWeeklyContext> loadProjectWeeklyContexts(const QString& localWeekStartKey) = 0;
     // Normalizes, stores as the project's one context of the week, returns it.
     virtual ProjectWeeklyContext saveProjectWeeklyContext(const ProjectWeeklyContext& context) = 0;
+    // The same for several contexts in one transaction: all are stored or none.
+    virtual std::vector<ProjectWeeklyContext> saveProjectWeeklyContexts(const std::vector<ProjectWeeklyContext>& contexts) = 0;
     // Removing a context that does not exist succeeds.
     virtual void removeProjectWeeklyContext(const QString& localWeekStartKey, const QUuid& projectID) = 0;
     // Texts trimmed, blank ones absent; none when the week has no judgment.
