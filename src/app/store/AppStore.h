@@ -1251,6 +1251,9 @@ public:
     void retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent component);
     // Replaces the client's runner and the request identifiers (tests, benches).
     void setWeeklyFeedbackReportRunner(WeeklyFeedbackReportRunner runner, IdentifierSource identifiers = randomIdentifier);
+    // Appends a report suggestion (after a blank line) to one judgment text and saves it;
+    // false without a report or for a blank suggestion.
+    bool adoptWeeklyFeedbackReportCandidate(const QString& candidate, WeeklyFeedbackField field, const QDateTime& now);
 
 Q_SIGNALS:
     void weeklyFeedbackReportChanged();

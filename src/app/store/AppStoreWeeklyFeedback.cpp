@@ -72,3 +72,26 @@ void AppStore::retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent compon
     m_weeklyFeedbackRuns->retry(
         component, m_weekPlanMode == WeekPlanMode::feedback, m_weekPlanWeekKey, m_settings.ai.insight);
 }
+
+bool AppStore::adoptWeeklyFeedbackReportCandidate(const QString& candidate, WeeklyFeedbackField field, const QDateTime& at)
+{
+    if (!weeklyFeedbackReport())
+        return false;
+    const QString trimmed = candidate.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    std::optional<QString> current;
+    switch (field) {
+    case WeeklyFeedbackField::keptJudgment:
+        current = m_weeklyFeedback.keptJudgment;
+        break;
+    case WeeklyFeedbackField::nextAdjustment:
+        current = m_weeklyFeedback.nextAdjustment;
+        break;
+    case WeeklyFeedbackField::explicitNonAction:
+        current = m_weeklyFeedback.explicitNonAction;
+        break;
+    }
+    const QString text = current && !current->isEmpty() ? *current + QStringLiteral("\n\n") + trimmed : trimmed;
+    return setWeeklyFeedback(field, text, at);
+}

@@ -7,12 +7,11 @@
 #include <QColor>
 #include <QPointer>
 #include <QUuid>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <map>
 #include <vector>
-
-class QVariantAnimation;
 
 // One project's plan and actual of the week: a header button (colour bar, name and goal,
 // recorded time, chevron) over the details (goal, time reference against the actual time and

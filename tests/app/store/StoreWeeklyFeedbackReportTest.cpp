@@ -112,11 +112,12 @@ TEST_F(StoreWeeklyFeedbackReportTest, RefusedRunsPublishWhyAndSendNothing)
         ReportPhase phase;
         std::optional<ReportErrorCategory> category;
     };
+    // The stores share one database file: the case without a block comes first.
     const std::vector<Case> cases {
+        { "no block in the week", true, false, WeekPlanMode::feedback, true, ReportPhase::unavailable, std::nullopt },
         { "plan mode", true, true, WeekPlanMode::plan, true, ReportPhase::unavailable, std::nullopt },
         { "insight off", true, true, WeekPlanMode::feedback, false, ReportPhase::unavailable, std::nullopt },
         { "no client", false, true, WeekPlanMode::feedback, true, ReportPhase::unavailable, ReportErrorCategory::configuration },
-        { "no block in the week", true, false, WeekPlanMode::feedback, true, ReportPhase::unavailable, std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +249,28 @@ TEST_F(StoreWeeklyFeedbackReportTest, ResetCancelsTheCallsAndForgetsTheRun)
     // Nothing to retry once the run is forgotten.
     store->retryWeeklyFeedbackComponent(Component::changes);
     EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
+}
+
+TEST_F(StoreWeeklyFeedbackReportTest, AdoptingASuggestionAppendsItToTheJudgmentAndSavesIt)
+{
+    auto store = open();
+    using Field = WeeklyFeedbackField;
+    EXPECT_FALSE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral("上午先写作"), Field::nextAdjustment, clock));
+    EXPECT_FALSE(store->weeklyFeedback().nextAdjustment);
+
+    service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "上午先写作", "" } }), 0 };
+    store->retryWeeklyFeedbackReport(clock, utc);
+    ASSERT_TRUE(settled(*store));
+    EXPECT_FALSE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral(" \n\t"), Field::nextAdjustment, clock));
+    EXPECT_TRUE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral("  上午先写作\n"), Field::nextAdjustment, clock));
+    EXPECT_EQ(store->weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作"));
+    EXPECT_TRUE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral("下午开会"), Field::nextAdjustment, clock));
+    EXPECT_TRUE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral("下午开会"), Field::nextAdjustment, clock));
+    EXPECT_EQ(store->weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作\n\n下午开会\n\n下午开会"));
+    EXPECT_FALSE(store->weeklyFeedback().keptJudgment);
+    const auto saved = store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-03-02"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->nextAdjustment, store->weeklyFeedback().nextAdjustment);
 }
 
 } // namespace
