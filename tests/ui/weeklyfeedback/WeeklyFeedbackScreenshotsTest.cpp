@@ -66,6 +66,7 @@ TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
     WeeklyFeedbackJudgment previous;
     previous.localWeekStartKey = QStringLiteral("2026-02-23");
     previous.nextAdjustment = QStringLiteral("上午先写作，再开会");
+    previous.updatedAt = f.now.addDays(-7);
     f.store->weekPlanRepository()->saveWeeklyFeedbackJudgment(previous);
     WeeklyFeedbackJudgment current;
     current.localWeekStartKey = QStringLiteral("2026-03-02");
@@ -81,6 +82,7 @@ TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
     view.resize(1000, 900);
     view.show();
     settle();
+    ASSERT_TRUE(view.projectReview(health));
     EXPECT_FALSE(view.projectReview(health)->isExpanded());
     EXPECT_TRUE(view.outsideSection()->isVisible());
     EXPECT_TRUE(view.noHostLabel()->isVisible());
