@@ -7,7 +7,6 @@
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/GettingStartedSheet.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
-#include "ui/shell/ModulePlaceholderView.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/SidebarPresentation.h"
@@ -183,8 +182,6 @@ void AppShellView::sectionChanged()
     m_sidebar->setDisplayedSection(section);
     if (!m_hasPage || pageBranch(section) != pageBranch(m_pageSection) || section == ShellSection::settings)
         rebuildPage(section);
-    else if (auto* placeholder = qobject_cast<ModulePlaceholderView*>(m_page))
-        placeholder->setSection(section); // the shared week page names the section shown
     m_pageSection = section;
     // Whatever else set the section, the store loads that section's data.
     if (!m_selectingSection)

@@ -16,6 +16,7 @@
 #include "ui/shell/ModulePlaceholderView.h"
 #include "ui/style/AppLayout.h"
 #include "ui/today/TodayScreen.h"
+#include "ui/weekplan/WeekPlanView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -69,6 +70,9 @@ ShellPages ShellPages::standard()
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new FocusView(store, parent); };
     pages.sections[ShellSection::direction]
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new DirectionView(store, parent); };
+    // Week plan and weekly feedback: one page in the store's mode.
+    pages.sections[ShellSection::weekPlan]
+        = [](AppStore& store, QWidget* parent) -> QWidget* { return new WeekPlanView(store, parent); };
     // "收好今天": the close being composed, else the receipt of the saved one. The shell that
     // hosts the page hands in its reveal counter and the composer to open first.
     const DailyHandoffView::LocatorFactory sourceLocator = [](AppStore& store, QWidget* parent) -> QWidget* {

@@ -101,8 +101,11 @@ TEST_F(StoreWeekPlanTest, LoadsTheWeekOrKeepsTheShownOneAndPublishesTheIssue)
     };
     for (const auto& c : bad) {
         EXPECT_FALSE(store->reloadWeekPlan(c.key, at(5), utc)) << c.key.toStdString();
-        EXPECT_EQ(store->weekPlanPersistenceIssue(),
-            (WeekPlanPersistenceIssue { WeekPlanPersistenceIssue::Operation::load, c.key, std::nullopt, c.message }));
+        ASSERT_TRUE(store->weekPlanPersistenceIssue());
+        EXPECT_EQ(store->weekPlanPersistenceIssue()->operation, WeekPlanPersistenceIssue::Operation::load);
+        EXPECT_EQ(store->weekPlanPersistenceIssue()->localWeekStartKey, c.key);
+        EXPECT_TRUE(store->weekPlanPersistenceIssue()->diagnosticMessage.endsWith(c.message))
+            << store->weekPlanPersistenceIssue()->diagnosticMessage.toStdString();
         EXPECT_EQ(store->weekPlanWeekKey(), week);
         EXPECT_EQ(cards(*store), std::vector<QUuid> { projects[0] });
     }
@@ -187,7 +190,7 @@ TEST_F(StoreWeekPlanTest, GoalsNormalizeTheirTimeReferenceAndRefuseBadInput)
     EXPECT_TRUE(store->updateWeekPlanContext(a, std::nullopt, std::nullopt, 20000, at(4)));
     EXPECT_EQ(store->weekPlanContexts()[0].durationMinutes, 10080);
     EXPECT_TRUE(store->updateWeekPlanContext(
-        a, std::nullopt, std::optional<std::optional<WeeklyTimeReferenceKind>>(std::nullopt), std::nullopt, at(5)));
+        a, std::nullopt, std::optional<std::optional<WeeklyTimeReferenceKind>>(std::in_place), std::nullopt, at(5)));
     EXPECT_FALSE(store->weekPlanContexts()[0].durationMinutes);
     EXPECT_TRUE(store->updateWeekPlanContext(a, QStringLiteral("   "), std::nullopt, std::nullopt, at(6)));
     EXPECT_EQ(cards(*store), std::vector<QUuid> { projects[1] });

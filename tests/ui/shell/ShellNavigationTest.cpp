@@ -2,7 +2,7 @@
 
 #include "core/ZedeRiviDayBoundary.h"
 #include "ui/shell/AppShellView.h"
-#include "ui/shell/ModulePlaceholderView.h"
+#include "ui/weekplan/WeekPlanView.h"
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
@@ -86,23 +86,23 @@ TEST(ShellNavigationTest, ChoosingASectionInTheRailLoadsItOnce)
     EXPECT_EQ(loads.size(), 1);
 }
 
-// The week's two sections share one page; while it is a placeholder it names the section
-// on screen.
-TEST(ShellNavigationTest, TheSharedWeekPlaceholderNamesTheSelectedSection)
+// The week's two sections share one page, which shows the mode the section sets.
+TEST(ShellNavigationTest, TheWeekSectionsShareOnePageInTheirOwnMode)
 {
     ShellStoreFixture f;
     AppShellView shell(*f.store, ShellPages::standard());
     shell.show();
+    QWidget* page = nullptr;
     for (const ShellSection section :
         { ShellSection::weekPlan, ShellSection::weeklyFeedback, ShellSection::weekPlan }) {
         Q_EMIT shell.sidebar()->sectionClicked(section);
-        auto* placeholder = qobject_cast<ModulePlaceholderView*>(shell.currentPage());
-        ASSERT_NE(placeholder, nullptr);
-        EXPECT_EQ(placeholder->section(), section);
-        QStringList texts;
-        for (const QLabel* label : placeholder->findChildren<QLabel*>())
-            texts << label->text();
-        EXPECT_TRUE(texts.contains(ShellSections::title(section))) << texts.join(u'|').toStdString();
+        auto* week = qobject_cast<WeekPlanView*>(shell.currentPage());
+        ASSERT_NE(week, nullptr);
+        if (page) {
+            EXPECT_EQ(week, page);
+        }
+        page = week;
+        EXPECT_EQ(week->isShowingFeedback(), section == ShellSection::weeklyFeedback);
     }
 }
 

@@ -1,0 +1,187 @@
+#include "ui/weekplan/WeekPlanBoardView.h"
+
+#include "app/store/AppStore.h"
+#include "ui/dayplan/DayPlanControls.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/weekplan/WeekPlanDrag.h"
+#include "ui/weekplan/WeekPlanGoalCard.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// A drop target without a card: the strip after the last card, or the empty state.
+class EndTarget : public QWidget {
+public:
+    EndTarget(WeekPlanBoardView& board, QWidget* parent)
+        : QWidget(parent)
+        , m_board(board)
+    {
+        setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { accept(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { accept(event); }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (!WeekPlanDrag::accepts(event))
+            return event->ignore();
+        event->acceptProposedAction();
+        m_board.performDrop(std::nullopt);
+    }
+
+private:
+    void accept(QDragMoveEvent* event)
+    {
+        if (!WeekPlanDrag::accepts(event))
+            return event->ignore();
+        event->acceptProposedAction();
+        m_board.entered(std::nullopt);
+    }
+    WeekPlanBoardView& m_board;
+};
+
+} // namespace
+
+WeekPlanBoardView::WeekPlanBoardView(
+    AppStore& store, std::shared_ptr<WeekPlanDrag> drag, std::function<void()> openGoalComposer, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_drag(std::move(drag))
+{
+    setObjectName(QStringLiteral("weekPlanBoard"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = DrawerPainting::scrollArea(this, false);
+    outer->addWidget(scroll);
+    auto* page = new QWidget;
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(34, AppSpacing::x6, 34, AppSpacing::x12);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(760);
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(AppSpacing::x5);
+    rows->addWidget(DrawerPainting::label(
+        QStringLiteral("这周想让什么获得真实接触"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), column));
+    auto* header = new QHBoxLayout;
+    header->addWidget(DrawerPainting::label(QStringLiteral("本周方向"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), column));
+    header->addStretch(1);
+    m_count = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), column);
+    m_count->setObjectName(QStringLiteral("weekGoalCount"));
+    header->addWidget(m_count);
+    m_add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周目标"), 30, AppColor::textMuted(), QColor(), column);
+    m_add->setObjectName(QStringLiteral("weekBoardAdd"));
+    connect(m_add, &QAbstractButton::clicked, this, [openGoalComposer] {
+        if (openGoalComposer)
+            openGoalComposer();
+    });
+    header->addWidget(m_add);
+    rows->addLayout(header);
+    m_stack = new QVBoxLayout;
+    m_stack->setSpacing(AppSpacing::x3);
+    rows->addLayout(m_stack);
+    rows->addStretch(1);
+
+    m_empty = new EndTarget(*this, column);
+    m_empty->setObjectName(QStringLiteral("weekBoardEmpty"));
+    m_empty->setMinimumHeight(240);
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->setSpacing(AppSpacing::x2);
+    empty->setContentsMargins(0, 1, 0, 0);
+    empty->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_empty));
+    empty->addStretch(1);
+    for (QLabel* label : { DrawerPainting::label(QStringLiteral("这周还没有方向"), AppUIFontSize::body, QFont::Medium, AppColor::textMuted(), m_empty),
+             DrawerPainting::label(QStringLiteral("点击右上角添加一个目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_empty) }) {
+        label->setAlignment(Qt::AlignHCenter);
+        empty->addWidget(label);
+    }
+    empty->addStretch(1);
+    m_endStrip = new EndTarget(*this, column);
+    m_endStrip->setObjectName(QStringLiteral("weekBoardEndStrip"));
+    m_endStrip->setFixedHeight(AppSpacing::x5);
+    DrawerPainting::setScrollContent(scroll, page);
+
+    connect(&m_store, &AppStore::weekPlanContextsChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store, &AppStore::directionChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store, &AppStore::actionTodosChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &WeekPlanBoardView::refresh);
+    refresh();
+}
+
+std::vector<WeekPlanGoalCard*> WeekPlanBoardView::cards() const
+{
+    std::vector<WeekPlanGoalCard*> result;
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (auto* card = qobject_cast<WeekPlanGoalCard*>(m_stack->itemAt(i)->widget()))
+            result.push_back(card);
+    }
+    return result;
+}
+
+void WeekPlanBoardView::refresh()
+{
+    const auto contexts = m_store.weekPlanDirectionContexts();
+    m_count->setText(QStringLiteral("%1 个目标").arg(contexts.size()));
+    while (m_stack->count() > 0)
+        delete m_stack->takeAt(0);
+    QHash<QUuid, WeekPlanGoalCard*> kept;
+    for (const auto& context : contexts) {
+        const auto project = m_store.weekPlanProject(context.projectID);
+        if (!project)
+            continue;
+        WeekPlanGoalCard* card = m_cards.take(context.projectID);
+        if (!card) {
+            card = new WeekPlanGoalCard(m_store, m_drag,
+                { [this](const QUuid& id) { entered(id); }, [this](const QUuid& id) { performDrop(id); } },
+                m_empty->parentWidget());
+        }
+        card->present(context, *project, m_dropTarget == context.projectID);
+        card->setVisible(true);
+        m_stack->addWidget(card);
+        kept.insert(context.projectID, card);
+    }
+    // Cards that left the board go later: one of them may be handling the event that led here.
+    for (WeekPlanGoalCard* gone : std::as_const(m_cards)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_cards = kept;
+    const bool empty = contexts.empty();
+    m_empty->setVisible(empty);
+    m_endStrip->setVisible(!empty);
+    m_stack->addWidget(empty ? m_empty : m_endStrip);
+}
+
+void WeekPlanBoardView::entered(const std::optional<QUuid>& target)
+{
+    if (m_dropTarget == target)
+        return;
+    m_dropTarget = target;
+    for (WeekPlanGoalCard* card : cards())
+        card->setDropTarget(m_dropTarget == card->projectID());
+}
+
+void WeekPlanBoardView::performDrop(const std::optional<QUuid>& target)
+{
+    const auto dragged = m_drag->projectID();
+    if (!dragged)
+        return;
+    m_drag->clear();
+    m_dropTarget.reset();
+    m_store.moveWeekPlanDirection(*dragged, target, m_store.now());
+    refresh();
+}

@@ -1,0 +1,408 @@
+#include "ui/weekplan/WeekPlanContextView.h"
+
+#include "app/store/AppStore.h"
+#include "app/today/ProjectColorPresentation.h"
+#include "app/weekplan/WeekPlanPagePresentation.h"
+#include "core/planning/WeeklyFeedbackTodoProjection.h"
+#include "ui/dayplan/DayPlanControls.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/drawer/DrawerRootPanels.h"
+#include "ui/projects/ProjectConfirmationSheet.h"
+#include "ui/shell/GlobalRightContextView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/weekplan/WeekPlanDrag.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+// A goal row: the whole row starts a drag of its project.
+class DraggableRow : public QWidget {
+public:
+    DraggableRow(std::function<void(QWidget*)> start, QWidget* parent)
+        : QWidget(parent)
+        , m_start(std::move(start))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { m_pressAt = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if ((event->buttons() & Qt::LeftButton)
+            && (event->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+            m_start(this);
+    }
+
+private:
+    std::function<void(QWidget*)> m_start;
+    QPoint m_pressAt;
+};
+
+QLabel* twoLines(const QString& text, int size, QFont::Weight weight, const QColor& color, int lines, QWidget* parent)
+{
+    QLabel* label = DrawerPainting::label(text, size, weight, color, parent);
+    label->setWordWrap(true);
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    return label;
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent)
+{
+    return DrawerPainting::label(text, AppUIFontSize::meta, QFont::DemiBold, AppColor::textMuted(), parent);
+}
+
+QString removedProjectName() { return QStringLiteral("已移除的 Project"); }
+
+} // namespace
+
+WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPlanDrag> drag, int width,
+    std::function<void()> openGoalComposer, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_drag(std::move(drag))
+    , m_openGoalComposer(std::move(openGoalComposer))
+    , m_width(width)
+{
+    setObjectName(QStringLiteral("weekPlanContext"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    GlobalRightContextView::Options options;
+    options.width = width;
+    options.items = WeekPlanPagePresentation::contextItems();
+    options.title = WeekPlanPagePresentation::contextTitle(store.weekPlanContextSource());
+    options.allowsExpansion = true;
+    options.showsLabelsWhenExpanded = true;
+    options.persistsCollapsePreference = true;
+    m_panel = new GlobalRightContextView(options, &store.userDefaults(), this);
+    layout->addWidget(m_panel);
+    connect(m_panel, &GlobalRightContextView::sourceSelected, this, [this](const QString& source) {
+        if (const auto parsed = Json::enumFromName<WeekPlanContextSource>(source))
+            m_store.setWeekPlanContextSource(*parsed);
+    });
+    for (auto signal : { &AppStore::weekPlanContextSourceChanged, &AppStore::weekPlanContextsChanged,
+             &AppStore::weekPlanPreviousContextsChanged, &AppStore::previousWeeklyFeedbackChanged,
+             &AppStore::actionTodosChanged, &AppStore::directionChanged })
+        connect(&m_store, signal, this, &WeekPlanContextView::rebuild);
+    rebuild();
+}
+
+void WeekPlanContextView::setPanelWidth(int width)
+{
+    if (m_width == width)
+        return;
+    m_width = width;
+    // The panel takes its width at construction; a new one keeps the same source and content rules.
+    GlobalRightContextView::Options options;
+    options.width = width;
+    options.items = WeekPlanPagePresentation::contextItems();
+    options.title = WeekPlanPagePresentation::contextTitle(m_store.weekPlanContextSource());
+    auto* panel = new GlobalRightContextView(options, &m_store.userDefaults(), this);
+    layout()->replaceWidget(m_panel, panel);
+    m_panel->deleteLater();
+    m_panel = panel;
+    connect(m_panel, &GlobalRightContextView::sourceSelected, this, [this](const QString& source) {
+        if (const auto parsed = Json::enumFromName<WeekPlanContextSource>(source))
+            m_store.setWeekPlanContextSource(*parsed);
+    });
+    m_builtSource.reset();
+    rebuild();
+}
+
+void WeekPlanContextView::rebuild()
+{
+    const WeekPlanContextSource source = m_store.weekPlanContextSource();
+    m_panel->setSelectedSource(Json::enumName(source));
+    m_panel->setTitle(WeekPlanPagePresentation::contextTitle(source));
+    const bool hosted = source == WeekPlanContextSource::habits || source == WeekPlanContextSource::backlog;
+    // The hosted panels follow the store themselves; only a new source replaces them.
+    if (hosted && m_builtSource == source)
+        return;
+    m_builtSource = source;
+    if (hosted) {
+        m_panel->setContent(DrawerRootPanels::make(m_store,
+            source == WeekPlanContextSource::habits ? DayPlanContextSource::habits : DayPlanContextSource::backlog, nullptr));
+        return;
+    }
+    QScrollArea* scroll = DrawerPainting::scrollArea(nullptr, false);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(AppSpacing::x5, AppSpacing::x4, AppSpacing::x5, AppSpacing::x12);
+    column->setSpacing(0);
+    column->addWidget(source == WeekPlanContextSource::goals ? goalsSection(content) : previousWeekReference(content));
+    column->addStretch(1);
+    DrawerPainting::setScrollContent(scroll, content);
+    m_panel->setContent(scroll);
+}
+
+QWidget* WeekPlanContextView::goalsSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("weekGoalsSection"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::x3);
+    auto* header = new QHBoxLayout;
+    header->addWidget(sectionTitle(QStringLiteral("本周目标"), section));
+    header->addStretch(1);
+    auto* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周目标"), 28, AppColor::textMuted(), QColor(), section);
+    add->setObjectName(QStringLiteral("weekGoalsAdd"));
+    connect(add, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
+    header->addWidget(add);
+    column->addLayout(header);
+
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    auto* list = new QVBoxLayout;
+    list->setSpacing(0);
+    bool any = false;
+    for (const ProjectWeeklyContext& context : m_store.weekPlanContexts()) {
+        if (!context.goalText)
+            continue;
+        if (!any)
+            list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), section));
+        any = true;
+        const auto project = m_store.weekPlanProject(context.projectID);
+        const QUuid projectID = context.projectID;
+        auto* row = new DraggableRow(
+            [this, projectID](QWidget* from) {
+                const auto keep = m_drag;
+                keep->exec(from, projectID);
+            },
+            section);
+        row->setObjectName(QStringLiteral("weekGoalRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+        line->setSpacing(AppSpacing::x3);
+        line->addWidget(DayPlanControls::dot(AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), 7, row));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(AppSpacing::x1);
+        texts->addWidget(twoLines(*context.goalText, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
+        texts->addWidget(twoLines(project ? project->name : removedProjectName(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), 1, row));
+        line->addLayout(texts, 1);
+        line->addSpacing(AppSpacing::x2);
+        auto* direction = DayPlanControls::iconButton(context.isInDirection ? QStringLiteral("checkmark") : QStringLiteral("plus"),
+            context.isInDirection ? QStringLiteral("已在本周方向") : QStringLiteral("加入本周方向"), 28, AppColor::textMuted(), QColor(), row);
+        direction->setObjectName(QStringLiteral("weekGoalDirection"));
+        connect(direction, &QAbstractButton::clicked, this, [this, projectID, in = context.isInDirection] {
+            if (!in)
+                m_store.setWeekPlanDirection(projectID, true, m_store.now());
+        });
+        line->addWidget(direction);
+        auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("删除目标"), 28, AppColor::textFaint(), QColor(), row);
+        remove->setObjectName(QStringLiteral("weekGoalDelete"));
+        connect(remove, &QAbstractButton::clicked, this, [this, projectID] { confirmDelete(projectID); });
+        line->addWidget(remove);
+        list->addWidget(row);
+        list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), section));
+    }
+    if (!any) {
+        auto* empty = new QWidget(section);
+        empty->setObjectName(QStringLiteral("weekGoalsEmpty"));
+        empty->setMinimumHeight(180);
+        auto* inner = new QVBoxLayout(empty);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setSpacing(AppSpacing::x4);
+        inner->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), empty));
+        inner->addStretch(1);
+        QLabel* note = DrawerPainting::label(QStringLiteral("这周还没有目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), empty);
+        note->setAlignment(Qt::AlignHCenter);
+        inner->addWidget(note);
+        ShellButton::Look look;
+        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+        look.foreground = AppColor::textPrimary();
+        look.fill = AppColor::controlTrack();
+        look.fillHover = AppColor::controlSelected();
+        look.border = AppColor::controlBorder();
+        look.iconSize = 12;
+        look.fixedHeight = AppSpacing::x8;
+        look.radius = AppRadius::small;
+        auto* button = new ShellButton(QStringLiteral("添加本周目标"), QStringLiteral("plus"), look, empty);
+        button->setObjectName(QStringLiteral("weekGoalsEmptyAdd"));
+        connect(button, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
+        inner->addWidget(button, 0, Qt::AlignHCenter);
+        inner->addStretch(1);
+        inner->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), empty));
+        list->addWidget(empty);
+    }
+    column->addLayout(list);
+    return section;
+}
+
+QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
+{
+    auto* reference = new QWidget(parent);
+    reference->setObjectName(QStringLiteral("weekPreviousReference"));
+    auto* column = new QVBoxLayout(reference);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::x6);
+
+    // Last week's judgment, read only.
+    auto* judgment = new QWidget(reference);
+    judgment->setObjectName(QStringLiteral("weekPreviousJudgment"));
+    auto* block = new QVBoxLayout(judgment);
+    block->setContentsMargins(0, 0, 0, AppSpacing::x2);
+    block->setSpacing(AppSpacing::x3);
+    block->addWidget(sectionTitle(QStringLiteral("上周反馈"), judgment));
+    const auto& previous = m_store.previousWeeklyFeedback();
+    if (previous && !previous->isEmpty()) {
+        auto* items = new QVBoxLayout;
+        items->setSpacing(AppSpacing::x2);
+        const std::pair<WeeklyFeedbackField, std::optional<QString>> fields[] = {
+            { WeeklyFeedbackField::keptJudgment, previous->keptJudgment },
+            { WeeklyFeedbackField::nextAdjustment, previous->nextAdjustment },
+            { WeeklyFeedbackField::explicitNonAction, previous->explicitNonAction },
+        };
+        for (const auto& [field, text] : fields) {
+            if (!text)
+                continue;
+            auto* item = new QVBoxLayout;
+            item->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+            item->setSpacing(AppSpacing::x2);
+            item->addWidget(DrawerPainting::label(previousWeekLabel(field), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), judgment));
+            auto* lines = new QVBoxLayout;
+            lines->setSpacing(0);
+            for (const QString& piece : WeekPlanPagePresentation::judgmentLines(*text)) {
+                QLabel* line = DrawerPainting::label(piece.isEmpty() ? QStringLiteral(" ") : piece, AppUIFontSize::body,
+                    QFont::Normal, AppColor::textSecondary(), judgment);
+                line->setWordWrap(true);
+                if (piece.isEmpty())
+                    line->setAccessibleName(QString());
+                lines->addWidget(line);
+            }
+            item->addLayout(lines);
+            items->addLayout(item);
+            items->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), judgment));
+        }
+        block->addLayout(items);
+    } else {
+        QLabel* note = DrawerPainting::label(QStringLiteral("上周没有留下判断"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), judgment);
+        note->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+        block->addWidget(note);
+    }
+    block->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), judgment));
+    column->addWidget(judgment);
+
+    // Last week's goals with their carry-over and open todos.
+    auto* goals = new QWidget(reference);
+    goals->setObjectName(QStringLiteral("weekPreviousGoals"));
+    auto* section = new QVBoxLayout(goals);
+    section->setContentsMargins(0, 0, 0, 0);
+    section->setSpacing(AppSpacing::x3);
+    section->addWidget(sectionTitle(QStringLiteral("上周目标"), goals));
+    QSet<QUuid> carried;
+    for (const auto& context : m_store.weekPlanContexts())
+        carried.insert(context.projectID);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const Calendar calendar = m_store.calendar();
+    auto* list = new QVBoxLayout;
+    list->setSpacing(0);
+    bool any = false;
+    for (const ProjectWeeklyContext& context : m_store.weekPlanPreviousContexts()) {
+        if (!context.goalText)
+            continue;
+        if (!any)
+            list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
+        any = true;
+        const auto project = m_store.weekPlanProject(context.projectID);
+        const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
+        std::vector<ActionTodo> weekAddressed;
+        for (const ActionTodo& todo : m_store.actionTodos()) {
+            if (todo.projectID == context.projectID && todo.address.isWeek(context.localWeekStartKey))
+                weekAddressed.push_back(todo);
+        }
+        std::vector<ActionTodo> open;
+        for (const ActionTodo& todo : WeeklyFeedbackTodoProjection::make(
+                 context.projectID, context.localWeekStartKey, weekAddressed, m_store.actionTodos(), calendar)) {
+            if (todo.state == ActionTodoState::open)
+                open.push_back(todo);
+        }
+        const bool isKept = carried.contains(context.projectID);
+        auto* row = new QWidget(goals);
+        row->setObjectName(QStringLiteral("weekPreviousRow"));
+        auto* rowColumn = new QVBoxLayout(row);
+        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, open.empty() ? AppSpacing::x3 : AppSpacing::x2);
+        rowColumn->setSpacing(0);
+        auto* main = new QHBoxLayout;
+        main->setSpacing(AppSpacing::x3);
+        auto* bar = DrawerPainting::hairline(color, row);
+        bar->setFixedSize(4, 34);
+        main->addWidget(bar, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(AppSpacing::x1);
+        texts->addWidget(twoLines(*context.goalText, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
+        texts->addWidget(twoLines(project ? project->name : removedProjectName(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), 1, row));
+        main->addLayout(texts, 1);
+        main->addSpacing(AppSpacing::x2);
+        auto* keep = DayPlanControls::iconButton(isKept ? QStringLiteral("checkmark") : QStringLiteral("plus"),
+            isKept ? QStringLiteral("已带入本周") : QStringLiteral("带入本周"), 28, AppColor::textMuted(), QColor(), row);
+        keep->setObjectName(QStringLiteral("weekKeepPrevious"));
+        keep->setEnabled(!isKept);
+        const QUuid projectID = context.projectID;
+        connect(keep, &QAbstractButton::clicked, this,
+            [this, projectID] { m_store.keepPreviousWeekPlanContext(projectID, m_store.now()); });
+        main->addWidget(keep, 0, Qt::AlignTop);
+        rowColumn->addLayout(main);
+        if (!open.empty()) {
+            rowColumn->addSpacing(AppSpacing::x2);
+            auto* todos = new QVBoxLayout;
+            todos->setContentsMargins(AppSpacing::x4, 0, 0, AppSpacing::x3);
+            todos->setSpacing(0);
+            for (const ActionTodo& todo : open) {
+                auto* todoRow = new QHBoxLayout;
+                todoRow->setSpacing(AppSpacing::x2);
+                auto* complete = DayPlanControls::iconButton(QStringLiteral("square"), QStringLiteral("标记为已完成"), 30, color, QColor(), row);
+                complete->setObjectName(QStringLiteral("weekPreviousComplete"));
+                complete->setAccessibleName(QStringLiteral("完成 Todo：") + todo.title);
+                complete->setAccessibleDescription(QStringLiteral("完成后会从上周留下中移除"));
+                const QUuid todoID = todo.id;
+                connect(complete, &QAbstractButton::clicked, this,
+                    [this, todoID] { m_store.setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
+                todoRow->addWidget(complete, 0, Qt::AlignTop);
+                QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), row);
+                title->setWordWrap(true);
+                todoRow->addWidget(title, 1);
+                todoRow->addWidget(DrawerPainting::label(QStringLiteral("仍打开"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row), 0, Qt::AlignTop);
+                todos->addLayout(todoRow);
+            }
+            rowColumn->addLayout(todos);
+        }
+        list->addWidget(row);
+        list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
+    }
+    if (!any) {
+        QWidget* empty = DayPlanControls::reservedState(QStringLiteral("上周没有目标"), goals);
+        empty->setMinimumHeight(160);
+        list->addWidget(empty);
+    }
+    section->addLayout(list);
+    column->addWidget(goals);
+    return reference;
+}
+
+QString WeekPlanContextView::deleteMessage(const QUuid& projectID) const
+{
+    const auto project = m_store.weekPlanProject(projectID);
+    return WeekPlanPagePresentation::deleteMessage(
+        m_store.weekPlanTodos(projectID, true), project ? std::optional<QString>(project->name) : std::nullopt);
+}
+
+void WeekPlanContextView::confirmDelete(const QUuid& projectID)
+{
+    auto* sheet = new ProjectConfirmationSheet(
+        { QStringLiteral("删除本周目标？"), deleteMessage(projectID), QStringLiteral("删除目标"), true },
+        [store = &m_store, projectID] { store->removeWeekPlanProject(projectID); });
+    WindowSheetHost::Options options;
+    options.dismissOnScrimClick = true;
+    WindowSheetHost::present(this, sheet, options);
+}

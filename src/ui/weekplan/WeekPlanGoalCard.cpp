@@ -1,0 +1,452 @@
+#include "ui/weekplan/WeekPlanGoalCard.h"
+
+#include "app/store/AppStore.h"
+#include "app/today/ProjectColorPresentation.h"
+#include "app/weekplan/WeekPlanPagePresentation.h"
+#include "ui/dayplan/DayPlanControls.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/projects/ProjectConfirmationSheet.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/weekplan/DurationInput.h"
+#include "ui/weekplan/WeekPlanDrag.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The handle that starts a direction drag.
+class DragHandle : public QWidget {
+public:
+    DragHandle(std::function<void()> start, QWidget* parent)
+        : QWidget(parent)
+        , m_start(std::move(start))
+    {
+        setFixedSize(28, 28);
+        setCursor(Qt::OpenHandCursor);
+        setToolTip(QStringLiteral("拖动调整本周方向"));
+        setAccessibleName(QStringLiteral("拖动调整本周方向"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QPixmap symbol = AppIcons::symbol(QStringLiteral("line.3.horizontal"), AppColor::textFaint(), 14, devicePixelRatioF());
+        painter.drawPixmap(QRect(7, 7, 14, 14), symbol);
+    }
+    void mousePressEvent(QMouseEvent* event) override { m_pressAt = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if ((event->buttons() & Qt::LeftButton)
+            && (event->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+            m_start();
+    }
+
+private:
+    std::function<void()> m_start;
+    QPoint m_pressAt;
+};
+
+QLineEdit* plainField(const QString& placeholder, int size, QFont::Weight weight, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setFrame(false);
+    field->setFont(DrawerPainting::font(size, weight));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, AppColor::textPrimary());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
+    field->setPalette(palette);
+    return field;
+}
+
+const std::optional<WeeklyTimeReferenceKind> optionKinds[] = { std::nullopt, WeeklyTimeReferenceKind::desired,
+    WeeklyTimeReferenceKind::maximum };
+
+QString optionTitle(const std::optional<WeeklyTimeReferenceKind>& kind)
+{
+    return kind ? composerLabel(*kind) : QStringLiteral("无");
+}
+
+QString optionHelp(const std::optional<WeeklyTimeReferenceKind>& kind)
+{
+    if (!kind)
+        return QStringLiteral("不设置时间参照");
+    return *kind == WeeklyTimeReferenceKind::desired ? QStringLiteral("这周希望投入的时间")
+                                                     : QStringLiteral("这周最多投入的时间");
+}
+
+// A track with its segments 2 px apart and inset 2 px.
+class SegmentTrack : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder());
+    }
+};
+
+} // namespace
+
+WeekPlanGoalCard::WeekPlanGoalCard(
+    AppStore& store, std::shared_ptr<WeekPlanDrag> drag, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_drag(std::move(drag))
+    , m_callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("weekPlanGoalCard"));
+    setAcceptDrops(true);
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+
+    // Header: name, handle, menu; then the goal.
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(AppSpacing::x4, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
+    header->setSpacing(AppSpacing::x2);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(AppSpacing::x2);
+    m_name = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::DemiBold, AppColor::textMuted(), this);
+    titleRow->addWidget(m_name, 1);
+    m_handle = new DragHandle(
+        [this] {
+            const auto keep = m_drag;
+            keep->exec(m_handle, m_context.projectID);
+        },
+        this);
+    titleRow->addWidget(m_handle);
+    m_menu = DayPlanControls::iconButton(QStringLiteral("ellipsis"), QStringLiteral("目标菜单"), 28, AppColor::textMuted(), QColor(), this);
+    auto* menu = new QMenu(this);
+    menu->addAction(AppIcons::symbolIcon(QStringLiteral("arrow.up.right"), AppColor::textSecondary(), 14),
+        QStringLiteral("从本周方向移除"), this, &WeekPlanGoalCard::removeFromDirections);
+    menu->addSeparator();
+    menu->addAction(AppIcons::symbolIcon(QStringLiteral("trash"), AppColor::danger(), 14), QStringLiteral("删除目标"),
+        this, &WeekPlanGoalCard::confirmDelete);
+    connect(m_menu, &QAbstractButton::clicked, this,
+        [this, menu] { menu->popup(m_menu->mapToGlobal(QPoint(0, m_menu->height()))); });
+    titleRow->addWidget(m_menu);
+    header->addLayout(titleRow);
+    m_goal = plainField(QStringLiteral("这周想推进什么？"), AppUIFontSize::title, QFont::DemiBold, this);
+    m_goal->setObjectName(QStringLiteral("weekGoalField"));
+    m_goal->setAccessibleName(QStringLiteral("本周目标"));
+    m_goal->installEventFilter(this);
+    header->addWidget(m_goal);
+    body->addLayout(header);
+    body->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
+
+    auto* lower = new QVBoxLayout;
+    lower->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
+    lower->setSpacing(AppSpacing::x4);
+    auto* reference = new QHBoxLayout;
+    reference->setSpacing(AppSpacing::x3);
+    reference->addWidget(DrawerPainting::label(QStringLiteral("时间参照"), AppUIFontSize::meta, QFont::Medium, AppColor::textMuted(), this));
+    auto* track = new SegmentTrack(this);
+    auto* segments = new QHBoxLayout(track);
+    segments->setContentsMargins(2, 2, 2, 2);
+    segments->setSpacing(2);
+    for (const auto& kind : optionKinds) {
+        ShellButton::Look look;
+        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+        look.foreground = AppColor::textMuted();
+        look.fillHover = AppColor::tint3();
+        look.radius = 4;
+        look.fixedHeight = 26;
+        look.paddingLeft = look.paddingRight = AppSpacing::x3;
+        auto* option = new ShellButton(optionTitle(kind), QString(), look, track);
+        option->setToolTip(optionHelp(kind));
+        option->setCheckable(true);
+        connect(option, &QAbstractButton::clicked, this, [this, kind] {
+            m_store.updateWeekPlanContext(m_context.projectID, std::nullopt,
+                std::optional<std::optional<WeeklyTimeReferenceKind>>(kind), std::nullopt, m_store.now());
+        });
+        segments->addWidget(option);
+        m_options.push_back(option);
+    }
+    reference->addWidget(track);
+    m_duration = new DurationInput(DurationInput::Range { 30, ProjectWeeklyContext::minimumDurationMinutes,
+                                       ProjectWeeklyContext::maximumDurationMinutes },
+        DurationText::UnitStyle::compact, this);
+    connect(m_duration, &DurationInput::valueEdited, this, [this](std::int64_t minutes) {
+        m_store.updateWeekPlanContext(m_context.projectID, std::nullopt, std::nullopt, minutes, m_store.now());
+    });
+    reference->addWidget(m_duration);
+    reference->addStretch(1);
+    lower->addLayout(reference);
+
+    auto* actions = new QVBoxLayout;
+    actions->setSpacing(AppSpacing::x2);
+    actions->addWidget(DrawerPainting::label(QStringLiteral("本周行动"), AppUIFontSize::meta, QFont::Medium, AppColor::textMuted(), this));
+    m_todoList = new QVBoxLayout;
+    m_todoList->setSpacing(0);
+    actions->addLayout(m_todoList);
+    {
+        ShellButton::Look look;
+        look.font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
+        look.foreground = AppColor::textMuted();
+        look.fillHover = AppColor::tint2();
+        look.iconSize = 13;
+        look.fixedHeight = 34;
+        look.paddingLeft = 0;
+        look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        m_addTodo = new ShellButton(QStringLiteral("添加 Todo"), QStringLiteral("plus"), look, this);
+        m_addTodo->setObjectName(QStringLiteral("weekAddTodo"));
+        connect(m_addTodo, &QAbstractButton::clicked, this, &WeekPlanGoalCard::openTodoComposer);
+        actions->addWidget(m_addTodo);
+    }
+    m_composer = new DayPlanCard(AppColor::controlTrack(), AppColor::controlBorder(), AppRadius::small, 0, this);
+    m_composer->setObjectName(QStringLiteral("weekTodoComposer"));
+    auto* composer = new QVBoxLayout(m_composer);
+    composer->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
+    composer->setSpacing(AppSpacing::x2);
+    m_todoField = plainField(QStringLiteral("写下一个具体行动"), AppUIFontSize::body, QFont::Normal, m_composer);
+    m_todoField->setObjectName(QStringLiteral("weekTodoField"));
+    m_todoField->setAccessibleName(QStringLiteral("本周行动"));
+    connect(m_todoField, &QLineEdit::returnPressed, this, &WeekPlanGoalCard::addTodo);
+    composer->addWidget(m_todoField);
+    auto* bottom = new QHBoxLayout;
+    m_composerDot = new QWidget(m_composer);
+    m_composerDot->setFixedSize(6, 6);
+    bottom->addWidget(m_composerDot);
+    m_composerCaption = DrawerPainting::label(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), m_composer);
+    bottom->addWidget(m_composerCaption, 1);
+    m_cancelTodo = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 28, AppColor::textSecondary(), QColor(), m_composer);
+    connect(m_cancelTodo, &QAbstractButton::clicked, this, [this] {
+        m_todoField->clear();
+        setAdding(false);
+    });
+    bottom->addWidget(m_cancelTodo);
+    m_confirmTodo = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("添加 Todo"), 28, AppColor::textSecondary(), QColor(), m_composer);
+    m_confirmTodo->setEnabled(false);
+    connect(m_confirmTodo, &QAbstractButton::clicked, this, &WeekPlanGoalCard::addTodo);
+    connect(m_todoField, &QLineEdit::textChanged, this,
+        [this](const QString& text) { m_confirmTodo->setEnabled(!text.trimmed().isEmpty()); });
+    bottom->addWidget(m_confirmTodo);
+    composer->addLayout(bottom);
+    actions->addWidget(m_composer);
+    m_composer->hide();
+    lower->addLayout(actions);
+    body->addLayout(lower);
+}
+
+void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direction& project, bool isDropTarget)
+{
+    const bool goalChanged = !m_shown || context.goalText != m_context.goalText;
+    m_context = context;
+    m_project = project;
+    m_isDropTarget = isDropTarget;
+    m_name->setText(project.name);
+    if (goalChanged && (!m_shown || !m_goal->hasFocus()))
+        m_goal->setText(context.goalText.value_or(QString()));
+    m_shown = true;
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        const bool selected = optionKinds[i] == context.timeReferenceKind;
+        ShellButton::Look look = m_options[i]->look();
+        look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Medium);
+        look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
+        look.fill = selected ? AppColor::controlSelected() : QColor();
+        m_options[i]->setLook(look);
+        m_options[i]->setChecked(selected);
+    }
+    m_duration->setVisible(context.timeReferenceKind.has_value());
+    m_duration->setValue(context.durationMinutes.value_or(ProjectWeeklyContext::defaultDurationMinutes));
+    m_composerCaption->setText(project.name + QStringLiteral(" · This Week"));
+    for (QWidget* old : m_composerDot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete old;
+    DayPlanControls::dot(projectColor(), 6, m_composerDot)->show();
+    rebuildTodos();
+    update();
+}
+
+void WeekPlanGoalCard::setDropTarget(bool isDropTarget)
+{
+    if (m_isDropTarget == isDropTarget)
+        return;
+    m_isDropTarget = isDropTarget;
+    update();
+}
+
+QColor WeekPlanGoalCard::projectColor() const
+{
+    return AppColor::projectColor(m_project.colorToken);
+}
+
+std::vector<QWidget*> WeekPlanGoalCard::todoRows() const
+{
+    std::vector<QWidget*> rows;
+    for (int i = 0; i < m_todoList->count(); ++i) {
+        if (QWidget* row = m_todoList->itemAt(i)->widget())
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+void WeekPlanGoalCard::rebuildTodos()
+{
+    while (QLayoutItem* item = m_todoList->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    for (const ActionTodo& todo : m_store.weekPlanTodos(m_context.projectID, true)) {
+        if (todo.state == ActionTodoState::dropped)
+            continue;
+        const bool completed = todo.state == ActionTodoState::completed;
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("weekTodoRow"));
+        row->setMinimumHeight(34);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(AppSpacing::x2);
+        auto* state = DayPlanControls::iconButton(completed ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
+            completed ? QStringLiteral("重新打开") : QStringLiteral("完成"), 24, completed ? AppColor::textMuted() : projectColor(), QColor(), row);
+        state->setObjectName(QStringLiteral("weekTodoState"));
+        const QUuid id = todo.id;
+        connect(state, &QAbstractButton::clicked, this, [this, id, completed] {
+            m_store.setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());
+        });
+        line->addWidget(state);
+        QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::body, QFont::Normal,
+            completed ? AppColor::textMuted() : AppColor::textSecondary(), row);
+        title->setWordWrap(true);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+        QFont font = title->font();
+        font.setStrikeOut(completed);
+        title->setFont(font);
+        line->addWidget(title, 1);
+        auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("移除 Todo"), 26, AppColor::textFaint(), QColor(), row);
+        remove->setObjectName(QStringLiteral("weekTodoRemove"));
+        connect(remove, &QAbstractButton::clicked, this,
+            [this, id] { m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now()); });
+        line->addWidget(remove);
+        m_todoList->addWidget(row);
+    }
+}
+
+void WeekPlanGoalCard::performGoalSave()
+{
+    const QString trimmed = m_goal->text().trimmed();
+    if (trimmed.isEmpty()) {
+        m_goal->setText(m_context.goalText.value_or(QString()));
+        return;
+    }
+    m_store.updateWeekPlanContext(m_context.projectID, trimmed, std::nullopt, std::nullopt, m_store.now());
+}
+
+void WeekPlanGoalCard::setAdding(bool adding)
+{
+    m_addTodo->setVisible(!adding);
+    m_composer->setVisible(adding);
+}
+
+void WeekPlanGoalCard::openTodoComposer()
+{
+    setAdding(true);
+    QTimer::singleShot(0, m_todoField, [field = m_todoField] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+void WeekPlanGoalCard::addTodo()
+{
+    if (m_store.createWeekPlanTodo(m_todoField->text(), m_context.projectID, m_store.now())) {
+        m_todoField->clear();
+        setAdding(false);
+        return;
+    }
+    m_todoField->setFocus(Qt::OtherFocusReason);
+}
+
+void WeekPlanGoalCard::removeFromDirections()
+{
+    m_store.setWeekPlanDirection(m_context.projectID, false, m_store.now());
+}
+
+QString WeekPlanGoalCard::deleteMessage() const
+{
+    return WeekPlanPagePresentation::deleteMessage(m_store.weekPlanTodos(m_context.projectID, true), m_project.name);
+}
+
+void WeekPlanGoalCard::confirmDelete()
+{
+    auto* sheet = new ProjectConfirmationSheet(
+        { QStringLiteral("删除本周目标？"), deleteMessage(), QStringLiteral("删除目标"), true },
+        [store = &m_store, projectID = m_context.projectID] { store->removeWeekPlanProject(projectID); });
+    WindowSheetHost::Options options;
+    options.dismissOnScrimClick = true;
+    WindowSheetHost::present(this, sheet, options);
+}
+
+bool WeekPlanGoalCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_goal) {
+        if (event->type() == QEvent::FocusOut)
+            performGoalSave();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                performGoalSave();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WeekPlanGoalCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    DrawerPainting::roundedRect(painter, frame, AppRadius::small, AppColor::raisedSurface(),
+        m_isDropTarget ? AppColor::selectionBorder() : AppColor::borderSoft());
+    const QRectF bar(0, AppSpacing::x3, 4, std::max(0, height() - 2 * AppSpacing::x3));
+    DrawerPainting::roundedRect(painter, bar, 2, projectColor());
+}
+
+void WeekPlanGoalCard::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!WeekPlanDrag::accepts(event))
+        return event->ignore();
+    event->acceptProposedAction();
+    if (m_callbacks.entered)
+        m_callbacks.entered(m_context.projectID);
+}
+
+void WeekPlanGoalCard::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!WeekPlanDrag::accepts(event))
+        return event->ignore();
+    event->acceptProposedAction();
+    if (m_callbacks.entered)
+        m_callbacks.entered(m_context.projectID);
+}
+
+void WeekPlanGoalCard::dropEvent(QDropEvent* event)
+{
+    if (!WeekPlanDrag::accepts(event))
+        return event->ignore();
+    event->acceptProposedAction();
+    if (m_callbacks.dropped)
+        m_callbacks.dropped(m_context.projectID);
+}

@@ -1,0 +1,561 @@
+#include "ui/TypingSupport.h"
+#include "ui/drawer/DrawerScreenshotSupport.h"
+#include "ui/drawer/DrawerStoreFixture.h"
+
+#include "persistence/LocalSQLiteDatabase.h"
+#include "ui/projects/ProjectConfirmationSheet.h"
+#include "ui/shell/GlobalRightContextView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/WindowSheetHost.h"
+#include "ui/weekplan/DurationInput.h"
+#include "ui/weekplan/WeekPlanBoardView.h"
+#include "ui/weekplan/WeekPlanContextView.h"
+#include "ui/weekplan/WeekPlanDrag.h"
+#include "ui/weekplan/WeekPlanGoalCard.h"
+#include "ui/weekplan/WeekPlanGoalComposer.h"
+#include "ui/weekplan/WeekPlanView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The week page over a real store and database file on Thursday 5 March 2026 in Shanghai
+// (the week of Monday 2 March), with projects 写作 and 阅读.
+class WeekPlanViewTest : public ::testing::Test, public DrawerStoreFixture {
+public:
+    void SetUp() override
+    {
+        DrawerScreenshotSupport::prepareApplication();
+        store = makeStore();
+        writing = *store->addProject(QStringLiteral("写作"), ThemeColorToken::focus);
+        reading = *store->addProject(QStringLiteral("阅读"), ThemeColorToken::research);
+        store->setWeekPlanMode(WeekPlanMode::plan);
+    }
+    std::unique_ptr<WeekPlanView> page(int width = 1280)
+    {
+        auto view = std::make_unique<WeekPlanView>(*store);
+        view->resize(width, 800);
+        view->show();
+        settle();
+        return view;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(2);
+        }
+    }
+    void goal(const QUuid& project, const QString& text)
+    {
+        ASSERT_TRUE(store->createWeekPlanGoal(text, project, std::nullopt, std::nullopt, now));
+        settle();
+    }
+    void sql(const QString& script)
+    {
+        LocalSQLiteDatabase database(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        database.executeBatch(script);
+    }
+    template <typename T> static T* sheet()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* host = top->findChild<WindowSheetHost*>())
+                if (auto* found = qobject_cast<T*>(host->sheet()))
+                    return found;
+        return nullptr;
+    }
+    static WeekPlanGoalCard* card(WeekPlanView& view, int index) { return view.board()->cards().at(index); }
+    static QString goalText(const AppStore& s, const QUuid& project)
+    {
+        for (const auto& c : s.weekPlanContexts())
+            if (c.projectID == project)
+                return c.goalText.value_or(QStringLiteral("<none>"));
+        return QStringLiteral("<no context>");
+    }
+    template <typename T> static T* named(QWidget* root, const QString& name)
+    {
+        for (T* w : root->findChildren<T*>(name))
+            if (w->isVisibleTo(root))
+                return w;
+        return nullptr;
+    }
+
+    std::unique_ptr<AppStore> store;
+    QUuid writing;
+    QUuid reading;
+};
+
+TEST_F(WeekPlanViewTest, HeaderNavigatesWeeksAndTheBannerRetries)
+{
+    auto view = page();
+    EXPECT_EQ(view->weekTitle()->text(), QStringLiteral("3月2日 - 8日"));
+    view->previousWeekButton()->click();
+    EXPECT_EQ(store->weekPlanWeekKey(), QStringLiteral("2026-02-23"));
+    EXPECT_EQ(view->weekTitle()->text(), QStringLiteral("2月23日 - 3月1日"));
+    view->nextWeekButton()->click();
+    EXPECT_FALSE(view->banner()->isVisibleTo(view.get()));
+
+    sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON project_weekly_contexts BEGIN SELECT RAISE(ABORT,"
+                       " 'disk is full'); END;"));
+    EXPECT_FALSE(store->createWeekPlanGoal(QStringLiteral("写完"), writing, std::nullopt, std::nullopt, now));
+    EXPECT_TRUE(view->banner()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->bannerText()->text(), QStringLiteral("这次计划调整还没有保存"));
+    view->retryButton()->click();
+    EXPECT_TRUE(view->banner()->isVisibleTo(view.get()));
+    sql(QStringLiteral("DROP TRIGGER refuse;"));
+    view->retryButton()->click();
+    EXPECT_FALSE(view->banner()->isVisibleTo(view.get()));
+    EXPECT_EQ(goalText(*store, writing), QStringLiteral("写完"));
+}
+
+TEST_F(WeekPlanViewTest, ModeAndWidthFollowTheStoreAndTheWindow)
+{
+    auto view = page(1119);
+    EXPECT_EQ(view->contextPanel()->panelWidth(), 340);
+    view->resize(1120, 800);
+    settle();
+    EXPECT_EQ(view->contextPanel()->panelWidth(), 380);
+    store->setWeekPlanMode(WeekPlanMode::feedback);
+    settle();
+    EXPECT_TRUE(view->isShowingFeedback());
+    store->setWeeklyFeedbackReportPhase(ReportPhase::loading);
+    store->setWeekPlanMode(WeekPlanMode::plan);
+    EXPECT_FALSE(view->isShowingFeedback());
+    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+}
+
+TEST_F(WeekPlanViewTest, TheComposerSavesWithItsTimeReferenceAndClosesOnlyWhenStored)
+{
+    auto view = page();
+    EXPECT_EQ(view->board()->countLabel()->text(), QStringLiteral("0 个目标"));
+    EXPECT_TRUE(view->board()->emptyState()->isVisibleTo(view.get()));
+    view->board()->addButton()->click();
+    settle();
+    WeekPlanGoalComposer* composer = view->goalComposer();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->projectID(), writing);
+    EXPECT_EQ(composer->projectPicker()->text(), QStringLiteral("写作"));
+    EXPECT_FALSE(composer->confirmButton()->isEnabled());
+    EXPECT_FALSE(composer->durationInput()->isVisibleTo(composer));
+
+    composer->togglePopover();
+    settle();
+    ASSERT_TRUE(composer->popover());
+    const auto choices = composer->popover()->findChildren<ShellButton*>(QStringLiteral("weekGoalProjectChoice"));
+    ASSERT_EQ(choices.size(), 2);
+    choices[1]->click();
+    settle();
+    EXPECT_FALSE(composer->popover());
+    EXPECT_EQ(composer->projectID(), reading);
+
+    composer->option(1)->click();
+    EXPECT_EQ(composer->durationInput()->field()->text(), QStringLiteral("4 小时"));
+    composer->option(2)->click();
+    composer->durationInput()->stepButton(false)->click();
+    EXPECT_EQ(composer->durationMinutes(), 210);
+    // A blank title is refused by the store and the composer keeps its entries.
+    composer->titleField()->setPlainText(QStringLiteral("  \n "));
+    composer->performSave();
+    EXPECT_EQ(view->goalComposer(), composer);
+    composer->titleField()->setPlainText(QStringLiteral(" 读完两章 "));
+    ASSERT_TRUE(composer->confirmButton()->isEnabled());
+    composer->confirmButton()->click();
+    settle();
+    EXPECT_FALSE(view->goalComposer());
+    ASSERT_EQ(store->weekPlanContexts().size(), 1U);
+    const auto& stored = store->weekPlanContexts().front();
+    EXPECT_EQ(stored.goalText, QStringLiteral("读完两章"));
+    EXPECT_EQ(stored.timeReferenceKind, WeeklyTimeReferenceKind::maximum);
+    EXPECT_EQ(stored.durationMinutes, 210);
+    EXPECT_EQ(view->board()->cards().size(), 1U);
+    EXPECT_EQ(view->board()->countLabel()->text(), QStringLiteral("1 个目标"));
+}
+
+TEST_F(WeekPlanViewTest, TheComposerClosesByItsButtonsAndEscape)
+{
+    auto view = page();
+    for (int way = 0; way < 3; ++way) {
+        view->openGoalComposer();
+        settle();
+        WeekPlanGoalComposer* composer = view->goalComposer();
+        ASSERT_TRUE(composer);
+        if (way == 0)
+            composer->closeButton()->click();
+        else if (way == 1)
+            composer->cancelButton()->click();
+        else
+            QTest::keyClick(WindowSheetHost::hostFor(composer), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(view->goalComposer()) << way;
+    }
+    EXPECT_TRUE(store->weekPlanContexts().empty());
+}
+
+TEST_F(WeekPlanViewTest, ACardEditsItsGoalTimeReferenceAndTodos)
+{
+    goal(writing, QStringLiteral("写完第一章"));
+    auto view = page();
+    WeekPlanGoalCard* c = card(*view, 0);
+    c->goalField()->setText(QStringLiteral("  写完两章  "));
+    QTest::keyClick(c->goalField(), Qt::Key_Return);
+    EXPECT_EQ(goalText(*store, writing), QStringLiteral("写完两章"));
+    c->goalField()->setText(QStringLiteral("   "));
+    c->performGoalSave();
+    EXPECT_EQ(c->goalField()->text(), QStringLiteral("写完两章"));
+
+    c->timeReferenceOption(1)->click();
+    EXPECT_EQ(store->weekPlanContexts()[0].durationMinutes, 60);
+    EXPECT_TRUE(c->durationInput()->isVisibleTo(c));
+    c->durationInput()->stepButton(true)->click();
+    EXPECT_EQ(store->weekPlanContexts()[0].durationMinutes, 90);
+    c->timeReferenceOption(0)->click();
+    EXPECT_FALSE(store->weekPlanContexts()[0].durationMinutes);
+
+    c->addTodoButton()->click();
+    settle();
+    EXPECT_FALSE(c->confirmTodoButton()->isEnabled());
+    c->todoField()->setText(QStringLiteral("   "));
+    c->addTodo();
+    EXPECT_TRUE(c->todoField()->isVisibleTo(c));
+    c->todoField()->setText(QStringLiteral("列提纲"));
+    c->confirmTodoButton()->click();
+    settle();
+    c = card(*view, 0);
+    ASSERT_EQ(c->todoRows().size(), 1U);
+    EXPECT_FALSE(c->todoField()->isVisibleTo(c));
+    c->todoRows()[0]->findChild<ShellButton*>(QStringLiteral("weekTodoState"))->click();
+    settle();
+    EXPECT_EQ(store->weekPlanTodos(writing, true).at(0).state, ActionTodoState::completed);
+    card(*view, 0)->todoRows()[0]->findChild<ShellButton*>(QStringLiteral("weekTodoRemove"))->click();
+    settle();
+    EXPECT_TRUE(card(*view, 0)->todoRows().empty());
+    EXPECT_EQ(store->weekPlanTodos(writing, true).at(0).state, ActionTodoState::dropped);
+
+    c = card(*view, 0);
+    c->addTodoButton()->click();
+    c->todoField()->setText(QStringLiteral("丢掉的"));
+    c->cancelTodoButton()->click();
+    EXPECT_TRUE(c->todoField()->text().isEmpty());
+    EXPECT_TRUE(c->addTodoButton()->isVisibleTo(c));
+}
+
+TEST_F(WeekPlanViewTest, TheCardMenuTakesTheGoalOutOrDeletesItAfterAsking)
+{
+    goal(writing, QStringLiteral("写完第一章"));
+    goal(reading, QStringLiteral("读完"));
+    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
+    auto view = page();
+    auto* menu = card(*view, 0)->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    const auto actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("从本周方向移除"));
+    card(*view, 0)->menuButton()->click();
+    settle();
+    menu->hide();
+    actions[2]->trigger();
+    settle();
+    auto* confirmation = sheet<ProjectConfirmationSheet>();
+    ASSERT_TRUE(confirmation);
+    EXPECT_TRUE(confirmation->findChildren<QLabel*>().size() >= 2);
+    confirmation->cancelButton()->click();
+    settle();
+    EXPECT_EQ(store->weekPlanContexts().size(), 2U);
+    actions[2]->trigger();
+    settle();
+    sheet<ProjectConfirmationSheet>()->actionButton()->click();
+    settle();
+    EXPECT_EQ(goalText(*store, writing), QStringLiteral("<no context>"));
+    EXPECT_EQ(store->weekPlanTodos(writing, false).size(), 1U);
+
+    card(*view, 0)->findChild<QMenu*>()->actions()[0]->trigger();
+    settle();
+    EXPECT_TRUE(view->board()->cards().empty());
+    EXPECT_EQ(goalText(*store, reading), QStringLiteral("读完"));
+}
+
+TEST_F(WeekPlanViewTest, DropsReorderOnlyForThisProgramsDrags)
+{
+    goal(writing, QStringLiteral("写"));
+    goal(reading, QStringLiteral("读"));
+    auto view = page();
+    WeekPlanGoalCard* first = card(*view, 0);
+    // A text dropped from elsewhere carries no source: nothing moves.
+    QMimeData stray;
+    stray.setText(WeekPlanDrag::payload(reading));
+    QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &stray, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(first, &drop);
+    EXPECT_EQ(card(*view, 0)->projectID(), writing);
+
+    // A drag of this page: the target follows the pointer and the drop moves the dragged card.
+    delete view->drag().begin(reading);
+    view->board()->entered(writing);
+    EXPECT_TRUE(card(*view, 0)->isDropTarget());
+    view->board()->performDrop(writing);
+    EXPECT_EQ(card(*view, 0)->projectID(), reading);
+    EXPECT_FALSE(view->drag().projectID());
+    EXPECT_FALSE(view->board()->dropTargetProjectID());
+    delete view->drag().begin(reading);
+    view->board()->performDrop(std::nullopt);
+    EXPECT_EQ(card(*view, 1)->projectID(), reading);
+    // Without a dragged project a drop does nothing.
+    view->board()->performDrop(writing);
+    EXPECT_EQ(card(*view, 1)->projectID(), reading);
+}
+
+TEST_F(WeekPlanViewTest, ThePanelListsGoalsAndCarriesLastWeekOver)
+{
+    ASSERT_TRUE(store->navigateWeekPlan(-1, now, calendar()));
+    goal(writing, QStringLiteral("上周写作"));
+    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("还没做"), writing, now));
+    sql(QStringLiteral("INSERT INTO weekly_feedback_judgments (profile_id, local_week_start_key, next_adjustment,"
+                       " updated_at) VALUES ('local-profile', '2026-02-23', 'a\nb', '2026-03-01T00:00:00.000Z');"));
+    ASSERT_TRUE(store->navigateWeekPlan(1, now, calendar()));
+    auto view = page();
+    GlobalRightContextView* panel = view->contextPanel()->panel();
+
+    // Goals: empty, then a goal added out of the directions and taken in by its button.
+    ASSERT_TRUE(named<QWidget>(panel, QStringLiteral("weekGoalsEmpty")));
+    named<ShellButton>(panel, QStringLiteral("weekGoalsEmptyAdd"))->click();
+    settle();
+    ASSERT_TRUE(view->goalComposer());
+    view->closeGoalComposer();
+    goal(reading, QStringLiteral("读"));
+    ASSERT_TRUE(store->setWeekPlanDirection(reading, false, now));
+    settle();
+    named<ShellButton>(panel, QStringLiteral("weekGoalDirection"))->click();
+    settle();
+    EXPECT_EQ(view->board()->cards().size(), 1U);
+    named<ShellButton>(panel, QStringLiteral("weekGoalsAdd"))->click();
+    settle();
+    ASSERT_TRUE(view->goalComposer());
+    view->closeGoalComposer();
+    named<ShellButton>(panel, QStringLiteral("weekGoalDelete"))->click();
+    settle();
+    ASSERT_TRUE(sheet<ProjectConfirmationSheet>());
+    sheet<ProjectConfirmationSheet>()->actionButton()->click();
+    settle();
+    EXPECT_TRUE(store->weekPlanContexts().empty());
+
+    // Last week: its judgment's lines, its goal with the open todo, carried over and completed.
+    panel->rail()->sourceButton(QStringLiteral("previousContexts"))->click();
+    settle();
+    EXPECT_EQ(store->weekPlanContextSource(), WeekPlanContextSource::previousContexts);
+    QStringList texts;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (label->isVisibleTo(panel))
+            texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("这周因此调整")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("a")) && texts.contains(QStringLiteral("b")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("还没做")));
+    named<ShellButton>(panel, QStringLiteral("weekKeepPrevious"))->click();
+    settle();
+    EXPECT_EQ(goalText(*store, writing), QStringLiteral("上周写作"));
+    EXPECT_FALSE(named<ShellButton>(panel, QStringLiteral("weekKeepPrevious"))->isEnabled());
+    named<ShellButton>(panel, QStringLiteral("weekPreviousComplete"))->click();
+    settle();
+    EXPECT_FALSE(named<ShellButton>(panel, QStringLiteral("weekPreviousComplete")));
+
+    for (const char* source : { "habits", "backlog", "goals" }) {
+        panel->rail()->sourceButton(QString::fromLatin1(source))->click();
+        settle();
+        EXPECT_EQ(Json::enumName(store->weekPlanContextSource()), QString::fromLatin1(source));
+        EXPECT_TRUE(panel->content());
+    }
+}
+
+TEST_F(WeekPlanViewTest, DurationInputReadsOnlyWhatTheUserTyped)
+{
+    QWidget window;
+    auto* input = new DurationInput({ 30, 30, 10080 }, DurationText::UnitStyle::compact, &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 60);
+    std::vector<std::int64_t> written;
+    QObject::connect(input, &DurationInput::valueEdited, [&](std::int64_t m) {
+        written.push_back(m);
+        input->setValue(m);
+    });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        std::int64_t start;
+        const char* typed; // null: nothing typed
+        bool plus;
+        bool returnKey;
+        std::int64_t expected;
+    } cases[] = {
+        { 100, nullptr, false, false, 100 },
+        { 100, "1.7", false, false, 102 },
+        { 100, "45m", false, true, 45 },
+        { 45, nullptr, true, false, 75 },
+        { 60, "200h", false, false, 10080 },
+        { 60, "10m", false, false, 30 },
+        { 60, "1,5h", false, false, 60 },
+    };
+    for (const auto& c : cases) {
+        input->setValue(c.start);
+        input->field()->setFocus(Qt::TabFocusReason);
+        settle();
+        if (c.typed) {
+            input->field()->selectAll();
+            QTest::keyClicks(input->field(), QString::fromLatin1(c.typed));
+        }
+        if (c.plus)
+            input->stepButton(true)->click();
+        if (c.returnKey)
+            QTest::keyClick(input->field(), Qt::Key_Return);
+        other->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_EQ(input->value(), c.expected) << (c.typed ? c.typed : "-");
+        EXPECT_EQ(input->field()->text(), DurationText::display(c.expected, DurationText::UnitStyle::compact));
+    }
+    // Return writes once.
+    written.clear();
+    input->field()->setFocus(Qt::TabFocusReason);
+    settle();
+    input->field()->selectAll();
+    QTest::keyClicks(input->field(), QStringLiteral("2h"));
+    QTest::keyClick(input->field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(written, std::vector<std::int64_t> { 120 });
+}
+
+TEST_F(WeekPlanViewTest, TheShellShowsThePageForBothSections)
+{
+    auto pages = ShellPages::standard();
+    QWidget host;
+    std::unique_ptr<QWidget> plan(pages.makeSection(ShellSection::weekPlan, *store, &host));
+    EXPECT_TRUE(qobject_cast<WeekPlanView*>(plan.get()));
+    std::unique_ptr<QWidget> feedback(pages.makeSection(ShellSection::weeklyFeedback, *store, &host));
+    EXPECT_TRUE(qobject_cast<WeekPlanView*>(feedback.get()));
+}
+
+TEST_F(WeekPlanViewTest, AWeekPlannedOnThePageIsTheSameAfterARestart)
+{
+    ASSERT_TRUE(store->navigateWeekPlan(-1, now, calendar()));
+    ASSERT_TRUE(store->createWeekPlanGoal(QStringLiteral("上周写作"), writing, WeeklyTimeReferenceKind::desired, 300, now));
+    ASSERT_TRUE(store->navigateWeekPlan(1, now, calendar()));
+    {
+        auto view = page();
+        GlobalRightContextView* panel = view->contextPanel()->panel();
+        panel->rail()->sourceButton(QStringLiteral("previousContexts"))->click();
+        settle();
+        named<ShellButton>(panel, QStringLiteral("weekKeepPrevious"))->click();
+        settle();
+        view->board()->addButton()->click();
+        settle();
+        WeekPlanGoalComposer* composer = view->goalComposer();
+        ASSERT_TRUE(composer);
+        EXPECT_EQ(composer->projectID(), reading);
+        composer->titleField()->setPlainText(QStringLiteral("读完两章"));
+        composer->option(2)->click();
+        composer->confirmButton()->click();
+        settle();
+        ASSERT_EQ(view->board()->cards().size(), 2U);
+        delete view->drag().begin(reading);
+        view->board()->performDrop(writing);
+        WeekPlanGoalCard* card = view->board()->cards().at(1);
+        ASSERT_EQ(card->projectID(), writing);
+        card->addTodoButton()->click();
+        card->todoField()->setText(QStringLiteral("列提纲"));
+        QTest::keyClick(card->todoField(), Qt::Key_Return);
+        settle();
+    }
+    store.reset();
+    store = makeStore();
+    EXPECT_EQ(store->weekPlanWeekKey(), QStringLiteral("2026-03-02"));
+    const auto cards = store->weekPlanDirectionContexts();
+    ASSERT_EQ(cards.size(), 2U);
+    EXPECT_EQ(cards[0].projectID, reading);
+    EXPECT_EQ(cards[0].durationMinutes, 240);
+    EXPECT_EQ(cards[1].projectID, writing);
+    EXPECT_EQ(cards[1].durationMinutes, 300);
+    EXPECT_EQ(cards[1].goalText, QStringLiteral("上周写作"));
+    ASSERT_EQ(store->weekPlanTodos(writing, false).size(), 1U);
+    EXPECT_EQ(store->weekPlanTodos(writing, false)[0].title, QStringLiteral("列提纲"));
+}
+
+// Renders the page's states; each picture must show its own texts and nothing cut off.
+// The files are written when PALLAMO_SCREENSHOT_DIR is set (scripts/screenshot-weekplan).
+TEST_F(WeekPlanViewTest, Screenshots)
+{
+    using DrawerScreenshotSupport::shows;
+    using DrawerScreenshotSupport::take;
+    auto check = [](const DrawerScreenshotSupport::Shot& shot, std::initializer_list<const char*> texts) {
+        EXPECT_GT(shot.colours, 1);
+        EXPECT_TRUE(shot.clipped.isEmpty()) << shot.clipped.join(QStringLiteral(", ")).toStdString();
+        for (const char* text : texts)
+            EXPECT_TRUE(shows(shot, QString::fromUtf8(text))) << text;
+    };
+    {
+        auto view = page(1119);
+        check(take(view.get(), QStringLiteral("weekplan-empty.png")), { "这周想让什么获得真实接触", "0 个目标", "这周还没有方向", "本周目标" });
+    }
+    ASSERT_TRUE(store->navigateWeekPlan(-1, now, calendar()));
+    goal(writing, QStringLiteral("上周：写完第一章"));
+    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("整理素材"), writing, now));
+    sql(QStringLiteral("INSERT INTO weekly_feedback_judgments (profile_id, local_week_start_key, kept_judgment,"
+                       " explicit_non_action, updated_at) VALUES ('local-profile', '2026-02-23', '早上写作最稳',"
+                       " '不再开新坑', '2026-03-01T00:00:00.000Z');"));
+    ASSERT_TRUE(store->navigateWeekPlan(1, now, calendar()));
+    ASSERT_TRUE(store->createWeekPlanGoal(QStringLiteral("写完第二章初稿"), writing, WeeklyTimeReferenceKind::desired, 360, now));
+    ASSERT_TRUE(store->createWeekPlanGoal(QStringLiteral("读完《设计心理学》"), reading, WeeklyTimeReferenceKind::maximum, 150, now));
+    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("列出第二章提纲"), writing, now));
+    const auto done = store->createWeekPlanTodo(QStringLiteral("约编辑聊一次"), writing, now);
+    store->setActionTodoState(*done, ActionTodoState::completed, now);
+    for (int width : { 1119, 1400 }) {
+        auto view = page(width);
+        check(take(view.get(), QStringLiteral("weekplan-plan-%1.png").arg(width)),
+            { "3月2日 - 8日", "2 个目标", "写作", "时间参照", "本周行动", "列出第二章提纲" });
+    }
+    auto view = page(1280);
+    GlobalRightContextView* panel = view->contextPanel()->panel();
+    const struct {
+        const char* source;
+        std::initializer_list<const char*> texts;
+    } sources[] = {
+        { "previousContexts", { "上周反馈", "上周留下的判断", "早上写作最稳", "上周目标", "整理素材" } },
+        { "goals", { "本周目标", "写完第二章初稿" } },
+        { "habits", { "习惯" } },
+        { "backlog", { "Backlog" } },
+    };
+    for (const auto& source : sources) {
+        panel->rail()->sourceButton(QString::fromLatin1(source.source))->click();
+        settle();
+        check(take(view.get(), QStringLiteral("weekplan-source-%1.png").arg(QString::fromLatin1(source.source))), source.texts);
+    }
+    view->openGoalComposer();
+    settle();
+    ASSERT_TRUE(view->goalComposer());
+    view->goalComposer()->option(1)->click();
+    view->goalComposer()->titleField()->setPlainText(QStringLiteral("每天散步三十分钟"));
+    check(take(view.get(), QStringLiteral("weekplan-composer.png")), { "添加本周目标", "希望投入", "添加目标" });
+    view->goalComposer()->togglePopover();
+    settle();
+    if (QWidget* popover = view->goalComposer()->popover())
+        check(take(popover, QStringLiteral("weekplan-composer-popover.png"), false), {});
+    view->closeGoalComposer();
+    settle();
+    card(*view, 0)->confirmDelete();
+    settle();
+    check(take(view.get(), QStringLiteral("weekplan-delete.png")), { "删除本周目标？", "删除目标" });
+    sheet<ProjectConfirmationSheet>()->cancelButton()->click();
+    settle();
+    sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON project_weekly_contexts BEGIN SELECT RAISE(ABORT,"
+                       " 'disk is full'); END;"));
+    store->setWeekPlanDirection(reading, false, now);
+    settle();
+    check(take(view.get(), QStringLiteral("weekplan-banner.png")), { "这次计划调整还没有保存", "重试" });
+}
+
+} // namespace
