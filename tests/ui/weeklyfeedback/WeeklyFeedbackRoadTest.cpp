@@ -122,6 +122,7 @@ TEST(WeeklyFeedbackRoadTest, FromTheFeedbackOfAPastWeekToPlanningTheWeekAfterIt)
     EXPECT_EQ(f.store->selectedSection(), ShellSection::weekPlan);
     EXPECT_EQ(f.store->weekPlanContextSource(), WeekPlanContextSource::previousContexts);
     EXPECT_EQ(f.store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_TRUE(shows(&shell, QStringLiteral("上午写作有用"))); // the week page's panel on last week
     ASSERT_TRUE(f.store->previousWeeklyFeedback());
     EXPECT_EQ(f.store->previousWeeklyFeedback()->keptJudgment, QStringLiteral("上午写作有用"));
     EXPECT_EQ(f.store->previousWeeklyFeedback()->explicitNonAction, QStringLiteral("不接新需求"));
