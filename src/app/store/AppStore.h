@@ -8,6 +8,7 @@
 #include "app/store/StoreRules.h"
 #include "app/dailyclose/DailyHandoffSourceLocatorProjection.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
+#include "app/weeklyfeedback/WeeklyFeedbackReportRuns.h"
 #include "app/store/DailyHandoffReturnSessionState.h"
 #include "app/store/DailyHandoffSourceState.h"
 #include "app/store/GlobalCaptureRequest.h"
@@ -182,6 +183,9 @@ public:
         // Where description traces are kept (absent: the data folder's own); files appear only
         // while a configuration turns provider diagnostics on.
         std::shared_ptr<DescriptionGenerationTraceStore> descriptionTraces;
+        // The weekly report client (absent: the process environment's, else the public host's;
+        // a factory answering null means none is configured).
+        std::function<std::shared_ptr<WeeklyFeedbackReportClient>()> weeklyFeedbackReportClient;
     };
 
     explicit AppStore(Environment environment, QObject* parent = nullptr);
@@ -1005,7 +1009,7 @@ public:
     // Drops the weekly feedback report; late results of the dropped round are ignored.
     void resetWeeklyFeedbackReport();
     void weeklyFeedbackModeChanged();
-    int weeklyFeedbackReportGeneration() const { return m_weeklyFeedbackReportGeneration; }
+    int weeklyFeedbackReportGeneration() const;
     void persistDailyReviewDraft(const QDateTime& now);
 
     // --- quick capture ---
@@ -1245,6 +1249,29 @@ private:
     IdentifierSource m_dailyHandoffReportIdentifiers = randomIdentifier;
     // -- daily close: end
 
+    // -- weekly feedback report: begin (AppStoreWeeklyFeedback.cpp; the runs are app/weeklyfeedback)
+public:
+    const std::optional<WeeklyFeedbackReport>& weeklyFeedbackReport() const;
+    ReportComponentState weeklyFeedbackComponentState(WeeklyFeedbackReportComponent component) const;
+    // Whether a report can be asked for at all (a client that can send).
+    bool isWeeklyFeedbackReportConfigured() const;
+    // A whole run for the week on the page; only the shell's companion invitation starts one.
+    void retryWeeklyFeedbackReport(const QDateTime& now, const Calendar& calendar);
+    void retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent component);
+    // Replaces the client's runner and the request identifiers (tests, benches).
+    void setWeeklyFeedbackReportRunner(WeeklyFeedbackReportRunner runner, IdentifierSource identifiers = randomIdentifier);
+    // Appends a report suggestion (after a blank line) to one judgment text and saves it;
+    // false without a report or for a blank suggestion.
+    bool adoptWeeklyFeedbackReportCandidate(const QString& candidate, WeeklyFeedbackField field, const QDateTime& now);
+
+Q_SIGNALS:
+    void weeklyFeedbackReportChanged();
+
+private:
+    void installWeeklyFeedbackReport();
+    std::unique_ptr<WeeklyFeedbackReportRuns> m_weeklyFeedbackRuns;
+    // -- weekly feedback report: end
+
 private:
     template <typename T, typename Signal>
     void publish(T& field, T value, Signal signal)
@@ -1362,7 +1389,6 @@ private:
     ReportPhase m_weeklyFeedbackReportPhase {};
     std::optional<ReportErrorCategory> m_weeklyFeedbackReportErrorCategory {};
     WeeklyFeedbackComponentStates m_weeklyFeedbackComponentStates {};
-    int m_weeklyFeedbackReportGeneration = 0;
 
     // -- project recommendation: begin (AppStoreRecommendation.cpp)
 public:

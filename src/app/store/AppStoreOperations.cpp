@@ -143,14 +143,7 @@ void AppStore::discardDailyHandoffPresentation()
     setDailyHandoffRoute(DailyHandoffRoute::hidden);
 }
 
-void AppStore::resetWeeklyFeedbackReport()
-{
-    setWeeklyFeedbackComponentStates({});
-    ++m_weeklyFeedbackReportGeneration;
-    setWeeklyFeedbackReportPhase(ReportPhase::idle);
-    setWeeklyFeedbackReportErrorCategory(std::nullopt);
-    m_weeklyFeedbackReportWeekKey.reset();
-}
+void AppStore::resetWeeklyFeedbackReport() { m_weeklyFeedbackRuns->reset(); }
 
 void AppStore::weeklyFeedbackModeChanged()
 {

@@ -48,14 +48,20 @@ void DailyReviewWritingTextEdit::applyStyle()
 {
     const bool blocked = blockSignals(true);
     ReflectionWritingStyle::apply(this, DrawerPainting::font(AppUIFontSize::body, QFont::Normal), AppColor::textPrimary());
-    // The text sits 8 px below the top and above the bottom, flush left and right.
+    // The text sits 8 px (or the margin set) below the top and above the bottom, flush left and right.
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     frame.setLeftMargin(0);
     frame.setRightMargin(0);
-    frame.setTopMargin(8);
-    frame.setBottomMargin(8);
+    frame.setTopMargin(m_verticalMargin);
+    frame.setBottomMargin(m_verticalMargin);
     document()->rootFrame()->setFrameFormat(frame);
     blockSignals(blocked);
+}
+
+void DailyReviewWritingTextEdit::setVerticalTextMargin(int margin)
+{
+    m_verticalMargin = margin;
+    applyStyle();
 }
 
 void DailyReviewWritingTextEdit::setBoundText(const QString& text)

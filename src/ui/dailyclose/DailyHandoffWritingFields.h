@@ -21,6 +21,8 @@ public:
     // pulled inside the new text.
     void setBoundText(const QString& text);
     bool isComposing() const { return m_composing; }
+    // The space above and below the text (8 px unless set).
+    void setVerticalTextMargin(int margin);
     // Pasted text arrives plain, in the reflection style.
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -40,6 +42,7 @@ private:
 
     bool m_composing = false;
     bool m_settingText = false;
+    int m_verticalMargin = 8;
 };
 
 // One reflection field: its title over an editor of fixed height with a prompt while empty

@@ -376,6 +376,12 @@ void AppShellView::updateStatusBar()
     m_statusBar->setInput(input);
 }
 
+void AppShellView::invokeWeeklyFeedback()
+{
+    m_ivra->send({ IvraRuntimeEvent::CurrentInvitationAction { IvraInvitationReceiptDisposition::invoked } });
+    m_store.retryWeeklyFeedbackReport(m_store.now(), m_store.calendar());
+}
+
 void AppShellView::synchronizeIvra()
 {
     const Calendar calendar = m_store.calendar();

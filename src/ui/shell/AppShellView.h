@@ -57,6 +57,9 @@ public:
     // The guide over the first shell, while it shows.
     FirstShellGuideOverlay* firstShellGuideOverlay() const;
     IvraRuntime& ivraRuntime() const { return *m_ivra; }
+    // The companion's weekly feedback invitation was invoked: the runtime hears it, then the
+    // store runs the week's report (the only starter of a whole run).
+    void invokeWeeklyFeedback();
 
     // -- daily handoff page: its reveal counter (raised for the companion's "open report") and
     // the composer the next handoff page opens with (taken once).

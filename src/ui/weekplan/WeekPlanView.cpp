@@ -4,7 +4,6 @@
 #include "app/weekplan/WeekPlanPagePresentation.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
-#include "ui/drawer/DrawerRootPanels.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
@@ -15,6 +14,7 @@
 #include "ui/weekplan/WeekPlanContextView.h"
 #include "ui/weekplan/WeekPlanDrag.h"
 #include "ui/weekplan/WeekPlanGoalComposer.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,10 +25,10 @@
 
 namespace {
 
-// The content of the feedback mode. The weekly feedback view takes this place.
-QWidget* makeWeeklyFeedbackPage(AppStore&, QWidget* parent)
+// The content of the feedback mode.
+QWidget* makeWeeklyFeedbackPage(AppStore& store, QWidget* parent)
 {
-    return DrawerRootPanels::modulePlaceholder(QStringLiteral("周反馈"), parent);
+    return new WeeklyFeedbackView(store, {}, parent);
 }
 
 // A bar on the panel colour with a hairline along its bottom edge.

@@ -1,0 +1,71 @@
+#include "ui/weeklyfeedback/WeeklyFeedbackGrowingTextEdit.h"
+
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/style/ReflectionWritingStyle.h"
+
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+constexpr int textTop = 2;
+}
+
+int WeeklyFeedbackEditorLayout::height(const QString& text, int width)
+{
+    const QFont font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setTextWidth(std::max(width, 1));
+    document.setPlainText(text.isEmpty() ? QStringLiteral(" ") : text + QLatin1Char('\n'));
+    QTextCursor cursor(&document);
+    cursor.select(QTextCursor::Document);
+    cursor.setBlockFormat(ReflectionWritingStyle::paragraphFormat());
+    const double used = document.size().height();
+    return std::max(minimumHeight, static_cast<int>(std::ceil(used)) + verticalTextInset);
+}
+
+WeeklyFeedbackGrowingTextEdit::WeeklyFeedbackGrowingTextEdit(const QString& placeholder, QWidget* parent)
+    : DailyReviewWritingTextEdit(parent)
+    , m_placeholder(placeholder)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalTextMargin(textTop);
+    connect(this, &QTextEdit::textChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void WeeklyFeedbackGrowingTextEdit::setPlaceholder(const QString& placeholder)
+{
+    m_placeholder = placeholder;
+    viewport()->update();
+}
+
+bool WeeklyFeedbackGrowingTextEdit::showsPlaceholder() const
+{
+    return document()->isEmpty() && !isComposing() && !m_placeholder.isEmpty();
+}
+
+void WeeklyFeedbackGrowingTextEdit::paintEvent(QPaintEvent* event)
+{
+    DailyReviewWritingTextEdit::paintEvent(event);
+    if (!showsPlaceholder())
+        return;
+    QPainter painter(viewport());
+    const QFont font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(AppColor::textFaint());
+    painter.drawText(QPointF(0, textTop + QFontMetricsF(font).ascent()), m_placeholder);
+}
+
+void WeeklyFeedbackGrowingTextEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    DailyReviewWritingTextEdit::inputMethodEvent(event);
+    viewport()->update();
+}

@@ -1,0 +1,242 @@
+#include "ui/weeklyfeedback/WeeklyFeedbackProjectReview.h"
+
+#include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackControls.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+using namespace WeeklyFeedbackPresentation;
+
+namespace {
+
+// The whole header row is the button; its texts are laid out as children that let the mouse through.
+class ReviewHeader final : public QAbstractButton {
+public:
+    ReviewHeader(const WeeklyFeedbackProjectReview::Content& content, const qreal* angle, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_angle(angle)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(68);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 20, 0);
+        row->setSpacing(AppSpacing::x3);
+        row->addWidget(new WeeklyFeedbackSwatch(WeeklyFeedbackSwatch::Shape::bar, content.color, { 4, 42 }, this));
+        auto* names = new QVBoxLayout;
+        names->setSpacing(AppSpacing::x1);
+        names->addWidget(WeeklyFeedbackText::label(content.name, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), this));
+        names->addWidget(WeeklyFeedbackText::label(goalText(content.context), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this));
+        row->addLayout(names, 1);
+        row->addSpacing(AppSpacing::x3);
+        auto* actual = new QVBoxLayout;
+        actual->setSpacing(AppSpacing::x1);
+        auto* duration = WeeklyFeedbackText::label(durationText(content.actualSeconds), AppUIFontSize::body, QFont::DemiBold,
+            content.actualSeconds > 0 ? AppColor::textPrimary() : AppColor::textFaint(), this, false, false, true);
+        duration->setAlignment(Qt::AlignRight);
+        auto* caption = WeeklyFeedbackText::label(QStringLiteral("Project Actual"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this);
+        caption->setAlignment(Qt::AlignRight);
+        actual->addWidget(duration);
+        actual->addWidget(caption);
+        row->addLayout(actual);
+        for (auto* child : findChildren<QWidget*>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override { return { 300, 68 }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (hasFocus()) {
+            painter.setPen(QPen(AppColor::controlFocus(), 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+        // The chevron points right when folded and down when open.
+        const QRectF frame(width() - 20, (height() - 28) / 2.0, 20, 28);
+        const int side = 11;
+        painter.translate(frame.center());
+        painter.rotate(*m_angle);
+        painter.drawPixmap(QRectF(-side / 2.0, -side / 2.0, side, side).toRect(),
+            AppIcons::symbol(QStringLiteral("chevron.right"), AppColor::textFaint(), side, devicePixelRatioF()));
+    }
+
+private:
+    const qreal* m_angle;
+};
+
+QWidget* comparisonRow(const QString& label, const QString& value, const QString& trailing, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
+    line->setSpacing(AppSpacing::x3);
+    auto* name = WeeklyFeedbackText::label(label, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row);
+    name->setFixedWidth(62);
+    line->addWidget(name, 0, Qt::AlignTop);
+    line->addWidget(WeeklyFeedbackText::label(value, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row, true), 1);
+    if (!trailing.isEmpty()) {
+        line->addSpacing(AppSpacing::x3);
+        line->addWidget(WeeklyFeedbackText::label(trailing, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), row, false, false, true), 0, Qt::AlignTop);
+    }
+    column->addLayout(line);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), row));
+    return row;
+}
+
+// The details with the hairline 13 px in from the review's edge.
+class ReviewDetails final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(AppSpacing::x3 + 1, 0, 1, height() - AppSpacing::x3), AppColor::borderSoft());
+    }
+};
+
+} // namespace
+
+WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool expanded, std::function<void()> toggle,
+    std::function<void(const QUuid&, ActionTodoState)> setState, QWidget* parent)
+    : QWidget(parent)
+    , m_content(std::move(content))
+    , m_expanded(expanded)
+    , m_angle(expanded ? 90 : 0)
+{
+    setObjectName(QStringLiteral("weekly-feedback-review-") + m_content.context.projectID.toString(QUuid::WithoutBraces).toUpper());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new ReviewHeader(m_content, &m_angle, this);
+    m_header->setAccessibleName(m_content.name);
+    connect(m_header, &QAbstractButton::clicked, this, [toggle] { toggle(); });
+    column->addWidget(m_header);
+
+    m_details = new ReviewDetails(this);
+    auto* details = new QVBoxLayout(m_details);
+    details->setContentsMargins(AppSpacing::x3 + AppSpacing::x4, 0, 28, AppSpacing::x3);
+    details->setSpacing(0);
+    details->addWidget(comparisonRow(QStringLiteral("上周目标"), goalText(m_content.context), QString(), m_details));
+    details->addWidget(comparisonRow(QStringLiteral("时间参照"), timeReferenceText(m_content.context),
+        QStringLiteral("实际 ") + durationText(m_content.actualSeconds), m_details));
+    auto* heading = WeeklyFeedbackText::label(QStringLiteral("本周行动"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint(), m_details);
+    heading->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x1);
+    details->addWidget(heading);
+    if (m_content.actions.empty()) {
+        auto* none = WeeklyFeedbackText::label(QStringLiteral("没有写下本周行动"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_details);
+        none->setMinimumHeight(34);
+        details->addWidget(none);
+    }
+    for (const auto& todo : m_content.actions) {
+        const TodoRow rowText = todoRow(todo);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(AppSpacing::x2);
+        if (rowText.target) {
+            auto* box = new WeeklyFeedbackPlainButton(rowText.symbol, QString(),
+                rowText.processed ? AppColor::textMuted() : m_content.color, DrawerPainting::font(13, QFont::Medium), m_details);
+            box->setFixedSize(24, 24);
+            box->setAccessibleName(rowText.accessibleName);
+            box->setAccessibleDescription(rowText.stateText);
+            box->setToolTip(rowText.tooltip);
+            const QUuid id = todo.id;
+            const ActionTodoState target = *rowText.target;
+            connect(box, &QAbstractButton::clicked, this, [setState, id, target] { setState(id, target); });
+            m_todoButtons[todo.id] = box;
+            row->addWidget(box, 0, Qt::AlignTop);
+        } else {
+            auto* mark = new QLabel(m_details);
+            mark->setPixmap(AppIcons::symbol(rowText.symbol, AppColor::textMuted(), 13, devicePixelRatioF()));
+            mark->setFixedSize(24, 24);
+            mark->setAlignment(Qt::AlignCenter);
+            mark->setAccessibleName(QString());
+            row->addWidget(mark, 0, Qt::AlignTop);
+        }
+        auto* title = WeeklyFeedbackText::label(todo.title, AppUIFontSize::meta, QFont::Normal,
+            rowText.processed ? AppColor::textMuted() : AppColor::textSecondary(), m_details, true);
+        QFont font = title->font();
+        font.setStrikeOut(rowText.struckThrough);
+        title->setFont(font);
+        title->setMinimumHeight(24);
+        row->addWidget(title, 1);
+        row->addSpacing(AppSpacing::x2);
+        row->addWidget(WeeklyFeedbackText::label(rowText.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), m_details), 0, Qt::AlignTop);
+        auto* holder = new QWidget(m_details);
+        holder->setMinimumHeight(32);
+        holder->setLayout(row);
+        row->setContentsMargins(0, 4, 0, 4);
+        details->addWidget(holder);
+    }
+    column->addWidget(m_details);
+    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
+    applyProgress(expanded ? 1 : 0);
+    updateAccessibility();
+}
+
+QAbstractButton* WeeklyFeedbackProjectReview::todoButton(const QUuid& todoID) const
+{
+    const auto found = m_todoButtons.find(todoID);
+    return found == m_todoButtons.end() ? nullptr : found->second;
+}
+
+void WeeklyFeedbackProjectReview::applyProgress(qreal progress)
+{
+    m_angle = 90 * progress;
+    if (progress >= 1) {
+        m_details->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_details->setVisible(true);
+    } else {
+        m_details->setVisible(progress > 0);
+        m_details->setMaximumHeight(static_cast<int>(m_details->sizeHint().height() * progress));
+    }
+    m_header->update();
+}
+
+void WeeklyFeedbackProjectReview::setExpanded(bool expanded, bool animated)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    updateAccessibility();
+    if (m_animation)
+        m_animation->stop();
+    const qreal from = m_angle / 90;
+    const qreal to = expanded ? 1 : 0;
+    if (!animated || ReducedMotion::isReduced()) {
+        applyProgress(to);
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(160);
+    animation->setEasingCurve(WeeklyFeedbackMotion::easeOut());
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { applyProgress(value.toReal()); });
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void WeeklyFeedbackProjectReview::updateAccessibility()
+{
+    m_header->setAccessibleDescription(reviewAccessibilityValue(
+        m_content.context, m_content.actualSeconds, m_content.actions.size(), m_expanded));
+    m_header->setToolTip(reviewAccessibilityHint(m_expanded));
+    m_header->setWhatsThis(reviewAccessibilityHint(m_expanded));
+}

@@ -1,0 +1,148 @@
+#include "WeeklyFeedbackFixture.h"
+#include "support/WeeklyReportService.h"
+#include "ui/TypingSupport.h"
+
+#include "app/shell/IvraHosting.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackGrowingTextEdit.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingIvra : public IvraRuntime {
+public:
+    std::vector<IvraRuntimeEvent> events;
+    void send(const IvraRuntimeEvent& event) override { events.push_back(event); }
+    bool heardInvoked() const
+    {
+        return std::any_of(events.begin(), events.end(), [](const IvraRuntimeEvent& e) {
+            const auto* action = std::get_if<IvraRuntimeEvent::CurrentInvitationAction>(&e.value);
+            return action && action->disposition == IvraInvitationReceiptDisposition::invoked;
+        });
+    }
+};
+
+QAbstractButton* buttonNamed(const QWidget* root, const QString& accessibleName)
+{
+    for (auto* button : root->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->accessibleName() == accessibleName)
+            return button;
+    }
+    return nullptr;
+}
+
+bool shows(const QWidget* root, const QString& text)
+{
+    for (const auto* label : root->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().contains(text))
+            return true;
+    }
+    return false;
+}
+
+void turn()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The whole road through the shell, the real store and its database file, and the report
+// client against a loopback service: open 周反馈, go one week back, run the report from the
+// companion's invitation, adopt a suggestion twice, write the judgments, plan the next week.
+TEST(WeeklyFeedbackRoadTest, FromTheFeedbackOfAPastWeekToPlanningTheWeekAfterIt)
+{
+    ReducedMotion::setOverride(true);
+    WeeklyReportService service;
+    service.replies[QStringLiteral("changes")] = { 200, WeeklyReportService::overall("更集中", "写作占了一半"), 120 };
+    service.replies[QStringLiteral("understanding")] = { 200, WeeklyReportService::insights({ { "上午", "上午最稳" } }), 0 };
+    service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "上午先写作", "下午再开会" } }), 60 };
+    WeeklyFeedbackFixture f([&service] { return service.client(); });
+    const QUuid writing = f.addProject(QStringLiteral("写作"), ThemeColorToken::research);
+    f.addBlock(f.at(-17, 9), 120, writing); // Monday 16 February
+    RecordingIvra ivra;
+    AppShellView shell(*f.store, ShellPages::standard(), &ivra);
+    shell.resize(1280, 860);
+    shell.show();
+    turn();
+
+    QTest::mouseClick(shell.sidebar()->rowButton(ShellSection::weeklyFeedback), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(f.store->weekPlanMode(), WeekPlanMode::feedback);
+    const QString opened = f.store->weekPlanWeekKey();
+    EXPECT_EQ(opened, QStringLiteral("2026-02-23")); // last week, its judgment not written
+    QAbstractButton* back = buttonNamed(&shell, QStringLiteral("上一周"));
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    turn();
+    ASSERT_EQ(f.store->weekPlanWeekKey(), QStringLiteral("2026-02-16"));
+    auto* page = shell.findChild<WeeklyFeedbackView*>();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+
+    shell.invokeWeeklyFeedback();
+    EXPECT_TRUE(ivra.heardInvoked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->weeklyFeedbackReportPhase() == ReportPhase::ready
+                                             && f.store->weeklyFeedbackComponentStates().size() == 3
+                                             && std::all_of(f.store->weeklyFeedbackComponentStates().begin(),
+                                                 f.store->weeklyFeedbackComponentStates().end(),
+                                                 [](const auto& s) { return s.second.phase == ReportComponentPhase::ready; }); },
+        20000));
+    ASSERT_EQ(service.sent().size(), 3U);
+    EXPECT_EQ(service.sent().front().value("weekStart").toString(), QStringLiteral("2026-02-16"));
+    turn();
+    ASSERT_TRUE(page->aiReport());
+    for (int i = 0; i < 2; ++i) {
+        auto* adopt = page->aiReport()->findChild<QAbstractButton*>(QStringLiteral("weekly-feedback-adopt-0"));
+        ASSERT_TRUE(adopt);
+        QTest::mouseClick(adopt, Qt::LeftButton);
+        turn();
+    }
+    EXPECT_EQ(f.store->weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作\n\n上午先写作"));
+    auto* editor = page->judgmentEditor();
+    EXPECT_EQ(editor->field(WeeklyFeedbackField::nextAdjustment)->toPlainText(), QStringLiteral("上午先写作\n\n上午先写作"));
+    typeText(editor->field(WeeklyFeedbackField::keptJudgment), QStringLiteral("上午写作有用"));
+    typeText(editor->field(WeeklyFeedbackField::explicitNonAction), QStringLiteral("不接新需求"));
+    turn();
+
+    QTest::mouseClick(editor->planNextWeekButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(f.store->weekPlanMode(), WeekPlanMode::plan);
+    EXPECT_EQ(f.store->weekPlanWeekKey(), QStringLiteral("2026-02-23")); // after the reviewed week, not the week of now
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::weekPlan);
+    EXPECT_EQ(f.store->weekPlanContextSource(), WeekPlanContextSource::previousContexts);
+    EXPECT_EQ(f.store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_TRUE(shows(&shell, QStringLiteral("上午写作有用"))); // the week page's panel on last week
+    ASSERT_TRUE(f.store->previousWeeklyFeedback());
+    EXPECT_EQ(f.store->previousWeeklyFeedback()->keptJudgment, QStringLiteral("上午写作有用"));
+    EXPECT_EQ(f.store->previousWeeklyFeedback()->explicitNonAction, QStringLiteral("不接新需求"));
+    // The judgments are in the database file, not only in memory.
+    const auto stored = f.store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-02-16"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->nextAdjustment, QStringLiteral("上午先写作\n\n上午先写作"));
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+TEST(WeeklyFeedbackShellTest, TheInvitationTellsTheCompanionThenStartsTheRun)
+{
+    WeeklyFeedbackFixture f; // no client: the run is refused for configuration
+    RecordingIvra ivra;
+    AppShellView shell(*f.store, ShellPages::standard(), &ivra);
+    f.store->setWeekPlanMode(WeekPlanMode::feedback);
+    shell.invokeWeeklyFeedback();
+    EXPECT_TRUE(ivra.heardInvoked());
+    EXPECT_EQ(f.store->weeklyFeedbackReportPhase(), ReportPhase::unavailable);
+    EXPECT_EQ(f.store->weeklyFeedbackReportErrorCategory(), ReportErrorCategory::configuration);
+}
+
+} // namespace

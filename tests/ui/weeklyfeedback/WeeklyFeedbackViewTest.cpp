@@ -1,0 +1,441 @@
+#include "WeeklyFeedbackFixture.h"
+#include "support/HeldWeeklyFeedbackReports.h"
+#include "ui/TypingSupport.h"
+
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/style/AppColor.h"
+#include "ui/weeklyfeedback/WeekAllocationRing.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackGrowingTextEdit.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackProjectReview.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackView.h"
+
+#include <QAbstractButton>
+#include <QAbstractAnimation>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Component = WeeklyFeedbackReportComponent;
+
+std::vector<QString> labelTexts(const QWidget* root)
+{
+    std::vector<QString> texts;
+    for (const auto* label : root->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(root))
+            texts.push_back(label->text());
+    }
+    return texts;
+}
+
+bool shows(const QWidget* root, const QString& text)
+{
+    const auto texts = labelTexts(root);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+template <typename T = QAbstractButton>
+T* named(const QWidget* root, const QString& name)
+{
+    return root->findChild<T*>(name);
+}
+
+// A week with two planned projects (写作 2 h, 运营 no time), one outside the plan (阅读 1 h)
+// and 30 min unassigned.
+class WeeklyFeedbackViewTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        ReducedMotion::setOverride(false);
+        writing = f.addProject(QStringLiteral("写作"), ThemeColorToken::research);
+        operations = f.addProject(QStringLiteral("运营"), ThemeColorToken::orange);
+        reading = f.addProject(QStringLiteral("阅读"), ThemeColorToken::plum);
+        f.addBlock(f.at(-2, 9), 120, writing);
+        f.addBlock(f.at(-1, 9), 60, reading);
+        f.addBlock(f.at(-1, 14), 30, std::nullopt);
+        f.addContext(writing, QStringLiteral("交初稿"), 0);
+        f.addContext(operations, std::nullopt, 1);
+        f.reloadWeek();
+        f.store->setWeeklyFeedbackReportRunner(held.runner());
+    }
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
+
+    std::unique_ptr<WeeklyFeedbackView> open(int width = 1200)
+    {
+        WeeklyFeedbackView::Options options;
+        options.clipboard = clipboard;
+        auto view = std::make_unique<WeeklyFeedbackView>(*f.store, options);
+        view->resize(width, 900);
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+    void startRun()
+    {
+        f.store->setWeeklyFeedbackReportRunner(held.runner());
+        f.store->retryWeeklyFeedbackReport(f.now, f.utc);
+        QCoreApplication::processEvents();
+    }
+
+    WeeklyFeedbackFixture f;
+    HeldWeeklyReports held;
+    std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
+    QUuid writing, operations, reading;
+};
+
+TEST_F(WeeklyFeedbackViewTest, TheFactsTake57PercentAndTheEditorTheRest)
+{
+    for (const auto& [width, facts] : { std::pair { 1000, 570 }, std::pair { 800, 500 }, std::pair { 1600, 912 } }) {
+        auto view = open(width);
+        EXPECT_EQ(view->factsScrollArea()->width(), facts) << width;
+        EXPECT_EQ(view->judgmentEditor()->width(), width - facts - 1) << width;
+    }
+}
+
+TEST_F(WeeklyFeedbackViewTest, TheFactsListSlicesReviewsAndTheTimeOutsideThePlan)
+{
+    auto view = open();
+    const auto id = [](const QUuid& project) { return project.toString(QUuid::WithoutBraces).toUpper(); };
+    EXPECT_EQ(view->legendRowIDs(), (std::vector<QString> { id(writing), id(reading), QStringLiteral("unassigned") }));
+    EXPECT_EQ(view->ring()->accessibleName(), QStringLiteral("本周已记录 3h 30m"));
+    ASSERT_TRUE(view->projectReview(writing));
+    ASSERT_TRUE(view->projectReview(operations));
+    EXPECT_FALSE(view->projectReview(reading));
+    EXPECT_EQ(view->projectReview(operations)->header()->accessibleDescription(),
+        QStringLiteral("没有目标文字，实际 0m，0 个本周行动，已展开"));
+    ASSERT_TRUE(view->outsideSection()->isVisible());
+    EXPECT_TRUE(named<QWidget>(view->outsideSection(), QStringLiteral("weekly-feedback-outside-") + id(reading)));
+    EXPECT_TRUE(named<QWidget>(view->outsideSection(), QStringLiteral("weekly-feedback-outside-unassigned")));
+    EXPECT_TRUE(shows(view->outsideSection(), QStringLiteral("没有 Project 归属")));
+    EXPECT_FALSE(view->aiReport());
+    EXPECT_FALSE(view->noHostLabel()->isVisible()); // the held runner stands for a client
+
+    // A week without contexts and with all time planned: the empty line and no outside section.
+    f.store->setWeekPlanContexts({});
+    WeekActualAllocation planned;
+    planned.projects = { { writing, 60 } };
+    f.store->setWeekActualAllocation(planned);
+    QCoreApplication::processEvents(); // the rebuild
+    QCoreApplication::processEvents(); // the new rows shown
+    EXPECT_TRUE(shows(view.get(), QStringLiteral("这一周没有写下目标")));
+    EXPECT_TRUE(view->outsideSection()->isVisible()); // writing has no context now
+    ProjectWeeklyContext context;
+    context.projectID = writing;
+    f.store->setWeekPlanContexts({ context });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->outsideSection()->isVisible());
+}
+
+TEST_F(WeeklyFeedbackViewTest, AReviewFoldsWithItsHeaderFromMouseOrKeyboardAndAWeekChangeOpensAll)
+{
+    auto view = open();
+    auto* review = view->projectReview(writing);
+    QTest::mouseClick(review->header(), Qt::LeftButton);
+    EXPECT_TRUE(view->collapsedProjectIDs().contains(writing));
+    ASSERT_TRUE(review->foldAnimation());
+    EXPECT_EQ(review->foldAnimation()->duration(), 160);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !review->foldAnimation(); }, 3000));
+    EXPECT_EQ(review->chevronAngle(), 0);
+    EXPECT_FALSE(review->details()->isVisible());
+    EXPECT_TRUE(review->header()->accessibleDescription().endsWith(QStringLiteral("已收起")));
+    EXPECT_EQ(review->header()->toolTip(), QStringLiteral("展开计划与行动"));
+
+    review->header()->setFocus();
+    QTest::keyClick(review->header(), Qt::Key_Space);
+    EXPECT_FALSE(view->collapsedProjectIDs().contains(writing));
+
+    ReducedMotion::setOverride(true);
+    QTest::mouseClick(view->projectReview(operations)->header(), Qt::LeftButton);
+    EXPECT_FALSE(view->projectReview(operations)->foldAnimation()); // at once
+    EXPECT_FALSE(view->projectReview(operations)->details()->isVisible());
+
+    f.store->setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->collapsedProjectIDs().empty());
+    EXPECT_TRUE(view->projectReview(operations)->isExpanded());
+}
+
+TEST_F(WeeklyFeedbackViewTest, AnActionIsCompletedAndReopenedInPlace)
+{
+    const auto todo = f.addWeekTodo(writing, QStringLiteral("写提纲"));
+    f.addWeekTodo(writing, QStringLiteral("放下的"), ActionTodoState::dropped);
+    auto view = open();
+    auto* box = view->projectReview(writing)->todoButton(todo.id);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->accessibleName(), QStringLiteral("将 写提纲 标记为已完成"));
+    EXPECT_EQ(view->projectReview(writing)->header()->accessibleDescription(), QStringLiteral("交初稿，实际 2h，2 个本周行动，已展开"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const auto stored = f.store->actionFeedbackRepository()->loadActionTodos();
+    const auto found = std::find_if(stored.begin(), stored.end(), [&](const ActionTodo& t) { return t.id == todo.id; });
+    ASSERT_NE(found, stored.end());
+    EXPECT_EQ(found->state, ActionTodoState::completed);
+    auto* reopened = view->projectReview(writing)->todoButton(todo.id);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->accessibleName(), QStringLiteral("将 写提纲 恢复为仍打开"));
+    EXPECT_TRUE(shows(view->projectReview(writing), QStringLiteral("已完成")));
+    EXPECT_TRUE(shows(view->projectReview(writing), QStringLiteral("已放下")));
+}
+
+TEST_F(WeeklyFeedbackViewTest, TheReportSectionFollowsEachComponent)
+{
+    auto view = open();
+    startRun();
+    ASSERT_TRUE(view->aiReport());
+    EXPECT_FALSE(named(view->aiReport(), QStringLiteral("weekly-feedback-ai-report-copy")));
+    for (const char* suffix : { "changes", "understanding", "nextWeek" }) {
+        EXPECT_TRUE(named<QWidget>(view->aiReport(), QStringLiteral("weekly-feedback-component-") + suffix));
+        EXPECT_FALSE(named(view->aiReport(), QStringLiteral("weekly-feedback-retry-") + suffix));
+    }
+
+    WeeklyFeedbackReport next;
+    next.suggestions = { { QStringLiteral("少开会"), QStringLiteral("下午更碎"), {}, {}, {} }, { QString(), QStringLiteral("只有理由"), {}, {}, {} } };
+    held.answer(Component::nextWeek, next);
+    held.answer(Component::changes, WeeklyFeedbackReport {});
+    held.answer(Component::understanding, ReportClientError::http(500));
+    QCoreApplication::processEvents();
+    for (const char* suffix : { "changes", "understanding", "nextWeek" })
+        EXPECT_TRUE(named(view->aiReport(), QStringLiteral("weekly-feedback-retry-") + suffix));
+    EXPECT_TRUE(shows(view->aiReport(), QStringLiteral("Ivra 这次没有补充。")));
+    EXPECT_TRUE(shows(view->aiReport(), QStringLiteral("这部分暂时未能生成，可重试。")));
+    EXPECT_TRUE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-0")));
+    EXPECT_FALSE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-1"))); // no text, no adopt
+
+    // The retry button asks the store again; adopting waits while nextWeek is generated again.
+    QTest::mouseClick(named(view->aiReport(), QStringLiteral("weekly-feedback-retry-nextWeek")), Qt::LeftButton);
+    EXPECT_EQ(f.store->weeklyFeedbackComponentState(Component::nextWeek).phase, ReportComponentPhase::loading);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-0"))->isEnabled());
+    EXPECT_TRUE(shows(view->aiReport(), QStringLiteral("少开会"))); // earlier parts stay
+}
+
+TEST_F(WeeklyFeedbackViewTest, CopyingPutsThePlainTextOnTheClipboardAndConfirmsFor1_8Seconds)
+{
+    auto view = open();
+    startRun();
+    WeeklyFeedbackReport changes;
+    changes.overallView = WeeklyFeedbackReportSection { QStringLiteral("更稳"), QStringLiteral("上午专注"), {}, {}, {} };
+    held.answer(Component::changes, changes);
+    QCoreApplication::processEvents();
+    auto* copy = named<WeeklyFeedbackPlainButton>(view->aiReport(), QStringLiteral("weekly-feedback-ai-report-copy"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(), QStringLiteral("复制报告"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    ASSERT_EQ(clipboard->texts.size(), 1U);
+    EXPECT_TRUE(clipboard->texts.front().endsWith(QStringLiteral("本周的变化\n更稳\n上午专注")));
+    QCoreApplication::processEvents();
+    copy = named<WeeklyFeedbackPlainButton>(view->aiReport(), QStringLiteral("weekly-feedback-ai-report-copy"));
+    EXPECT_EQ(copy->text(), QStringLiteral("已复制"));
+    EXPECT_EQ(copy->symbolName(), QStringLiteral("checkmark"));
+    EXPECT_EQ(copy->color(), AppColor::projectTeal());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->didCopyAIReport(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(named<WeeklyFeedbackPlainButton>(view->aiReport(), QStringLiteral("weekly-feedback-ai-report-copy"))->text(),
+        QStringLiteral("复制报告"));
+
+    clipboard->succeeds = false; // a failed write changes nothing
+    QTest::mouseClick(named(view->aiReport(), QStringLiteral("weekly-feedback-ai-report-copy")), Qt::LeftButton);
+    EXPECT_FALSE(view->didCopyAIReport());
+}
+
+TEST_F(WeeklyFeedbackViewTest, TheReportScrollsIntoViewWhenItAppearsAndAtOnceWhenItWasThere)
+{
+    auto view = open(1000);
+    view->resize(1000, 300); // the facts outgrow the page
+    QCoreApplication::processEvents();
+    startRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->reportScrollAnimation() != nullptr; }, 2000));
+    EXPECT_EQ(view->reportScrollAnimation()->duration(), 220);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->reportScrollAnimation(); }, 3000));
+    const int scrolled = view->factsScrollArea()->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+
+    auto again = std::make_unique<WeeklyFeedbackView>(*f.store);
+    again->resize(1000, 300);
+    again->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(again->reportScrollAnimation());
+    EXPECT_GT(again->factsScrollArea()->verticalScrollBar()->value(), 0);
+}
+
+TEST(WeeklyFeedbackNoHostTest, WithoutAClientThePageSaysSoWhereTheReportWouldStand)
+{
+    WeeklyFeedbackFixture f;
+    WeeklyFeedbackView view(*f.store);
+    view.resize(1000, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.noHostLabel()->isVisible());
+    EXPECT_EQ(view.noHostLabel()->text(), QStringLiteral("此版本未配置在线服务，无法生成 AI 报告；本周事实与判断照常可用。"));
+    f.store->retryWeeklyFeedbackReport(f.now, f.utc);
+    EXPECT_EQ(f.store->weeklyFeedbackReportErrorCategory(), ReportErrorCategory::configuration);
+}
+
+TEST(WeeklyAllocationRingTest, ArcsRunClockwiseFromTheTop)
+{
+    WeeklyFeedbackFixture f;
+    const QUuid project = f.addProject(QStringLiteral("写作"), ThemeColorToken::research);
+    WeekActualAllocation allocation;
+    allocation.projects = { { project, 7200 } };
+    allocation.unassignedDuration = 1800; // 0.8 of the circle, then 0.2 neutral up to 12 o'clock
+    f.store->setWeekActualAllocation(allocation);
+    WeekAllocationRing ring(*f.store);
+    QImage image(ring.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    ring.render(&image);
+    const auto at = [&](double degreesClockwiseFromTop) {
+        const double radians = degreesClockwiseFromTop * M_PI / 180;
+        return image.pixelColor(QPoint(88 + int(66 * std::sin(radians)), 88 - int(66 * std::cos(radians))));
+    };
+    const QColor project_ = AppColor::projectColor(ThemeColorToken::research);
+    const QColor neutral = AppColor::projectNeutral();
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+    };
+    EXPECT_TRUE(near(at(10), project_));
+    EXPECT_TRUE(near(at(90), project_)); // 3 o'clock is a quarter on
+    EXPECT_TRUE(near(at(270), project_));
+    EXPECT_TRUE(near(at(300), neutral)); // past 0.8
+    EXPECT_EQ(ring.accessibleName(), QStringLiteral("本周已记录 2h 30m"));
+}
+
+// --- the judgment editor ---
+
+class WeeklyFeedbackEditorTest : public testing::Test {
+public:
+    WeeklyFeedbackFixture f;
+};
+
+TEST_F(WeeklyFeedbackEditorTest, TypingSavesTrimmedTextAndKeepsWhatIsTyped)
+{
+    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    editor.resize(400, 800);
+    editor.show();
+    auto* kept = editor.field(WeeklyFeedbackField::keptJudgment);
+    EXPECT_TRUE(kept->showsPlaceholder());
+    kept->setFocus();
+    typeText(kept, QStringLiteral("abc "));
+    EXPECT_EQ(f.store->weeklyFeedback().keptJudgment, QStringLiteral("abc"));
+    EXPECT_EQ(kept->toPlainText(), QStringLiteral("abc "));
+    EXPECT_EQ(kept->textCursor().position(), 4);
+    EXPECT_FALSE(kept->showsPlaceholder());
+    EXPECT_FALSE(f.store->weeklyFeedback().nextAdjustment);
+    EXPECT_FALSE(editor.locallyEditedField());
+    const auto stored = f.store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-03-02"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->keptJudgment, QStringLiteral("abc"));
+
+    // Clearing the field saves it as absent and shows the placeholder again.
+    kept->selectAll();
+    QTest::keyClick(kept, Qt::Key_Backspace);
+    EXPECT_FALSE(f.store->weeklyFeedback().keptJudgment);
+    EXPECT_TRUE(kept->showsPlaceholder());
+}
+
+TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
+{
+    EXPECT_EQ(WeeklyFeedbackEditorLayout::height(QString(), 300), 72);
+    EXPECT_EQ(WeeklyFeedbackEditorLayout::height(QStringLiteral("a"), 0), WeeklyFeedbackEditorLayout::height(QStringLiteral("a"), 1));
+    const QString lines = QStringLiteral("一\n二\n三\n四\n五");
+    EXPECT_GT(WeeklyFeedbackEditorLayout::height(lines + QLatin1Char('\n'), 300), WeeklyFeedbackEditorLayout::height(lines, 300));
+
+    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    editor.resize(400, 800);
+    editor.show();
+    auto* field = editor.field(WeeklyFeedbackField::nextAdjustment);
+    EXPECT_EQ(field->width(), 332);
+    EXPECT_EQ(field->height(), 72);
+    field->textCursor().insertText(lines); // as a paste would
+    EXPECT_EQ(editor.draft(WeeklyFeedbackField::nextAdjustment), lines);
+    EXPECT_EQ(field->height(), WeeklyFeedbackEditorLayout::height(lines, 332));
+    EXPECT_GT(field->height(), 72);
+    // What the field shows fits the measured height: the document needs no more than it got.
+    EXPECT_LE(field->document()->size().height(), field->height());
+}
+
+TEST_F(WeeklyFeedbackEditorTest, APlaceholderGivesWayToAComposition)
+{
+    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    editor.show();
+    auto* field = editor.field(WeeklyFeedbackField::explicitNonAction);
+    EXPECT_EQ(field->placeholder(), QStringLiteral("哪些事情可以暂停、减少或放下"));
+    QInputMethodEvent composing(QStringLiteral("zan"), {});
+    QCoreApplication::sendEvent(field, &composing);
+    EXPECT_FALSE(field->showsPlaceholder());
+    QInputMethodEvent abandoned(QString(), {});
+    QCoreApplication::sendEvent(field, &abandoned);
+    EXPECT_TRUE(field->showsPlaceholder());
+}
+
+TEST_F(WeeklyFeedbackEditorTest, DraftsFollowTheStoreExceptTheFieldBeingTyped)
+{
+    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    editor.show();
+    typeText(editor.field(WeeklyFeedbackField::keptJudgment), QStringLiteral("留下 "));
+    // A change from elsewhere refreshes every field; the sync hands each changed draft over once.
+    auto judgment = f.store->weeklyFeedback();
+    judgment.nextAdjustment = QStringLiteral("少开会");
+    ASSERT_TRUE(f.store->persistWeeklyFeedback(judgment));
+    EXPECT_EQ(editor.field(WeeklyFeedbackField::nextAdjustment)->toPlainText(), QStringLiteral("少开会"));
+    EXPECT_EQ(editor.field(WeeklyFeedbackField::keptJudgment)->toPlainText(), QStringLiteral("留下"));
+    const QDateTime before = f.store->weeklyFeedback().updatedAt;
+    f.now = f.now.addSecs(5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.store->weeklyFeedback().updatedAt, f.now); // saved again, once, after the sync
+    EXPECT_NE(f.store->weeklyFeedback().updatedAt, before);
+
+    // Another week on screen: its texts (none), after the next turn.
+    f.store->navigateWeekPlan(-1, f.now, f.utc);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    for (const auto field : { WeeklyFeedbackField::keptJudgment, WeeklyFeedbackField::nextAdjustment })
+        EXPECT_EQ(editor.field(field)->toPlainText(), QString());
+}
+
+TEST(WeeklyFeedbackEditorStorageTest, WithoutStorageFieldsKeepWhatIsTyped)
+{
+    WeeklyFeedbackFixture f({}, false);
+    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    editor.show();
+    typeText(editor.field(WeeklyFeedbackField::keptJudgment), QStringLiteral("写下"));
+    EXPECT_EQ(editor.field(WeeklyFeedbackField::keptJudgment)->toPlainText(), QStringLiteral("写下"));
+    EXPECT_FALSE(editor.locallyEditedField());
+    EXPECT_FALSE(f.store->weeklyFeedback().keptJudgment);
+}
+
+TEST_F(WeeklyFeedbackEditorTest, LastWeeksAdjustmentShowsOnlyWhenWritten)
+{
+    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    editor.show();
+    EXPECT_FALSE(editor.previousAdjustmentBlock()->isVisible());
+    WeeklyFeedbackJudgment previous;
+    previous.localWeekStartKey = QStringLiteral("2026-02-23");
+    previous.nextAdjustment = QStringLiteral("早点开始");
+    f.store->setPreviousWeeklyFeedback(previous);
+    EXPECT_TRUE(editor.previousAdjustmentBlock()->isVisible());
+    EXPECT_TRUE(shows(editor.previousAdjustmentBlock(), QStringLiteral("早点开始")));
+}
+
+TEST_F(WeeklyFeedbackEditorTest, PlanningNextWeekOpensTheWeekAfterTheReviewedOne)
+{
+    f.store->navigateWeekPlan(-1, f.now, f.utc); // reviewing last week
+    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    editor.show();
+    QTest::mouseClick(editor.planNextWeekButton(), Qt::LeftButton);
+    EXPECT_EQ(f.store->weekPlanMode(), WeekPlanMode::plan);
+    EXPECT_EQ(f.store->weekPlanWeekKey(), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::weekPlan);
+    EXPECT_EQ(f.store->weekPlanContextSource(), WeekPlanContextSource::previousContexts);
+}
+
+} // namespace
