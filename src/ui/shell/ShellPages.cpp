@@ -14,7 +14,6 @@
 #include "ui/records/RecordsView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/GlobalRightContextView.h"
-#include "ui/shell/ModulePlaceholderView.h"
 #include "ui/style/AppLayout.h"
 #include "ui/today/TodayScreen.h"
 #include "ui/weekplan/WeekPlanView.h"
@@ -103,7 +102,8 @@ ShellPages ShellPages::standard()
 
 QWidget* ShellPages::makeToday(AppStore& store, QWidget* parent) const
 {
-    return today ? today(store, parent) : new ModulePlaceholderView(ShellSection::zedeRivi, parent);
+    // Pages a caller leaves out (tests of one page) are blank.
+    return today ? today(store, parent) : new QWidget(parent);
 }
 
 QWidget* ShellPages::makeDetailDrawer(AppStore& store, QWidget* parent) const
@@ -116,5 +116,5 @@ QWidget* ShellPages::makeSection(ShellSection section, AppStore& store, QWidget*
     const ShellSection key = section == ShellSection::weeklyFeedback ? ShellSection::weekPlan : section;
     if (const auto found = sections.find(key); found != sections.end() && found->second)
         return found->second(store, parent);
-    return new ModulePlaceholderView(section, parent);
+    return new QWidget(parent);
 }

@@ -8,7 +8,6 @@
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/InsightsShortcut.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/ModulePlaceholderView.h"
 #include "ui/shell/ShellPages.h"
 
 #include <QAction>
@@ -150,7 +149,6 @@ TEST_F(InsightsPage, TheFirstCtrlIAfterStartShowsToday)
     EXPECT_EQ(store->selectedSection(), ShellSection::insights);
     auto* insights = main.findChild<InsightsView*>();
     ASSERT_NE(insights, nullptr);
-    EXPECT_EQ(main.findChild<ModulePlaceholderView*>(), nullptr);
     auto* date = insights->findChild<SymbolButton*>(QStringLiteral("insightDate"));
     EXPECT_EQ(date->label(), QStringLiteral("3月5日 · 周四"));
     // Not while the settings page is up.

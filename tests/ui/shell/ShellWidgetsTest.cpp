@@ -10,7 +10,6 @@
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/dayplan/DayPlanView.h"
-#include "ui/shell/ModulePlaceholderView.h"
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
@@ -298,7 +297,6 @@ TEST(AppShellViewTest, TheDailyCloseWithoutAHandoffLeavesTheColumnEmpty)
     f.store->discardDailyHandoffPresentation();
     EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);
     ASSERT_NE(shell.currentPage(), nullptr);
-    EXPECT_EQ(qobject_cast<ModulePlaceholderView*>(shell.currentPage()), nullptr);
     EXPECT_EQ(qobject_cast<DailyHandoffView*>(shell.currentPage()), nullptr);
 }
 
