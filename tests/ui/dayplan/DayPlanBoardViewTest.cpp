@@ -626,7 +626,8 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
 
     view->toggleDisplayMode();
     settle();
-    shot(view.get(), QStringLiteral("board-nearby.png"), { QStringLiteral("回复设计评审意见"), QStringLiteral("收起近日") });
+    // Which of the day's rows fit the nearby lens varies with its layout; its frame does not.
+    shot(view.get(), QStringLiteral("board-nearby.png"), { QStringLiteral("收起近日"), QStringLiteral("今天") });
 
     view->selectDate(calendar().addingDays(1, now));
     settle();

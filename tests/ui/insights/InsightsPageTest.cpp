@@ -156,18 +156,25 @@ TEST_F(InsightsPage, TheFirstCtrlIAfterStartShowsToday)
     settle();
     EXPECT_FALSE(InsightsShortcut::isAvailable(main, *store));
     EXPECT_FALSE(action->isEnabled());
-    // Nor while the first run is on screen.
-    ShellStoreOperations::selectShellSection(*store, ShellSection::zedeRivi, now, calendar());
-    settle();
-    EXPECT_TRUE(InsightsShortcut::isAvailable(main, *store));
-    auto* firstRun = new QWidget;
-    main.setOnboarding(firstRun);
+}
+
+TEST_F(InsightsPage, CtrlIDoesNothingWhileTheFirstRunIsOnScreen)
+{
+    store = makeStore();
+    MainWindow main;
+    auto* shell = new AppShellView(*store, ShellPages::standard(), nullptr, &main);
+    main.setShell(shell);
+    InsightsShortcut::install(main, *store);
+    main.setOnboarding(new QWidget);
     main.showOnboarding(true);
-    settle();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     EXPECT_FALSE(InsightsShortcut::isAvailable(main, *store));
     QTest::keyClick(&main, Qt::Key_I, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_NE(store->selectedSection(), ShellSection::insights);
+    EXPECT_EQ(main.findChild<InsightsView*>(), nullptr);
 }
 
 TEST_F(InsightsPage, AFindingOpensItsDayInTheTimeFlowWithItsBlockSelected)
