@@ -1,5 +1,8 @@
 #include "wayland/support/SwaySessionTest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,16 @@ using SwayTopPanelTest = SwaySessionTest;
 // surface would never appear), and the program's log says so.
 TEST_F(SwayTopPanelTest, TheTopPanelIsAnOrdinaryWindowAndTheLogSaysWhy)
 {
+    // A user past the first run: the top panel waits for it.
+    const QString config = session->home() + QStringLiteral("/.config/Pallamo");
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile preferences(config + QStringLiteral("/preferences.json"));
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write(QJsonDocument(QJsonObject { { QStringLiteral("pallamo.onboarding.completed"),
+                                        QJsonObject { { QStringLiteral("type"), QStringLiteral("bool") },
+                                            { QStringLiteral("value"), true } } } })
+                          .toJson());
+    preferences.close();
     QProcessEnvironment environment = sway.environment(*session);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.remove(QStringLiteral("DISPLAY"));
