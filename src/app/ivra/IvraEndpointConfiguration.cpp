@@ -12,16 +12,6 @@ std::optional<QString> lookup(const std::map<QString, QString>& values, const ch
     return found->second;
 }
 
-QString withoutQuotes(QString text)
-{
-    const auto isQuote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
-    while (!text.isEmpty() && isQuote(text.front()))
-        text.remove(0, 1);
-    while (!text.isEmpty() && isQuote(text.back()))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 bool IvraEndpointRules::isLoopbackHost(const QString& host)
@@ -33,7 +23,7 @@ bool IvraEndpointRules::isLoopbackHost(const QString& host)
 
 std::optional<QUrl> IvraDogfoodConfiguration::ivraEndpoint(const QString& text)
 {
-    const QString trimmed = withoutQuotes(text.trimmed());
+    const QString trimmed = OnlineAIConfiguration::stripQuotes(text.trimmed());
     if (trimmed.isEmpty())
         return std::nullopt;
     QUrl url(trimmed, QUrl::StrictMode);

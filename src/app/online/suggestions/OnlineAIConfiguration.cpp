@@ -58,6 +58,8 @@ std::optional<QString> readUtf8(const QString& path)
     return text;
 }
 
+} // namespace
+
 QString stripQuotes(QString text)
 {
     const auto isQuote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
@@ -67,8 +69,6 @@ QString stripQuotes(QString text)
         text.chop(1);
     return text;
 }
-
-} // namespace
 
 Environment processEnvironment()
 {

@@ -47,6 +47,8 @@ bool mayCarryAccountToken(const Resolved& resolved, const QString& publicHost);
 std::optional<QUrl> endpointURL(const std::optional<QString>& candidate, bool hasToken);
 std::optional<QString> firstNonEmpty(std::initializer_list<std::optional<QString>> candidates);
 std::map<QString, QString> parseEnv(const QString& text);
+// Without the single or double quotes at either end.
+QString stripQuotes(QString text);
 
 struct FileValues {
     std::map<QString, QString> values;
