@@ -44,6 +44,19 @@ T decoded(const QByteArray& body)
     }
 }
 
+// Turns and plans read their answer's status alike.
+void failUnlessSuccess(int status)
+{
+    if (status == 429)
+        fail(Error::rateLimited);
+    if (status == 403)
+        fail(Error::forbidden);
+    if (status == 401)
+        fail(Error::unauthorized);
+    if (status < 200 || status > 299)
+        fail(Error::serverFailure);
+}
+
 QDeadlineTimer deadlineOf(double seconds)
 {
     return QDeadlineTimer(static_cast<qint64>(std::clamp(seconds, 0.0, 1.0e6) * 1000));
@@ -209,14 +222,7 @@ IvraContractResponse OnlineIvraAIClient::send(const IvraContractRequest& request
         if (body.size() > maximumRequestBytes)
             fail(Error::requestTooLarge);
         const Answer answer = post(endpoint, body, *token, cancellation, deadline, statusCode);
-        if (answer.status == 429)
-            fail(Error::rateLimited);
-        if (answer.status == 403)
-            fail(Error::forbidden);
-        if (answer.status == 401)
-            fail(Error::unauthorized);
-        if (answer.status < 200 || answer.status > 299)
-            fail(Error::serverFailure);
+        failUnlessSuccess(answer.status);
         if (!IvraTransportChecks::turnShape(answer.body))
             fail(Error::malformedResponse);
         const auto response = decoded<IvraContractResponse>(answer.body);
@@ -251,14 +257,7 @@ IvraPlanResponse OnlineIvraAIClient::plan(const IvraPlanRequest& request, IvraTu
         fail(Error::requestTooLarge);
     std::optional<int> statusCode;
     const Answer answer = post(address, body, *token, cancellation, deadline, statusCode);
-    if (answer.status == 429)
-        fail(Error::rateLimited);
-    if (answer.status == 403)
-        fail(Error::forbidden);
-    if (answer.status == 401)
-        fail(Error::unauthorized);
-    if (answer.status < 200 || answer.status > 299)
-        fail(Error::serverFailure);
+    failUnlessSuccess(answer.status);
     if (!IvraTransportChecks::planShape(answer.body))
         fail(Error::malformedResponse);
     const auto plan = decoded<IvraPlanResponse>(answer.body);
