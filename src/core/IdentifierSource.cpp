@@ -1,3 +1,5 @@
 #include "core/IdentifierSource.h"
 
-QUuid randomIdentifier() { return QUuid::createUuid(); }
+#include "core/SecureRandom.h"
+
+QUuid randomIdentifier() { return SecureRandom::uuid(); }

@@ -1,4 +1,5 @@
 #include "app/inspector/TimeBlockInspectorState.h"
+#include "core/IdentifierSource.h"
 
 #include "app/inspector/TimeBlockDetailPresentation.h"
 #include "timeline/TimeBlockSuggestionApplicator.h"
@@ -247,7 +248,7 @@ void TimeBlockInspectorState::startSemantic(const std::optional<ProjectSemanticR
     }
     if (!key)
         return;
-    m_semanticRunToken = QUuid::createUuid();
+    m_semanticRunToken = randomIdentifier();
     if (key->learningAvailable) {
         m_semanticLoadingToken = m_semanticRunToken;
         m_semanticLoadingBlockID = key->blockID;

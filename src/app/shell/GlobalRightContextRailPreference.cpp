@@ -1,4 +1,5 @@
 #include "app/shell/GlobalRightContextRailPreference.h"
+#include "core/IdentifierSource.h"
 
 #include "app/preferences/PreferenceStore.h"
 
@@ -15,7 +16,7 @@ QString key(const char* name)
 
 const QString& currentProcessID()
 {
-    static const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    static const QString id = randomIdentifier().toString(QUuid::WithoutBraces).toUpper();
     return id;
 }
 

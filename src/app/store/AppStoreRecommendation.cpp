@@ -1,4 +1,5 @@
 #include "app/store/AppStore.h"
+#include "core/IdentifierSource.h"
 
 #include "app/store/AppStoreErrors.h"
 #include "app/store/ProjectLearningWorkers.h"
@@ -156,7 +157,7 @@ std::function<void()> AppStore::projectRecommendationObservation(
                     const std::optional<ProjectSemanticLearningResult>& result) {
         return ProjectRecommendationObservation::make(run->request.blockID, currentTheme, run->request.signature,
             run->request.projects, history, run->now, result, run->request.configuration.generation,
-            QUuid::createUuid());
+            randomIdentifier());
     };
     auto complete = [this, run, finish](ProjectRecommendationObservation observation) {
         m_semanticRequests = { { run->request.blockID, run->request } };

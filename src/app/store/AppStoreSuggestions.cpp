@@ -1,4 +1,5 @@
 #include "app/store/AppStore.h"
+#include "core/IdentifierSource.h"
 
 #include "app/online/suggestions/DescriptionGenerationTraces.h"
 #include "app/store/AppStoreErrors.h"
@@ -327,7 +328,7 @@ void AppStore::completeScheduledOnlineSuggestion(const QUuid& blockID, const QSt
         setSuggestionRequestState(blockID,
             requestState(TimeBlockSuggestionRequestState::Phase::loading, hash, hasPendingSuggestion(block), false));
     m_onlineSuggestionInFlight = true;
-    const QUuid requestID = QUuid::createUuid();
+    const QUuid requestID = randomIdentifier();
     qCInfo(lcOnlineSuggestion, "requesting block %s as %s", qUtf8Printable(Json::uuidText(blockID)),
         qUtf8Printable(Json::uuidText(requestID)));
     sendDescriptionRequest(payload, hash, requestID, false,
@@ -568,7 +569,7 @@ void AppStore::requestManualSuggestion(const QUuid& requestedID, bool forceRegen
         blockID, requestState(TimeBlockSuggestionRequestState::Phase::loading, hash, isRegeneration, true));
     setBlockNote(blockID, forceRegenerate ? QStringLiteral("正在重新生成整理摘要。") : QStringLiteral("正在生成整理摘要。"));
     persistManualSuggestionTransientState();
-    const QUuid requestID = QUuid::createUuid();
+    const QUuid requestID = randomIdentifier();
     sendDescriptionRequest(payload, hash, requestID, forceRegenerate,
         [this, blockID, payload, hash, isRegeneration, batchID](OnlineSuggestionRequestResult result) {
             finishManualOnlineSuggestion(blockID, payload, hash, isRegeneration, batchID, result);

@@ -1,4 +1,5 @@
 #include "capture/visual/VisualEvidencePreviewStore.h"
+#include "core/IdentifierSource.h"
 
 #include "core/PrivateFiles.h"
 
@@ -139,7 +140,7 @@ void VisualEvidencePreviewStore::record(const QUuid& eventID, const QString& sou
         m_previews.erase(m_previews.begin() + static_cast<std::ptrdiff_t>(*lower));
     }
     VisualEvidencePreview preview;
-    preview.id = QUuid::createUuid();
+    preview.id = randomIdentifier();
     preview.eventID = eventID;
     preview.sourceApp = sourceApp;
     preview.evidence = evidence;

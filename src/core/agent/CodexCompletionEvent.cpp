@@ -1,4 +1,5 @@
 #include "core/agent/CodexCompletionEvent.h"
+#include "core/IdentifierSource.h"
 
 #include "core/agent/AgentText.h"
 
@@ -194,7 +195,7 @@ std::optional<CodexCompletionEvent> CodexCompletionEvent::fromHook(
         event.receivedAt = now.toUTC();
         event.kind = *kind;
         if (*kind == Kind::permission || *kind == Kind::ended)
-            event.occurrenceID = newOccurrence ? newOccurrence() : QUuid::createUuid();
+            event.occurrenceID = newOccurrence ? newOccurrence() : randomIdentifier();
         if (*kind == Kind::submitted)
             event.request = excerpt(prompt, requestLimit);
         if (*kind == Kind::completion)

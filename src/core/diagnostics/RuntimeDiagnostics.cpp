@@ -1,4 +1,5 @@
 #include "core/diagnostics/RuntimeDiagnostics.h"
+#include "core/IdentifierSource.h"
 
 #include "core/PrivateFiles.h"
 
@@ -31,7 +32,7 @@ QByteArray encodeEntries(const std::vector<RuntimeDiagnosticEntry>& entries)
 RuntimeDiagnostics::RuntimeDiagnostics(std::optional<QString> directory, Clock clock)
     : m_suppliedDirectory(std::move(directory))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
-    , m_session(QUuid::createUuid())
+    , m_session(randomIdentifier())
 {
     m_worker = std::thread([this] { run(); });
 }
