@@ -64,6 +64,9 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
         if (mode != SQLiteOpenMode::readWrite)
             executeBatch(QStringLiteral("PRAGMA query_only = ON;"));
         executeBatch(QStringLiteral("PRAGMA foreign_keys = ON;"));
+        // Stated, not left to the library's build: a commit returns once it is on the disk.
+        if (mode == SQLiteOpenMode::readWrite)
+            executeBatch(QStringLiteral("PRAGMA synchronous = FULL;"));
         // Whole-table reads (the project catalog and detail, the correction signals) read
         // every block page; a page cache of 64 MiB keeps them in memory between reads.
         // The file is not memory-mapped: an I/O error or a truncated file must stay an
@@ -201,8 +204,21 @@ void LocalSQLiteDatabase::bind(sqlite3_stmt* statement, const Bindings& bindings
     }
 }
 
+void LocalSQLiteDatabase::setSynchronous(SQLiteDurability durability)
+{
+    const bool full = durability == SQLiteDurability::durable;
+    const char* sql = full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
+    const int result = sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        fail(result);
+    if (full)
+        m_restoresFullSynchronous = false;
+}
+
 void LocalSQLiteDatabase::execute(const QString& sql, const Bindings& bindings)
 {
+    if (m_restoresFullSynchronous && m_transactionDepth == 0 && m_handle)
+        setSynchronous(SQLiteDurability::durable);
     countWrite(sql);
     const LeaseGuard guard(*this, prepare(sql, bindings));
     const int result = sqlite3_step(guard.statement());
@@ -237,11 +253,20 @@ std::int64_t LocalSQLiteDatabase::scalarInt(const QString& sql, const Bindings& 
     return value;
 }
 
-void LocalSQLiteDatabase::transaction(const std::function<void()>& body)
+void LocalSQLiteDatabase::transaction(const std::function<void()>& body, SQLiteDurability durability)
 {
     Q_ASSERT_X(m_transactionDepth == 0, "LocalSQLiteDatabase::transaction", "transactions do not nest");
+    const bool derived = durability == SQLiteDurability::derived && m_writable && m_transactionDepth == 0;
+    if (derived && m_handle)
+        setSynchronous(SQLiteDurability::derived);
     // Without assertions a nested call still fails here, at SQLite's BEGIN.
-    execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+    try {
+        execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+    } catch (...) {
+        if (derived)
+            restoreSynchronousFull();
+        throw;
+    }
     ++m_transactionDepth;
     std::exception_ptr failure;
     try {
@@ -251,8 +276,11 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body)
         failure = std::current_exception();
     }
     --m_transactionDepth;
-    if (!failure)
+    if (!failure) {
+        if (derived)
+            restoreSynchronousFull();
         return;
+    }
     // Roll back; an error of the rollback itself never replaces the one that caused it.
     sqlite3_stmt* rollback = nullptr;
     if (sqlite3_prepare_v2(m_handle, "ROLLBACK", -1, &rollback, nullptr) == SQLITE_OK && rollback) {
@@ -263,7 +291,21 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body)
         recordStatementFailure(sqlite3_errcode(m_handle));
     }
     sqlite3_finalize(rollback);
+    if (derived)
+        restoreSynchronousFull();
     std::rethrow_exception(failure);
+}
+
+// Every other write is durable again; a failure here is retried before the next write
+// instead of replacing the transaction's outcome.
+void LocalSQLiteDatabase::restoreSynchronousFull() noexcept
+{
+    if (!m_handle)
+        return;
+    const int result = sqlite3_exec(m_handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    m_restoresFullSynchronous = result != SQLITE_OK;
+    if (m_restoresFullSynchronous)
+        recordStatementFailure(result);
 }
 
 std::int64_t LocalSQLiteDatabase::dataVersion() { return scalarInt(QStringLiteral("PRAGMA data_version")); }

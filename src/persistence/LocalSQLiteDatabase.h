@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -20,6 +21,14 @@ class RuntimeDiagnostics;
 // stands, so no -wal or -shm file is left behind; such a connection does not see writes
 // that other connections make after it opened.
 enum class SQLiteOpenMode { readWrite, readOnly, readOnlyUntouched };
+
+// How far a committed transaction must reach before its call returns. `durable`: the
+// write-ahead log is on the disk (synchronous FULL), so a power loss keeps it. `derived`:
+// data the next refresh recomputes; the log is written but not waited for (synchronous
+// NORMAL), so a power loss may drop the last such commits, while a crash of the process
+// drops nothing and the file stays whole either way. A later durable commit makes every
+// earlier one durable too.
+enum class SQLiteDurability { durable, derived };
 
 // The only code that talks to SQLite: one connection to one file, opened in serialized
 // mode with a 3-second busy time-out and foreign keys on. Every failure throws
@@ -52,7 +61,7 @@ public:
     // Runs the body inside BEGIN IMMEDIATE ... COMMIT and rolls back when anything fails;
     // the body's (or the COMMIT's) error is what reaches the caller. Transactions do not
     // nest: starting one inside another is a programming error.
-    void transaction(const std::function<void()>& body);
+    void transaction(const std::function<void()>& body, SQLiteDurability durability = SQLiteDurability::durable);
     bool isInTransaction() const { return m_transactionDepth > 0; }
 
     // Copies the whole database through SQLite's online backup into a new file at
@@ -63,9 +72,28 @@ public:
     std::int64_t changes() const;
     // Counts the writing calls (execute, executeBatch, failed ones too) whose text names
     // `table`, so a reader that keeps rows of that table knows when anything may have
-    // changed them through this connection. One table per connection.
-    void countWritesNaming(const QString& table) { m_watchedTable = table; }
-    std::uint64_t writesNamingCountedTable() const { return m_watchedWrites; }
+    // changed them through this connection. Several tables may be counted, each apart.
+    void countWritesNaming(const QString& table)
+    {
+        for (const auto& watched : m_watchedTables) {
+            if (watched.first == table)
+                return;
+        }
+        m_watchedTables.emplace_back(table, 0);
+    }
+    // The count of the table counted first.
+    std::uint64_t writesNamingCountedTable() const
+    {
+        return m_watchedTables.empty() ? 0 : m_watchedTables.front().second;
+    }
+    std::uint64_t writesNaming(const QString& table) const
+    {
+        for (const auto& watched : m_watchedTables) {
+            if (watched.first == table)
+                return watched.second;
+        }
+        return 0;
+    }
     // Changes when another connection commits (not when this one does).
     std::int64_t dataVersion();
 
@@ -98,6 +126,8 @@ private:
     void finalizeCachedStatements();
     void bind(sqlite3_stmt* statement, const Bindings& bindings);
     [[noreturn]] void fail(int resultCode);
+    void setSynchronous(SQLiteDurability durability);
+    void restoreSynchronousFull() noexcept;
     QString message() const;
     void recordStatementFailure(int resultCode);
 
@@ -108,12 +138,15 @@ private:
     bool m_writable = false;
     std::shared_ptr<RuntimeDiagnostics> m_diagnostics;
     int m_transactionDepth = 0;
+    // After a failed return to synchronous FULL: the next write outside a transaction sets it.
+    bool m_restoresFullSynchronous = false;
     qsizetype m_statementCacheCapacity = statementCacheCapacity;
-    QString m_watchedTable;
-    std::uint64_t m_watchedWrites = 0;
+    std::vector<std::pair<QString, std::uint64_t>> m_watchedTables;
     void countWrite(const QString& sql)
     {
-        if (!m_watchedTable.isEmpty() && sql.contains(m_watchedTable))
-            ++m_watchedWrites;
+        for (auto& watched : m_watchedTables) {
+            if (sql.contains(watched.first))
+                ++watched.second;
+        }
     }
 };

@@ -55,6 +55,8 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
     openGuarded([&] {
         m_database = std::make_unique<LocalSQLiteDatabase>(m_filePath, SQLiteOpenMode::readWrite, m_environment.diagnostics);
         m_database->countWritesNaming(QStringLiteral("activity_events"));
+        m_database->countWritesNaming(QStringLiteral("time_blocks"));
+        m_database->countWritesNaming(QStringLiteral("focus_sessions"));
         if (!m_environment.reusesWork)
             m_database->setStatementCacheCapacity(0);
         applySchema();

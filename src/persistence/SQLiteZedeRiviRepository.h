@@ -33,6 +33,8 @@
 #include <set>
 
 class ActivityEventLoadCache;
+struct StoredDayBlockRows;
+struct WrittenInferredFocusSessions;
 class BlockMetadataDigests;
 class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
@@ -271,13 +273,17 @@ private:
         const std::map<QUuid, DirectionLabel>& labelsByID, const QString& condition,
         const LocalSQLiteDatabase::Bindings& bindings);
     std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
-    void insertBlock(const TimeBlock& block);
+    // Returns the row's content (as `blockContent`).
+    LocalSQLiteDatabase::Bindings insertBlock(const TimeBlock& block);
     // The stored values of a block's row from project_id to metadata_json, in column order.
     static LocalSQLiteDatabase::Bindings blockContent(const TimeBlock& block);
     // The generated draft's rows, inside the caller's transaction: every unedited row of the
     // day rewritten, or (`onlyChanged`) only the rows whose content differs, which reads
     // back the same; false when that cannot keep the order of equal start times.
-    bool writeGeneratedDraftRows(const TodayZedeRiviViewState& state, const ZedeRiviDayRange& day, bool onlyChanged);
+    // `rows` is the day's memory copy, kept up to date with every row written here.
+    // `rowsKnown`: `rows` already holds the day as stored, so it is not read.
+    bool writeGeneratedDraftRows(const TodayZedeRiviViewState& state, const ZedeRiviDayRange& day, bool onlyChanged,
+        StoredDayBlockRows& rows, bool rowsKnown);
     bool updateUserEditedBlockBoundaryAndState(const TimeBlock& block);
     void upsertProjects(const std::vector<Theme>& projects);
     void upsertSystemLabels();
@@ -344,6 +350,10 @@ private:
     std::unique_ptr<ActivityEventLoadCache> m_eventLoads; // the last event loads, made on first use
     // Block metadata decoded by its stored bytes: most rows keep theirs from load to load.
     std::shared_ptr<QHash<QByteArray, PersistedBlockMetadata>> m_blockMetadataByBytes;
+    // What this connection wrote last (StoredDayBlockRows.h): the rows of the day last
+    // saved and the inferred focus sessions last replaced; none until such a write succeeds.
+    std::shared_ptr<StoredDayBlockRows> m_storedDayRows;
+    std::shared_ptr<WrittenInferredFocusSessions> m_lastInferredFocusWrite;
     bool m_isReadOnly = false;
     QString m_filePath;
     Environment m_environment;

@@ -2,12 +2,14 @@
 #include "core/ZedeRiviDayBoundary.h"
 #include "persistence/PersistedBlockMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
+#include "persistence/StoredDayBlockRows.h"
 
 #include <QLoggingCategory>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(persistenceLog, "com.rostelm.keltari.persistence")
 
@@ -290,12 +292,12 @@ LocalSQLiteDatabase::Bindings SQLiteZedeRiviRepository::blockContent(const TimeB
         encodeJSON(evidenceTitles(block)), encodeJSON(PersistedBlockMetadata::of(block)) };
 }
 
-void SQLiteZedeRiviRepository::insertBlock(const TimeBlock& block)
+LocalSQLiteDatabase::Bindings SQLiteZedeRiviRepository::insertBlock(const TimeBlock& block)
 {
     const QString moment = nowText();
+    LocalSQLiteDatabase::Bindings content = blockContent(block);
     LocalSQLiteDatabase::Bindings bindings { Json::uuidText(block.id), profileId };
-    for (SQLiteBinding& value : blockContent(block))
-        bindings.push_back(std::move(value));
+    bindings.insert(bindings.end(), content.begin(), content.end());
     bindings.push_back(moment);
     bindings.push_back(moment);
     m_database->execute(
@@ -304,6 +306,7 @@ void SQLiteZedeRiviRepository::insertBlock(const TimeBlock& block)
                        " evidence_summary_json, metadata_json, created_at, updated_at)"
                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         bindings);
+    return content;
 }
 
 bool SQLiteZedeRiviRepository::updateUserEditedBlockBoundaryAndState(const TimeBlock& block)
@@ -320,7 +323,12 @@ bool SQLiteZedeRiviRepository::updateUserEditedBlockBoundaryAndState(const TimeB
 void SQLiteZedeRiviRepository::save(const TodayZedeRiviViewState& state)
 {
     const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(state.date, calendar());
+    m_storedDayRows.reset();
+    auto rows = std::make_shared<StoredDayBlockRows>();
+    rows->dayStart = stored(day.start);
+    rows->dayEnd = stored(day.end);
     m_database->transaction([&] {
+        rows->dataVersion = m_database->dataVersion();
         upsertProfile();
         upsertProjects(state.themes);
         upsertSystemLabels();
@@ -335,9 +343,20 @@ void SQLiteZedeRiviRepository::save(const TodayZedeRiviViewState& state)
         m_database->execute(
             QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND start_at >= ? AND start_at < ?"),
             { profileId, stored(day.start), stored(day.end) });
-        for (const TimeBlock& block : state.blocks)
-            insertBlock(block);
+        // The day now holds exactly the blocks written here that start in it.
+        for (const TimeBlock& block : state.blocks) {
+            LocalSQLiteDatabase::Bindings content = insertBlock(block);
+            const QString start = stored(block.startAt);
+            if (!rows->holds(start))
+                continue;
+            rows->starts.insert(block.id, start);
+            if (!block.isUserEdited)
+                rows->unedited.insert(block.id, { std::move(content), block });
+        }
+        rows->writes = m_database->writesNaming(QStringLiteral("time_blocks"));
     });
+    if (m_environment.reusesWork)
+        m_storedDayRows = std::move(rows);
 }
 
 // A generated draft may name a block whose identifier is already stored elsewhere: an
@@ -345,56 +364,90 @@ void SQLiteZedeRiviRepository::save(const TodayZedeRiviViewState& state)
 // day. Failing on it would fail every later save of the day too, so an edited row keeps
 // the identifier and the draft's block is left out, and a generated row elsewhere is
 // replaced, as a reviewed save would move it.
+//
+// The draft is derived data that the next refresh recomputes: its commit does not wait for
+// the disk (SQLiteDurability::derived).
 void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& state)
 {
     const ZedeRiviDayRange day = ZedeRiviDayBoundary::range(state.date, calendar());
-    m_database->transaction([&] {
-        upsertProfile();
-        upsertProjects(state.themes);
-        upsertSystemLabels();
-        if (!writeGeneratedDraftRows(state, day, m_environment.reusesWork))
-            writeGeneratedDraftRows(state, day, false);
-        for (const TimeBlock& block : state.blocks) {
-            if (block.isUserEdited && !updateUserEditedBlockBoundaryAndState(block))
-                qCInfo(persistenceLog).noquote()
-                    << "generated_save=unchanged reason=no_edited_row block=" + Json::uuidText(block.id);
-        }
-    });
+    // Taken out first: a write that fails part way leaves nothing known.
+    std::shared_ptr<StoredDayBlockRows> previous = std::exchange(m_storedDayRows, nullptr);
+    std::shared_ptr<StoredDayBlockRows> rows;
+    bool whole = false;
+    m_database->transaction(
+        [&] {
+            const std::int64_t version = m_database->dataVersion();
+            upsertProfile();
+            upsertProjects(state.themes);
+            upsertSystemLabels();
+            const bool known = m_environment.reusesWork && previous && previous->dataVersion == version
+                && previous->writes == m_database->writesNaming(QStringLiteral("time_blocks"))
+                && previous->dayStart == stored(day.start) && previous->dayEnd == stored(day.end);
+            rows = known ? previous : std::make_shared<StoredDayBlockRows>();
+            rows->dataVersion = version;
+            rows->dayStart = stored(day.start);
+            rows->dayEnd = stored(day.end);
+            if (!writeGeneratedDraftRows(state, day, m_environment.reusesWork, *rows, known)) {
+                whole = true;
+                writeGeneratedDraftRows(state, day, false, *rows, false);
+            }
+            for (const TimeBlock& block : state.blocks) {
+                if (!block.isUserEdited)
+                    continue;
+                if (!updateUserEditedBlockBoundaryAndState(block)) {
+                    qCInfo(persistenceLog).noquote()
+                        << "generated_save=unchanged reason=no_edited_row block=" + Json::uuidText(block.id);
+                    continue;
+                }
+                const QString start = stored(block.startAt);
+                if (rows->holds(start))
+                    rows->starts.insert(block.id, start);
+                else
+                    rows->starts.remove(block.id);
+            }
+            rows->writes = m_database->writesNaming(QStringLiteral("time_blocks"));
+        },
+        SQLiteDurability::derived);
+    if (m_environment.reusesWork && !whole)
+        m_storedDayRows = std::move(rows);
 }
 
-bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(
-    const TodayZedeRiviViewState& state, const ZedeRiviDayRange& day, bool onlyChanged)
+bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewState& state,
+    const ZedeRiviDayRange& day, bool onlyChanged, StoredDayBlockRows& rows, bool rowsKnown)
 {
     // The day's unedited rows by identifier with their stored content; every row's start.
-    QHash<QUuid, LocalSQLiteDatabase::Bindings> storedRows;
-    QHash<QUuid, QString> storedStarts;
     if (onlyChanged) {
-        m_database->query(
-            QStringLiteral("SELECT id, project_id, start_at, end_at, title, label, secondary_label, block_type, status,"
-                           " confidence, source, is_user_edited, evidence_summary_json, metadata_json"
-                           " FROM time_blocks WHERE profile_id = ? AND start_at >= ? AND start_at < ?"),
-            { profileId, stored(day.start), stored(day.end) }, [&](const SQLiteRow& row) {
-                const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
-                if (!id)
-                    return;
-                storedStarts.insert(*id, row.text(2).value_or(QString()));
-                if (row.integer(11) == 1)
-                    return;
-                LocalSQLiteDatabase::Bindings content;
-                for (int column = 1; column <= 13; ++column) {
-                    if (column == 11)
-                        content.emplace_back(row.integer(column));
-                    else
-                        content.emplace_back(row.text(column));
-                }
-                storedRows.insert(*id, std::move(content));
-            });
+        if (!rowsKnown) {
+            rows.starts.clear();
+            rows.unedited.clear();
+            m_database->query(
+                QStringLiteral("SELECT id, project_id, start_at, end_at, title, label, secondary_label, block_type,"
+                               " status, confidence, source, is_user_edited, evidence_summary_json, metadata_json"
+                               " FROM time_blocks WHERE profile_id = ? AND start_at >= ? AND start_at < ?"),
+                { profileId, stored(day.start), stored(day.end) }, [&](const SQLiteRow& row) {
+                    const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
+                    if (!id)
+                        return;
+                    rows.starts.insert(*id, row.text(2).value_or(QString()));
+                    if (row.integer(11) == 1)
+                        return;
+                    LocalSQLiteDatabase::Bindings content;
+                    for (int column = 1; column <= 13; ++column) {
+                        if (column == 11)
+                            content.emplace_back(row.integer(column));
+                        else
+                            content.emplace_back(row.text(column));
+                    }
+                    rows.unedited.insert(*id, { std::move(content), std::nullopt });
+                });
+        }
         // Rows of equal start come back in the order they were written; writing only some
         // of them could change that order, so such a day is written whole.
-        QHash<QUuid, QString> finalStarts = storedStarts;
+        QHash<QUuid, QString> finalStarts = rows.starts;
         for (const TimeBlock& block : state.blocks)
             finalStarts.insert(block.id, stored(block.startAt));
         QSet<QString> starts;
+        starts.reserve(finalStarts.size());
         for (const QString& start : std::as_const(finalStarts)) {
             if (starts.contains(start))
                 return false;
@@ -404,8 +457,13 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(
         m_database->execute(QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND start_at >= ?"
                                            " AND start_at < ? AND is_user_edited = 0"),
             { profileId, stored(day.start), stored(day.end) });
+        for (auto it = rows.unedited.cbegin(); it != rows.unedited.cend(); ++it)
+            rows.starts.remove(it.key());
+        rows.unedited.clear();
     }
 
+    // The rows as stored before this write; `rows` follows every write below.
+    const QList<QUuid> storedIDs = rows.unedited.keys();
     QSet<QUuid> inserted;
     for (const TimeBlock& block : state.blocks) {
         if (block.isUserEdited)
@@ -415,28 +473,45 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(
             qCInfo(persistenceLog).noquote() << "generated_save=skipped reason=duplicate_in_draft block=" + id;
             continue;
         }
-        const bool editedRowExists = m_database->scalarInt(
-            QStringLiteral("SELECT COUNT(*) FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 1"),
-            { profileId, id });
+        // Only rows of other identifiers were written so far, so this is the stored row.
+        const auto found = rows.unedited.find(block.id);
+        // An unedited row of the day holds this identifier, so no edited row can.
+        const bool editedRowExists = found == rows.unedited.end()
+            && m_database->scalarInt(QStringLiteral("SELECT COUNT(*) FROM time_blocks WHERE profile_id = ? AND id = ?"
+                                                    " AND is_user_edited = 1"),
+                { profileId, id });
         if (editedRowExists) {
             qCInfo(persistenceLog).noquote() << "generated_save=skipped reason=edited_row_has_id block=" + id;
             continue;
         }
         inserted.insert(block.id);
-        if (const auto found = storedRows.find(block.id); found != storedRows.end()) {
+        if (found != rows.unedited.end()) {
             // A row still recording shows its last save time (updated_at), so it is always written.
-            LocalSQLiteDatabase::Bindings content = blockContent(block);
-            if (content == *found && block.endAt)
+            if (block.endAt && found->block && *found->block == block)
                 continue;
-            content.push_back(nowText());
-            content.push_back(profileId);
-            content.push_back(id);
+            LocalSQLiteDatabase::Bindings content = blockContent(block);
+            if (content == found->content && block.endAt) {
+                found->block = block;
+                continue;
+            }
+            LocalSQLiteDatabase::Bindings bindings = content;
+            bindings.push_back(nowText());
+            bindings.push_back(profileId);
+            bindings.push_back(id);
             m_database->execute(
                 QStringLiteral("UPDATE time_blocks SET project_id = ?, start_at = ?, end_at = ?, title = ?, label = ?,"
                                " secondary_label = ?, block_type = ?, status = ?, confidence = ?, source = ?,"
                                " is_user_edited = ?, evidence_summary_json = ?, metadata_json = ?, updated_at = ?"
                                " WHERE profile_id = ? AND id = ?"),
-                content);
+                bindings);
+            const QString start = stored(block.startAt);
+            if (rows.holds(start)) {
+                rows.starts.insert(block.id, start);
+                rows.unedited.insert(block.id, { std::move(content), block });
+            } else {
+                rows.starts.remove(block.id);
+                rows.unedited.remove(block.id);
+            }
             continue;
         }
         m_database->execute(
@@ -444,14 +519,22 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(
             { profileId, id });
         if (m_database->changes() > 0)
             qCInfo(persistenceLog).noquote() << "generated_save=replaced reason=row_of_another_day block=" + id;
-        insertBlock(block);
+        LocalSQLiteDatabase::Bindings content = insertBlock(block);
+        const QString start = stored(block.startAt);
+        if (rows.holds(start)) {
+            rows.starts.insert(block.id, start);
+            rows.unedited.insert(block.id, { std::move(content), block });
+        }
     }
     // The day's unedited rows the draft no longer names.
-    for (auto it = storedRows.cbegin(); it != storedRows.cend(); ++it) {
-        if (!inserted.contains(it.key()))
-            m_database->execute(
-                QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
-                { profileId, Json::uuidText(it.key()) });
+    for (const QUuid& storedID : storedIDs) {
+        if (inserted.contains(storedID))
+            continue;
+        m_database->execute(
+            QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
+            { profileId, Json::uuidText(storedID) });
+        rows.starts.remove(storedID);
+        rows.unedited.remove(storedID);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "persistence/BreakSessionMetadata.h"
 #include "persistence/FocusSessionMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
+#include "persistence/StoredDayBlockRows.h"
 
 namespace {
 
@@ -74,26 +75,44 @@ std::vector<FocusTimelineSession> SQLiteZedeRiviRepository::loadFocusSessions(co
     return sessions;
 }
 
+// Derived data that the next refresh recomputes: the commit does not wait for the disk,
+// and the very sessions this connection wrote last, still stored as written, are not
+// written again.
 void SQLiteZedeRiviRepository::replaceInferredFocusSessions(
     const std::vector<InferredFocusSession>& sessions, const QDateTime& from, const QDateTime& to)
 {
+    const QString fromText = stored(from);
+    const QString toText = stored(to);
+    const auto& last = m_lastInferredFocusWrite;
+    if (m_environment.reusesWork && last && last->from == fromText && last->to == toText
+        && last->writes == m_database->writesNaming(QStringLiteral("focus_sessions")) && last->sessions == sessions
+        && last->dataVersion == m_database->dataVersion())
+        return;
+    m_lastInferredFocusWrite.reset();
     const QString moment = nowText();
-    m_database->transaction([&] {
-        upsertProfile();
-        m_database->execute(QStringLiteral("DELETE FROM focus_sessions WHERE profile_id = ? AND source = ?"
-                                           " AND started_at < ? AND (ended_at IS NULL OR ended_at > ?)"),
-            { profileId, inferredSource, stored(to), stored(from) });
-        for (const auto& session : sessions) {
-            FocusSessionMetadata metadata;
-            metadata.inferenceEvidence = session.evidence;
-            m_database->execute(
-                QStringLiteral("INSERT INTO focus_sessions (id, profile_id, started_at, ended_at, project_id, label,"
-                               " sound_mode, linked_block_id, source, metadata_json, created_at, updated_at)"
-                               " VALUES (?, ?, ?, ?, NULL, '', 'silent', NULL, ?, ?, ?, ?)"),
-                { Json::uuidText(session.id), profileId, stored(session.startedAt), stored(session.endedAt),
-                    inferredSource, encodeJSON(metadata), moment, moment });
-        }
-    });
+    std::int64_t version = 0;
+    m_database->transaction(
+        [&] {
+            version = m_database->dataVersion();
+            upsertProfile();
+            m_database->execute(QStringLiteral("DELETE FROM focus_sessions WHERE profile_id = ? AND source = ?"
+                                               " AND started_at < ? AND (ended_at IS NULL OR ended_at > ?)"),
+                { profileId, inferredSource, toText, fromText });
+            for (const auto& session : sessions) {
+                FocusSessionMetadata metadata;
+                metadata.inferenceEvidence = session.evidence;
+                m_database->execute(
+                    QStringLiteral("INSERT INTO focus_sessions (id, profile_id, started_at, ended_at, project_id, label,"
+                                   " sound_mode, linked_block_id, source, metadata_json, created_at, updated_at)"
+                                   " VALUES (?, ?, ?, ?, NULL, '', 'silent', NULL, ?, ?, ?, ?)"),
+                    { Json::uuidText(session.id), profileId, stored(session.startedAt), stored(session.endedAt),
+                        inferredSource, encodeJSON(metadata), moment, moment });
+            }
+        },
+        SQLiteDurability::derived);
+    if (m_environment.reusesWork)
+        m_lastInferredFocusWrite = std::make_shared<WrittenInferredFocusSessions>(WrittenInferredFocusSessions {
+            fromText, toText, version, m_database->writesNaming(QStringLiteral("focus_sessions")), sessions });
 }
 
 std::vector<BreakSession> SQLiteZedeRiviRepository::loadBreakSessions(const QDateTime& from, const QDateTime& to)

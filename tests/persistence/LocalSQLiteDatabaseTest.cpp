@@ -415,4 +415,48 @@ TEST_F(LocalSQLiteDatabaseTest, ChangesOfOtherConnectionsMoveTheDataVersion)
     EXPECT_NE(db->dataVersion(), version);
 }
 
+TEST_F(LocalSQLiteDatabaseTest, WritesAreCountedForEachWatchedTableApart)
+{
+    auto db = openWithTable();
+    db->executeBatch("CREATE TABLE others (id INTEGER);");
+    db->countWritesNaming("items");
+    db->countWritesNaming("others");
+    db->countWritesNaming("items");
+    db->execute("UPDATE items SET name = 'own' WHERE id = 1");
+    db->transaction([&] {
+        db->execute("INSERT INTO others VALUES (1)");
+        db->execute("INSERT INTO others VALUES (2)");
+    });
+    EXPECT_EQ(db->writesNaming("items"), 1u);
+    EXPECT_EQ(db->writesNaming("others"), 2u);
+    EXPECT_EQ(db->writesNamingCountedTable(), 1u);
+    EXPECT_EQ(db->writesNaming("unwatched"), 0u);
+}
+
+// Derived transactions commit without waiting for the disk; every other write waits,
+// also after a derived one failed.
+TEST_F(LocalSQLiteDatabaseTest, DerivedTransactionsRelaxSynchronousOnlyWhileTheyRun)
+{
+    auto db = openWithTable();
+    const auto level = [&] { return db->scalarInt("PRAGMA synchronous"); };
+    constexpr std::int64_t normal = 1;
+    constexpr std::int64_t full = 2;
+    EXPECT_EQ(level(), full);
+    std::int64_t inside = -1;
+    db->transaction([&] { inside = level(); }, SQLiteDurability::derived);
+    EXPECT_EQ(inside, normal);
+    EXPECT_EQ(level(), full);
+    db->transaction([&] { inside = level(); });
+    EXPECT_EQ(inside, full);
+    EXPECT_THROW(db->transaction(
+                     [&] {
+                         db->execute("INSERT INTO items (id, name) VALUES (7, 'kept?')");
+                         db->execute("INSERT INTO missing VALUES (1)");
+                     },
+                     SQLiteDurability::derived),
+        PersistenceError);
+    EXPECT_EQ(level(), full);
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM items WHERE id = 7"), 0);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "RepositoryTestSupport.h"
 
+#include "core/StoredTimestamp.h"
 #include "core/ZedeRiviDayBoundary.h"
 
 #include <QUrl>
@@ -195,6 +196,103 @@ TEST_F(ReusedWorkTest, GeneratedSaveLeavesUnchangedRowsAloneAndRewritesTheRecord
     EXPECT_EQ(updated(1), first);
     EXPECT_NE(updated(2), first);
     EXPECT_NE(updated(5), first);
+}
+
+// The memory of the day's rows must notice every write it did not make: another
+// connection's, a review save, a single block's update, a save of another day.
+TEST_F(ReusedWorkTest, GeneratedSavesSeeWritesMadeBetweenThem)
+{
+    QTemporaryDir otherFolder;
+    const QString wholePath = otherFolder.filePath("whole.sqlite");
+    auto changedOnly = open();
+    SQLiteZedeRiviRepository rewriting(wholePath, whole());
+    auto changedOnlyRaw = raw();
+    LocalSQLiteDatabase rewritingRaw(wholePath, SQLiteOpenMode::readWrite, nullptr);
+
+    const auto draft = dayOf({ block(1, 0, 30), block(2, 30, 20), block(3, 50, 10) });
+    TimeBlock reviewed = block(2, 30, 20);
+    reviewed.isUserEdited = true;
+    reviewed.title = QStringLiteral("reviewed");
+    TimeBlock nextDay = block(8, 60 * 24, 10);
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+    };
+    const std::vector<Step> steps {
+        { "nothing written", [](auto&, auto&) {} },
+        { "a row retitled by another connection",
+            [](auto&, auto& db) {
+                db.execute("UPDATE time_blocks SET title = 'elsewhere' WHERE id = ?",
+                    { Json::uuidText(block(1, 0, 0).id) });
+            } },
+        { "a row deleted by another connection",
+            [](auto&, auto& db) {
+                db.execute("DELETE FROM time_blocks WHERE id = ?", { Json::uuidText(block(3, 0, 0).id) });
+            } },
+        { "one block updated", [](auto& r, auto&) {
+             auto b = block(1, 0, 30);
+             b.title = QStringLiteral("updated");
+             r.updateTimeBlock(b);
+         } },
+        { "a review save of the day",
+            [&](auto& r, auto&) { r.save(dayOf({ block(1, 0, 30), reviewed, block(3, 50, 10) })); } },
+        { "a generated save of the next day",
+            [&](auto& r, auto&) {
+                auto other = dayOf({ nextDay });
+                other.date = other.date.addDays(1);
+                r.saveGeneratedDraft(other);
+            } },
+        { "the reviewed row moved into the next day by another connection",
+            [&](auto&, auto& db) {
+                db.execute("UPDATE time_blocks SET start_at = ? WHERE id = ?",
+                    { StoredTimestamp::format(dayStart.addDays(1)), Json::uuidText(reviewed.id) });
+            } },
+    };
+    for (const Step& step : steps) {
+        step.write(*changedOnly, *changedOnlyRaw);
+        step.write(rewriting, rewritingRaw);
+        changedOnly->saveGeneratedDraft(draft);
+        rewriting.saveGeneratedDraft(draft);
+        EXPECT_EQ(changedOnly->loadTimeBlocks(rangeFrom, rangeTo.addDays(1)),
+            rewriting.loadTimeBlocks(rangeFrom, rangeTo.addDays(1)))
+            << step.name;
+    }
+}
+
+// An unchanged set of inferred focus sessions is not written again; a changed one, or one
+// another connection touched, is.
+TEST_F(ReusedWorkTest, InferredFocusSessionsAreWrittenOnlyWhenTheyWouldChange)
+{
+    auto repository = open();
+    InferredFocusSession session;
+    session.id = QUuid(QStringLiteral("F0000000-0000-0000-0000-000000000001"));
+    session.startedAt = dayStart;
+    session.endedAt = dayStart.addSecs(1800);
+    // One connection for the whole test: closing one checkpoints the log, which other
+    // connections see as a change.
+    auto db = raw();
+    const auto written = [&] {
+        return texts(*db, "SELECT updated_at FROM focus_sessions WHERE id = ?", { Json::uuidText(session.id) });
+    };
+    repository->replaceInferredFocusSessions({ session }, rangeFrom, rangeTo);
+    const QStringList first = written();
+    ASSERT_EQ(first.size(), 1);
+
+    clock = clock.addSecs(60);
+    repository->replaceInferredFocusSessions({ session }, rangeFrom, rangeTo);
+    EXPECT_EQ(written(), first) << "unchanged";
+
+    db->execute("DELETE FROM focus_sessions WHERE id = ?", { Json::uuidText(session.id) });
+    repository->replaceInferredFocusSessions({ session }, rangeFrom, rangeTo);
+    EXPECT_EQ(written().size(), 1) << "deleted elsewhere";
+
+    clock = clock.addSecs(60);
+    const QStringList before = written();
+    auto longer = session;
+    longer.endedAt = longer.endedAt.addSecs(60);
+    repository->replaceInferredFocusSessions({ longer }, rangeFrom, rangeTo);
+    EXPECT_NE(written(), before) << "changed";
+    EXPECT_EQ(repository->loadFocusSessions(rangeFrom, rangeTo).size(), 1u);
 }
 
 } // namespace

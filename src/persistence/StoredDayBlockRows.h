@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/InferredFocusSession.h"
+#include "core/TimeBlock.h"
+#include "persistence/LocalSQLiteDatabase.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What one day's time_blocks rows (start_at in the day) hold, as this connection last wrote
+// or read them, so the next generated save neither reads them back nor encodes a block it
+// wrote unchanged. Current while no other connection committed (`dataVersion`) and no
+// statement of this connection named the table since (`writes`); else it is read again.
+struct StoredDayBlockRows {
+    struct Unedited {
+        LocalSQLiteDatabase::Bindings content; // project_id .. metadata_json, as written
+        std::optional<TimeBlock> block; // the block `content` was encoded from, when known
+    };
+
+    QString dayStart; // stored texts of the day's bounds
+    QString dayEnd;
+    std::int64_t dataVersion = 0;
+    std::uint64_t writes = 0;
+    QHash<QUuid, QString> starts; // every row of the day, edited or not
+    QHash<QUuid, Unedited> unedited;
+
+    bool holds(const QString& start) const { return start >= dayStart && start < dayEnd; }
+};
+
+// The inferred focus sessions this connection last wrote over a range, current on the same
+// terms (`writes` counts statements naming focus_sessions).
+struct WrittenInferredFocusSessions {
+    QString from;
+    QString to;
+    std::int64_t dataVersion = 0;
+    std::uint64_t writes = 0;
+    std::vector<InferredFocusSession> sessions;
+};
