@@ -17,6 +17,46 @@ void FullRefresh(benchmark::State& state)
     state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
 }
 
+// The refresh the program runs every minute: one activity ended and a new one began since
+// the last refresh (their writes are not timed).
+void FullRefreshAfterOneEvent(benchmark::State& state)
+{
+    HeavyDay day(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        day.appendNextEvent();
+        state.ResumeTiming();
+        day.refresh();
+    }
+    state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
+}
+
+// The same on the day named by PALLAMO_BENCH_DAY and PALLAMO_BENCH_DAY_DATE.
+void FullRefreshOfCapturedDay(benchmark::State& state, bool newEvent)
+{
+    HeavyDay day(0, false, true, {}, capturedDay());
+    for (auto _ : state) {
+        if (newEvent) {
+            state.PauseTiming();
+            day.appendNextEvent();
+            state.ResumeTiming();
+        }
+        day.refresh();
+    }
+    state.counters["events"] = static_cast<double>(day.store->capturedActivityEvents().size());
+    state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
+}
+
+const bool capturedDayRegistered = [] {
+    if (!capturedDay())
+        return false;
+    benchmark::RegisterBenchmark("FullRefreshOfCapturedDay", FullRefreshOfCapturedDay, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FullRefreshOfCapturedDayAfterOneEvent", FullRefreshOfCapturedDay, true)
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
 // Where the time of one full refresh of the heavy day goes, step by step.
 void FullRefreshStage(benchmark::State& state)
 {
@@ -60,6 +100,10 @@ void FullRefreshStage(benchmark::State& state)
 
 BENCHMARK(FullRefresh)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "events", "realistic", "reuses" })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRefreshAfterOneEvent)
+    ->ArgsProduct({ { 500, 2000, 8000 }, { 1 }, { 0, 1 } })
     ->ArgNames({ "events", "realistic", "reuses" })
     ->Unit(benchmark::kMillisecond);
 // 0 load events, 1 load blocks, sessions and signals, 2 draft, reconcile, merge and

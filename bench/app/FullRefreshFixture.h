@@ -17,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <random>
+#include <stdexcept>
 
 namespace FullRefreshFixture {
 
@@ -27,9 +29,31 @@ inline std::vector<CapturedActivityEvent> syntheticDay(int count, const QDateTim
     return BenchDay::syntheticDay(count, dayStart, BenchDay::linuxTasks());
 }
 
+// A day captured on a desktop, measured instead of a generated one:
+//   PALLAMO_BENCH_DAY=<database file> PALLAMO_BENCH_DAY_DATE=<yyyy-mm-dd>
+//   [PALLAMO_BENCH_DAY_ZONE=<IANA zone of the capture, Asia/Shanghai when unset>]
+// The file is only read (copied through SQLite's backup); the day is the 03:00 day that
+// begins on that date.
+struct CapturedDay {
+    QString file;
+    QDate date;
+};
+
+inline std::optional<CapturedDay> capturedDay()
+{
+    const QString file = qEnvironmentVariable("PALLAMO_BENCH_DAY");
+    const QDate date = QDate::fromString(qEnvironmentVariable("PALLAMO_BENCH_DAY_DATE"), Qt::ISODate);
+    if (file.isEmpty() || !date.isValid())
+        return std::nullopt;
+    return CapturedDay { file, date };
+}
+
+// The benches' calendar: Shanghai, or the captured day's zone.
 inline const Calendar& shanghai()
 {
-    static const Calendar calendar(QStringLiteral("Asia/Shanghai"));
+    static const Calendar calendar(qEnvironmentVariableIsEmpty("PALLAMO_BENCH_DAY_ZONE")
+            ? QStringLiteral("Asia/Shanghai")
+            : qEnvironmentVariable("PALLAMO_BENCH_DAY_ZONE"));
     return calendar;
 }
 
@@ -56,21 +80,42 @@ struct HeavyDay {
     QTemporaryDir folder;
     QDateTime clock;
     std::unique_ptr<AppStore> store;
+    std::vector<CapturedActivityEvent> templates; // the day's last two events
+    std::optional<CapturedActivityEvent> open; // the event appendNextEvent left open
+    quint32 appended = 0;
 
     // `reusesWork` off: the repository reads and writes whole, as before it kept anything.
-    // `adjust` may change the store's environment before it is made.
+    // `adjust` may change the store's environment before it is made. `captured`: that day's
+    // file instead of a generated day (`count` and `realistic` are then not used).
     explicit HeavyDay(int count, bool realistic = false, bool reusesWork = true,
-        const std::function<void(AppStore::Environment&)>& adjust = {})
+        const std::function<void(AppStore::Environment&)>& adjust = {},
+        const std::optional<CapturedDay>& captured = std::nullopt)
     {
-        const QDateTime dayStart(QDate(2025, 3, 4), QTime(23, 0), Qt::UTC); // 07:00 in Shanghai
-        const QDateTime midnight(QDate(2025, 3, 4), QTime(16, 0), Qt::UTC); // 00:00 in Shanghai
-        const auto events
-            = realistic ? BenchDay::realisticDay(count, 20250306, midnight) : syntheticDay(count, dayStart);
-        clock = events.back().startedAt.addSecs(30);
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
         const SQLiteZedeRiviRepository::Environment environment { [this] { return clock; },
             [] { return shanghai(); }, nullptr, reusesWork };
-        QFile::copy(eventsDatabase(count, realistic, events, environment), path);
+        if (captured) {
+            LocalSQLiteDatabase(captured->file, SQLiteOpenMode::readOnlyUntouched, nullptr).backup(path);
+            const auto noon = shanghai().date(captured->date.year(), captured->date.month(), captured->date.day(), 12);
+            if (!noon)
+                throw std::runtime_error("PALLAMO_BENCH_DAY_DATE names no date");
+            const auto range = ZedeRiviDayBoundary::range(*noon, shanghai());
+            SQLiteZedeRiviRepository reader(SQLiteZedeRiviRepository::ReadOnly { path }, environment);
+            const auto events = reader.loadActivityEventsOverlapping(range.start, range.end);
+            if (events.empty())
+                throw std::runtime_error("PALLAMO_BENCH_DAY holds no event on PALLAMO_BENCH_DAY_DATE");
+            clock = std::min(events.back().endedAt.value_or(events.back().startedAt).addSecs(30),
+                range.end.addSecs(-3600));
+            templates = { events.back(), events.size() > 1 ? events[events.size() - 2] : events.back() };
+        } else {
+            const QDateTime dayStart(QDate(2025, 3, 4), QTime(23, 0), Qt::UTC); // 07:00 in Shanghai
+            const QDateTime midnight(QDate(2025, 3, 4), QTime(16, 0), Qt::UTC); // 00:00 in Shanghai
+            const auto events
+                = realistic ? BenchDay::realisticDay(count, 20250306, midnight) : syntheticDay(count, dayStart);
+            clock = events.back().startedAt.addSecs(30);
+            templates = { events.back(), events[events.size() - 2] };
+            QFile::copy(eventsDatabase(count, realistic, events, environment), path);
+        }
         AppStore::Environment env;
         env.openRepository
             = [path, environment] { return std::make_shared<SQLiteZedeRiviRepository>(path, environment); };
@@ -88,6 +133,26 @@ struct HeavyDay {
         const auto blocks = store->todayFlow().blocks;
         for (size_t i = 0; i < blocks.size(); i += 10)
             store->confirmBlock(blocks[i].id);
+    }
+
+    // The activity of the last minute as capture writes it: the open event closed and a new
+    // one of another application (the day's last two take turns) written; then the minute's
+    // refresh follows.
+    void appendNextEvent()
+    {
+        const auto& repository = store->repository();
+        CapturedActivityEvent closing = open ? *open : templates[0];
+        if (!open)
+            closing.startedAt = clock.addSecs(-60);
+        closing.endedAt = clock;
+        repository->appendActivityEvent(closing);
+        CapturedActivityEvent next = templates[(++appended) % 2];
+        next.id = QUuid(0x5E000000u, 0, 0, 0, 0, 0, 0, static_cast<uchar>(appended >> 24),
+            static_cast<uchar>(appended >> 16), static_cast<uchar>(appended >> 8), static_cast<uchar>(appended));
+        next.startedAt = clock;
+        next.endedAt.reset();
+        repository->appendActivityEvent(next);
+        open = next;
     }
 
     // The full refresh as the capture intake runs it.

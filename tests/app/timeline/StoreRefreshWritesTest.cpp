@@ -1,0 +1,131 @@
+#include "StoreFixture.h"
+
+#include "core/DefaultTodayData.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <map>
+
+// The minute's refresh writes only the rows of the blocks that changed, and the file then
+// holds exactly what a whole write of the same day would hold.
+namespace {
+
+using namespace Review;
+
+using Rows = std::map<QString, QStringList>; // id -> every column but the two moments
+
+class StoreRefreshWrites : public StoreOnDisk {
+protected:
+    // The test reads the file through one connection that writes nothing and stays open:
+    // a connection closing checkpoints the log, which the store would take for a change.
+    std::unique_ptr<LocalSQLiteDatabase> reader;
+    std::int64_t traced = 0;
+
+    // What a refresh wrote, logged by the file itself.
+    void traceBlockWrites()
+    {
+        LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
+        db.executeBatch(QStringLiteral(
+            "CREATE TABLE block_writes (n INTEGER PRIMARY KEY, id TEXT NOT NULL);"
+            "CREATE TRIGGER trace_insert AFTER INSERT ON time_blocks BEGIN INSERT INTO block_writes (id) VALUES (new.id); END;"
+            "CREATE TRIGGER trace_update AFTER UPDATE ON time_blocks BEGIN INSERT INTO block_writes (id) VALUES (new.id); END;"
+            "CREATE TRIGGER trace_delete AFTER DELETE ON time_blocks BEGIN INSERT INTO block_writes (id) VALUES (old.id); END;"));
+    }
+
+    static Rows rows(LocalSQLiteDatabase& db)
+    {
+        Rows result;
+        db.query(QStringLiteral("SELECT id, project_id, start_at, end_at, title, label, secondary_label, block_type,"
+                                " status, confidence, source, is_user_edited, evidence_summary_json, metadata_json"
+                                " FROM time_blocks"),
+            {}, [&](const SQLiteRow& row) {
+                QStringList columns;
+                for (int c = 1; c <= 13; ++c)
+                    columns << row.text(c).value_or(QStringLiteral("<null>"));
+                result[row.text(0).value_or(QString())] = columns;
+            });
+        return result;
+    }
+
+    // The rows written since the last call.
+    QSet<QString> takeWrites()
+    {
+        QSet<QString> ids;
+        reader->query(QStringLiteral("SELECT n, id FROM block_writes WHERE n > ? ORDER BY n"), { traced },
+            [&](const SQLiteRow& row) {
+                traced = row.integer(0).value_or(traced);
+                ids.insert(row.text(1).value_or(QString()));
+            });
+        return ids;
+    }
+
+    // One finished activity written as capture writes it: through the store's own connection.
+    void appendActivity(int n, const QDateTime& start, const QDateTime& end)
+    {
+        static const QString apps[] = { QStringLiteral("Code"), QStringLiteral("Slack"), QStringLiteral("Figma") };
+        CapturedActivityEvent e;
+        e.id = id(QStringLiteral("minute-%1").arg(n));
+        e.startedAt = start;
+        e.endedAt = end;
+        e.appName = apps[(n / 7) % 3];
+        e.bundleId = e.appName.toLower();
+        e.windowTitle = QStringLiteral("%1 %2").arg(e.appName).arg(n / 3);
+        store->repository()->appendActivityEvent(e);
+    }
+};
+
+TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWrite)
+{
+    clock = at(9, 0);
+    start();
+    auto flow = store->todayFlow();
+    flow.themes = DefaultTodayData::themes();
+    store->setTodayFlow(flow);
+    const QDateTime first = at(9, 0);
+    int n = 0;
+    for (; n < 40; ++n)
+        appendActivity(n, first.addSecs(n * 61), first.addSecs(n * 61 + 60));
+    clock = first.addSecs(n * 61);
+    loadToday();
+    ASSERT_FALSE(store->todayFlow().blocks.empty());
+    // A reviewed block among the generated ones.
+    store->confirmBlock(store->todayFlow().blocks.front().id);
+    traceBlockWrites();
+    reader = std::make_unique<LocalSQLiteDatabase>(path, SQLiteOpenMode::readOnly, nullptr);
+    fullRefresh();
+    takeWrites();
+
+    QTemporaryDir copies;
+    for (int refresh = 0; refresh < 100; ++refresh, ++n) {
+        appendActivity(n, first.addSecs(n * 61), first.addSecs(n * 61 + 60));
+        const Rows before = rows(*reader);
+        clock = first.addSecs(n * 61 + 61);
+        store->reloadCapturedActivityEvents(clock);
+        const Rows after = rows(*reader);
+        const QSet<QString> written = takeWrites();
+        for (const QString& id : written) {
+            const auto was = before.find(id);
+            const auto is = after.find(id);
+            const bool changed = was == before.end() || is == after.end() || was->second != is->second;
+            const bool recording = is != after.end() && is->second[2] == QStringLiteral("<null>");
+            EXPECT_TRUE(changed || recording) << "refresh " << refresh << " rewrote the unchanged row " << id.toStdString();
+        }
+        if (refresh % 10 != 9)
+            continue;
+        // A whole write of the day the store shows, onto a copy of the file.
+        const QString copy = copies.filePath(QStringLiteral("whole-%1.sqlite").arg(refresh));
+        reader->backup(copy);
+        {
+            auto environment = repositoryEnvironment();
+            environment.reusesWork = false;
+            SQLiteZedeRiviRepository whole(copy, environment);
+            whole.saveGeneratedDraft(store->todayFlow());
+        }
+        LocalSQLiteDatabase written(copy, SQLiteOpenMode::readOnly, nullptr);
+        EXPECT_EQ(rows(written), after) << "refresh " << refresh;
+    }
+    EXPECT_GT(store->todayFlow().blocks.size(), 1u);
+}
+
+} // namespace
