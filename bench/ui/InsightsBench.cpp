@@ -51,6 +51,7 @@ struct YearFile {
                 TodayZedeRiviViewState state;
                 state.date = shanghai.addingDays(-day, shanghai.startOfDay(benchNow()));
                 state.now = benchNow();
+                state.themes = { project }; // stored with the day, as the blocks refer to it
                 for (int n = 0; n < 41; ++n) {
                     TimeBlock b;
                     b.id = QUuid(QStringLiteral("70000000-0000-4000-8000-%1").arg(day * 100 + n, 12, 10, QLatin1Char('0')));

@@ -184,7 +184,9 @@ std::optional<WeeklyFeedbackJudgment> SQLiteZedeRiviRepository::loadWeeklyFeedba
             loaded.keptJudgment = row.text(0);
             loaded.nextAdjustment = row.text(1);
             loaded.explicitNonAction = row.text(2);
-            loaded.updatedAt = date(*updatedText);
+            // Earlier builds wrote an empty time for a judgment without one: its words still read.
+            if (!updatedText->isEmpty())
+                loaded.updatedAt = date(*updatedText);
             judgment = loaded.trimmed();
         });
     return judgment;
@@ -194,6 +196,8 @@ WeeklyFeedbackJudgment SQLiteZedeRiviRepository::saveWeeklyFeedbackJudgment(cons
 {
     refuseIfReadOnly(QStringLiteral("Read-only repository cannot save Weekly Feedback."));
     requireWeeklyFeedbackKey(judgment.localWeekStartKey);
+    if (!judgment.updatedAt.isValid())
+        throw PersistenceError::invalidMetadata(QStringLiteral("Weekly Feedback requires an update time."));
     const WeeklyFeedbackJudgment trimmed = judgment.trimmed();
     m_database->transaction([&] {
         upsertProfile();

@@ -392,6 +392,24 @@ TEST_F(PlanStorageTest, JudgmentLoadTrimsStoredTextsAndFailsOnAnUnreadableTime)
         PersistenceError::invalidDate("2025-02-24"));
 }
 
+// A judgment without an update time is refused, and one an earlier build stored with an empty
+// time still reads, so its week loads.
+TEST_F(PlanStorageTest, JudgmentWithoutAnUpdateTimeIsRefusedAndAnEmptyStoredTimeStillReads)
+{
+    WeeklyFeedbackJudgment undated = judgment();
+    undated.updatedAt = QDateTime();
+    EXPECT_EQ(expectPersistenceError([&] { repository->saveWeeklyFeedbackJudgment(undated); }),
+        PersistenceError::invalidMetadata(QStringLiteral("Weekly Feedback requires an update time.")));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM weekly_feedback_judgments"), 0);
+
+    repository->saveWeeklyFeedbackJudgment(judgment());
+    raw()->execute("UPDATE weekly_feedback_judgments SET updated_at = ''");
+    const auto loaded = repository->loadWeeklyFeedbackJudgment(QStringLiteral("2025-02-24"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->keptJudgment, judgment().keptJudgment);
+    EXPECT_FALSE(loaded->updatedAt.isValid());
+}
+
 TEST_F(PlanStorageTest, FailedJudgmentSaveKeepsTheStoredJudgment)
 {
     repository->saveWeeklyFeedbackJudgment(judgment());

@@ -63,11 +63,15 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
         // The start-up load ran before the first sample: that sample's write redrafts today,
         // even with this program's own window in front, so the day shown at start is current.
-        const bool firstWrite = std::exchange(m_awaitingFirstCaptureWrite, false);
-        const bool deferring = !firstWrite && isOwnApplicationEvent(update.event)
+        // Its event is still too short to be drafted, so the writes after it redraft too, until
+        // today has its recording block or the event has run for a minute (away, say).
+        const bool startingUp = m_awaitingFirstCaptureWrite;
+        if (startingUp && update.event.startedAt.msecsTo(update.capturedAt) >= ActivityCaptureRefreshPolicy::minimumSpacingMilliseconds)
+            m_awaitingFirstCaptureWrite = false;
+        const bool deferring = !startingUp && isOwnApplicationEvent(update.event)
             && update.reason != ActivityCaptureRefreshReason::activityEnded;
         auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
-        if (firstWrite && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
+        if (startingUp && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
             action = ActivityCaptureRefreshPolicy::Action::fullRefresh;
             m_activityCaptureRefreshPolicy.lastFullRefreshAt = update.capturedAt;
         }
@@ -89,6 +93,12 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
         // inside it reports its own outcome.
         if (full)
             reportStorageSuccess(QStringLiteral("capture.refresh"));
+        // Today's recording block now exists, whatever day is shown: the status is published
+        // again so that what reads it alongside that block follows.
+        if (startingUp && currentRecordingBlock()) {
+            m_awaitingFirstCaptureWrite = false;
+            setActivityCaptureStatus(m_latestActivityCaptureStatus);
+        }
     } catch (...) {
         // A capture callback must never take the process down.
         publishSaveFailure(QStringLiteral("capture.refresh"), AppStoreErrors::describeCurrent());

@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 
 namespace {
 
+// Moments as milliseconds since the epoch: a week of blocks compares them often.
 struct ClippedBlock {
-    QDateTime start;
-    QDateTime end;
+    qint64 start;
+    qint64 end;
     std::vector<TimeBlockProjectAllocation> projectAllocations;
 };
 
-double seconds(const QDateTime& from, const QDateTime& to)
+double seconds(qint64 from, qint64 to)
 {
-    return static_cast<double>(from.msecsTo(to)) / 1000.0;
+    return static_cast<double>(to - from) / 1000.0;
 }
 
 // The block still being recorded today: the latest-starting open recording block of the
@@ -62,21 +62,23 @@ WeekActualAllocation WeekActualAllocation::make(
             continue;
         end = std::min(limit, end);
         if (end > start)
-            pieces.push_back({ start, end, block.projectAllocations() });
+            pieces.push_back({ start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), block.projectAllocations() });
     }
 
-    std::set<QDateTime> boundarySet;
+    std::vector<qint64> boundaries;
+    boundaries.reserve(pieces.size() * 2);
     for (const ClippedBlock& piece : pieces) {
-        boundarySet.insert(piece.start);
-        boundarySet.insert(piece.end);
+        boundaries.push_back(piece.start);
+        boundaries.push_back(piece.end);
     }
-    const std::vector<QDateTime> boundaries(boundarySet.begin(), boundarySet.end());
+    std::sort(boundaries.begin(), boundaries.end());
+    boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
 
     WeekActualAllocation result;
     std::map<QUuid, double> projectSeconds;
     for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
-        const QDateTime& a = boundaries[i];
-        const QDateTime& b = boundaries[i + 1];
+        const qint64 a = boundaries[i];
+        const qint64 b = boundaries[i + 1];
         std::map<QUuid, double> weights;
         bool active = false;
         for (const ClippedBlock& piece : pieces) {

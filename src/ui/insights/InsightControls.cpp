@@ -206,8 +206,10 @@ void SymbolButton::setLabel(const QString& value)
 QSize SymbolButton::sizeHint() const
 {
     int width = m_look.horizontalInset * 2 + m_look.symbolSize;
+    // Two pixels to spare: text laid out at another pixel ratio can run a little wider, and
+    // the label must never be cut.
     if (!m_label.isEmpty())
-        width += m_look.spacing + QFontMetrics(font()).horizontalAdvance(m_label);
+        width += m_look.spacing + QFontMetrics(font()).horizontalAdvance(m_label) + 2;
     return { std::max(width, m_look.minimumWidth), m_look.height };
 }
 
@@ -237,8 +239,13 @@ void SymbolButton::paintEvent(QPaintEvent*)
     if (!m_label.isEmpty()) {
         x += m_look.symbolSize + m_look.spacing;
         painter.setPen(content);
-        painter.drawText(QRect(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-            metrics.elidedText(m_label, Qt::ElideRight, textWidth));
+        // Cut only what does not fit: eliding at exactly the measured width can drop the last
+        // character where the text is laid out at another pixel ratio.
+        const QString shown = metrics.horizontalAdvance(m_label) <= textWidth
+            ? m_label
+            : metrics.elidedText(m_label, Qt::ElideRight, textWidth);
+        painter.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+            shown);
     }
 }
 

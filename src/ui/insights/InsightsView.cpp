@@ -361,18 +361,21 @@ QWidget* InsightsView::buildDrawer()
     askPadding->addWidget(field);
     column->addWidget(askArea);
 
-    auto* fade = new QGraphicsOpacityEffect(drawer);
-    fade->setOpacity(0);
-    drawer->setGraphicsEffect(fade);
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(P::drawerMotionMs);
     QEasingCurve easeInOut(QEasingCurve::BezierSpline);
     easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
     m_slide->setEasingCurve(easeInOut);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
         m_drawerSlot->setFixedWidth(static_cast<int>(std::round(P::drawerWidth * t)));
-        fade->setOpacity(t);
+        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect()))
+            fade->setOpacity(t);
+    });
+    // At rest the drawer draws directly: the fade only lives while it moves.
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        m_drawer->setGraphicsEffect(nullptr);
+        m_drawerSlot->setVisible(m_drawerPresented);
     });
     m_drawerSlot->setVisible(false);
     return m_drawerSlot;
@@ -550,13 +553,18 @@ void InsightsView::setDrawerPresented(bool presented)
     m_aiToggle->setLook(toggleLook(presented));
     m_aiToggle->setToolTip(P::aiToggleTooltip(presented));
     m_slide->stop();
-    auto* fade = static_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect());
     m_drawerSlot->setVisible(true);
     if (ReducedMotion::isReduced() || !isVisible()) {
+        m_drawer->setGraphicsEffect(nullptr);
         m_drawerSlot->setFixedWidth(presented ? P::drawerWidth : 0);
-        fade->setOpacity(presented ? 1 : 0);
         m_drawerSlot->setVisible(presented);
     } else {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(m_drawer);
+            m_drawer->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(m_drawerSlot->width() / double(P::drawerWidth));
         m_slide->setStartValue(m_drawerSlot->width() / double(P::drawerWidth));
         m_slide->setEndValue(presented ? 1.0 : 0.0);
         m_slide->start();

@@ -1,14 +1,17 @@
 #include "ui/onboarding/GettingStartedModal.h"
 
 #include "app/onboarding/GettingStartedProgressStore.h"
+#include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/onboarding/GettingStartedDiagrams.h"
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +19,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -47,16 +53,24 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
-    void setTurned(bool turned)
+    // Degrees the symbol is turned by (the chevron turns 180 while its topic opens).
+    void setTurn(qreal degrees)
     {
-        m_turned = turned;
+        m_turn = degrees;
         update();
     }
+    qreal turn() const { return m_turn; }
     void setTrailingSymbolAfterText(bool after) { m_afterText = after; }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(ShellPainting::font(m_size, m_weight));
-        return { metrics.horizontalAdvance(text()) + 8 + m_symbolSize + 4, std::max(metrics.height(), m_minimumHeight) };
+        const QFontMetricsF metrics(ShellPainting::font(m_size, m_weight));
+        const int textWidth = int(std::ceil(metrics.horizontalAdvance(text())));
+        return { textWidth + symbolReserve(), std::max(int(std::ceil(metrics.height())), m_minimumHeight) };
+    }
+    QSize minimumSizeHint() const override
+    {
+        // A symbol that follows the text keeps the whole text: it is never cut.
+        return m_afterText ? sizeHint() : QAbstractButton::minimumSizeHint();
     }
     int m_minimumHeight = 0;
 
@@ -69,13 +83,12 @@ protected:
         painter.setFont(font);
         painter.setPen(m_color);
         const QFontMetricsF metrics(font);
-        const qreal reserve = m_symbolSize + 16;
+        const qreal reserve = symbolReserve();
         const QString shown = metrics.elidedText(text(), Qt::ElideRight, width() - reserve);
         painter.drawText(QRectF(0, 0, width() - reserve, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         const qreal symbolX = m_afterText ? metrics.horizontalAdvance(shown) + 8 : width() - m_symbolSize;
         painter.translate(symbolX + m_symbolSize / 2.0, height() / 2.0);
-        if (m_turned)
-            painter.rotate(180);
+        painter.rotate(m_turn);
         painter.drawPixmap(QPointF(-m_symbolSize / 2.0, -m_symbolSize / 2.0),
             AppIcons::symbol(m_symbol, m_symbolColor, m_symbolSize, devicePixelRatioF()));
         if (hasFocus()) {
@@ -85,13 +98,16 @@ protected:
     }
 
 private:
+    // The symbol and its gap: 8 after the text, at least 16 before a trailing one.
+    int symbolReserve() const { return m_symbolSize + (m_afterText ? 8 : 16); }
+
     int m_size;
     QFont::Weight m_weight;
     QColor m_color;
     QString m_symbol;
     int m_symbolSize;
     QColor m_symbolColor;
-    bool m_turned = false;
+    qreal m_turn = 0;
     bool m_afterText = false;
 };
 
@@ -210,6 +226,7 @@ GettingStartedModal::GettingStartedModal(
     auto* next = new PlainRowButton(QString(), 13, QFont::DemiBold, AppColor::textPrimary(),
         QStringLiteral("arrow.down"), 11, AppColor::textPrimary(), summary);
     next->setTrailingSymbolAfterText(true);
+    next->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     next->setToolTip(QStringLiteral("展开下一项"));
     next->setAccessibleDescription(QStringLiteral("展开指南中的下一项"));
     m_next = next;
@@ -223,7 +240,7 @@ GettingStartedModal::GettingStartedModal(
     column->addWidget(divider(this));
     connect(m_next, &QAbstractButton::clicked, this, [this] {
         if (const auto topic = m_progress.nextTopic())
-            setExpandedTopicID(topic->id);
+            expand(topic->id, true);
     });
 
     QScrollArea* scroll = DrawerPainting::scrollArea(this, true); // the dark thin scroll bar
@@ -286,7 +303,7 @@ GettingStartedModal::GettingStartedModal(
             const ShellSection destination = topic.destination;
             connect(row.checkbox, &QCheckBox::clicked, this, [this, id](bool checked) { m_progress.setCompleted(checked, id); });
             connect(title, &QAbstractButton::clicked, this, [this, id] {
-                setExpandedTopicID(m_expanded == id ? std::nullopt : std::optional(id));
+                expand(m_expanded == id ? std::nullopt : std::optional(id), true);
             });
             connect(row.action, &QAbstractButton::clicked, this, [this, destination] {
                 if (m_selectSection)
@@ -302,18 +319,98 @@ GettingStartedModal::GettingStartedModal(
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
     connect(&m_progress, &GettingStartedProgressStore::changed, this, &GettingStartedModal::refresh);
+    m_expansion = new QVariantAnimation(this);
+    m_expansion->setDuration(160);
+    m_expansion->setEasingCurve(OnboardingMotion::easeInOut());
+    m_expansion->setStartValue(0.0);
+    m_expansion->setEndValue(1.0);
+    connect(m_expansion, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { showExpansion(value.toDouble()); });
+    connect(m_expansion, &QVariantAnimation::finished, this, &GettingStartedModal::settleExpansion);
     refresh();
     setExpandedTopicID(m_expanded);
 }
 
 void GettingStartedModal::setExpandedTopicID(const std::optional<QString>& topicID)
 {
+    expand(topicID, false);
+}
+
+void GettingStartedModal::expand(const std::optional<QString>& topicID, bool animated)
+{
+    const std::optional<QString> previous = m_expanded;
     m_expanded = topicID;
+    for (auto& [id, row] : m_rows)
+        row.title->setAccessibleDescription(m_expanded == id ? QStringLiteral("已展开") : QStringLiteral("已收起"));
+    m_expansion->stop();
+    settleExpansion();
+    if (!animated || previous == topicID || !isVisible() || ReducedMotion::isReduced())
+        return;
+    // The topic that closes shows its old state until the animation moves it.
+    m_opening = topicID;
+    m_closing = previous;
+    m_openingHeight = m_closingHeight = 0;
+    if (const Row* row = this->row(m_opening)) {
+        row->body->setVisible(true);
+        m_openingHeight = naturalHeight(row->body);
+    }
+    if (const Row* row = this->row(m_closing)) {
+        row->body->setVisible(true);
+        m_closingHeight = naturalHeight(row->body);
+    }
+    showExpansion(0);
+    m_expansion->start();
+}
+
+bool GettingStartedModal::isAnimatingExpansion() const
+{
+    return m_expansion->state() == QAbstractAnimation::Running;
+}
+
+const GettingStartedModal::Row* GettingStartedModal::row(const std::optional<QString>& topicID) const
+{
+    if (!topicID)
+        return nullptr;
+    const auto found = m_rows.find(*topicID);
+    return found == m_rows.end() ? nullptr : &found->second;
+}
+
+int GettingStartedModal::naturalHeight(QWidget* body)
+{
+    QLayout* layout = body->layout();
+    const int width = body->width() > 0 ? body->width() : body->parentWidget()->width();
+    return layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : body->sizeHint().height();
+}
+
+void GettingStartedModal::showExpansion(double progress)
+{
+    // The opening body fades in as it moves down from the top edge; the closing one leaves the same way.
+    const auto place = [](const Row* row, double shown, int height) {
+        if (!row)
+            return;
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(row->body->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(row->body);
+            row->body->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(shown);
+        row->body->setMaximumHeight(int(std::lround(shown * height)));
+        static_cast<PlainRowButton*>(row->title)->setTurn(180.0 * shown);
+    };
+    place(row(m_opening), progress, m_openingHeight);
+    place(row(m_closing), 1.0 - progress, m_closingHeight);
+}
+
+void GettingStartedModal::settleExpansion()
+{
+    m_opening.reset();
+    m_closing.reset();
     for (auto& [id, row] : m_rows) {
         const bool open = m_expanded == id;
+        row.body->setGraphicsEffect(nullptr);
+        row.body->setMaximumHeight(QWIDGETSIZE_MAX);
         row.body->setVisible(open);
-        static_cast<PlainRowButton*>(row.title)->setTurned(open);
-        row.title->setAccessibleDescription(open ? QStringLiteral("已展开") : QStringLiteral("已收起"));
+        static_cast<PlainRowButton*>(row.title)->setTurn(open ? 180 : 0);
     }
 }
 

@@ -28,7 +28,10 @@ public:
         QWidget* parent = nullptr);
 
     const std::optional<QString>& expandedTopicID() const { return m_expanded; }
+    // Changes at once, without motion. The title and next-step buttons change it with the
+    // bodies and chevrons following in a short eased animation (none under reduced motion).
     void setExpandedTopicID(const std::optional<QString>& topicID);
+    bool isAnimatingExpansion() const;
 
     QString summaryText() const;
     QAbstractButton* nextStepButton() const;
@@ -52,6 +55,11 @@ private:
         OnboardingButton* action = nullptr;
     };
     void refresh();
+    void expand(const std::optional<QString>& topicID, bool animated);
+    const Row* row(const std::optional<QString>& topicID) const;
+    static int naturalHeight(QWidget* body);
+    void showExpansion(double progress);
+    void settleExpansion();
 
     GettingStartedProgressStore& m_progress;
     std::function<void(ShellSection)> m_selectSection;
@@ -62,4 +70,9 @@ private:
     QAbstractButton* m_close = nullptr;
     class GettingStartedProgressBar* m_bar = nullptr;
     std::map<QString, Row> m_rows;
+    class QVariantAnimation* m_expansion = nullptr;
+    std::optional<QString> m_opening;
+    std::optional<QString> m_closing;
+    int m_openingHeight = 0;
+    int m_closingHeight = 0;
 };

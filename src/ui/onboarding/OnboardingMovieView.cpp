@@ -108,6 +108,14 @@ OnboardingMovieView::OnboardingMovieView(OnboardingStoryStage stage, std::option
     } else {
         showFallback();
     }
+    m_motionWatch.setInterval(250);
+    connect(&m_motionWatch, &QTimer::timeout, this, [this] {
+        // Only a change to reduced motion acts; turning it off again leaves the movie as it is.
+        const bool reduced = ReducedMotion::isReduced();
+        if (reduced && !m_motionWasReduced)
+            pause();
+        m_motionWasReduced = reduced;
+    });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             pause();
@@ -178,7 +186,9 @@ void OnboardingMovieView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     layoutMovie();
-    if (!ReducedMotion::isReduced() && !m_unplayable) {
+    m_motionWasReduced = ReducedMotion::isReduced();
+    m_motionWatch.start();
+    if (!m_motionWasReduced && !m_unplayable) {
         m_player->setPosition(0);
         play();
     }
@@ -186,6 +196,7 @@ void OnboardingMovieView::showEvent(QShowEvent* event)
 
 void OnboardingMovieView::hideEvent(QHideEvent* event)
 {
+    m_motionWatch.stop();
     pause();
     if (!m_unplayable)
         m_player->setPosition(0);

@@ -2,6 +2,7 @@
 
 #include "app/onboarding/OnboardingModel.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -14,7 +15,7 @@ class QVideoWidget;
 // One stage's demonstration movie, played muted (no audio output at all) at a 1.6 ratio on
 // black, with play/pause and replay under it. It starts when shown (not under reduced
 // motion), stops and rewinds at its end or when it leaves, pauses when the window goes
-// inactive, and shows "视频暂时无法播放" with both buttons disabled when the file is missing
+// inactive or reduced motion is turned on while it is shown, and shows "视频暂时无法播放" with both buttons disabled when the file is missing
 // or this desktop cannot decode it.
 class OnboardingMovieView : public QWidget {
     Q_OBJECT
@@ -53,4 +54,7 @@ private:
     QAbstractButton* m_replay = nullptr;
     bool m_playing = false;
     bool m_unplayable = false;
+    // The desktop's setting has no signal here: read a few times a second while shown.
+    QTimer m_motionWatch;
+    bool m_motionWasReduced = false;
 };

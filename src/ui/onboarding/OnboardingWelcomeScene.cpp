@@ -5,6 +5,7 @@
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -369,6 +370,17 @@ void OnboardingWelcomeMotionView::placeButton()
     const WelcomeTiming::Quantities q = WelcomeTiming::at(p, reduced);
     const double opacity = reduced ? q.copy : q.copy * q.phase(6.3, 6.7);
     m_start->setVisible(opacity > 0);
+    // The button fades in with the copy; at full opacity it draws directly again.
+    if (opacity > 0 && opacity < 1) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_start->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(m_start);
+            m_start->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(opacity);
+    } else if (m_start->graphicsEffect()) {
+        m_start->setGraphicsEffect(nullptr);
+    }
     m_start->setEnabled(p >= 1);
     m_start->setAttribute(Qt::WA_TransparentForMouseEvents, p < 1);
 }

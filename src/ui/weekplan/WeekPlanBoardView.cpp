@@ -182,6 +182,7 @@ void WeekPlanBoardView::performDrop(const std::optional<QUuid>& target)
         return;
     m_drag->clear();
     m_dropTarget.reset();
-    m_store.moveWeekPlanDirection(*dragged, target, m_store.now());
-    refresh();
+    // A move the store made has redrawn the board through its published contexts already.
+    if (!m_store.moveWeekPlanDirection(*dragged, target, m_store.now()))
+        refresh();
 }

@@ -254,6 +254,7 @@ WeekPlanGoalCard::WeekPlanGoalCard(
 void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direction& project, bool isDropTarget)
 {
     const bool goalChanged = !m_shown || context.goalText != m_context.goalText;
+    const bool colourChanged = !m_shown || project.colorToken != m_project.colorToken;
     m_context = context;
     m_project = project;
     m_isDropTarget = isDropTarget;
@@ -273,10 +274,17 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
     m_duration->setVisible(context.timeReferenceKind.has_value());
     m_duration->setValue(context.durationMinutes.value_or(ProjectWeeklyContext::defaultDurationMinutes));
     m_composerCaption->setText(project.name + QStringLiteral(" · This Week"));
-    for (QWidget* old : m_composerDot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete old;
-    DayPlanControls::dot(projectColor(), 6, m_composerDot)->show();
-    rebuildTodos();
+    if (colourChanged) {
+        for (QWidget* old : m_composerDot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            delete old;
+        DayPlanControls::dot(projectColor(), 6, m_composerDot)->show();
+    }
+    // The rows are rebuilt only when what they show changed (a reorder changes none of them).
+    auto todos = m_store.weekPlanTodos(m_context.projectID, true);
+    if (colourChanged || todos != m_shownTodos) {
+        m_shownTodos = std::move(todos);
+        rebuildTodos();
+    }
     update();
 }
 
@@ -310,7 +318,7 @@ void WeekPlanGoalCard::rebuildTodos()
             widget->deleteLater();
         delete item;
     }
-    for (const ActionTodo& todo : m_store.weekPlanTodos(m_context.projectID, true)) {
+    for (const ActionTodo& todo : m_shownTodos) {
         if (todo.state == ActionTodoState::dropped)
             continue;
         const bool completed = todo.state == ActionTodoState::completed;

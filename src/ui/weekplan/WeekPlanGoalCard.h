@@ -74,6 +74,7 @@ private:
     Direction m_project;
     bool m_isDropTarget = false;
     bool m_shown = false;
+    std::vector<ActionTodo> m_shownTodos; // the rows shown, to rebuild them only on change
     QLabel* m_name = nullptr;
     QWidget* m_handle = nullptr;
     ShellButton* m_menu = nullptr;

@@ -118,14 +118,18 @@ TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
     auto store
         = startCapturing([own](const QDateTime& at, double, bool) { return ActivitySample(app(own, at)); });
     const int atStart = fullRefreshesLogged;
-    // Later writes within the minute, in the program's own window, stay light.
+    // The first write's event is too short to be drafted: the next write redrafts too, so the
+    // recording block exists from the first seconds; the writes after it, in the program's
+    // own window, stay light.
     for (int tick = 1; tick <= 6; ++tick) {
         clock = clock.addSecs(5);
         store->activityCaptureService()->captureNow();
+        if (tick == 1)
+            EXPECT_TRUE(store->currentRecordingBlock());
     }
     qInstallMessageHandler(previous);
     EXPECT_EQ(atStart, 1);
-    EXPECT_EQ(fullRefreshesLogged, 1);
+    EXPECT_EQ(fullRefreshesLogged, 2);
     // The redraft read both runs' events.
     EXPECT_EQ(store->capturedActivityEvents().size(), storedEvents().size());
 }
@@ -161,8 +165,13 @@ TEST_F(StoreCaptureStartTest, OnWaylandTheProgramsOwnWindowDefersTheRedraft)
     ASSERT_EQ(store->capturedActivityEvents().size(), 1U);
     ASSERT_EQ(store->capturedActivityEvents().front().bundleId, QStringLiteral("app.pallamo.Pallamo"));
 
+    // The next write drafts the recording block the first one was too short for; after it the
+    // program's own window redrafts nothing.
+    clock = clock.addSecs(61);
+    store->activityCaptureService()->captureNow();
+    EXPECT_TRUE(store->currentRecordingBlock());
     QSignalSpy redrafts(store.get(), &AppStore::todayFlowChanged);
-    for (int minute = 1; minute <= 5; ++minute) {
+    for (int minute = 2; minute <= 5; ++minute) {
         clock = clock.addSecs(61);
         store->activityCaptureService()->captureNow();
     }

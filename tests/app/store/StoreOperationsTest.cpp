@@ -117,7 +117,11 @@ TEST_F(StoreOperationsTest, SettingsOverlayLeavesTheSectionAndRecordsPublishesTh
     EXPECT_TRUE(store->isSettingsPresented());
     EXPECT_EQ(store->weekPlanMode(), WeekPlanMode::plan);
 
-    // A status that only moves the last capture time waits for the records section.
+    // The start's next sample drafts today's recording block and publishes the status with it;
+    // after that a status that only moves the last capture time waits for the records section.
+    clock = clock.addSecs(5);
+    store->activityCaptureService()->captureNow();
+    EXPECT_EQ(store->activityCaptureStatus(), store->latestActivityCaptureStatus());
     clock = clock.addSecs(5);
     store->activityCaptureService()->captureNow();
     EXPECT_NE(store->activityCaptureStatus().lastCapturedAt, store->latestActivityCaptureStatus().lastCapturedAt);

@@ -326,6 +326,24 @@ TEST_F(StoreWeekPlanTest, TheJudgmentIsPublishedOnlyOnceSavedAndAFailedTextIsNot
     EXPECT_EQ(store->selectedSection(), ShellSection::weekPlan);
 }
 
+// A judgment handed over without an update time is refused and waits, the week still loads, and
+// one an earlier build stored with an empty time loads with its words.
+TEST_F(StoreWeekPlanTest, AJudgmentWithoutAnUpdateTimeNeverBreaksItsWeek)
+{
+    EXPECT_FALSE(store->persistWeeklyFeedback({ week, QStringLiteral("kept"), std::nullopt, std::nullopt, QDateTime() }));
+    ASSERT_TRUE(store->weekPlanPersistenceIssue());
+    EXPECT_EQ(store->weekPlanPersistenceIssue()->operation, WeekPlanPersistenceIssue::Operation::saveJudgment);
+    EXPECT_EQ(store->pendingWeeklyFeedback()->keptJudgment, QStringLiteral("kept"));
+    EXPECT_TRUE(store->reloadWeekPlan(week, at(1), utc));
+
+    ASSERT_TRUE(store->setWeeklyFeedback(WeeklyFeedbackField::keptJudgment, QStringLiteral("kept"), at(2)));
+    rawSQL(QStringLiteral("UPDATE weekly_feedback_judgments SET updated_at = '';"));
+    auto reopened = open();
+    EXPECT_TRUE(reopened->reloadWeekPlan(week, at(3), utc));
+    EXPECT_FALSE(reopened->weekPlanPersistenceIssue());
+    EXPECT_EQ(reopened->weeklyFeedback().keptJudgment, QStringLiteral("kept"));
+}
+
 TEST_F(StoreWeekPlanTest, SectionsLoadTheirWeekAndSetTheMode)
 {
     rawSQL(QStringLiteral("INSERT INTO weekly_feedback_judgments (profile_id, local_week_start_key, kept_judgment,"

@@ -98,9 +98,14 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
         clock = clock.addSecs(seconds);
         capture->captureNow();
     };
+    // The first sample's event was too short to be drafted: the next sample redrafts, so
+    // today's recording block exists from the first seconds.
+    tick(20);
+    EXPECT_EQ(store->todayFlow().now, clock);
+    EXPECT_TRUE(store->currentRecordingBlock());
     const quint64 revision = store->evidenceProjectionClock().revision();
 
-    // Within the first minute every sample is a light update: events and the presentation
+    // Within the minute after it every sample is a light update: events and the presentation
     // time move, the blocks and the day's time do not.
     const QDateTime dayNow = store->todayFlow().now;
     tick(20);

@@ -3,6 +3,7 @@
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/insights/InsightsView.h"
+#include "ui/style/AppColor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,6 +105,11 @@ public:
         };
         options.context = InsightAskSession::Context { QStringLiteral("0.1.0"), QStringLiteral("zh-Hans"), QStringLiteral("Asia/Shanghai") };
         page = new InsightsView(*store, options);
+        // The shell's canvas behind the page, as in the window.
+        QPalette backdrop = page->palette();
+        backdrop.setColor(QPalette::Window, AppColor::canvas());
+        page->setPalette(backdrop);
+        page->setAutoFillBackground(true);
         page->resize(1180, 780);
         page->show();
         settle();
@@ -159,6 +165,11 @@ TEST_F(InsightsScreenshotsTest, Drawer)
     shoot(page, QStringLiteral("drawer-idle.png"), QStringLiteral("可以从这里开始"));
     ask(QStringLiteral("总结今天"));
     shoot(page, QStringLiteral("drawer-loading.png"), QStringLiteral("正在整理"));
+    // That request never answers: a new page asks afresh.
+    delete page;
+    open();
+    page->toggleDrawer();
+    settle();
     client->result = OnlineInsightAnswer { QStringLiteral("今天的时间主要在写书：上午和下午各有一段较长的写作，傍晚还有一段待确认。"),
         { QStringLiteral("写书 4h 0m"), QStringLiteral("健康 45m"), QStringLiteral("待确认 30m") },
         QStringLiteral("direction:0"), QStringLiteral("insights-answers-v3"), QStringLiteral("m"), std::nullopt };

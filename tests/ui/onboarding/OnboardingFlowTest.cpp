@@ -1,6 +1,7 @@
 #include "app/account/AccountSessionController.h"
 #include "support/AccountTestDoubles.h"
 #include "app/onboarding/FirstShellGuide.h"
+#include "app/onboarding/GettingStartedGuideContent.h"
 #include "app/onboarding/GettingStartedProgressStore.h"
 #include "app/onboarding/OnboardingDesktopController.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -22,11 +23,15 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PallamoApp.h"
 #include "ui/shell/ShellStoreFixture.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/ShellPainting.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/WindowSheetHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QScreen>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -279,6 +284,22 @@ TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)
     shoot(&welcome, QStringLiteral("welcome-rest"));
     welcome.setFixedProgress(2.0 / 6.7);
     shoot(&welcome, QStringLiteral("welcome-2s"));
+    // The start button fades in over the sequence's last 0.4 s, then draws directly.
+    const auto buttonOpacity = [&](double seconds) {
+        welcome.setFixedProgress(seconds / 6.7);
+        if (welcome.startButton()->isHidden())
+            return 0.0;
+        const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(welcome.startButton()->graphicsEffect());
+        return fade ? fade->opacity() : 1.0;
+    };
+    EXPECT_EQ(buttonOpacity(6.2), 0.0);
+    const double early = buttonOpacity(6.4);
+    const double late = buttonOpacity(6.6);
+    EXPECT_GT(early, 0.0);
+    EXPECT_LT(early, late);
+    EXPECT_LT(late, 1.0);
+    EXPECT_EQ(buttonOpacity(6.7), 1.0);
+    EXPECT_EQ(welcome.startButton()->graphicsEffect(), nullptr);
     ReducedMotion::setOverride(std::nullopt);
     OnboardingWelcomeMotionView reduced(std::nullopt, true);
     reduced.show();
@@ -344,6 +365,92 @@ TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
     EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);
     EXPECT_EQ(shell->gettingStartedSheet(), nullptr);
     EXPECT_FALSE(shell->gettingStartedProgress().isCompleted(QStringLiteral("daily-review")));
+}
+
+// Opened from the sidebar: a topic opens and the one before closes in a 0.16-second eased
+// animation (at once under reduced motion), and the next-step button always shows its whole text.
+TEST(GettingStartedSheetTest, TopicsOpenInAShortEasedAnimationAndTheNextStepIsNeverCut)
+{
+    ReducedMotion::setOverride(false);
+    ShellStoreFixture f;
+    MainWindow window;
+    auto* shell = new AppShellView(*f.store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 760);
+    window.show();
+    settle();
+    QTest::mouseClick(shell->sidebar()->gettingStartedEntry(), Qt::LeftButton);
+    settle();
+    GettingStartedModal* sheet = shell->gettingStartedSheet();
+    ASSERT_NE(sheet, nullptr);
+    const QString first = QStringLiteral("visual-assistance");
+    const QString second = QStringLiteral("time-flow");
+    ASSERT_TRUE(sheet->topicBody(first)->isVisible());
+    const int firstHeight = sheet->topicBody(first)->height();
+
+    QTest::mouseClick(sheet->titleButton(second), Qt::LeftButton);
+    EXPECT_EQ(sheet->expandedTopicID(), second);
+    EXPECT_EQ(sheet->titleButton(second)->accessibleDescription(), QStringLiteral("已展开"));
+    ASSERT_TRUE(sheet->isAnimatingExpansion());
+    auto* animation = sheet->findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->duration(), 160);
+    EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::BezierSpline);
+    EXPECT_NEAR(animation->easingCurve().valueForProgress(0.25), 0.1291, 0.01) << "ease-in-out";
+    // Both bodies show while they move; the closing one is not yet gone.
+    EXPECT_TRUE(sheet->topicBody(first)->isVisible());
+    EXPECT_TRUE(sheet->topicBody(second)->isVisible());
+    EXPECT_LE(sheet->topicBody(first)->maximumHeight(), firstHeight);
+    for (int i = 0; i < 40 && sheet->isAnimatingExpansion(); ++i)
+        settle(25);
+    EXPECT_FALSE(sheet->isAnimatingExpansion());
+    EXPECT_FALSE(sheet->topicBody(first)->isVisible());
+    EXPECT_TRUE(sheet->topicBody(second)->isVisible());
+    EXPECT_EQ(sheet->topicBody(second)->graphicsEffect(), nullptr) << "drawn directly at rest";
+
+    ReducedMotion::setOverride(true);
+    QTest::mouseClick(sheet->titleButton(second), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isAnimatingExpansion());
+    EXPECT_FALSE(sheet->topicBody(second)->isVisible());
+    ReducedMotion::setOverride(std::nullopt);
+
+    // Every next topic's title fits on the button, the longest included.
+    for (const auto& section : GettingStartedGuideContent::sections()) {
+        for (const auto& topic : section.topics) {
+            QAbstractButton* next = sheet->nextStepButton();
+            if (!next)
+                break;
+            settle();
+            const QFontMetricsF wide(ShellPainting::font(13, QFont::DemiBold));
+            EXPECT_GE(next->width(), wide.horizontalAdvance(next->text()) + 8 + 11) << next->text().toStdString();
+            shell->gettingStartedProgress().setCompleted(true, topic.id);
+        }
+    }
+}
+
+// Reduced motion turned on while a movie plays pauses it; turned off again it stays paused.
+TEST(OnboardingMovieTest, TurningReducedMotionOnPausesThePlayingMovie)
+{
+    ReducedMotion::setOverride(false);
+    const auto file = OnboardingResources::file(QStringLiteral("onboarding-scene1"), QStringLiteral("mp4"));
+    ASSERT_TRUE(file.has_value());
+    OnboardingMovieView movie(OnboardingStoryStage::timeHappens, file);
+    movie.resize(640, 432);
+    movie.show();
+    settle();
+    ASSERT_TRUE(movie.isPlaying());
+    ReducedMotion::setOverride(true);
+    for (int i = 0; i < 40 && movie.isPlaying(); ++i)
+        settle(50);
+    EXPECT_FALSE(movie.isPlaying());
+    ReducedMotion::setOverride(false);
+    settle(600);
+    EXPECT_FALSE(movie.isPlaying());
+    // Played again by hand, it keeps playing while the setting stays off.
+    QTest::mouseClick(movie.playButton(), Qt::LeftButton);
+    settle(600);
+    EXPECT_TRUE(movie.isPlaying());
+    ReducedMotion::setOverride(std::nullopt);
 }
 
 TEST(GettingStartedDiagramTest, TheDragRunsOnceAfterAShortWaitAndNotUnderReducedMotion)

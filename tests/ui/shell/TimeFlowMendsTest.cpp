@@ -342,6 +342,46 @@ TEST(TimeFlowMends, TheStatusBarSaysRecordingWhateverDayIsShown)
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("已暂停"));
 }
 
+// With only the program's own window sampled since start, today gets its recording block within
+// the first samples and the status bar says so, also when yesterday is shown by then.
+TEST(TimeFlowMends, TheFirstOwnWindowSamplesStartTheRecordingBlock)
+{
+    const QString own = QCoreApplication::applicationName();
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0),
+        [own](const QDateTime& at, double, bool) -> ActivitySample {
+            ActivitySnapshot s;
+            s.identity = ActivityIdentity { CapturedActivityEventType::appActive, own, own.toLower(),
+                QStringLiteral("Pallamo"), std::nullopt, std::nullopt };
+            s.suggestedStartAt = at;
+            s.appName = own;
+            s.bundleId = own.toLower();
+            s.windowTitle = QStringLiteral("Pallamo");
+            s.access = ActivityCaptureAccess::available;
+            return s;
+        });
+    p.show();
+    p.store->activityCaptureService()->captureNow();
+    p.settle();
+    p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
+    ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
+    for (int sample = 0; sample < 2; ++sample) {
+        p.now = p.now.addSecs(5);
+        p.store->activityCaptureService()->captureNow();
+        p.settle();
+    }
+    EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
+    p.click(p.shell()->toolbar()->navigator()->todayButton());
+    ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月5日")));
+    const auto recording = p.store->currentRecordingBlock();
+    ASSERT_TRUE(recording.has_value());
+    EXPECT_EQ(recording->startAt, p.local(5, 16, 0));
+    EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
+    // Stopping capture clears it at once.
+    p.store->pauseTracking();
+    p.settle();
+    EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("已暂停"));
+}
+
 // Without a description service every block that would offer a request shows the one
 // unavailable state, with neither retry nor generate.
 TEST(TimeFlowMends, WithoutAServiceEveryBlockShowsTheOneUnavailableState)
