@@ -15,6 +15,7 @@ TopEdgeReveal::TopEdgeReveal(QWidget* content, QEasingCurve curve, int durationM
     , m_durationMs(durationMs)
 {
     m_content->setParent(this);
+    m_content->show();
     m_content->installEventFilter(this);
     setSizePolicy(m_content->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     apply(1);
@@ -78,6 +79,7 @@ void TopEdgeReveal::setRevealed(bool revealed)
         m_animation->disconnect(this);
         m_animation->stop();
         m_animation->deleteLater();
+        m_animation.clear();
     }
     const double target = revealed ? 1 : 0;
     // Nothing to watch before the window shows.
@@ -94,7 +96,11 @@ void TopEdgeReveal::setRevealed(bool revealed)
     connect(animation, &QVariantAnimation::finished, this, [this, animation, target] {
         apply(target);
         animation->deleteLater();
+        if (m_animation == animation)
+            m_animation.clear();
     });
     m_animation = animation;
+    // Entering, it takes its (empty) place at once.
+    apply(m_progress);
     animation->start();
 }

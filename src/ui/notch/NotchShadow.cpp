@@ -77,7 +77,6 @@ QImage NotchShadow::render(const QPainterPath& outline, const Look& look, QPoint
     }
     if (topLeft)
         *topLeft = bounds.topLeft() + QPointF(-pad / scale, -pad / scale + look.offsetY);
-    tinted.setDevicePixelRatio(scale);
     return tinted;
 }
 
@@ -90,6 +89,7 @@ void NotchShadow::paint(QPainter& painter, const QPainterPath& outline, const Lo
     // The opaque fill painted next covers the part under the surface.
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(at, shadow);
+    // Drawn at twice its size: it was blurred at half resolution.
+    painter.drawImage(QRectF(at, QSizeF(shadow.size()) * 2), shadow, shadow.rect());
     painter.restore();
 }

@@ -20,7 +20,8 @@ struct Look {
 
 // The surface's shadow for its placement and presentation.
 Look look(bool hardwareNotch, bool expanded, QColor backdrop);
-// The tinted, blurred silhouette and where its top left goes.
+// The tinted, blurred silhouette at half resolution (drawn at twice its size) and where its
+// top left goes.
 QImage render(const QPainterPath& outline, const Look& look, QPointF* topLeft);
 void paint(QPainter& painter, const QPainterPath& outline, const Look& look);
 

@@ -308,6 +308,14 @@ void NotchSurfaceWidget::layoutPanel()
     } else if (fade) {
         m_panel->setGraphicsEffect(nullptr);
     }
+    // While the outline grows or shrinks, the panel shows only inside it.
+    if (m_view.shellProgress() < 0.999) {
+        const QPainterPath outline
+            = NotchShapes::motionMask(surface, m_view.shellProgress(), m_view.compactSurfaceSize());
+        m_panel->setMask(QRegion(outline.translated(-QPointF(m_panel->pos())).toFillPolygon().toPolygon()));
+    } else if (!m_panel->mask().isEmpty()) {
+        m_panel->clearMask();
+    }
     if (m_codexDismiss) {
         const double h = NotchSurfaceLayout::headerHeight(kind, hardware, m_view.profile().closedSurfaceHeight(),
             m_view.compactSurfaceHeight());

@@ -318,6 +318,9 @@ TEST_F(FocusPage, TheChosenDurationAndSoundShowAfterARestart)
 TEST_F(FocusPage, WithoutAnAudioOutputTheChooserSaysSoInsteadOfOfferingSounds)
 {
     click(ready().startButton());
+    // A sound played during the session: the store now hears from the device.
+    store->selectFocusSound(SoundMode::deep);
+    ASSERT_FALSE(sound->calls.empty());
     FocusSoundHierarchy* live = page->activeChooser();
     ASSERT_TRUE(live->isVisible());
     EXPECT_FALSE(live->unavailableNotice()->isVisible());
