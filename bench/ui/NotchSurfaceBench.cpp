@@ -1,6 +1,7 @@
 #include "../../tests/ui/notch/NotchSurfaceFixture.h"
 #include "BenchApplication.h"
 
+#include "app/notch/NotchShellMotion.h"
 #include "ui/notch/NotchPainting.h"
 
 #include <QEventLoop>
@@ -59,5 +60,28 @@ void NotchCompactRowMinute(benchmark::State& state)
     }
 }
 BENCHMARK(NotchCompactRowMinute)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// One frame of the opening, a third of the way in (the outline, its shadow, the fading
+// layers and the panel's widgets), drawn across a 1920-pixel-wide panel.
+void NotchOpeningFrameWithShadow(benchmark::State& state)
+{
+    ensureBenchApplication();
+    NotchSurfaceFixture f(false);
+    f.widget->resize(1920, 520);
+    f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
+    f.addTodo(QStringLiteral("回复评审"), DayPlanDestination::task);
+    f.profile.updateHoveringSurface(true);
+    for (int ms = 0; ms < 1000 && !f.view->motion().isRunning(); ++ms)
+        f.settle(1);
+    f.settle(80);
+    state.counters["shell_progress"] = f.view->shellProgress();
+    QImage frame(f.widget->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        frame.fill(Qt::transparent);
+        f.widget->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(NotchOpeningFrameWithShadow)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/notch/NativeNotchView.h"
 
+#include "app/notch/NotchShellMotion.h"
+
 #include "app/agent/CodexCompletionController.h"
 #include "app/preferences/PreferenceStore.h"
 #include "app/shortcuts/GlobalShortcutRegistry.h"
@@ -22,7 +24,10 @@ using P = NotchPresentationMode;
 
 constexpr int openingContentDelayMs = 55;
 constexpr int openingShellMs = 240;
+constexpr int openingContentMs = 180;
+constexpr int headerMs = 140;
 constexpr int closingShellMs = 200;
+constexpr int closingContentMs = 100;
 constexpr int receiptLifetimeMs = 8000;
 
 } // namespace
@@ -36,6 +41,7 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     , m_callbacks(std::move(callbacks))
     , m_options(std::move(options))
     , m_receiptSessionId(m_options.initialReceiptSessionId)
+    , m_motion(std::make_unique<NotchShellMotion>(m_options.timers, [this] { Q_EMIT changed(); }))
 {
     const auto again = [this] { evaluate(); };
     connect(&store, &AppStore::focusChanged, this, again);
@@ -407,6 +413,7 @@ void NativeNotchView::disappear()
 {
     m_reminders.setHovering(false);
     m_motionStep.reset();
+    m_motion->stopAll();
     reportInteraction(false);
     m_receiptTimer.reset();
     m_onScreen = false;
@@ -473,6 +480,7 @@ void NativeNotchView::evaluate()
 
 void NativeNotchView::setRest(NotchPresentationMode target)
 {
+    m_motion->stopAll();
     m_visualPresentation = target;
     m_shellProgress = m_expandedPanelOpacity = m_expandedHeaderOpacity = 1;
     m_compactContinuityOpacity = 0;
@@ -502,16 +510,17 @@ void NativeNotchView::transitionMotion(NotchPresentationMode target)
     if (target != P::compact) {
         m_visualPresentation = target;
         if (drawn == P::compact) {
+            m_motion->stopAll();
             m_shellProgress = m_expandedPanelOpacity = m_expandedHeaderOpacity = 0;
             m_compactContinuityOpacity = 1;
         }
         reportInteraction(false);
         schedule(0, target, [this, target] {
-            m_shellProgress = 1;
-            m_compactContinuityOpacity = 0;
-            m_expandedHeaderOpacity = 1;
+            m_motion->animate(m_shellProgress, 1, NotchCurves::shellOpening(), openingShellMs);
+            m_motion->animate(m_compactContinuityOpacity, 0, NotchCurves::easeOut(), headerMs);
+            m_motion->animate(m_expandedHeaderOpacity, 1, NotchCurves::easeOut(), headerMs);
             schedule(openingContentDelayMs, target, [this, target] {
-                m_expandedPanelOpacity = 1;
+                m_motion->animate(m_expandedPanelOpacity, 1, NotchCurves::easeOut(), openingContentMs);
                 schedule(openingShellMs - openingContentDelayMs, target, [this] {
                     reportInteraction(true);
                     m_motionStep.reset();
@@ -522,10 +531,10 @@ void NativeNotchView::transitionMotion(NotchPresentationMode target)
     }
     if (drawn != P::compact) {
         reportInteraction(false);
-        m_expandedPanelOpacity = 0;
-        m_expandedHeaderOpacity = 0;
-        m_compactContinuityOpacity = 1;
-        m_shellProgress = 0;
+        m_motion->animate(m_expandedPanelOpacity, 0, NotchCurves::easeOut(), closingContentMs);
+        m_motion->animate(m_expandedHeaderOpacity, 0, NotchCurves::easeInOut(), headerMs);
+        m_motion->animate(m_compactContinuityOpacity, 1, NotchCurves::easeInOut(), headerMs);
+        m_motion->animate(m_shellProgress, 0, NotchCurves::shellClosing(), closingShellMs);
         schedule(closingShellMs, target, [this] {
             setRest(P::compact);
             m_motionStep.reset();

@@ -21,6 +21,7 @@
 class AppStore;
 class CodexCompletionController;
 class GlobalShortcutRegistry;
+class NotchShellMotion;
 
 enum class NotchFocusAlignment { aligned, drifted, noJudgment };
 
@@ -187,6 +188,8 @@ public:
     double expandedHeaderOpacity() const { return m_expandedHeaderOpacity; }
     double compactContinuityOpacity() const { return m_compactContinuityOpacity; }
     bool hasMotionTask() const { return bool(m_motionStep); }
+    // The running animations of the values above.
+    const NotchShellMotion& motion() const { return *m_motion; }
 
     // Coming on and leaving the screen.
     void appear();
@@ -249,6 +252,7 @@ private:
     bool m_isTodoListExpanded = false;
     bool m_isProjectDropdownExpanded = false;
     std::unique_ptr<NotchTimerSource::Handle> m_motionStep;
+    std::unique_ptr<NotchShellMotion> m_motion;
     std::unique_ptr<NotchTimerSource::Handle> m_receiptTimer;
     QMetaObject::Connection m_shortcutConnection;
 };

@@ -8,15 +8,23 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSoundscape, "Pallamo.Soundscape")
 
 SoundscapeEngine::SoundscapeEngine(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
 {
+    startDecode();
 }
 
-SoundscapeEngine::~SoundscapeEngine() { stopOutput(); }
+SoundscapeEngine::~SoundscapeEngine()
+{
+    // The worker's hand-over is posted to this object, which drops it once destroyed.
+    if (m_decodeThread.joinable())
+        m_decodeThread.join();
+    stopOutput();
+}
 
 std::shared_ptr<SoundscapeEngine> SoundscapeEngine::shared()
 {
@@ -78,47 +86,87 @@ std::unique_ptr<QTimer> SoundscapeEngine::makeTimer()
     return m_dependencies.timerFactory ? m_dependencies.timerFactory() : std::make_unique<QTimer>();
 }
 
-bool SoundscapeEngine::configureGraphIfNeeded()
+void SoundscapeEngine::startDecode()
 {
-    if (m_didConfigureGraph)
-        return true;
-    std::optional<std::vector<StereoLoop>> stems;
-    try {
-        stems = m_dependencies.loadStems ? m_dependencies.loadStems() : loadBundleStems();
-    } catch (...) {
-        stems.reset();
-    }
+    if (m_decoding || m_didConfigureGraph)
+        return;
+    if (m_decodeThread.joinable())
+        m_decodeThread.join();
+    m_decoding = true;
+    auto load = m_dependencies.loadStems ? m_dependencies.loadStems : &SoundscapeEngine::loadBundleStems;
+    m_decodeThread = std::thread([this, load = std::move(load)] {
+        auto stems = std::make_shared<std::optional<std::vector<StereoLoop>>>();
+        try {
+            *stems = load();
+        } catch (...) {
+            stems->reset();
+        }
+        QMetaObject::invokeMethod(this, [this, stems] { finishDecode(std::move(*stems)); }, Qt::QueuedConnection);
+    });
+}
+
+void SoundscapeEngine::finishDecode(std::optional<std::vector<StereoLoop>> stems)
+{
+    m_decoding = false;
     if (!stems || stems->size() != 5) {
-        if (!m_loggedMissingLoops)
-            qCWarning(
-                lcSoundscape, "soundscape loops missing or undecodable; no focus sound until they load");
-        m_loggedMissingLoops = true;
-        return false;
+        qCWarning(lcSoundscape, "soundscape loops missing or undecodable; focus sound is off until the next focus start");
+        m_pendingSound.reset();
+        return;
     }
+    // Nothing renders yet: the output starts only once the loops are in.
     m_mixer->setStems(std::move(*stems));
     m_didConfigureGraph = true;
-    return true;
+    if (const auto pending = std::exchange(m_pendingSound, std::nullopt))
+        play(*pending);
+}
+
+void SoundscapeEngine::setAvailabilityHandler(std::function<void(bool)> handler)
+{
+    m_availabilityHandler = std::move(handler);
+}
+
+void SoundscapeEngine::setEnabled(bool enabled)
+{
+    if (m_isEnabled == enabled)
+        return;
+    m_isEnabled = enabled;
+    if (m_availabilityHandler)
+        m_availabilityHandler(enabled);
+}
+
+void SoundscapeEngine::outputFailed()
+{
+    qCWarning(lcSoundscape, "audio output failed or went away; focus sound is off until the next focus start");
+    if (m_smoothingTimer)
+        m_smoothingTimer->stop();
+    if (m_delayedStop)
+        m_delayedStop->stop();
+    m_renderer = Renderer::none;
+    m_currentSound.reset();
+    m_currentMix = m_targetMix = SoundscapeMix::silent();
+    apply();
+    stopOutput();
+    setEnabled(false);
 }
 
 bool SoundscapeEngine::ensureStarted()
 {
-    if (!configureGraphIfNeeded())
-        return false;
     if (m_didStartEngine)
         return true;
     if (!m_output)
         m_output = m_dependencies.makeOutput ? m_dependencies.makeOutput() : makeQtAudioSinkOutput();
     std::shared_ptr<SoundscapeMixer> mixer = m_mixer;
-    const bool started
-        = m_output && m_output->start([mixer](float* out, int frames) { mixer->render(out, frames); });
+    const bool started = m_output
+        && m_output->start([mixer](float* out, int frames) { mixer->render(out, frames); },
+            [this] { outputFailed(); });
     if (!started) {
-        qCWarning(
-            lcSoundscape, "audio output failed to start; focus sound is off until the program restarts");
-        m_isEnabled = false;
+        qCWarning(lcSoundscape, "audio output failed to start; focus sound is off until the next focus start");
         m_output.reset();
+        setEnabled(false);
         return false;
     }
     m_didStartEngine = true;
+    setEnabled(true);
     return true;
 }
 
@@ -155,7 +203,13 @@ void SoundscapeEngine::play(SoundMode sound)
         stop();
         return;
     }
-    if (!m_isEnabled || !ensureStarted())
+    if (!m_didConfigureGraph) {
+        // Starts once the loops are in; a failed decode is tried again now.
+        m_pendingSound = sound;
+        startDecode();
+        return;
+    }
+    if (!ensureStarted())
         return;
     if (sound == SoundMode::flow)
         playLayeredFocus();
@@ -208,6 +262,7 @@ void SoundscapeEngine::playSimple(SoundMode sound)
 
 void SoundscapeEngine::stop()
 {
+    m_pendingSound.reset();
     if (!m_currentSound && !m_didStartEngine)
         return;
     switch (m_renderer) {

@@ -13,12 +13,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 // The one player of the focus sounds. `flow` plays the five stems through the mixer, with
 // every change of the mix gliding under a 30 ms smoothing timer; the other sounds play a
-// synthesized 8-second loop; `silent` stops. Main thread only; the audio thread only
-// renders the mixer.
+// synthesized 8-second loop; `silent` stops. Main thread only: the loops decode on a worker
+// thread from the moment the engine is made (a play asked for before they are ready starts
+// when they are), and the output's own thread only renders the mixer. A failed decode or
+// output turns the sound off and is tried again at the next play.
 class SoundscapeEngine : public QObject, public FocusSoundOutput {
     Q_OBJECT
 public:
@@ -30,7 +33,8 @@ public:
         friend bool operator==(const Control&, const Control&) = default;
     };
     struct Dependencies {
-        // The five loops in stem order; none when one is missing or undecodable.
+        // The five loops in stem order; none when one is missing or undecodable. Runs on a
+        // worker thread.
         std::function<std::optional<std::vector<StereoLoop>>()> loadStems;
         std::function<std::unique_ptr<AudioOutput>()> makeOutput;
         std::function<std::unique_ptr<QTimer>()> timerFactory;
@@ -53,8 +57,16 @@ public:
     void play(SoundMode sound) override;
     void stop() override;
     void setControl(float x, float y) override;
+    bool isOutputAvailable() const override { return m_isEnabled; }
+    void setAvailabilityHandler(std::function<void(bool)> handler) override;
 
+    // False once the output failed, until a later play opens it again.
     bool isEnabled() const { return m_isEnabled; }
+    // The loops are decoded and handed to the mixer.
+    bool hasLoops() const { return m_didConfigureGraph; }
+    bool isDecoding() const { return m_decoding; }
+    // What a play asked for while the loops were still decoding.
+    std::optional<SoundMode> pendingSound() const { return m_pendingSound; }
     bool didStartEngine() const { return m_didStartEngine; }
     Renderer renderer() const { return m_renderer; }
     std::optional<SoundMode> currentSound() const { return m_currentSound; }
@@ -71,7 +83,10 @@ public:
 
 private:
     bool ensureStarted();
-    bool configureGraphIfNeeded();
+    void startDecode();
+    void finishDecode(std::optional<std::vector<StereoLoop>> stems);
+    void outputFailed();
+    void setEnabled(bool enabled);
     void playLayeredFocus();
     void playSimple(SoundMode sound);
     void setTargetMix(const SoundscapeMix& mix);
@@ -87,7 +102,10 @@ private:
     bool m_isEnabled = true;
     bool m_didConfigureGraph = false;
     bool m_didStartEngine = false;
-    bool m_loggedMissingLoops = false;
+    bool m_decoding = false;
+    std::thread m_decodeThread;
+    std::optional<SoundMode> m_pendingSound;
+    std::function<void(bool)> m_availabilityHandler;
     std::unique_ptr<QTimer> m_smoothingTimer;
     std::unique_ptr<QTimer> m_delayedStop;
     SoundscapeMix m_currentMix = SoundscapeMix::silent();

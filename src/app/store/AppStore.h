@@ -673,6 +673,8 @@ public:
     static bool shouldApplyInitialFocusSound(
         const FocusSession& startedSession, const std::optional<FocusSession>& currentSession);
     FocusSoundPreferenceStore focusSoundPreferences() const;
+    // False once a focus sound found no audio output to play on (focusChanged tells).
+    bool isFocusSoundOutputAvailable() const;
 
 Q_SIGNALS:
     void pendingFocusAttentionReminderChanged();

@@ -11,6 +11,7 @@
 #include "core/focus/FocusTime.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -58,10 +59,17 @@ std::unique_ptr<QTimer> AppStore::makeFocusTimer(int delay, std::function<void()
 
 FocusSoundOutput& AppStore::focusSound()
 {
-    if (!m_focusSound)
+    if (!m_focusSound) {
         m_focusSound = m_environment.focusSound ? m_environment.focusSound : SoundscapeEngine::shared();
+        m_focusSound->setAvailabilityHandler([self = QPointer<AppStore>(this)](bool) {
+            if (self)
+                Q_EMIT self->focusChanged();
+        });
+    }
     return *m_focusSound;
 }
+
+bool AppStore::isFocusSoundOutputAvailable() const { return !m_focusSound || m_focusSound->isOutputAvailable(); }
 
 QUuid AppStore::makeFocusIdentifier() const
 {

@@ -1,5 +1,6 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
 
+#include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -109,6 +111,50 @@ protected:
     }
 };
 
+// The detail line: its parts joined by " · ", each after its symbol when it has one, cut at
+// the tail as a whole; its text stays the whole line.
+class DetailLine : public ElidedLabel {
+public:
+    DetailLine(std::vector<DayPlanTaskCard::DetailPart> parts, int pixelSize, const QColor& color, QWidget* parent)
+        : ElidedLabel(DayPlanTaskCard::joinedDetail(parts), pixelSize, QFont::Normal, color, parent)
+        , m_parts(std::move(parts))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor colour = palette().color(QPalette::WindowText);
+        painter.setPen(colour);
+        painter.setFont(font());
+        const QFontMetrics fm = fontMetrics();
+        const int symbolSize = fm.height() - 3;
+        const int right = width();
+        int x = 0;
+        const auto draw = [&](const QString& text) {
+            const int w = fm.horizontalAdvance(text);
+            const QString shown = x + w > right ? fm.elidedText(text, Qt::ElideRight, right - x) : text;
+            painter.drawText(QRect(x, 0, right - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            x += fm.horizontalAdvance(shown);
+        };
+        for (std::size_t i = 0; i < m_parts.size() && x < right; ++i) {
+            if (i > 0)
+                draw(QStringLiteral(" · "));
+            if (!m_parts[i].symbol.isEmpty() && x + symbolSize < right) {
+                painter.drawPixmap(QPoint(x, (height() - symbolSize) / 2),
+                    AppIcons::symbol(m_parts[i].symbol, colour, symbolSize, devicePixelRatioF()));
+                x += symbolSize + 3;
+            }
+            if (x < right)
+                draw(m_parts[i].text);
+        }
+    }
+
+private:
+    std::vector<DayPlanTaskCard::DetailPart> m_parts;
+};
+
 } // namespace
 
 DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
@@ -149,8 +195,8 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     auto* detail = new QHBoxLayout;
     detail->setSpacing(7);
     detail->addWidget(DayPlanControls::dot(color, 6, summary));
-    m_detail = new ElidedLabel(detailText(todo, m_inputs.project, m_inputs.isFromHandoff), AppUIFontSize::caption,
-        QFont::Normal, AppColor::textMuted(), summary);
+    m_detail = new DetailLine(
+        detailParts(todo, m_inputs.project, m_inputs.isFromHandoff), AppUIFontSize::caption, AppColor::textMuted(), summary);
     m_detail->setObjectName(QStringLiteral("taskCardDetail"));
     detail->addWidget(m_detail, 1);
     lines->addLayout(detail);
@@ -188,16 +234,30 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     applyOpacity();
 }
 
+std::vector<DayPlanTaskCard::DetailPart> DayPlanTaskCard::detailParts(
+    const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff)
+{
+    std::vector<DetailPart> parts { { {}, project.name } };
+    if (const auto note = ActionTodo::normalizedNote(todo.note))
+        parts.push_back({ QStringLiteral("note.text"), QString(*note).replace(u'\n', u' ') });
+    if (todo.recurrence)
+        parts.push_back({ QStringLiteral("repeat"), QStringLiteral("习惯") });
+    if (isFromHandoff)
+        parts.push_back({ {}, QStringLiteral("来自昨晚") });
+    return parts;
+}
+
+QString DayPlanTaskCard::joinedDetail(const std::vector<DetailPart>& parts)
+{
+    QStringList texts;
+    for (const DetailPart& part : parts)
+        texts << part.text;
+    return texts.join(QStringLiteral(" · "));
+}
+
 QString DayPlanTaskCard::detailText(const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff)
 {
-    QStringList parts { project.name };
-    if (const auto note = ActionTodo::normalizedNote(todo.note))
-        parts << QString(*note).replace(u'\n', u' ');
-    if (todo.recurrence)
-        parts << QStringLiteral("习惯");
-    if (isFromHandoff)
-        parts << QStringLiteral("来自昨晚");
-    return parts.join(QStringLiteral(" · "));
+    return joinedDetail(detailParts(todo, project, isFromHandoff));
 }
 
 QPixmap DayPlanTaskCard::dragPreview(const ActionTodo& todo, const DayPlanProjectPresentation& project)
@@ -237,7 +297,32 @@ void DayPlanTaskCard::setFlashed(bool flashed)
     if (m_isFlashed == flashed)
         return;
     m_isFlashed = flashed;
-    update();
+    if (m_flashAnimation) {
+        m_flashAnimation->disconnect(this);
+        m_flashAnimation->stop();
+        m_flashAnimation->deleteLater();
+    }
+    const double target = flashed ? 1 : 0;
+    if (ReducedMotion::isReduced()) {
+        m_flashOpacity = target;
+        update();
+        return;
+    }
+    // The highlight fades in and out over an ease-out of 0.16 s.
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(m_flashOpacity);
+    fade->setEndValue(target);
+    fade->setDuration(flashFadeMs);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    fade->setEasingCurve(curve);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_flashOpacity = v.toDouble();
+        update();
+    });
+    connect(fade, &QVariantAnimation::finished, this, [fade] { fade->deleteLater(); });
+    m_flashAnimation = fade;
+    fade->start();
 }
 
 void DayPlanTaskCard::setInsertionEdge(std::optional<DayPlanQueueRules::Edge> edge)
@@ -268,10 +353,11 @@ void DayPlanTaskCard::applyOpacity()
 void DayPlanTaskCard::paintEvent(QPaintEvent* event)
 {
     DayPlanCard::paintEvent(event);
-    if (!m_isFlashed)
+    if (m_flashOpacity <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_flashOpacity);
     painter.setPen(QPen(AppColor::projectTeal(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppRadius::small);

@@ -8,9 +8,12 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 
@@ -47,6 +50,10 @@ public:
     void setInsertionEdge(std::optional<DayPlanQueueRules::Edge> edge);
     bool isDragging() const { return m_isDragging; }
     bool isFlashed() const { return m_isFlashed; }
+    static constexpr int flashFadeMs = 160;
+    // How much of the highlight shows (it fades in and out); its running fade, if any.
+    double flashOpacity() const { return m_flashOpacity; }
+    QVariantAnimation* flashAnimation() const { return m_flashAnimation; }
     std::optional<DayPlanQueueRules::Edge> insertionEdge() const { return m_edge; }
     bool isDirectDragActive() const { return m_directDragging; }
 
@@ -56,7 +63,16 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QLabel* detailLabel() const { return m_detail; }
 
-    // The detail line: project, note, habit and handoff marks.
+    // The detail line: project, note, habit and handoff marks; the note and the habit each
+    // after their symbol.
+    struct DetailPart {
+        QString symbol; // empty: none
+        QString text;
+        friend bool operator==(const DetailPart&, const DetailPart&) = default;
+    };
+    static std::vector<DetailPart> detailParts(
+        const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff);
+    static QString joinedDetail(const std::vector<DetailPart>& parts);
     static QString detailText(const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff);
     // The 340 × 68 image under the pointer of a system drag.
     static QPixmap dragPreview(const ActionTodo& todo, const DayPlanProjectPresentation& project);
@@ -85,6 +101,8 @@ private:
     QLabel* m_detail = nullptr;
     bool m_isDragging = false;
     bool m_isFlashed = false;
+    double m_flashOpacity = 0;
+    QPointer<QVariantAnimation> m_flashAnimation;
     std::optional<DayPlanQueueRules::Edge> m_edge;
     bool m_pressed = false;
     bool m_directDragging = false;

@@ -1,5 +1,6 @@
 #include "ui/focus/FocusControls.h"
 
+#include "ui/controls/TopEdgeReveal.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellPainting.h"
@@ -8,6 +9,8 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -203,11 +206,53 @@ void FocusDialWidget::paintEvent(QPaintEvent*)
 
 // --- FlowSoundField ---
 
+QEasingCurve FocusMotion::easeInOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+namespace {
+
+// The pad to assistive tools: a slider whose value is the spoken name of where it stands.
+class FlowSoundFieldAccessible : public QAccessibleWidget {
+public:
+    explicit FlowSoundFieldAccessible(FlowSoundField* field)
+        : QAccessibleWidget(field, QAccessible::Slider)
+        , m_field(field)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return m_field->stateLabel();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    FlowSoundField* m_field;
+};
+
+QAccessibleInterface* flowSoundFieldAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("FlowSoundField") && object && object->isWidgetType())
+        return new FlowSoundFieldAccessible(static_cast<FlowSoundField*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 FlowSoundField::FlowSoundField(Read read, Write write, QWidget* parent)
     : QWidget(parent)
     , m_read(std::move(read))
     , m_write(std::move(write))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(flowSoundFieldAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(140);
     setMinimumWidth(120);
@@ -218,7 +263,16 @@ FlowSoundField::FlowSoundField(Read read, Write write, QWidget* parent)
 
 QPointF FlowSoundField::thumbPoint() const { return FlowPad::thumbPoint(m_read(), size(), insets()); }
 
-void FlowSoundField::moveThumb(const QPointF& point) { m_write(FlowPad::positionAt(point, size(), insets())); }
+QString FlowSoundField::stateLabel() const { return m_read().stateLabel(); }
+
+void FlowSoundField::write(const FlowBoardPosition& position)
+{
+    m_write(position);
+    QAccessibleValueChangeEvent event(this, stateLabel());
+    QAccessible::updateAccessibility(&event);
+}
+
+void FlowSoundField::moveThumb(const QPointF& point) { write(FlowPad::positionAt(point, size(), insets())); }
 
 void FlowSoundField::mousePressEvent(QMouseEvent* event)
 {
@@ -253,7 +307,7 @@ void FlowSoundField::keyPressEvent(QKeyEvent* event)
     default:
         return QWidget::keyPressEvent(event);
     }
-    m_write(FlowPad::nudged(m_read(), dx, dy));
+    write(FlowPad::nudged(m_read(), dx, dy));
     event->accept();
 }
 
@@ -487,13 +541,24 @@ FocusSoundHierarchy::FocusSoundHierarchy(FocusSoundChooserModel::Host host, bool
     , m_model(std::move(host), isLive)
 {
     setMaximumWidth(800);
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(AppSpacing::x2);
+    m_unavailable = DrawerPainting::label(FocusScreenPresentation::noAudioOutputText, AppUIFontSize::body,
+        QFont::Normal, AppColor::textSecondary(), this);
+    m_unavailable->setObjectName(QStringLiteral("sound-unavailable"));
+    m_unavailable->setWordWrap(true);
+    m_unavailable->hide();
+    outer->addWidget(m_unavailable);
+    m_choices = new QWidget(this);
+    outer->addWidget(m_choices);
+    auto* column = new QVBoxLayout(m_choices);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::x4);
 
     auto* flowGroup = new QVBoxLayout;
     flowGroup->setSpacing(AppSpacing::x2);
-    m_flowTitle = new SoundGroupTitle(this);
+    m_flowTitle = new SoundGroupTitle(m_choices);
     m_flowTitle->setObjectName(QStringLiteral("flow-title"));
     connect(m_flowTitle, &QAbstractButton::clicked, this, [this] {
         m_model.toggleFlow();
@@ -503,17 +568,19 @@ FocusSoundHierarchy::FocusSoundHierarchy(FocusSoundChooserModel::Host host, bool
     m_stage = new FlowSoundStage(m_host.position, m_host.setPosition, [this] {
         m_model.applyPendingFlowChange();
         refresh();
-    }, this);
-    flowGroup->addWidget(m_stage);
+    }, m_choices);
+    m_stageReveal = new TopEdgeReveal(m_stage, FocusMotion::easeInOut(), FocusMotion::flowStageMs, m_choices);
+    m_stageReveal->setRevealed(m_model.showsStage());
+    flowGroup->addWidget(m_stageReveal);
     column->addLayout(flowGroup);
 
     auto* basicGroup = new QVBoxLayout;
     basicGroup->setSpacing(AppSpacing::x2);
-    m_basicTitle = new SoundGroupTitle(this);
+    m_basicTitle = new SoundGroupTitle(m_choices);
     m_basicTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_basicTitle->setFocusPolicy(Qt::NoFocus);
     basicGroup->addWidget(m_basicTitle);
-    auto* grid = new QWidget(this);
+    auto* grid = new QWidget(m_choices);
     grid->setObjectName(QStringLiteral("basic-sound-grid"));
     grid->setAttribute(Qt::WA_StyledBackground);
     grid->setStyleSheet(QStringLiteral("#basic-sound-grid { background: %1; border-radius: %2px; }")
@@ -570,6 +637,12 @@ void FocusSoundHierarchy::setLive(bool isLive)
     refresh();
 }
 
+void FocusSoundHierarchy::setOutputAvailable(bool available)
+{
+    m_unavailable->setVisible(!available);
+    m_choices->setVisible(available);
+}
+
 void FocusSoundHierarchy::refresh()
 {
     const SoundMode selected = m_host.selected();
@@ -580,7 +653,7 @@ void FocusSoundHierarchy::refresh()
     m_flowTitle->setAccessibleName(FocusScreenPresentation::flowTitleAccessibleName(position));
     m_flowTitle->setAccessibleDescription(flow ? QStringLiteral("展开或收起 Flow 声场") : QStringLiteral("选择并展开 Flow 声场"));
     m_basicTitle->setContent({ QStringLiteral("常规白噪音"), std::nullopt, !flow, std::nullopt, std::nullopt });
-    m_stage->setVisible(m_model.showsStage());
+    m_stageReveal->setRevealed(m_model.showsStage());
     m_stage->setShowsApply(m_model.hasPendingFlowChange(), position.stateLabel());
     m_stage->field()->update();
     for (auto* t : m_tiles)

@@ -9,14 +9,22 @@
 #include "ui/shell/ShellButton.h"
 
 #include <QAbstractButton>
+#include <QEasingCurve>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QLabel;
+class TopEdgeReveal;
 
 // The focus page's button looks: only the pressed state changes them.
+namespace FocusMotion {
+// The Flow stage comes and goes over this ease-in-out.
+inline constexpr int flowStageMs = 160;
+QEasingCurve easeInOut();
+} // namespace FocusMotion
+
 namespace FocusStyles {
 ShellButton::Look start(); // at least 168 wide, 40 high
 ShellButton::Look quietAction(); // 28 high, no fill
@@ -73,6 +81,8 @@ public:
 
     FlowPad::Insets insets() const { return {}; }
     QPointF thumbPoint() const;
+    // Its accessible value: the spoken name of where the point stands.
+    QString stateLabel() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +92,7 @@ protected:
 
 private:
     void moveThumb(const QPointF& point);
+    void write(const FlowBoardPosition& position);
     Read m_read;
     Write m_write;
 };
@@ -164,11 +175,16 @@ public:
     void selectedChanged(SoundMode previous, SoundMode current);
     void positionChanged(const FlowBoardPosition& position);
     void setLive(bool isLive);
+    // Without an audio output the choices give way to a plain notice.
+    void setOutputAvailable(bool available);
     void refresh();
 
     SoundGroupTitle* flowTitle() const { return m_flowTitle; }
+    QLabel* unavailableNotice() const { return m_unavailable; }
     SoundGroupTitle* basicTitle() const { return m_basicTitle; }
     FlowSoundStage* stage() const { return m_stage; }
+    // Where the stage comes and goes.
+    TopEdgeReveal* stageReveal() const { return m_stageReveal; }
     BasicSoundOption* tile(SoundMode sound) const;
 
 private:
@@ -177,6 +193,9 @@ private:
     SoundGroupTitle* m_flowTitle = nullptr;
     SoundGroupTitle* m_basicTitle = nullptr;
     FlowSoundStage* m_stage = nullptr;
+    TopEdgeReveal* m_stageReveal = nullptr;
+    QLabel* m_unavailable = nullptr;
+    QWidget* m_choices = nullptr;
     std::vector<BasicSoundOption*> m_tiles;
 };
 

@@ -74,6 +74,9 @@ std::vector<QLineF> waveformBars(const QSizeF& size, const Insets& insets = {});
 
 namespace FocusScreenPresentation {
 
+// Beside the sound choice while no audio output can be opened.
+inline const QString noAudioOutputText = QStringLiteral("没有可用的音频输出，专注声音暂时无法播放。");
+
 // The names of the latest non-idle event that holds `now` (both ends included), trimmed,
 // without blanks or repeats, at most three.
 QStringList currentActivityNames(const std::vector<ActivityEvent>& events, const QDateTime& now);

@@ -150,6 +150,8 @@ void FocusView::refresh()
     const QStringList names = FocusScreenPresentation::currentActivityNames(flow.activityEvents, flow.now);
 
     FocusSoundHierarchy* chooser = active ? m_activeChooser : m_ready->chooser();
+    for (FocusSoundHierarchy* each : { m_activeChooser, m_ready->chooser() })
+        each->setOutputAvailable(m_store.isFocusSoundOutputAvailable());
     const bool switched = m_showsActive != active;
     if (switched) {
         m_showsActive = active;

@@ -214,9 +214,14 @@ QSize NotchButton::sizeHint() const
 
 QSize NotchButton::minimumSizeHint() const
 {
-    if (m_fillsWidth)
-        return QSize(0, int(m_height));
-    return sizeHint();
+    if (!m_fillsWidth)
+        return sizeHint();
+    // A shared row may squeeze the key cap away, never the title.
+    const QFontMetricsF fm(m_font);
+    double width = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
+    if (!m_symbol.isEmpty())
+        width += m_symbolPixels + (text().isEmpty() ? 0 : symbolGap);
+    return QSize(int(std::ceil(width + 2 * horizontalInset(m_style))), int(m_height));
 }
 
 void NotchButton::enterEvent(QEnterEvent* event)
@@ -256,22 +261,15 @@ void NotchButton::paintEvent(QPaintEvent*)
         p.drawRoundedRect(r, radius, radius);
     }
     // The content, centred: symbol, title, key cap.
-    const QFontMetricsF fm(m_font);
     const QColor colour = textColour();
-    const double titleWidth = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     const QFont capFont = NotchFonts::mono(9, QFont::Medium);
-    const double capWidth = m_keyCap.isEmpty() ? 0 : QFontMetricsF(capFont).horizontalAdvance(m_keyCap) + 8;
+    const Content content = fittedContent();
+    const QString& title = content.title;
+    const double elidedWidth = content.titleWidth;
+    const double capWidth = content.keyCapWidth;
     const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolPixels;
-    const double gap = !m_symbol.isEmpty() && titleWidth > 0 ? symbolGap : 0;
-    double total = symbolWidth + gap + titleWidth + (capWidth > 0 ? keyCapGap + capWidth : 0);
-    const double available = r.width() - 2 * horizontalInset(m_style) + 1;
-    double elidedWidth = titleWidth;
-    QString title = text();
-    if (total > available && titleWidth > 0) {
-        elidedWidth = std::max(0.0, titleWidth - (total - available));
-        title = fm.elidedText(text(), Qt::ElideRight, elidedWidth);
-        total = available;
-    }
+    const double gap = !m_symbol.isEmpty() && elidedWidth > 0 ? symbolGap : 0;
+    const double total = symbolWidth + gap + elidedWidth + (capWidth > 0 ? keyCapGap + capWidth : 0);
     double x = m_style == Style::plain && !m_fillsWidth ? r.left() : r.center().x() - total / 2;
     const double cy = r.center().y();
     const auto drawSymbol = [&](double at) {
@@ -301,8 +299,84 @@ void NotchButton::paintEvent(QPaintEvent*)
         p.fillPath(path, AppColor::raisedSurface());
         p.setFont(capFont);
         p.setPen(AppColor::textFaint());
-        p.drawText(cap, Qt::AlignCenter, m_keyCap);
+        p.drawText(cap, Qt::AlignCenter, content.keyCap);
     }
+}
+
+NotchButton::Content NotchButton::fittedContent() const
+{
+    const QFontMetricsF fm(m_font);
+    const QFontMetricsF capMetrics(NotchFonts::mono(9, QFont::Medium));
+    Content c;
+    c.title = text();
+    c.titleWidth = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
+    c.keyCap = m_keyCap;
+    c.keyCapWidth = m_keyCap.isEmpty() ? 0 : capMetrics.horizontalAdvance(m_keyCap) + 8;
+    const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolPixels;
+    const double gap = !m_symbol.isEmpty() && c.titleWidth > 0 ? symbolGap : 0;
+    const double available = width() - 1 - 2 * horizontalInset(m_style) + 1;
+    const auto total = [&] {
+        return symbolWidth + gap + c.titleWidth + (c.keyCapWidth > 0 ? keyCapGap + c.keyCapWidth : 0);
+    };
+    if (total() > available && c.keyCapWidth > 0) {
+        // The cap gives way first: cut to what is left, or gone when not even a few letters fit.
+        const double room = c.keyCapWidth - 8 - (total() - available);
+        if (room >= capMetrics.horizontalAdvance(QStringLiteral("Ctrl…"))) {
+            c.keyCap = capMetrics.elidedText(m_keyCap, Qt::ElideRight, room);
+            c.keyCapWidth = capMetrics.horizontalAdvance(c.keyCap) + 8;
+        } else {
+            c.keyCap.clear();
+            c.keyCapWidth = 0;
+        }
+    }
+    if (total() > available && c.titleWidth > 0) {
+        const double width = std::max(0.0, c.titleWidth - (total() - available));
+        c.title = fm.elidedText(text(), Qt::ElideRight, width);
+        c.titleWidth = width;
+    }
+    return c;
+}
+
+NotchRowAction::NotchRowAction(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void NotchRowAction::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppColor::selectionStrong(), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+}
+
+void NotchRowAction::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+// The row shows its start button while one of its parts has the keyboard.
+void NotchRowAction::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void NotchRowAction::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    if (parentWidget())
+        parentWidget()->update();
 }
 
 NotchTodoRow::NotchTodoRow(
@@ -320,6 +394,35 @@ NotchTodoRow::NotchTodoRow(
     setFixedHeight(m_isCore ? 38 : 32);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(m_title);
+    m_completionAction = new NotchRowAction(this);
+    m_completionAction->setObjectName(QStringLiteral("todo-complete:") + item.todo.id.toString(QUuid::WithoutBraces));
+    m_completionAction->setAccessibleName(
+        (m_completed ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + m_title);
+    m_completionAction->setToolTip(completionToolTip());
+    connect(m_completionAction, &QAbstractButton::clicked, this, [this] {
+        if (m_toggle)
+            m_toggle();
+    });
+    // Hidden from assistive tools and the keyboard unless the todo is open.
+    if (m_open) {
+        m_focusAction = new NotchRowAction(this);
+        m_focusAction->setObjectName(QStringLiteral("todo-focus:") + item.todo.id.toString(QUuid::WithoutBraces));
+        m_focusAction->setAccessibleName(QStringLiteral("从 ") + m_title + QStringLiteral(" 开始专注"));
+        m_focusAction->setAccessibleDescription(NotchTexts::focusFromTodoHint);
+        m_focusAction->setToolTip(NotchTexts::focusFromTodo);
+        connect(m_focusAction, &QAbstractButton::clicked, this, [this] {
+            if (m_startFocus)
+                m_startFocus();
+        });
+    }
+}
+
+void NotchTodoRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_completionAction->setGeometry(completionRect());
+    if (m_focusAction)
+        m_focusAction->setGeometry(focusActionRect());
 }
 
 QSize NotchTodoRow::sizeHint() const
@@ -339,7 +442,8 @@ QRect NotchTodoRow::focusActionRect() const
 
 bool NotchTodoRow::isFocusActionVisible() const
 {
-    return m_hovered && m_open;
+    const bool keyboard = (m_focusAction && m_focusAction->hasFocus()) || m_completionAction->hasFocus();
+    return (m_hovered || keyboard) && m_open;
 }
 
 QColor NotchTodoRow::completionStrokeColour() const

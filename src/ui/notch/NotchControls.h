@@ -44,6 +44,14 @@ public:
     QColor textColour() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // What fits at the current width: the key cap is cut (then dropped) before the title is.
+    struct Content {
+        QString title;
+        double titleWidth = 0;
+        QString keyCap;
+        double keyCapWidth = 0; // with its padding; 0: no cap
+    };
+    Content fittedContent() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +72,20 @@ private:
     bool m_hovering = false;
 };
 
+// The keyboard's and the screen reader's face of a part the row paints itself: it takes Tab,
+// acts on Space and Return, draws only its focus ring and lets the pointer through to the row.
+class NotchRowAction : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit NotchRowAction(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
 // One row of today's todos: colour bar, title, "CORE", the completion ring and, while
 // hovered over an open todo, the start-focus button before it.
 class NotchTodoRow : public QWidget {
@@ -81,9 +103,14 @@ public:
     QFont::Weight titleWeight() const;
     QString completionToolTip() const;
     QSize sizeHint() const override;
+    // The checkbox and the start-focus button as the keyboard and assistive tools reach them;
+    // the second is none for a todo that is not open.
+    NotchRowAction* completionAction() const { return m_completionAction; }
+    NotchRowAction* focusAction() const { return m_focusAction; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -101,6 +128,8 @@ private:
     std::function<void()> m_startFocus;
     bool m_hovered = false;
     bool m_completionHovered = false;
+    NotchRowAction* m_completionAction = nullptr;
+    NotchRowAction* m_focusAction = nullptr;
 };
 
 // A small widget that paints with a function (bars, separators, facts).

@@ -412,7 +412,7 @@ void NotchPanelController::pointerReset()
     setInputRegion(std::nullopt);
 }
 
-void NotchPanelController::setInputRegion(const std::optional<QRect>& region)
+void NotchPanelController::setInputRegion(const std::optional<QRegion>& region)
 {
     if (m_inputRegion == region && m_panel)
         return;
@@ -552,11 +552,14 @@ void NotchPanelController::handleMouseMoved(const QPointF& point)
     const bool inside = isPointInsideVisibleSurface(point);
     const bool inHover = settings.hoverExpand && isPointInsideHoverArea(point);
     if (m_panel) {
-        std::optional<QRect> region;
+        std::optional<QRegion> region;
         if (inside) {
             const bool expanded = m_currentPresentation != P::compact && m_isExpandedSurfaceInteractive;
             const QRectF frame = expanded ? *expandedSurfaceFrame() : *compactSurfaceFrame();
-            region = frame.translated(-QPointF(m_panel->mapToGlobal(QPoint(0, 0)))).toAlignedRect();
+            // The rounded outline, as a polygon: a click in a cut corner reaches the window beneath.
+            const QPainterPath outline
+                = NotchShapes::surface(frame.translated(-QPointF(m_panel->mapToGlobal(QPoint(0, 0)))), expanded);
+            region = QRegion(outline.toFillPolygon().toPolygon());
         }
         setInputRegion(region);
     }

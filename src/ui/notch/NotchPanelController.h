@@ -83,7 +83,7 @@ public:
     double currentHeaderInteractionHeight() const { return m_currentHeaderHeight; }
     QSizeF latestContentSize() const { return m_latestContentSize; }
     // Where the panel takes clicks now, in its own coordinates.
-    const std::optional<QRect>& inputRegion() const { return m_inputRegion; }
+    const std::optional<QRegion>& inputRegion() const { return m_inputRegion; }
     bool shouldShowNotchPanel() const;
     // The drawn surface in screen coordinates.
     std::optional<QRectF> compactSurfaceFrame() const;
@@ -100,7 +100,7 @@ private:
     void refreshVisibility();
     void refreshForeignFullScreenState();
     void pointerReset();
-    void setInputRegion(const std::optional<QRect>& region);
+    void setInputRegion(const std::optional<QRegion>& region);
     void startEventMonitoring();
     void stopEventMonitoring();
     void pointerEvent();
@@ -141,6 +141,6 @@ private:
     bool m_foreignFullScreen = false;
     bool m_workspaceStarted = false;
     NotchPanelRules::Disposition m_lastDisposition = NotchPanelRules::Disposition::hiddenByPreference;
-    std::optional<QRect> m_inputRegion;
+    std::optional<QRegion> m_inputRegion;
     bool m_shown = false;
 };

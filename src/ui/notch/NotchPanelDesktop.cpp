@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcNotchPanel, "app.pallamo.top-panel")
 
@@ -29,7 +30,7 @@ public:
     bool isOrdinaryWindow() const override { return true; }
     void prepare(QWidget*) override { }
     void shown(QWidget*) override { }
-    void setInputRegion(QWidget*, const std::optional<QRect>&) override { }
+    void setInputRegion(QWidget*, const std::optional<QRegion>&) override { }
     void raise(QWidget* panel) override { panel->raise(); }
     bool startPointer(std::function<void()>) override { return false; }
     void stopPointer() override { }
@@ -111,20 +112,19 @@ public:
         xcb_flush(m_qt);
     }
 
-    void setInputRegion(QWidget* panel, const std::optional<QRect>& region) override
+    void setInputRegion(QWidget* panel, const std::optional<QRegion>& region) override
     {
         if (!m_qt)
             return;
         const qreal ratio = panel->devicePixelRatioF();
-        xcb_rectangle_t rect {};
-        uint32_t count = 0;
-        if (region && !region->isEmpty()) {
-            rect = { int16_t(region->x() * ratio), int16_t(region->y() * ratio), uint16_t(region->width() * ratio),
-                uint16_t(region->height() * ratio) };
-            count = 1;
+        std::vector<xcb_rectangle_t> rects;
+        if (region) {
+            for (const QRect& r : *region)
+                rects.push_back({ int16_t(r.x() * ratio), int16_t(r.y() * ratio), uint16_t(r.width() * ratio),
+                    uint16_t(r.height() * ratio) });
         }
         xcb_shape_rectangles(m_qt, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-            xcb_window_t(panel->winId()), 0, 0, count, &rect);
+            xcb_window_t(panel->winId()), 0, 0, uint32_t(rects.size()), rects.data());
         xcb_flush(m_qt);
     }
 

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,7 @@ public:
     virtual void prepare(QWidget* panel) = 0;
     virtual void shown(QWidget* panel) = 0;
     // Where the panel takes clicks, in its own coordinates; none: nowhere.
-    virtual void setInputRegion(QWidget* panel, const std::optional<QRect>& region) = 0;
+    virtual void setInputRegion(QWidget* panel, const std::optional<QRegion>& region) = 0;
     // Restacks the panel on top of the other windows (a full-screen one only when the
     // window manager allows it).
     virtual void raise(QWidget* panel) = 0;

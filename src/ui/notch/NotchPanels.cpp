@@ -495,11 +495,15 @@ void NotchPanelView::buildRecording()
     connectButton(note, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::note); }, false);
     auto* plan = new NotchButton(NotchButton::Style::footer, NotchTexts::dayPlan, QStringLiteral("calendar"), this);
     connectButton(plan, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::dayPlan); }, false);
-    footer->addWidget(focus, 1);
+    // Each takes what its content needs and an equal share of the rest, so the note's key cap
+    // is cut before any title is.
+    for (NotchButton* b : { focus, note, plan })
+        b->setFillsWidth(true);
+    footer->addWidget(focus);
     footer->addWidget(vline(26, this));
-    footer->addWidget(note, 1);
+    footer->addWidget(note);
     footer->addWidget(vline(26, this));
-    footer->addWidget(plan, 1);
+    footer->addWidget(plan);
     m_layout->addLayout(footer);
 }
 
@@ -534,6 +538,13 @@ void NotchPanelView::buildFocusActive()
     sound->setAccessibleName(soundTitle);
     sound->setToolTip(soundTitle);
     connectButton(sound, [store] { store->toggleFocusMuted(); }, true);
+    // No output to play on: the sound button has nothing to offer, and a line says why.
+    const bool audible = store->isFocusSoundOutputAvailable();
+    if (!audible) {
+        sound->setEnabled(false);
+        sound->setToolTip(NotchTexts::noAudioOutput);
+        sound->setAccessibleDescription(NotchTexts::noAudioOutput);
+    }
     const NotchButton* list[] = { pause, end, note, sound };
     const QRectF rects[] = { frames.pauseResume, frames.end, frames.note, frames.sound };
     for (int i = 0; i < 4; ++i) {
@@ -541,11 +552,17 @@ void NotchPanelView::buildFocusActive()
         b->setFillsWidth(true);
         if (hardware)
             b->setFixedWidth(int(rects[i].width()));
-        controls->addWidget(b, hardware ? 0 : 1);
+        controls->addWidget(b);
     }
     if (hardware)
         controls->setAlignment(Qt::AlignHCenter);
     m_layout->addLayout(controls);
+    if (!audible) {
+        auto* notice = new NotchText(NotchTexts::noAudioOutput, NotchFonts::system(11, QFont::Normal), AppColor::textMuted(), this);
+        notice->setObjectName(QStringLiteral("sound-unavailable"));
+        notice->setMaximumLines(2);
+        m_layout->addWidget(notice);
+    }
 }
 
 void NotchPanelView::buildFocusPaused()

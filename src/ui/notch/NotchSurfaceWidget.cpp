@@ -1,5 +1,7 @@
 #include "ui/notch/NotchSurfaceWidget.h"
 
+#include <QGraphicsOpacityEffect>
+
 #include "app/agent/CodexCompletionController.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/store/AppStore.h"
@@ -8,11 +10,14 @@
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchPainting.h"
 #include "ui/notch/NotchPanels.h"
+#include "ui/notch/NotchShadow.h"
 #include "ui/notch/NotchShapes.h"
 #include "ui/notch/NotchTransitions.h"
 #include "ui/style/AppColor.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -177,7 +182,8 @@ QString NotchSurfaceWidget::panelSignature() const
               << m_view.quickNoteShortcutDescription();
         break;
     case K::focusActive:
-        parts << QString::number(store.isFocusMuted()) << m_view.quickNoteShortcutDescription();
+        parts << QString::number(store.isFocusMuted()) << m_view.quickNoteShortcutDescription()
+              << QString::number(store.isFocusSoundOutputAvailable());
         break;
     case K::focusStartReceipt:
         parts << QString::number(m_view.isProjectDropdownExpanded());
@@ -232,6 +238,10 @@ void NotchSurfaceWidget::rebuildPanel()
     m_builtProjectListExpanded = m_view.isProjectDropdownExpanded();
     // A control may be rebuilt by its own click: the old panel goes once the event returns.
     const bool hadFocus = m_panel && m_panel->receiptField() && m_panel->receiptField()->hasFocus();
+    // A row's part that had the keyboard keeps it across the rebuild its own action caused.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedPart
+        = m_panel && focused && m_panel->isAncestorOf(focused) ? focused->objectName() : QString();
     if (m_panel) {
         m_panel->hide();
         m_panel->deleteLater();
@@ -254,6 +264,10 @@ void NotchSurfaceWidget::rebuildPanel()
     m_panel->show();
     if (hadFocus && m_panel->receiptField())
         m_panel->receiptField()->setFocus(Qt::OtherFocusReason);
+    if (!focusedPart.isEmpty()) {
+        if (auto* part = m_panel->findChild<QWidget*>(focusedPart))
+            part->setFocus(Qt::OtherFocusReason);
+    }
     if (kind == K::codexCompletion) {
         auto* dismiss = new NotchButton(NotchButton::Style::plain, {}, QStringLiteral("xmark"), this);
         dismiss->setSymbolSize(10);
@@ -281,7 +295,27 @@ void NotchSurfaceWidget::layoutPanel()
     const int height = m_panel->heightFor(int(width));
     const double m = NotchPanelView::ringMargin;
     m_panel->setGeometry(QRectF(surface.topLeft() + origin - QPointF(m, m), QSizeF(width + 2 * m, height + 2 * m)).toAlignedRect());
-    m_panel->setVisible(m_view.expandedPanelOpacity() > 0.01);
+    const double opacity = m_view.expandedPanelOpacity();
+    m_panel->setVisible(opacity > 0.01);
+    // The panel's widgets fade with the drawn layers; at rest they paint directly.
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_panel->graphicsEffect());
+    if (opacity < 0.999) {
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(m_panel);
+            m_panel->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(opacity);
+    } else if (fade) {
+        m_panel->setGraphicsEffect(nullptr);
+    }
+    // While the outline grows or shrinks, the panel shows only inside it.
+    if (m_view.shellProgress() < 0.999) {
+        const QPainterPath outline
+            = NotchShapes::motionMask(surface, m_view.shellProgress(), m_view.compactSurfaceSize());
+        m_panel->setMask(QRegion(outline.translated(-QPointF(m_panel->pos())).toFillPolygon().toPolygon()));
+    } else if (!m_panel->mask().isEmpty()) {
+        m_panel->clearMask();
+    }
     if (m_codexDismiss) {
         const double h = NotchSurfaceLayout::headerHeight(kind, hardware, m_view.profile().closedSurfaceHeight(),
             m_view.compactSurfaceHeight());
@@ -475,6 +509,8 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
     const QRectF full = surfaceRect();
     const QPainterPath outline
         = NotchShapes::motionMask(full, expanded ? m_view.shellProgress() : 0, m_view.compactSurfaceSize());
+    NotchShadow::paint(p, outline,
+        NotchShadow::look(m_view.profile().mode() == NotchPlacementMode::hardwareNotch, expanded, AppColor::notchBackdrop()));
     p.fillPath(outline, AppColor::notchBackdrop());
     p.save();
     p.setClipPath(outline);

@@ -26,7 +26,18 @@ public:
     {
         calls.push_back(QStringLiteral("control:%1,%2").arg(x).arg(y));
     }
+    bool isOutputAvailable() const override { return available; }
+    void setAvailabilityHandler(std::function<void(bool)> handler) override { availabilityHandler = std::move(handler); }
+    // The device found (or lost) its output, as the real engine reports it.
+    void setAvailable(bool value)
+    {
+        available = value;
+        if (availabilityHandler)
+            availabilityHandler(value);
+    }
     std::vector<QString> calls;
+    bool available = true;
+    std::function<void(bool)> availabilityHandler;
 };
 
 // A store over a real database file in a temporary folder, on a clock the test moves, in

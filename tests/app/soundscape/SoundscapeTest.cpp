@@ -6,6 +6,7 @@
 #include "app/soundscape/StemDecoder.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <numbers>
 
 namespace {
@@ -42,15 +46,17 @@ double gainDB(const std::function<float(float)>& filter, double frequency)
 
 class FakeOutput : public AudioOutput {
 public:
-    explicit FakeOutput(bool works, int* starts, int* stops)
+    FakeOutput(bool works, int* starts, int* stops, Failed* failed)
         : m_works(works)
         , m_starts(starts)
         , m_stops(stops)
+        , m_failed(failed)
     {
     }
-    bool start(Render) override
+    bool start(Render, Failed failed) override
     {
         ++*m_starts;
+        *m_failed = failed;
         return m_works;
     }
     void stop() override { ++*m_stops; }
@@ -59,6 +65,7 @@ private:
     bool m_works;
     int* m_starts;
     int* m_stops;
+    Failed* m_failed;
 };
 
 StereoLoop constantLoop(float value, std::size_t frames = 1000)
@@ -69,28 +76,44 @@ StereoLoop constantLoop(float value, std::size_t frames = 1000)
 struct EngineRig {
     int starts = 0;
     int stops = 0;
-    int loads = 0;
-    bool loopsPresent = true;
+    std::atomic<int> loads = 0;
+    std::atomic<bool> loopsPresent = true;
     bool sinkWorks = true;
+    AudioOutput::Failed failOutput;
+    std::vector<bool> availability;
     std::vector<QPointer<QTimer>> timers;
     std::unique_ptr<SoundscapeEngine> engine;
 
-    EngineRig()
+    explicit EngineRig(bool loops = true, std::function<void()> beforeLoad = {})
+        : loopsPresent(loops)
     {
         SoundscapeEngine::Dependencies d;
-        d.loadStems = [this]() -> std::optional<std::vector<StereoLoop>> {
+        d.loadStems = [this, beforeLoad]() -> std::optional<std::vector<StereoLoop>> {
+            if (beforeLoad)
+                beforeLoad();
             ++loads;
             if (!loopsPresent)
                 return std::nullopt;
             return std::vector<StereoLoop>(5, constantLoop(0.1f));
         };
-        d.makeOutput = [this] { return std::make_unique<FakeOutput>(sinkWorks, &starts, &stops); };
+        d.makeOutput = [this] { return std::make_unique<FakeOutput>(sinkWorks, &starts, &stops, &failOutput); };
         d.timerFactory = [this] {
             auto t = std::make_unique<QTimer>();
             timers.push_back(t.get());
             return t;
         };
         engine = std::make_unique<SoundscapeEngine>(std::move(d));
+        engine->setAvailabilityHandler([this](bool available) { availability.push_back(available); });
+        if (!beforeLoad)
+            settle();
+    }
+
+    // Until the worker's decode is handed over.
+    void settle()
+    {
+        for (QDeadlineTimer deadline(20'000); engine->isDecoding() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(engine->isDecoding());
     }
 };
 
@@ -243,23 +266,82 @@ TEST(SoundscapeEngine, SimpleSoundsCutAndControlWaits)
     EXPECT_EQ(rig.stops, 1);
 }
 
-TEST(SoundscapeEngine, MissingLoopsAndAFailingSink)
+TEST(SoundscapeEngine, MissingLoopsAndAFailingSinkAreTriedAgainAtTheNextPlay)
 {
-    EngineRig rig;
-    rig.loopsPresent = false;
+    EngineRig rig(false);
     rig.engine->play(SoundMode::deep);
+    rig.settle();
     EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::none);
     EXPECT_EQ(rig.starts, 0);
+    EXPECT_EQ(rig.loads, 2) << "a failed decode is tried again at the next play";
+
     rig.loopsPresent = true;
     rig.sinkWorks = false;
     rig.engine->play(SoundMode::deep);
-    EXPECT_EQ(rig.loads, 2);
+    rig.settle();
+    EXPECT_EQ(rig.loads, 3);
+    EXPECT_EQ(rig.starts, 1);
+    EXPECT_FALSE(rig.engine->isEnabled());
+    EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::none);
+    EXPECT_EQ(rig.availability, std::vector<bool> { false });
+
+    // The next play opens the output again; the loops stay decoded.
+    rig.sinkWorks = true;
+    rig.engine->play(SoundMode::flow);
+    EXPECT_EQ(rig.starts, 2);
+    EXPECT_EQ(rig.loads, 3);
+    EXPECT_TRUE(rig.engine->isEnabled());
+    EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::layeredFocus);
+    EXPECT_EQ(rig.availability, (std::vector<bool> { false, true }));
+
+    // The output goes away while playing: sound off, and the next play opens it again.
+    ASSERT_TRUE(rig.failOutput);
+    rig.failOutput();
+    EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::none);
+    EXPECT_FALSE(rig.engine->currentSound());
+    EXPECT_FALSE(rig.engine->didStartEngine());
     EXPECT_FALSE(rig.engine->isEnabled());
     rig.engine->play(SoundMode::flow);
-    EXPECT_EQ(rig.starts, 1);
+    EXPECT_EQ(rig.starts, 3);
+    EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::layeredFocus);
     rig.engine->stop();
     rig.engine->setControl(0.2f, 0.3f);
     EXPECT_EQ(rig.engine->control(), (SoundscapeEngine::Control { 0.2f, 0.3f }));
+}
+
+TEST(SoundscapeEngine, LoopsDecodeOffTheMainThreadAndAnEarlyPlayStartsWhenTheyAreIn)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> onMainThread = true;
+    const std::thread::id main = std::this_thread::get_id();
+    EngineRig rig(true, [&] {
+        onMainThread = std::this_thread::get_id() == main;
+        released.wait();
+    });
+    // The engine is made while its loader still waits: making it did not wait for the decode.
+    EXPECT_TRUE(rig.engine->isDecoding());
+    rig.engine->play(SoundMode::flow);
+    EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::none);
+    EXPECT_EQ(rig.engine->pendingSound(), SoundMode::flow);
+    EXPECT_EQ(rig.starts, 0);
+    release.set_value();
+    rig.settle();
+    EXPECT_FALSE(onMainThread);
+    EXPECT_TRUE(rig.engine->hasLoops());
+    EXPECT_EQ(rig.starts, 1);
+    EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::layeredFocus);
+
+    // A stop before the loops are in cancels the waiting play.
+    std::promise<void> second;
+    std::shared_future<void> secondReleased = second.get_future().share();
+    EngineRig late(true, [&] { secondReleased.wait(); });
+    late.engine->play(SoundMode::calm);
+    late.engine->stop();
+    second.set_value();
+    late.settle();
+    EXPECT_EQ(late.starts, 0);
+    EXPECT_EQ(late.engine->renderer(), SoundscapeEngine::Renderer::none);
 }
 
 TEST(StemDecoder, DecodesAnEncodedLoopGaplessly)

@@ -638,3 +638,20 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
 }
 
 } // namespace
+
+TEST(DayPlanTaskCardDetail, TheNoteAndTheHabitFollowTheirSymbolsInTheLineOrder)
+{
+    ActionTodo todo;
+    todo.title = QStringLiteral("读书");
+    todo.note = QStringLiteral("第三章\n做笔记");
+    todo.recurrence = ActionTodoRecurrenceSnapshot {};
+    const DayPlanProjectPresentation project { QStringLiteral("学习"), ThemeColorToken::research };
+    using Part = DayPlanTaskCard::DetailPart;
+    EXPECT_EQ(DayPlanTaskCard::detailParts(todo, project, true),
+        (std::vector<Part> { { {}, QStringLiteral("学习") }, { QStringLiteral("note.text"), QStringLiteral("第三章 做笔记") },
+            { QStringLiteral("repeat"), QStringLiteral("习惯") }, { {}, QStringLiteral("来自昨晚") } }));
+    EXPECT_EQ(DayPlanTaskCard::detailText(todo, project, true), QStringLiteral("学习 · 第三章 做笔记 · 习惯 · 来自昨晚"));
+    todo.note.reset();
+    todo.recurrence.reset();
+    EXPECT_EQ(DayPlanTaskCard::detailParts(todo, project, false), (std::vector<Part> { { {}, QStringLiteral("学习") } }));
+}

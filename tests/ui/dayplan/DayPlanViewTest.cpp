@@ -6,7 +6,10 @@
 #include "ui/dayplan/DayPlanCalendarPanel.h"
 #include "ui/dayplan/DayPlanContextView.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/dayplan/DayPlanBoardView.h"
 #include "ui/dayplan/DayPlanSourceCard.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
 #include "ui/drawer/DetailDrawerView.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
+#include <QVariantAnimation>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QTimer>
@@ -639,4 +643,39 @@ TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
     ASSERT_TRUE(calendar().isSameDay(store->todayFlow().date, now));
     EXPECT_TRUE(shows(QStringLiteral("明天的念头")));
     EXPECT_FALSE(shows(QStringLiteral("今天的念头")));
+}
+
+TEST_F(DayPlanViewTest, AFlashedCardsOutlineFadesInAndOutOverItsEaseOut)
+{
+    const ActionTodo b = todo(QStringLiteral("B"));
+    auto view = page();
+    std::unique_ptr<QMimeData> payload(view->beginDrag(b.id));
+    view->setDragTarget(DayPlanDragTarget { DayPlanDragTarget::Kind::core, 0 });
+    view->performDrop();
+    DayPlanTaskCard* card = view->board()->coreCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isFlashed());
+    QVariantAnimation* in = card->flashAnimation();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->duration(), 160);
+    in->setCurrentTime(0);
+    EXPECT_NEAR(card->flashOpacity(), 0, 1e-9);
+    // Ease-out (0, 0), (0.58, 1): past two thirds at half the time.
+    in->setCurrentTime(80);
+    EXPECT_NEAR(card->flashOpacity(), 0.685, 0.01);
+    in->setCurrentTime(160);
+    EXPECT_EQ(card->flashOpacity(), 1);
+
+    card->setFlashed(false);
+    QVariantAnimation* out = card->flashAnimation();
+    ASSERT_NE(out, nullptr);
+    out->setCurrentTime(80);
+    EXPECT_NEAR(card->flashOpacity(), 1 - 0.685, 0.01);
+    out->setCurrentTime(160);
+    EXPECT_EQ(card->flashOpacity(), 0);
+
+    ReducedMotion::setOverride(true);
+    card->setFlashed(true);
+    EXPECT_EQ(card->flashOpacity(), 1) << "at once under reduced motion";
+    ReducedMotion::setOverride(std::nullopt);
 }

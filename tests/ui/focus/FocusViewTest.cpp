@@ -1,13 +1,19 @@
 #include "app/focus/FocusStoreFixture.h"
 
 #include "app/preferences/PreferenceStore.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/TopEdgeReveal.h"
+#include "ui/focus/FocusControls.h"
 #include "ui/focus/FocusView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QGraphicsEffect>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -307,4 +313,85 @@ TEST_F(FocusPage, TheChosenDurationAndSoundShowAfterARestart)
     EXPECT_EQ(ready().clockLabel()->text(), QStringLiteral("25:00"));
     EXPECT_EQ(ready().startButton()->text(), QStringLiteral("开始专注 · Calm"));
     EXPECT_TRUE(ready().chooser()->tile(SoundMode::calm)->isSelected());
+}
+
+TEST_F(FocusPage, WithoutAnAudioOutputTheChooserSaysSoInsteadOfOfferingSounds)
+{
+    click(ready().startButton());
+    // A sound played during the session: the store now hears from the device.
+    store->selectFocusSound(SoundMode::deep);
+    ASSERT_FALSE(sound->calls.empty());
+    FocusSoundHierarchy* live = page->activeChooser();
+    ASSERT_TRUE(live->isVisible());
+    EXPECT_FALSE(live->unavailableNotice()->isVisible());
+    sound->setAvailable(false);
+    QApplication::processEvents();
+    ASSERT_TRUE(live->unavailableNotice()->isVisible());
+    EXPECT_EQ(live->unavailableNotice()->text(), QStringLiteral("没有可用的音频输出，专注声音暂时无法播放。"));
+    EXPECT_FALSE(live->flowTitle()->isVisible());
+    EXPECT_FALSE(live->tile(SoundMode::deep)->isVisible());
+    // The focus goes on; once a later start finds the output the choices are back.
+    EXPECT_EQ(store->focus().phase(), FocusPhase::active);
+    sound->setAvailable(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(live->unavailableNotice()->isVisible());
+    EXPECT_TRUE(live->tile(SoundMode::deep)->isVisible());
+}
+
+TEST_F(FocusPage, TheFlowStageComesDownFadingInAndGoesBackUp)
+{
+    FocusSoundHierarchy* chooser = ready().chooser();
+    TopEdgeReveal* reveal = chooser->stageReveal();
+    ASSERT_FALSE(reveal->isRevealed());
+    click(chooser->flowTitle());
+    ASSERT_TRUE(reveal->isRevealed());
+    QVariantAnimation* in = reveal->animation();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->duration(), 160);
+    const int full = chooser->stage()->sizeHint().height();
+    // Ease-in-out: at a quarter of the time about an eighth of the way (0.129).
+    in->setCurrentTime(40);
+    EXPECT_NEAR(reveal->progress(), 0.129, 0.01);
+    EXPECT_NEAR(reveal->height(), full * 0.129, 2);
+    EXPECT_LT(chooser->stage()->y(), 0) << "it comes down from above its place";
+    EXPECT_EQ(chooser->stage()->graphicsEffect() != nullptr, true) << "and fades in";
+    in->setCurrentTime(160);
+    EXPECT_EQ(reveal->progress(), 1);
+    EXPECT_EQ(chooser->stage()->y(), 0);
+    EXPECT_EQ(chooser->stage()->graphicsEffect(), nullptr);
+
+    click(chooser->flowTitle());
+    ASSERT_FALSE(reveal->isRevealed());
+    QVariantAnimation* out = reveal->animation();
+    ASSERT_NE(out, nullptr);
+    out->setCurrentTime(80);
+    EXPECT_NEAR(reveal->progress(), 0.5, 0.01);
+    EXPECT_TRUE(reveal->isVisible());
+    out->setCurrentTime(160);
+    QApplication::processEvents();
+    EXPECT_FALSE(reveal->isVisible());
+
+    ReducedMotion::setOverride(true);
+    click(chooser->flowTitle());
+    EXPECT_EQ(reveal->progress(), 1) << "at once under reduced motion";
+    EXPECT_EQ(reveal->animation(), nullptr);
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+TEST_F(FocusPage, ThePadTellsAssistiveToolsWhereItStands)
+{
+    FocusSoundHierarchy* chooser = ready().chooser();
+    click(chooser->flowTitle());
+    FlowSoundField* pad = chooser->stage()->field();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pad);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Slider);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Flow 声场控制"));
+    EXPECT_EQ(face->text(QAccessible::Value), page->flowBoardPosition().stateLabel());
+    pad->setFocus();
+    QTest::keyClick(pad, Qt::Key_Up);
+    QTest::keyClick(pad, Qt::Key_Up);
+    QTest::keyClick(pad, Qt::Key_Up);
+    EXPECT_EQ(face->text(QAccessible::Value), page->flowBoardPosition().stateLabel());
+    EXPECT_NE(face->text(QAccessible::Value), QStringLiteral("平衡")) << "the value follows the move";
 }

@@ -228,7 +228,12 @@ TEST(NotchPanelControllerTest, StandsAtTheTopCentreAndTakesClicksOnlyOnTheSurfac
     panel.handleMouseMoved(QPointF(300, 10));
     EXPECT_FALSE(f.log->inputRegion);
     panel.handleMouseMoved(QPointF(756, 10));
-    EXPECT_EQ(f.log->inputRegion, QRect(192, 0, 300, 20));
+    ASSERT_TRUE(f.log->inputRegion);
+    EXPECT_EQ(f.log->inputRegion->boundingRect(), QRect(192, 0, 300, 20));
+    // The region follows the rounded outline: its cut bottom corners are not in it.
+    EXPECT_TRUE(f.log->inputRegion->contains(QPoint(342, 18)));
+    EXPECT_FALSE(f.log->inputRegion->contains(QPoint(193, 19)));
+    EXPECT_FALSE(f.log->inputRegion->contains(QPoint(490, 19)));
     EXPECT_TRUE(panel.profile().isPointerInsideSurface());
 
     // A housing screen injected: the compact surface wraps it.

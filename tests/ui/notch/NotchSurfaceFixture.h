@@ -8,6 +8,7 @@
 
 #include "app/agent/CodexCompletionController.h"
 #include "app/notch/NativeNotchView.h"
+#include "app/notch/NotchShellMotion.h"
 #include "app/preferences/PreferenceStore.h"
 #include "app/shortcuts/GlobalShortcutRegistry.h"
 #include "ui/notch/NotchSurfaceWidget.h"

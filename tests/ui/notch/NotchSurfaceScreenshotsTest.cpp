@@ -155,3 +155,73 @@ TEST(NotchSurfaceScreenshotsTest, EveryStateDrawsInBothCompositions)
         }
     }
 }
+
+namespace {
+
+// The lowest row of the surface's fill down the centre column of the whole widget.
+int outlineBottom(const QImage& image)
+{
+    const int x = image.width() / 2;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() < 12 && c.green() < 12 && c.blue() < 12)
+            bottom = y;
+    }
+    return bottom;
+}
+
+QImage wholeWidget(NotchSurfaceFixture& f)
+{
+    QImage image(f.widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x3b, 0x42, 0x4a));
+    f.widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+TEST(NotchSurfaceScreenshotsTest, TheOpeningPassesBetweenCompactAndExpandedAndCastsItsShadow)
+{
+    const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
+    for (const bool hardware : { true, false }) {
+        SCOPED_TRACE(hardware ? "housing" : "pill");
+        const QDateTime moment = *Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 10, 42);
+        NotchSurfaceFixture f(hardware, [moment](NativeNotchView::Options& o) { fixMoments(o, moment); });
+        f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
+        f.addTodo(QStringLiteral("回复设计评审意见"), DayPlanDestination::task);
+        f.settle(500);
+        const int compact = outlineBottom(wholeWidget(f));
+        f.profile.updateHoveringSurface(true);
+        for (int ms = 0; ms < 2000 && !f.view->motion().isRunning(); ++ms)
+            f.settle(1);
+        std::vector<int> bottoms;
+        int elapsed = 0;
+        for (const int at : { 32, 80, 144 }) {
+            f.settle(at - elapsed);
+            elapsed = at;
+            const QImage frame = wholeWidget(f);
+            bottoms.push_back(outlineBottom(frame));
+            if (!folder.isEmpty())
+                frame.save(QDir(folder).filePath(
+                    QStringLiteral("notch-opening-%1-%2ms.png").arg(hardware ? "housing" : "pill").arg(at)));
+        }
+        f.settle(500);
+        const QImage rest = wholeWidget(f);
+        const int expanded = outlineBottom(rest);
+        if (!folder.isEmpty())
+            rest.save(QDir(folder).filePath(QStringLiteral("notch-rest-%1.png").arg(hardware ? "housing" : "pill")));
+        EXPECT_LT(compact, bottoms[0]);
+        EXPECT_LT(bottoms[0], bottoms[1]);
+        EXPECT_LT(bottoms[1], bottoms[2]);
+        EXPECT_LT(bottoms[2], expanded) << "every frame stands between compact and expanded";
+
+        // Below and beside the surface its shadow darkens the desktop, fading with distance.
+        const QColor desktop(0x3b, 0x42, 0x4a);
+        const QColor near = rest.pixelColor(rest.width() / 2, expanded + 6);
+        const QColor far = rest.pixelColor(rest.width() / 2, std::min(rest.height() - 1, expanded + 60));
+        EXPECT_LT(near.lightness(), desktop.lightness() - 8) << "a shadow just below the surface";
+        EXPECT_LT(near.lightness(), far.lightness());
+        EXPECT_GE(far.lightness(), desktop.lightness() - 2) << "gone a little further down";
+    }
+}

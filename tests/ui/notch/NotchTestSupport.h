@@ -76,7 +76,7 @@ public:
     struct Log {
         int raises = 0;
         bool fullScreen = false;
-        std::optional<QRect> inputRegion;
+        std::optional<QRegion> inputRegion;
         bool pointerStarted = false;
         int keyboardTaken = 0;
         int keyboardGiven = 0;
@@ -90,7 +90,7 @@ public:
     bool isOrdinaryWindow() const override { return false; }
     void prepare(QWidget*) override { }
     void shown(QWidget*) override { }
-    void setInputRegion(QWidget*, const std::optional<QRect>& region) override { m_log->inputRegion = region; }
+    void setInputRegion(QWidget*, const std::optional<QRegion>& region) override { m_log->inputRegion = region; }
     void raise(QWidget*) override { ++m_log->raises; }
     bool startPointer(std::function<void()> moved) override
     {

@@ -1,0 +1,66 @@
+#include "FullRefreshFixture.h"
+
+#include "app/soundscape/SoundscapeEngine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+// A focus start on the main thread with the Flow sound, the loops already decoded and the
+// desktop's own output (queued to its thread, so the start never waits on the device).
+
+namespace {
+
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "app_bench";
+    static char* argv[] = { name, nullptr };
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+std::vector<StereoLoop> sixteenSecondLoops()
+{
+    StereoLoop loop;
+    const int frames = 16 * 44'100;
+    loop.samples.resize(std::size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        loop.samples[std::size_t(2 * i)] = loop.samples[std::size_t(2 * i + 1)]
+            = float(0.2 * std::sin(2 * std::numbers::pi * 220 * i / 44'100.0));
+    return std::vector<StereoLoop>(5, loop);
+}
+
+void FocusStartWithDecodedLoops(benchmark::State& state)
+{
+    application();
+    SoundscapeEngine::Dependencies deps;
+    deps.loadStems = [] { return std::optional(sixteenSecondLoops()); };
+    auto engine = std::make_shared<SoundscapeEngine>(std::move(deps));
+    for (QDeadlineTimer deadline(30'000); engine->isDecoding() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!engine->hasLoops()) {
+        state.SkipWithError("the loops did not decode");
+        return;
+    }
+    FullRefreshFixture::HeavyDay day(800, false, true, [engine](AppStore::Environment& env) { env.focusSound = engine; });
+    AppStore& store = *day.store;
+    store.selectFocusSound(SoundMode::flow);
+    for (auto _ : state) {
+        store.startFocus(day.clock, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+        state.PauseTiming();
+        day.clock = day.clock.addSecs(60);
+        store.endFocus(day.clock);
+        store.dismissFocusCompletionPrompt();
+        QCoreApplication::processEvents();
+        day.clock = day.clock.addSecs(1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FocusStartWithDecodedLoops)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/notch/NotchDisplayProfile.h"
+
+#include <QEasingCurve>
+#include <QObject>
+#include <QVariantAnimation>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+// The panel's curves.
+namespace NotchCurves {
+QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2);
+QEasingCurve easeOut();
+QEasingCurve easeInOut();
+QEasingCurve shellOpening();
+QEasingCurve shellClosing();
+} // namespace NotchCurves
+
+// Animates named values of the panel, each from where it stands to a target with a curve and a
+// duration (QVariantAnimation). Qt's animation timer drives them; with a step clock (tests,
+// fixed-time renders) they advance in 16 ms frames on that clock instead, so the values can be
+// read at exact moments.
+class NotchShellMotion : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int frameMs = 16;
+
+    // `changed` runs after every frame of any value.
+    NotchShellMotion(NotchTimerSource* stepClock, std::function<void()> changed, QObject* parent = nullptr);
+    ~NotchShellMotion() override;
+
+    // `value` must outlive the animation (a member of the owner).
+    void animate(double& value, double to, const QEasingCurve& curve, int durationMs);
+    // Stops every running animation where it stands.
+    void stopAll();
+    bool isRunning() const;
+    // The running animation of `value`, if any.
+    QVariantAnimation* animation(const double& value) const;
+
+private:
+    struct Running {
+        std::unique_ptr<QVariantAnimation> animation;
+        std::unique_ptr<NotchTimerSource::Handle> frame;
+        int elapsed = 0;
+    };
+    void stepFrame(double* value);
+
+    NotchTimerSource* m_stepClock;
+    std::function<void()> m_changed;
+    std::map<double*, Running> m_running;
+};
