@@ -78,6 +78,7 @@ public:
     }
     const std::vector<IvraConversation>& conversations() const { return m_conversations; }
     bool isTurnInFlight() const { return m_inFlightTurnID.has_value(); }
+    std::optional<IvraTurnErrorCategory> conversationError() const { return m_conversationError; }
 
 Q_SIGNALS:
     void projectionChanged();
