@@ -557,12 +557,12 @@ void IvraConversationPanel::refresh(bool initial)
     m_noRouteMessage->setVisible(!m_runtime.hasRoute());
     m_transcriptNoRoute->setVisible(!m_runtime.hasRoute());
     updateTitle();
-    if (expanded) {
-        if (m_showsHistory)
-            rebuildHistory();
-        else
-            rebuildTranscript(initial || !m_wasExpanded);
-    }
+    const bool transcriptShown = expanded && !m_showsHistory;
+    if (expanded && m_showsHistory)
+        rebuildHistory();
+    if (transcriptShown)
+        rebuildTranscript(initial || !m_transcriptShown);
+    m_transcriptShown = transcriptShown;
     updateComposerState();
     layoutCard(!initial && expanded != m_wasExpanded);
     m_wasExpanded = expanded;
@@ -632,7 +632,15 @@ void IvraConversationPanel::rebuildTranscript(bool initial)
     m_rows = std::move(kept);
     m_emptyTranscript->setVisible(m_projection.messages.empty());
     static_cast<void>(before);
-    scrollToLatest(!initial);
+    // First shown: straight to the newest message; later only when a message comes or
+    // goes or a turn starts or ends.
+    const bool changed = m_projection.messages.size() != m_scrolledCount || m_projection.isTurnInFlight != m_scrolledInFlight;
+    m_scrolledCount = m_projection.messages.size();
+    m_scrolledInFlight = m_projection.isTurnInFlight;
+    if (initial)
+        scrollToLatest(false);
+    else if (changed)
+        scrollToLatest(true);
 }
 
 void IvraConversationPanel::scrollToLatest(bool animated)

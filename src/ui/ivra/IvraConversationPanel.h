@@ -62,6 +62,8 @@ public:
     void beginRenaming();
     // The card's rectangle in this widget.
     QRect cardGeometry() const;
+    // Places the card for the current size at once.
+    void relayout() { layoutCard(false); }
 
     // Parts, for checks and the keyboard.
     IvraComposerEdit* composer() const { return m_editor; }
@@ -112,6 +114,9 @@ private:
     bool m_isRenaming = false;
     bool m_composerFocused = false;
     bool m_wasExpanded = false;
+    bool m_transcriptShown = false;
+    std::size_t m_scrolledCount = 0;
+    bool m_scrolledInFlight = false;
 
     QWidget* m_card = nullptr;
     QStackedWidget* m_forms = nullptr;

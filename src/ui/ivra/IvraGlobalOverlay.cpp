@@ -103,13 +103,23 @@ IvraConversationOverlay::IvraConversationOverlay(IvraRuntime& runtime, const Ivr
     const IvraSurfaceContext& surface, bool initiallyShowsHistory, QWidget* parent)
     : QWidget(parent)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppSpacing::x3);
     m_anchor = new IvraFigureBox(this);
-    row->addWidget(m_anchor, 0, Qt::AlignBottom);
     m_panel = new IvraConversationPanel(runtime, projection, surface, initiallyShowsHistory, this);
-    row->addWidget(m_panel, 1);
+}
+
+void IvraConversationOverlay::arrange()
+{
+    // The figure at the foot of the row, the panel in all the room beside it.
+    m_anchor->move(0, height() - m_anchor->height());
+    const int x = m_anchor->width() + AppSpacing::x3;
+    m_panel->setGeometry(x, 0, std::max(0, width() - x), height());
+    m_panel->relayout();
+}
+
+void IvraConversationOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
 }
 
 QRegion IvraConversationOverlay::shapes() const
@@ -233,7 +243,7 @@ QWidget* IvraGlobalOverlay::makeContent(const IvraProjection& projection)
         return new IvraEdgeRecallButton(QStringLiteral("打开 Ivra"), m_actions.recall, this);
     case IvraPresentation::Case::conversation: {
         auto* overlay = new IvraConversationOverlay(m_runtime, *p.conversation, projection.surface, false, this);
-        connect(overlay->panel(), &IvraConversationPanel::cardGeometryChanged, this, &IvraGlobalOverlay::place);
+        connect(overlay->panel(), &IvraConversationPanel::cardGeometryChanged, this, &IvraGlobalOverlay::updateMask);
         return overlay;
     }
     case IvraPresentation::Case::invitation:
@@ -290,35 +300,43 @@ void IvraGlobalOverlay::place()
         setGeometry(parent->rect());
     raise();
     if (!m_content) {
-        setMask(QRegion(0, 0, 1, 1).subtracted(QRegion(0, 0, 1, 1)));
         hide();
         return;
     }
     show();
     const int bottom = height() - bottomInset + int(m_entranceOffset);
-    QRegion shapes;
+    m_placing = true;
     if (auto* overlay = qobject_cast<IvraConversationOverlay*>(m_content.data())) {
         const int top = AppSpacing::x4;
         overlay->setGeometry(leadingInset, top, std::max(0, width() - leadingInset - AppSpacing::x4),
             std::max(0, bottom - top));
-        if (auto* layout = overlay->layout())
-            layout->activate();
-        shapes = overlay->shapes().translated(overlay->pos());
+        // Laid out now, so the card and the mask take the new size together.
+        overlay->arrange();
     } else if (qobject_cast<IvraEdgeRecallButton*>(m_content.data())) {
         // The tab is moved back by the inset, so it touches the window's edge.
         m_content->setGeometry(0, bottom - IvraEdgeRecallButton::boxHeight, IvraEdgeRecallButton::boxWidth,
             IvraEdgeRecallButton::boxHeight);
-        shapes = QRegion(m_content->geometry());
     } else {
         m_content->adjustSize();
         const QSize size = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
         m_content->setGeometry(leadingInset, bottom - size.height(), size.width(), size.height());
         if (auto* layout = m_content->layout())
             layout->activate();
-        if (IvraWindowOverlay* overlay = windowOverlay())
-            shapes = overlay->shapes().translated(overlay->mapTo(this, QPoint(0, 0)));
-        else
-            shapes = QRegion(m_content->geometry());
     }
+    m_placing = false;
+    updateMask();
+}
+
+void IvraGlobalOverlay::updateMask()
+{
+    if (m_placing || !m_content)
+        return;
+    QRegion shapes;
+    if (auto* overlay = qobject_cast<IvraConversationOverlay*>(m_content.data()))
+        shapes = overlay->shapes().translated(overlay->pos());
+    else if (IvraWindowOverlay* window = windowOverlay())
+        shapes = window->shapes().translated(window->mapTo(this, QPoint(0, 0)));
+    else
+        shapes = QRegion(m_content->geometry());
     setMask(shapes.isEmpty() ? QRegion(0, 0, 1, 1) : shapes);
 }

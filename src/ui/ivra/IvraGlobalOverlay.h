@@ -57,6 +57,10 @@ public:
     IvraConversationPanel* panel() const { return m_panel; }
     QWidget* anchor() const { return m_anchor; }
     QRegion shapes() const;
+    void arrange();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* m_anchor = nullptr;
@@ -100,6 +104,8 @@ private:
     QWidget* makeContent(const IvraProjection& projection);
     QWidget* invitationView(const IvraInvitation& invitation);
     void place();
+    // Clicks beside what is drawn reach the page.
+    void updateMask();
     QString contentKey(const IvraProjection& projection) const;
 
     AppStore& m_store;
@@ -110,4 +116,5 @@ private:
     QPointer<QWidget> m_content;
     QVariantAnimation* m_entrance = nullptr;
     qreal m_entranceOffset = 0;
+    bool m_placing = false;
 };
