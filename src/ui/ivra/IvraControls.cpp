@@ -18,10 +18,17 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
+    setColor(label, color);
+    return label;
+}
+
+void setColor(QLabel* label, const QColor& color)
+{
+    // A style sheet, so a parent's own style sheet cannot turn the text black.
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, color);
     label->setPalette(colours);
-    return label;
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name(QColor::HexArgb)));
 }
 
 QToolButton* symbolButton(const QString& symbol, const QString& help, int symbolSize, QSize box, const QColor& color,

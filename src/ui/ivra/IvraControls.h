@@ -14,6 +14,7 @@ class QWidget;
 namespace IvraControls {
 
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
+void setColor(QLabel* label, const QColor& color);
 // A borderless symbol button: the help text is its tooltip and accessible name.
 QToolButton* symbolButton(const QString& symbol, const QString& help, int symbolSize, QSize box, const QColor& color,
     std::function<void()> action, QWidget* parent = nullptr);

@@ -107,6 +107,20 @@ protected:
     }
 };
 
+// A scroll area that shows the card through it.
+void transparent(QScrollArea* area)
+{
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    QPalette colours = area->palette();
+    colours.setColor(QPalette::Window, Qt::transparent);
+    colours.setColor(QPalette::Base, Qt::transparent);
+    area->setPalette(colours);
+    area->viewport()->setPalette(colours);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                       "QScrollArea > QWidget > QWidget { background: transparent; }"));
+}
+
 // "Ivra" with the figure beside it.
 QWidget* identity(QWidget* parent)
 {
@@ -199,9 +213,7 @@ void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight)
     m_shownInFlight = isTurnInFlight;
     const bool isUser = message.role == IvraMessageRole::user;
     m_role->setText(isUser ? QStringLiteral("你") : QStringLiteral("Ivra"));
-    QPalette colours = m_role->palette();
-    colours.setColor(QPalette::WindowText, isUser ? AppColor::textMuted() : AppColor::projectTeal());
-    m_role->setPalette(colours);
+    IvraControls::setColor(m_role, isUser ? AppColor::textMuted() : AppColor::projectTeal());
     m_body->setText(IvraConversationTextPresentation::visibleBody(message));
     m_pending->setVisible(isUser && message.state == IvraMessageState::pending);
     m_unavailable->setVisible(isUser && message.state == IvraMessageState::unavailable);
@@ -409,8 +421,7 @@ void IvraConversationPanel::buildExpanded()
     m_messageScroll->setFrameShape(QFrame::NoFrame);
     m_messageScroll->setWidgetResizable(true);
     m_messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_messageScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_messageScroll->viewport()->setAutoFillBackground(false);
+    transparent(m_messageScroll);
     auto* scrolled = new QWidget;
     scrolled->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(scrolled);
@@ -446,8 +457,7 @@ void IvraConversationPanel::buildExpanded()
     m_historyScroll->setFrameShape(QFrame::NoFrame);
     m_historyScroll->setWidgetResizable(true);
     m_historyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_historyScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_historyScroll->viewport()->setAutoFillBackground(false);
+    transparent(m_historyScroll);
     history->addWidget(m_historyScroll);
     m_body->addWidget(m_historyPage);
     m_forms->addWidget(m_expanded);
@@ -585,21 +595,27 @@ void IvraConversationPanel::rebuildQuestions()
         button->deleteLater();
     m_questionButtons.clear();
     for (const QString& question : IvraPanelPresentation::suggestedQuestions(m_surface)) {
+        // The question at the leading edge, the arrow at the trailing one; the whole row clicks.
         auto* button = new QToolButton(m_compact);
-        button->setText(question + QStringLiteral("  →"));
         button->setAccessibleName(question);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::StrongFocus);
-        QFont font = button->font();
-        font.setPixelSize(AppUIFontSize::micro);
-        button->setFont(font);
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; text-align: left;"
-                                             " padding: 6px 4px; }"
-                                             "QToolButton:hover { background: rgba(255,255,255,0.04); border-radius: 4px; }"
-                                             "QToolButton:focus { background: rgba(255,255,255,0.06); border-radius: 4px; }")
-                                  .arg(AppColor::textMuted().name()));
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                             "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.04);"
+                                             " border-radius: 4px; }"));
+        auto* row = new QHBoxLayout(button);
+        row->setContentsMargins(AppSpacing::x1, AppSpacing::x1 + 2, AppSpacing::x1, AppSpacing::x1 + 2);
+        row->setSpacing(AppSpacing::x2);
+        auto* text = IvraControls::label(question, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), button);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(text, 1);
+        auto* arrow = new QLabel(button);
+        arrow->setFixedWidth(14);
+        arrow->setPixmap(AppIcons::symbol(QStringLiteral("arrow.right"), AppColor::textFaint(), 10, devicePixelRatioF()));
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(arrow);
+        button->setMinimumHeight(QFontMetrics(text->font()).height() + 2 * (AppSpacing::x1 + 2));
         connect(button, &QToolButton::clicked, this, [this, question] { send(question); });
         m_questions->addWidget(button);
         m_questionButtons.append(button);
@@ -667,6 +683,7 @@ void IvraConversationPanel::scrollToLatest(bool animated)
 void IvraConversationPanel::rebuildHistory()
 {
     auto* list = new QWidget;
+    list->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
