@@ -391,3 +391,33 @@ TEST_F(IvraRuntimeTest, NoLogLineCarriesWhatTheUserWrote)
 }
 
 } // namespace
+
+#include "app/ivra/AuthenticatedIvraDependencies.h"
+
+namespace {
+
+TEST(AuthenticatedIvraDependenciesTest, AWindowGetsItsOwnConnectionOrNoneAndSaysWhenTurnsHaveNowhereToGo)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
+    auto runtime = AuthenticatedIvraDependencies::runtime(nullptr, nullptr, path, {}, QString());
+    EXPECT_TRUE(runtime->hasRepository());
+    EXPECT_FALSE(runtime->hasRoute()) << "no configured host";
+    // A path under a plain file cannot be opened: the runtime has no storage and says so.
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto without = AuthenticatedIvraDependencies::runtime(
+        nullptr, nullptr, folder.filePath(QStringLiteral("blocker/pallamo.sqlite")), {}, QString());
+    EXPECT_FALSE(without->hasRepository());
+    without->openNewConversation();
+    EXPECT_EQ(without->conversationError(), IvraTurnErrorCategory::persistence);
+    // A loopback endpoint from the local configuration gives the turns a route.
+    const OnlineAIConfiguration::Environment local { { QStringLiteral("PALLAMO_IVRA_DOGFOOD"), QStringLiteral("1") },
+        { QStringLiteral("PALLAMO_AI_ENDPOINT"), QStringLiteral("http://127.0.0.1:9") } };
+    auto routed = AuthenticatedIvraDependencies::runtime(nullptr, nullptr, path, local, QString());
+    ASSERT_TRUE(IvraDogfoodConfiguration::localConfiguration(local).has_value());
+    EXPECT_TRUE(routed->hasRoute());
+}
+
+} // namespace

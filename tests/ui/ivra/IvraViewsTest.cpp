@@ -323,6 +323,7 @@ TEST_F(IvraShellTest, HistoryRenameAndDeleteGoThroughTheRuntime)
 
     p->beginRenaming();
     EXPECT_EQ(p->titleField()->text(), QStringLiteral("第一段对话"));
+    f.now = f.now.addSecs(60);
     p->titleField()->setText(QStringLiteral("  改过的名字 "));
     QTest::keyClick(p->titleField(), Qt::Key_Return);
     QApplication::processEvents();
