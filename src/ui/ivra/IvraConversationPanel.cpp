@@ -14,6 +14,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -436,6 +437,10 @@ void IvraConversationPanel::buildExpanded()
     m_messageLayout->addStretch(1);
     centring->addWidget(m_messageColumn, 1, Qt::AlignTop);
     m_messageScroll->setWidget(scrolled);
+    connect(m_messageScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value <= 40 && m_transcriptShown)
+            buildOlderRows();
+    });
     transcript->addWidget(m_messageScroll, 1);
     transcript->addWidget(IvraControls::divider(m_transcriptPage));
     auto* composerRegion = new QVBoxLayout;
@@ -624,10 +629,32 @@ void IvraConversationPanel::rebuildQuestions()
 
 void IvraConversationPanel::rebuildTranscript(bool initial)
 {
-    const std::size_t before = m_rows.size();
+    const auto conversationID = m_projection.conversation ? std::optional(m_projection.conversation->id) : std::nullopt;
+    if (initial || conversationID != m_builtConversation) {
+        // Rows are built from the newest back; older ones when the list is scrolled up to them.
+        m_builtConversation = conversationID;
+        m_firstBuilt = m_projection.messages.size() > lazyChunk ? m_projection.messages.size() - lazyChunk : 0;
+    }
+    buildRows();
+    // First shown: straight to the newest message; later only when a message comes or
+    // goes or a turn starts or ends.
+    const bool changed = m_projection.messages.size() != m_scrolledCount || m_projection.isTurnInFlight != m_scrolledInFlight;
+    m_scrolledCount = m_projection.messages.size();
+    m_scrolledInFlight = m_projection.isTurnInFlight;
+    if (initial)
+        scrollToLatest(false);
+    else if (changed)
+        scrollToLatest(true);
+}
+
+void IvraConversationPanel::buildRows()
+{
+    const auto& messages = m_projection.messages;
+    m_firstBuilt = std::min(m_firstBuilt, messages.size());
     std::map<QUuid, IvraMessageRow*> kept;
     int index = 0;
-    for (const IvraMessage& message : m_projection.messages) {
+    for (std::size_t i = m_firstBuilt; i < messages.size(); ++i) {
+        const IvraMessage& message = messages[i];
         IvraMessageRow* row = nullptr;
         if (auto found = m_rows.find(message.id); found != m_rows.end()) {
             row = found->second;
@@ -646,17 +673,30 @@ void IvraConversationPanel::rebuildTranscript(bool initial)
     for (auto& [id, row] : m_rows)
         row->deleteLater();
     m_rows = std::move(kept);
-    m_emptyTranscript->setVisible(m_projection.messages.empty());
-    static_cast<void>(before);
-    // First shown: straight to the newest message; later only when a message comes or
-    // goes or a turn starts or ends.
-    const bool changed = m_projection.messages.size() != m_scrolledCount || m_projection.isTurnInFlight != m_scrolledInFlight;
-    m_scrolledCount = m_projection.messages.size();
-    m_scrolledInFlight = m_projection.isTurnInFlight;
-    if (initial)
-        scrollToLatest(false);
-    else if (changed)
-        scrollToLatest(true);
+    m_emptyTranscript->setVisible(messages.empty());
+}
+
+void IvraConversationPanel::buildOlderRows()
+{
+    if (m_firstBuilt == 0 || m_buildingOlder)
+        return;
+    m_buildingOlder = true;
+    QScrollBar* bar = m_messageScroll->verticalScrollBar();
+    const int fromBottom = bar->maximum() - bar->value();
+    m_firstBuilt = m_firstBuilt > lazyChunk ? m_firstBuilt - lazyChunk : 0;
+    buildRows();
+    // Keep the rows that were on screen where they were.
+    QTimer::singleShot(0, this, [this, bar, fromBottom] {
+        if (QWidget* scrolled = m_messageScroll->widget()) {
+            QCoreApplication::sendPostedEvents(m_messageColumn, QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(scrolled, QEvent::LayoutRequest);
+        }
+        bar->setValue(bar->maximum() - fromBottom);
+        m_buildingOlder = false;
+        // Still at the top: the next older rows come into view too.
+        if (bar->value() <= 40)
+            buildOlderRows();
+    });
 }
 
 void IvraConversationPanel::scrollToLatest(bool animated)

@@ -98,6 +98,8 @@ private:
     void buildExpanded();
     void rebuildQuestions();
     void rebuildTranscript(bool initial);
+    void buildRows();
+    void buildOlderRows();
     void rebuildHistory();
     void refresh(bool initial);
     void placeComposer();
@@ -116,6 +118,11 @@ private:
     bool m_wasExpanded = false;
     bool m_transcriptShown = false;
     std::size_t m_scrolledCount = 0;
+    // How many of the newest messages are built at first, and built more at a time.
+    static constexpr std::size_t lazyChunk = 16;
+    std::size_t m_firstBuilt = 0;
+    std::optional<QUuid> m_builtConversation;
+    bool m_buildingOlder = false;
     bool m_scrolledInFlight = false;
 
     QWidget* m_card = nullptr;

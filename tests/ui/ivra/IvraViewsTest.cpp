@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -388,6 +390,48 @@ TEST_F(IvraShellTest, AQuitDuringATurnIsReportedInterruptedAfterTheRestart)
     ASSERT_EQ(p->messageRows().size(), 1u);
     EXPECT_EQ(p->messageRows()[0]->unavailableText()->text(), QStringLiteral("上次回应被中断。你的消息已保存在本机。"));
     EXPECT_TRUE(p->messageRows()[0]->retryButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IvraShellTest, ALongConversationOpensOnItsNewestMessagesAndBuildsOlderOnesOnTheWayUp)
+{
+    const QUuid id = QUuid::createUuid();
+    auto storage = f.store->repository();
+    for (int i = 0; i < 60; ++i) {
+        IvraMessage m;
+        m.id = QUuid::createUuid();
+        m.conversationID = id;
+        m.turnID = QUuid::createUuid();
+        m.ordinal = i;
+        m.body = QStringLiteral("问题 %1").arg(i);
+        m.state = IvraMessageState::unavailable;
+        m.errorCategory = IvraTurnErrorCategory::routeUnavailable;
+        m.createdAt = f.now.addSecs(i);
+        if (i == 0)
+            storage->createIvraConversation({ id, IvraLens::free(), QStringLiteral("长对话"), f.now, f.now }, m);
+        else
+            storage->appendIvraUserMessage(m);
+    }
+    open();
+    runtime->activateConversation(id, Mode::expanded);
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    QTest::qWait(20);
+    const std::size_t first = p->messageRows().size();
+    EXPECT_LT(first, 60u);
+    EXPECT_EQ(p->messageRows().back()->bodyLabel()->text(), QStringLiteral("问题 59"));
+    QScrollBar* bar = p->messageScroll()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest message in view";
+    for (int step = 0; step < 10 && p->messageRows().size() < 60; ++step) {
+        bar->setValue(0);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(p->messageRows().size(), 60u);
+    EXPECT_EQ(p->messageRows().front()->bodyLabel()->text(), QStringLiteral("问题 0"));
 }
 
 } // namespace
