@@ -24,6 +24,15 @@ foreach(_stem IN LISTS PALLAMO_SOUNDSCAPE_STEMS)
     DEPENDS ${PALLAMO_SOUNDSCAPE_WAV}/${_stem}.wav
     COMMENT "Encoding ${_stem}.mp3")
 endforeach()
+# The companion's figure, our own SVG, beside the loops.
+set(PALLAMO_IVRA_FIGURE_SVG ${CMAKE_CURRENT_SOURCE_DIR}/resources/artwork/IvraSpeakerMark.svg)
+add_custom_command(OUTPUT ${PALLAMO_SOUNDSCAPE_OUT}/IvraSpeakerMark.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PALLAMO_SOUNDSCAPE_OUT}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+    $<TARGET_FILE:pallamo_render_icon> --png ${PALLAMO_IVRA_FIGURE_SVG} ${PALLAMO_SOUNDSCAPE_OUT}/IvraSpeakerMark.png 240
+  DEPENDS pallamo_render_icon ${PALLAMO_IVRA_FIGURE_SVG}
+  COMMENT "Rendering the companion's figure")
+list(APPEND _soundscape_mp3s ${PALLAMO_SOUNDSCAPE_OUT}/IvraSpeakerMark.png)
 add_custom_target(pallamo_soundscapes ALL DEPENDS ${_soundscape_mp3s})
 add_dependencies(pallamo pallamo_soundscapes)
 install(FILES ${_soundscape_mp3s} DESTINATION ${CMAKE_INSTALL_DATADIR}/pallamo/Keltari_Keltari.bundle/Soundscapes)

@@ -8,6 +8,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
+#include "ui/ivra/IvraGlobalOverlay.h"
 #include "ui/onboarding/FirstShellGuideOverlay.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/onboarding/OnboardingResources.h"
@@ -51,7 +52,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     if (ivraRuntime) {
         m_ivra = ivraRuntime;
     } else {
-        m_ownedIvra = std::make_unique<InertIvraRuntime>();
+        // A window without its own companion: no storage, every turn unavailable.
+        m_ownedIvra = std::make_unique<IvraRuntime>();
         m_ivra = m_ownedIvra.get();
     }
 
@@ -82,6 +84,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     m_statusBar = new BottomStatusBarView([&store] { return store.now(); }, m_workbench);
     column->addWidget(m_statusBar);
     m_layers->addWidget(m_workbench);
+    m_ivraOverlay = new IvraGlobalOverlay(m_store, *m_ivra, ivraActions(), m_workbench);
 
     // The settings page is made each time settings open and dropped when they close.
     m_settingsPage = new QWidget(m_layers);
@@ -162,7 +165,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
         m_dailyReportPhase = m_store.dailyHandoffReportPhase();
         synchronizeIvra();
         const bool ready = m_dailyReportPhase == ReportPhase::ready;
-        if (IvraHosting::announcesReportReady(previous == ReportPhase::loading, ready, ready,
+        if (IvraHosting::announcesReportReady(previous == ReportPhase::loading, ready,
+                m_store.dailyHandoffReport().has_value(),
                 m_store.dailyHandoffReportErrorCategory().has_value(), m_store.dailyHandoffDraft().has_value()))
             m_ivra->send({ IvraRuntimeEvent::DailyReviewReportReady { m_store.dailyHandoffDraft()->localDateKey } });
     });
@@ -317,6 +321,8 @@ void AppShellView::rebuildPage(ShellSection section)
     else
         m_page = m_pages.makeSection(section, m_store, m_workbench);
     m_contentColumn->addWidget(m_page, 1);
+    if (m_ivraOverlay)
+        m_ivraOverlay->raise();
     m_pageSection = section;
     m_hasPage = true;
     if (m_toolbar)
@@ -381,6 +387,34 @@ void AppShellView::invokeWeeklyFeedback()
 {
     m_ivra->send({ IvraRuntimeEvent::CurrentInvitationAction { IvraInvitationReceiptDisposition::invoked } });
     m_store.retryWeeklyFeedbackReport(m_store.now(), m_store.calendar());
+}
+
+IvraGlobalOverlay::Actions AppShellView::ivraActions()
+{
+    using Event = IvraRuntimeEvent;
+    using Disposition = IvraInvitationReceiptDisposition;
+    IvraGlobalOverlay::Actions a;
+    a.dismiss = [this] { m_ivra->send({ Event::DismissCurrent {} }); };
+    a.recall = [this] { m_ivra->send({ Event::Recall {} }); };
+    a.openPendingReview = [this] {
+        m_ivra->send({ Event::CurrentInvitationAction { Disposition::openedSource } });
+        m_store.openPendingReviewInbox();
+    };
+    a.openPendingReviewCompletion = [this] {
+        m_ivra->send({ Event::CurrentInvitationAction { Disposition::openedSource } });
+        m_store.openDailyHandoffFromPendingReviewCompletion(m_store.now(), m_store.calendar());
+    };
+    a.invokeDailyReview = [this] {
+        m_ivra->send({ Event::CurrentInvitationAction { Disposition::invoked } });
+        m_store.retryDailyHandoffReport(m_store.now(), m_store.calendar());
+    };
+    a.openDailyReviewReport = [this] {
+        m_ivra->send({ Event::CurrentInvitationAction { Disposition::openedSource } });
+        selectSection(ShellSection::dailyShutdown);
+        raiseDailyReviewReportRevealRequest();
+    };
+    a.invokeWeeklyFeedback = [this] { invokeWeeklyFeedback(); };
+    return a;
 }
 
 void AppShellView::synchronizeIvra()

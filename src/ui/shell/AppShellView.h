@@ -4,6 +4,7 @@
 #include "core/ShellSection.h"
 #include "core/planning/DayPlanDestination.h"
 #include "core/settings/SettingsViewState.h"
+#include "ui/ivra/IvraGlobalOverlay.h"
 #include "ui/shell/ShellPages.h"
 
 #include <QPointer>
@@ -57,6 +58,8 @@ public:
     // The guide over the first shell, while it shows.
     FirstShellGuideOverlay* firstShellGuideOverlay() const;
     IvraRuntime& ivraRuntime() const { return *m_ivra; }
+    // The companion over the workbench's bottom-leading corner.
+    IvraGlobalOverlay* ivraOverlay() const { return m_ivraOverlay; }
     // The companion's weekly feedback invitation was invoked: the runtime hears it, then the
     // store runs the week's report (the only starter of a whole run).
     void invokeWeeklyFeedback();
@@ -95,11 +98,13 @@ private:
     QWidget* makeTimeFlowPage();
     void synchronizeIvra();
     void reportPendingReviewCompletion();
+    IvraGlobalOverlay::Actions ivraActions();
 
     AppStore& m_store;
     ShellPages m_pages;
     std::unique_ptr<IvraRuntime> m_ownedIvra;
     IvraRuntime* m_ivra = nullptr;
+    IvraGlobalOverlay* m_ivraOverlay = nullptr;
     WindowTitleBarView* m_titleBar = nullptr;
     QStackedWidget* m_layers = nullptr;
     QWidget* m_workbench = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/shell/PallamoApp.h"
 
 #include "app/account/AccountSessionController.h"
+#include "app/ivra/AuthenticatedIvraDependencies.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
 #include "app/agent/CodexCompletionController.h"
 #include "app/entry/LaunchArguments.h"
 #include "app/onboarding/OnboardingDesktopController.h"
@@ -175,7 +177,12 @@ void PallamoApp::start()
     m_delegate->openURLs(LaunchArguments::callbackURLs(m_options.launchArguments));
 
     m_window = std::make_unique<MainWindow>();
-    m_window->setShell(new AppShellView(m_store, ShellPages::standard(), nullptr, m_window.get()));
+    // The window's companion, on a connection of its own to the store's file.
+    std::optional<QString> ivraDatabase;
+    if (m_store.repository())
+        ivraDatabase = m_store.repository()->filePath();
+    m_ivra = AuthenticatedIvraDependencies::runtime(m_account, this, ivraDatabase);
+    m_window->setShell(new AppShellView(m_store, ShellPages::standard(), m_ivra.get(), m_window.get()));
     if (m_account->isConfigured()) {
         const QIcon icon = AppIcons::applicationIcon();
         const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(QSize(56, 56), 2.0);
@@ -375,6 +382,10 @@ void PallamoApp::quit()
         capture->stopCurrentEvent(m_store.now());
     CodexCompletionController::shared().stop();
     m_delegate->applicationWillTerminate();
+    // A turn still running is cancelled and its thread joined; its message stays pending
+    // and the next start reports it interrupted.
+    if (m_ivra)
+        m_ivra->shutdown();
     m_store.closeStorage();
     qCInfo(lcPallamoApp, "application quit");
 }

@@ -12,6 +12,7 @@
 class AccountGateView;
 class AccountSessionController;
 class AppStore;
+class IvraRuntime;
 class MainWindow;
 class OnboardingDesktopController;
 class OnboardingDesktopWindows;
@@ -84,6 +85,8 @@ private:
     AccountGateView* m_gate = nullptr;
     bool m_wasReady = false;
     std::unique_ptr<KeltariDelegate> m_delegate;
+    // Declared before the window, so the window goes first.
+    std::unique_ptr<IvraRuntime> m_ivra;
     std::unique_ptr<MainWindow> m_window;
     bool m_quitting = false;
     std::unique_ptr<OnboardingTitleAccess> m_titleAccess;

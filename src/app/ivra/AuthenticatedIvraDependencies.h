@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/ivra/IvraEndpointConfiguration.h"
+#include "app/ivra/IvraRuntime.h"
+#include "core/Calendar.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AccountAccessTokenProviding;
+class QObject;
+
+// The companion runtime of one signed-in window, put together from the database, the
+// endpoint configuration and the account.
+namespace AuthenticatedIvraDependencies {
+
+// The turns' adapter for a route: one contract turn with the free lens when the route has
+// an endpoint; every turn routeUnavailable when it has none.
+std::shared_ptr<IvraTurnAdapter> turnAdapter(const IvraClientRoute& route, const Calendar& calendar);
+
+// The runtime over `repository` (none: no storage) and the adapter of `route`.
+std::unique_ptr<IvraRuntime> makeRuntime(std::shared_ptr<IvraSessionRepository> repository,
+    const IvraClientRoute& route, const std::optional<QString>& databasePath, const Calendar& calendar);
+
+// Opens the runtime's own connection on the database file (none when opening fails),
+// resolves the route from the process's configuration and makes the runtime. Main thread.
+std::unique_ptr<IvraRuntime> runtime(AccountAccessTokenProviding* accountSession, QObject* mainThread,
+    const std::optional<QString>& databasePath = std::nullopt,
+    const OnlineAIConfiguration::Environment& environment = OnlineAIConfiguration::processEnvironment(),
+    const QString& publicHost = OnlineAIConfiguration::builtInPublicHost());
+
+} // namespace AuthenticatedIvraDependencies

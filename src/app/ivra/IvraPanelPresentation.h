@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/online/ReportStates.h"
+#include "core/ivra/IvraConversationProjection.h"
+#include "core/ivra/IvraSurfaceContext.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// What the companion's panel and bubbles show, without widgets.
+namespace IvraPanelPresentation {
+
+// The card inside an area of `area` pixels: expanded 520..724 wide and 0.78 of the height
+// in 420..620; compact 400..460 wide and 260 high.
+QSize cardSize(QSize area, bool expanded);
+// The three suggested questions of a surface.
+QStringList suggestedQuestions(const IvraSurfaceContext& surface);
+// A non-empty trimmed text, no turn in flight and storage usable.
+bool canSend(const QString& composerText, const IvraConversationProjection& projection);
+// The panel's own form: the history list forces the expanded one.
+bool isExpanded(bool showsHistory, const IvraConversationProjection& projection);
+
+inline const QString storageMessage = QStringLiteral("本地存储当前不可用，暂时无法开始对话。");
+inline const QString noRouteMessage = QStringLiteral("此版本未配置在线服务，Ivra 无法回答；对话仍保存在本机。");
+
+struct BubbleTexts {
+    QString message;
+    QString button;
+    bool enabled = true;
+    friend bool operator==(const BubbleTexts&, const BubbleTexts&) = default;
+};
+BubbleTexts dailyReview(ReportPhase phase);
+BubbleTexts weeklyFeedback(ReportPhase phase);
+inline const QString dailyPrivacyNote = QStringLiteral(
+    "会发送今天的时间块摘要与随手记、Todo 与 Note、周目标与时间参考和当前日反馈草稿；不发送原始活动、窗口标题或网址。");
+
+} // namespace IvraPanelPresentation

@@ -1,0 +1,90 @@
+#include "ui/ivra/IvraControls.h"
+
+#include "ui/icons/AppIcons.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppUIFontSize.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace IvraControls {
+
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    setColor(label, color);
+    return label;
+}
+
+void setColor(QLabel* label, const QColor& color)
+{
+    // A style sheet, so a parent's own style sheet cannot turn the text black.
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, color);
+    label->setPalette(colours);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name(QColor::HexArgb)));
+}
+
+QToolButton* symbolButton(const QString& symbol, const QString& help, int symbolSize, QSize box, const QColor& color,
+    std::function<void()> action, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(AppIcons::symbolIcon(symbol, color, symbolSize));
+    button->setIconSize(QSize(symbolSize, symbolSize));
+    button->setFixedSize(box);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 4px; }"
+                                         "QToolButton:hover { background: rgba(255,255,255,0.06); }"
+                                         "QToolButton:focus { border: 1px solid #667077; }"));
+    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return button;
+}
+
+QToolButton* textButton(const QString& text, const QColor& color, std::function<void()> action, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setAccessibleName(text);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    QFont font = button->font();
+    font.setPixelSize(AppUIFontSize::caption);
+    font.setWeight(QFont::Medium);
+    button->setFont(font);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }"
+                                         "QToolButton:disabled { color: %2; }"
+                                         "QToolButton:focus { text-decoration: underline; }")
+                              .arg(color.name(), AppColor::textFaint().name()));
+    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return button;
+}
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::Window, AppColor::borderSoft());
+    line->setPalette(colours);
+    return line;
+}
+
+} // namespace IvraControls

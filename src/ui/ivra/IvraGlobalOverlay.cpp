@@ -1,0 +1,342 @@
+#include "ui/ivra/IvraGlobalOverlay.h"
+
+#include "app/ivra/IvraPanelPresentation.h"
+#include "app/ivra/IvraRuntime.h"
+#include "app/store/AppStore.h"
+#include "ui/ivra/IvraArtwork.h"
+#include "ui/ivra/IvraControls.h"
+#include "ui/ivra/IvraConversationPanel.h"
+#include "ui/ivra/IvraWindowOverlay.h"
+#include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/today/PendingReviewInbox.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+using Kind = IvraInvitationKind::Case;
+
+QToolButton* closeButton(std::function<void()> dismiss, QWidget* parent)
+{
+    return IvraControls::symbolButton(
+        QStringLiteral("xmark"), QStringLiteral("关闭"), 11, QSize(22, 22), AppColor::textMuted(), std::move(dismiss), parent);
+}
+
+// Header row (message, space, close) over the button; the daily one carries the privacy note.
+QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, const QString& note,
+    std::function<void()> dismiss, std::function<void()> invoke, QLabel** message, QToolButton** action,
+    QToolButton** close)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::x1);
+    auto* header = new QHBoxLayout;
+    *message = IvraControls::label(texts.message, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary(), content);
+    (*message)->setWordWrap(true);
+    header->addWidget(*message, 1);
+    *close = closeButton(std::move(dismiss), content);
+    header->addWidget(*close, 0, Qt::AlignTop);
+    column->addLayout(header);
+    if (!note.isEmpty()) {
+        auto* privacy = IvraControls::label(note, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), content);
+        privacy->setWordWrap(true);
+        column->addWidget(privacy);
+    }
+    *action = IvraControls::textButton(texts.button, AppColor::projectTeal(), std::move(invoke), content);
+    (*action)->setEnabled(texts.enabled);
+    column->addWidget(*action, 0, Qt::AlignLeft);
+    return content;
+}
+
+QWidget* resultBubbleContent(const QString& message, const QString& button, std::function<void()> dismiss,
+    std::function<void()> open)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppSpacing::x2);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(AppSpacing::x2);
+    header->addWidget(IvraControls::label(message, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary(), content), 1);
+    header->addWidget(closeButton(std::move(dismiss), content));
+    column->addLayout(header);
+    column->addWidget(IvraControls::textButton(button, AppColor::projectTeal(), std::move(open), content), 0, Qt::AlignLeft);
+    return content;
+}
+
+} // namespace
+
+DailyReviewIvraInvitation::DailyReviewIvraInvitation(
+    ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
+    : QWidget(parent)
+{
+    const auto texts = IvraPanelPresentation::dailyReview(phase);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
+        reportBubbleContent(texts, IvraPanelPresentation::dailyPrivacyNote, std::move(dismiss), std::move(invoke),
+            &m_message, &m_action, &m_close),
+        this));
+}
+
+WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(
+    ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
+    : QWidget(parent)
+{
+    const auto texts = IvraPanelPresentation::weeklyFeedback(phase);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
+        reportBubbleContent(texts, {}, std::move(dismiss), std::move(invoke), &m_message, &m_action, &m_close), this));
+}
+
+IvraConversationOverlay::IvraConversationOverlay(IvraRuntime& runtime, const IvraConversationProjection& projection,
+    const IvraSurfaceContext& surface, bool initiallyShowsHistory, QWidget* parent)
+    : QWidget(parent)
+{
+    m_anchor = new IvraFigureBox(this);
+    m_panel = new IvraConversationPanel(runtime, projection, surface, initiallyShowsHistory, this);
+}
+
+void IvraConversationOverlay::arrange()
+{
+    // The figure at the foot of the row, the panel in all the room beside it.
+    m_anchor->move(0, height() - m_anchor->height());
+    const int x = m_anchor->width() + AppSpacing::x3;
+    m_panel->setGeometry(x, 0, std::max(0, width() - x), height());
+    m_panel->relayout();
+}
+
+void IvraConversationOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+QRegion IvraConversationOverlay::shapes() const
+{
+    QRegion region(m_anchor->geometry());
+    region += QRegion(m_panel->cardGeometry().translated(m_panel->pos()));
+    return region;
+}
+
+IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_runtime(runtime)
+    , m_actions(std::move(actions))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (parent)
+        parent->installEventFilter(this);
+    connect(&m_runtime, &IvraRuntime::projectionChanged, this, &IvraGlobalOverlay::refresh);
+    connect(&m_store, &AppStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
+    connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
+    refresh();
+}
+
+IvraConversationOverlay* IvraGlobalOverlay::conversation() const
+{
+    return qobject_cast<IvraConversationOverlay*>(m_content.data());
+}
+
+IvraWindowOverlay* IvraGlobalOverlay::windowOverlay() const
+{
+    if (!m_content)
+        return nullptr;
+    if (auto* overlay = qobject_cast<IvraWindowOverlay*>(m_content.data()))
+        return overlay;
+    return m_content->findChild<IvraWindowOverlay*>();
+}
+
+QString IvraGlobalOverlay::contentKey(const IvraProjection& projection) const
+{
+    const IvraPresentation& p = projection.presentation;
+    switch (p.presentationCase) {
+    case IvraPresentation::Case::hidden:
+        return QStringLiteral("hidden");
+    case IvraPresentation::Case::lurking:
+        return QStringLiteral("lurking");
+    case IvraPresentation::Case::conversation:
+        return QStringLiteral("conversation");
+    case IvraPresentation::Case::invitation:
+        break;
+    }
+    QString key = QStringLiteral("invitation:") + p.invitation->key.rawValue;
+    switch (p.invitation->kind.kindCase) {
+    case Kind::pendingReview:
+        key += u'#' + QString::number(p.invitation->kind.count);
+        break;
+    case Kind::dailyReview:
+        key += u'#' + QString::number(int(m_store.dailyHandoffReportPhase()));
+        break;
+    case Kind::weeklyFeedback:
+        key += u'#' + QString::number(int(m_store.weeklyFeedbackReportPhase()));
+        break;
+    default:
+        break;
+    }
+    return key;
+}
+
+void IvraGlobalOverlay::refresh()
+{
+    const IvraProjection projection = m_runtime.projection();
+    const QString key = contentKey(projection);
+    const bool sameConversation = key == m_shownKey && key == QLatin1String("conversation") && conversation();
+    m_shown = projection;
+    if (sameConversation) {
+        conversation()->panel()->setProjection(*projection.presentation.conversation, projection.surface);
+        place();
+        return;
+    }
+    if (key == m_shownKey && (m_content || key == QLatin1String("hidden"))) {
+        place();
+        return;
+    }
+    const bool entering = !m_shownKey.isEmpty();
+    m_shownKey = key;
+    if (m_content) {
+        // Not deleted at once: the click that led here may still be running in it.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = makeContent(projection);
+    if (m_content) {
+        m_content->show();
+        if (entering) {
+            auto* effect = new QGraphicsOpacityEffect(m_content);
+            effect->setOpacity(0);
+            m_content->setGraphicsEffect(effect);
+            QPointer<QWidget> content = m_content;
+            m_entrance = IvraMotion::run(this, m_entrance, 0, 1, 160, [this, content](qreal t) {
+                if (!content)
+                    return;
+                if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(content->graphicsEffect()))
+                    e->setOpacity(t);
+                m_entranceOffset = (1 - t) * 12;
+                if (t >= 1)
+                    content->setGraphicsEffect(nullptr);
+                place();
+            });
+        }
+    }
+    place();
+}
+
+QWidget* IvraGlobalOverlay::makeContent(const IvraProjection& projection)
+{
+    const IvraPresentation& p = projection.presentation;
+    switch (p.presentationCase) {
+    case IvraPresentation::Case::hidden:
+        return nullptr;
+    case IvraPresentation::Case::lurking:
+        return new IvraEdgeRecallButton(QStringLiteral("打开 Ivra"), m_actions.recall, this);
+    case IvraPresentation::Case::conversation: {
+        auto* overlay = new IvraConversationOverlay(m_runtime, *p.conversation, projection.surface, false, this);
+        connect(overlay->panel(), &IvraConversationPanel::cardGeometryChanged, this, &IvraGlobalOverlay::updateMask);
+        return overlay;
+    }
+    case IvraPresentation::Case::invitation:
+        return invitationView(*p.invitation);
+    }
+    return nullptr;
+}
+
+QWidget* IvraGlobalOverlay::invitationView(const IvraInvitation& invitation)
+{
+    const Actions& a = m_actions;
+    switch (invitation.kind.kindCase) {
+    case Kind::pendingReview: {
+        const auto presentation = PendingReviewInboxPresentation::make(invitation.kind.count);
+        if (!presentation)
+            return nullptr;
+        auto* inbox = new PendingReviewInbox(*presentation, true, a.dismiss, a.recall, a.openPendingReview);
+        return new IvraWindowOverlay(
+            true, PendingReviewInbox::recallHelpText(), a.recall, presentation->observation, inbox, this);
+    }
+    case Kind::pendingReviewCompletion: {
+        auto* completion = new PendingReviewCompletionIvraInvitation(a.dismiss, a.recall, a.openPendingReviewCompletion);
+        return new IvraWindowOverlay(true, PendingReviewCompletionIvraInvitation::recallHelpText(), a.recall,
+            QStringLiteral("今天的时间块都确认好了"), completion, this);
+    }
+    case Kind::dailyReview:
+        return new DailyReviewIvraInvitation(m_store.dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
+    case Kind::weeklyFeedback:
+        return new WeeklyFeedbackIvraInvitation(m_store.weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
+    case Kind::dailyReviewReportReady:
+        return new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), a.recall, QStringLiteral("今天的 AI 梳理好了"),
+            resultBubbleContent(QStringLiteral("今天的 AI 梳理好了。"), QStringLiteral("查看报告"), a.dismiss,
+                a.openDailyReviewReport),
+            this);
+    case Kind::explicitResult:
+        return new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), a.recall, QStringLiteral("Ivra 已经整理好了"),
+            resultBubbleContent(QStringLiteral("Ivra 已经整理好了。"), QStringLiteral("查看对话"), a.dismiss,
+                [runtime = &m_runtime, invitation] { runtime->openExplicitResult(invitation); }),
+            this);
+    }
+    return nullptr;
+}
+
+bool IvraGlobalOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void IvraGlobalOverlay::place()
+{
+    if (QWidget* parent = parentWidget())
+        setGeometry(parent->rect());
+    raise();
+    if (!m_content) {
+        hide();
+        return;
+    }
+    show();
+    const int bottom = height() - bottomInset + int(m_entranceOffset);
+    m_placing = true;
+    if (auto* overlay = qobject_cast<IvraConversationOverlay*>(m_content.data())) {
+        const int top = AppSpacing::x4;
+        overlay->setGeometry(leadingInset, top, std::max(0, width() - leadingInset - AppSpacing::x4),
+            std::max(0, bottom - top));
+        // Laid out now, so the card and the mask take the new size together.
+        overlay->arrange();
+    } else if (qobject_cast<IvraEdgeRecallButton*>(m_content.data())) {
+        // The tab is moved back by the inset, so it touches the window's edge.
+        m_content->setGeometry(0, bottom - IvraEdgeRecallButton::boxHeight, IvraEdgeRecallButton::boxWidth,
+            IvraEdgeRecallButton::boxHeight);
+    } else {
+        m_content->adjustSize();
+        const QSize size = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+        m_content->setGeometry(leadingInset, bottom - size.height(), size.width(), size.height());
+        if (auto* layout = m_content->layout())
+            layout->activate();
+    }
+    m_placing = false;
+    updateMask();
+}
+
+void IvraGlobalOverlay::updateMask()
+{
+    if (m_placing || !m_content)
+        return;
+    QRegion shapes;
+    if (auto* overlay = qobject_cast<IvraConversationOverlay*>(m_content.data()))
+        shapes = overlay->shapes().translated(overlay->pos());
+    else if (IvraWindowOverlay* window = windowOverlay())
+        shapes = window->shapes().translated(window->mapTo(this, QPoint(0, 0)));
+    else
+        shapes = QRegion(m_content->geometry());
+    setMask(shapes.isEmpty() ? QRegion(0, 0, 1, 1) : shapes);
+}

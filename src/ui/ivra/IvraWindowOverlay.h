@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+
+// The small tab at the window's leading edge that brings Ivra back: a glowing signal line
+// and a sliver of the figure, 26 × 78, widening to 42 × 78 under the pointer. The button
+// takes the whole 42 × 78 box; the caller places it flush with the window's edge.
+class IvraEdgeRecallButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    IvraEdgeRecallButton(QString helpText, std::function<void()> action, QWidget* parent = nullptr);
+
+    static constexpr int boxWidth = 42;
+    static constexpr int boxHeight = 78;
+
+    bool isHovered() const { return m_hovered; }
+    // What is drawn at this moment (animated between the two hover states).
+    qreal visibleTabWidth() const { return 26 + 16 * m_progress; }
+    qreal signalLineHeight() const { return 44 + 6 * m_progress; }
+    QSize sizeHint() const override { return { boxWidth, boxHeight }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+
+    std::function<void()> m_action;
+    bool m_hovered = false;
+    qreal m_progress = 0;
+    QVariantAnimation* m_animation = nullptr;
+};
+
+// The rounded card Ivra speaks in: 244 wide, at least 88 high, with the tail pointing at
+// the figure on its left and a soft shadow. The widget is larger than the card by `margin`
+// on each side, room for the tail and the shadow.
+class IvraSpeechBubble : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int margin = 12;
+    static constexpr int cardWidth = 244;
+    static constexpr int minimumCardHeight = 88;
+
+    IvraSpeechBubble(QWidget* content, const QString& accessibilityLabel, QWidget* parent = nullptr);
+    QRect cardRect() const;
+    QWidget* content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_content;
+};
+
+// The frame of every companion bubble: expanded, the figure in a 108 × 120 box with the
+// speech bubble beside it, raised 40 above the figure's foot; collapsed, the recall tab.
+class IvraWindowOverlay : public QWidget {
+    Q_OBJECT
+public:
+    IvraWindowOverlay(bool isExpanded, QString recallHelpText, std::function<void()> recall,
+        QString accessibilityLabel, QWidget* content, QWidget* parent = nullptr);
+
+    bool isExpanded() const { return m_isExpanded; }
+    IvraSpeechBubble* bubble() const { return m_bubble; }
+    IvraEdgeRecallButton* recallButton() const { return m_recallButton; }
+    QWidget* figureBox() const { return m_figure; }
+    // The drawn shapes in this widget's coordinates; clicks elsewhere belong to the page.
+    QRegion shapes() const;
+
+private:
+    bool m_isExpanded;
+    IvraSpeechBubble* m_bubble = nullptr;
+    IvraEdgeRecallButton* m_recallButton = nullptr;
+    QWidget* m_figure = nullptr;
+};
+
+// The figure alone, bottom-aligned and centred in a fixed 108 × 120 box.
+class IvraFigureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit IvraFigureBox(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,437 @@
+#include "../shell/ShellStoreFixture.h"
+#include "../../app/ivra/IvraRuntimeTestSupport.h"
+
+#include "app/ivra/IvraPanelPresentation.h"
+#include "app/shell/IvraHosting.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/ivra/IvraConversationPanel.h"
+#include "ui/ivra/IvraGlobalOverlay.h"
+#include "ui/ivra/IvraWindowOverlay.h"
+#include "ui/projects/ProjectConfirmationSheet.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/today/PendingReviewInbox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace IvraRuntimeTestSupport;
+using Mode = IvraConversationPresentationMode;
+
+// Motion off, so each state is there at once.
+struct StillMotion {
+    StillMotion() { ReducedMotion::setOverride(true); }
+    ~StillMotion() { ReducedMotion::setOverride(std::nullopt); }
+};
+
+QToolButton* buttonNamed(QWidget* root, const QString& text)
+{
+    for (QToolButton* button : root->findChildren<QToolButton*>()) {
+        if ((button->text() == text || button->accessibleName() == text) && button->isVisibleTo(root))
+            return button;
+    }
+    return nullptr;
+}
+
+bool shows(QWidget* root, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisibleTo(root))
+            return true;
+    }
+    return false;
+}
+
+TEST(IvraEdgeRecallButtonTest, WidensUnderThePointerAndResetsBeforeItsAction)
+{
+    StillMotion still;
+    int calls = 0;
+    bool wasHoveredAtCall = true;
+    IvraEdgeRecallButton* tab = nullptr;
+    IvraEdgeRecallButton button(QStringLiteral("打开 Ivra"), [&] {
+        ++calls;
+        wasHoveredAtCall = tab->isHovered();
+    });
+    tab = &button;
+    button.show();
+    EXPECT_EQ(button.size(), QSize(42, 78)) << "the click area is the whole box";
+    EXPECT_EQ(button.visibleTabWidth(), 26);
+    EXPECT_EQ(button.signalLineHeight(), 44);
+    EXPECT_EQ(button.toolTip(), QStringLiteral("打开 Ivra"));
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("打开 Ivra"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.visibleTabWidth(), 42);
+    EXPECT_EQ(button.signalLineHeight(), 50);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(38, 40));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(wasHoveredAtCall);
+    EXPECT_EQ(button.visibleTabWidth(), 26);
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(calls, 2) << "the keyboard reaches it too";
+}
+
+TEST(IvraWindowOverlayTest, TheBubbleKeepsItsWidthAndGrowsWithItsText)
+{
+    auto* shortText = new QLabel(QStringLiteral("短"));
+    IvraWindowOverlay overlay(true, QStringLiteral("重新打开 Ivra"), {}, QStringLiteral("标签"), shortText);
+    overlay.adjustSize();
+    overlay.show();
+    ASSERT_NE(overlay.bubble(), nullptr);
+    EXPECT_EQ(overlay.figureBox()->size(), QSize(108, 120));
+    EXPECT_EQ(overlay.bubble()->cardRect().width(), 244);
+    EXPECT_EQ(overlay.bubble()->cardRect().height(), 88);
+    EXPECT_EQ(overlay.bubble()->accessibleName(), QStringLiteral("标签"));
+
+    auto* longText = new QLabel(QString(400, QChar(0x5B57)));
+    longText->setWordWrap(true);
+    IvraWindowOverlay tall(true, {}, {}, {}, longText);
+    tall.adjustSize();
+    tall.show();
+    EXPECT_EQ(tall.bubble()->cardRect().width(), 244);
+    EXPECT_GT(tall.bubble()->cardRect().height(), 88);
+
+    int recalls = 0;
+    IvraWindowOverlay collapsed(false, QStringLiteral("重新打开 Ivra 的待确认提醒"), [&] { ++recalls; }, {}, new QLabel);
+    ASSERT_NE(collapsed.recallButton(), nullptr);
+    EXPECT_EQ(collapsed.bubble(), nullptr);
+    EXPECT_EQ(collapsed.recallButton()->toolTip(), QStringLiteral("重新打开 Ivra 的待确认提醒"));
+    collapsed.show();
+    QTest::mouseClick(collapsed.recallButton(), Qt::LeftButton);
+    EXPECT_EQ(recalls, 1);
+}
+
+// A shell over the fixture's store with a runtime over the same database file.
+class IvraShellTest : public ::testing::Test {
+protected:
+    StillMotion still;
+    ShellStoreFixture f;
+    std::shared_ptr<ScriptedTurnAdapter> adapter = std::make_shared<ScriptedTurnAdapter>();
+    std::unique_ptr<IvraRuntime> runtime;
+    std::unique_ptr<AppShellView> shell;
+    bool hasRoute = true;
+
+    void open()
+    {
+        IvraRuntime::Dependencies d;
+        d.repository = std::make_shared<SQLiteZedeRiviRepository>(f.store->repository()->filePath());
+        d.turnAdapter = adapter;
+        d.hasRoute = hasRoute;
+        d.now = [this] { return f.now; };
+        runtime = std::make_unique<IvraRuntime>(std::move(d));
+        shell = std::make_unique<AppShellView>(*f.store, ShellPages::standard(), runtime.get());
+        shell->resize(1280, 800);
+        shell->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        runtime.reset();
+    }
+    IvraGlobalOverlay* overlay() const { return shell->ivraOverlay(); }
+    QString shownKey() const
+    {
+        const auto& p = runtime->projection().presentation;
+        return p.invitation ? p.invitation->key.rawValue : QString();
+    }
+    void waiting(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            f.addBlock(f.local(2025, 3, 5, 8 + i, 0), f.local(2025, 3, 5, 8 + i, 30), TimeBlockState::needsConfirmation);
+        f.store->refreshSummary();
+        QApplication::processEvents();
+    }
+    IvraConversationPanel* panel() const
+    {
+        return overlay()->conversation() ? overlay()->conversation()->panel() : nullptr;
+    }
+};
+
+TEST_F(IvraShellTest, TheTabSitsAtTheBottomLeadingCornerAndIsHiddenOnUnsupportedPages)
+{
+    open();
+    auto* tab = qobject_cast<IvraEdgeRecallButton*>(overlay()->content());
+    ASSERT_NE(tab, nullptr);
+    const QPoint corner = tab->mapTo(shell->workbench(), QPoint(0, tab->height()));
+    EXPECT_EQ(corner.x(), 0) << "flush with the window's edge";
+    EXPECT_EQ(shell->workbench()->height() - corner.y(), 68);
+    EXPECT_EQ(tab->toolTip(), QStringLiteral("打开 Ivra"));
+    // Beside the tab, clicks reach the page.
+    EXPECT_FALSE(overlay()->mask().contains(QPoint(300, 300)));
+    f.store->setSelectedSection(ShellSection::insights);
+    QApplication::processEvents();
+    EXPECT_FALSE(overlay()->isVisible());
+    f.store->setSelectedSection(ShellSection::direction);
+    EXPECT_FALSE(overlay()->isVisible());
+    f.store->setSelectedSection(ShellSection::records);
+    EXPECT_TRUE(overlay()->isVisible());
+}
+
+TEST_F(IvraShellTest, ThreeWaitingBlocksShowTheBubbleWhoseButtonOpensTheFirst)
+{
+    open();
+    waiting(3);
+    EXPECT_EQ(shownKey(), QStringLiteral("pending-review:2025-03-05:1"));
+    IvraWindowOverlay* bubble = overlay()->windowOverlay();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(shows(bubble, QStringLiteral("还有 3 个时间块待确认。")));
+    QToolButton* go = buttonNamed(bubble, QStringLiteral("打开最早的待确认时间块"));
+    ASSERT_NE(go, nullptr);
+    QTest::mouseClick(go, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.store->selectedBlock());
+    EXPECT_EQ(f.store->selectedBlock()->startAt, f.local(2025, 3, 5, 8, 0));
+    EXPECT_EQ(runtime->persistedReceiptDispositions().value(QStringLiteral("pending-review:2025-03-05:1")),
+        IvraInvitationReceiptDisposition::openedSource);
+}
+
+TEST_F(IvraShellTest, ADismissedBubbleComesBackUnderTheNextGenerationAfterAVisit)
+{
+    open();
+    waiting(3);
+    QToolButton* close = buttonNamed(overlay()->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_NE(qobject_cast<IvraEdgeRecallButton*>(overlay()->content()), nullptr);
+    QTest::mouseClick(shell->sidebar()->rowButton(ShellSection::records), Qt::LeftButton);
+    QTest::mouseClick(shell->sidebar()->rowButton(ShellSection::zedeRivi), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(shownKey(), QStringLiteral("pending-review:2025-03-05:2"));
+    EXPECT_NE(overlay()->windowOverlay(), nullptr);
+}
+
+TEST_F(IvraShellTest, TheTabOpensTheCompactPanelWithItsQuestionsAndTheNoRouteLine)
+{
+    hasRoute = false;
+    open();
+    auto* tab = qobject_cast<IvraEdgeRecallButton*>(overlay()->content());
+    ASSERT_NE(tab, nullptr);
+    QTest::mouseClick(tab, Qt::LeftButton);
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->isExpanded());
+    EXPECT_EQ(p->cardGeometry().size(), QSize(460, 260)) << p->width() << "x" << p->height() << " overlay " << overlay()->conversation()->width();
+    EXPECT_TRUE(p->noRouteMessage()->isVisibleTo(p));
+    EXPECT_FALSE(p->storageMessage()->isVisibleTo(p));
+    ASSERT_EQ(p->suggestedQuestionButtons().size(), 3);
+    EXPECT_EQ(p->suggestedQuestionButtons()[0]->accessibleName(), QStringLiteral("帮我总结一下今天"));
+    EXPECT_EQ(p->composerPlaceholder()->text(), QStringLiteral("问 Ivra…"));
+    EXPECT_FALSE(p->sendButton()->isEnabled());
+    // The answer of a build without a route: the turn ends unavailable, the text stays stored.
+    adapter->outcomes = { IvraTurnOutcome::unavailable(IvraTurnErrorCategory::routeUnavailable) };
+    QTest::mouseClick(p->suggestedQuestionButtons()[0], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    ASSERT_EQ(panel(), p) << "the same panel across publications";
+    EXPECT_TRUE(p->isExpanded());
+    ASSERT_EQ(p->messageRows().size(), 1u);
+    EXPECT_TRUE(p->messageRows()[0]->unavailableRow()->isVisibleTo(p));
+    EXPECT_EQ(p->messageRows()[0]->unavailableText()->text(), QStringLiteral("Ivra 对话目前不可用。你的消息已保存在本机。"));
+    // Escape leaves the expanded form for a new question, then closes.
+    QTest::keyClick(p, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(p->isExpanded());
+    QTest::keyClick(p, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(overlay()->conversation(), nullptr);
+}
+
+TEST_F(IvraShellTest, ComposerSendsWithCtrlReturnAndKeepsTextADroppedSendLeaves)
+{
+    open();
+    runtime->openNewConversation();
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    p->composer()->setFocus();
+    QTest::keyClicks(p->composer(), QStringLiteral("line one"));
+    QTest::keyClick(p->composer(), Qt::Key_Return);
+    EXPECT_EQ(p->composerText(), QStringLiteral("line one\n")) << "a plain Return is a new line";
+    EXPECT_FALSE(p->composerPlaceholder()->isVisible());
+    adapter->holds = true;
+    adapter->outcomes = { IvraTurnOutcome::completed({ QStringLiteral("你在写代码（b12，t3）上花了 2 小时。"),
+        { { IvraSourceKind::timeBlock, QStringLiteral("b12") }, { IvraSourceKind::todo, QStringLiteral("t3") } }, {}, {} }) };
+    QTest::keyClick(p->composer(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(p->composerText(), QString());
+    EXPECT_TRUE(p->isExpanded());
+    EXPECT_FALSE(p->composer()->isEnabled()) << "no typing during a turn";
+    ASSERT_EQ(p->messageRows().size(), 1u);
+    EXPECT_TRUE(p->messageRows()[0]->pendingRow()->isVisibleTo(p));
+    // A send the runtime drops leaves the composer as it was.
+    p->setComposerText(QStringLiteral("还在"));
+    p->send(QStringLiteral("还在"));
+    EXPECT_EQ(p->composerText(), QStringLiteral("还在"));
+    EXPECT_EQ(runtime->conversations().size(), 1u);
+    p->setComposerText(QString());
+    adapter->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    ASSERT_EQ(p->messageRows().size(), 2u);
+    EXPECT_EQ(p->messageRows()[1]->bodyLabel()->text(), QStringLiteral("你在写代码上花了 2 小时。"));
+    EXPECT_EQ(p->messageRows()[1]->bodyLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(p->messageRows()[1]->sourceLine()->text(), QStringLiteral("依据 · 1 个时间块 · 1 项 Todo"));
+    EXPECT_FALSE(p->messageRows()[0]->pendingRow()->isVisibleTo(p));
+
+    // Leaving the conversation empties the composer.
+    p->setComposerText(QStringLiteral("草稿"));
+    runtime->returnToQuestion();
+    QApplication::processEvents();
+    EXPECT_EQ(p->composerText(), QString());
+    EXPECT_FALSE(p->isExpanded());
+}
+
+TEST_F(IvraShellTest, HistoryRenameAndDeleteGoThroughTheRuntime)
+{
+    adapter->outcomes = { IvraTurnOutcome::completed({ QStringLiteral("一"), {}, {}, {} }),
+        IvraTurnOutcome::completed({ QStringLiteral("二"), {}, {}, {} }) };
+    open();
+    runtime->sendMessage(QStringLiteral("第一段对话"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    runtime->openNewConversation();
+    f.now = f.now.addSecs(60);
+    runtime->sendMessage(QStringLiteral("第二段对话"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    QToolButton* history = p->headerButton(QStringLiteral("对话历史"));
+    ASSERT_NE(history, nullptr);
+    QTest::mouseClick(history, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(p->showsHistory());
+    ASSERT_EQ(p->historyRows().size(), 2);
+    EXPECT_EQ(p->historyRows()[0]->accessibleName(), QStringLiteral("第二段对话"));
+    EXPECT_TRUE(p->historyRows()[0]->property("isActiveConversation").toBool());
+    EXPECT_FALSE(p->historyRows()[1]->property("isActiveConversation").toBool());
+    QTest::mouseClick(p->historyRows()[1], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(p->showsHistory());
+    EXPECT_EQ(p->projection().conversation->title, QStringLiteral("第一段对话"));
+
+    p->beginRenaming();
+    EXPECT_EQ(p->titleField()->text(), QStringLiteral("第一段对话"));
+    f.now = f.now.addSecs(60);
+    p->titleField()->setText(QStringLiteral("  改过的名字 "));
+    QTest::keyClick(p->titleField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(p->isRenaming());
+    EXPECT_EQ(p->projection().history.front().title, QStringLiteral("改过的名字"));
+
+    p->confirm(IvraConversationPanel::Confirmation::deleteConversation);
+    auto* sheet = qobject_cast<ProjectConfirmationSheet*>(p->presentedConfirmation());
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->actionButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(runtime->conversations().size(), 1u);
+    EXPECT_EQ(runtime->conversations()[0].title, QStringLiteral("第二段对话"));
+    EXPECT_FALSE(p->projection().conversation);
+    EXPECT_EQ(f.store->repository()->loadIvraConversations().size(), 1u) << "deleted from the file";
+}
+
+TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)
+{
+    open();
+    f.store->setSelectedSection(ShellSection::dailyShutdown);
+    f.store->beginDailyHandoff(f.now, f.calendar);
+    QApplication::processEvents();
+    if (f.store->dailyHandoffRoute() != DailyHandoffRoute::composing || !f.store->dailyHandoffDraft())
+        GTEST_SKIP() << "no daily close draft in this fixture";
+    f.store->setSelectedSection(ShellSection::records);
+    f.store->setSelectedSection(ShellSection::dailyShutdown);
+    QApplication::processEvents();
+    ASSERT_EQ(shownKey(), QStringLiteral("daily-review:") + f.store->dailyHandoffDraft()->localDateKey);
+    auto* daily = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->actionButton()->text(), QStringLiteral("AI 梳理"));
+    QTest::mouseClick(daily->actionButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_NE(f.store->dailyHandoffReportPhase(), ReportPhase::idle) << "the report was asked for";
+    EXPECT_EQ(runtime->reducer().receipts.value(shownKey()), IvraInvitationReceiptDisposition::invoked);
+    auto* again = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
+    ASSERT_NE(again, nullptr) << "an invoked invitation stays";
+    const auto texts = f.store->dailyHandoffReportPhase() == ReportPhase::loading
+        ? QStringLiteral("正在根据今天可见的事实梳理。")
+        : IvraPanelPresentation::dailyReview(f.store->dailyHandoffReportPhase()).message;
+    EXPECT_EQ(again->messageLabel()->text(), texts);
+}
+
+TEST_F(IvraShellTest, AQuitDuringATurnIsReportedInterruptedAfterTheRestart)
+{
+    open();
+    adapter->holds = true;
+    runtime->openNewConversation();
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("没答完的问题")));
+    const QUuid id = runtime->conversations().front().id;
+    runtime->shutdown();
+    adapter->release();
+    shell.reset();
+    runtime.reset();
+    adapter = std::make_shared<ScriptedTurnAdapter>();
+    open();
+    runtime->activateConversation(id, Mode::expanded);
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->messageRows().size(), 1u);
+    EXPECT_EQ(p->messageRows()[0]->unavailableText()->text(), QStringLiteral("上次回应被中断。你的消息已保存在本机。"));
+    EXPECT_TRUE(p->messageRows()[0]->retryButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IvraShellTest, ALongConversationOpensOnItsNewestMessagesAndBuildsOlderOnesOnTheWayUp)
+{
+    const QUuid id = QUuid::createUuid();
+    auto storage = f.store->repository();
+    for (int i = 0; i < 60; ++i) {
+        IvraMessage m;
+        m.id = QUuid::createUuid();
+        m.conversationID = id;
+        m.turnID = QUuid::createUuid();
+        m.ordinal = i;
+        m.body = QStringLiteral("问题 %1").arg(i);
+        m.state = IvraMessageState::unavailable;
+        m.errorCategory = IvraTurnErrorCategory::routeUnavailable;
+        m.createdAt = f.now.addSecs(i);
+        if (i == 0)
+            storage->createIvraConversation({ id, IvraLens::free(), QStringLiteral("长对话"), f.now, f.now }, m);
+        else
+            storage->appendIvraUserMessage(m);
+    }
+    open();
+    runtime->activateConversation(id, Mode::expanded);
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    QTest::qWait(20);
+    const std::size_t first = p->messageRows().size();
+    EXPECT_LT(first, 60u);
+    EXPECT_EQ(p->messageRows().back()->bodyLabel()->text(), QStringLiteral("问题 59"));
+    QScrollBar* bar = p->messageScroll()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest message in view";
+    for (int step = 0; step < 10 && p->messageRows().size() < 60; ++step) {
+        bar->setValue(0);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(p->messageRows().size(), 60u);
+    EXPECT_EQ(p->messageRows().front()->bodyLabel()->text(), QStringLiteral("问题 0"));
+}
+
+} // namespace
