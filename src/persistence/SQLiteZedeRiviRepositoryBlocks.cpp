@@ -31,6 +31,13 @@ QString blockType(TimeBlockState state)
     }
 }
 
+// The values of a row's content (as `blockContent` gives it) that a generated save may
+// move of an edited row.
+LocalSQLiteDatabase::Bindings editedBoundaryOf(const LocalSQLiteDatabase::Bindings& content)
+{
+    return { content[1], content[2], content[6], content[7], content[8], content[12] };
+}
+
 std::vector<QString> evidenceTitles(const TimeBlock& block)
 {
     std::vector<QString> titles;
@@ -350,7 +357,9 @@ void SQLiteZedeRiviRepository::save(const TodayZedeRiviViewState& state)
             if (!rows->holds(start))
                 continue;
             rows->starts.insert(block.id, start);
-            if (!block.isUserEdited)
+            if (block.isUserEdited)
+                rows->editedBoundaries.insert(block.id, editedBoundaryOf(content));
+            else
                 rows->unedited.insert(block.id, { std::move(content), block });
         }
         rows->writes = m_database->writesNaming(QStringLiteral("time_blocks"));
@@ -394,16 +403,25 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
             for (const TimeBlock& block : state.blocks) {
                 if (!block.isUserEdited)
                     continue;
+                // An edited row of the day that already holds these values is not written
+                // again, unless it is still recording (its save time is shown).
+                const LocalSQLiteDatabase::Bindings boundary = editedBoundaryOf(blockContent(block));
+                if (const auto known = rows->editedBoundaries.constFind(block.id); !whole && block.endAt
+                    && known != rows->editedBoundaries.cend() && *known == boundary)
+                    continue;
                 if (!updateUserEditedBlockBoundaryAndState(block)) {
                     qCInfo(persistenceLog).noquote()
                         << "generated_save=unchanged reason=no_edited_row block=" + Json::uuidText(block.id);
                     continue;
                 }
                 const QString start = stored(block.startAt);
-                if (rows->holds(start))
+                if (rows->holds(start)) {
                     rows->starts.insert(block.id, start);
-                else
+                    rows->editedBoundaries.insert(block.id, boundary);
+                } else {
                     rows->starts.remove(block.id);
+                    rows->editedBoundaries.remove(block.id);
+                }
             }
             rows->writes = m_database->writesNaming(QStringLiteral("time_blocks"));
         },
@@ -420,6 +438,7 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
         if (!rowsKnown) {
             rows.starts.clear();
             rows.unedited.clear();
+            rows.editedBoundaries.clear();
             m_database->query(
                 QStringLiteral("SELECT id, project_id, start_at, end_at, title, label, secondary_label, block_type,"
                                " status, confidence, source, is_user_edited, evidence_summary_json, metadata_json"
@@ -429,8 +448,6 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
                     if (!id)
                         return;
                     rows.starts.insert(*id, row.text(2).value_or(QString()));
-                    if (row.integer(11) == 1)
-                        return;
                     LocalSQLiteDatabase::Bindings content;
                     for (int column = 1; column <= 13; ++column) {
                         if (column == 11)
@@ -438,7 +455,10 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
                         else
                             content.emplace_back(row.text(column));
                     }
-                    rows.unedited.insert(*id, { std::move(content), std::nullopt });
+                    if (row.integer(11) == 1)
+                        rows.editedBoundaries.insert(*id, editedBoundaryOf(content));
+                    else
+                        rows.unedited.insert(*id, { std::move(content), std::nullopt });
                 });
         }
         // Rows of equal start come back in the order they were written; writing only some

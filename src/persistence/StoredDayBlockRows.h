@@ -28,6 +28,9 @@ struct StoredDayBlockRows {
     std::uint64_t writes = 0;
     QHash<QUuid, QString> starts; // every row of the day, edited or not
     QHash<QUuid, Unedited> unedited;
+    // Each edited row's start_at, end_at, block_type, status, confidence and metadata_json:
+    // what a generated save may move of it.
+    QHash<QUuid, LocalSQLiteDatabase::Bindings> editedBoundaries;
 
     bool holds(const QString& start) const { return start >= dayStart && start < dayEnd; }
 };

@@ -68,9 +68,10 @@ protected:
         e.id = id(QStringLiteral("minute-%1").arg(n));
         e.startedAt = start;
         e.endedAt = end;
-        e.appName = apps[(n / 7) % 3];
-        e.bundleId = e.appName.toLower();
-        e.windowTitle = QStringLiteral("%1 %2").arg(e.appName).arg(n / 3);
+        const QString& app = apps[(n / 15) % 3];
+        e.appName = app;
+        e.bundleId = app.toLower();
+        e.windowTitle = QStringLiteral("%1 %2").arg(app).arg(n / 3);
         store->repository()->appendActivityEvent(e);
     }
 };
@@ -82,11 +83,15 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
     auto flow = store->todayFlow();
     flow.themes = DefaultTodayData::themes();
     store->setTodayFlow(flow);
+    store->setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    // A minute's activity each, another application every quarter of an hour and ten
+    // minutes away every twenty minutes, so the day holds several blocks.
     const QDateTime first = at(9, 0);
+    const auto startOf = [&](int n) { return first.addSecs(n * 61 + (n / 20) * 600); };
     int n = 0;
     for (; n < 40; ++n)
-        appendActivity(n, first.addSecs(n * 61), first.addSecs(n * 61 + 60));
-    clock = first.addSecs(n * 61);
+        appendActivity(n, startOf(n), startOf(n).addSecs(60));
+    clock = startOf(n);
     loadToday();
     ASSERT_FALSE(store->todayFlow().blocks.empty());
     // A reviewed block among the generated ones.
@@ -98,9 +103,9 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
 
     QTemporaryDir copies;
     for (int refresh = 0; refresh < 100; ++refresh, ++n) {
-        appendActivity(n, first.addSecs(n * 61), first.addSecs(n * 61 + 60));
+        appendActivity(n, startOf(n), startOf(n).addSecs(60));
         const Rows before = rows(*reader);
-        clock = first.addSecs(n * 61 + 61);
+        clock = startOf(n).addSecs(61);
         store->reloadCapturedActivityEvents(clock);
         const Rows after = rows(*reader);
         const QSet<QString> written = takeWrites();
@@ -122,10 +127,10 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
             SQLiteZedeRiviRepository whole(copy, environment);
             whole.saveGeneratedDraft(store->todayFlow());
         }
-        LocalSQLiteDatabase written(copy, SQLiteOpenMode::readOnly, nullptr);
-        EXPECT_EQ(rows(written), after) << "refresh " << refresh;
+        LocalSQLiteDatabase wholeFile(copy, SQLiteOpenMode::readOnly, nullptr);
+        EXPECT_EQ(rows(wholeFile), after) << "refresh " << refresh;
     }
-    EXPECT_GT(store->todayFlow().blocks.size(), 1u);
+    EXPECT_GT(store->todayFlow().blocks.size(), 3u);
 }
 
 } // namespace
