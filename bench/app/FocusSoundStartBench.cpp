@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -62,5 +63,27 @@ void FocusStartWithDecodedLoops(benchmark::State& state)
     }
 }
 BENCHMARK(FocusStartWithDecodedLoops)->Unit(benchmark::kMillisecond);
+
+// The sound's own share of a start: the engine's play of Flow on the main thread.
+void FocusSoundPlayWithDecodedLoops(benchmark::State& state)
+{
+    application();
+    SoundscapeEngine::Dependencies deps;
+    deps.loadStems = [] { return std::optional(sixteenSecondLoops()); };
+    SoundscapeEngine engine(std::move(deps));
+    for (QDeadlineTimer deadline(30'000); engine.isDecoding() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (auto _ : state) {
+        engine.play(SoundMode::flow);
+        state.PauseTiming();
+        engine.stop();
+        if (QTimer* stop = engine.delayedStopTimer())
+            stop->start(0);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FocusSoundPlayWithDecodedLoops)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A soft shadow loses nothing at a quarter of the resolution, and blurs sixteen times faster.
+constexpr double renderScale = 0.25;
+
 // One box pass over the alpha bytes of each row (or column), in place.
 void boxPass(uchar* data, int length, int stride, int count, int step, int r, std::vector<int>& line)
 {
@@ -41,8 +44,8 @@ NotchShadow::Look NotchShadow::look(bool hardwareNotch, bool expanded, QColor ba
 
 QImage NotchShadow::render(const QPainterPath& outline, const Look& look, QPointF* topLeft)
 {
-    // A Gaussian of sigma radius/2 in three box passes; at half scale the boxes halve too.
-    constexpr double scale = 0.5;
+    // A Gaussian of sigma radius/2 in three box passes; at quarter scale the boxes shrink too.
+    constexpr double scale = renderScale;
     const double sigma = look.radius / 2 * scale;
     const int box = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
     const int pad = 3 * box + 2;
@@ -89,7 +92,7 @@ void NotchShadow::paint(QPainter& painter, const QPainterPath& outline, const Lo
     // The opaque fill painted next covers the part under the surface.
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Drawn at twice its size: it was blurred at half resolution.
-    painter.drawImage(QRectF(at, QSizeF(shadow.size()) * 2), shadow, shadow.rect());
+    // Drawn at four times its size: it was blurred at a quarter of the resolution.
+    painter.drawImage(QRectF(at, QSizeF(shadow.size()) / renderScale), shadow, shadow.rect());
     painter.restore();
 }
