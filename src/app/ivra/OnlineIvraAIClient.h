@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ivra/IvraContractTurnAdapter.h"
+#include "core/ivra/IvraQueryPlanningTurnAdapter.h"
 #include "core/ivra/IvraPlanRecords.h"
 #include "core/ivra/IvraTransportChecks.h"
 
@@ -20,7 +20,7 @@ class QNetworkAccessManager;
 // answer checked before and after decoding. Calls block on the calling thread (the turn's)
 // over that thread's network manager; failures are thrown as OnlineIvraAIClientFailure.
 // Nothing is logged.
-class OnlineIvraAIClient final : public IvraAIClient {
+class OnlineIvraAIClient final : public IvraAgentAIClient {
 public:
     static constexpr qint64 maximumRequestBytes = 1 << 20;
     static constexpr qint64 maximumResponseBytes = 1 << 16;
@@ -38,7 +38,7 @@ public:
     explicit OnlineIvraAIClient(Configuration configuration, NetworkSource network = {});
 
     IvraContractResponse send(const IvraContractRequest& request, IvraTurnCancellation& cancellation) override;
-    IvraPlanResponse plan(const IvraPlanRequest& request, IvraTurnCancellation& cancellation);
+    IvraPlanResponse plan(const IvraPlanRequest& request, IvraTurnCancellation& cancellation) override;
 
     // The endpoint rules: https anywhere, plain http only to a loopback host, the turns path
     // exactly, no query, fragment, user or password. Throws the client's failure.

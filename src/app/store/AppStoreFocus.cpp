@@ -209,6 +209,8 @@ void AppStore::pauseFocus(const QDateTime& now)
     focus.activeSession = session;
     setFocus(std::move(focus));
     cancelFocusTimer(m_focusAutoEndTimer);
+    // The start's sound, not yet due, must not begin in the pause or after the resume.
+    cancelFocusTimer(m_initialFocusSoundTimer);
     setFocusDayNow(std::max(now, m_todayFlow.now));
     focusSound().stop();
     refreshSummary();
@@ -260,6 +262,7 @@ void AppStore::endFocus(const QDateTime& now)
     m_ignoredFocusAttentionItemKeys.clear();
     m_focusAttentionSuppressionSessionID.reset();
     cancelFocusTimer(m_focusAutoEndTimer);
+    cancelFocusTimer(m_initialFocusSoundTimer);
     FocusSession session = *m_focus.activeSession;
     const QDateTime end = std::max(session.startedAt, now);
     if (session.pausedAt) {

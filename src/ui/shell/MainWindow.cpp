@@ -101,7 +101,20 @@ bool MainWindow::isShowingOnboarding() const
 void MainWindow::setRouteMinimum(const QSize& minimum)
 {
     m_routeMinimum = minimum;
-    setMinimumSize(minimum);
+    // A route changed after placement gives way on a small screen as placement does, so the
+    // window never asks for more room than its screen has.
+    setMinimumSize(m_placedWithin ? placement(*m_placedWithin).minimum : minimum);
+}
+
+MainWindowPlacement::Placement MainWindow::placement(const QRect& available) const
+{
+    // Before the window manager has framed the window both geometries are equal.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom());
+    return MainWindowPlacement::place(available,
+        QSize(std::max(defaultWidth, minimumWidth), std::max(defaultHeight, minimumHeight)), m_routeMinimum, frame);
 }
 
 bool MainWindow::isShowingGate() const
@@ -141,16 +154,10 @@ void MainWindow::placeOnScreen(QScreen* screen)
 
 void MainWindow::placeWithin(const QRect& available)
 {
-    // Before the window manager has framed the window both geometries are equal.
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-        outer.bottom() - inner.bottom());
-    const auto placement = MainWindowPlacement::place(available,
-        QSize(std::max(defaultWidth, minimumWidth), std::max(defaultHeight, minimumHeight)),
-        m_routeMinimum, frame);
-    setMinimumSize(placement.minimum);
-    setGeometry(placement.geometry);
+    m_placedWithin = available;
+    const auto fitted = placement(available);
+    setMinimumSize(fitted.minimum);
+    setGeometry(fitted.geometry);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

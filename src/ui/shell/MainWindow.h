@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ui/shell/MainWindowPlacement.h"
+
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AppShellView;
 class QStackedLayout;
-class QRect;
 class QScreen;
 
 // The application's one window, titled "Pallamo" and identified as "main". It hosts the
@@ -58,6 +61,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    MainWindowPlacement::Placement placement(const QRect& available) const;
+
     AppShellView* m_shell = nullptr;
     QWidget* m_gate = nullptr;
     QWidget* m_onboarding = nullptr;
@@ -66,4 +71,5 @@ private:
     ActivationHandler m_onActivation;
     bool m_hasHandledInitialActivation = false;
     QScreen* m_placedOn = nullptr;
+    std::optional<QRect> m_placedWithin;
 };

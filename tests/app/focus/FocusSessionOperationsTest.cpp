@@ -17,6 +17,8 @@ TEST_F(FocusStoreTest, ATimedSessionPausedFiveMinutesEndsByItselfAtItsPlannedEnd
     ShellStoreOperations::pauseFocus(*store, clock);
     EXPECT_EQ(store->focus().phase(), FocusPhase::paused);
     EXPECT_EQ(store->focusAutoEndTimer(), nullptr);
+    // The start's sound, not yet due, is dropped: it would play again after the resume.
+    EXPECT_EQ(timerWithDelay(50), nullptr);
     EXPECT_EQ(storedManual(id)->pausedAt, at(10, 10));
     EXPECT_EQ(store->focusCompactTime(at(10, 14)), QStringLiteral("15:00"));
 

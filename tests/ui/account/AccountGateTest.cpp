@@ -259,7 +259,15 @@ TEST(PallamoAppAccount, TheGateSignsInThroughACallbackFromALaterLaunch)
     EXPECT_TRUE(f.session.controller->isReady());
     EXPECT_FALSE(f.app->mainWindow()->isShowingGate());
     EXPECT_TRUE(f.app->delegate().isRuntimeActive());
-    EXPECT_EQ(f.app->mainWindow()->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight));
+    // The shell's minimum, giving way where the test screen is smaller, and kept when the
+    // window is fitted again once framed.
+    MainWindow* window = f.app->mainWindow();
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const QSize room = window->screen()->availableGeometry().size() - frame;
+    const QSize shellMinimum = QSize(MainWindow::minimumWidth, MainWindow::minimumHeight).boundedTo(room);
+    EXPECT_EQ(window->minimumSize(), shellMinimum);
+    QTest::qWait(300);
+    EXPECT_EQ(window->minimumSize(), shellMinimum);
     f.app->openSettings();
     EXPECT_TRUE(f.shell.store->isSettingsPresented());
 }

@@ -414,8 +414,10 @@ TEST(OnboardingEndToEndTest, AFirstRunReachesTheShellsGuideAndALaterLaunchShowsN
         settle(500);
         OnboardingView* flow = app.onboardingHost()->flow();
         ASSERT_NE(flow, nullptr);
-        const QRect visible = window->screen()->availableGeometry();
-        EXPECT_EQ(window->minimumSize(), QSize(std::min(1120, visible.width()), std::min(620, visible.height())));
+        // The story's minimum, giving way (frame included) on a screen smaller than it.
+        const QSize frame = window->frameGeometry().size() - window->geometry().size();
+        const QSize room = window->screen()->availableGeometry().size() - frame;
+        EXPECT_EQ(window->minimumSize(), QSize(1120, 620).boundedTo(room));
         shootScreen(QStringLiteral("e2e-story-desktop"));
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(flow->story()->continueButton(), Qt::LeftButton);

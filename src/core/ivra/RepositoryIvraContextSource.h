@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/Calendar.h"
+#include "core/ivra/IvraQueryResolver.h"
+
+#include <memory>
+#include <mutex>
+
+class ActionFeedbackRepository;
+class ProjectCatalogRepository;
+class WeekPlanRepository;
+class ZedeRiviRepository;
+struct ProjectCatalogRecord;
+
+// The store reads the companion's context is made from: the four repository interfaces of
+// one store, kept alive by `owner`.
+struct IvraContextRepository {
+    std::shared_ptr<void> owner;
+    ZedeRiviRepository* timeBlocks = nullptr;
+    ActionFeedbackRepository* actionFeedback = nullptr;
+    ProjectCatalogRepository* projectCatalog = nullptr;
+    WeekPlanRepository* weekPlan = nullptr;
+
+    template <typename Store>
+    static IvraContextRepository of(std::shared_ptr<Store> store)
+    {
+        Store* raw = store.get();
+        return { std::move(store), raw, raw, raw, raw };
+    }
+};
+
+// The companion's side of the local store, in three roles: it routes a turn's message to a
+// lens, fills a lens from the store, and answers query planning's evidence requests. Reads
+// only, afresh on every call; one lock orders its reads (never held while waiting for the
+// network: every call is synchronous). Calls come from the turn thread.
+class RepositoryIvraContextSource final : public IvraQueryEvidenceProviding, public IvraTurnContextRouting {
+public:
+    RepositoryIvraContextSource(IvraContextRepository repository, Calendar calendar);
+
+    // Today words, then week words, then the longest project name in the message, then
+    // pointing words by the surface; free otherwise. Never throws: a failed catalog read
+    // routes as an empty catalog.
+    IvraLens route(const IvraTurnRequest& request, const QDateTime& now) const override;
+    std::optional<IvraCanonicalContextProjection> projection(const IvraLens& lens, const QDateTime& now) override;
+    // Projects whose whole name equals the text, in catalog order; white space runs and
+    // letter case do not count.
+    std::vector<QUuid> projectIDs(const QString& name) override;
+    std::optional<IvraCanonicalContextProjection> projectWeekProjection(
+        const QUuid& projectID, const QString& weekKey, const QDateTime& now) override;
+
+    // Local midnight of the day a key's three numbers name ("2025-3-5" as 2025-03-05).
+    std::optional<QDateTime> date(const QString& dayKey) const;
+
+private:
+    std::optional<IvraCanonicalContextProjection> todayProjection(const QString& dayKey, const QDateTime& now);
+    std::optional<IvraCanonicalContextProjection> weekProjection(const QString& weekKey, const QDateTime& now);
+    std::optional<IvraCanonicalContextProjection> projectProjection(const QUuid& id, const QDateTime& now);
+    std::optional<IvraCanonicalContextProjection> dailyReviewProjection(const QString& dayKey, const QDateTime& now);
+    const ProjectCatalogRecord* firstProject(const std::vector<ProjectCatalogRecord>& catalog, const QUuid& id) const;
+
+    IvraContextRepository m_repository;
+    Calendar m_calendar;
+    mutable std::mutex m_lock;
+};
