@@ -16,11 +16,8 @@ class QObject;
 // endpoint configuration and the account.
 namespace AuthenticatedIvraDependencies {
 
-// The turns' adapter for a route: one contract turn with the free lens when the route has
-// an endpoint; every turn routeUnavailable when it has none.
-std::shared_ptr<IvraTurnAdapter> turnAdapter(const IvraClientRoute& route, const Calendar& calendar);
-
-// The runtime over `repository` (none: no storage) and the adapter of `route`.
+// The runtime over `repository` (none: no storage) and the pipeline's turn adapter for
+// `route`, reading its context from the file at `databasePath`.
 std::unique_ptr<IvraRuntime> makeRuntime(std::shared_ptr<IvraSessionRepository> repository,
     const IvraClientRoute& route, const std::optional<QString>& databasePath, const Calendar& calendar);
 

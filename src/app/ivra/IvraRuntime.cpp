@@ -79,8 +79,10 @@ void IvraRuntime::shutdown()
     if (m_turnTask)
         *m_turnTask->cancelled = true;
     delete std::exchange(m_worker, nullptr);
-    // The runtime's own connection closes with it, so the store's file is whole on its own.
+    // The runtime's own connections (its own and the adapter's) close with it, so the
+    // store's file is whole on its own.
     m_repository.reset();
+    m_turnAdapter = std::make_shared<UnavailableIvraTurnAdapter>();
 }
 
 IvraTurnWorker& IvraRuntime::worker()
