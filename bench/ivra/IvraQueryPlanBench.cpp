@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 // A year of days on one file (40 blocks a day, 80 today, eight projects with weekly
 // contexts, todos), read by the companion's six-query plan: today's blocks, todos and
 // review, the week, a project and a project within the week.
@@ -236,10 +238,9 @@ void BM_IvraTurnMainThreadGap(benchmark::State& state)
         std::make_shared<StaticIvraCredentialSource>(QStringLiteral("bench-token")), data.path, calendar(), nullptr,
         [] { return now; }));
 
-    qint64 longest = 0;
-    int failed = 0;
-    for (auto _ : state) {
-        bool done = false;
+    // The longest gap while `busy` holds, the probe ticking every millisecond.
+    const auto longestGap = [](const std::function<bool()>& busy) {
+        qint64 longest = 0;
         QElapsedTimer clock;
         qint64 last = 0;
         QTimer probe;
@@ -252,15 +253,30 @@ void BM_IvraTurnMainThreadGap(benchmark::State& state)
         });
         clock.start();
         probe.start();
+        while (busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return std::max(longest, clock.nsecsElapsed() - last);
+    };
+
+    qint64 longest = 0;
+    qint64 idleLongest = 0;
+    int failed = 0;
+    for (auto _ : state) {
+        bool done = false;
         worker.start(data.turn(), [&](const IvraTurnRequest&, const IvraTurnOutcome& outcome) {
             done = true;
             failed += outcome.completion() ? 0 : 1;
         });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        longest = std::max(longest, clock.nsecsElapsed() - last);
+        longest = std::max(longest, longestGap([&] { return !done; }));
+        // The same probe with no turn running: what the machine's own load adds.
+        state.PauseTiming();
+        QElapsedTimer idle;
+        idle.start();
+        idleLongest = std::max(idleLongest, longestGap([&] { return idle.elapsed() < 400; }));
+        state.ResumeTiming();
     }
     state.counters["longest_gap_ms"] = static_cast<double>(longest) / 1e6;
+    state.counters["idle_longest_gap_ms"] = static_cast<double>(idleLongest) / 1e6;
     if (failed > 0)
         state.SkipWithError("a turn did not complete");
 }
