@@ -416,44 +416,35 @@ void IvraRuntime::deleteConversation(const QUuid& id)
 
 void IvraRuntime::clearConversations()
 {
-    if (!m_repository)
-        return;
-    const auto cancelledConversation = m_inFlightConversationID;
-    const auto cancelledTurn = m_inFlightTurnID;
-    cancelTurn();
-    try {
-        m_repository->clearIvraConversations();
-    } catch (...) {
-        if (cancelledTurn)
-            abandonTurn(*cancelledConversation, *cancelledTurn, IvraTurnErrorCategory::cancelled);
-        m_conversationError = IvraTurnErrorCategory::persistence;
+    if (clearStored([this] { m_repository->clearIvraConversations(); }))
         publishProjection();
-        return;
-    }
-    m_conversations.clear();
-    m_messagesByConversation.clear();
-    m_activeConversationID.reset();
-    m_lensDraft = freeDraft();
-    m_mode = Mode::question;
-    m_conversationError.reset();
-    publishProjection();
 }
 
 void IvraRuntime::clearAllIvraData()
 {
-    if (!m_repository)
+    if (!clearStored([this] { m_repository->clearAllIvraData(); }))
         return;
+    m_reducer.forgetReceipts();
+    m_persisted.clear();
+    m_unsaved.clear();
+    publishProjection();
+}
+
+bool IvraRuntime::clearStored(const std::function<void()>& write)
+{
+    if (!m_repository)
+        return false;
     const auto cancelledConversation = m_inFlightConversationID;
     const auto cancelledTurn = m_inFlightTurnID;
     cancelTurn();
     try {
-        m_repository->clearAllIvraData();
+        write();
     } catch (...) {
         if (cancelledTurn)
             abandonTurn(*cancelledConversation, *cancelledTurn, IvraTurnErrorCategory::cancelled);
         m_conversationError = IvraTurnErrorCategory::persistence;
         publishProjection();
-        return;
+        return false;
     }
     m_conversations.clear();
     m_messagesByConversation.clear();
@@ -461,10 +452,7 @@ void IvraRuntime::clearAllIvraData()
     m_lensDraft = freeDraft();
     m_mode = Mode::question;
     m_conversationError.reset();
-    m_reducer.forgetReceipts();
-    m_persisted.clear();
-    m_unsaved.clear();
-    publishProjection();
+    return true;
 }
 
 void IvraRuntime::openNewConversation()

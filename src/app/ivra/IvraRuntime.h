@@ -97,6 +97,9 @@ private:
     void finishTurn(const IvraTurnRequest& request, const IvraTurnOutcome& outcome);
     void clearInFlight();
     void cancelTurn();
+    // Cancels the turn, runs the repository's clear and forgets the conversations (the caller
+    // publishes); false without a repository or when the write failed (published as a storage error).
+    bool clearStored(const std::function<void()>& write);
     // A turn that ends without its outcome stored never stays pending.
     void abandonTurn(const QUuid& conversationID, const QUuid& turnID, IvraTurnErrorCategory category);
     void persistChangedReceipts();

@@ -364,11 +364,12 @@ TEST_F(SuggestionStore, AnAnswerForTodayWhileAnotherDayIsShownIsStoredOrAskedFor
     ASSERT_EQ(store->scheduledOnlineSuggestionDelays(), (std::map<QUuid, int> { { block.id, 0 } }));
     fireWaits();
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->persistenceState().isSaveFailed(); }, 10000));
-    EXPECT_FALSE(store->onlineSuggestionInFlight());
-    EXPECT_FALSE(store->suggestionRequestStates().contains(block.id));
     ASSERT_EQ(storedBlocks().size(), 1U);
     EXPECT_FALSE(storedBlocks().front().suggestion.has_value());
-    EXPECT_TRUE(store->scheduledOnlineSuggestionDelays().contains(block.id));
+    // Asked for again: scheduled at once, so on a slow machine its request may already be out.
+    const bool askedAgain = store->onlineSuggestionInFlight();
+    EXPECT_EQ(store->suggestionRequestStates().contains(block.id), askedAgain);
+    EXPECT_NE(store->scheduledOnlineSuggestionDelays().contains(block.id), askedAgain);
 
     rawSQL(QStringLiteral("DROP TRIGGER refuse_blocks; DROP TRIGGER refuse_new_blocks; DROP TRIGGER refuse_gone_blocks;"));
     fireWaits();
