@@ -75,28 +75,29 @@ QWidget* resultBubbleContent(const QString& message, const QString& button, std:
 
 } // namespace
 
-DailyReviewIvraInvitation::DailyReviewIvraInvitation(
-    ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
+ReportIvraInvitation::ReportIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts, const QString& privacyNote,
+    std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
     : QWidget(parent)
 {
-    const auto texts = IvraPanelPresentation::dailyReview(phase);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
-        reportBubbleContent(texts, IvraPanelPresentation::dailyPrivacyNote, std::move(dismiss), std::move(invoke),
-            &m_message, &m_action, &m_close),
+        reportBubbleContent(texts, privacyNote, std::move(dismiss), std::move(invoke), &m_message, &m_action, &m_close),
         this));
+}
+
+DailyReviewIvraInvitation::DailyReviewIvraInvitation(
+    ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
+    : ReportIvraInvitation(IvraPanelPresentation::dailyReview(phase), IvraPanelPresentation::dailyPrivacyNote,
+          std::move(dismiss), std::move(invoke), parent)
+{
 }
 
 WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(
     ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
-    : QWidget(parent)
+    : ReportIvraInvitation(
+          IvraPanelPresentation::weeklyFeedback(phase), {}, std::move(dismiss), std::move(invoke), parent)
 {
-    const auto texts = IvraPanelPresentation::weeklyFeedback(phase);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
-        reportBubbleContent(texts, {}, std::move(dismiss), std::move(invoke), &m_message, &m_action, &m_close), this));
 }
 
 IvraConversationOverlay::IvraConversationOverlay(IvraRuntime& runtime, const IvraConversationProjection& projection,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ivra/IvraPanelPresentation.h"
 #include "app/online/ReportStates.h"
 #include "core/ivra/IvraPresentation.h"
 
@@ -16,15 +17,17 @@ class QVariantAnimation;
 class QLabel;
 class QToolButton;
 
-// The bubble offering an AI pass over the day, its texts following the report's phase.
-class DailyReviewIvraInvitation : public QWidget {
+// A bubble offering an AI pass over a report: its message, its action and its close.
+class ReportIvraInvitation : public QWidget {
     Q_OBJECT
 public:
-    DailyReviewIvraInvitation(ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke,
-        QWidget* parent = nullptr);
     QToolButton* actionButton() const { return m_action; }
     QToolButton* closeButton() const { return m_close; }
     QLabel* messageLabel() const { return m_message; }
+
+protected:
+    ReportIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts, const QString& privacyNote,
+        std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent);
 
 private:
     QToolButton* m_action = nullptr;
@@ -32,20 +35,20 @@ private:
     QLabel* m_message = nullptr;
 };
 
+// The bubble offering an AI pass over the day, its texts following the report's phase.
+class DailyReviewIvraInvitation : public ReportIvraInvitation {
+    Q_OBJECT
+public:
+    DailyReviewIvraInvitation(ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke,
+        QWidget* parent = nullptr);
+};
+
 // The same for the week, without the privacy note.
-class WeeklyFeedbackIvraInvitation : public QWidget {
+class WeeklyFeedbackIvraInvitation : public ReportIvraInvitation {
     Q_OBJECT
 public:
     WeeklyFeedbackIvraInvitation(ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke,
         QWidget* parent = nullptr);
-    QToolButton* actionButton() const { return m_action; }
-    QToolButton* closeButton() const { return m_close; }
-    QLabel* messageLabel() const { return m_message; }
-
-private:
-    QToolButton* m_action = nullptr;
-    QToolButton* m_close = nullptr;
-    QLabel* m_message = nullptr;
 };
 
 // Ivra's figure beside the conversation panel.
