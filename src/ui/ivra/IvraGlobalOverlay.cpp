@@ -194,7 +194,6 @@ void IvraGlobalOverlay::refresh()
     const IvraProjection projection = m_runtime.projection();
     const QString key = contentKey(projection);
     const bool sameConversation = key == m_shownKey && key == QLatin1String("conversation") && conversation();
-    m_shown = projection;
     if (sameConversation) {
         conversation()->panel()->setProjection(*projection.presentation.conversation, projection.surface);
         place();

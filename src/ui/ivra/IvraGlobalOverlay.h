@@ -92,7 +92,6 @@ public:
 
     IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Actions actions, QWidget* parent);
 
-    const IvraProjection& shownProjection() const { return m_shown; }
     // What is on screen: a window overlay, the conversation overlay, the tab, or none.
     QWidget* content() const { return m_content; }
     IvraConversationOverlay* conversation() const;
@@ -114,7 +113,6 @@ private:
     AppStore& m_store;
     IvraRuntime& m_runtime;
     Actions m_actions;
-    IvraProjection m_shown;
     QString m_shownKey;
     QPointer<QWidget> m_content;
     QVariantAnimation* m_entrance = nullptr;

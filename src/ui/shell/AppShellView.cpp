@@ -235,7 +235,6 @@ void AppShellView::followFirstShellGuide(bool animated)
                 presentGettingStarted();
             }
         });
-        installEventFilter(this);
     }
     const auto& problem = m_store.activityCaptureStatus().sessionProblem;
     m_guideOverlay->setPresentation(*presentation,
@@ -244,13 +243,6 @@ void AppShellView::followFirstShellGuide(bool animated)
         animated);
     m_guideOverlay->raise();
     m_guideOverlay->setVisible(m_layers->currentWidget() == m_workbench);
-}
-
-bool AppShellView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == this && m_guideOverlay && event->type() == QEvent::Resize)
-        placeFirstShellGuide(m_guideOverlay, this);
-    return QWidget::eventFilter(watched, event);
 }
 
 void AppShellView::raiseDailyReviewReportRevealRequest()
@@ -472,6 +464,8 @@ void AppShellView::keyPressEvent(QKeyEvent* event)
 void AppShellView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_guideOverlay)
+        placeFirstShellGuide(m_guideOverlay, this);
 }
 
 QAbstractButton* AppShellView::closeSettingsButton() const

@@ -34,7 +34,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ShortcutOverride)
+        // Only the action's own chord needs a fresh state; every other key passes untouched.
+        if (event->type() == QEvent::ShortcutOverride && m_action
+            && QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == m_action->shortcut())
             refresh();
         return QObject::eventFilter(watched, event);
     }
