@@ -50,9 +50,7 @@ std::optional<std::int64_t> rounded(double minutes)
 QString display(std::int64_t minutes, UnitStyle style)
 {
     const QString unit = style == UnitStyle::compact ? QStringLiteral("h") : QStringLiteral(" 小时");
-    if (minutes % 60 == 0)
-        return QString::number(minutes / 60) + unit;
-    return oneDecimal(double(minutes) / 60.0) + unit;
+    return decimalHours(minutes) + unit;
 }
 
 QString decimalHours(std::int64_t minutes)

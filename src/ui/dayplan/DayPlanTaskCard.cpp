@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
+#include "ui/style/AppEasing.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -313,9 +314,7 @@ void DayPlanTaskCard::setFlashed(bool flashed)
     fade->setStartValue(m_flashOpacity);
     fade->setEndValue(target);
     fade->setDuration(flashFadeMs);
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    fade->setEasingCurve(curve);
+    fade->setEasingCurve(AppEasing::easeOut());
     connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_flashOpacity = v.toDouble();
         update();

@@ -1,4 +1,5 @@
 #include "ui/focus/FocusControls.h"
+#include "ui/style/AppEasing.h"
 
 #include "ui/controls/TopEdgeReveal.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -208,9 +209,7 @@ void FocusDialWidget::paintEvent(QPaintEvent*)
 
 QEasingCurve FocusMotion::easeInOut()
 {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
+    return AppEasing::easeInOut();
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "ui/insights/InsightsView.h"
+#include "ui/style/AppEasing.h"
 
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
@@ -363,9 +364,7 @@ QWidget* InsightsView::buildDrawer()
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(P::drawerMotionMs);
-    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
-    easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-    m_slide->setEasingCurve(easeInOut);
+    m_slide->setEasingCurve(AppEasing::easeInOut());
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
         m_drawerSlot->setFixedWidth(static_cast<int>(std::round(P::drawerWidth * t)));

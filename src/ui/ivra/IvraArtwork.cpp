@@ -1,4 +1,5 @@
 #include "ui/ivra/IvraArtwork.h"
+#include "ui/style/AppEasing.h"
 
 #include "core/KeltariResources.h"
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -67,9 +68,7 @@ QVariantAnimation* run(QWidget* owner, QVariantAnimation* animation, qreal from,
     }
     if (!animation) {
         animation = new QVariantAnimation(owner);
-        QEasingCurve curve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-        animation->setEasingCurve(curve);
+        animation->setEasingCurve(AppEasing::easeOut());
     }
     QObject::disconnect(animation, &QVariantAnimation::valueChanged, nullptr, nullptr);
     animation->setDuration(milliseconds);

@@ -1,7 +1,5 @@
 #include "ui/notch/NotchSurfaceWidget.h"
 
-#include <QGraphicsOpacityEffect>
-
 #include "app/agent/CodexCompletionController.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/store/AppStore.h"

@@ -1,4 +1,5 @@
 #include "ui/notch/NotchTransitions.h"
+#include "ui/style/AppEasing.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
@@ -12,9 +13,7 @@ const char* const leavingProperty = "notchLeaving";
 
 QEasingCurve NotchMotion::easeOut()
 {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
+    return AppEasing::easeOut();
 }
 
 NotchEdgeTransition::NotchEdgeTransition(QWidget* target, Direction direction, QWidget* parent, int topGap)

@@ -1,4 +1,5 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackControls.h"
+#include "ui/style/AppEasing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -144,7 +145,5 @@ QLabel* WeeklyFeedbackText::label(const QString& text, int pixelSize, QFont::Wei
 
 QEasingCurve WeeklyFeedbackMotion::easeOut()
 {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
+    return AppEasing::easeOut();
 }
