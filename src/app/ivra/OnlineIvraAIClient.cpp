@@ -202,6 +202,28 @@ std::optional<QString> OnlineIvraAIClient::credential(IvraTurnCancellation& canc
     return token;
 }
 
+OnlineIvraAIClient::Answer OnlineIvraAIClient::exchange(
+    const QString& path, const QJsonObject& json, IvraTurnCancellation& cancellation, std::optional<int>& statusCode)
+{
+    QUrl address
+        = checkedEndpoint(m_configuration.endpoint, m_configuration.credentials != nullptr, m_configuration.timeout);
+    if (!path.isEmpty()) {
+        address.setPath(path);
+        if (!address.isValid())
+            fail(Error::invalidConfiguration);
+    }
+    const QDeadlineTimer deadline = deadlineOf(m_configuration.timeout);
+    const auto token = credential(cancellation, deadline);
+    if (!isValidCredential(*token))
+        fail(Error::invalidConfiguration);
+    const QByteArray body = IvraCanonicalProjectionEncoder::canonicalBytes(json);
+    if (body.size() > maximumRequestBytes)
+        fail(Error::requestTooLarge);
+    Answer answer = post(address, body, *token, cancellation, deadline, statusCode);
+    failUnlessSuccess(answer.status);
+    return answer;
+}
+
 IvraContractResponse OnlineIvraAIClient::send(const IvraContractRequest& request, IvraTurnCancellation& cancellation)
 {
     const auto started = bootTime();
@@ -212,17 +234,8 @@ IvraContractResponse OnlineIvraAIClient::send(const IvraContractRequest& request
                 IvraClientTurnDiagnostic::make(request, response, statusCode, error, bootTime() - started));
     };
     try {
-        const QUrl endpoint = checkedEndpoint(
-            m_configuration.endpoint, m_configuration.credentials != nullptr, m_configuration.timeout);
-        const QDeadlineTimer deadline = deadlineOf(m_configuration.timeout);
-        const auto token = credential(cancellation, deadline);
-        if (!isValidCredential(*token))
-            fail(Error::invalidConfiguration);
-        const QByteArray body = IvraCanonicalProjectionEncoder::canonicalBytes(request.toJson());
-        if (body.size() > maximumRequestBytes)
-            fail(Error::requestTooLarge);
-        const Answer answer = post(endpoint, body, *token, cancellation, deadline, statusCode);
-        failUnlessSuccess(answer.status);
+        // The configured endpoint as it stands (a trailing slash included).
+        const Answer answer = exchange(QString(), request.toJson(), cancellation, statusCode);
         if (!IvraTransportChecks::turnShape(answer.body))
             fail(Error::malformedResponse);
         const auto response = decoded<IvraContractResponse>(answer.body);
@@ -242,22 +255,8 @@ IvraContractResponse OnlineIvraAIClient::send(const IvraContractRequest& request
 
 IvraPlanResponse OnlineIvraAIClient::plan(const IvraPlanRequest& request, IvraTurnCancellation& cancellation)
 {
-    const QUrl endpoint
-        = checkedEndpoint(m_configuration.endpoint, m_configuration.credentials != nullptr, m_configuration.timeout);
-    QUrl address = endpoint;
-    address.setPath(IvraEndpointRules::plansPath);
-    if (!address.isValid())
-        fail(Error::invalidConfiguration);
-    const QDeadlineTimer deadline = deadlineOf(m_configuration.timeout);
-    const auto token = credential(cancellation, deadline);
-    if (!isValidCredential(*token))
-        fail(Error::invalidConfiguration);
-    const QByteArray body = IvraCanonicalProjectionEncoder::canonicalBytes(request.toJson());
-    if (body.size() > maximumRequestBytes)
-        fail(Error::requestTooLarge);
     std::optional<int> statusCode;
-    const Answer answer = post(address, body, *token, cancellation, deadline, statusCode);
-    failUnlessSuccess(answer.status);
+    const Answer answer = exchange(IvraEndpointRules::plansPath, request.toJson(), cancellation, statusCode);
     if (!IvraTransportChecks::planShape(answer.body))
         fail(Error::malformedResponse);
     const auto plan = decoded<IvraPlanResponse>(answer.body);

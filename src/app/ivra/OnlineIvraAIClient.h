@@ -51,9 +51,10 @@ private:
         int status = 0;
         QByteArray body;
     };
-    Answer post(const QUrl& address, const QByteArray& body, const QString& token, IvraTurnCancellation& cancellation,
+    // The steps turns and plans share: the endpoint rules (`path`, when given, replaces the
+    // configured one), the deadline, the credential, the size limit, the post and the status.
+    Answer exchange(const QString& path, const QJsonObject& json, IvraTurnCancellation& cancellation,
         std::optional<int>& statusCode);
-
     Answer post(const QUrl& address, const QByteArray& body, const QString& token, IvraTurnCancellation& cancellation,
         QDeadlineTimer deadline, std::optional<int>& statusCode);
     std::optional<QString> credential(IvraTurnCancellation& cancellation, QDeadlineTimer deadline);

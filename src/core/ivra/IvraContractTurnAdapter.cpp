@@ -2,7 +2,6 @@
 
 #include "core/ivra/IvraHistoryBuilder.h"
 #include "core/ivra/IvraText.h"
-#include "core/text/PerceivedCharacters.h"
 
 IvraContractRequestBuilder::IvraContractRequestBuilder(IvraContextAssembler assembler, QString appVersion,
     QString locale, QString timezone, Clock now, MakeID makeRequestID)
@@ -24,17 +23,7 @@ IvraPreparedRequest IvraContractRequestBuilder::prepare(const IvraTurnRequest& r
         = IvraHistoryBuilder::build(request.messages, request.conversation.id, request.turnID);
 
     IvraContextSnapshot snapshot = std::move(assembled.snapshot);
-    const qsizetype assembledUserTexts = static_cast<qsizetype>(snapshot.userTexts.size());
-    qsizetype taken = 0;
-    for (const IvraEncodedHistoryMessage& entry : history) {
-        if (entry.role != QLatin1String("user"))
-            continue;
-        ++taken;
-        snapshot.userTexts.push_back({ QLatin1Char('u') + QString::number(assembledUserTexts + taken),
-            PerceivedCharacters::prefix(entry.text, 480), {} });
-    }
-    if (snapshot.userTexts.size() > 24)
-        snapshot.userTexts.resize(24);
+    IvraHistoryBuilder::appendUserTexts(snapshot.userTexts, history);
     snapshot = IvraCanonicalProjectionEncoder::assigningRevision(std::move(snapshot));
 
     const IvraMessage* current = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/ivra/IvraPrivacyBoundary.h"
 #include "core/ivra/IvraText.h"
+#include "core/text/PerceivedCharacters.h"
 
 #include <algorithm>
 #include <set>
@@ -104,6 +105,21 @@ std::vector<IvraEncodedHistoryMessage> build(
     for (Entry& entry : entries)
         history.push_back({ Json::enumName(entry.message->role), std::move(entry.text) });
     return history;
+}
+
+void appendUserTexts(std::vector<IvraContextUserText>& userTexts, const std::vector<IvraEncodedHistoryMessage>& history)
+{
+    const qsizetype already = static_cast<qsizetype>(userTexts.size());
+    qsizetype added = 0;
+    for (const IvraEncodedHistoryMessage& entry : history) {
+        if (entry.role != QLatin1String("user"))
+            continue;
+        ++added;
+        userTexts.push_back({ QLatin1Char('u') + QString::number(already + added),
+            PerceivedCharacters::prefix(entry.text, messageCharacters), {} });
+    }
+    if (userTexts.size() > maximumUserTexts)
+        userTexts.resize(maximumUserTexts);
 }
 
 } // namespace IvraHistoryBuilder

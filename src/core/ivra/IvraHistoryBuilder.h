@@ -12,10 +12,15 @@ namespace IvraHistoryBuilder {
 inline constexpr qsizetype maximumMessages = 12;
 inline constexpr qsizetype maximumCharacters = 12000;
 inline constexpr qsizetype messageCharacters = 480;
+inline constexpr std::size_t maximumUserTexts = 24;
 
 // Throws IvraContractFailure: invalidHistory without the current turn's user message,
 // invalidProjection when a user body fails the privacy boundary.
 std::vector<IvraEncodedHistoryMessage> build(
     const std::vector<IvraMessage>& messages, const QUuid& conversationID, const QUuid& currentTurnID);
+
+// Adds the history's user messages to a context's user texts, numbered "u<n>" after the
+// texts already there, each cut to 480 characters; at most 24 user texts remain.
+void appendUserTexts(std::vector<IvraContextUserText>& userTexts, const std::vector<IvraEncodedHistoryMessage>& history);
 
 } // namespace IvraHistoryBuilder

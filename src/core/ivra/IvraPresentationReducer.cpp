@@ -1,44 +1,11 @@
 #include "core/ivra/IvraPresentationReducer.h"
 
-#include <limits>
+#include "core/ivra/IvraText.h"
 
 namespace {
 
 using Kind = IvraInvitationKind::Case;
 using SurfaceKind = IvraSurfaceContext::Kind;
-
-// A decimal integer with an optional sign that fits 64 bits; none otherwise.
-std::optional<std::int64_t> decimal(QStringView text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    qsizetype i = 0;
-    bool negative = false;
-    if (text[0] == u'+' || text[0] == u'-') {
-        negative = text[0] == u'-';
-        i = 1;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    // Accumulate negatively so the full range, minimum included, fits.
-    std::int64_t value = 0;
-    constexpr std::int64_t minimum = std::numeric_limits<std::int64_t>::min();
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        if (value < (minimum + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == minimum)
-            return std::nullopt;
-        return -value;
-    }
-    return value;
-}
 
 // Day and generation of a key "<prefix>:<day>:<generation>".
 std::optional<std::pair<QString, std::int64_t>> generationOf(const QString& key, QLatin1StringView prefix)
@@ -46,7 +13,7 @@ std::optional<std::pair<QString, std::int64_t>> generationOf(const QString& key,
     const QStringList pieces = key.split(u':', Qt::KeepEmptyParts);
     if (pieces.size() != 3 || pieces[0] != prefix)
         return std::nullopt;
-    const auto value = decimal(pieces[2]);
+    const auto value = IvraText::decimalInteger(pieces[2]);
     if (!value)
         return std::nullopt;
     return std::pair { pieces[1], *value };

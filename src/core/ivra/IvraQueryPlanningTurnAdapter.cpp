@@ -1,5 +1,6 @@
 #include "core/ivra/IvraQueryPlanningTurnAdapter.h"
 
+#include "core/ivra/IvraHistoryBuilder.h"
 #include "core/ivra/IvraText.h"
 
 namespace {
@@ -34,16 +35,7 @@ IvraContractRequest IvraV3RequestBuilder::finalRequest(
     snapshot.facts = execution.snapshot.facts;
     snapshot.uncertainty = execution.snapshot.uncertainty;
     snapshot.userTexts = execution.snapshot.userTexts;
-    const qsizetype evidenceTexts = static_cast<qsizetype>(execution.snapshot.userTexts.size());
-    qsizetype added = 0;
-    for (const IvraEncodedHistoryMessage& entry : planningRequest.history) {
-        if (entry.role != QLatin1String("user"))
-            continue;
-        ++added;
-        snapshot.userTexts.push_back({ QLatin1Char('u') + QString::number(evidenceTexts + added), entry.text, {} });
-    }
-    if (snapshot.userTexts.size() > 24)
-        snapshot.userTexts.resize(24);
+    IvraHistoryBuilder::appendUserTexts(snapshot.userTexts, planningRequest.history);
     snapshot = IvraCanonicalProjectionEncoder::assigningRevision(std::move(snapshot));
 
     IvraContractRequest request;

@@ -12,29 +12,6 @@ namespace {
     throw IvraContractFailure(error);
 }
 
-// A decimal whole number with an optional sign, nothing else.
-std::optional<std::int64_t> wholeNumber(QStringView text)
-{
-    qsizetype at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) {
-        negative = text[at] == u'-';
-        ++at;
-    }
-    if (at == text.size())
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (; at < text.size(); ++at) {
-        const char16_t c = text[at].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        if (value > (std::numeric_limits<std::int64_t>::max() - (c - u'0')) / 10)
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-    }
-    return negative ? -value : value;
-}
-
 bool fitsInt(std::int64_t value)
 {
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
@@ -65,7 +42,7 @@ std::optional<std::array<int, 3>> IvraQueryResolver::keyNumbers(const QString& k
 {
     std::vector<std::int64_t> numbers;
     for (const QStringView piece : QStringView(key).split(u'-', Qt::SkipEmptyParts)) {
-        if (const auto number = wholeNumber(piece))
+        if (const auto number = IvraText::decimalInteger(piece))
             numbers.push_back(*number);
     }
     if (numbers.size() != 3 || !fitsInt(numbers[0]) || !fitsInt(numbers[1]) || !fitsInt(numbers[2]))

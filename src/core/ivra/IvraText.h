@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <optional>
+
 // The one text rule of the companion's pipeline: words split at Unicode white space (line
 // breaks included), joined by one space, cut to a number of user-perceived characters.
 namespace IvraText {
@@ -13,5 +16,7 @@ QString joinedWords(QStringView text);
 QString normalized(QStringView text, qsizetype limit);
 // Characters of a text (extended grapheme clusters).
 qsizetype length(QStringView text);
+// A decimal integer with an optional sign and nothing else that fits 64 bits; none otherwise.
+std::optional<std::int64_t> decimalInteger(QStringView text);
 
 } // namespace IvraText

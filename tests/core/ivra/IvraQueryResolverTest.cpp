@@ -1,4 +1,5 @@
 #include "core/ivra/IvraQueryResolver.h"
+#include "core/ivra/IvraText.h"
 
 #include "IvraQueryPlanningTestSupport.h"
 
@@ -160,6 +161,30 @@ TEST_F(IvraQueryResolverTest, KeysAreReadBackToNoonWithoutACheck)
     EXPECT_THROW(resolver.validatedDate(5000000000LL, 1, 1), IvraContractFailure);
     EXPECT_TRUE(IvraQueryResolver::isWeek(T::relativeWeek));
     EXPECT_FALSE(IvraQueryResolver::isWeek(T::surfaceSelection));
+}
+
+// The one integer reading of the companion's keys: a sign, digits, 64 bits, nothing else.
+TEST(IvraTextTest, DecimalIntegersTakeOneSignDigitsAndTheWhole64BitRange)
+{
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        { "0", 0 },
+        { "+7", 7 },
+        { "-12", -12 },
+        { "007", 7 },
+        { "9223372036854775807", std::numeric_limits<std::int64_t>::max() },
+        { "-9223372036854775808", std::numeric_limits<std::int64_t>::min() },
+        { "9223372036854775808", std::nullopt },
+        { "-9223372036854775809", std::nullopt },
+        { "", std::nullopt },
+        { "+", std::nullopt },
+        { "--1", std::nullopt },
+        { " 1", std::nullopt },
+        { "1.0", std::nullopt },
+        { "\u0661", std::nullopt }, // an Arabic-Indic one is not a decimal digit here
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(IvraText::decimalInteger(QString::fromUtf8(text)), expected) << text;
+    }
 }
 
 } // namespace
