@@ -8,6 +8,7 @@
 #include "ui/ivra/IvraConversationPanel.h"
 #include "ui/ivra/IvraWindowOverlay.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/today/PendingReviewInbox.h"
@@ -16,6 +17,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -104,15 +106,18 @@ IvraConversationOverlay::IvraConversationOverlay(IvraRuntime& runtime, const Ivr
     const IvraSurfaceContext& surface, bool initiallyShowsHistory, QWidget* parent)
     : QWidget(parent)
 {
-    m_anchor = new IvraFigureBox(this);
     m_panel = new IvraConversationPanel(runtime, projection, surface, initiallyShowsHistory, this);
+}
+
+QRect IvraConversationOverlay::anchorRect() const
+{
+    return QRect(QPoint(0, height() - IvraWindowOverlay::figureSize.height()), IvraWindowOverlay::figureSize);
 }
 
 void IvraConversationOverlay::arrange()
 {
     // The figure at the foot of the row, the panel in all the room beside it.
-    m_anchor->move(0, height() - m_anchor->height());
-    const int x = m_anchor->width() + AppSpacing::x3;
+    const int x = IvraWindowOverlay::figureSize.width() + AppSpacing::x3;
     m_panel->setGeometry(x, 0, std::max(0, width() - x), height());
     m_panel->relayout();
 }
@@ -123,11 +128,27 @@ void IvraConversationOverlay::resizeEvent(QResizeEvent* event)
     arrange();
 }
 
+void IvraConversationOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    IvraWindowOverlay::paintFigure(painter, anchorRect());
+}
+
 QRegion IvraConversationOverlay::shapes() const
 {
-    QRegion region(m_anchor->geometry());
+    QRegion region(anchorRect());
     region += QRegion(m_panel->cardGeometry().translated(m_panel->pos()));
     return region;
+}
+
+std::vector<IvraDropShadow> IvraConversationOverlay::dropShadows() const
+{
+    const QRect card = m_panel->cardGeometry().translated(m_panel->pos());
+    if (card.isEmpty())
+        return {};
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card), AppRadius::small, AppRadius::small);
+    return { { shape, AppRadius::large, QPointF(0, AppSpacing::x1) } };
 }
 
 IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Actions actions, QWidget* parent)
@@ -205,10 +226,9 @@ void IvraGlobalOverlay::refresh()
     }
     const bool entering = !m_shownKey.isEmpty();
     m_shownKey = key;
-    if (m_content) {
-        // Not deleted at once: the click that led here may still be running in it.
-        m_content->hide();
-        m_content->deleteLater();
+    if (QWidget* old = m_content) {
+        m_content = nullptr;
+        retire(old);
     }
     m_content = makeContent(projection);
     if (m_content) {
@@ -218,12 +238,14 @@ void IvraGlobalOverlay::refresh()
             effect->setOpacity(0);
             m_content->setGraphicsEffect(effect);
             QPointer<QWidget> content = m_content;
-            m_entrance = IvraMotion::run(this, m_entrance, 0, 1, 160, [this, content](qreal t) {
+            // The tab only fades; bubbles and the panel also rise from below.
+            const bool rises = !qobject_cast<IvraEdgeRecallButton*>(m_content.data());
+            m_entrance = IvraMotion::run(this, m_entrance, 0, 1, 160, [this, content, rises](qreal t) {
                 if (!content)
                     return;
                 if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(content->graphicsEffect()))
                     e->setOpacity(t);
-                m_entranceOffset = (1 - t) * 12;
+                m_entranceOffset = rises ? (1 - t) * travel : 0;
                 if (t >= 1)
                     content->setGraphicsEffect(nullptr);
                 place();
@@ -233,14 +255,72 @@ void IvraGlobalOverlay::refresh()
     place();
 }
 
+void IvraGlobalOverlay::retire(QWidget* view)
+{
+    // One view leaves at a time: an older one still on its way goes at once.
+    dropLeaving();
+    if (m_entrance)
+        m_entrance->stop();
+    m_entranceOffset = 0;
+    m_leaving = view;
+    m_leavingPlace = view->geometry();
+    // Out of the keyboard's and the pointer's way; what it covers takes the clicks.
+    view->setEnabled(false);
+    view->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(view);
+        view->setGraphicsEffect(effect);
+    }
+    const qreal from = effect->opacity();
+    const bool sinks = !qobject_cast<IvraEdgeRecallButton*>(view);
+    m_exit = IvraMotion::run(this, m_exit, 0, 1, 160, [this, view = QPointer<QWidget>(view), from, sinks](qreal t) {
+        if (!view || view != m_leaving)
+            return;
+        if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect()))
+            e->setOpacity(from * (1 - t));
+        m_exitOffset = sinks ? t * travel : 0;
+        place();
+    });
+    if (!m_exit || m_exit->state() != QAbstractAnimation::Running) {
+        // No motion: gone at once.
+        dropLeaving();
+        return;
+    }
+    if (!m_exitEnds) {
+        m_exitEnds = true;
+        connect(m_exit, &QAbstractAnimation::finished, this, [this] {
+            dropLeaving();
+            place();
+        });
+    }
+}
+
+void IvraGlobalOverlay::dropLeaving()
+{
+    if (m_exit)
+        m_exit->stop();
+    m_exitOffset = 0;
+    if (!m_leaving)
+        return;
+    // Not deleted at once: the click that led here may still be running in it.
+    m_leaving->hide();
+    m_leaving->deleteLater();
+    m_leaving = nullptr;
+}
+
 QWidget* IvraGlobalOverlay::makeContent(const IvraProjection& projection)
 {
     const IvraPresentation& p = projection.presentation;
     switch (p.presentationCase) {
     case IvraPresentation::Case::hidden:
         return nullptr;
-    case IvraPresentation::Case::lurking:
-        return new IvraEdgeRecallButton(QStringLiteral("打开 Ivra"), m_actions.recall, this);
+    case IvraPresentation::Case::lurking: {
+        auto* tab = new IvraEdgeRecallButton(QStringLiteral("打开 Ivra"), m_actions.recall, this);
+        // Its shadow follows the width under the pointer.
+        connect(tab, &IvraEdgeRecallButton::shapeChanged, this, &IvraGlobalOverlay::updateMask);
+        return tab;
+    }
     case IvraPresentation::Case::conversation: {
         auto* overlay = new IvraConversationOverlay(m_runtime, *p.conversation, projection.surface, false, this);
         connect(overlay->panel(), &IvraConversationPanel::cardGeometryChanged, this, &IvraGlobalOverlay::updateMask);
@@ -299,14 +379,19 @@ void IvraGlobalOverlay::place()
     if (QWidget* parent = parentWidget())
         setGeometry(parent->rect());
     raise();
-    if (!m_content) {
+    if (!m_content && !m_leaving) {
+        m_shadows.clear();
         hide();
         return;
     }
     show();
-    const int bottom = height() - bottomInset + int(m_entranceOffset);
     m_placing = true;
-    if (auto* overlay = qobject_cast<IvraConversationOverlay*>(m_content.data())) {
+    if (m_leaving)
+        m_leaving->setGeometry(m_leavingPlace.translated(0, int(m_exitOffset)));
+    const int bottom = height() - bottomInset + int(m_entranceOffset);
+    if (!m_content) {
+        // Only the leaving view.
+    } else if (auto* overlay = qobject_cast<IvraConversationOverlay*>(m_content.data())) {
         const int top = AppSpacing::x4;
         overlay->setGeometry(leadingInset, top, std::max(0, width() - leadingInset - AppSpacing::x4),
             std::max(0, bottom - top));
@@ -327,16 +412,64 @@ void IvraGlobalOverlay::place()
     updateMask();
 }
 
+QRegion IvraGlobalOverlay::shapesOf(QWidget* view) const
+{
+    if (!view)
+        return {};
+    const QPoint at = view->mapTo(this, QPoint(0, 0));
+    if (auto* overlay = qobject_cast<IvraConversationOverlay*>(view))
+        return overlay->shapes().translated(at);
+    if (auto* window = qobject_cast<IvraWindowOverlay*>(view))
+        return window->shapes().translated(at);
+    if (auto* window = view->findChild<IvraWindowOverlay*>())
+        return window->shapes().translated(window->mapTo(this, QPoint(0, 0)));
+    return QRegion(view->geometry());
+}
+
+std::vector<IvraDropShadow> IvraGlobalOverlay::shadowsOf(QWidget* view) const
+{
+    if (!view)
+        return {};
+    std::vector<IvraDropShadow> shadows;
+    QPoint at = view->mapTo(this, QPoint(0, 0));
+    if (auto* tab = qobject_cast<IvraEdgeRecallButton*>(view)) {
+        shadows = { tab->dropShadow() };
+    } else if (auto* overlay = qobject_cast<IvraConversationOverlay*>(view)) {
+        shadows = overlay->dropShadows();
+    } else if (auto* window = qobject_cast<IvraWindowOverlay*>(view)) {
+        shadows = window->dropShadows();
+    } else if (auto* inner = view->findChild<IvraWindowOverlay*>()) {
+        shadows = inner->dropShadows();
+        at = inner->mapTo(this, QPoint(0, 0));
+    }
+    // A fading view's shadow fades with it.
+    qreal opacity = 1;
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect()))
+        opacity = effect->opacity();
+    for (IvraDropShadow& shadow : shadows) {
+        shadow = shadow.translated(at);
+        shadow.opacity *= opacity;
+    }
+    return shadows;
+}
+
 void IvraGlobalOverlay::updateMask()
 {
-    if (m_placing || !m_content)
+    if (m_placing || (!m_content && !m_leaving))
         return;
-    QRegion shapes;
-    if (auto* overlay = qobject_cast<IvraConversationOverlay*>(m_content.data()))
-        shapes = overlay->shapes().translated(overlay->pos());
-    else if (IvraWindowOverlay* window = windowOverlay())
-        shapes = window->shapes().translated(window->mapTo(this, QPoint(0, 0)));
-    else
-        shapes = QRegion(m_content->geometry());
+    QRegion shapes = shapesOf(m_leaving) + shapesOf(m_content);
+    m_shadows = shadowsOf(m_leaving);
+    for (IvraDropShadow& shadow : shadowsOf(m_content))
+        m_shadows.push_back(std::move(shadow));
+    // The shadows are drawn here, under the views, so the mask lets them show.
+    for (const IvraDropShadow& shadow : m_shadows)
+        shapes += QRegion(shadow.reach().toAlignedRect());
     setMask(shapes.isEmpty() ? QRegion(0, 0, 1, 1) : shapes);
+    update();
+}
+
+void IvraGlobalOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    IvraDropShadows::paint(painter, m_shadows);
 }

@@ -3,6 +3,7 @@
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/online/ReportStates.h"
 #include "core/ivra/IvraPresentation.h"
+#include "ui/ivra/IvraDropShadow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,29 +52,35 @@ public:
         QWidget* parent = nullptr);
 };
 
-// Ivra's figure beside the conversation panel.
+// Ivra's figure beside the conversation panel. The figure is painted artwork, no element
+// for a screen reader.
 class IvraConversationOverlay : public QWidget {
     Q_OBJECT
 public:
     IvraConversationOverlay(IvraRuntime& runtime, const IvraConversationProjection& projection,
         const IvraSurfaceContext& surface, bool initiallyShowsHistory, QWidget* parent = nullptr);
     IvraConversationPanel* panel() const { return m_panel; }
-    QWidget* anchor() const { return m_anchor; }
+    // The figure's 108 × 120 box at the foot of the row.
+    QRect anchorRect() const;
     QRegion shapes() const;
+    // The card's shadow, in this widget's coordinates.
+    std::vector<IvraDropShadow> dropShadows() const;
     void arrange();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* m_anchor = nullptr;
     IvraConversationPanel* m_panel = nullptr;
 };
 
 // The one view through which the companion shows in the main window: the projection's
 // invitation bubble, the conversation, the recall tab or nothing. It covers its parent
-// and takes clicks only on what it draws, at the bottom-leading corner: inset 16 from the
-// leading edge and 68 from the bottom.
+// and takes clicks only on what it draws (its views and their shadows, which it paints
+// beneath them), at the bottom-leading corner: inset 16 from the leading edge and 68 from
+// the bottom. What it replaces leaves with a fade (bubbles and the panel also move
+// towards the bottom) and is deleted when that ends, at once when a newer one replaces it.
 class IvraGlobalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -96,11 +103,20 @@ public:
     QWidget* content() const { return m_content; }
     IvraConversationOverlay* conversation() const;
     IvraWindowOverlay* windowOverlay() const;
+    // The view on its way out, while its exit runs; takes no input.
+    QWidget* leaving() const { return m_leaving; }
+    QVariantAnimation* exitAnimation() const { return m_exit; }
+    // The shadows painted under the views, in this widget's coordinates.
+    const std::vector<IvraDropShadow>& dropShadows() const { return m_shadows; }
     // Follows the parent's size and the runtime's projection.
     void refresh();
 
+    // How far a bubble or the panel moves while it enters or leaves.
+    static constexpr int travel = 12;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* makeContent(const IvraProjection& projection);
@@ -109,6 +125,11 @@ private:
     // Clicks beside what is drawn reach the page.
     void updateMask();
     QString contentKey(const IvraProjection& projection) const;
+    // Lets `view` leave: faded (and moved) out over the exit, then deleted.
+    void retire(QWidget* view);
+    void dropLeaving();
+    QRegion shapesOf(QWidget* view) const;
+    std::vector<IvraDropShadow> shadowsOf(QWidget* view) const;
 
     AppStore& m_store;
     IvraRuntime& m_runtime;
@@ -117,5 +138,11 @@ private:
     QPointer<QWidget> m_content;
     QVariantAnimation* m_entrance = nullptr;
     qreal m_entranceOffset = 0;
+    QPointer<QWidget> m_leaving;
+    QRect m_leavingPlace;
+    qreal m_exitOffset = 0;
+    QVariantAnimation* m_exit = nullptr;
+    bool m_exitEnds = false;
+    std::vector<IvraDropShadow> m_shadows;
     bool m_placing = false;
 };

@@ -6,10 +6,13 @@
 #include "ui/style/AppSpacing.h"
 
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -17,26 +20,6 @@ QColor mixed(const QColor& a, const QColor& b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
         a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
-// A soft shadow under `shape`: layered, fading copies grown by up to `blur`.
-void paintShadow(QPainter& painter, const QPainterPath& shape, qreal blur, QPointF offset)
-{
-    const QColor base = AppColor::shadow();
-    const int layers = 6;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (int i = layers; i >= 1; --i) {
-        const qreal grow = blur * i / layers / 2;
-        QColor c = base;
-        c.setAlphaF(base.alphaF() / layers);
-        painter.setBrush(c);
-        QPainterPathStroker stroker;
-        stroker.setWidth(grow * 2);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        painter.drawPath((shape + stroker.createStroke(shape)).translated(offset));
-    }
-    painter.restore();
 }
 
 } // namespace
@@ -58,6 +41,7 @@ IvraEdgeRecallButton::IvraEdgeRecallButton(QString helpText, std::function<void(
         m_hovered = false;
         m_progress = 0;
         update();
+        Q_EMIT shapeChanged();
         if (m_action)
             m_action();
     });
@@ -83,16 +67,12 @@ void IvraEdgeRecallButton::setHovered(bool hovered)
     m_animation = IvraMotion::run(this, m_animation, m_progress, hovered ? 1.0 : 0.0, 180, [this](qreal p) {
         m_progress = p;
         update();
+        Q_EMIT shapeChanged();
     });
 }
 
-void IvraEdgeRecallButton::paintEvent(QPaintEvent*)
+QPainterPath IvraEdgeRecallButton::tabShape(qreal width)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const qreal h = m_progress;
-    const qreal width = visibleTabWidth();
-    // Square on the window's side, rounded on the other.
     const qreal r = AppRadius::small;
     QPainterPath tab;
     tab.moveTo(0, 0);
@@ -102,6 +82,22 @@ void IvraEdgeRecallButton::paintEvent(QPaintEvent*)
     tab.quadTo(width, boxHeight, width - r, boxHeight);
     tab.lineTo(0, boxHeight);
     tab.closeSubpath();
+    return tab;
+}
+
+IvraDropShadow IvraEdgeRecallButton::dropShadow() const
+{
+    // Whole points: the blur hides the difference, and the hover animation then needs
+    // only the widths between 26 and 42 blurred.
+    return { tabShape(std::round(visibleTabWidth())), 10, QPointF(0, 4) };
+}
+
+void IvraEdgeRecallButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const qreal h = m_progress;
+    const QPainterPath tab = tabShape(visibleTabWidth());
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(mixed(AppColor::controlTrack(), AppColor::actionActive(), h));
@@ -151,39 +147,51 @@ QRect IvraSpeechBubble::cardRect() const
     return rect().adjusted(margin, margin, -margin, -margin);
 }
 
+namespace {
+
+struct BubblePaths {
+    QPainterPath card;
+    QPainterPath tail;
+};
+
+BubblePaths bubblePaths(const QRect& cardRect)
+{
+    const QRectF card = QRectF(cardRect).adjusted(0.5, 0.5, -0.5, -0.5);
+    BubblePaths paths;
+    paths.card.addRoundedRect(card, AppRadius::small, AppRadius::small);
+    // The tail: tip 8 left of the card, base 1 inside its edge.
+    const QRectF tail(card.left() - 8, card.center().y() - 5.5, 9, 11);
+    paths.tail.moveTo(tail.right(), tail.top());
+    paths.tail.lineTo(tail.left(), tail.center().y());
+    paths.tail.lineTo(tail.right(), tail.bottom());
+    paths.tail.closeSubpath();
+    return paths;
+}
+
+} // namespace
+
+QPainterPath IvraSpeechBubble::outline() const
+{
+    const BubblePaths paths = bubblePaths(cardRect());
+    return paths.card.united(paths.tail);
+}
+
+IvraDropShadow IvraSpeechBubble::dropShadow() const
+{
+    return { outline(), AppRadius::large, QPointF(0, AppSpacing::x1) };
+}
+
 void IvraSpeechBubble::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, AppRadius::small, AppRadius::small);
-    // The tail: tip 8 left of the card, base 1 inside its edge.
-    const QRectF tail(card.left() - 8, card.center().y() - 5.5, 9, 11);
-    QPainterPath tailPath;
-    tailPath.moveTo(tail.right(), tail.top());
-    tailPath.lineTo(tail.left(), tail.center().y());
-    tailPath.lineTo(tail.right(), tail.bottom());
-    tailPath.closeSubpath();
-    paintShadow(painter, shape + tailPath, AppRadius::large, QPointF(0, AppSpacing::x1));
+    const BubblePaths paths = bubblePaths(cardRect());
     painter.setPen(QPen(AppColor::selectionBorder(), 1));
     painter.setBrush(AppColor::raisedSurface());
-    painter.drawPath(shape);
+    painter.drawPath(paths.card);
+    // Filled over the border, so bubble and tail read as one shape.
     painter.setPen(Qt::NoPen);
-    painter.drawPath(tailPath);
-}
-
-IvraFigureBox::IvraFigureBox(QWidget* parent)
-    : QWidget(parent)
-{
-    setFixedSize(108, 120);
-    setAccessibleName(QString());
-}
-
-void IvraFigureBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    IvraArtwork::paintSpeakerMark(painter, QRectF(rect()), Qt::AlignBottom | Qt::AlignHCenter);
+    painter.drawPath(paths.tail);
 }
 
 IvraWindowOverlay::IvraWindowOverlay(bool isExpanded, QString recallHelpText, std::function<void()> recall,
@@ -202,9 +210,10 @@ IvraWindowOverlay::IvraWindowOverlay(bool isExpanded, QString recallHelpText, st
     }
     // The bubble's widget carries a margin for its tail and shadow; the spacing and the
     // 40 above the figure's foot are counted from the card itself.
-    row->setSpacing(AppSpacing::x6 - IvraSpeechBubble::margin);
-    m_figure = new IvraFigureBox(this);
-    row->addWidget(m_figure, 0, Qt::AlignBottom);
+    // The figure's box is room the row keeps (a layout adds no spacing beside such room).
+    row->setSpacing(0);
+    row->addItem(new QSpacerItem(figureSize.width() + AppSpacing::x6 - IvraSpeechBubble::margin, figureSize.height(),
+        QSizePolicy::Fixed, QSizePolicy::Fixed));
     auto* bubbleColumn = new QVBoxLayout;
     bubbleColumn->setContentsMargins(0, 0, 0, 40 - IvraSpeechBubble::margin);
     m_bubble = new IvraSpeechBubble(content, accessibilityLabel, this);
@@ -213,12 +222,42 @@ IvraWindowOverlay::IvraWindowOverlay(bool isExpanded, QString recallHelpText, st
     row->addStretch(1);
 }
 
+QRect IvraWindowOverlay::figureRect() const
+{
+    if (!m_isExpanded)
+        return {};
+    // First in a bottom-aligned row without margins.
+    return QRect(QPoint(0, height() - figureSize.height()), figureSize);
+}
+
+void IvraWindowOverlay::paintFigure(QPainter& painter, const QRect& box)
+{
+    IvraArtwork::paintSpeakerMark(painter, QRectF(box), Qt::AlignBottom | Qt::AlignHCenter);
+}
+
+void IvraWindowOverlay::paintEvent(QPaintEvent*)
+{
+    if (!m_isExpanded)
+        return;
+    QPainter painter(this);
+    paintFigure(painter, figureRect());
+}
+
 QRegion IvraWindowOverlay::shapes() const
 {
     if (m_recallButton)
         return QRegion(m_recallButton->geometry());
-    QRegion region(m_figure->geometry());
-    region += QRegion(m_bubble->geometry().adjusted(IvraSpeechBubble::margin - 8, IvraSpeechBubble::margin,
-        -IvraSpeechBubble::margin, -IvraSpeechBubble::margin));
+    QRegion region(figureRect());
+    // The card and its tail, not the margin left for the shadow.
+    region += QRegion(m_bubble->outline().boundingRect().toAlignedRect().translated(m_bubble->pos()));
     return region;
+}
+
+std::vector<IvraDropShadow> IvraWindowOverlay::dropShadows() const
+{
+    if (m_recallButton)
+        return { m_recallButton->dropShadow().translated(m_recallButton->pos()) };
+    if (m_bubble)
+        return { m_bubble->dropShadow().translated(m_bubble->pos()) };
+    return {};
 }

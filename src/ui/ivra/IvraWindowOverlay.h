@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ivra/IvraDropShadow.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +26,15 @@ public:
     qreal visibleTabWidth() const { return 26 + 16 * m_progress; }
     qreal signalLineHeight() const { return 44 + 6 * m_progress; }
     QSize sizeHint() const override { return { boxWidth, boxHeight }; }
+    // The tab's outline for a width: square on the window's side, rounded on the other.
+    static QPainterPath tabShape(qreal width);
+    // The shadow under the visible tab, in this widget's coordinates; its host paints it,
+    // so the click area stays the box.
+    IvraDropShadow dropShadow() const;
+
+Q_SIGNALS:
+    // The visible tab changed width.
+    void shapeChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +63,9 @@ public:
     IvraSpeechBubble(QWidget* content, const QString& accessibilityLabel, QWidget* parent = nullptr);
     QRect cardRect() const;
     QWidget* content() const { return m_content; }
+    // The card and its tail as one outline, in this widget's coordinates.
+    QPainterPath outline() const;
+    IvraDropShadow dropShadow() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +76,7 @@ private:
 
 // The frame of every companion bubble: expanded, the figure in a 108 × 120 box with the
 // speech bubble beside it, raised 40 above the figure's foot; collapsed, the recall tab.
+// The figure is painted, not a child: it is artwork, no element for a screen reader.
 class IvraWindowOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -71,23 +86,22 @@ public:
     bool isExpanded() const { return m_isExpanded; }
     IvraSpeechBubble* bubble() const { return m_bubble; }
     IvraEdgeRecallButton* recallButton() const { return m_recallButton; }
-    QWidget* figureBox() const { return m_figure; }
+    // The figure's fixed box at the foot of the row (empty when collapsed).
+    QRect figureRect() const;
     // The drawn shapes in this widget's coordinates; clicks elsewhere belong to the page.
     QRegion shapes() const;
+    // The shadows of the bubble or of the tab, in this widget's coordinates.
+    std::vector<IvraDropShadow> dropShadows() const;
+
+    static constexpr QSize figureSize { 108, 120 };
+    // The figure bottom-aligned and centred in `box`; nothing when there is none.
+    static void paintFigure(QPainter& painter, const QRect& box);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_isExpanded;
     IvraSpeechBubble* m_bubble = nullptr;
     IvraEdgeRecallButton* m_recallButton = nullptr;
-    QWidget* m_figure = nullptr;
-};
-
-// The figure alone, bottom-aligned and centred in a fixed 108 × 120 box.
-class IvraFigureBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit IvraFigureBox(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };

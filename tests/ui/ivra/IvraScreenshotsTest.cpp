@@ -12,6 +12,7 @@
 
 #include <QPainter>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 // Renders the companion in each state the user meets (the tab plain and hovered, every
 // bubble, the compact panel with its messages, a transcript, the history, a confirmation)
@@ -73,10 +74,10 @@ protected:
         bench->show();
         runtime->send({ E::SurfaceChanged { { Kind::zedeRivi, QStringLiteral("2025-03-05"), false } } });
     }
-    void shot(const QString& name, const QStringList& texts)
+    DrawerScreenshotSupport::Shot shot(const QString& name, const QStringList& texts)
     {
         QApplication::processEvents();
-        DrawerScreenshotSupport::expectScreen(bench.get(), name, texts, false);
+        return DrawerScreenshotSupport::expectScreen(bench.get(), name, texts, false);
     }
     bool waitIdle() { return QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000); }
 };
@@ -84,13 +85,18 @@ protected:
 TEST_F(IvraScreenshots, TabAndBubbles)
 {
     open();
-    shot(QStringLiteral("tab.png"), {});
     auto* tab = qobject_cast<IvraEdgeRecallButton*>(overlay->content());
     ASSERT_NE(tab, nullptr);
+    // Its shadow darkens the canvas just below it, and beside it once it widens.
+    const auto shaded = [&](const DrawerScreenshotSupport::Shot& picture, QPoint at) {
+        const QColor seen = picture.image.pixelColor(tab->mapTo(bench.get(), at) * 2);
+        return seen.lightness() < AppColor::workbench().lightness();
+    };
+    EXPECT_TRUE(shaded(shot(QStringLiteral("tab.png"), {}), QPoint(13, IvraEdgeRecallButton::boxHeight + 5)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(tab, &enter);
     EXPECT_EQ(tab->visibleTabWidth(), 42);
-    shot(QStringLiteral("tab-hovered.png"), {});
+    EXPECT_TRUE(shaded(shot(QStringLiteral("tab-hovered.png"), {}), QPoint(44, IvraEdgeRecallButton::boxHeight / 2)));
 
     runtime->send({ E::PendingReviewSnapshot { QStringLiteral("2025-03-05"), 3 } });
     shot(QStringLiteral("bubble-pending-review.png"), { QStringLiteral("还有 3 个时间块待确认。"), QStringLiteral("去确认") });
@@ -114,6 +120,23 @@ TEST_F(IvraScreenshots, TabAndBubbles)
     shot(QStringLiteral("bubble-weekly.png"), { QStringLiteral("让 AI 结合本周时间、Todo、Note 与日反馈说说它的看法？"), QStringLiteral("AI 报告") });
     runtime->send({ E::ExplicitResultReady { numbered(90), numbered(91) } });
     shot(QStringLiteral("bubble-result.png"), { QStringLiteral("Ivra 已经整理好了。"), QStringLiteral("查看对话") });
+}
+
+TEST_F(IvraScreenshots, ABubbleHalfwayOut)
+{
+    ReducedMotion::setOverride(false);
+    open();
+    runtime->send({ E::PendingReviewSnapshot { QStringLiteral("2025-03-05"), 3 } });
+    QPointer<QWidget> bubble = overlay->content();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->graphicsEffect() == nullptr; }, 5000));
+    runtime->send({ E::DismissCurrent {} });
+    ASSERT_EQ(overlay->leaving(), bubble.data());
+    overlay->exitAnimation()->pause();
+    overlay->exitAnimation()->setCurrentTime(80);
+    shot(QStringLiteral("bubble-leaving.png"), { QStringLiteral("还有 3 个时间块待确认。") });
+    overlay->exitAnimation()->setCurrentTime(overlay->exitAnimation()->duration());
+    EXPECT_EQ(overlay->leaving(), nullptr);
 }
 
 TEST_F(IvraScreenshots, CompactPanel)

@@ -5,6 +5,7 @@
 #include "app/shell/IvraHosting.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/ivra/IvraConversationPanel.h"
+#include "ui/ivra/IvraDropShadow.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
 #include "ui/ivra/IvraWindowOverlay.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
@@ -13,7 +14,10 @@
 #include "ui/shell/SidebarView.h"
 #include "ui/today/PendingReviewInbox.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -89,7 +93,9 @@ TEST(IvraWindowOverlayTest, TheBubbleKeepsItsWidthAndGrowsWithItsText)
     overlay.adjustSize();
     overlay.show();
     ASSERT_NE(overlay.bubble(), nullptr);
-    EXPECT_EQ(overlay.figureBox()->size(), QSize(108, 120));
+    EXPECT_EQ(overlay.figureRect().size(), QSize(108, 120));
+    EXPECT_EQ(overlay.bubble()->geometry().left() + IvraSpeechBubble::margin - overlay.figureRect().right() - 1, 24)
+        << "the card 24 beside the figure";
     EXPECT_EQ(overlay.bubble()->cardRect().width(), 244);
     EXPECT_EQ(overlay.bubble()->cardRect().height(), 88);
     EXPECT_EQ(overlay.bubble()->accessibleName(), QStringLiteral("标签"));
@@ -368,6 +374,171 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)
         ? QStringLiteral("正在根据今天可见的事实梳理。")
         : IvraPanelPresentation::dailyReview(f.store->dailyHandoffReportPhase()).message;
     EXPECT_EQ(again->messageLabel()->text(), texts);
+}
+
+// What a screen reader is given: each element's role, name and place on screen.
+struct AccessibleElement {
+    QAccessible::Role role;
+    QString name;
+    QRect rect;
+};
+
+void collect(QAccessibleInterface* element, std::vector<AccessibleElement>& into)
+{
+    if (!element || element->state().invisible)
+        return;
+    into.push_back({ element->role(), element->text(QAccessible::Name), element->rect() });
+    for (int i = 0; i < element->childCount(); ++i)
+        collect(element->child(i), into);
+}
+
+std::vector<AccessibleElement> accessibleTree(QWidget* root)
+{
+    std::vector<AccessibleElement> elements;
+    collect(QAccessible::queryAccessibleInterface(root), elements);
+    return elements;
+}
+
+bool lists(const std::vector<AccessibleElement>& elements, QAccessible::Role role, const QString& name)
+{
+    return std::any_of(elements.begin(), elements.end(),
+        [&](const AccessibleElement& e) { return e.role == role && e.name == name; });
+}
+
+bool listsAt(const std::vector<AccessibleElement>& elements, const QRect& rect)
+{
+    return std::any_of(elements.begin(), elements.end(), [&](const AccessibleElement& e) { return e.rect == rect; });
+}
+
+TEST_F(IvraShellTest, TheFigureIsNoElementForAScreenReaderWhileTextsAndButtonsAreNamed)
+{
+    open();
+    waiting(3);
+    IvraWindowOverlay* bubble = overlay()->windowOverlay();
+    ASSERT_NE(bubble, nullptr);
+    const QRect figure(bubble->mapToGlobal(bubble->figureRect().topLeft()), bubble->figureRect().size());
+    auto elements = accessibleTree(shell.get());
+    EXPECT_FALSE(listsAt(elements, figure));
+    EXPECT_TRUE(lists(elements, QAccessible::StaticText, QStringLiteral("还有 3 个时间块待确认。")));
+    EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("收起 Ivra 的待确认提醒")));
+    EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("打开最早的待确认时间块")));
+
+    runtime->openNewConversation();
+    QApplication::processEvents();
+    IvraConversationOverlay* conversation = overlay()->conversation();
+    ASSERT_NE(conversation, nullptr);
+    const QRect anchor(conversation->mapToGlobal(conversation->anchorRect().topLeft()), conversation->anchorRect().size());
+    elements = accessibleTree(shell.get());
+    EXPECT_FALSE(listsAt(elements, anchor));
+    EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("关闭 Ivra")));
+    EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("帮我总结一下今天")));
+}
+
+TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
+{
+    open();
+    auto* tab = qobject_cast<IvraEdgeRecallButton*>(overlay()->content());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(overlay()->dropShadows().size(), 1u);
+    const IvraDropShadow plain = overlay()->dropShadows()[0];
+    const QRect box = tab->geometry();
+    EXPECT_EQ(plain.blur, 10);
+    EXPECT_EQ(plain.offset, QPointF(0, 4));
+    EXPECT_EQ(plain.shape.boundingRect(), QRectF(box.x(), box.y(), 26, 78));
+    // The shadow shows below the tab; the tab's own click area stays its box.
+    EXPECT_TRUE(overlay()->mask().contains(QPoint(box.x() + 13, box.bottom() + 6)));
+    EXPECT_EQ(tab->size(), QSize(42, 78));
+    EXPECT_FALSE(overlay()->mask().contains(QPoint(300, 300)));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(tab, &enter);
+    ASSERT_EQ(overlay()->dropShadows().size(), 1u);
+    EXPECT_EQ(overlay()->dropShadows()[0].shape.boundingRect().width(), 42) << "the shadow follows the hover";
+
+    // One blur per outline: painting it again hands back the image already made.
+    const auto rendered = IvraDropShadows::rendered(plain);
+    ASSERT_FALSE(rendered.image.isNull());
+    EXPECT_EQ(IvraDropShadows::rendered(plain).image.cacheKey(), rendered.image.cacheKey());
+    EXPECT_NE(IvraDropShadows::rendered(overlay()->dropShadows()[0]).image.cacheKey(), rendered.image.cacheKey());
+    // Cast downwards: darker just below the outline than just above it, clear far out.
+    const QPointF corner = plain.shape.boundingRect().topLeft() + rendered.origin;
+    const auto alphaAt = [&](QPointF p) { return qAlpha(rendered.image.pixel((p - corner).toPoint())); };
+    const QRectF outline = plain.shape.boundingRect();
+    EXPECT_GT(alphaAt({ outline.center().x(), outline.bottom() + 4 }), alphaAt({ outline.center().x(), outline.top() - 4 }));
+    EXPECT_EQ(qAlpha(rendered.image.pixel(0, 0)), 0);
+
+    waiting(3);
+    IvraWindowOverlay* bubble = overlay()->windowOverlay();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_EQ(overlay()->dropShadows().size(), 1u);
+    const IvraDropShadow cast = overlay()->dropShadows()[0];
+    EXPECT_EQ(cast.blur, 12);
+    EXPECT_EQ(cast.offset, QPointF(0, 4));
+    const QRect card = bubble->bubble()->cardRect().translated(bubble->bubble()->mapTo(overlay(), QPoint(0, 0)));
+    EXPECT_TRUE(cast.shape.boundingRect().contains(QRectF(card).adjusted(1, 1, -1, -1)));
+    EXPECT_LE(cast.shape.boundingRect().width(), 244 + 8) << "the card and its tail";
+    EXPECT_TRUE(overlay()->mask().contains(QPoint(card.center().x(), card.bottom() + 8)));
+}
+
+TEST_F(IvraShellTest, AReplacedViewFadesAndSinksOutThenIsDeletedAndNeverStacks)
+{
+    ReducedMotion::setOverride(false);
+    open();
+    waiting(3);
+    QPointer<QWidget> bubble = overlay()->content();
+    ASSERT_NE(bubble, nullptr);
+    // Let its entrance end, so its resting place is known.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->graphicsEffect() == nullptr; }, 5000));
+    const QRect resting = bubble->geometry();
+    QToolButton* close = buttonNamed(overlay()->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_EQ(overlay()->leaving(), bubble.data());
+    QVariantAnimation* exit = overlay()->exitAnimation();
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->duration(), 160);
+    exit->pause();
+    exit->setCurrentTime(80);
+    auto* fading = qobject_cast<QGraphicsOpacityEffect*>(bubble->graphicsEffect());
+    ASSERT_NE(fading, nullptr);
+    EXPECT_GT(fading->opacity(), 0);
+    EXPECT_LT(fading->opacity(), 1);
+    EXPECT_GT(bubble->y(), resting.y()) << "towards the bottom";
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_TRUE(overlay()->mask().contains(bubble->geometry().center())) << "still drawn";
+    EXPECT_FALSE(bubble->isEnabled()) << "no keyboard or clicks on the way out";
+    EXPECT_TRUE(bubble->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* tab = qobject_cast<IvraEdgeRecallButton*>(overlay()->content());
+    ASSERT_NE(tab, nullptr) << "the tab is there already";
+    exit->setCurrentTime(exit->duration());
+    EXPECT_EQ(overlay()->leaving(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bubble.isNull()) << "deleted once its exit ended";
+
+    // The tab leaves in turn; a new publication while it fades takes its place at once.
+    QTest::mouseClick(tab, Qt::LeftButton);
+    QPointer<QWidget> leavingTab = overlay()->leaving();
+    ASSERT_EQ(leavingTab.data(), tab);
+    overlay()->exitAnimation()->pause();
+    const int tabY = tab->y();
+    overlay()->exitAnimation()->setCurrentTime(80);
+    EXPECT_EQ(tab->y(), tabY) << "the tab only fades";
+    QPointer<QWidget> recalled = overlay()->content();
+    ASSERT_NE(recalled, nullptr);
+    runtime->send({ IvraRuntimeEvent::DismissCurrent {} });
+    EXPECT_EQ(overlay()->leaving(), recalled.data());
+    EXPECT_FALSE(leavingTab && leavingTab->isVisible()) << "the older one went at once";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(leavingTab.isNull());
+}
+
+TEST_F(IvraShellTest, WithoutMotionAReplacedViewGoesAtOnce)
+{
+    open();
+    waiting(3);
+    QPointer<QWidget> bubble = overlay()->content();
+    QTest::mouseClick(buttonNamed(overlay()->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒")), Qt::LeftButton);
+    EXPECT_EQ(overlay()->leaving(), nullptr);
+    EXPECT_FALSE(bubble && bubble->isVisible());
 }
 
 TEST_F(IvraShellTest, AQuitDuringATurnIsReportedInterruptedAfterTheRestart)
