@@ -25,6 +25,11 @@ IvraQueryResolver::IvraQueryResolver(std::shared_ptr<IvraQueryEvidenceProviding>
 {
 }
 
+std::shared_ptr<void> IvraQueryResolver::holdForTurn() const
+{
+    return m_provider ? m_provider->holdForTurn() : nullptr;
+}
+
 bool IvraQueryResolver::isWeek(IvraSymbolicTimeKind kind)
 {
     return kind == IvraSymbolicTimeKind::currentWeek || kind == IvraSymbolicTimeKind::relativeWeek;

@@ -86,6 +86,27 @@ const ProjectCatalogRecord* RepositoryIvraContextSource::firstProject(
     return found == catalog.end() ? nullptr : &*found;
 }
 
+std::vector<ProjectCatalogRecord> RepositoryIvraContextSource::projectCatalog() const
+{
+    if (m_holds == 0)
+        return m_repository.projectCatalog->loadProjectCatalog();
+    // A failed read is not kept: the next call of the turn tries again.
+    if (!m_heldCatalog)
+        m_heldCatalog = m_repository.projectCatalog->loadProjectCatalog();
+    return *m_heldCatalog;
+}
+
+std::shared_ptr<void> RepositoryIvraContextSource::holdForTurn()
+{
+    const std::lock_guard guard(m_lock);
+    ++m_holds;
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        const std::lock_guard guard(m_lock);
+        if (--m_holds == 0)
+            m_heldCatalog.reset();
+    });
+}
+
 IvraLens RepositoryIvraContextSource::route(const IvraTurnRequest& request, const QDateTime& now) const
 {
     QString message;
@@ -103,7 +124,7 @@ IvraLens RepositoryIvraContextSource::route(const IvraTurnRequest& request, cons
     std::vector<ProjectCatalogRecord> catalog;
     try {
         const std::lock_guard guard(m_lock);
-        catalog = m_repository.projectCatalog->loadProjectCatalog();
+        catalog = projectCatalog();
     } catch (...) {
         catalog.clear(); // routes as if there were no project
     }
@@ -176,7 +197,7 @@ std::vector<QUuid> RepositoryIvraContextSource::projectIDs(const QString& name)
     if (query.isEmpty())
         return {};
     std::vector<QUuid> ids;
-    for (const ProjectCatalogRecord& record : m_repository.projectCatalog->loadProjectCatalog()) {
+    for (const ProjectCatalogRecord& record : projectCatalog()) {
         if (TextContainment::folded(IvraText::joinedWords(record.name)) == query)
             ids.push_back(record.id);
     }
@@ -199,7 +220,7 @@ std::optional<IvraCanonicalContextProjection> RepositoryIvraContextSource::today
     std::vector<ActionTodo> todos = m_repository.actionFeedback->loadActionTodos();
     std::erase_if(todos, [&](const ActionTodo& todo) { return !todo.address.isDay(dayKey); });
 
-    const std::vector<ProjectCatalogRecord> catalog = m_repository.projectCatalog->loadProjectCatalog();
+    const std::vector<ProjectCatalogRecord> catalog = projectCatalog();
     const QHash<QUuid, ProjectCatalogRecord> projects = byID(catalog);
 
     QSet<QUuid> ids;
@@ -283,7 +304,7 @@ std::optional<IvraCanonicalContextProjection> RepositoryIvraContextSource::weekP
     std::vector<TimeBlock> blocks = m_repository.timeBlocks->loadTimeBlocks(interval->start, interval->end);
     std::erase_if(blocks, [](const TimeBlock& block) { return block.state == TimeBlockState::skipped; });
 
-    const std::vector<ProjectCatalogRecord> catalog = m_repository.projectCatalog->loadProjectCatalog();
+    const std::vector<ProjectCatalogRecord> catalog = projectCatalog();
     const QHash<QUuid, ProjectCatalogRecord> projects = byID(catalog);
     const WeekActualAllocation allocation = WeekActualAllocation::make(blocks, *interval, now, m_calendar);
 
@@ -337,7 +358,7 @@ std::optional<IvraCanonicalContextProjection> RepositoryIvraContextSource::weekP
 std::optional<IvraCanonicalContextProjection> RepositoryIvraContextSource::projectProjection(
     const QUuid& id, const QDateTime& now)
 {
-    const std::vector<ProjectCatalogRecord> catalog = m_repository.projectCatalog->loadProjectCatalog();
+    const std::vector<ProjectCatalogRecord> catalog = projectCatalog();
     const ProjectCatalogRecord* project = firstProject(catalog, id);
     if (!project)
         return std::nullopt;
@@ -365,7 +386,7 @@ std::optional<IvraCanonicalContextProjection> RepositoryIvraContextSource::proje
     const QUuid& projectID, const QString& weekKey, const QDateTime& now)
 {
     const std::lock_guard guard(m_lock);
-    const std::vector<ProjectCatalogRecord> catalog = m_repository.projectCatalog->loadProjectCatalog();
+    const std::vector<ProjectCatalogRecord> catalog = projectCatalog();
     const ProjectCatalogRecord* project = firstProject(catalog, projectID);
     if (!project)
         return std::nullopt;
