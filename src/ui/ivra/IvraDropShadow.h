@@ -17,6 +17,7 @@ struct IvraDropShadow {
     QPointF offset;
     qreal opacity = 1;
 
+    friend bool operator==(const IvraDropShadow&, const IvraDropShadow&) = default;
     IvraDropShadow translated(QPointF by) const;
     // Where the shadow can be seen (the blur's reach around the moved outline).
     QRectF reach() const;

@@ -458,14 +458,20 @@ void IvraGlobalOverlay::updateMask()
     if (m_placing || (!m_content && !m_leaving))
         return;
     QRegion shapes = shapesOf(m_leaving) + shapesOf(m_content);
-    m_shadows = shadowsOf(m_leaving);
+    std::vector<IvraDropShadow> shadows = shadowsOf(m_leaving);
     for (IvraDropShadow& shadow : shadowsOf(m_content))
-        m_shadows.push_back(std::move(shadow));
+        shadows.push_back(std::move(shadow));
     // The shadows are drawn here, under the views, so the mask lets them show.
-    for (const IvraDropShadow& shadow : m_shadows)
-        shapes += QRegion(shadow.reach().toAlignedRect());
-    setMask(shapes.isEmpty() ? QRegion(0, 0, 1, 1) : shapes);
-    update();
+    QRegion reach;
+    for (const IvraDropShadow& shadow : shadows)
+        reach += QRegion(shadow.reach().toAlignedRect());
+    setMask((shapes + reach).isEmpty() ? QRegion(0, 0, 1, 1) : shapes + reach);
+    if (shadows != m_shadows) {
+        for (const IvraDropShadow& shadow : m_shadows)
+            reach += QRegion(shadow.reach().toAlignedRect());
+        m_shadows = std::move(shadows);
+        update(reach);
+    }
 }
 
 void IvraGlobalOverlay::paintEvent(QPaintEvent*)
