@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A day plan page over a real store and database file, 5 March 2026 10:00 in Shanghai.
@@ -643,6 +645,169 @@ TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
     ASSERT_TRUE(calendar().isSameDay(store->todayFlow().date, now));
     EXPECT_TRUE(shows(QStringLiteral("明天的念头")));
     EXPECT_FALSE(shows(QStringLiteral("今天的念头")));
+}
+
+// y of the cubic through (0,0), (x1,y1), (x2,y2), (1,1) at x = `progress`, by bisection.
+double cubicAt(double x1, double y1, double x2, double y2, double progress)
+{
+    const auto bez = [](double a, double b, double t) {
+        const double u = 1 - t;
+        return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
+    };
+    double lo = 0;
+    double hi = 1;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (bez(x1, x2, mid) < progress ? lo : hi) = mid;
+    }
+    return bez(y1, y2, (lo + hi) / 2);
+}
+double easeOutAt(double progress) { return cubicAt(0, 0, 0.58, 1, progress); }
+
+// The core slot's and the queue's drop slots enter and leave over the ease-out of 0.14 s,
+// fading and growing from 0.985; a refresh at the same place keeps the slot as it stands, a
+// new place enters afresh; under reduced motion both changes land at once.
+TEST_F(DayPlanViewTest, DropSlotsEnterAndLeaveWithAFadeAndAScale)
+{
+    todo(QStringLiteral("A"));
+    const ActionTodo b = todo(QStringLiteral("B"));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    std::unique_ptr<QMimeData> payload(view->beginDrag(b.id));
+    const double mid = easeOutAt(0.5);
+    struct Case {
+        const char* name;
+        DayPlanDragTarget target;
+        std::function<DayPlanDropPlaceholder*()> slot;
+    };
+    const std::vector<Case> cases {
+        { "queue", DayPlanDragTarget::task(0), [board] { return board->queuePlaceholder(); } },
+        { "core", DayPlanDragTarget::core(), [board] { return board->corePlaceholder(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setDragTarget(c.target);
+        DayPlanDropPlaceholder* slot = c.slot();
+        ASSERT_NE(slot, nullptr);
+        QVariantAnimation* in = slot->transition();
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->duration(), 140);
+        in->setCurrentTime(0);
+        EXPECT_EQ(slot->presence(), 0);
+        EXPECT_NEAR(slot->scale(), 0.985, 1e-9);
+        in->setCurrentTime(70);
+        EXPECT_NEAR(slot->presence(), mid, 0.01);
+        EXPECT_NEAR(slot->scale(), 0.985 + 0.015 * mid, 1e-3);
+        in->setCurrentTime(140);
+        EXPECT_EQ(slot->presence(), 1);
+        EXPECT_EQ(slot->scale(), 1);
+
+        // Another refresh at the same place: the same slot, nothing restarts.
+        board->refresh();
+        EXPECT_EQ(c.slot(), slot);
+        EXPECT_EQ(slot->presence(), 1);
+        EXPECT_TRUE(slot->isPresent());
+
+        view->setDragTarget(std::nullopt);
+        ASSERT_TRUE(slot->isLeaving());
+        EXPECT_TRUE(slot->isVisibleTo(board)) << "it fades where it stood";
+        QVariantAnimation* out = slot->transition();
+        ASSERT_NE(out, nullptr);
+        out->setCurrentTime(70);
+        EXPECT_NEAR(slot->presence(), 1 - mid, 0.01);
+        out->setCurrentTime(140);
+        EXPECT_EQ(slot->presence(), 0);
+        EXPECT_FALSE(slot->isVisibleTo(board));
+    }
+
+    // The queue's slot moving to a new place is a new slot: it enters from nothing.
+    view->setDragTarget(DayPlanDragTarget::task(0));
+    board->queuePlaceholder()->transition()->setCurrentTime(140);
+    view->setDragTarget(DayPlanDragTarget::task(1));
+    DayPlanDropPlaceholder* moved = board->queuePlaceholder();
+    ASSERT_NE(moved->transition(), nullptr);
+    moved->transition()->setCurrentTime(0);
+    EXPECT_EQ(moved->presence(), 0);
+    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 2U) << "one slot each, reused";
+
+    ReducedMotion::setOverride(true);
+    view->setDragTarget(std::nullopt);
+    EXPECT_FALSE(moved->isVisibleTo(board)) << "gone at once under reduced motion";
+    view->setDragTarget(DayPlanDragTarget::core());
+    EXPECT_EQ(board->corePlaceholder()->presence(), 1) << "in place at once under reduced motion";
+    EXPECT_EQ(board->corePlaceholder()->transition(), nullptr);
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+// The reminder panel and its scrim fade in and out over the ease-out of 0.14 s; at once
+// under reduced motion. The panel's state changes at once either way.
+TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
+{
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    const double mid = easeOutAt(0.5);
+    board->openReminderEditor();
+    EXPECT_TRUE(board->reminderEditor().isPresented);
+    QVariantAnimation* in = board->reminderFade();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->duration(), 140);
+    in->setCurrentTime(0);
+    EXPECT_EQ(board->reminderOpacity(), 0);
+    EXPECT_TRUE(board->reminderPanel()->isVisible());
+    in->setCurrentTime(70);
+    EXPECT_NEAR(board->reminderOpacity(), mid, 0.01);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(board->reminderPanel()->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(effect->opacity(), mid, 0.01);
+    in->setCurrentTime(140);
+    EXPECT_EQ(board->reminderOpacity(), 1);
+    EXPECT_EQ(board->reminderPanel()->graphicsEffect(), nullptr) << "drawn plainly once shown";
+
+    board->cancelReminderEditor();
+    EXPECT_FALSE(board->reminderEditor().isPresented);
+    QVariantAnimation* out = board->reminderFade();
+    ASSERT_NE(out, nullptr);
+    out->setCurrentTime(70);
+    EXPECT_NEAR(board->reminderOpacity(), 1 - mid, 0.01);
+    EXPECT_TRUE(board->reminderPanel()->isVisible());
+    out->setCurrentTime(140);
+    EXPECT_FALSE(board->reminderPanel()->isVisible());
+
+    ReducedMotion::setOverride(true);
+    board->openReminderEditor();
+    EXPECT_EQ(board->reminderOpacity(), 1);
+    EXPECT_TRUE(board->reminderPanel()->isVisible());
+    board->confirmReminder();
+    EXPECT_FALSE(board->reminderPanel()->isVisible());
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+// A display-mode switch fades the arrangement it brings in: ease-in-out over 0.28 s, or,
+// under reduced motion, only a plain ease-out fade of 0.12 s.
+TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
+{
+    auto view = page();
+    struct Case {
+        bool reduced;
+        int duration;
+        double x1, y1, x2, y2;
+    };
+    for (const Case& c : { Case { false, 280, 0.42, 0, 0.58, 1 }, Case { true, 120, 0, 0, 0.58, 1 } }) {
+        SCOPED_TRACE(c.reduced ? "reduced" : "full");
+        ReducedMotion::setOverride(c.reduced);
+        view->toggleDisplayMode();
+        QVariantAnimation* fade = view->board()->modeSwitchFade();
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->duration(), c.duration);
+        fade->setCurrentTime(0);
+        EXPECT_EQ(fade->currentValue().toDouble(), 0);
+        fade->setCurrentTime(c.duration / 4);
+        EXPECT_NEAR(fade->currentValue().toDouble(), cubicAt(c.x1, c.y1, c.x2, c.y2, 0.25), 0.01);
+        fade->setCurrentTime(c.duration);
+        EXPECT_EQ(fade->currentValue().toDouble(), 1);
+        settle();
+    }
+    ReducedMotion::setOverride(std::nullopt);
 }
 
 TEST_F(DayPlanViewTest, AFlashedCardsOutlineFadesInAndOutOverItsEaseOut)
