@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanBoardView.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/dayplan/DayPlanReminderMarkdown.h"
 #include "app/dayplan/DayPlanSelfReminderPreference.h"
@@ -84,6 +85,7 @@ public:
         , m_color(std::move(color))
     {
         setFixedHeight(1);
+        PaintedAccessibility::hide(this);
     }
 
 protected:

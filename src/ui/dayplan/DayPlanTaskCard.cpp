@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -67,6 +68,8 @@ public:
         , m_radius(radius)
     {
         setFixedWidth(width);
+        // The project's colour; the detail line names the project.
+        PaintedAccessibility::hide(this);
     }
 
 protected:
@@ -165,6 +168,9 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     setObjectName(m_inputs.role == DayPlanCardRole::core ? QStringLiteral("dayPlanCoreCard")
                                                           : QStringLiteral("dayPlanTaskCard"));
     setFixedHeight(m_inputs.role == DayPlanCardRole::core ? 84 : 70);
+    // One item of the day's list, named by its todo; its parts are its children.
+    PaintedAccessibility::setRole(this, QAccessible::ListItem);
+    setAccessibleName(m_inputs.todo.title);
     const ActionTodo& todo = m_inputs.todo;
     const QColor color = AppColor::projectColor(m_inputs.project.token);
     const bool completed = todo.state == ActionTodoState::completed;
@@ -481,6 +487,7 @@ DayPlanDropPlaceholder::DayPlanDropPlaceholder(int height, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("dayPlanDropPlaceholder"));
+    PaintedAccessibility::hide(this);
     setFixedHeight(height);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -1,4 +1,5 @@
 #include "ui/notch/NotchControls.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/notch/NativeNotchView.h"
 #include "ui/icons/AppIcons.h"
@@ -69,7 +70,8 @@ NotchButton::NotchButton(Style style, const QString& title, const QString& symbo
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it once the panel holds the keyboard; a click leaves the keyboard where it is.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     switch (style) {
     case Style::action:
@@ -238,6 +240,16 @@ void NotchButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+void NotchButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space presses every button; Return and Enter act too, as on the todo rows.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void NotchButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -300,6 +312,11 @@ void NotchButton::paintEvent(QPaintEvent*)
         p.setFont(capFont);
         p.setPen(AppColor::textFaint());
         p.drawText(cap, Qt::AlignCenter, content.keyCap);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(AppColor::selectionStrong(), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
     }
 }
 
@@ -393,6 +410,8 @@ NotchTodoRow::NotchTodoRow(
     setMouseTracking(true);
     setFixedHeight(m_isCore ? 38 : 32);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The role first: naming the row may already make assistive tools read it.
+    PaintedAccessibility::setRole(this, QAccessible::ListItem);
     setAccessibleName(m_title);
     m_completionAction = new NotchRowAction(this);
     m_completionAction->setObjectName(QStringLiteral("todo-complete:") + item.todo.id.toString(QUuid::WithoutBraces));
@@ -595,6 +614,8 @@ NotchPaintedWidget::NotchPaintedWidget(std::function<void(QPainter&, const QRect
     , m_hint(hint)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Lines, dots and tiles beside the texts that say what they mean.
+    PaintedAccessibility::hide(this);
 }
 
 void NotchPaintedWidget::paintEvent(QPaintEvent*)

@@ -1,4 +1,5 @@
 #include "ui/notch/NotchPanels.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/agent/CodexCompletionController.h"
 #include "app/notch/NativeNotchView.h"
@@ -248,6 +249,7 @@ NotchText::NotchText(const QString& text, const QFont& font, const QColor& colou
     , m_colour(colour)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    PaintedAccessibility::setRole(this, QAccessible::StaticText);
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(QFontMetricsF(m_font).height())));
