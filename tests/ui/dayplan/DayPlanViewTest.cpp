@@ -521,6 +521,21 @@ TEST_F(DayPlanViewTest, Screenshots)
             shot(view.get(), QStringLiteral("dayplan-past-day.png"), { QStringLiteral("整理昨天的会议纪要") });
         }
     }
+
+    // A drag over the queue, its drop slot held halfway through its fade in.
+    auto view = page();
+    view->resize(1400, 860);
+    settle();
+    std::unique_ptr<QMimeData> payload(view->beginDrag(today.id));
+    view->setDragTarget(DayPlanDragTarget::task(0));
+    DayPlanDropPlaceholder* slot = view->board()->queuePlaceholder();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->transition(), nullptr);
+    slot->transition()->pause();
+    slot->transition()->setCurrentTime(DayPlanDropPlaceholder::transitionMs / 2);
+    shot(view.get(), QStringLiteral("dayplan-drop-slot-fading.png"), { QStringLiteral("任务") });
+    EXPECT_GT(slot->presence(), 0.2);
+    EXPECT_LT(slot->presence(), 0.9);
 }
 
 } // namespace
