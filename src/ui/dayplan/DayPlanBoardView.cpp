@@ -679,13 +679,17 @@ void DayPlanBoardView::refresh()
 
 void DayPlanBoardView::animateModeSwitch(QWidget* shown)
 {
+    // A fade still running lands on its end, which takes its effect away.
+    if (m_modeFade)
+        m_modeFade->setCurrentTime(m_modeFade->totalDuration());
+    // Under reduced motion the new arrangement is there at once.
+    if (ReducedMotion::isReduced())
+        return;
     auto* effect = new QGraphicsOpacityEffect(shown);
     shown->setGraphicsEffect(effect);
     auto* fade = new QPropertyAnimation(effect, "opacity", shown);
-    // Reduced motion keeps only a short plain fade.
-    const bool reduced = ReducedMotion::isReduced();
-    fade->setDuration(reduced ? 120 : 280);
-    fade->setEasingCurve(reduced ? AppEasing::easeOut() : AppEasing::easeInOut());
+    fade->setDuration(280);
+    fade->setEasingCurve(AppEasing::easeInOut());
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     connect(fade, &QPropertyAnimation::finished, shown, [shown] { shown->setGraphicsEffect(nullptr); });

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -797,31 +798,34 @@ TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
     ReducedMotion::setOverride(std::nullopt);
 }
 
-// A display-mode switch fades the arrangement it brings in: ease-in-out over 0.28 s, or,
-// under reduced motion, only a plain ease-out fade of 0.12 s.
+// A display-mode switch fades the arrangement it brings in over an ease-in-out of 0.28 s;
+// under reduced motion it is there at once, even while an earlier fade runs.
 TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
 {
     auto view = page();
-    struct Case {
-        bool reduced;
-        int duration;
-        double x1, y1, x2, y2;
-    };
-    for (const Case& c : { Case { false, 280, 0.42, 0, 0.58, 1 }, Case { true, 120, 0, 0, 0.58, 1 } }) {
-        SCOPED_TRACE(c.reduced ? "reduced" : "full");
-        ReducedMotion::setOverride(c.reduced);
-        view->toggleDisplayMode();
-        QVariantAnimation* fade = view->board()->modeSwitchFade();
-        ASSERT_NE(fade, nullptr);
-        EXPECT_EQ(fade->duration(), c.duration);
-        fade->setCurrentTime(0);
-        EXPECT_EQ(fade->currentValue().toDouble(), 0);
-        fade->setCurrentTime(c.duration / 4);
-        EXPECT_NEAR(fade->currentValue().toDouble(), cubicAt(c.x1, c.y1, c.x2, c.y2, 0.25), 0.01);
-        fade->setCurrentTime(c.duration);
-        EXPECT_EQ(fade->currentValue().toDouble(), 1);
-        settle();
-    }
+    DayPlanBoardView* board = view->board();
+    view->toggleDisplayMode();
+    QVariantAnimation* fade = board->modeSwitchFade();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 280);
+    fade->setCurrentTime(0);
+    EXPECT_EQ(fade->currentValue().toDouble(), 0);
+    fade->setCurrentTime(70);
+    EXPECT_NEAR(fade->currentValue().toDouble(), cubicAt(0.42, 0, 0.58, 1, 0.25), 0.01);
+    QWidget* lens = board->nearbyLens();
+    while (lens && !qobject_cast<QScrollArea*>(lens))
+        lens = lens->parentWidget();
+    ASSERT_NE(lens, nullptr);
+    ASSERT_NE(lens->graphicsEffect(), nullptr) << "the lens is fading in";
+
+    ReducedMotion::setOverride(true);
+    view->toggleDisplayMode();
+    EXPECT_EQ(lens->graphicsEffect(), nullptr) << "the interrupted fade ended where it was going";
+    QWidget* day = board->dayPanel();
+    for (QWidget* w = day; w && w != board; w = w->parentWidget())
+        EXPECT_EQ(w->graphicsEffect(), nullptr) << "the day column is drawn whole at once";
+    settle();
+    EXPECT_EQ(board->modeSwitchFade(), nullptr);
     ReducedMotion::setOverride(std::nullopt);
 }
 
