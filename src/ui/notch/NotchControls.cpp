@@ -240,10 +240,25 @@ void NotchButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+bool NotchKeyboard::presses(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+void NotchKeyboard::paintRing(QPainter& painter, const QRectF& rect, double radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppColor::selectionStrong(), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
 void NotchButton::keyPressEvent(QKeyEvent* event)
 {
     // Space presses every button; Return and Enter act too, as on the todo rows.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (NotchKeyboard::presses(event)) {
         click();
         return;
     }
@@ -313,11 +328,8 @@ void NotchButton::paintEvent(QPaintEvent*)
         p.setPen(AppColor::textFaint());
         p.drawText(cap, Qt::AlignCenter, content.keyCap);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(AppColor::selectionStrong(), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
-    }
+    if (hasFocus())
+        NotchKeyboard::paintRing(p, QRectF(rect()), radius);
 }
 
 NotchButton::Content NotchButton::fittedContent() const

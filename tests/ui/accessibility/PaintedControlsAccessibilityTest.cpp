@@ -186,3 +186,24 @@ TEST(PaintedControlsAccessibilityTest, ThePanelsButtonsTakeTabAndReturn)
     f.settle();
     EXPECT_EQ(f.store->focus().phase(), FocusPhase::ended);
 }
+
+// The receipt's project menu is reached the same way: Tab to its trigger, Return opens the
+// list, and the keyboard stays on the trigger across the rebuild that opening causes.
+TEST(PaintedControlsAccessibilityTest, TheReceiptsProjectMenuOpensFromTheKeyboard)
+{
+    NotchSurfaceFixture f;
+    f.store->startFocusFromMenuBar();
+    f.settle();
+    ASSERT_EQ(f.view->surfaceState().kind, NotchSurfaceState::Kind::focusStartReceipt);
+    QApplication::setActiveWindow(f.widget.get());
+    QAbstractButton* trigger = f.widget->button(QStringLiteral("Project"));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->focusPolicy(), Qt::TabFocus);
+    trigger->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(trigger, Qt::Key_Return);
+    f.settle();
+    EXPECT_TRUE(f.view->isProjectDropdownExpanded());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Project"));
+}
+
