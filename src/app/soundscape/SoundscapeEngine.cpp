@@ -55,6 +55,7 @@ std::shared_ptr<SoundscapeEngine> SoundscapeEngine::shared()
                     raw->m_delayedStop->stop();
                 raw->stopOutput();
                 raw->m_output.reset();
+                raw->m_watch.reset();
             });
         }
         return made;
