@@ -200,6 +200,8 @@ public:
         , m_tapped(std::move(tapped))
     {
         setObjectName(QStringLiteral("dayPlanReminderScrim"));
+        // A backdrop: the panel's cancel button and Escape say and do what a tap on it does.
+        PaintedAccessibility::hide(this);
     }
 
 protected:
