@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -317,4 +318,71 @@ TEST_F(FocusSoundRealOutput, ASinkThatGoesAwayTurnsTheSoundOffAndTheNextPlayFind
     EXPECT_GE(firstAudible(s, played), 0) << "the next play opened the output again";
     EXPECT_TRUE(engine->isOutputAvailable());
     EXPECT_EQ(availability, (std::vector<bool> { false, true }));
+}
+
+// The desktop's outputs are watched from the engine's making: the sink going away says "no
+// output" before anyone plays, and its return offers the sounds again, still without a play.
+TEST_F(FocusSoundRealOutput, TheOutputIsWatchedBeforeAnyPlay)
+{
+    SoundServer& server = SoundServer::shared();
+    auto engine = makeEngine();
+    std::vector<bool> availability;
+    engine->setAvailabilityHandler([&](bool available) { availability.push_back(available); });
+    pump(300);
+    EXPECT_TRUE(engine->isOutputAvailable());
+
+    ASSERT_TRUE(server.unloadSink());
+    for (QDeadlineTimer deadline(10'000); engine->isOutputAvailable() && !deadline.hasExpired();)
+        pump(20);
+    EXPECT_FALSE(engine->isOutputAvailable()) << "no sink: no output, said before a play";
+    EXPECT_FALSE(engine->didStartEngine());
+
+    ASSERT_TRUE(server.loadSink());
+    for (QDeadlineTimer deadline(10'000); !engine->isOutputAvailable() && !deadline.hasExpired();)
+        pump(20);
+    EXPECT_TRUE(engine->isOutputAvailable()) << "the sink is back: the sounds are offered again";
+    EXPECT_EQ(availability, (std::vector<bool> { false, true }));
+    EXPECT_FALSE(engine->didStartEngine());
+}
+
+// Without a sound server the engine says so from its making, before any play, and a play
+// then fails quietly. Qt's media backend looks for its server once per process, so this runs
+// in a child process of its own, pointed at a socket no server listens on.
+TEST(FocusSoundWithoutServer, NoServerIsSaidBeforeAnyPlay)
+{
+    if (qEnvironmentVariableIsSet("PALLAMO_SOUND_CHILD")) {
+        auto engine = makeEngine();
+        std::vector<bool> availability;
+        engine->setAvailabilityHandler([&](bool available) { availability.push_back(available); });
+        for (QDeadlineTimer deadline(10'000); engine->isOutputAvailable() && !deadline.hasExpired();)
+            pump(20);
+        ASSERT_FALSE(engine->isOutputAvailable()) << "no server: no output, said before a play";
+        engine->play(SoundMode::flow);
+        pump(500);
+        EXPECT_FALSE(engine->isOutputAvailable());
+        EXPECT_EQ(engine->renderer(), SoundscapeEngine::Renderer::none) << "the failed play leaves the sound off";
+        EXPECT_EQ(std::count(availability.begin(), availability.end(), true), 0) << "the sounds are never offered";
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile conf(dir.filePath(QStringLiteral("client.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("autospawn = no\n");
+    conf.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PALLAMO_SOUND_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), conf.fileName());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    environment.remove(QStringLiteral("PULSE_RUNTIME_PATH"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=FocusSoundWithoutServer.NoServerIsSaidBeforeAnyPlay") });
+    ASSERT_TRUE(child.waitForFinished(90'000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }

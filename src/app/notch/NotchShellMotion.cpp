@@ -16,9 +16,29 @@ QEasingCurve NotchCurves::shellClosing() { return cubic(0.4, 0, 0.2, 1); }
 
 NotchShellMotion::NotchShellMotion(NotchTimerSource* stepClock, std::function<void()> changed, QObject* parent)
     : QObject(parent)
-    , m_stepClock(stepClock)
+    // Real time needs no frames of its own: Qt's animation timer moves every value in one tick.
+    , m_stepClock(stepClock == &NotchTimerSource::realTime() ? nullptr : stepClock)
     , m_changed(std::move(changed))
 {
+}
+
+void NotchShellMotion::moved()
+{
+    if (!m_changed)
+        return;
+    if (m_stepClock) {
+        m_changed();
+        return;
+    }
+    // Every value of one tick lands before the owner hears once, after the tick.
+    if (m_reportQueued)
+        return;
+    m_reportQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_reportQueued = false;
+        if (m_changed)
+            m_changed();
+    }, Qt::QueuedConnection);
 }
 
 NotchShellMotion::~NotchShellMotion() { stopAll(); }
@@ -41,8 +61,7 @@ void NotchShellMotion::animate(double& value, double to, const QEasingCurve& cur
     double* target = &value;
     connect(run.animation.get(), &QVariantAnimation::valueChanged, this, [this, target](const QVariant& v) {
         *target = v.toDouble();
-        if (m_changed)
-            m_changed();
+        moved();
     });
     if (!m_stepClock) {
         connect(run.animation.get(), &QVariantAnimation::finished, this, [this, target] {

@@ -20,15 +20,16 @@ QEasingCurve shellClosing();
 } // namespace NotchCurves
 
 // Animates named values of the panel, each from where it stands to a target with a curve and a
-// duration (QVariantAnimation). Qt's animation timer drives them; with a step clock (tests,
-// fixed-time renders) they advance in 16 ms frames on that clock instead, so the values can be
-// read at exact moments.
+// duration (QVariantAnimation). In real time Qt's animation timer drives them and the owner
+// hears once per frame, whatever number of values moved; with a step clock (tests, fixed-time
+// renders) they advance in 16 ms frames on that clock instead, so the values can be read at
+// exact moments.
 class NotchShellMotion : public QObject {
     Q_OBJECT
 public:
     static constexpr int frameMs = 16;
 
-    // `changed` runs after every frame of any value.
+    // `changed` runs after every frame (in real time once for all values of a frame).
     NotchShellMotion(NotchTimerSource* stepClock, std::function<void()> changed, QObject* parent = nullptr);
     ~NotchShellMotion() override;
 
@@ -47,8 +48,10 @@ private:
         int elapsed = 0;
     };
     void stepFrame(double* value);
+    void moved();
 
     NotchTimerSource* m_stepClock;
     std::function<void()> m_changed;
     std::map<double*, Running> m_running;
+    bool m_reportQueued = false;
 };

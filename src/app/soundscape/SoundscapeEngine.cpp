@@ -16,10 +16,25 @@ SoundscapeEngine::SoundscapeEngine(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
 {
     startDecode();
+    auto watch = m_dependencies.watchOutputs;
+    if (!watch && !m_dependencies.makeOutput)
+        watch = &makeQtAudioOutputWatch;
+    // The page and the panel say there is no output before anyone tries to play, and offer
+    // the sounds again once one appears.
+    if (watch) {
+        m_watch = watch([this](bool available) {
+            m_hasOutputDevice = available;
+            if (available == m_isEnabled)
+                return;
+            qCInfo(lcSoundscape, available ? "an audio output is available" : "no audio output is available");
+            setEnabled(available);
+        });
+    }
 }
 
 SoundscapeEngine::~SoundscapeEngine()
 {
+    m_watch.reset();
     // The worker's hand-over is posted to this object, which drops it once destroyed.
     if (m_decodeThread.joinable())
         m_decodeThread.join();
@@ -40,6 +55,7 @@ std::shared_ptr<SoundscapeEngine> SoundscapeEngine::shared()
                     raw->m_delayedStop->stop();
                 raw->stopOutput();
                 raw->m_output.reset();
+                raw->m_watch.reset();
             });
         }
         return made;
@@ -166,7 +182,12 @@ bool SoundscapeEngine::ensureStarted()
         return false;
     }
     m_didStartEngine = true;
-    setEnabled(true);
+    // Asked to open, not yet open: while the watch saw no device the sounds stay unoffered
+    // until it sees one, and it looks again now.
+    if (m_hasOutputDevice)
+        setEnabled(true);
+    else if (m_watch)
+        m_watch->recheck();
     return true;
 }
 

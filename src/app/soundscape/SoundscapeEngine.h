@@ -38,6 +38,9 @@ public:
         std::function<std::optional<std::vector<StereoLoop>>()> loadStems;
         std::function<std::unique_ptr<AudioOutput>()> makeOutput;
         std::function<std::unique_ptr<QTimer>()> timerFactory;
+        // Watches whether the desktop has an output; none: the desktop's own watch when the
+        // output is the desktop's too, else no watch.
+        std::function<std::unique_ptr<AudioOutputWatch>(AudioOutputWatch::Answer)> watchOutputs;
     };
 
     static constexpr int smoothingIntervalMs = 30;
@@ -60,7 +63,8 @@ public:
     bool isOutputAvailable() const override { return m_isEnabled; }
     void setAvailabilityHandler(std::function<void(bool)> handler) override;
 
-    // False once the output failed, until a later play opens it again.
+    // False while the desktop has no output, or once the output failed, until the desktop's
+    // outputs change or a later play opens it again.
     bool isEnabled() const { return m_isEnabled; }
     // The loops are decoded and handed to the mixer.
     bool hasLoops() const { return m_didConfigureGraph; }
@@ -98,8 +102,11 @@ private:
     Dependencies m_dependencies;
     std::shared_ptr<SoundscapeMixer> m_mixer = std::make_shared<SoundscapeMixer>();
     std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<AudioOutputWatch> m_watch;
     std::map<SoundMode, std::unique_ptr<StereoLoop>> m_simpleBufferCache;
     bool m_isEnabled = true;
+    // The watch's last answer (none yet counts as present).
+    bool m_hasOutputDevice = true;
     bool m_didConfigureGraph = false;
     bool m_didStartEngine = false;
     bool m_decoding = false;

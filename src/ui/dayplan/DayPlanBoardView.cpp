@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanBoardView.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/dayplan/DayPlanReminderMarkdown.h"
 #include "app/dayplan/DayPlanSelfReminderPreference.h"
@@ -12,6 +13,7 @@
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppEasing.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
@@ -28,6 +30,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,6 +85,7 @@ public:
         , m_color(std::move(color))
     {
         setFixedHeight(1);
+        PaintedAccessibility::hide(this);
     }
 
 protected:
@@ -196,6 +200,8 @@ public:
         , m_tapped(std::move(tapped))
     {
         setObjectName(QStringLiteral("dayPlanReminderScrim"));
+        // A backdrop: the panel's cancel button and Escape say and do what a tap on it does.
+        PaintedAccessibility::hide(this);
     }
 
 protected:
@@ -675,14 +681,21 @@ void DayPlanBoardView::refresh()
 
 void DayPlanBoardView::animateModeSwitch(QWidget* shown)
 {
+    // A fade still running lands on its end, which takes its effect away.
+    if (m_modeFade)
+        m_modeFade->setCurrentTime(m_modeFade->totalDuration());
+    // Under reduced motion the new arrangement is there at once.
+    if (ReducedMotion::isReduced())
+        return;
     auto* effect = new QGraphicsOpacityEffect(shown);
     shown->setGraphicsEffect(effect);
     auto* fade = new QPropertyAnimation(effect, "opacity", shown);
-    fade->setDuration(ReducedMotion::isReduced() ? 120 : 280);
-    fade->setEasingCurve(ReducedMotion::isReduced() ? QEasingCurve::OutCubic : QEasingCurve::InOutCubic);
+    fade->setDuration(280);
+    fade->setEasingCurve(AppEasing::easeInOut());
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     connect(fade, &QPropertyAnimation::finished, shown, [shown] { shown->setGraphicsEffect(nullptr); });
+    m_modeFade = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -825,15 +838,21 @@ void DayPlanBoardView::buildDayPanel()
     slot->update();
     auto* slotColumn = static_cast<QVBoxLayout*>(slot->layout());
     while (QLayoutItem* item = slotColumn->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && w != m_core) {
+        if (QWidget* w = item->widget(); w && w != m_core && w != m_corePlaceholder) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
     if (DayPlanBoardRules::showsCorePlaceholder(target, dragging, core ? std::optional(core->id) : std::nullopt,
-            m_isDirectTaskDrag))
-        slotColumn->addWidget(new DayPlanDropPlaceholder(84, slot));
+            m_isDirectTaskDrag)) {
+        if (!m_corePlaceholder)
+            m_corePlaceholder = new DayPlanDropPlaceholder(84, slot);
+        slotColumn->addWidget(m_corePlaceholder);
+        m_corePlaceholder->enter();
+    } else if (m_corePlaceholder) {
+        m_corePlaceholder->leave();
+    }
     if (core && showsCore) {
         auto in = cardInputs(*core, DayPlanCardRole::core, handoff, canMutate);
         DayPlanTaskCard* card = reusedCard(m_core, in);
@@ -888,18 +907,24 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
 
     // Rows leave the layout; cards stay children of the queue until they are known gone.
     while (QLayoutItem* item = m_queueRows->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && !qobject_cast<DayPlanTaskCard*>(w)) {
+        if (QWidget* w = item->widget(); w && !qobject_cast<DayPlanTaskCard*>(w) && w != m_queuePlaceholder) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
     QHash<QUuid, QPointer<DayPlanTaskCard>> cards;
+    bool placedPlaceholder = false;
     for (const DayPlanQueueRow& row : DayPlanQueueRules::rows(tasks, dragging, target, m_isDirectTaskDrag)) {
         if (row.isPlaceholder()) {
-            auto* placeholder = new DayPlanDropPlaceholder(70, m_queue);
-            placeholder->setProperty("rowID", row.id());
-            m_queueRows->addWidget(placeholder);
+            if (!m_queuePlaceholder)
+                m_queuePlaceholder = new DayPlanDropPlaceholder(70, m_queue);
+            // A slot for a new place enters afresh; the same place keeps its slot as it stands.
+            const bool moved = m_queuePlaceholder->property("rowID").toString() != row.id();
+            m_queuePlaceholder->setProperty("rowID", row.id());
+            m_queueRows->addWidget(m_queuePlaceholder);
+            m_queuePlaceholder->enter(moved);
+            placedPlaceholder = true;
             continue;
         }
         const ActionTodo& todo = *row.todo();
@@ -942,6 +967,8 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
             it.value()->deleteLater();
         }
     m_cards = cards;
+    if (m_queuePlaceholder && !placedPlaceholder)
+        m_queuePlaceholder->leave();
     auto* strip = new QWidget(m_queue);
     strip->setObjectName(QStringLiteral("dayPlanQueueEnd"));
     strip->setFixedHeight(10);
@@ -1021,6 +1048,7 @@ void DayPlanBoardView::openReminderEditor()
     m_scrim->raise();
     m_panel->show();
     m_panel->raise();
+    fadeReminderEditor(1);
     QTimer::singleShot(0, m_reminderText, [editor = QPointer(m_reminderText)] {
         if (editor && editor->isVisible())
             editor->setFocus();
@@ -1032,8 +1060,7 @@ void DayPlanBoardView::cancelReminderEditor()
     if (!m_reminder.isPresented)
         return;
     m_reminder = { m_reminder.savedValue, m_reminder.savedValue, false };
-    m_panel->hide();
-    m_scrim->hide();
+    fadeReminderEditor(0);
 }
 
 void DayPlanBoardView::confirmReminder()
@@ -1043,10 +1070,51 @@ void DayPlanBoardView::confirmReminder()
     m_reminder.draftValue = m_reminderText->value();
     m_reminder = { m_reminder.draftValue, m_reminder.draftValue, false };
     DayPlanSelfReminderPreference::saveDailyReminder(m_reminder.draftValue, m_store.userDefaults());
-    m_panel->hide();
-    m_scrim->hide();
+    fadeReminderEditor(0);
     if (m_inputs.isViewingToday())
         refreshReminderNote();
+}
+
+void DayPlanBoardView::fadeReminderEditor(double target)
+{
+    if (m_reminderFade) {
+        m_reminderFade->disconnect(this);
+        m_reminderFade->stop();
+        m_reminderFade->deleteLater();
+        m_reminderFade = nullptr;
+    }
+    const auto apply = [this, target](double opacity) {
+        m_reminderOpacity = opacity;
+        for (QWidget* layer : { m_scrim, m_panel }) {
+            // The layer draws through an effect only while it is between shown and gone.
+            if (opacity == target) {
+                layer->setGraphicsEffect(nullptr);
+                layer->setVisible(target > 0);
+                continue;
+            }
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer->graphicsEffect());
+            if (!effect) {
+                effect = new QGraphicsOpacityEffect(layer);
+                layer->setGraphicsEffect(effect);
+            }
+            effect->setOpacity(opacity);
+        }
+    };
+    if (ReducedMotion::isReduced() || m_reminderOpacity == target) {
+        apply(target);
+        return;
+    }
+    // Opening and closing the panel fade over an ease-out of 0.14 s.
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(m_reminderOpacity);
+    fade->setEndValue(target);
+    fade->setDuration(reminderFadeMs);
+    fade->setEasingCurve(AppEasing::easeOut());
+    connect(fade, &QVariantAnimation::valueChanged, this, [apply](const QVariant& v) { apply(v.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, this, [fade] { fade->deleteLater(); });
+    m_reminderFade = fade;
+    apply(m_reminderOpacity);
+    fade->start();
 }
 
 void DayPlanBoardView::loadMorningText()

@@ -19,6 +19,7 @@ class DayPlanMorningClearTextEditor;
 class DayPlanReminderMarkdownTextEditor;
 class QLabel;
 class QScrollArea;
+class QVariantAnimation;
 class QVBoxLayout;
 class ShellButton;
 
@@ -75,6 +76,12 @@ public:
     void cancelReminderEditor();
     void confirmReminder();
     void toggleReminderCollapsed();
+    static constexpr int reminderFadeMs = 140;
+    // The reminder panel and its scrim between gone (0) and shown (1), and the fade between.
+    double reminderOpacity() const { return m_reminderOpacity; }
+    QVariantAnimation* reminderFade() const { return m_reminderFade; }
+    // The fade of the arrangement a display-mode switch brought in, while it runs.
+    QVariantAnimation* modeSwitchFade() const { return m_modeFade; }
 
     // The target a drag over the day panel gives at `position` (the panel's coordinates);
     // none where nothing may be dropped.
@@ -92,6 +99,8 @@ public:
     ShellButton* addButton(DayPlanDestination destination) const;
     std::vector<DayPlanTaskCard*> taskCards() const;
     DayPlanTaskCard* coreCard() const;
+    DayPlanDropPlaceholder* corePlaceholder() const { return m_corePlaceholder; }
+    DayPlanDropPlaceholder* queuePlaceholder() const { return m_queuePlaceholder; }
     QWidget* writingMargin() const { return m_margin; }
     QWidget* reminderNote() const { return m_note; }
     ShellButton* reminderCollapseButton() const { return m_collapse; }
@@ -133,6 +142,7 @@ private:
     DayPlanTaskCard* reusedCard(DayPlanTaskCard* card, const DayPlanTaskCard::Inputs& in) const;
     QWidget* nearbyColumn(const QDateTime& day, QWidget* parent);
     void animateModeSwitch(QWidget* shown);
+    void fadeReminderEditor(double target);
 
     AppStore& m_store;
     DayPlanBoardInputs m_inputs;
@@ -162,6 +172,8 @@ private:
     QWidget* m_taskSection = nullptr;
     QWidget* m_queue = nullptr;
     QVBoxLayout* m_queueRows = nullptr;
+    QPointer<DayPlanDropPlaceholder> m_corePlaceholder;
+    QPointer<DayPlanDropPlaceholder> m_queuePlaceholder;
     QHash<QUuid, QPointer<DayPlanTaskCard>> m_cards;
     QPointer<DayPlanTaskCard> m_core;
     QHash<DayPlanDestination, QPointer<ShellButton>> m_addButtons;
@@ -183,6 +195,9 @@ private:
     QLabel* m_reminderPlaceholder = nullptr;
     ShellButton* m_cancel = nullptr;
     ShellButton* m_confirm = nullptr;
+    double m_reminderOpacity = 0;
+    QPointer<QVariantAnimation> m_reminderFade;
+    QPointer<QVariantAnimation> m_modeFade;
 };
 
 // The reminder as read: headings, paragraphs, list rows and quotes, its inline markup

@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanControls.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -21,6 +22,7 @@ public:
         , m_color(std::move(color))
     {
         setFixedSize(diameter, diameter);
+        PaintedAccessibility::hide(this);
     }
 
 protected:

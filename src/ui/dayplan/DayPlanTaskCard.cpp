@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -67,6 +68,8 @@ public:
         , m_radius(radius)
     {
         setFixedWidth(width);
+        // The project's colour; the detail line names the project.
+        PaintedAccessibility::hide(this);
     }
 
 protected:
@@ -165,6 +168,9 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     setObjectName(m_inputs.role == DayPlanCardRole::core ? QStringLiteral("dayPlanCoreCard")
                                                           : QStringLiteral("dayPlanTaskCard"));
     setFixedHeight(m_inputs.role == DayPlanCardRole::core ? 84 : 70);
+    // One item of the day's list, named by its todo; its parts are its children.
+    PaintedAccessibility::setRole(this, QAccessible::ListItem);
+    setAccessibleName(m_inputs.todo.title);
     const ActionTodo& todo = m_inputs.todo;
     const QColor color = AppColor::projectColor(m_inputs.project.token);
     const bool completed = todo.state == ActionTodoState::completed;
@@ -481,14 +487,76 @@ DayPlanDropPlaceholder::DayPlanDropPlaceholder(int height, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("dayPlanDropPlaceholder"));
+    PaintedAccessibility::hide(this);
     setFixedHeight(height);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DayPlanDropPlaceholder::enter(bool restart)
+{
+    m_leaving = false;
+    if (restart || !isVisibleTo(parentWidget()))
+        m_presence = 0;
+    show();
+    animateTo(1);
+}
+
+void DayPlanDropPlaceholder::leave()
+{
+    if (m_leaving || !isVisibleTo(parentWidget()))
+        return;
+    m_leaving = true;
+    // Out of the layout it stays where it stood, under the rows that close over it.
+    lower();
+    animateTo(0);
+}
+
+void DayPlanDropPlaceholder::animateTo(double target)
+{
+    if (m_transition) {
+        m_transition->disconnect(this);
+        m_transition->stop();
+        m_transition->deleteLater();
+        m_transition = nullptr;
+    }
+    const auto settle = [this, target] {
+        m_presence = target;
+        if (target == 0) {
+            m_leaving = false;
+            hide();
+        }
+        update();
+    };
+    if (ReducedMotion::isReduced() || m_presence == target) {
+        settle();
+        return;
+    }
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(m_presence);
+    fade->setEndValue(target);
+    fade->setDuration(transitionMs);
+    fade->setEasingCurve(AppEasing::easeOut());
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_presence = v.toDouble();
+        update();
+    });
+    connect(fade, &QVariantAnimation::finished, this, [fade, settle] {
+        settle();
+        fade->deleteLater();
+    });
+    m_transition = fade;
+    fade->start();
 }
 
 void DayPlanDropPlaceholder::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_presence);
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(scale(), scale());
+    painter.translate(-centre);
     DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
         AppColor::tint3(), AppColor::border());
 }

@@ -109,12 +109,36 @@ private:
     QPointF m_pressAt;
 };
 
-// The empty slot where a dragged todo will land.
+// The empty slot where a dragged todo will land. It enters and leaves with a fade and a
+// scale from 0.985 about its centre over an ease-out of 0.14 s (at once under reduced
+// motion); one slot serves every refresh of a drag, so a refresh at the same place keeps it.
 class DayPlanDropPlaceholder : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int transitionMs = 140;
+    static constexpr double hiddenScale = 0.985;
+
     DayPlanDropPlaceholder(int height, QWidget* parent = nullptr);
+
+    // Shows the slot and fades it in from where it stands; `restart` enters from nothing, as a
+    // slot for a new place does.
+    void enter(bool restart = false);
+    // Fades it out where it stands, then hides it. Its owner has taken it out of the layout.
+    void leave();
+    bool isLeaving() const { return m_leaving; }
+    bool isPresent() const { return isVisibleTo(parentWidget()) && !m_leaving; }
+    // 0 gone, 1 in place: the opacity, and the scale from `hiddenScale` to 1.
+    double presence() const { return m_presence; }
+    double scale() const { return hiddenScale + (1 - hiddenScale) * m_presence; }
+    QVariantAnimation* transition() const { return m_transition; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void animateTo(double target);
+
+    double m_presence = 0;
+    bool m_leaving = false;
+    QPointer<QVariantAnimation> m_transition;
 };

@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanView.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/dayplan/DayPlanPageRules.h"
 #include "app/dayplan/DayPlanTexts.h"
@@ -39,6 +40,8 @@ public:
         , m_clicked(std::move(clicked))
     {
         setObjectName(QStringLiteral("dayPlanScrim"));
+        // A backdrop behind the composer, which carries its own way out.
+        PaintedAccessibility::hide(this);
         hide();
     }
 

@@ -1,4 +1,5 @@
 #include "ui/focus/FocusControls.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
 #include "ui/controls/TopEdgeReveal.h"
@@ -115,6 +116,7 @@ EvidenceChip::EvidenceChip(const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
 {
+    PaintedAccessibility::setRole(this, QAccessible::StaticText);
     setFixedHeight(24);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
@@ -144,6 +146,8 @@ void EvidenceChip::paintEvent(QPaintEvent*)
 FocusDialWidget::FocusDialWidget(QWidget* parent)
     : QWidget(parent)
 {
+    // Read as its clock text and what the clock counts.
+    PaintedAccessibility::setRole(this, QAccessible::StaticText);
     setFixedSize(188, 188);
     m_state = FocusDial::state(std::nullopt, FocusPhase::ready, {});
 }
@@ -576,6 +580,8 @@ FocusSoundHierarchy::FocusSoundHierarchy(FocusSoundChooserModel::Host host, bool
     auto* basicGroup = new QVBoxLayout;
     basicGroup->setSpacing(AppSpacing::x2);
     m_basicTitle = new SoundGroupTitle(m_choices);
+    // A heading, not a button: pressing it does nothing.
+    PaintedAccessibility::setRole(m_basicTitle, QAccessible::StaticText);
     m_basicTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_basicTitle->setFocusPolicy(Qt::NoFocus);
     basicGroup->addWidget(m_basicTitle);

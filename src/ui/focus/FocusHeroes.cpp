@@ -1,4 +1,5 @@
 #include "ui/focus/FocusHeroes.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -21,6 +22,8 @@ public:
         : QWidget(parent)
     {
         setFixedSize(diameter, diameter);
+        // The colour beside a text that says the same.
+        PaintedAccessibility::hide(this);
     }
     void setColor(const QColor& color)
     {

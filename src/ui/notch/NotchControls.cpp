@@ -1,4 +1,5 @@
 #include "ui/notch/NotchControls.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/notch/NativeNotchView.h"
 #include "ui/icons/AppIcons.h"
@@ -69,7 +70,8 @@ NotchButton::NotchButton(Style style, const QString& title, const QString& symbo
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it once the panel holds the keyboard; a click leaves the keyboard where it is.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     switch (style) {
     case Style::action:
@@ -238,6 +240,31 @@ void NotchButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+bool NotchKeyboard::presses(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+void NotchKeyboard::paintRing(QPainter& painter, const QRectF& rect, double radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppColor::selectionStrong(), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
+void NotchButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space presses every button; Return and Enter act too, as on the todo rows.
+    if (NotchKeyboard::presses(event)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void NotchButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -301,6 +328,8 @@ void NotchButton::paintEvent(QPaintEvent*)
         p.setPen(AppColor::textFaint());
         p.drawText(cap, Qt::AlignCenter, content.keyCap);
     }
+    if (hasFocus())
+        NotchKeyboard::paintRing(p, QRectF(rect()), radius);
 }
 
 NotchButton::Content NotchButton::fittedContent() const
@@ -393,6 +422,8 @@ NotchTodoRow::NotchTodoRow(
     setMouseTracking(true);
     setFixedHeight(m_isCore ? 38 : 32);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The role first: naming the row may already make assistive tools read it.
+    PaintedAccessibility::setRole(this, QAccessible::ListItem);
     setAccessibleName(m_title);
     m_completionAction = new NotchRowAction(this);
     m_completionAction->setObjectName(QStringLiteral("todo-complete:") + item.todo.id.toString(QUuid::WithoutBraces));
@@ -595,6 +626,8 @@ NotchPaintedWidget::NotchPaintedWidget(std::function<void(QPainter&, const QRect
     , m_hint(hint)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Lines, dots and tiles beside the texts that say what they mean.
+    PaintedAccessibility::hide(this);
 }
 
 void NotchPaintedWidget::paintEvent(QPaintEvent*)

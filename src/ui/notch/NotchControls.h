@@ -17,6 +17,16 @@ QFont mono(double pixels, QFont::Weight weight);
 
 QColor notchToneColor(NotchTone tone);
 
+class QKeyEvent;
+class QPainter;
+
+// The panel's self-drawn buttons under the keyboard: Return and Enter press them as Space
+// does, and the one with the keyboard wears a ring.
+namespace NotchKeyboard {
+bool presses(const QKeyEvent* event);
+void paintRing(QPainter& painter, const QRectF& rect, double radius);
+} // namespace NotchKeyboard
+
 // One button of the top panel's surfaces, drawn by its style: the panels' action buttons,
 // the attention reminder's, the recording footer's, the agent panel's open button, plain
 // (text or symbol only) and segments of the completion review's judgment row.
@@ -57,6 +67,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Style m_style;

@@ -1,4 +1,5 @@
 #include "ui/notch/NotchPanels.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/agent/CodexCompletionController.h"
 #include "app/notch/NativeNotchView.h"
@@ -12,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -85,13 +87,21 @@ public:
         setText(NotchTexts::project);
         setAccessibleName(NotchTexts::project);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(34);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return QSize(200, 34); }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (NotchKeyboard::presses(event)) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -123,6 +133,8 @@ protected:
         p.drawPixmap(QPointF(chevronX, cy - 4),
             AppIcons::symbol(m_open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), AppColor::textSecondary(), 8,
                 devicePixelRatioF()));
+        if (hasFocus())
+            NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
 private:
@@ -141,7 +153,7 @@ public:
         setToolTip(m_theme ? m_theme->name : NotchTexts::noProjectTooltip);
         setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(32);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -149,6 +161,14 @@ public:
     QSize sizeHint() const override { return QSize(200, 32); }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (NotchKeyboard::presses(event)) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -170,6 +190,8 @@ protected:
         if (m_selected)
             p.drawPixmap(QPointF(width() - 10 - 10, cy - 5),
                 AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 10, devicePixelRatioF()));
+        if (hasFocus())
+            NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
 private:
@@ -190,7 +212,7 @@ public:
         setAccessibleName(m_title);
         setAccessibleDescription(NotchTexts::codexOpenTask);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     bool hasHeightForWidth() const override { return true; }
@@ -198,6 +220,14 @@ public:
     QSize sizeHint() const override { return QSize(512, heightForWidth(512)); }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (NotchKeyboard::presses(event)) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -220,6 +250,8 @@ protected:
         p.setClipRect(text);
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_preview);
         p.restore();
+        if (hasFocus())
+            NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
 private:
@@ -248,6 +280,7 @@ NotchText::NotchText(const QString& text, const QFont& font, const QColor& colou
     , m_colour(colour)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    PaintedAccessibility::setRole(this, QAccessible::StaticText);
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(QFontMetricsF(m_font).height())));

@@ -236,10 +236,14 @@ void NotchSurfaceWidget::rebuildPanel()
     m_builtProjectListExpanded = m_view.isProjectDropdownExpanded();
     // A control may be rebuilt by its own click: the old panel goes once the event returns.
     const bool hadFocus = m_panel && m_panel->receiptField() && m_panel->receiptField()->hasFocus();
-    // A row's part that had the keyboard keeps it across the rebuild its own action caused.
+    // A row's part or a button that had the keyboard keeps it across the rebuild its own
+    // action caused: the part by its name, the button by what it says.
     QWidget* focused = QApplication::focusWidget();
-    const QString focusedPart
-        = m_panel && focused && m_panel->isAncestorOf(focused) ? focused->objectName() : QString();
+    const bool focusedInPanel = m_panel && focused && m_panel->isAncestorOf(focused);
+    const QString focusedPart = focusedInPanel ? focused->objectName() : QString();
+    auto* focusedButton = focusedInPanel ? qobject_cast<QAbstractButton*>(focused) : nullptr;
+    const auto spoken = [](const QAbstractButton* b) { return b->accessibleName().isEmpty() ? b->text() : b->accessibleName(); };
+    const QString focusedButtonName = focusedButton ? spoken(focusedButton) : QString();
     if (m_panel) {
         m_panel->hide();
         m_panel->deleteLater();
@@ -265,6 +269,13 @@ void NotchSurfaceWidget::rebuildPanel()
     if (!focusedPart.isEmpty()) {
         if (auto* part = m_panel->findChild<QWidget*>(focusedPart))
             part->setFocus(Qt::OtherFocusReason);
+    } else if (!focusedButtonName.isEmpty()) {
+        for (QAbstractButton* b : m_panel->findChildren<QAbstractButton*>()) {
+            if (spoken(b) == focusedButtonName && b->focusPolicy() != Qt::NoFocus) {
+                b->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
     }
     if (kind == K::codexCompletion) {
         auto* dismiss = new NotchButton(NotchButton::Style::plain, {}, QStringLiteral("xmark"), this);

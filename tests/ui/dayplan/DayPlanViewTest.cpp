@@ -31,10 +31,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -519,6 +522,21 @@ TEST_F(DayPlanViewTest, Screenshots)
             shot(view.get(), QStringLiteral("dayplan-past-day.png"), { QStringLiteral("整理昨天的会议纪要") });
         }
     }
+
+    // A drag over the queue, its drop slot held halfway through its fade in.
+    auto view = page();
+    view->resize(1400, 860);
+    settle();
+    std::unique_ptr<QMimeData> payload(view->beginDrag(today.id));
+    view->setDragTarget(DayPlanDragTarget::task(0));
+    DayPlanDropPlaceholder* slot = view->board()->queuePlaceholder();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->transition(), nullptr);
+    slot->transition()->pause();
+    slot->transition()->setCurrentTime(DayPlanDropPlaceholder::transitionMs / 2);
+    shot(view.get(), QStringLiteral("dayplan-drop-slot-fading.png"), { QStringLiteral("任务") });
+    EXPECT_GT(slot->presence(), 0.2);
+    EXPECT_LT(slot->presence(), 0.9);
 }
 
 } // namespace
@@ -643,6 +661,172 @@ TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
     ASSERT_TRUE(calendar().isSameDay(store->todayFlow().date, now));
     EXPECT_TRUE(shows(QStringLiteral("明天的念头")));
     EXPECT_FALSE(shows(QStringLiteral("今天的念头")));
+}
+
+// y of the cubic through (0,0), (x1,y1), (x2,y2), (1,1) at x = `progress`, by bisection.
+double cubicAt(double x1, double y1, double x2, double y2, double progress)
+{
+    const auto bez = [](double a, double b, double t) {
+        const double u = 1 - t;
+        return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
+    };
+    double lo = 0;
+    double hi = 1;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (bez(x1, x2, mid) < progress ? lo : hi) = mid;
+    }
+    return bez(y1, y2, (lo + hi) / 2);
+}
+double easeOutAt(double progress) { return cubicAt(0, 0, 0.58, 1, progress); }
+
+// The core slot's and the queue's drop slots enter and leave over the ease-out of 0.14 s,
+// fading and growing from 0.985; a refresh at the same place keeps the slot as it stands, a
+// new place enters afresh; under reduced motion both changes land at once.
+TEST_F(DayPlanViewTest, DropSlotsEnterAndLeaveWithAFadeAndAScale)
+{
+    todo(QStringLiteral("A"));
+    const ActionTodo b = todo(QStringLiteral("B"));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    std::unique_ptr<QMimeData> payload(view->beginDrag(b.id));
+    const double mid = easeOutAt(0.5);
+    struct Case {
+        const char* name;
+        DayPlanDragTarget target;
+        std::function<DayPlanDropPlaceholder*()> slot;
+    };
+    const std::vector<Case> cases {
+        { "queue", DayPlanDragTarget::task(0), [board] { return board->queuePlaceholder(); } },
+        { "core", DayPlanDragTarget::core(), [board] { return board->corePlaceholder(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setDragTarget(c.target);
+        DayPlanDropPlaceholder* slot = c.slot();
+        ASSERT_NE(slot, nullptr);
+        QVariantAnimation* in = slot->transition();
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->duration(), 140);
+        in->setCurrentTime(0);
+        EXPECT_EQ(slot->presence(), 0);
+        EXPECT_NEAR(slot->scale(), 0.985, 1e-9);
+        in->setCurrentTime(70);
+        EXPECT_NEAR(slot->presence(), mid, 0.01);
+        EXPECT_NEAR(slot->scale(), 0.985 + 0.015 * mid, 1e-3);
+        in->setCurrentTime(140);
+        EXPECT_EQ(slot->presence(), 1);
+        EXPECT_EQ(slot->scale(), 1);
+
+        // Another refresh at the same place: the same slot, nothing restarts.
+        board->refresh();
+        EXPECT_EQ(c.slot(), slot);
+        EXPECT_EQ(slot->presence(), 1);
+        EXPECT_TRUE(slot->isPresent());
+
+        view->setDragTarget(std::nullopt);
+        ASSERT_TRUE(slot->isLeaving());
+        EXPECT_TRUE(slot->isVisibleTo(board)) << "it fades where it stood";
+        QVariantAnimation* out = slot->transition();
+        ASSERT_NE(out, nullptr);
+        out->setCurrentTime(70);
+        EXPECT_NEAR(slot->presence(), 1 - mid, 0.01);
+        out->setCurrentTime(140);
+        EXPECT_EQ(slot->presence(), 0);
+        EXPECT_FALSE(slot->isVisibleTo(board));
+    }
+
+    // The queue's slot moving to a new place is a new slot: it enters from nothing.
+    view->setDragTarget(DayPlanDragTarget::task(0));
+    board->queuePlaceholder()->transition()->setCurrentTime(140);
+    view->setDragTarget(DayPlanDragTarget::task(1));
+    DayPlanDropPlaceholder* moved = board->queuePlaceholder();
+    ASSERT_NE(moved->transition(), nullptr);
+    moved->transition()->setCurrentTime(0);
+    EXPECT_EQ(moved->presence(), 0);
+    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 2U) << "one slot each, reused";
+
+    ReducedMotion::setOverride(true);
+    view->setDragTarget(std::nullopt);
+    EXPECT_FALSE(moved->isVisibleTo(board)) << "gone at once under reduced motion";
+    view->setDragTarget(DayPlanDragTarget::core());
+    EXPECT_EQ(board->corePlaceholder()->presence(), 1) << "in place at once under reduced motion";
+    EXPECT_EQ(board->corePlaceholder()->transition(), nullptr);
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+// The reminder panel and its scrim fade in and out over the ease-out of 0.14 s; at once
+// under reduced motion. The panel's state changes at once either way.
+TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
+{
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    const double mid = easeOutAt(0.5);
+    board->openReminderEditor();
+    EXPECT_TRUE(board->reminderEditor().isPresented);
+    QVariantAnimation* in = board->reminderFade();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->duration(), 140);
+    in->setCurrentTime(0);
+    EXPECT_EQ(board->reminderOpacity(), 0);
+    EXPECT_TRUE(board->reminderPanel()->isVisible());
+    in->setCurrentTime(70);
+    EXPECT_NEAR(board->reminderOpacity(), mid, 0.01);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(board->reminderPanel()->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(effect->opacity(), mid, 0.01);
+    in->setCurrentTime(140);
+    EXPECT_EQ(board->reminderOpacity(), 1);
+    EXPECT_EQ(board->reminderPanel()->graphicsEffect(), nullptr) << "drawn plainly once shown";
+
+    board->cancelReminderEditor();
+    EXPECT_FALSE(board->reminderEditor().isPresented);
+    QVariantAnimation* out = board->reminderFade();
+    ASSERT_NE(out, nullptr);
+    out->setCurrentTime(70);
+    EXPECT_NEAR(board->reminderOpacity(), 1 - mid, 0.01);
+    EXPECT_TRUE(board->reminderPanel()->isVisible());
+    out->setCurrentTime(140);
+    EXPECT_FALSE(board->reminderPanel()->isVisible());
+
+    ReducedMotion::setOverride(true);
+    board->openReminderEditor();
+    EXPECT_EQ(board->reminderOpacity(), 1);
+    EXPECT_TRUE(board->reminderPanel()->isVisible());
+    board->confirmReminder();
+    EXPECT_FALSE(board->reminderPanel()->isVisible());
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+// A display-mode switch fades the arrangement it brings in over an ease-in-out of 0.28 s;
+// under reduced motion it is there at once, even while an earlier fade runs.
+TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
+{
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    view->toggleDisplayMode();
+    QVariantAnimation* fade = board->modeSwitchFade();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 280);
+    fade->setCurrentTime(0);
+    EXPECT_EQ(fade->currentValue().toDouble(), 0);
+    fade->setCurrentTime(70);
+    EXPECT_NEAR(fade->currentValue().toDouble(), cubicAt(0.42, 0, 0.58, 1, 0.25), 0.01);
+    QWidget* lens = board->nearbyLens();
+    while (lens && !qobject_cast<QScrollArea*>(lens))
+        lens = lens->parentWidget();
+    ASSERT_NE(lens, nullptr);
+    ASSERT_NE(lens->graphicsEffect(), nullptr) << "the lens is fading in";
+
+    ReducedMotion::setOverride(true);
+    view->toggleDisplayMode();
+    EXPECT_EQ(lens->graphicsEffect(), nullptr) << "the interrupted fade ended where it was going";
+    QWidget* day = board->dayPanel();
+    for (QWidget* w = day; w && w != board; w = w->parentWidget())
+        EXPECT_EQ(w->graphicsEffect(), nullptr) << "the day column is drawn whole at once";
+    settle();
+    EXPECT_EQ(board->modeSwitchFade(), nullptr);
+    ReducedMotion::setOverride(std::nullopt);
 }
 
 TEST_F(DayPlanViewTest, AFlashedCardsOutlineFadesInAndOutOverItsEaseOut)

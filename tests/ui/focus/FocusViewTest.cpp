@@ -338,6 +338,25 @@ TEST_F(FocusPage, WithoutAnAudioOutputTheChooserSaysSoInsteadOfOfferingSounds)
     EXPECT_TRUE(live->tile(SoundMode::deep)->isVisible());
 }
 
+// The store hears from its sound output from the start: a desktop without an output is
+// told beside the choice before anything plays, and an output that appears brings the
+// choices back without a restart.
+TEST_F(FocusPage, TheReadyChooserSaysThereIsNoOutputBeforeAnyPlay)
+{
+    FocusSoundHierarchy* chooser = ready().chooser();
+    ASSERT_TRUE(chooser->isVisible());
+    sound->setAvailable(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(sound->calls.empty()) << "nothing has played";
+    EXPECT_TRUE(chooser->unavailableNotice()->isVisible());
+    EXPECT_FALSE(chooser->tile(SoundMode::deep)->isVisible());
+    sound->setAvailable(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(chooser->unavailableNotice()->isVisible());
+    EXPECT_TRUE(chooser->tile(SoundMode::deep)->isVisible());
+    EXPECT_TRUE(chooser->flowTitle()->isVisible());
+}
+
 TEST_F(FocusPage, TheFlowStageComesDownFadingInAndGoesBackUp)
 {
     FocusSoundHierarchy* chooser = ready().chooser();

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,8 @@ struct NotchFixture : ShellStoreFixture {
         return o;
     }
 
-    NotchPanelController& start()
+    // `realTime`: the panel runs on the process's clock and Qt's animation timer.
+    NotchPanelController& start(bool realTime = false)
     {
         NotchPanelController::Environment e;
         e.pointerLocation = [this] { return pointer; };
@@ -78,10 +80,13 @@ struct NotchFixture : ShellStoreFixture {
         source.mainWindowScreen = [] { return std::optional<int>(); };
         source.primaryScreen = [] { return std::optional<int>(0); };
         e.screens = source;
-        e.timers = &timers;
-        e.clockMs = [this] { return timers.now; };
+        e.timers = realTime ? nullptr : &timers;
+        if (!realTime)
+            e.clockMs = [this] { return timers.now; };
         e.reminders = reminders.get();
         e.viewOptions = viewOptions();
+        if (realTime)
+            e.viewOptions.timers = nullptr;
         e.pollsPointer = false;
         controller = std::make_unique<NotchPanelController>(*store, std::move(e));
         controller->show();
@@ -522,4 +527,33 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     f.settle();
     EXPECT_FALSE(tray.statusItem());
     tray.stop();
+}
+
+// In real time the opening's values all move on Qt's one animation tick: the panel redraws
+// and sends its shape once per frame, not once per value. A second animation of the opening's
+// length counts the frames; under load there are fewer of them, never more shapes per frame.
+TEST(NotchPanelControllerTest, TheOpeningInRealTimeSendsOneShapePerFrame)
+{
+    NotchFixture f;
+    f.start(true);
+    NativeNotchView* view = f.controller->view();
+    ASSERT_NE(view, nullptr);
+    f.pointer = QPointF(756, 5);
+    f.controller->handleMouseMoved(f.pointer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->motion().isRunning(); }, 5000));
+    int frames = 0;
+    QVariantAnimation clock;
+    clock.setStartValue(0.0);
+    clock.setEndValue(1.0);
+    clock.setDuration(240);
+    QObject::connect(&clock, &QVariantAnimation::valueChanged, [&] { ++frames; });
+    f.log->inputRegionsSent = 0;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->motion().isRunning(); }, 5000));
+    QApplication::processEvents();
+    clock.stop();
+    EXPECT_EQ(view->shellProgress(), 1);
+    ASSERT_GE(frames, 2);
+    // The delayed panel fade's start and the last report may add one each.
+    EXPECT_LE(f.log->inputRegionsSent, frames + 3) << frames << " frames";
 }

@@ -77,6 +77,7 @@ public:
         int raises = 0;
         bool fullScreen = false;
         std::optional<QRegion> inputRegion;
+        int inputRegionsSent = 0;
         bool pointerStarted = false;
         int keyboardTaken = 0;
         int keyboardGiven = 0;
@@ -90,7 +91,11 @@ public:
     bool isOrdinaryWindow() const override { return false; }
     void prepare(QWidget*) override { }
     void shown(QWidget*) override { }
-    void setInputRegion(QWidget*, const std::optional<QRegion>& region) override { m_log->inputRegion = region; }
+    void setInputRegion(QWidget*, const std::optional<QRegion>& region) override
+    {
+        m_log->inputRegion = region;
+        ++m_log->inputRegionsSent;
+    }
     void raise(QWidget*) override { ++m_log->raises; }
     bool startPointer(std::function<void()> moved) override
     {
