@@ -75,8 +75,12 @@ std::optional<Reach> earliestQualifyingSeedStart(
     if (upper < lower)
         return std::nullopt;
     std::vector<double> candidates { lower, upper };
-    for (std::size_t i = 0; i < axis.starts.size(); ++i) {
-        if (!(axis.ends[i] > region.start && axis.starts[i] < region.end))
+    // Spans ending before `lower` or starting at the region's end or later give no
+    // candidate; ends ascend as starts do.
+    const auto first = static_cast<std::size_t>(
+        std::lower_bound(axis.ends.begin(), axis.ends.end(), lower) - axis.ends.begin());
+    for (std::size_t i = first; i < axis.starts.size() && axis.starts[i] < region.end; ++i) {
+        if (!(axis.ends[i] > region.start))
             continue;
         for (double boundary : { axis.starts[i], axis.ends[i] }) {
             for (double t : { boundary, boundary - window }) {
@@ -108,7 +112,9 @@ Reach extensionEnd(const Axis& axis, double seed, double seedEnd, double regionE
     double focused = axis.eligibleTime(seed, seedEnd);
     double current = seedEnd;
     std::vector<double> steps;
-    for (std::size_t i = 0; i < axis.starts.size(); ++i) {
+    const auto first = static_cast<std::size_t>(
+        std::upper_bound(axis.ends.begin(), axis.ends.end(), seedEnd) - axis.ends.begin());
+    for (std::size_t i = first; i < axis.starts.size() && axis.starts[i] < regionEnd; ++i) {
         for (double t : { axis.starts[i], axis.ends[i] }) {
             if (t > seedEnd && t < regionEnd)
                 steps.push_back(t);
