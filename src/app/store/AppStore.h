@@ -27,6 +27,8 @@
 #include "core/FocusLaunchContext.h"
 #include "core/FocusViewState.h"
 #include "core/IdentifierSource.h"
+#include "core/focus/AutomaticBreakDetection.h"
+#include "core/focus/AutomaticFocusInference.h"
 #include "core/focus/FocusAttentionReminder.h"
 #include "core/focus/FocusEntertainmentAttentionDetector.h"
 #include "core/focus/FocusSessionProjectionCache.h"
@@ -700,6 +702,8 @@ private:
     std::set<QString> m_ignoredFocusAttentionItemKeys;
     std::optional<QUuid> m_focusAttentionSuppressionSessionID;
     mutable FocusSessionProjectionCache m_focusSessionProjectionCache;
+    AutomaticFocusInference::Incremental m_focusInference;
+    AutomaticBreakDetection::Incremental m_breakDetection;
     std::shared_ptr<FocusSoundOutput> m_focusSound;
     std::shared_ptr<FocusSoundPreferenceStore::Memory> m_focusSoundMemory;
     // -- focus sessions, breaks and sounds: end

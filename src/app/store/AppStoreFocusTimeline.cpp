@@ -34,9 +34,10 @@ ZedeRiviDayRange AppStore::focusDayRange() const
     return ZedeRiviDayBoundary::range(m_todayFlow.date, calendar());
 }
 
+// Read only by inference and break detection, which never look at span identifiers.
 std::vector<FocusActivitySpan> AppStore::focusActivitySpans() const
 {
-    return FocusSessionProjection::activitySpans(
+    return FocusSessionProjection::activitySpansWithoutIdentifiers(
         m_capturedActivityEvents, m_todayFlow.blocks, m_direction.labels, m_todayFlow.now);
 }
 
@@ -84,8 +85,8 @@ void AppStore::refreshFocusTimeline(bool persistInferred, const std::vector<Focu
             eligible.insert(label.id);
         names.emplace(label.id, label.name);
     }
-    const auto fresh = AutomaticFocusInference::infer(
-        spans, manual, eligible, names, m_focusInferenceConfiguration, m_todayFlow.now);
+    const auto& fresh
+        = m_focusInference.infer(spans, manual, eligible, names, m_focusInferenceConfiguration, m_todayFlow.now);
     const auto inferred = FocusSessionProjection::reconcileInferredSessions(storedInferred, fresh);
     auto timeline = FocusSessionProjection::timelineSessions(
         manual, inferred, m_todayFlow.breakSessions, m_todayFlow.now);
@@ -130,7 +131,7 @@ void AppStore::refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan
     std::vector<FocusActivitySpan> built;
     if (!givenSpans)
         built = focusActivitySpans();
-    const auto detected = AutomaticBreakDetection::detect(givenSpans ? *givenSpans : built, eligible,
+    const auto& detected = m_breakDetection.detect(givenSpans ? *givenSpans : built, eligible,
         m_automaticBreakDetectionConfiguration, running, m_todayFlow.now);
     std::vector<BreakSession> added;
     for (const BreakSession& b : detected) {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
@@ -23,5 +24,39 @@ inline constexpr double breakSeconds = 300;
 std::vector<BreakSession> detect(const std::vector<FocusActivitySpan>& spans,
     const std::set<QUuid>& eligibleLabelIDs, const AutomaticBreakDetectionConfiguration& configuration,
     const std::optional<FocusSession>& activeManualFocus, const QDateTime& now);
+
+// `detect` for a day seen again and again: it keeps its last inputs and idle regions,
+// returns the kept breaks when nothing it reads changed, and otherwise looks again only
+// from the first changed activity on. Every call equals `detect`.
+class Incremental {
+public:
+    enum class Path { whole, resumed, unchanged };
+
+    // A continuous idle region (milliseconds, its end cut at `now`) and its break.
+    struct Region {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        QUuid sourceEventID;
+        std::optional<BreakSession> found;
+    };
+
+    const std::vector<BreakSession>& detect(const std::vector<FocusActivitySpan>& spans,
+        const std::set<QUuid>& eligibleLabelIDs, const AutomaticBreakDetectionConfiguration& configuration,
+        const std::optional<FocusSession>& activeManualFocus, const QDateTime& now);
+
+    // How the last call came to its breaks.
+    Path lastPath() const { return m_lastPath; }
+
+private:
+    struct Kept {
+        std::vector<FocusActivitySpan> spans; // normalized
+        std::set<QUuid> eligibleLabelIDs;
+        std::int64_t now = 0;
+        std::vector<Region> regions;
+    };
+    std::optional<Kept> m_kept;
+    std::vector<BreakSession> m_breaks;
+    Path m_lastPath = Path::whole;
+};
 
 } // namespace AutomaticBreakDetection

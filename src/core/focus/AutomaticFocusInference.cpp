@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -60,7 +61,13 @@ struct Interval {
     double end;
 };
 
-std::optional<double> earliestQualifyingSeedStart(
+// A found moment with the latest moment of activity its search looked at.
+struct Reach {
+    double at;
+    double horizon;
+};
+
+std::optional<Reach> earliestQualifyingSeedStart(
     const Axis& axis, const Interval& region, double notBefore, double window, double threshold)
 {
     const double lower = std::max(notBefore, region.start);
@@ -68,8 +75,12 @@ std::optional<double> earliestQualifyingSeedStart(
     if (upper < lower)
         return std::nullopt;
     std::vector<double> candidates { lower, upper };
-    for (std::size_t i = 0; i < axis.starts.size(); ++i) {
-        if (!(axis.ends[i] > region.start && axis.starts[i] < region.end))
+    // Spans ending before `lower` or starting at the region's end or later give no
+    // candidate; ends ascend as starts do.
+    const auto first = static_cast<std::size_t>(
+        std::lower_bound(axis.ends.begin(), axis.ends.end(), lower) - axis.ends.begin());
+    for (std::size_t i = first; i < axis.starts.size() && axis.starts[i] < region.end; ++i) {
+        if (!(axis.ends[i] > region.start))
             continue;
         for (double boundary : { axis.starts[i], axis.ends[i] }) {
             for (double t : { boundary, boundary - window }) {
@@ -87,21 +98,23 @@ std::optional<double> earliestQualifyingSeedStart(
         if (needed <= e + seedTolerance) {
             if (previous && previous->second + seedTolerance < needed && previous->second < e) {
                 const double f = std::clamp((needed - previous->second) / (e - previous->second), 0.0, 1.0);
-                return previous->first + f * (c - previous->first);
+                return Reach { previous->first + f * (c - previous->first), c + window };
             }
-            return c;
+            return Reach { c, c + window };
         }
         previous = std::pair { c, e };
     }
     return std::nullopt;
 }
 
-double extensionEnd(const Axis& axis, double seed, double seedEnd, double regionEnd, double threshold)
+Reach extensionEnd(const Axis& axis, double seed, double seedEnd, double regionEnd, double threshold)
 {
     double focused = axis.eligibleTime(seed, seedEnd);
     double current = seedEnd;
     std::vector<double> steps;
-    for (std::size_t i = 0; i < axis.starts.size(); ++i) {
+    const auto first = static_cast<std::size_t>(
+        std::upper_bound(axis.ends.begin(), axis.ends.end(), seedEnd) - axis.ends.begin());
+    for (std::size_t i = first; i < axis.starts.size() && axis.starts[i] < regionEnd; ++i) {
         for (double t : { axis.starts[i], axis.ends[i] }) {
             if (t > seedEnd && t < regionEnd)
                 steps.push_back(t);
@@ -121,10 +134,10 @@ double extensionEnd(const Axis& axis, double seed, double seedEnd, double region
         }
         const double limit = seed + focused / threshold;
         if (limit < step)
-            return std::max(limit, current);
+            return { std::max(limit, current), step };
         current = step;
     }
-    return regionEnd;
+    return { regionEnd, regionEnd };
 }
 
 std::vector<FocusInferenceNamedEvidence> namedEvidence(
@@ -212,18 +225,32 @@ FocusInferenceEvidenceSnapshot evidenceSnapshot(const std::vector<FocusActivityS
     return snapshot;
 }
 
-} // namespace
-
-std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& spans,
-    const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
-    const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
-    const QDateTime& now)
-{
-    const std::vector<FocusActivitySpan> normalized
-        = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(spans);
-    if (normalized.empty())
-        return {};
+// The day's spans on the axis, the manual intervals and the regions between them.
+struct Prepared {
+    std::vector<FocusActivitySpan> normalizedCopy;
+    const std::vector<FocusActivitySpan>* normalized = nullptr;
     Axis axis;
+    std::vector<Interval> excluded;
+    std::vector<Interval> regions;
+    double window = 0;
+    double threshold = 0;
+};
+
+// False when there is no activity to look at.
+bool prepare(Prepared& p, const std::vector<FocusActivitySpan>& spans,
+    const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
+    const FocusInferenceConfiguration& configuration, const QDateTime& now)
+{
+    if (FocusActivitySpanNormalization::isNormal(spans)) {
+        p.normalized = &spans;
+    } else {
+        p.normalizedCopy = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(spans);
+        p.normalized = &p.normalizedCopy;
+    }
+    const std::vector<FocusActivitySpan>& normalized = *p.normalized;
+    if (normalized.empty())
+        return false;
+    Axis& axis = p.axis;
     axis.originMs = FocusTime::ms(normalized.front().startedAt);
     const std::size_t n = normalized.size();
     axis.starts.reserve(n);
@@ -245,7 +272,7 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
     const double extentStart = axis.starts.front();
     const double extentEnd = axis.ends.back();
     if (!(extentStart < extentEnd))
-        return {};
+        return false;
 
     // Manual intervals, merged when they touch or overlap.
     const std::int64_t nowMs = FocusTime::ms(now);
@@ -254,7 +281,7 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
         manual.push_back(&s);
     std::stable_sort(manual.begin(), manual.end(),
         [](const FocusSession* a, const FocusSession* b) { return a->startedAt < b->startedAt; });
-    std::vector<Interval> excluded;
+    std::vector<Interval>& excluded = p.excluded;
     for (const FocusSession* s : manual) {
         const double start = axis.at(FocusTime::ms(s->startedAt));
         const double end = axis.at(s->endedAt ? FocusTime::ms(*s->endedAt) : nowMs);
@@ -265,7 +292,6 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
         else
             excluded.back().end = std::max(excluded.back().end, end);
     }
-    std::vector<Interval> regions;
     double cursor = extentStart;
     for (const Interval& interval : excluded) {
         if (!(interval.end > extentStart && interval.start < extentEnd))
@@ -273,41 +299,172 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
         const double clippedStart = std::max(interval.start, extentStart);
         const double clippedEnd = std::min(interval.end, extentEnd);
         if (cursor < clippedStart)
-            regions.push_back({ cursor, clippedStart });
+            p.regions.push_back({ cursor, clippedStart });
         cursor = std::max(clippedEnd, cursor);
     }
     if (cursor < extentEnd)
-        regions.push_back({ cursor, extentEnd });
+        p.regions.push_back({ cursor, extentEnd });
 
     const std::int64_t minutes
         = std::clamp<std::int64_t>(configuration.minimumObservationMinutes, 1, maximumWindowMinutes);
-    const double window = static_cast<double>(minutes) * 60.0;
+    p.window = static_cast<double>(minutes) * 60.0;
     const double share = configuration.minimumEligibleShare;
-    const double threshold = std::isnan(share) ? 0.01 : std::clamp(share, 0.01, 1.0);
+    p.threshold = std::isnan(share) ? 0.01 : std::clamp(share, 0.01, 1.0);
+    return true;
+}
 
-    std::vector<InferredFocusSession> result;
-    for (const Interval& region : regions) {
-        if (region.end - region.start < window)
+// The sessions of the regions from `firstRegion` on, the first of them searched from
+// `resumeAt` when given; appended to `found` in the order they are found (by start).
+void findSessions(const Prepared& p, std::size_t firstRegion, std::optional<double> resumeAt,
+    const std::set<QUuid>& eligibleLabelIDs, const std::map<QUuid, QString>& labelNamesByID,
+    const FocusInferenceConfiguration& configuration, std::vector<Incremental::Found>& found)
+{
+    for (std::size_t r = firstRegion; r < p.regions.size(); ++r) {
+        const Interval& region = p.regions[r];
+        if (region.end - region.start < p.window)
             continue;
-        auto seed = earliestQualifyingSeedStart(axis, region, region.start, window, threshold);
+        const double notBefore = r == firstRegion && resumeAt ? *resumeAt : region.start;
+        auto seed = earliestQualifyingSeedStart(p.axis, region, notBefore, p.window, p.threshold);
         while (seed) {
-            const double end = extensionEnd(axis, *seed, *seed + window, region.end, threshold);
+            const Reach end = extensionEnd(p.axis, seed->at, seed->at + p.window, region.end, p.threshold);
             InferredFocusSession session;
-            session.startedAt = axis.moment(*seed);
-            session.endedAt = axis.moment(end);
+            session.startedAt = p.axis.moment(seed->at);
+            session.endedAt = p.axis.moment(end.at);
             session.id = StableID::uuid(
                 QStringLiteral("inferred-focus-session"), { StableID::secondsText(session.startedAt) });
-            session.evidence = evidenceSnapshot(normalized, session.startedAt, session.endedAt,
+            session.evidence = evidenceSnapshot(*p.normalized, session.startedAt, session.endedAt,
                 eligibleLabelIDs, labelNamesByID, configuration);
-            result.push_back(std::move(session));
-            seed = earliestQualifyingSeedStart(axis, region, end, window, threshold);
+            found.push_back({ std::move(session), region.start, end.at, std::max(seed->horizon, end.horizon) });
+            seed = earliestQualifyingSeedStart(p.axis, region, end.at, p.window, p.threshold);
         }
     }
+}
+
+std::vector<InferredFocusSession> sessionsOf(const std::vector<Incremental::Found>& found)
+{
+    std::vector<InferredFocusSession> result;
+    result.reserve(found.size());
+    for (const Incremental::Found& f : found)
+        result.push_back(f.session);
     std::stable_sort(
         result.begin(), result.end(), [](const InferredFocusSession& a, const InferredFocusSession& b) {
             return a.startedAt < b.startedAt;
         });
     return result;
+}
+
+// `kept` becomes `spans`, of which it already holds the first `same`.
+void keepSpans(std::vector<FocusActivitySpan>& kept, const std::vector<FocusActivitySpan>& spans, std::size_t same)
+{
+    kept.resize(std::min(kept.size(), spans.size()));
+    std::copy(spans.begin() + static_cast<std::ptrdiff_t>(same),
+        spans.begin() + static_cast<std::ptrdiff_t>(kept.size()), kept.begin() + static_cast<std::ptrdiff_t>(same));
+    kept.insert(kept.end(), spans.begin() + static_cast<std::ptrdiff_t>(kept.size()), spans.end());
+}
+
+// Far above the rounding of a few additions of seconds, far below a millisecond.
+constexpr double horizonMargin = 0.0001;
+
+} // namespace
+
+std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& spans,
+    const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
+    const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
+    const QDateTime& now)
+{
+    Prepared p;
+    if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now))
+        return {};
+    std::vector<Incremental::Found> found;
+    findSessions(p, 0, std::nullopt, eligibleLabelIDs, labelNamesByID, configuration, found);
+    return sessionsOf(found);
+}
+
+const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<FocusActivitySpan>& spans,
+    const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
+    const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
+    const QDateTime& now)
+{
+    Prepared p;
+    if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now)) {
+        m_kept.reset();
+        m_sessions.clear();
+        m_lastPath = Path::whole;
+        return m_sessions;
+    }
+    const std::vector<FocusActivitySpan>& normalized = *p.normalized;
+
+    // The earliest moment from which the activity or the manual intervals differ from the
+    // kept ones; a session whose searches looked only before it is found again as it was.
+    std::optional<double> changedFrom;
+    std::size_t same = 0;
+    if (m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs && m_kept->labelNamesByID == labelNamesByID
+        && m_kept->configuration == configuration && !m_kept->spans.empty()
+        && m_kept->spans.front() == normalized.front()) {
+        const auto& old = m_kept->spans;
+        const std::size_t common = std::min(old.size(), normalized.size());
+        std::size_t k = 0;
+        while (k < common && old[k] == normalized[k])
+            ++k;
+        same = k;
+        double t = std::numeric_limits<double>::infinity();
+        if (k < old.size())
+            t = std::min(t, p.axis.at(FocusTime::ms(old[k].startedAt)));
+        if (k < normalized.size())
+            t = std::min(t, p.axis.at(FocusTime::ms(normalized[k].startedAt)));
+        if (old.size() != normalized.size()) // the shorter one's activity ends there
+            t = std::min(t, p.axis.at(FocusTime::ms(normalized[k - 1].endedAt)));
+        const auto& oldExcluded = m_kept->excluded;
+        const std::size_t commonExcluded = std::min(oldExcluded.size(), p.excluded.size());
+        std::size_t j = 0;
+        while (j < commonExcluded && oldExcluded[j].first == p.excluded[j].start
+            && oldExcluded[j].second == p.excluded[j].end)
+            ++j;
+        if (j < oldExcluded.size())
+            t = std::min(t, oldExcluded[j].first);
+        if (j < p.excluded.size())
+            t = std::min(t, p.excluded[j].start);
+        changedFrom = t;
+    }
+    if (changedFrom && std::isinf(*changedFrom)) {
+        m_lastPath = Path::unchanged;
+        return m_sessions;
+    }
+
+    std::vector<Found> found;
+    std::size_t firstRegion = 0;
+    std::optional<double> resumeAt;
+    if (changedFrom) {
+        std::size_t kept = 0;
+        const auto& old = m_kept->found;
+        while (kept < old.size() && old[kept].horizon + horizonMargin < *changedFrom)
+            ++kept;
+        if (kept > 0) {
+            const Found& last = old[kept - 1];
+            const auto region = std::find_if(p.regions.begin(), p.regions.end(),
+                [&](const Interval& r) { return r.start == last.regionStart && r.end >= last.horizon; });
+            if (region != p.regions.end()) {
+                found.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(kept));
+                firstRegion = static_cast<std::size_t>(region - p.regions.begin());
+                resumeAt = last.end;
+            }
+        }
+    }
+    m_lastPath = resumeAt ? Path::resumed : Path::whole;
+    findSessions(p, firstRegion, resumeAt, eligibleLabelIDs, labelNamesByID, configuration, found);
+    m_sessions = sessionsOf(found);
+
+    if (!m_kept)
+        m_kept.emplace();
+    keepSpans(m_kept->spans, normalized, same);
+    m_kept->excluded.clear();
+    for (const Interval& interval : p.excluded)
+        m_kept->excluded.emplace_back(interval.start, interval.end);
+    m_kept->eligibleLabelIDs = eligibleLabelIDs;
+    m_kept->labelNamesByID = labelNamesByID;
+    m_kept->configuration = configuration;
+    m_kept->found = std::move(found);
+    return m_sessions;
 }
 
 } // namespace AutomaticFocusInference

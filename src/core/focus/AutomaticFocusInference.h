@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,5 +23,44 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
     const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
     const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
     const QDateTime& now);
+
+// `infer` for a day seen again and again: it keeps its last inputs and sessions, returns
+// them when nothing it reads changed, and otherwise recomputes only from the first changed
+// activity or manual interval on (a kept session whose searches looked only at activity
+// before that moment is found again as it was). Every call equals `infer`.
+class Incremental {
+public:
+    enum class Path { whole, resumed, unchanged };
+
+    // A session with what finding it looked at: its region's start, its exact end on the
+    // axis (the next search starts there) and the latest moment of activity it read.
+    struct Found {
+        InferredFocusSession session;
+        double regionStart = 0;
+        double end = 0;
+        double horizon = 0;
+    };
+
+    const std::vector<InferredFocusSession>& infer(const std::vector<FocusActivitySpan>& spans,
+        const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
+        const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
+        const QDateTime& now);
+
+    // How the last call came to its sessions.
+    Path lastPath() const { return m_lastPath; }
+
+private:
+    struct Kept {
+        std::vector<FocusActivitySpan> spans; // normalized
+        std::vector<std::pair<double, double>> excluded; // on the axis of the first span
+        std::set<QUuid> eligibleLabelIDs;
+        std::map<QUuid, QString> labelNamesByID;
+        FocusInferenceConfiguration configuration;
+        std::vector<Found> found;
+    };
+    std::optional<Kept> m_kept;
+    std::vector<InferredFocusSession> m_sessions;
+    Path m_lastPath = Path::whole;
+};
 
 } // namespace AutomaticFocusInference

@@ -46,10 +46,8 @@ std::vector<FocusActivitySpan> normalize(const std::vector<FocusActivitySpan>& s
     return normalizeSpans(spans, true);
 }
 
-std::vector<FocusActivitySpan> normalizeWithoutIdentifiers(const std::vector<FocusActivitySpan>& spans)
+bool isNormal(const std::vector<FocusActivitySpan>& spans)
 {
-    // Spans that are already normal (each positive, in order, none overlapping, no touching
-    // pair with the same evidence) come out as they went in: the day's spans usually are.
     bool normal = true;
     std::int64_t previousEnd = 0;
     for (std::size_t i = 0; i < spans.size() && normal; ++i) {
@@ -59,7 +57,13 @@ std::vector<FocusActivitySpan> normalizeWithoutIdentifiers(const std::vector<Foc
             && (i == 0 || start > previousEnd || (start == previousEnd && !sameEvidence(spans[i - 1], spans[i])));
         previousEnd = end;
     }
-    return normal ? spans : normalizeSpans(spans, false);
+    return normal;
+}
+
+std::vector<FocusActivitySpan> normalizeWithoutIdentifiers(const std::vector<FocusActivitySpan>& spans)
+{
+    // Spans that are already normal come out as they went in: the day's spans usually are.
+    return isNormal(spans) ? spans : normalizeSpans(spans, false);
 }
 
 namespace {
@@ -239,7 +243,10 @@ std::optional<QUuid> legacyLabelID(TimeBlockLabel label, const std::vector<Direc
     return std::nullopt;
 }
 
-std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityEvent>& events,
+namespace {
+
+// The pieces of the events cut at the kept blocks' edges, not yet normalized.
+std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now)
 {
     const std::int64_t nowMs = ms(now);
@@ -336,7 +343,24 @@ std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityE
             raw.push_back(std::move(span));
         }
     }
-    return FocusActivitySpanNormalization::normalize(raw);
+    return raw;
+}
+
+} // namespace
+
+std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now)
+{
+    return FocusActivitySpanNormalization::normalize(rawActivitySpans(events, blocks, labels, now));
+}
+
+std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now)
+{
+    std::vector<FocusActivitySpan> raw = rawActivitySpans(events, blocks, labels, now);
+    if (FocusActivitySpanNormalization::isNormal(raw))
+        return raw;
+    return FocusActivitySpanNormalization::normalizeWithoutIdentifiers(raw);
 }
 
 bool inferredSessionOrder(const InferredFocusSession& a, const InferredFocusSession& b)

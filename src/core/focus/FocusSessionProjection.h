@@ -26,6 +26,11 @@ namespace FocusSessionProjection {
 std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now);
 
+// The same spans with empty identifiers, for readers that never look at them (inference,
+// break detection): the identifiers are the costly part of a day's worth of spans.
+std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now);
+
 // The direction label standing for a block label: its fixed identifier when a selectable
 // system label of the list carries it.
 std::optional<QUuid> legacyLabelID(TimeBlockLabel label, const std::vector<DirectionLabel>& labels);
@@ -69,6 +74,10 @@ namespace FocusActivitySpanNormalization {
 // (idle first, then the later start, the later end, the smaller event and span identifier
 // texts); touching pieces with the same evidence are joined. Idempotent.
 std::vector<FocusActivitySpan> normalize(const std::vector<FocusActivitySpan>& spans);
+
+// Whether the spans are already normal: each positive, in order, none overlapping, no
+// touching pair with the same evidence (normalizing them changes nothing but identifiers).
+bool isNormal(const std::vector<FocusActivitySpan>& spans);
 
 // The same spans with their identifiers left as they came in, for readers that never look
 // at span identifiers (projection, inference, break detection): identifiers are the

@@ -143,3 +143,55 @@ TEST_F(FocusStoreTest, SwitchingALabelsEligibilityRerunsTheInferenceAndKeepsWhat
     EXPECT_EQ(store->todayFlow().focusSessions.size(), 1u);
     EXPECT_TRUE(store->persistenceState().isActive());
 }
+
+// Minute after minute the store recomputes the timeline only from what changed; a new
+// process over the same file, which computes the day whole, shows the same sessions and
+// breaks.
+TEST_F(FocusStoreTest, MinuteRefreshesShowWhatAWholeRecomputationShows)
+{
+    const auto firefox = QStringLiteral("Firefox");
+    const auto code = QStringLiteral("Visual Studio Code");
+    const struct {
+        Type type;
+        QString app;
+        int minutes;
+    } activities[] = { { Type::appActive, code, 25 }, { Type::appActive, firefox, 4 }, { Type::appActive, code, 20 },
+        { Type::idle, QStringLiteral("Idle"), 7 }, { Type::appActive, code, 30 }, { Type::appActive, firefox, 12 },
+        { Type::idle, QStringLiteral("Idle"), 3 }, { Type::appActive, code, 15 } };
+    clock = at(9, 0);
+    start();
+    const auto matchesAWholeRecomputation = [&] {
+        const TodayZedeRiviViewState shown = store->todayFlow();
+        auto kept = std::move(store);
+        start();
+        store->reloadCapturedActivityEvents(clock);
+        EXPECT_EQ(store->todayFlow().focusSessions, shown.focusSessions);
+        EXPECT_EQ(store->todayFlow().breakSessions, shown.breakSessions);
+        store = std::move(kept);
+    };
+    QDateTime from = at(9, 0);
+    int n = 0;
+    bool sawSession = false;
+    bool sawBreak = false;
+    for (const auto& activity : activities) {
+        ++n;
+        for (int minute = 1; minute <= activity.minutes; ++minute) {
+            clock = from.addSecs(60 * minute);
+            appendEvent(n, activity.type, from, std::nullopt, activity.app);
+            store->reloadCapturedActivityEvents(clock);
+            if (minute % 6 == 0) {
+                SCOPED_TRACE(clock.toString(Qt::ISODate).toStdString());
+                matchesAWholeRecomputation();
+            }
+        }
+        from = from.addSecs(60 * activity.minutes);
+        appendEvent(n, activity.type, from.addSecs(-60 * activity.minutes), from, activity.app);
+        store->reloadCapturedActivityEvents(clock);
+        SCOPED_TRACE(clock.toString(Qt::ISODate).toStdString());
+        matchesAWholeRecomputation();
+        sawSession |= !store->todayFlow().focusSessions.empty();
+        sawBreak |= !store->todayFlow().breakSessions.empty();
+    }
+    EXPECT_TRUE(sawSession);
+    EXPECT_TRUE(sawBreak);
+}

@@ -222,3 +222,37 @@ TEST(FocusActivitySpans, FastSecondsTextMatchesTheIdentifierForm)
             FocusTime::secondsText(ms), StableID::secondsText(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)))
             << ms;
 }
+
+TEST(FocusActivitySpans, WithoutIdentifiersTheSameSpans)
+{
+    auto web = event(4, Type::urlActive, at(10, 20), at(10, 30));
+    web.url = QUrl(QStringLiteral("https://docs.example.org"));
+    const struct {
+        const char* name;
+        std::vector<CapturedActivityEvent> events;
+        std::vector<TimeBlock> blocks;
+    } cases[] = {
+        { "pieces of one event under blocks of one label join",
+            { event(1, Type::appActive, at(10, 0), at(11, 0)) },
+            { block(1, TimeBlockLabel::coding, at(9, 0), at(10, 30)),
+                block(2, TimeBlockLabel::coding, at(10, 30), at(12, 0)) } },
+        { "idleness inside an application, an address, an open event",
+            { event(1, Type::appActive, at(10, 0), at(11, 0)), event(2, Type::idle, at(10, 10), at(10, 15)), web,
+                event(3, Type::appActive, at(11, 10), std::nullopt) },
+            { block(1, TimeBlockLabel::coding, at(9, 0), at(10, 25)),
+                block(2, TimeBlockLabel::entertainment, at(10, 25), at(12, 0)) } },
+        { "no blocks", { event(1, Type::appActive, at(10, 0), at(11, 0)) }, {} },
+        { "nothing", {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto named = activitySpans(c.events, c.blocks, labels(), at(12, 0));
+        auto plain = FocusSessionProjection::activitySpansWithoutIdentifiers(c.events, c.blocks, labels(), at(12, 0));
+        ASSERT_EQ(plain.size(), named.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_TRUE(plain[i].id.isNull()) << i;
+            plain[i].id = named[i].id;
+            EXPECT_EQ(plain[i], named[i]) << i;
+        }
+    }
+}
