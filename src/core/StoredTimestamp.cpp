@@ -60,6 +60,53 @@ std::optional<QDateTime> parseFixed(const Text& text)
 
 QString format(const QDateTime& moment)
 {
+    // Written digit by digit: QDateTime::toString goes through the locale's calendar
+    // formatting, and a save writes several of these per block.
+    if (moment.isValid()) {
+        const qint64 msecs = moment.toMSecsSinceEpoch();
+        // Floor division: moments before 1970 count down from the day after.
+        qint64 days = msecs / 86400000;
+        qint64 inDay = msecs % 86400000;
+        if (inDay < 0) {
+            inDay += 86400000;
+            --days;
+        }
+        // The civil date of a day count (proleptic Gregorian).
+        const qint64 z = days + 719468;
+        const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+        const qint64 dayOfEra = z - era * 146097;
+        const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const qint64 mp = (5 * dayOfYear + 2) / 153;
+        const qint64 day = dayOfYear - (153 * mp + 2) / 5 + 1;
+        const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+        const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+        // Other years take Qt's own form (signs, padding).
+        if (year >= 1000 && year <= 9999) {
+            char16_t text[storedLength];
+            const auto put = [&](qsizetype at, qint64 value, int width) {
+                for (int i = width - 1; i >= 0; --i) {
+                    text[at + i] = static_cast<char16_t>(u'0' + value % 10);
+                    value /= 10;
+                }
+            };
+            put(0, year, 4);
+            text[4] = u'-';
+            put(5, month, 2);
+            text[7] = u'-';
+            put(8, day, 2);
+            text[10] = u'T';
+            put(11, inDay / 3600000, 2);
+            text[13] = u':';
+            put(14, inDay / 60000 % 60, 2);
+            text[16] = u':';
+            put(17, inDay / 1000 % 60, 2);
+            text[19] = u'.';
+            put(20, inDay % 1000, 3);
+            text[23] = u'Z';
+            return QString(reinterpret_cast<const QChar*>(text), storedLength);
+        }
+    }
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'"));
 }
 

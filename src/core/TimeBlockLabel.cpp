@@ -54,5 +54,12 @@ std::optional<QUuid> stableDirectionLabelID(TimeBlockLabel label)
     const int number = textsOf(label).number;
     if (number == 0)
         return std::nullopt;
-    return QUuid::fromString(QString::asprintf("DA000000-0000-0000-0000-%012d", number));
+    // "DA000000-0000-0000-0000-" and the number's twelve decimal digits, as hex digits:
+    // built without formatting and parsing text, since every label load asks for these.
+    quint64 node = 0;
+    int shift = 0;
+    for (int rest = number; rest > 0; rest /= 10, shift += 4)
+        node |= quint64(rest % 10) << shift;
+    return QUuid(0xDA000000u, 0, 0, 0, 0, uchar(node >> 40), uchar(node >> 32), uchar(node >> 24),
+        uchar(node >> 16), uchar(node >> 8), uchar(node));
 }

@@ -4,6 +4,7 @@
 #include "core/StoredTimestamp.h"
 #include "core/diagnostics/RuntimeDiagnostics.h"
 #include "persistence/ActivityEventLoadCache.h"
+#include "persistence/TimeBlockLoadCache.h"
 
 #include <QDir>
 #include <QFile>

@@ -33,6 +33,7 @@
 #include <set>
 
 class ActivityEventLoadCache;
+class TimeBlockLoadCache;
 struct StoredDayBlockRows;
 struct WrittenInferredFocusSessions;
 class BlockMetadataDigests;
@@ -272,6 +273,10 @@ private:
     std::vector<TimeBlock> loadBlocks(const std::map<QUuid, Theme>& projects,
         const std::map<QUuid, DirectionLabel>& labelsByID, const QString& condition,
         const LocalSQLiteDatabase::Bindings& bindings);
+    // Each readable row's block with its stored start and rowid, in the query's order.
+    using BlockVisitor = std::function<void(TimeBlock, const QString& start, std::int64_t rowID)>;
+    void visitBlocks(const std::map<QUuid, Theme>& projects, const std::map<QUuid, DirectionLabel>& labelsByID,
+        const QString& condition, const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take);
     std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
     // Returns the row's content (as `blockContent`).
     LocalSQLiteDatabase::Bindings insertBlock(const TimeBlock& block);
@@ -281,9 +286,10 @@ private:
     // day rewritten, or (`onlyChanged`) only the rows whose content differs, which reads
     // back the same; false when that cannot keep the order of equal start times.
     // `rows` is the day's memory copy, kept up to date with every row written here.
-    // `rowsKnown`: `rows` already holds the day as stored, so it is not read.
+    // `rowsKnown`: `rows` already holds the day as stored, so it is not read. `written`
+    // gains the identifier of every row written by identifier.
     bool writeGeneratedDraftRows(const TodayZedeRiviViewState& state, const ZedeRiviDayRange& day, bool onlyChanged,
-        StoredDayBlockRows& rows, bool rowsKnown);
+        StoredDayBlockRows& rows, bool rowsKnown, std::vector<QUuid>& written);
     bool updateUserEditedBlockBoundaryAndState(const TimeBlock& block);
     void upsertProjects(const std::vector<Theme>& projects);
     void upsertSystemLabels();
@@ -350,6 +356,8 @@ private:
     std::unique_ptr<ActivityEventLoadCache> m_eventLoads; // the last event loads, made on first use
     // Block metadata decoded by its stored bytes: most rows keep theirs from load to load.
     std::shared_ptr<QHash<QByteArray, PersistedBlockMetadata>> m_blockMetadataByBytes;
+    // The last load of the day's blocks (TimeBlockLoadCache.h), made on first use.
+    std::unique_ptr<TimeBlockLoadCache> m_blockLoads;
     // What this connection wrote last (StoredDayBlockRows.h): the rows of the day last
     // saved and the inferred focus sessions last replaced; none until such a write succeeds.
     std::shared_ptr<StoredDayBlockRows> m_storedDayRows;

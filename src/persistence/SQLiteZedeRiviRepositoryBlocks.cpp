@@ -3,6 +3,7 @@
 #include "persistence/PersistedBlockMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "persistence/StoredDayBlockRows.h"
+#include "persistence/TimeBlockLoadCache.h"
 
 #include <QLoggingCategory>
 #include <QHash>
@@ -17,7 +18,27 @@ namespace {
 
 const QString selectBlocks = QStringLiteral(
     "SELECT id, project_id, start_at, end_at, title, label, secondary_label, status, confidence, is_user_edited,"
-    " metadata_json FROM time_blocks WHERE profile_id = ?");
+    " metadata_json, rowid FROM time_blocks WHERE profile_id = ?");
+
+const QString overlappingCondition
+    = QStringLiteral(" AND start_at < ? AND (end_at > ? OR (end_at IS NULL AND start_at >= ?))");
+
+// The order of a load: start, then insertion (the rows' order in the start index).
+bool loadsBefore(const TimeBlockLoadCache::Row& a, const TimeBlockLoadCache::Row& b)
+{
+    if (a.start != b.start)
+        return a.start < b.start;
+    return a.rowID < b.rowID;
+}
+
+std::vector<TimeBlock> blocksOf(const std::vector<TimeBlockLoadCache::Row>& rows)
+{
+    std::vector<TimeBlock> blocks;
+    blocks.reserve(rows.size());
+    for (const TimeBlockLoadCache::Row& row : rows)
+        blocks.push_back(row.block);
+    return blocks;
+}
 
 QString blockType(TimeBlockState state)
 {
@@ -86,6 +107,15 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const std::map<QUuid
     const LocalSQLiteDatabase::Bindings& bindings)
 {
     std::vector<TimeBlock> blocks;
+    visitBlocks(projects, labelsByID, condition, bindings,
+        [&](TimeBlock block, const QString&, std::int64_t) { blocks.push_back(std::move(block)); });
+    return blocks;
+}
+
+void SQLiteZedeRiviRepository::visitBlocks(const std::map<QUuid, Theme>& projects,
+    const std::map<QUuid, DirectionLabel>& labelsByID, const QString& condition,
+    const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take)
+{
     if (m_environment.reusesWork && !m_blockMetadataByBytes)
         m_blockMetadataByBytes = std::make_shared<QHash<QByteArray, PersistedBlockMetadata>>();
     // A decode fails as a whole; a load fails before it remembers anything of that row.
@@ -150,9 +180,8 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const std::map<QUuid
             block.suggestion = std::move(metadata.suggestion);
             block.recoverableMergeBlocks = std::move(metadata.recoverableMergeBlocks);
             block.userNote = std::move(metadata.userNote);
-            blocks.push_back(std::move(block));
+            take(std::move(block), *startText, row.int64(11));
         });
-    return blocks;
 }
 
 // Range rules over the stored texts:
@@ -169,9 +198,7 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const QDateTime& fro
         return loadBlocks(projects, labelsByID, QStringLiteral(" AND start_at >= ? AND start_at < ?"),
             { profileId, stored(from), stored(to) });
     case BlockRange::overlapping:
-        return loadBlocks(projects, labelsByID,
-            QStringLiteral(" AND start_at < ? AND (end_at > ? OR (end_at IS NULL AND start_at >= ?))"),
-            { profileId, stored(to), stored(from), stored(from) });
+        return loadBlocks(projects, labelsByID, overlappingCondition, { profileId, stored(to), stored(from), stored(from) });
     case BlockRange::overlappingOrStartingIn:
         return loadBlocks(projects, labelsByID, QStringLiteral(" AND start_at < ? AND (end_at > ? OR start_at >= ?)"),
             { profileId, stored(to), stored(from), stored(from) });
@@ -196,7 +223,60 @@ TodayZedeRiviViewState SQLiteZedeRiviRepository::loadTodayFlow(const TodayZedeRi
 
 std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime& from, const QDateTime& to)
 {
-    return loadBlocks(from, to, BlockRange::overlapping);
+    if (!m_environment.reusesWork)
+        return loadBlocks(from, to, BlockRange::overlapping);
+    if (!m_blockLoads)
+        m_blockLoads = std::make_unique<TimeBlockLoadCache>();
+    const QString fromText = stored(from);
+    const QString toText = stored(to);
+    const LocalSQLiteDatabase::Bindings bindings { profileId, toText, fromText, fromText };
+    const std::int64_t version = m_database->dataVersion();
+    const std::uint64_t writes = m_database->writesNaming(QStringLiteral("time_blocks"));
+    auto projects = loadProjects();
+    auto labelsByID = loadDirectionLabelsByID();
+    // Taken out first: a load that fails part way leaves nothing kept.
+    std::optional<TimeBlockLoadCache::Entry> kept = std::exchange(m_blockLoads->entry, std::nullopt);
+    const bool current = kept && kept->from == fromText && kept->to == toText && kept->dataVersion == version
+        && kept->projects == projects && kept->labels == labelsByID;
+    const auto written = current ? m_blockLoads->writtenBetween(kept->writes, writes) : std::nullopt;
+    if (!written) {
+        TimeBlockLoadCache::Entry entry { fromText, toText, version, writes, std::move(projects),
+            std::move(labelsByID), {} };
+        bool ordered = true;
+        visitBlocks(entry.projects, entry.labels, overlappingCondition, bindings,
+            [&](TimeBlock block, const QString& start, std::int64_t rowID) {
+                TimeBlockLoadCache::Row row { std::move(block), start, rowID };
+                if (!entry.rows.empty() && !loadsBefore(entry.rows.back(), row))
+                    ordered = false;
+                entry.rows.push_back(std::move(row));
+            });
+        std::vector<TimeBlock> blocks = blocksOf(entry.rows);
+        // Re-reads are put in their places by start and rowid: kept only if the load had that order.
+        if (ordered)
+            m_blockLoads->entry = std::move(entry);
+        return blocks;
+    }
+    // Only the rows written since are read again; each takes its place in the order.
+    const QSet<QUuid> ids(written->begin(), written->end());
+    std::vector<TimeBlockLoadCache::Row> reread;
+    LocalSQLiteDatabase::Bindings byID = bindings;
+    byID.emplace_back(QString());
+    for (const QUuid& id : ids) {
+        byID.back() = SQLiteBinding(Json::uuidText(id));
+        visitBlocks(kept->projects, kept->labels, overlappingCondition + QStringLiteral(" AND id = ?"), byID,
+            [&](TimeBlock block, const QString& start, std::int64_t rowID) {
+                reread.push_back({ std::move(block), start, rowID });
+            });
+    }
+    std::erase_if(kept->rows, [&](const TimeBlockLoadCache::Row& row) { return ids.contains(row.block.id); });
+    for (TimeBlockLoadCache::Row& row : reread) {
+        const auto at = std::upper_bound(kept->rows.begin(), kept->rows.end(), row, loadsBefore);
+        kept->rows.insert(at, std::move(row));
+    }
+    kept->writes = writes;
+    std::vector<TimeBlock> blocks = blocksOf(kept->rows);
+    m_blockLoads->entry = std::move(kept);
+    return blocks;
 }
 
 // Found by identifier, so a block of zero length is found too.
@@ -383,8 +463,12 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
     std::shared_ptr<StoredDayBlockRows> previous = std::exchange(m_storedDayRows, nullptr);
     std::shared_ptr<StoredDayBlockRows> rows;
     bool whole = false;
+    // The rows this save writes by identifier, for the kept load of the day.
+    std::vector<QUuid> written;
+    const std::uint64_t writesBefore = m_database->writesNaming(QStringLiteral("time_blocks"));
     m_database->transaction(
         [&] {
+            written.clear();
             const std::int64_t version = m_database->dataVersion();
             upsertProfile();
             upsertProjects(state.themes);
@@ -396,9 +480,9 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
             rows->dataVersion = version;
             rows->dayStart = stored(day.start);
             rows->dayEnd = stored(day.end);
-            if (!writeGeneratedDraftRows(state, day, m_environment.reusesWork, *rows, known)) {
+            if (!writeGeneratedDraftRows(state, day, m_environment.reusesWork, *rows, known, written)) {
                 whole = true;
-                writeGeneratedDraftRows(state, day, false, *rows, false);
+                writeGeneratedDraftRows(state, day, false, *rows, false, written);
             }
             for (const TimeBlock& block : state.blocks) {
                 if (!block.isUserEdited)
@@ -409,6 +493,7 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
                 if (const auto known = rows->editedBoundaries.constFind(block.id); !whole && block.endAt
                     && known != rows->editedBoundaries.cend() && *known == boundary)
                     continue;
+                written.push_back(block.id);
                 if (!updateUserEditedBlockBoundaryAndState(block)) {
                     qCInfo(persistenceLog).noquote()
                         << "generated_save=unchanged reason=no_edited_row block=" + Json::uuidText(block.id);
@@ -426,12 +511,18 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
             rows->writes = m_database->writesNaming(QStringLiteral("time_blocks"));
         },
         SQLiteDurability::derived);
-    if (m_environment.reusesWork && !whole)
+    if (m_environment.reusesWork && !whole) {
         m_storedDayRows = std::move(rows);
+        // A whole write deletes the day's rows by range: the next load reads the day whole.
+        if (m_blockLoads)
+            m_blockLoads->noteWrite(writesBefore, m_database->writesNaming(QStringLiteral("time_blocks")),
+                std::move(written));
+    }
 }
 
 bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewState& state,
-    const ZedeRiviDayRange& day, bool onlyChanged, StoredDayBlockRows& rows, bool rowsKnown)
+    const ZedeRiviDayRange& day, bool onlyChanged, StoredDayBlockRows& rows, bool rowsKnown,
+    std::vector<QUuid>& written)
 {
     // The day's unedited rows by identifier with their stored content; every row's start.
     if (onlyChanged) {
@@ -518,6 +609,7 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
             bindings.push_back(nowText());
             bindings.push_back(profileId);
             bindings.push_back(id);
+            written.push_back(block.id);
             m_database->execute(
                 QStringLiteral("UPDATE time_blocks SET project_id = ?, start_at = ?, end_at = ?, title = ?, label = ?,"
                                " secondary_label = ?, block_type = ?, status = ?, confidence = ?, source = ?,"
@@ -534,6 +626,7 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
             }
             continue;
         }
+        written.push_back(block.id);
         m_database->execute(
             QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
             { profileId, id });
@@ -550,6 +643,7 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
     for (const QUuid& storedID : storedIDs) {
         if (inserted.contains(storedID))
             continue;
+        written.push_back(storedID);
         m_database->execute(
             QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
             { profileId, Json::uuidText(storedID) });

@@ -126,4 +126,32 @@ TEST(StoredTimestamp, FixedTwentyFourCharacterForm)
         EXPECT_FALSE(StoredTimestamp::parse(QString::fromUtf8(bad)).has_value()) << bad;
 }
 
+// The stored form is written without Qt's date formatting: it must give Qt's text for
+// every moment, before 1970 and across leap days and centuries included.
+TEST(StoredTimestamp, WritesWhatQtsFormattingWrites)
+{
+    const auto qtText = [](const QDateTime& moment) {
+        return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'"));
+    };
+    std::vector<QDateTime> moments {
+        QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(-86400000, Qt::UTC),
+        utc(2024, 2, 29, 23, 59, 59, 999),
+        utc(2000, 2, 29, 0, 0, 0, 0),
+        utc(1900, 3, 1, 12, 0, 0, 1),
+        utc(1000, 1, 1, 0, 0, 0, 0),
+        utc(9999, 12, 31, 23, 59, 59, 999),
+        utc(999, 12, 31, 23, 59, 59, 999), // years outside four digits: Qt's own form
+        utc(10000, 1, 1, 0, 0, 0, 0),
+        QDateTime(QDate(2025, 3, 30), QTime(3, 30), QTimeZone("Europe/Helsinki")),
+        QDateTime(),
+    };
+    // Moments spread from 1600 to 2400, each at another time of day.
+    for (qint64 ms = -11676096000000; ms < 13569465600000; ms += 86400000LL * 997 + 3600123)
+        moments.push_back(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+    for (const QDateTime& moment : moments)
+        EXPECT_EQ(StoredTimestamp::format(moment), qtText(moment)) << moment.toMSecsSinceEpoch();
+}
+
 } // namespace

@@ -295,4 +295,94 @@ TEST_F(ReusedWorkTest, InferredFocusSessionsAreWrittenOnlyWhenTheyWouldChange)
     EXPECT_EQ(repository->loadFocusSessions(rangeFrom, rangeTo).size(), 1u);
 }
 
+// The kept load of the day re-reads only what generated saves wrote; whatever else happens
+// to the rows, their projects or their labels, it gives what a fresh whole load gives.
+TEST_F(ReusedWorkTest, DayLoadsSeeEveryWriteSinceTheLastLoad)
+{
+    auto repository = open();
+    auto other = raw();
+    const Theme project = dayOf({}).themes.front();
+    TimeBlock evening = block(20, -8 * 60, 6 * 60); // from the evening before into the day
+    TimeBlock recording = block(5, 300, 0);
+    recording.endAt.reset();
+    recording.state = TimeBlockState::recording;
+    const std::vector<TimeBlock> first { evening, block(1, 0, 30, project), block(2, 30, 20), recording };
+    // Opened once and only reading: a connection that opens or closes may commit or
+    // checkpoint, which the kept load takes for another writer.
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    const auto expectLoadsAgree = [&](const char* step) {
+        EXPECT_EQ(repository->loadTimeBlocks(rangeFrom, rangeTo), reference.loadTimeBlocks(rangeFrom, rangeTo))
+            << step;
+    };
+    const auto generated = [](std::vector<TimeBlock> blocks) {
+        return [blocks](SQLiteZedeRiviRepository& r, LocalSQLiteDatabase&) { r.saveGeneratedDraft(dayOf(blocks)); };
+    };
+    TimeBlock extendedRecording = recording;
+    extendedRecording.evidence.front().duration = 120;
+    TimeBlock retitled = block(2, 30, 20);
+    retitled.title = QStringLiteral("renamed");
+    TimeBlock reviewed = block(1, 0, 30, project);
+    reviewed.isUserEdited = true;
+    reviewed.title = QStringLiteral("reviewed");
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+    };
+    const std::vector<Step> steps {
+        { "the first draft", generated(first) },
+        { "the same draft again", generated(first) },
+        { "the recording block extended", generated({ evening, block(1, 0, 30, project), block(2, 30, 20),
+                                               extendedRecording }) },
+        { "one retitled, one gone, one new",
+            generated({ evening, block(1, 0, 30, project), retitled, block(3, 100, 10), recording }) },
+        { "a new block of the start of another",
+            generated({ evening, block(1, 0, 30, project), retitled, block(3, 100, 10), block(4, 100, 0),
+                recording }) },
+        { "a block moved before another of equal start",
+            generated({ evening, block(1, 0, 30, project), block(4, 30, 0), retitled, block(3, 100, 10), recording }) },
+        { "a block moved out of the day",
+            generated({ evening, block(1, 0, 30, project), block(4, 30, 0), retitled, block(3, 60 * 24, 10),
+                recording }) },
+        { "the evening's block dropped", generated({ block(1, 0, 30, project), retitled, recording }) },
+        { "the project renamed",
+            [&](auto& r, auto&) {
+                auto state = dayOf({ block(1, 0, 30, project), retitled, recording });
+                state.themes.front().name = QStringLiteral("Renamed project");
+                r.saveGeneratedDraft(state);
+            } },
+        { "the project renamed through this repository",
+            [&](auto& r, auto&) { r.setProjectName(QStringLiteral("Named here"), project.id); } },
+        { "a review save of the day",
+            [&](auto& r, auto&) { r.save(dayOf({ reviewed, retitled, recording })); } },
+        { "a generated save keeping the reviewed block", generated({ reviewed, retitled, extendedRecording }) },
+        { "one block updated",
+            [&](auto& r, auto&) {
+                auto b = retitled;
+                b.title = QStringLiteral("updated");
+                r.updateTimeBlock(b);
+            } },
+        { "a row retitled by another connection",
+            [](auto&, auto& db) {
+                db.execute("UPDATE time_blocks SET title = 'elsewhere' WHERE id = ?",
+                    { Json::uuidText(block(2, 0, 0).id) });
+            } },
+        { "a generated save after it", generated({ reviewed, retitled, recording }) },
+        { "a project renamed by another connection",
+            [&](auto&, auto& db) {
+                db.execute("UPDATE projects SET name = 'elsewhere' WHERE id = ?", { Json::uuidText(project.id) });
+            } },
+        { "a row deleted by another connection",
+            [](auto&, auto& db) {
+                db.execute("DELETE FROM time_blocks WHERE id = ?", { Json::uuidText(block(2, 0, 0).id) });
+            } },
+        { "the last draft once more", generated({ reviewed, retitled, recording }) },
+    };
+    for (const Step& step : steps) {
+        step.write(*repository, *other);
+        expectLoadsAgree(step.name);
+        // A second load with nothing written in between gives the same again.
+        expectLoadsAgree(step.name);
+    }
+}
+
 } // namespace

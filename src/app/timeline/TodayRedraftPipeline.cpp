@@ -3,6 +3,7 @@
 #include "timeline/FinalTimelineActivityProjection.h"
 #include "timeline/LiveDraftBlockMerger.h"
 #include "timeline/LiveDraftBlockReconciler.h"
+#include "timeline/LiveDraftEvidenceIdentifiers.h"
 #include "timeline/TimeBlockDraftGenerator.h"
 
 namespace TodayRedraftPipeline {
@@ -21,6 +22,7 @@ std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivi
         draft->blocks, inputs.previousBlocks, events, idleGapThreshold, draft->now);
     result.blocks = LiveDraftBlockMerger::merge(
         reconciled.draftBlocks, reconciled.protectedBlocks, inputs.evidenceRange, draft->now);
+    LiveDraftEvidenceIdentifiers::adoptUnchanged(result.blocks, inputs.previousBlocks);
     result.activityEvents = FinalTimelineActivityProjection::make(result.blocks, events, draft->now);
     result.draftSummary = draft->summary;
     return result;

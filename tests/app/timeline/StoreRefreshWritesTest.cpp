@@ -3,6 +3,9 @@
 #include "core/DefaultTodayData.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <map>
@@ -46,6 +49,25 @@ protected:
                 result[row.text(0).value_or(QString())] = columns;
             });
         return result;
+    }
+
+    // The row with the identifiers left out of the evidence lines a redraft names afresh
+    // (applications, time away, switches, declared focus): what else a write changed.
+    static QStringList withoutFreshNames(QStringList columns)
+    {
+        static const QSet<QString> namedAfresh { QStringLiteral("app"), QStringLiteral("idle"),
+            QStringLiteral("switchFrequency"), QStringLiteral("declaredFocusContext") };
+        QJsonObject metadata = QJsonDocument::fromJson(columns[12].toUtf8()).object();
+        QJsonArray lines = metadata.value(QStringLiteral("evidence")).toArray();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QJsonObject line = lines[i].toObject();
+            if (namedAfresh.contains(line.value(QStringLiteral("kind")).toString()))
+                line.remove(QStringLiteral("id"));
+            lines[i] = line;
+        }
+        metadata[QStringLiteral("evidence")] = lines;
+        columns[12] = QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact));
+        return columns;
     }
 
     // The rows written since the last call.
@@ -112,7 +134,10 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
         for (const QString& id : written) {
             const auto was = before.find(id);
             const auto is = after.find(id);
-            const bool changed = was == before.end() || is == after.end() || was->second != is->second;
+            // A redraft names some evidence lines afresh; a block whose content stayed keeps
+            // its earlier names and is not written.
+            const bool changed = was == before.end() || is == after.end()
+                || withoutFreshNames(was->second) != withoutFreshNames(is->second);
             const bool recording = is != after.end() && is->second[2] == QStringLiteral("<null>");
             EXPECT_TRUE(changed || recording) << "refresh " << refresh << " rewrote the unchanged row " << id.toStdString();
         }
