@@ -253,8 +253,12 @@ WeekPlanGoalCard::WeekPlanGoalCard(
 
 void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direction& project, bool isDropTarget)
 {
-    const bool goalChanged = !m_shown || context.goalText != m_context.goalText;
+    // Only what changed is set again: a reorder presents every card and should touch none.
+    const bool first = !m_shown;
+    const bool goalChanged = first || context.goalText != m_context.goalText;
     const bool colourChanged = !m_shown || project.colorToken != m_project.colorToken;
+    const bool kindChanged = !m_shown || context.timeReferenceKind != m_context.timeReferenceKind;
+    const bool frameChanged = colourChanged || isDropTarget != m_isDropTarget;
     m_context = context;
     m_project = project;
     m_isDropTarget = isDropTarget;
@@ -262,17 +266,23 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
     if (goalChanged && (!m_shown || !m_goal->hasFocus()))
         m_goal->setText(context.goalText.value_or(QString()));
     m_shown = true;
-    for (std::size_t i = 0; i < m_options.size(); ++i) {
-        const bool selected = optionKinds[i] == context.timeReferenceKind;
-        ShellButton::Look look = m_options[i]->look();
-        look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Medium);
-        look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
-        look.fill = selected ? AppColor::controlSelected() : QColor();
-        m_options[i]->setLook(look);
-        m_options[i]->setChecked(selected);
+    if (kindChanged) {
+        for (std::size_t i = 0; i < m_options.size(); ++i) {
+            const bool selected = optionKinds[i] == context.timeReferenceKind;
+            ShellButton::Look look = m_options[i]->look();
+            look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Medium);
+            look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
+            look.fill = selected ? AppColor::controlSelected() : QColor();
+            m_options[i]->setLook(look);
+        }
     }
+    // Checked states are set every time: a click on the selected option unchecks it by itself.
+    for (std::size_t i = 0; i < m_options.size(); ++i)
+        m_options[i]->setChecked(optionKinds[i] == context.timeReferenceKind);
     m_duration->setVisible(context.timeReferenceKind.has_value());
-    m_duration->setValue(context.durationMinutes.value_or(ProjectWeeklyContext::defaultDurationMinutes));
+    const std::int64_t minutes = context.durationMinutes.value_or(ProjectWeeklyContext::defaultDurationMinutes);
+    if (first || m_duration->value() != minutes)
+        m_duration->setValue(minutes);
     m_composerCaption->setText(project.name + QStringLiteral(" · This Week"));
     if (colourChanged) {
         for (QWidget* old : m_composerDot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -285,7 +295,8 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
         m_shownTodos = std::move(todos);
         rebuildTodos();
     }
-    update();
+    if (frameChanged)
+        update();
 }
 
 void WeekPlanGoalCard::setDropTarget(bool isDropTarget)
