@@ -7,13 +7,13 @@
 
 namespace {
 
-// The rows of the text column that differ from the card's own fill.
+// The rows of the text column that differ from the card's own fill, inside its rounded edge.
 std::pair<int, int> inkRows(const QImage& image, int fromX, int toX)
 {
     const QColor fill = image.pixelColor(image.width() / 2, 4);
     int top = image.height();
     int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 3; y < image.height() - 3; ++y) {
         for (int x = fromX; x < toX; ++x) {
             if (image.pixelColor(x, y) != fill) {
                 top = std::min(top, y);
