@@ -56,14 +56,16 @@ IvraRuntime::IvraRuntime(Dependencies d, QObject* parent)
     for (const IvraInvitationReceipt& receipt : receipts)
         map.insert(receipt.eventKey.rawValue, receipt.disposition);
     m_reducer = IvraPresentationReducer(d.suppressNextDailyReviewInvitation, map);
+    bool listFailed = false;
     if (m_repository) {
         try {
             m_conversations = m_repository->loadIvraConversations();
         } catch (...) {
             m_conversations.clear();
+            listFailed = true; // an unreadable history must not look like an empty one
         }
     }
-    if (recoveryFailed)
+    if (recoveryFailed || listFailed)
         m_conversationError = IvraTurnErrorCategory::persistence;
     m_persisted = map;
     m_projection = m_reducer.projection();
@@ -495,7 +497,9 @@ void IvraRuntime::activateConversation(const QUuid& id, IvraConversationPresenta
     m_lensDraft.reset();
     m_mode = mode;
     m_conversationError.reset();
-    loadMessagesOnDemand(id);
+    // Unreadable messages must not look like an empty conversation.
+    if (!loadMessagesOnDemand(id))
+        m_conversationError = IvraTurnErrorCategory::persistence;
     publishProjection();
 }
 

@@ -1135,6 +1135,7 @@ private:
     bool updateTodoThought(const QUuid& todoID, const QString& primary);
 
     ThoughtsPresentationState m_thoughtsPresentationState {};
+    mutable std::set<QString> m_unreadMorningKeys; // days whose morning thought failed to read
     quint64 m_thoughtsRevision = 0;
     std::optional<ThoughtsPersistenceIssue> m_thoughtsPersistenceIssue {};
     // -- projects and thoughts: end

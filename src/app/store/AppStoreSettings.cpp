@@ -111,8 +111,8 @@ void AppStore::openLaunchAtLoginSettings()
     if (!QFileInfo(folder).isDir())
         folder = QFileInfo(folder).absolutePath();
     const QUrl url = QUrl::fromLocalFile(folder);
-    if (m_environment.openURL)
-        m_environment.openURL(url);
-    else
-        QDesktopServices::openUrl(url);
+    const bool opened = m_environment.openURL ? m_environment.openURL(url) : QDesktopServices::openUrl(url);
+    // Without a file manager the click would do nothing: the footer names the folder instead.
+    if (!opened)
+        setLaunchAtLoginError(QStringLiteral("无法打开自启动文件夹：%1").arg(QDir::toNativeSeparators(folder)));
 }

@@ -57,10 +57,15 @@ QString AppStore::morningThought(const QDateTime& on, const Calendar& cal) const
 {
     if (!m_thoughtsRepository)
         return {};
+    const QString key = ActionFeedbackCalendar::dayKey(on, cal);
     try {
-        if (auto thought = m_thoughtsRepository->loadMorningThought(ActionFeedbackCalendar::dayKey(on, cal)))
+        auto thought = m_thoughtsRepository->loadMorningThought(key);
+        m_unreadMorningKeys.erase(key);
+        if (thought)
             return thought->text;
     } catch (...) {
+        // The field shows empty; remember it, so typing there cannot replace the unread text.
+        m_unreadMorningKeys.insert(key);
         qCWarning(lcAppStore, "morning thought not read reason=storage_error");
     }
     return {};
@@ -76,6 +81,19 @@ bool AppStore::saveMorningThought(
         return false;
     }
     const QString trimmed = text.trimmed();
+    if (m_unreadMorningKeys.contains(key)) {
+        // The text shown was not the stored one: save only when nothing is stored.
+        bool storedUnseen = true;
+        try {
+            storedUnseen = m_thoughtsRepository->loadMorningThought(key).has_value();
+        } catch (...) {
+        }
+        if (storedUnseen) {
+            publishThoughtIssue(source, QString::fromUtf8(ThoughtsPersistenceIssue::morningNotSaved));
+            return false;
+        }
+        m_unreadMorningKeys.erase(key);
+    }
     try {
         if (trimmed.isEmpty())
             m_thoughtsRepository->deleteMorningThought(key);

@@ -13,10 +13,12 @@ FeedPageUpdater::FeedPageUpdater(AppUpdateConfiguration configuration, URLOpener
 {
 }
 
-void FeedPageUpdater::checkForUpdates()
+bool FeedPageUpdater::checkForUpdates()
 {
-    if (m_opener && !m_opener(m_configuration.feedURL))
-        qCWarning(lcUpdate, "update feed page not opened");
+    if (m_opener && m_opener(m_configuration.feedURL))
+        return true;
+    qCWarning(lcUpdate, "update feed page not opened");
+    return false;
 }
 
 AppUpdateController::AppUpdateController(const QVariantMap& info, const UpdaterFactory& makeUpdater)
@@ -50,8 +52,7 @@ AppUpdateManualCheckResult AppUpdateController::checkForUpdates()
         return AppUpdateManualCheckResult::notConfigured;
     if (!m_updater->canCheckForUpdates())
         return AppUpdateManualCheckResult::busy;
-    m_updater->checkForUpdates();
-    return AppUpdateManualCheckResult::started;
+    return m_updater->checkForUpdates() ? AppUpdateManualCheckResult::started : AppUpdateManualCheckResult::notOpened;
 }
 
 QString AppUpdateController::versionDescription()

@@ -9,13 +9,13 @@
 #include <memory>
 
 // What the controller asks of an updater: start once, say whether a check can run now,
-// run a check the user asked for.
+// run a check the user asked for and say whether it began.
 class AppUpdater {
 public:
     virtual ~AppUpdater() = default;
     virtual void startUpdater() = 0;
     virtual bool canCheckForUpdates() const = 0;
-    virtual void checkForUpdates() = 0;
+    virtual bool checkForUpdates() = 0;
 };
 
 // The updater of this build: it downloads and runs nothing. A check opens the signed
@@ -28,7 +28,7 @@ public:
 
     void startUpdater() override { m_started = true; }
     bool canCheckForUpdates() const override { return true; }
-    void checkForUpdates() override;
+    bool checkForUpdates() override;
     bool isStarted() const { return m_started; }
 
 private:
@@ -37,7 +37,8 @@ private:
     bool m_started = false;
 };
 
-enum class AppUpdateManualCheckResult { started, busy, notConfigured };
+// notOpened: the desktop could not open the feed page, so no check began.
+enum class AppUpdateManualCheckResult { started, busy, notConfigured, notOpened };
 
 // Decides once, from the build's information entries, whether updates are configured;
 // without a sound feed address and public key there is no updater at all.

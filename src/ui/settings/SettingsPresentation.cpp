@@ -172,6 +172,8 @@ QString updateNotice(AppUpdateManualCheckResult result)
         return QStringLiteral("更新检查正在进行，请稍后再试。");
     case AppUpdateManualCheckResult::notConfigured:
         return QStringLiteral("更新服务尚未配置。");
+    case AppUpdateManualCheckResult::notOpened:
+        return QStringLiteral("无法打开更新页面，请稍后再试。");
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "app/store/StoreRules.h"
 #include "app/store/AppStore.h"
 #include "core/DefaultTodayData.h"
+#include "core/planning/ThoughtsPersistenceIssue.h"
 #include "ui/shell/GlobalCaptureNoteEditor.h"
 #include "ui/shell/GlobalCapturePanelLayout.h"
 #include "ui/shell/ShellButton.h"
@@ -191,7 +192,12 @@ void GlobalCapturePanelView::buildNoteCard()
     connect(m_editor, &GlobalCaptureNoteTextEdit::saveRequested, this, &GlobalCapturePanelView::finishNote);
 
     auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
+    m_saveIssue = label(QString::fromUtf8(ThoughtsPersistenceIssue::timeBlockNotSaved),
+        ShellPainting::font(AppUIFontSize::caption), AppColor::danger(), m_card);
+    m_saveIssue->setWordWrap(true);
+    m_saveIssue->hide();
+    footer->addWidget(m_saveIssue, 1);
+    footer->addStretch(0);
     ShellButton::Look saveLook;
     saveLook.foreground = AppColor::onAction();
     saveLook.fill = AppColor::action();
@@ -310,7 +316,11 @@ void GlobalCapturePanelView::dismiss()
 {
     if (m_request.asTimeBlockNote()) {
         if (resolvedBlockID()) {
-            finishNote();
+            // A close after a failed save that fails again still closes: the note stays on the
+            // block in memory and the store reports the failure, so the card never traps the user.
+            const bool failedBefore = m_saveFailed;
+            if (!storeNote() && failedBefore)
+                closeCapture();
             return;
         }
         // No block to store on: close and store nothing; Escape and the close button must
@@ -323,11 +333,22 @@ void GlobalCapturePanelView::dismiss()
 
 void GlobalCapturePanelView::finishNote()
 {
+    storeNote();
+}
+
+bool GlobalCapturePanelView::storeNote()
+{
     const auto id = resolvedBlockID();
     if (!id)
-        return;
-    if (ShellStoreOperations::updateTimeBlockUserNote(m_store, *id, m_note))
+        return false;
+    if (ShellStoreOperations::updateTimeBlockUserNote(m_store, *id, m_note)) {
         closeCapture();
+        return true;
+    }
+    m_saveFailed = true;
+    m_saveIssue->show();
+    scheduleHeightReport();
+    return false;
 }
 
 void GlobalCapturePanelView::saveTodo()

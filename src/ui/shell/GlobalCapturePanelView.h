@@ -30,6 +30,7 @@ public:
     GlobalCaptureNoteTextEdit* editor() const { return m_editor; }
     ShellButton* saveButton() const { return m_save; }
     ShellButton* closeButton() const { return m_close; }
+    QLabel* saveIssueLabel() const { return m_saveIssue; }
     bool isPlaceholderVisible() const;
     QLineEdit* todoTitleField() const { return m_todoTitle; }
 
@@ -58,6 +59,7 @@ private:
     void refreshNoteCard();
     void scheduleHeightReport();
     void closeCapture();
+    bool storeNote();
     void buildNoteCard();
     void buildTodoComposer();
 
@@ -72,6 +74,8 @@ private:
     QWidget* m_editorBox = nullptr;
     GlobalCaptureNoteTextEdit* m_editor = nullptr;
     QLabel* m_placeholder = nullptr;
+    QLabel* m_saveIssue = nullptr;
+    bool m_saveFailed = false;
     ShellButton* m_save = nullptr;
     ShellButton* m_close = nullptr;
     QLineEdit* m_todoTitle = nullptr;

@@ -284,6 +284,7 @@ TEST_F(IvraRuntimeTest, AFailedMessageLoadIsTriedAgainBeforeANumberIsGiven)
     repository->failLoads = true;
     runtime->activateConversation(numbered(2), Mode::expanded);
     EXPECT_TRUE(panel(*runtime).messages.empty());
+    EXPECT_EQ(panel(*runtime).lastErrorCategory, Category::persistence) << "not shown as an empty conversation";
     EXPECT_FALSE(runtime->sendMessage(QStringLiteral("第二个")));
     EXPECT_EQ(panel(*runtime).lastErrorCategory, Category::persistence);
     repository->failLoads = false;
@@ -293,6 +294,20 @@ TEST_F(IvraRuntimeTest, AFailedMessageLoadIsTriedAgainBeforeANumberIsGiven)
     ASSERT_EQ(stored.size(), 4u);
     for (std::size_t i = 0; i < stored.size(); ++i)
         EXPECT_EQ(stored[i].ordinal, std::int64_t(i));
+}
+
+TEST_F(IvraRuntimeTest, AnUnreadableHistorySaysSoInsteadOfLookingEmpty)
+{
+    adapter->outcomes = { answered(QStringLiteral("一")) };
+    {
+        auto first = make();
+        ASSERT_TRUE(first->sendMessage(QStringLiteral("第一个")));
+        ASSERT_TRUE(waitIdle(*first));
+    }
+    repository->failLoads = true;
+    auto runtime = make();
+    EXPECT_TRUE(runtime->conversations().empty());
+    EXPECT_EQ(runtime->conversationError(), Category::persistence);
 }
 
 TEST_F(IvraRuntimeTest, ARestartReportsAnInterruptedTurnAndReadOnlyStorageSaysSo)

@@ -209,3 +209,38 @@ TEST_F(ThoughtStore, WithoutStorageNotesStayInMemoryButAreNotSaved)
     EXPECT_EQ(store->thoughtsPersistenceIssue()->message, QStringLiteral("思绪暂时无法保存"));
     EXPECT_EQ(store->morningThought(clock, Review::shanghai()), QString());
 }
+
+// A morning field shown empty because its read failed must not replace the stored text when the
+// user types there; once a read succeeds, saving works again.
+TEST_F(ThoughtStore, AFailedMorningReadNeverLetsTypingReplaceTheStoredText)
+{
+    const QDateTime day = localDay(2025, 3, 5);
+    const Calendar cal = Review::shanghai();
+    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("写好的晨记"), day, clock, cal));
+    const auto sql = [&](const char* script) {
+        LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
+        db.executeBatch(QString::fromUtf8(script));
+    };
+
+    sql("ALTER TABLE morning_thoughts RENAME TO hidden_thoughts;");
+    EXPECT_EQ(store->morningThought(day, cal), QString()); // shown empty
+    sql("ALTER TABLE hidden_thoughts RENAME TO morning_thoughts;");
+    EXPECT_FALSE(store->saveMorningThought(QStringLiteral("新"), day, clock, cal));
+    ASSERT_TRUE(store->thoughtsPersistenceIssue());
+    EXPECT_EQ(store->thoughtsPersistenceIssue()->sourceID,
+        ThoughtSourceID::morning(ActionFeedbackCalendar::dayKey(day, cal)));
+    EXPECT_EQ(openRepository()->loadMorningThought(ActionFeedbackCalendar::dayKey(day, cal))->text,
+        QStringLiteral("写好的晨记"));
+    // Another day is not held back.
+    EXPECT_TRUE(store->saveMorningThought(QStringLiteral("别的一天"), localDay(2025, 3, 6), clock, cal));
+
+    EXPECT_EQ(store->morningThought(day, cal), QStringLiteral("写好的晨记")); // read again
+    EXPECT_TRUE(store->saveMorningThought(QStringLiteral("写好的晨记，再加一句"), day, clock, cal));
+
+    // A failed read of a day with nothing stored still lets the first writing through.
+    const QDateTime empty = localDay(2025, 3, 7);
+    sql("ALTER TABLE morning_thoughts RENAME TO hidden_thoughts;");
+    EXPECT_EQ(store->morningThought(empty, cal), QString());
+    sql("ALTER TABLE hidden_thoughts RENAME TO morning_thoughts;");
+    EXPECT_TRUE(store->saveMorningThought(QStringLiteral("第一句"), empty, clock, cal));
+}

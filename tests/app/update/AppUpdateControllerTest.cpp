@@ -64,7 +64,12 @@ struct FakeUpdater : AppUpdater {
     }
     void startUpdater() override { ++*starts; }
     bool canCheckForUpdates() const override { return canCheck; }
-    void checkForUpdates() override { ++*checks; }
+    bool opens = true;
+    bool checkForUpdates() override
+    {
+        ++*checks;
+        return opens;
+    }
 };
 
 TEST(AppUpdateControllerTest, WithoutConfigurationNothingStartsAndChecksReportNotConfigured)
@@ -102,6 +107,10 @@ TEST(AppUpdateControllerTest, AConfiguredUpdaterStartsOnceAndAnswersChecks)
     updater->canCheck = false;
     EXPECT_EQ(controller.checkForUpdates(), AppUpdateManualCheckResult::busy);
     EXPECT_EQ(checks, 1);
+    // A check that could not begin is not reported as running.
+    updater->canCheck = true;
+    updater->opens = false;
+    EXPECT_EQ(controller.checkForUpdates(), AppUpdateManualCheckResult::notOpened);
 }
 
 // The updater of this build only opens the feed page; it never downloads or runs anything.
@@ -115,8 +124,10 @@ TEST(AppUpdateControllerTest, TheFeedPageUpdaterOnlyOpensTheFeedAddress)
     updater.startUpdater();
     EXPECT_TRUE(updater.isStarted());
     EXPECT_TRUE(opened.empty());
-    updater.checkForUpdates();
+    EXPECT_TRUE(updater.checkForUpdates());
     EXPECT_EQ(opened, (std::vector<QUrl> { QUrl(QStringLiteral("https://u.example.com/a.xml")) }));
+    FeedPageUpdater refused({ QUrl(QStringLiteral("https://u.example.com/a.xml")), key32 }, [](const QUrl&) { return false; });
+    EXPECT_FALSE(refused.checkForUpdates());
 }
 
 TEST(AppBundleInfoTest, VersionDescriptionStandsInForMissingEntries)

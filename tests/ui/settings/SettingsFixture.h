@@ -44,7 +44,7 @@ public:
     {
         e.openURL = [this](const QUrl& url) {
             openedURLs.push_back(url);
-            return true;
+            return opensURLs;
         };
         store = std::make_unique<AppStore>(std::move(e));
         window = std::make_unique<QWidget>();
@@ -115,6 +115,7 @@ public:
     SettingsView* page = nullptr;
     SettingsCategory remembered = SettingsCategory::recordingPrivacy;
     std::vector<QUrl> openedURLs;
+    bool opensURLs = true;
     // Whether the page is told updates are configured; none: it asks the build's controller.
     std::optional<bool> updatesConfigured;
     std::unique_ptr<GlobalShortcutRegistry> registry;

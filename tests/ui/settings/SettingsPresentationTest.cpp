@@ -112,6 +112,8 @@ TEST(SettingsDataTexts, NotesNoticesAndThePrompt)
     EXPECT_EQ(SettingsPresentation::databaseStatusText(PersistenceState {}), QStringLiteral("可用"));
     EXPECT_EQ(SettingsPresentation::updateNotice(AppUpdateManualCheckResult::busy),
         QStringLiteral("更新检查正在进行，请稍后再试。"));
+    EXPECT_EQ(SettingsPresentation::updateNotice(AppUpdateManualCheckResult::notOpened),
+        QStringLiteral("无法打开更新页面，请稍后再试。"));
     const QString prompt = SettingsPresentation::skillPrompt();
     EXPECT_TRUE(prompt.startsWith(QStringLiteral("请帮我安装 Pallamo Skill：https://")));
     EXPECT_TRUE(prompt.endsWith(QStringLiteral(" ，按默认设置完成安装。")));

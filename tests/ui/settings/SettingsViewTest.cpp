@@ -112,6 +112,13 @@ TEST_F(SettingsPageTest, AnUnwritableAutostartFolderShowsItsMessageAndOpensTheFo
     QTest::mouseClick(open, Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1U);
     EXPECT_TRUE(openedURLs.front().isLocalFile());
+
+    // A desktop that cannot open the folder: the footer names it instead of doing nothing.
+    opensURLs = false;
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_TRUE(store->launchAtLoginError());
+    EXPECT_TRUE(store->launchAtLoginError()->startsWith(QStringLiteral("无法打开自启动文件夹：")));
+    EXPECT_TRUE(store->launchAtLoginError()->contains(QDir::toNativeSeparators(home.filePath(QStringLiteral("blocked")))));
 }
 
 TEST_F(SettingsPageTest, EachSessionProblemShowsItsWords)

@@ -1,6 +1,7 @@
 #include "ShellStoreFixture.h"
 
 #include "app/preferences/PreferenceStore.h"
+#include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/shell/GlobalCaptureNoteEditor.h"
 #include "ui/shell/GlobalCapturePanelController.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -98,6 +100,37 @@ TEST(QuickCaptureTest, ANoteCardWithoutABlockClosesWithoutStoring)
     f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(QUuid::createUuid(), std::nullopt));
     QTest::mouseClick(controller.content()->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
+}
+
+// A failed save keeps the card and says so; a second close after a failure still closes, the
+// note kept on the block in memory, so the card never traps the user.
+TEST(QuickCaptureTest, AFailedSaveSaysSoAndASecondCloseStillCloses)
+{
+    ShellStoreFixture f;
+    const TimeBlock block = f.addBlock(f.now.addSecs(-35 * 60), std::nullopt, TimeBlockState::recording);
+    GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
+    {
+        LocalSQLiteDatabase raw(f.folder.filePath(QStringLiteral("pallamo.sqlite")), SQLiteOpenMode::readWrite, nullptr);
+        raw.executeBatch(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON time_blocks BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    }
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
+    GlobalCapturePanelView* card = controller.content();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->saveIssueLabel()->isHidden());
+    typeInto(card->editor(), QStringLiteral("先记下"));
+
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(f.store->globalCaptureRequest().has_value()); // open, with the text
+    EXPECT_FALSE(card->saveIssueLabel()->isHidden());
+    EXPECT_EQ(card->saveIssueLabel()->text(), QStringLiteral("随手记还没有保存，请保留当前窗口后重试"));
+    EXPECT_EQ(card->note(), QStringLiteral("先记下"));
+    EXPECT_FALSE(f.store->persistenceState().isActive());
+
+    QTest::keyClick(card->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
+    EXPECT_EQ(f.store->todayFlow().blocks.back().userNote, QStringLiteral("先记下"));
+    EXPECT_EQ(storedUserNote(f, block.id), std::nullopt);
 }
 
 // A quick note whose block was merged away follows the moment it was asked for.
