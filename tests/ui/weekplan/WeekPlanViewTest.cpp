@@ -18,6 +18,7 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -356,6 +357,27 @@ TEST_F(WeekPlanViewTest, AReorderMovesTheSameCardsAndRowsAndTheHiddenFeedbackWai
 
     store->setWeekPlanMode(WeekPlanMode::feedback);
     EXPECT_TRUE(feedback->projectReview(reading)) << "built as it shows, before its first frame";
+}
+
+// A tall card repainted in part shows what the whole card shows there, the drop target's
+// outline included.
+TEST_F(WeekPlanViewTest, APartOfATallCardPaintsAsTheWholeCardDoes)
+{
+    goal(writing, QStringLiteral("写"));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("行动 %1").arg(i), writing, now));
+    auto view = page();
+    WeekPlanGoalCard* tall = card(*view, 0);
+    ASSERT_GT(tall->height(), 400);
+    for (bool target : { false, true }) {
+        tall->setDropTarget(target);
+        const QImage whole = tall->grab().toImage();
+        for (const QRect part : { QRect(0, 0, tall->width(), 40), QRect(0, 180, tall->width(), 30),
+                 QRect(0, tall->height() - 25, tall->width(), 25) }) {
+            const QImage shown = tall->grab(part).toImage();
+            EXPECT_EQ(shown, whole.copy(part)) << part.y() << (target ? " as drop target" : "");
+        }
+    }
 }
 
 TEST_F(WeekPlanViewTest, ThePanelListsGoalsAndCarriesLastWeekOver)
