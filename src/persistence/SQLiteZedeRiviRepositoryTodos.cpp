@@ -2,6 +2,7 @@
 #include "core/planning/ActionFeedbackError.h"
 #include "core/planning/DailyCloseValidation.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
+#include "persistence/StoredColumnText.h"
 
 namespace {
 
@@ -41,20 +42,17 @@ std::vector<ActionTodo> SQLiteZedeRiviRepository::loadActionTodos()
                        " state_changed_at, recurrence_id, recurrence_schedule_json FROM action_todos"
                        " WHERE profile_id = ? ORDER BY created_at ASC, id ASC"),
         { profileId }, [&](const SQLiteRow& row) {
-            const auto id = uuidOf(row.text(0));
+            // Identifiers, kinds and moments are read from the stored bytes: every todo is read here.
+            const SQLiteRow::Hold hold(row);
+            const auto id = StoredColumnText::uuid(row.utf8(0));
             const auto title = row.text(1);
-            const auto kindText = row.text(4);
+            const auto kind = StoredColumnText::enumValue<ActionTodoAddressKind>(row.utf8(4));
             const auto keyText = row.text(5);
-            const auto stateText = row.text(6);
-            const auto createdText = row.text(7);
-            const auto updatedText = row.text(8);
-            const auto stateChangedText = row.text(9);
-            if (!id || !title || !kindText || !keyText || !stateText || !createdText || !updatedText
-                || !stateChangedText)
-                return;
-            const auto kind = Json::enumFromName<ActionTodoAddressKind>(*kindText);
-            const auto state = Json::enumFromName<ActionTodoState>(*stateText);
-            if (!kind || !state)
+            const auto state = StoredColumnText::enumValue<ActionTodoState>(row.utf8(6));
+            const auto createdText = row.utf8(7);
+            const auto updatedText = row.utf8(8);
+            const auto stateChangedText = row.utf8(9);
+            if (!id || !title || !kind || !keyText || !state || !createdText || !updatedText || !stateChangedText)
                 return;
             const auto address = ActionTodoAddress::make(*kind, *keyText);
             if (!address)
@@ -63,12 +61,12 @@ std::vector<ActionTodo> SQLiteZedeRiviRepository::loadActionTodos()
             todo.id = *id;
             todo.title = *title;
             todo.note = ActionTodo::normalizedNote(row.text(2));
-            todo.projectID = uuidOf(row.text(3));
+            todo.projectID = StoredColumnText::uuid(row.utf8(3));
             todo.address = *address;
             todo.state = *state;
-            todo.createdAt = date(*createdText);
-            todo.updatedAt = date(*updatedText);
-            todo.stateChangedAt = date(*stateChangedText);
+            todo.createdAt = StoredColumnText::date(*createdText);
+            todo.updatedAt = StoredColumnText::date(*updatedText);
+            todo.stateChangedAt = StoredColumnText::date(*stateChangedText);
             todo.recurrence = recurrenceSnapshot(row, 10, 11);
             todos.push_back(std::move(todo));
         });

@@ -6,6 +6,20 @@ OnboardingTitleAccess::OnboardingTitleAccess(Source source, QObject* parent)
 {
     if (m_source.read)
         m_state = stateFor(m_source.read(), false);
+    // Capture samples on its own: following what it read notices a grant without sampling again.
+    if (m_source.follow && m_source.peek)
+        m_source.follow(this, [this] { followReading(); });
+}
+
+void OnboardingTitleAccess::followReading()
+{
+    const State state = stateFor(m_source.peek(), m_asked);
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (m_state == State::granted)
+        m_asked = false;
+    Q_EMIT changed();
 }
 
 OnboardingTitleAccess::State OnboardingTitleAccess::stateFor(const Reading& reading, bool asked)

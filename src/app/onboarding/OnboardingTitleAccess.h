@@ -36,6 +36,10 @@ public:
         // GNOME's Extensions app, where it is installed; none: no such button.
         std::function<bool()> canOpenSettings;
         std::function<void()> openSettings;
+        // What the session read at its last sample, without sampling or writing.
+        std::function<Reading()> peek;
+        // Calls back, for the context's lifetime, each time that reading may have changed.
+        std::function<void(QObject* context, std::function<void()> changed)> follow;
     };
 
     explicit OnboardingTitleAccess(Source source, QObject* parent = nullptr);
@@ -46,6 +50,7 @@ public:
     State state() const { return m_state; }
     bool isGranted() const { return m_state == State::granted; }
     bool canOpenSettings() const;
+    // Samples anew (through read), then says the state.
     void recheck();
     void request();
     void openSettingsIfNeeded();
@@ -58,6 +63,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The last sample's reading: says the state only when it changed.
+    void followReading();
+
     Source m_source;
     State m_state = State::notGranted;
     bool m_asked = false;

@@ -30,6 +30,12 @@ OnboardingTitleAccess::Source forStore(AppStore& store)
         const SettingsPermissions::Probe probe = store.permissionProbe();
         return OnboardingTitleAccess::Reading { probe.session, probe.problem };
     };
+    source.peek = [&store] {
+        return OnboardingTitleAccess::Reading { store.desktopSession(), store.latestActivityCaptureStatus().sessionProblem };
+    };
+    source.follow = [&store](QObject* context, std::function<void()> changed) {
+        QObject::connect(&store, &AppStore::activityCaptureStatusChanged, context, std::move(changed));
+    };
     source.askAgain = [] { WindowTitleRequests::askAgain(); };
     const auto app = [] {
         return gnomeExtensionsApp(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),

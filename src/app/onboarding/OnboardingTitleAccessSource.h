@@ -11,8 +11,9 @@ class AppStore;
 
 namespace OnboardingTitleAccessSource {
 
-// What the store's capture reads of this session (rechecked through the store), the
-// session's window source asked again, and GNOME's Extensions app where it is installed.
+// What the store's capture reads of this session (rechecked through the store, or followed
+// as capture's status changes), the session's window source asked again, and GNOME's
+// Extensions app where it is installed.
 OnboardingTitleAccess::Source forStore(AppStore& store);
 
 // The desktop entry of GNOME's Extensions app among the XDG data folders, on a GNOME

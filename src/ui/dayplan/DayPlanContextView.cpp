@@ -95,26 +95,6 @@ private:
     bool m_pressed = false;
 };
 
-// The drag preview of a week todo: its colour bar and title on a rounded card.
-QPixmap weeklyDragPreview(const QString& title, const QColor& color)
-{
-    QPixmap preview(320, 64);
-    preview.fill(Qt::transparent);
-    QPainter painter(&preview);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(0, 0, 320, 64), AppRadius::small, AppColor::controlSelected());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, 36), 2, 2);
-    painter.setPen(AppColor::textPrimary());
-    painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
-    const int left = AppSpacing::x3 + 4 + AppSpacing::x3;
-    const int width = 320 - left - AppSpacing::x3;
-    painter.drawText(QRect(left, 0, width, 64), Qt::AlignVCenter | Qt::AlignLeft,
-        painter.fontMetrics().elidedText(title, Qt::ElideRight, width));
-    return preview;
-}
-
 } // namespace
 
 // --- auxiliary sources ---
@@ -436,7 +416,7 @@ void DayPlanAuxiliaryContextView::startWeeklyDrag(const ActionTodo& todo, const 
     // The view outlives its rows, which the host's drag state rebuilds.
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(weeklyDragPreview(todo.title, color));
+    drag->setPixmap(DayPlanControls::dragPreview(QSize(320, 64), color, todo.title));
     drag->exec(Qt::MoveAction);
 }
 

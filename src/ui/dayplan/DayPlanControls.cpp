@@ -4,6 +4,7 @@
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -82,6 +83,32 @@ QWidget* reservedState(const QString& text, QWidget* parent)
     column->addWidget(label, 1);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
     return box;
+}
+
+QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const QString& detail)
+{
+    QPixmap preview(size);
+    preview.fill(Qt::transparent);
+    QPainter painter(&preview);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawerPainting::roundedRect(painter, QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), AppRadius::small,
+        AppColor::controlSelected());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(bar);
+    painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, size.height() - 28), 2, 2);
+    const int textLeft = AppSpacing::x3 + 4 + AppSpacing::x3;
+    const int textWidth = size.width() - textLeft - AppSpacing::x3;
+    painter.setPen(AppColor::textPrimary());
+    painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
+    const QRect titleRect = detail.isEmpty() ? QRect(textLeft, 0, textWidth, size.height()) : QRect(textLeft, 14, textWidth, 20);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
+    if (!detail.isEmpty()) {
+        painter.setPen(AppColor::textMuted());
+        painter.setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal));
+        painter.drawText(QRect(textLeft, 36, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(detail, Qt::ElideRight, textWidth));
+    }
+    return preview;
 }
 
 } // namespace DayPlanControls

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFrame>
+#include <QPixmap>
 #include <QString>
 
 class QLabel;
@@ -19,6 +20,9 @@ ShellButton* iconButton(const QString& symbol, const QString& help, int side, co
 QWidget* dot(const QColor& color, int diameter, QWidget* parent);
 // The reserved state of the planning context: a faint centred text between two hairlines.
 QWidget* reservedState(const QString& text, QWidget* parent);
+// What follows the pointer while a todo or goal is dragged: a rounded card with the project's
+// colour bar and the title, over a second line (the project's name) when one is given.
+QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const QString& detail = {});
 
 } // namespace DayPlanControls
 

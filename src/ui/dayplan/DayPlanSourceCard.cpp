@@ -189,24 +189,8 @@ void DayPlanSourceCard::startDrag()
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    QPixmap preview(320, 68);
-    preview.fill(Qt::transparent);
-    {
-        QPainter painter(&preview);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(
-            painter, QRectF(0.5, 0.5, 319, 67), AppRadius::small, AppColor::controlSelected());
-        const auto project = DayPlanProjectPresentation::make(m_inputs.todo, m_store.direction().directions);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::projectColor(project.token));
-        painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, 40), 2, 2);
-        painter.setPen(AppColor::textPrimary());
-        painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
-        painter.drawText(QRect(AppSpacing::x3 + 4 + AppSpacing::x3, 0, 320 - 40, 68),
-            Qt::AlignVCenter | Qt::AlignLeft,
-            painter.fontMetrics().elidedText(m_inputs.todo.title, Qt::ElideRight, 320 - 44));
-    }
-    drag->setPixmap(preview);
+    const auto project = DayPlanProjectPresentation::make(m_inputs.todo, m_store.direction().directions);
+    drag->setPixmap(DayPlanControls::dragPreview(QSize(320, 68), AppColor::projectColor(project.token), m_inputs.todo.title));
     drag->exec(Qt::MoveAction);
 }
 

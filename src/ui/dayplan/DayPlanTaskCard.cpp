@@ -269,26 +269,7 @@ QString DayPlanTaskCard::detailText(const ActionTodo& todo, const DayPlanProject
 
 QPixmap DayPlanTaskCard::dragPreview(const ActionTodo& todo, const DayPlanProjectPresentation& project)
 {
-    const QSize size(340, 68);
-    QPixmap preview(size);
-    preview.fill(Qt::transparent);
-    QPainter painter(&preview);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(0.5, 0.5, 339, 67), AppRadius::small, AppColor::controlSelected());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColor::projectColor(project.token));
-    painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, 40), 2, 2);
-    const int textLeft = AppSpacing::x3 + 4 + AppSpacing::x3;
-    const int textWidth = size.width() - textLeft - AppSpacing::x3;
-    painter.setPen(AppColor::textPrimary());
-    painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
-    painter.drawText(QRect(textLeft, 14, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-        painter.fontMetrics().elidedText(todo.title, Qt::ElideRight, textWidth));
-    painter.setPen(AppColor::textMuted());
-    painter.setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal));
-    painter.drawText(QRect(textLeft, 36, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-        painter.fontMetrics().elidedText(project.name, Qt::ElideRight, textWidth));
-    return preview;
+    return DayPlanControls::dragPreview(QSize(340, 68), AppColor::projectColor(project.token), todo.title, project.name);
 }
 
 void DayPlanTaskCard::setDragging(bool dragging)

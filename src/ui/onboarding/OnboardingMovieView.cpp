@@ -108,13 +108,10 @@ OnboardingMovieView::OnboardingMovieView(OnboardingStoryStage stage, std::option
     } else {
         showFallback();
     }
-    m_motionWatch.setInterval(250);
-    connect(&m_motionWatch, &QTimer::timeout, this, [this] {
-        // Only a change to reduced motion acts; turning it off again leaves the movie as it is.
-        const bool reduced = ReducedMotion::isReduced();
-        if (reduced && !m_motionWasReduced)
+    connect(&ReducedMotion::notifier(), &ReducedMotionNotifier::changed, this, [this](bool reduced) {
+        // Only a change to reduced motion while shown acts; turning it off again leaves the movie as it is.
+        if (reduced && isVisible())
             pause();
-        m_motionWasReduced = reduced;
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -186,9 +183,7 @@ void OnboardingMovieView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     layoutMovie();
-    m_motionWasReduced = ReducedMotion::isReduced();
-    m_motionWatch.start();
-    if (!m_motionWasReduced && !m_unplayable) {
+    if (!ReducedMotion::isReduced() && !m_unplayable) {
         m_player->setPosition(0);
         play();
     }
@@ -196,7 +191,6 @@ void OnboardingMovieView::showEvent(QShowEvent* event)
 
 void OnboardingMovieView::hideEvent(QHideEvent* event)
 {
-    m_motionWatch.stop();
     pause();
     if (!m_unplayable)
         m_player->setPosition(0);

@@ -2,7 +2,6 @@
 
 #include "app/onboarding/OnboardingModel.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -54,7 +53,4 @@ private:
     QAbstractButton* m_replay = nullptr;
     bool m_playing = false;
     bool m_unplayable = false;
-    // The desktop's setting has no signal here: read a few times a second while shown.
-    QTimer m_motionWatch;
-    bool m_motionWasReduced = false;
 };

@@ -159,12 +159,6 @@ OnboardingView::OnboardingView(AccountSessionController& account, OnboardingTitl
             transition(*next);
     });
 
-    m_poll.setInterval(700);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        m_titles.recheck();
-        if (m_titles.isGranted())
-            m_poll.stop();
-    });
     connect(&m_titles, &OnboardingTitleAccess::changed, this, &OnboardingView::refreshTitlePage);
     connect(&m_account, &AccountSessionController::stateChanged, this, &OnboardingView::finishIfReady);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -322,10 +316,6 @@ void OnboardingView::refresh()
     m_footerSkip->setVisible(m_step == OnboardingStep::accessibility && !m_titles.isGranted());
     m_footerContinue->setVisible(m_step == OnboardingStep::accessibility);
     m_footerContinue->setEnabled(canAdvance());
-    if (m_step == OnboardingStep::accessibility && !m_titles.isGranted())
-        m_poll.start();
-    else
-        m_poll.stop();
     refreshTitlePage();
 }
 

@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -41,7 +40,6 @@ public:
     bool didFinish() const { return m_didFinish; }
     void transition(OnboardingStep step);
     bool canAdvance() const;
-    bool isPolling() const { return m_poll.isActive(); }
 
     OnboardingStoryView* story() const { return m_story; }
     OnboardingWelcomeMotionView* welcome() const { return m_welcome; }
@@ -75,7 +73,6 @@ private:
     OnboardingStep m_step;
     OnboardingStoryStage m_storyStage = OnboardingStoryStage::timeHappens;
     bool m_didFinish = false;
-    QTimer m_poll;
     QImage m_backdrop;
 
     QWidget* m_titleBar = nullptr;

@@ -178,6 +178,14 @@ void WeeklyFeedbackView::paintEvent(QPaintEvent*)
 void WeeklyFeedbackView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // What changed while hidden is built now, before the first frame shows it.
+    if (m_changedWhileHidden) {
+        m_changedWhileHidden = false;
+        if (m_weekQueued)
+            refresh();
+        else
+            refreshReport();
+    }
     if (m_shownOnce)
         return;
     m_shownOnce = true;
@@ -193,6 +201,11 @@ void WeeklyFeedbackView::showEvent(QShowEvent* event)
 void WeeklyFeedbackView::scheduleRefresh(bool reportOnly)
 {
     m_weekQueued = m_weekQueued || !reportOnly;
+    // Hidden (the week page in plan mode), nothing is built until it shows.
+    if (!isVisible()) {
+        m_changedWhileHidden = true;
+        return;
+    }
     if (m_refreshQueued)
         return;
     m_refreshQueued = true;

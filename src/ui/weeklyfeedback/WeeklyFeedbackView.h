@@ -36,7 +36,8 @@ public:
     explicit WeeklyFeedbackView(AppStore& store, Options options = {}, QWidget* parent = nullptr);
     ~WeeklyFeedbackView() override;
 
-    // Rebuilds the facts from the store now (the view does it on the next turn by itself).
+    // Rebuilds the facts from the store now (the view does it on the next turn by itself, or,
+    // while hidden, when it shows).
     void refresh();
 
     QScrollArea* factsScrollArea() const { return m_factsScroll; }
@@ -81,6 +82,7 @@ private:
     bool m_weekQueued = false;
     bool m_hadReport = false;
     bool m_shownOnce = false;
+    bool m_changedWhileHidden = false;
 
     QScrollArea* m_factsScroll = nullptr;
     QWidget* m_divider = nullptr;

@@ -136,8 +136,8 @@ void WeekPlanBoardView::refresh()
 {
     const auto contexts = m_store.weekPlanDirectionContexts();
     m_count->setText(QStringLiteral("%1 个目标").arg(contexts.size()));
-    while (m_stack->count() > 0)
-        delete m_stack->takeAt(0);
+    // Cards are kept by project: a reorder only moves them, an edit only changes what it edited.
+    std::vector<QWidget*> order;
     QHash<QUuid, WeekPlanGoalCard*> kept;
     for (const auto& context : contexts) {
         const auto project = m_store.weekPlanProject(context.projectID);
@@ -151,7 +151,7 @@ void WeekPlanBoardView::refresh()
         }
         card->present(context, *project, m_dropTarget == context.projectID);
         card->setVisible(true);
-        m_stack->addWidget(card);
+        order.push_back(card);
         kept.insert(context.projectID, card);
     }
     // Cards that left the board go later: one of them may be handling the event that led here.
@@ -163,7 +163,16 @@ void WeekPlanBoardView::refresh()
     const bool empty = contexts.empty();
     m_empty->setVisible(empty);
     m_endStrip->setVisible(!empty);
-    m_stack->addWidget(empty ? m_empty : m_endStrip);
+    order.push_back(empty ? m_empty : m_endStrip);
+    bool same = m_stack->count() == static_cast<int>(order.size());
+    for (int i = 0; same && i < m_stack->count(); ++i)
+        same = m_stack->itemAt(i)->widget() == order[static_cast<std::size_t>(i)];
+    if (same)
+        return;
+    while (m_stack->count() > 0)
+        delete m_stack->takeAt(0);
+    for (QWidget* widget : order)
+        m_stack->addWidget(widget);
 }
 
 void WeekPlanBoardView::entered(const std::optional<QUuid>& target)

@@ -129,7 +129,14 @@ void WeekPlanContextView::rebuild()
     // The hosted panels follow the store themselves; only a new source replaces them.
     if (hosted && m_builtSource == source)
         return;
+    // The goals stay on screen (and where they were scrolled to): their rows follow in place.
+    if (source == WeekPlanContextSource::goals && m_builtSource == source && m_goals) {
+        refreshGoals();
+        return;
+    }
     m_builtSource = source;
+    m_goals = nullptr;
+    m_goalRows.clear();
     if (hosted) {
         m_panel->setContent(DrawerRootPanels::make(m_store,
             source == WeekPlanContextSource::habits ? DayPlanContextSource::habits : DayPlanContextSource::backlog, nullptr));
@@ -162,81 +169,135 @@ QWidget* WeekPlanContextView::goalsSection(QWidget* parent)
     header->addWidget(add);
     column->addLayout(header);
 
+    m_goals = section;
+    m_goalList = new QVBoxLayout;
+    m_goalList->setSpacing(0);
+    m_goalsTopRule = DrawerPainting::hairline(AppColor::borderSoft(), section);
+    m_goalsEmpty = goalsEmptyState(section);
+    m_goalRows.clear();
+    column->addLayout(m_goalList);
+    refreshGoals();
+    return section;
+}
+
+QWidget* WeekPlanContextView::goalsEmptyState(QWidget* parent)
+{
+    auto* empty = new QWidget(parent);
+    empty->setObjectName(QStringLiteral("weekGoalsEmpty"));
+    empty->setMinimumHeight(180);
+    auto* inner = new QVBoxLayout(empty);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(AppSpacing::x4);
+    inner->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), empty));
+    inner->addStretch(1);
+    QLabel* note = DrawerPainting::label(QStringLiteral("这周还没有目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), empty);
+    note->setAlignment(Qt::AlignHCenter);
+    inner->addWidget(note);
+    ShellButton::Look look;
+    look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+    look.foreground = AppColor::textPrimary();
+    look.fill = AppColor::controlTrack();
+    look.fillHover = AppColor::controlSelected();
+    look.border = AppColor::controlBorder();
+    look.iconSize = 12;
+    look.fixedHeight = AppSpacing::x8;
+    look.radius = AppRadius::small;
+    auto* button = new ShellButton(QStringLiteral("添加本周目标"), QStringLiteral("plus"), look, empty);
+    button->setObjectName(QStringLiteral("weekGoalsEmptyAdd"));
+    connect(button, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
+    inner->addWidget(button, 0, Qt::AlignHCenter);
+    inner->addStretch(1);
+    inner->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), empty));
+    return empty;
+}
+
+void WeekPlanContextView::refreshGoals()
+{
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
-    auto* list = new QVBoxLayout;
-    list->setSpacing(0);
-    bool any = false;
+    std::vector<GoalRowContent> wanted;
     for (const ProjectWeeklyContext& context : m_store.weekPlanContexts()) {
         if (!context.goalText)
             continue;
-        if (!any)
-            list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), section));
-        any = true;
         const auto project = m_store.weekPlanProject(context.projectID);
-        const QUuid projectID = context.projectID;
-        auto* row = new DraggableRow(
-            [this, projectID](QWidget* from) {
-                const auto keep = m_drag;
-                keep->exec(from, projectID);
-            },
-            section);
-        row->setObjectName(QStringLiteral("weekGoalRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
-        line->setSpacing(AppSpacing::x3);
-        line->addWidget(DayPlanControls::dot(AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), 7, row));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(AppSpacing::x1);
-        texts->addWidget(twoLines(*context.goalText, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
-        texts->addWidget(twoLines(project ? project->name : removedProjectName(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), 1, row));
-        line->addLayout(texts, 1);
-        line->addSpacing(AppSpacing::x2);
-        auto* direction = DayPlanControls::iconButton(context.isInDirection ? QStringLiteral("checkmark") : QStringLiteral("plus"),
-            context.isInDirection ? QStringLiteral("已在本周方向") : QStringLiteral("加入本周方向"), 28, AppColor::textMuted(), QColor(), row);
-        direction->setObjectName(QStringLiteral("weekGoalDirection"));
-        connect(direction, &QAbstractButton::clicked, this, [this, projectID, in = context.isInDirection] {
-            if (!in)
-                m_store.setWeekPlanDirection(projectID, true, m_store.now());
-        });
-        line->addWidget(direction);
-        auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("删除目标"), 28, AppColor::textFaint(), QColor(), row);
-        remove->setObjectName(QStringLiteral("weekGoalDelete"));
-        connect(remove, &QAbstractButton::clicked, this, [this, projectID] { confirmDelete(projectID); });
-        line->addWidget(remove);
-        list->addWidget(row);
-        list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), section));
+        wanted.push_back({ context.projectID, *context.goalText, project ? project->name : removedProjectName(),
+            AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), context.isInDirection });
     }
-    if (!any) {
-        auto* empty = new QWidget(section);
-        empty->setObjectName(QStringLiteral("weekGoalsEmpty"));
-        empty->setMinimumHeight(180);
-        auto* inner = new QVBoxLayout(empty);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->setSpacing(AppSpacing::x4);
-        inner->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), empty));
-        inner->addStretch(1);
-        QLabel* note = DrawerPainting::label(QStringLiteral("这周还没有目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), empty);
-        note->setAlignment(Qt::AlignHCenter);
-        inner->addWidget(note);
-        ShellButton::Look look;
-        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
-        look.foreground = AppColor::textPrimary();
-        look.fill = AppColor::controlTrack();
-        look.fillHover = AppColor::controlSelected();
-        look.border = AppColor::controlBorder();
-        look.iconSize = 12;
-        look.fixedHeight = AppSpacing::x8;
-        look.radius = AppRadius::small;
-        auto* button = new ShellButton(QStringLiteral("添加本周目标"), QStringLiteral("plus"), look, empty);
-        button->setObjectName(QStringLiteral("weekGoalsEmptyAdd"));
-        connect(button, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
-        inner->addWidget(button, 0, Qt::AlignHCenter);
-        inner->addStretch(1);
-        inner->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), empty));
-        list->addWidget(empty);
+    // Rows whose content stayed are only put in their new place; the others are made anew.
+    while (QLayoutItem* item = m_goalList->takeAt(0))
+        delete item;
+    QHash<QUuid, GoalRow> kept;
+    if (!wanted.empty())
+        m_goalList->addWidget(m_goalsTopRule);
+    m_goalsTopRule->setVisible(!wanted.empty());
+    QWidget* previousFocus = nullptr;
+    for (const GoalRowContent& content : wanted) {
+        GoalRow row = m_goalRows.take(content.projectID);
+        if (row.row && !(row.content == content)) {
+            // Later: the row's button may be handling the click that led here.
+            for (QWidget* gone : { row.row, row.rule }) {
+                gone->hide();
+                gone->deleteLater();
+            }
+            row = {};
+        }
+        if (!row.row)
+            row = goalRow(content, m_goals);
+        m_goalList->addWidget(row.row);
+        m_goalList->addWidget(row.rule);
+        // Tab follows the rows as they stand now.
+        for (QWidget* button : { row.direction, row.remove }) {
+            if (previousFocus)
+                QWidget::setTabOrder(previousFocus, button);
+            previousFocus = button;
+        }
+        kept.insert(content.projectID, row);
     }
-    column->addLayout(list);
-    return section;
+    for (const GoalRow& gone : std::as_const(m_goalRows)) {
+        for (QWidget* widget : { gone.row, gone.rule }) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
+    m_goalRows = std::move(kept);
+    if (wanted.empty())
+        m_goalList->addWidget(m_goalsEmpty);
+    m_goalsEmpty->setVisible(wanted.empty());
+}
+
+WeekPlanContextView::GoalRow WeekPlanContextView::goalRow(const GoalRowContent& content, QWidget* section)
+{
+    const QUuid projectID = content.projectID;
+    auto* row = new DraggableRow(
+        [this, projectID](QWidget* from) {
+            const auto keep = m_drag;
+            keep->exec(from, projectID);
+        },
+        section);
+    row->setObjectName(QStringLiteral("weekGoalRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+    line->setSpacing(AppSpacing::x3);
+    line->addWidget(DayPlanControls::dot(content.color, 7, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(AppSpacing::x1);
+    texts->addWidget(twoLines(content.goal, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
+    texts->addWidget(twoLines(content.name, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), 1, row));
+    line->addLayout(texts, 1);
+    line->addSpacing(AppSpacing::x2);
+    const bool in = content.isInDirection;
+    auto* direction = DayPlanControls::iconButton(in ? QStringLiteral("checkmark") : QStringLiteral("plus"),
+        in ? QStringLiteral("已在本周方向") : QStringLiteral("加入本周方向"), 28, AppColor::textMuted(), QColor(), row);
+    direction->setObjectName(QStringLiteral("weekGoalDirection"));
+    connect(direction, &QAbstractButton::clicked, this, [this, projectID, in] {
+        if (!in)
+            m_store.setWeekPlanDirection(projectID, true, m_store.now());
+    });
+    line->addWidget(direction);
+    auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("删除目标"), 28, AppColor::textFaint(), QColor(), row);
+    remove->setObjectName(QStringLiteral("weekGoalDelete"));
+    connect(remove, &QAbstractButton::clicked, this, [this, projectID] { confirmDelete(projectID); });
+    line->addWidget(remove);
+    return { content, row, DrawerPainting::hairline(AppColor::borderSoft(), section), direction, remove };
 }
 
 QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)

@@ -2,6 +2,8 @@
 
 #include "core/planning/WeekPlanContextSource.h"
 
+#include <QColor>
+#include <QHash>
 #include <QUuid>
 #include <QWidget>
 
@@ -11,6 +13,7 @@
 
 class AppStore;
 class GlobalRightContextView;
+class QVBoxLayout;
 class WeekPlanDrag;
 
 // The panel beside the week board: last week's reference, this week's goals, habits and the
@@ -29,8 +32,28 @@ public:
     QString deleteMessage(const QUuid& projectID) const;
 
 private:
+    // What one goal row shows; a row is made anew only when this changes.
+    struct GoalRowContent {
+        QUuid projectID;
+        QString goal;
+        QString name;
+        QColor color;
+        bool isInDirection = false;
+        bool operator==(const GoalRowContent&) const = default;
+    };
+    struct GoalRow {
+        GoalRowContent content;
+        QWidget* row = nullptr;
+        QWidget* rule = nullptr; // the hairline under it
+        QWidget* direction = nullptr;
+        QWidget* remove = nullptr;
+    };
+
     void rebuild();
     QWidget* goalsSection(QWidget* parent);
+    QWidget* goalsEmptyState(QWidget* parent);
+    void refreshGoals();
+    GoalRow goalRow(const GoalRowContent& content, QWidget* section);
     QWidget* previousWeekReference(QWidget* parent);
 
     AppStore& m_store;
@@ -39,4 +62,10 @@ private:
     GlobalRightContextView* m_panel = nullptr;
     std::optional<WeekPlanContextSource> m_builtSource;
     int m_width = 0;
+    // The goals section while it is the content, with its rows by project.
+    QWidget* m_goals = nullptr;
+    QVBoxLayout* m_goalList = nullptr;
+    QWidget* m_goalsTopRule = nullptr;
+    QWidget* m_goalsEmpty = nullptr;
+    QHash<QUuid, GoalRow> m_goalRows;
 };

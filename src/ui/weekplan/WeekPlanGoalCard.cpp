@@ -29,6 +29,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
+#include <limits>
+
 namespace {
 
 // The handle that starts a direction drag.
@@ -93,6 +96,46 @@ QString optionHelp(const std::optional<WeeklyTimeReferenceKind>& kind)
     return *kind == WeeklyTimeReferenceKind::desired ? QStringLiteral("这周希望投入的时间")
                                                      : QStringLiteral("这周最多投入的时间");
 }
+
+// A todo's wrapped title. Layouts ask a label's height for a width several times a pass (for
+// its size hint's width and its real one) and QLabel lays the text out anew each time: with
+// hundreds of rows on the board a reorder spent most of its time there. The answers are kept
+// for the last widths while text and font stay.
+class TodoTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (m_for != text())
+            forget();
+        for (const auto& [w, h] : m_answers) {
+            if (w == width)
+                return h;
+        }
+        const int height = QLabel::heightForWidth(width);
+        m_for = text();
+        m_answers[m_next] = { width, height };
+        m_next = (m_next + 1) % static_cast<int>(m_answers.size());
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            forget();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    static constexpr int none = std::numeric_limits<int>::min();
+    void forget() const { m_answers.fill({ none, 0 }); }
+
+    mutable QString m_for;
+    mutable std::array<std::pair<int, int>, 3> m_answers { { { none, 0 }, { none, 0 }, { none, 0 } } };
+    mutable int m_next = 0;
+};
 
 // A track with its segments 2 px apart and inset 2 px.
 class SegmentTrack : public QWidget {
@@ -253,8 +296,12 @@ WeekPlanGoalCard::WeekPlanGoalCard(
 
 void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direction& project, bool isDropTarget)
 {
-    const bool goalChanged = !m_shown || context.goalText != m_context.goalText;
+    // Only what changed is set again: a reorder presents every card and should touch none.
+    const bool first = !m_shown;
+    const bool goalChanged = first || context.goalText != m_context.goalText;
     const bool colourChanged = !m_shown || project.colorToken != m_project.colorToken;
+    const bool kindChanged = !m_shown || context.timeReferenceKind != m_context.timeReferenceKind;
+    const bool frameChanged = colourChanged || isDropTarget != m_isDropTarget;
     m_context = context;
     m_project = project;
     m_isDropTarget = isDropTarget;
@@ -262,17 +309,23 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
     if (goalChanged && (!m_shown || !m_goal->hasFocus()))
         m_goal->setText(context.goalText.value_or(QString()));
     m_shown = true;
-    for (std::size_t i = 0; i < m_options.size(); ++i) {
-        const bool selected = optionKinds[i] == context.timeReferenceKind;
-        ShellButton::Look look = m_options[i]->look();
-        look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Medium);
-        look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
-        look.fill = selected ? AppColor::controlSelected() : QColor();
-        m_options[i]->setLook(look);
-        m_options[i]->setChecked(selected);
+    if (kindChanged) {
+        for (std::size_t i = 0; i < m_options.size(); ++i) {
+            const bool selected = optionKinds[i] == context.timeReferenceKind;
+            ShellButton::Look look = m_options[i]->look();
+            look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Medium);
+            look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
+            look.fill = selected ? AppColor::controlSelected() : QColor();
+            m_options[i]->setLook(look);
+        }
     }
+    // Checked states are set every time: a click on the selected option unchecks it by itself.
+    for (std::size_t i = 0; i < m_options.size(); ++i)
+        m_options[i]->setChecked(optionKinds[i] == context.timeReferenceKind);
     m_duration->setVisible(context.timeReferenceKind.has_value());
-    m_duration->setValue(context.durationMinutes.value_or(ProjectWeeklyContext::defaultDurationMinutes));
+    const std::int64_t minutes = context.durationMinutes.value_or(ProjectWeeklyContext::defaultDurationMinutes);
+    if (first || m_duration->value() != minutes)
+        m_duration->setValue(minutes);
     m_composerCaption->setText(project.name + QStringLiteral(" · This Week"));
     if (colourChanged) {
         for (QWidget* old : m_composerDot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -285,7 +338,8 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
         m_shownTodos = std::move(todos);
         rebuildTodos();
     }
-    update();
+    if (frameChanged)
+        update();
 }
 
 void WeekPlanGoalCard::setDropTarget(bool isDropTarget)
@@ -336,8 +390,11 @@ void WeekPlanGoalCard::rebuildTodos()
             m_store.setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());
         });
         line->addWidget(state);
-        QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::body, QFont::Normal,
-            completed ? AppColor::textMuted() : AppColor::textSecondary(), row);
+        auto* title = new TodoTitle(row);
+        title->setTextFormat(Qt::PlainText);
+        title->setText(todo.title);
+        title->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
+        DrawerPainting::setLabelColor(title, completed ? AppColor::textMuted() : AppColor::textSecondary());
         title->setWordWrap(true);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         QFont font = title->font();
@@ -421,15 +478,22 @@ bool WeekPlanGoalCard::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void WeekPlanGoalCard::paintEvent(QPaintEvent*)
+void WeekPlanGoalCard::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A card with many todos is far taller than what a repaint exposes, and stroking its whole
+    // outline costs more than the rest of the paint. The shapes are cut more than a corner
+    // beyond the exposed band: the cut ends fall outside the clip, so what shows is the same.
+    const int margin = AppRadius::small + 4;
+    const QRectF band(0, event->rect().top() - margin, width(), event->rect().height() + 2 * margin);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    DrawerPainting::roundedRect(painter, frame, AppRadius::small, AppColor::raisedSurface(),
+    DrawerPainting::roundedRect(painter, frame.intersected(band), AppRadius::small, AppColor::raisedSurface(),
         m_isDropTarget ? AppColor::selectionBorder() : AppColor::borderSoft());
     const QRectF bar(0, AppSpacing::x3, 4, std::max(0, height() - 2 * AppSpacing::x3));
-    DrawerPainting::roundedRect(painter, bar, 2, projectColor());
+    const QRectF shownBar = bar.intersected(band);
+    if (!shownBar.isEmpty())
+        DrawerPainting::roundedRect(painter, shownBar, 2, projectColor());
 }
 
 void WeekPlanGoalCard::dragEnterEvent(QDragEnterEvent* event)

@@ -1,9 +1,12 @@
 #include "StoreTestSupport.h"
 
+#include "app/onboarding/OnboardingTitleAccess.h"
+#include "app/onboarding/OnboardingTitleAccessSource.h"
 #include "app/preferences/PreferenceStore.h"
 #include "app/store/SettingsDefaults.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 namespace {
 
@@ -187,6 +190,43 @@ TEST_F(StoreSettingsTest, CaptureServiceReportsItsProblemKind)
     hidden = false;
     store.recheckPermissions();
     EXPECT_EQ(store.settings().permissions[0].state, PermissionState::on);
+}
+
+// The first run's title step, waiting for titles, re-reads at each capture status change and
+// notices the grant at capture's next sample without sampling or writing itself.
+TEST_F(StoreSettingsTest, TheTitleStepFollowsCapturesOwnSamples)
+{
+    AppStore::Environment e = environment();
+    bool hidden = true;
+    int samples = 0;
+    const auto sampleOf = e.sample;
+    e.sample = [&](const QDateTime& at, double idle, bool visual) -> ActivitySample {
+        ++samples;
+        if (hidden)
+            return CaptureSessionProblem::kwinScriptUnavailable;
+        return sampleOf(at, idle, visual);
+    };
+    e.session = [] { return SettingsPermissions::Session::wayland; };
+    AppStore store(e);
+    OnboardingTitleAccess titles(OnboardingTitleAccessSource::forStore(store));
+    ASSERT_EQ(titles.state(), OnboardingTitleAccess::State::notGranted);
+    QSignalSpy changes(&titles, &OnboardingTitleAccess::changed);
+    const int before = samples;
+
+    clock = clock.addSecs(5);
+    store.activityCaptureService()->captureNow(); // still hidden: nothing to say
+    EXPECT_EQ(changes.count(), 0);
+    hidden = false;
+    clock = clock.addSecs(5);
+    store.activityCaptureService()->captureNow();
+    EXPECT_EQ(titles.state(), OnboardingTitleAccess::State::granted);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(samples - before, 2) << "only capture's own samples";
+
+    hidden = true;
+    clock = clock.addSecs(5);
+    store.activityCaptureService()->captureNow();
+    EXPECT_EQ(titles.state(), OnboardingTitleAccess::State::notGranted) << "a lost source is said too";
 }
 
 TEST_F(StoreSettingsTest, TopStatusSettersWriteOnlyTheirKeys)

@@ -72,10 +72,18 @@ struct StillMotion {
 };
 
 // A title step over a session the test chooses.
+// Its capture's status changes when the test calls captureChanged.
 struct TitleDesktop {
     OnboardingTitleAccess::Reading reading { SettingsPermissions::Session::x11, std::nullopt };
     int asks = 0;
-    OnboardingTitleAccess access { { [this] { return reading; }, [this] { ++asks; }, [] { return false; }, [] {} } };
+    int samples = 0;
+    std::function<void()> captureChanged;
+    OnboardingTitleAccess access { { [this] {
+                                        ++samples;
+                                        return reading;
+                                    },
+        [this] { ++asks; }, [] { return false; }, [] {}, [this] { return reading; },
+        [this](QObject*, std::function<void()> changed) { captureChanged = std::move(changed); } } };
 };
 
 struct FlowFixture {
@@ -139,7 +147,6 @@ TEST(OnboardingFlowTest, OnX11TheTitleStepIsGrantedAtOnceAndTheFlowEndsOnce)
     EXPECT_TRUE(f.view->footerContinue()->isEnabled());
     EXPECT_FALSE(f.view->footerSkip()->isVisible());
     EXPECT_FALSE(f.view->requestButton()->isVisible());
-    EXPECT_FALSE(f.view->isPolling());
     shoot(f.view.get(), QStringLiteral("onboarding-titles-x11"));
     QTest::mouseClick(f.view->footerContinue(), Qt::LeftButton);
     // Without account settings the account step counts as ready.
@@ -157,7 +164,6 @@ TEST(OnboardingFlowTest, WhileTitlesAreNotReadContinueWaitsAndLaterSetupLeadsOn)
     f.view->transition(OnboardingStep::accessibility);
     EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("尚未开启"));
     EXPECT_FALSE(f.view->footerContinue()->isEnabled());
-    EXPECT_TRUE(f.view->isPolling());
     QTest::mouseClick(f.view->footerContinue(), Qt::LeftButton);
     EXPECT_EQ(f.view->step(), OnboardingStep::accessibility);
     QTest::mouseClick(f.view->requestButton(), Qt::LeftButton);
@@ -174,6 +180,29 @@ TEST(OnboardingFlowTest, WhileTitlesAreNotReadContinueWaitsAndLaterSetupLeadsOn)
     shoot(f.view.get(), QStringLiteral("onboarding-titles-no-source"));
     QTest::mouseClick(f.view->footerSkip(), Qt::LeftButton);
     EXPECT_EQ(f.finished, 1);
+}
+
+// Capture samples every few seconds anyway: the waiting step follows what it read and
+// samples nothing itself.
+TEST(OnboardingFlowTest, TheTitleStepNoticesAGrantFromCapturesOwnSample)
+{
+    FlowFixture f(OnboardingStep::accessibility);
+    f.titles.reading = { SettingsPermissions::Session::wayland, CaptureSessionProblem::kwinScriptUnavailable };
+    f.view->transition(OnboardingStep::accessibility);
+    ASSERT_EQ(f.view->statusLabel()->text(), QStringLiteral("尚未开启"));
+    ASSERT_TRUE(f.titles.captureChanged);
+    const int samples = f.titles.samples;
+    settle(900); // longer than a poll of the step would wait
+    EXPECT_EQ(f.titles.samples, samples) << "no sampling while it waits";
+
+    f.titles.captureChanged(); // a sample that still cannot read titles
+    EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("尚未开启"));
+    f.titles.reading.problem.reset();
+    f.titles.captureChanged();
+    EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("已开启"));
+    EXPECT_TRUE(f.view->footerContinue()->isEnabled());
+    EXPECT_FALSE(f.view->footerSkip()->isVisible());
+    EXPECT_EQ(f.titles.samples, samples);
 }
 
 TEST(OnboardingFlowTest, AConfiguredSessionKeepsTheFlowOnTheSignInStep)
@@ -440,9 +469,7 @@ TEST(OnboardingMovieTest, TurningReducedMotionOnPausesThePlayingMovie)
     settle();
     ASSERT_TRUE(movie.isPlaying());
     ReducedMotion::setOverride(true);
-    for (int i = 0; i < 40 && movie.isPlaying(); ++i)
-        settle(50);
-    EXPECT_FALSE(movie.isPlaying());
+    EXPECT_FALSE(movie.isPlaying()) << "paused as the setting changes, not at a later poll";
     ReducedMotion::setOverride(false);
     settle(600);
     EXPECT_FALSE(movie.isPlaying());

@@ -15,8 +15,10 @@
 #include "ui/weekplan/WeekPlanGoalCard.h"
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 #include "ui/weekplan/WeekPlanView.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -310,6 +312,72 @@ TEST_F(WeekPlanViewTest, DropsReorderOnlyForThisProgramsDrags)
     // Without a dragged project a drop does nothing.
     view->board()->performDrop(writing);
     EXPECT_EQ(card(*view, 1)->projectID(), reading);
+}
+
+// A drop moves the widgets that were there (a draft stays with its card) and Tab follows the
+// new order; the hidden feedback page catches up only as it shows.
+TEST_F(WeekPlanViewTest, AReorderMovesTheSameCardsAndRowsAndTheHiddenFeedbackWaitsToShow)
+{
+    goal(writing, QStringLiteral("写"));
+    auto view = page();
+    auto* feedback = view->findChild<WeeklyFeedbackView*>();
+    ASSERT_TRUE(feedback);
+    ASSERT_TRUE(feedback->projectReview(writing));
+    goal(reading, QStringLiteral("读"));
+    EXPECT_FALSE(feedback->projectReview(reading)) << "nothing is built for the hidden page";
+
+    GlobalRightContextView* panel = view->contextPanel()->panel();
+    const auto rows = [&] {
+        std::vector<QWidget*> shown;
+        for (QWidget* row : panel->findChildren<QWidget*>(QStringLiteral("weekGoalRow")))
+            if (row->isVisibleTo(panel))
+                shown.push_back(row);
+        std::sort(shown.begin(), shown.end(), [&](QWidget* a, QWidget* b) { return a->mapTo(panel, QPoint()).y() < b->mapTo(panel, QPoint()).y(); });
+        return shown;
+    };
+    const std::vector<QWidget*> rowsBefore = rows();
+    ASSERT_EQ(rowsBefore.size(), 2U);
+    WeekPlanGoalCard* writingCard = card(*view, 0);
+    WeekPlanGoalCard* readingCard = card(*view, 1);
+    writingCard->goalField()->setText(QStringLiteral("写到一半")); // a draft not yet saved
+
+    delete view->drag().begin(reading);
+    view->board()->entered(writing);
+    view->board()->performDrop(writing);
+    settle();
+    EXPECT_EQ(card(*view, 0), readingCard);
+    EXPECT_EQ(card(*view, 1), writingCard);
+    EXPECT_EQ(writingCard->goalField()->text(), QStringLiteral("写到一半"));
+    EXPECT_EQ(rows(), (std::vector<QWidget*> { rowsBefore[1], rowsBefore[0] }));
+    // From the first row's last button, Tab reaches the second row's first.
+    QWidget* next = rowsBefore[1]->findChild<ShellButton*>(QStringLiteral("weekGoalDelete"))->nextInFocusChain();
+    while (next && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, rowsBefore[0]->findChild<ShellButton*>(QStringLiteral("weekGoalDirection")));
+
+    store->setWeekPlanMode(WeekPlanMode::feedback);
+    EXPECT_TRUE(feedback->projectReview(reading)) << "built as it shows, before its first frame";
+}
+
+// A tall card repainted in part shows what the whole card shows there, the drop target's
+// outline included.
+TEST_F(WeekPlanViewTest, APartOfATallCardPaintsAsTheWholeCardDoes)
+{
+    goal(writing, QStringLiteral("写"));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("行动 %1").arg(i), writing, now));
+    auto view = page();
+    WeekPlanGoalCard* tall = card(*view, 0);
+    ASSERT_GT(tall->height(), 400);
+    for (bool target : { false, true }) {
+        tall->setDropTarget(target);
+        const QImage whole = tall->grab().toImage();
+        for (const QRect part : { QRect(0, 0, tall->width(), 40), QRect(0, 180, tall->width(), 30),
+                 QRect(0, tall->height() - 25, tall->width(), 25) }) {
+            const QImage shown = tall->grab(part).toImage();
+            EXPECT_EQ(shown, whole.copy(part)) << part.y() << (target ? " as drop target" : "");
+        }
+    }
 }
 
 TEST_F(WeekPlanViewTest, ThePanelListsGoalsAndCarriesLastWeekOver)

@@ -15,6 +15,18 @@ std::optional<bool>& overridden()
     return value;
 }
 
+ReducedMotionReader& reader()
+{
+    static auto* made = new ReducedMotionReader;
+    return *made;
+}
+
+ReducedMotionNotifier*& madeNotifier()
+{
+    static ReducedMotionNotifier* made = nullptr;
+    return made;
+}
+
 } // namespace
 
 namespace ReducedMotion {
@@ -23,10 +35,29 @@ bool isReduced()
 {
     if (overridden())
         return *overridden();
-    static auto* reader = new ReducedMotionReader;
-    return reader->reduced();
+    return reader().reduced();
 }
 
-void setOverride(std::optional<bool> reduced) { overridden() = reduced; }
+ReducedMotionNotifier& notifier()
+{
+    if (!madeNotifier()) {
+        auto* made = new ReducedMotionNotifier;
+        QObject::connect(&reader(), &ReducedMotionReader::reducedChanged, made, [made](bool reduced) {
+            if (!overridden())
+                Q_EMIT made->changed(reduced);
+        });
+        madeNotifier() = made;
+    }
+    return *madeNotifier();
+}
+
+void setOverride(std::optional<bool> reduced)
+{
+    // Without a notifier nobody listens, and the desktop need not be read.
+    const std::optional<bool> before = madeNotifier() ? std::optional<bool>(isReduced()) : std::nullopt;
+    overridden() = reduced;
+    if (before && isReduced() != *before)
+        Q_EMIT madeNotifier()->changed(isReduced());
+}
 
 } // namespace ReducedMotion

@@ -70,6 +70,9 @@ ReducedMotionReader::ReducedMotionReader()
 
 void ReducedMotionReader::settingChanged(const QString& space, const QString& key, const QDBusVariant& value)
 {
-    if (const auto reduced = reducedBy(space, key, unwrapped(value.variant())))
-        m_reduced = *reduced;
+    const auto reduced = reducedBy(space, key, unwrapped(value.variant()));
+    if (!reduced || *reduced == m_reduced)
+        return;
+    m_reduced = *reduced;
+    Q_EMIT reducedChanged(m_reduced);
 }

@@ -11,6 +11,9 @@ public:
     ReducedMotionReader();
     bool reduced() const { return m_reduced; }
 
+Q_SIGNALS:
+    void reducedChanged(bool reduced);
+
 public Q_SLOTS:
     void settingChanged(const QString& space, const QString& key, const QDBusVariant& value);
 
