@@ -286,7 +286,17 @@ TEST_F(FocusSoundRealOutput, StartsSoonPlaysThroughABusyMainThreadAndFadesOutAft
     // After the stop: still sounding at first, quieter, then silent for good.
     const double before = rms(s, stopped - rate / 5, stopped);
     EXPECT_GT(rms(s, stopped + rate / 20, stopped + rate / 10), 0.002) << "a stop fades, it does not cut";
-    EXPECT_LT(rms(s, stopped + rate * 6 / 10, stopped + rate * 7 / 10), before * 0.6) << "the fade lowers the level";
+    // The recorder's own delay moves where the stop lands in the recording (more under load),
+    // so the fade is found, not looked for at a fixed time: two windows in a row quieter than
+    // before yet still sounding, which a cut cannot give.
+    bool faded = false;
+    const qint64 window = rate / 20;
+    for (qint64 at = stopped; at + 2 * window <= stopped + 2 * rate && !faded; at += window) {
+        const double first = rms(s, at, at + window);
+        const double second = rms(s, at + window, at + 2 * window);
+        faded = first < before * 0.6 && second < before * 0.6 && first > 0.002 && second > 0.002;
+    }
+    EXPECT_TRUE(faded) << "the fade lowers the level";
     EXPECT_EQ(firstAudible(s, stopped + 2 * rate), -1) << "silent within 2 s of the stop";
 }
 
