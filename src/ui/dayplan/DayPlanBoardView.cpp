@@ -1,4 +1,6 @@
 #include "ui/dayplan/DayPlanBoardView.h"
+
+#include "ui/controls/ScaleFadeEffect.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/dayplan/DayPlanReminderMarkdown.h"
@@ -675,11 +677,11 @@ void DayPlanBoardView::refresh()
         buildNearby();
     }
     if (modeChanged)
-        animateModeSwitch(day ? m_dayRow : static_cast<QWidget*>(m_nearbyScroll));
+        animateModeSwitch(day ? m_dayRow : static_cast<QWidget*>(m_nearbyScroll), day);
     focusMorningThoughtIfNeeded();
 }
 
-void DayPlanBoardView::animateModeSwitch(QWidget* shown)
+void DayPlanBoardView::animateModeSwitch(QWidget* shown, bool isDayColumn)
 {
     // A fade still running lands on its end, which takes its effect away.
     if (m_modeFade)
@@ -687,14 +689,24 @@ void DayPlanBoardView::animateModeSwitch(QWidget* shown)
     // Under reduced motion the new arrangement is there at once.
     if (ReducedMotion::isReduced())
         return;
-    auto* effect = new QGraphicsOpacityEffect(shown);
+    // The day column grows from 0.985 about its top trailing corner, the nearby lens from 0.99
+    // about its top leading one, both while they fade in.
+    const double from = isDayColumn ? modeSwitchDayScale : modeSwitchNearbyScale;
+    auto* effect = new ScaleFadeEffect(isDayColumn ? QPointF(1, 0) : QPointF(0, 0), shown);
+    effect->setOpacity(0);
+    effect->setScale(from);
     shown->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", shown);
+    auto* fade = new QVariantAnimation(shown);
     fade->setDuration(280);
     fade->setEasingCurve(AppEasing::easeInOut());
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    connect(fade, &QPropertyAnimation::finished, shown, [shown] { shown->setGraphicsEffect(nullptr); });
+    connect(fade, &QVariantAnimation::valueChanged, effect, [effect, from](const QVariant& v) {
+        const double p = v.toDouble();
+        effect->setOpacity(p);
+        effect->setScale(from + (1 - from) * p);
+    });
+    connect(fade, &QVariantAnimation::finished, shown, [shown] { shown->setGraphicsEffect(nullptr); });
     m_modeFade = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -1090,6 +1102,17 @@ void DayPlanBoardView::fadeReminderEditor(double target)
             if (opacity == target) {
                 layer->setGraphicsEffect(nullptr);
                 layer->setVisible(target > 0);
+                continue;
+            }
+            if (layer == m_panel) {
+                // The panel also grows from 0.985 about its centre as it fades in.
+                auto* effect = qobject_cast<ScaleFadeEffect*>(layer->graphicsEffect());
+                if (!effect) {
+                    effect = new ScaleFadeEffect(QPointF(0.5, 0.5), layer);
+                    layer->setGraphicsEffect(effect);
+                }
+                effect->setOpacity(opacity);
+                effect->setScale(reminderHiddenScale + (1 - reminderHiddenScale) * opacity);
                 continue;
             }
             auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer->graphicsEffect());

@@ -82,6 +82,9 @@ public:
     QVariantAnimation* reminderFade() const { return m_reminderFade; }
     // The fade of the arrangement a display-mode switch brought in, while it runs.
     QVariantAnimation* modeSwitchFade() const { return m_modeFade; }
+    static constexpr double modeSwitchDayScale = 0.985;
+    static constexpr double modeSwitchNearbyScale = 0.99;
+    static constexpr double reminderHiddenScale = 0.985;
 
     // The target a drag over the day panel gives at `position` (the panel's coordinates);
     // none where nothing may be dropped.
@@ -141,7 +144,7 @@ private:
         const ActionTodo& todo, DayPlanCardRole role, const std::set<QUuid>& handoff, bool canMutate);
     DayPlanTaskCard* reusedCard(DayPlanTaskCard* card, const DayPlanTaskCard::Inputs& in) const;
     QWidget* nearbyColumn(const QDateTime& day, QWidget* parent);
-    void animateModeSwitch(QWidget* shown);
+    void animateModeSwitch(QWidget* shown, bool isDayColumn);
     void fadeReminderEditor(double target);
 
     AppStore& m_store;

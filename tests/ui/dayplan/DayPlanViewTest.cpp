@@ -1,3 +1,4 @@
+#include "support/CubicCurve.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QVariantAnimation>
 #include <QGraphicsOpacityEffect>
+#include "ui/controls/ScaleFadeEffect.h"
 #include <QMouseEvent>
 #include <QTimer>
 #include <QLabel>
@@ -663,21 +665,6 @@ TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
     EXPECT_FALSE(shows(QStringLiteral("今天的念头")));
 }
 
-// y of the cubic through (0,0), (x1,y1), (x2,y2), (1,1) at x = `progress`, by bisection.
-double cubicAt(double x1, double y1, double x2, double y2, double progress)
-{
-    const auto bez = [](double a, double b, double t) {
-        const double u = 1 - t;
-        return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
-    };
-    double lo = 0;
-    double hi = 1;
-    for (int i = 0; i < 60; ++i) {
-        const double mid = (lo + hi) / 2;
-        (bez(x1, x2, mid) < progress ? lo : hi) = mid;
-    }
-    return bez(y1, y2, (lo + hi) / 2);
-}
 double easeOutAt(double progress) { return cubicAt(0, 0, 0.58, 1, progress); }
 
 // The core slot's and the queue's drop slots enter and leave over the ease-out of 0.14 s,
@@ -772,9 +759,11 @@ TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
     EXPECT_TRUE(board->reminderPanel()->isVisible());
     in->setCurrentTime(70);
     EXPECT_NEAR(board->reminderOpacity(), mid, 0.01);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(board->reminderPanel()->graphicsEffect());
+    auto* effect = qobject_cast<ScaleFadeEffect*>(board->reminderPanel()->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_NEAR(effect->opacity(), mid, 0.01);
+    EXPECT_NEAR(effect->scale(), 0.985 + 0.015 * mid, 1e-3) << "grows into place about its centre";
+    EXPECT_EQ(effect->anchor(), QPointF(0.5, 0.5));
     in->setCurrentTime(140);
     EXPECT_EQ(board->reminderOpacity(), 1);
     EXPECT_EQ(board->reminderPanel()->graphicsEffect(), nullptr) << "drawn plainly once shown";
@@ -816,7 +805,32 @@ TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
     while (lens && !qobject_cast<QScrollArea*>(lens))
         lens = lens->parentWidget();
     ASSERT_NE(lens, nullptr);
-    ASSERT_NE(lens->graphicsEffect(), nullptr) << "the lens is fading in";
+    auto* grow = qobject_cast<ScaleFadeEffect*>(lens->graphicsEffect());
+    ASSERT_NE(grow, nullptr) << "the lens is fading in";
+    const double p = cubicAt(0.42, 0, 0.58, 1, 0.25);
+    EXPECT_NEAR(grow->opacity(), p, 0.01);
+    EXPECT_NEAR(grow->scale(), 0.99 + 0.01 * p, 1e-3) << "from 0.99 about its top leading corner";
+    EXPECT_EQ(grow->anchor(), QPointF(0, 0));
+    fade->setCurrentTime(280);
+    EXPECT_EQ(lens->graphicsEffect(), nullptr);
+
+    // Back to the day: its column grows from 0.985 about its top trailing corner.
+    view->toggleDisplayMode();
+    QVariantAnimation* back = board->modeSwitchFade();
+    ASSERT_NE(back, nullptr);
+    back->setCurrentTime(0);
+    QWidget* column = board->dayPanel();
+    while (column && !qobject_cast<ScaleFadeEffect*>(column->graphicsEffect()))
+        column = column->parentWidget();
+    ASSERT_NE(column, nullptr);
+    auto* dayGrow = qobject_cast<ScaleFadeEffect*>(column->graphicsEffect());
+    EXPECT_NEAR(dayGrow->scale(), 0.985, 1e-9);
+    EXPECT_EQ(dayGrow->anchor(), QPointF(1, 0));
+    back->setCurrentTime(280);
+    view->toggleDisplayMode();
+    fade = board->modeSwitchFade();
+    ASSERT_NE(fade, nullptr);
+    fade->setCurrentTime(70);
 
     ReducedMotion::setOverride(true);
     view->toggleDisplayMode();
