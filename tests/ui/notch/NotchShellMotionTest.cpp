@@ -2,6 +2,7 @@
 // test's clock: each value is read at its start, at one frame inside its curve (the expected
 // value solved here from the curve's control points) and at its end; under reduced motion
 // every change lands at once.
+#include "support/CubicCurve.h"
 #include "NotchSurfaceFixture.h"
 
 #include "app/notch/NotchShellMotion.h"
@@ -14,22 +15,6 @@
 namespace {
 
 using P = NotchPresentationMode;
-
-// y of the cubic through (0,0), (x1,y1), (x2,y2), (1,1) where x is `progress`, by bisection.
-double cubicAt(double x1, double y1, double x2, double y2, double progress)
-{
-    const auto bez = [](double a, double b, double t) {
-        const double u = 1 - t;
-        return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
-    };
-    double lo = 0;
-    double hi = 1;
-    for (int i = 0; i < 60; ++i) {
-        const double mid = (lo + hi) / 2;
-        (bez(x1, x2, mid) < progress ? lo : hi) = mid;
-    }
-    return bez(y1, y2, (lo + hi) / 2);
-}
 
 struct Curve {
     double x1, y1, x2, y2;
