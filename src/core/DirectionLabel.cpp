@@ -1,22 +1,41 @@
 #include "core/DirectionLabel.h"
 
 #include <algorithm>
+#include <array>
+
+namespace {
+
+struct SelectableLabelID {
+    TimeBlockLabel label;
+    QUuid id;
+};
+
+// The fixed identifiers of the selectable labels, worked out once: every refresh asks twice
+// per label whether it is one of them.
+const std::array<SelectableLabelID, selectableTimeBlockLabels.size()>& selectableLabelIDs()
+{
+    static const auto ids = [] {
+        std::array<SelectableLabelID, selectableTimeBlockLabels.size()> built {};
+        for (size_t i = 0; i < selectableTimeBlockLabels.size(); ++i)
+            built[i] = { selectableTimeBlockLabels[i], stableDirectionLabelID(selectableTimeBlockLabels[i]).value_or(QUuid()) };
+        return built;
+    }();
+    return ids;
+}
+
+} // namespace
 
 bool DirectionLabel::isSelectableSystemLabel() const
 {
-    std::optional<TimeBlockLabel> resolved = systemLabel;
-    if (!resolved) {
-        const auto found = std::find_if(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(),
-            [this](TimeBlockLabel label) { return stableDirectionLabelID(label) == id; });
-        if (found != selectableTimeBlockLabels.end())
-            resolved = *found;
+    const auto& ids = selectableLabelIDs();
+    if (systemLabel) {
+        // Only a selectable label counts, and only under its own fixed identifier.
+        const auto found = std::find_if(
+            ids.begin(), ids.end(), [this](const SelectableLabelID& entry) { return entry.label == *systemLabel; });
+        return found != ids.end() && !found->id.isNull() && found->id == id;
     }
-    if (!resolved)
-        return false;
-    if (std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), *resolved)
-        == selectableTimeBlockLabels.end())
-        return false;
-    return stableDirectionLabelID(*resolved) == id;
+    return !id.isNull()
+        && std::any_of(ids.begin(), ids.end(), [this](const SelectableLabelID& entry) { return entry.id == id; });
 }
 
 QJsonObject DirectionLabel::toJson() const

@@ -6,6 +6,7 @@
 
 #include "RecordTestSupport.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace RecordTest;
@@ -160,6 +161,36 @@ TEST(DirectionLabel, SelectableSystemLabel)
     for (const auto& c : cases) {
         const DirectionLabel label { uuid(c.id), QStringLiteral("x"), {}, false, false, false, c.systemLabel };
         EXPECT_EQ(label.isSelectableSystemLabel(), c.selectable) << c.name;
+    }
+}
+
+// The identifiers are worked out once; every pairing of a label (or none) with each label's own
+// identifier, a null one and a stranger must still answer as the rule does from scratch.
+TEST(DirectionLabel, SelectableSystemLabelMatchesTheRuleForEveryPairing)
+{
+    std::vector<std::optional<TimeBlockLabel>> systemLabels { std::nullopt };
+    std::vector<QUuid> ids { QUuid(), uuid("0B5E1C7A-9D3F-4E2A-8B6C-1D2E3F4A5B6C") };
+    for (const auto& [label, stored] : Json::EnumNames<TimeBlockLabel>::entries) {
+        systemLabels.push_back(label);
+        if (const std::optional<QUuid> stable = stableDirectionLabelID(label))
+            ids.push_back(*stable);
+    }
+    const auto selectable = [](TimeBlockLabel label) {
+        return std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), label)
+            != selectableTimeBlockLabels.end();
+    };
+    for (const std::optional<TimeBlockLabel>& systemLabel : systemLabels) {
+        for (const QUuid& id : ids) {
+            bool expected = false;
+            if (systemLabel)
+                expected = selectable(*systemLabel) && stableDirectionLabelID(*systemLabel) == id;
+            else
+                for (TimeBlockLabel label : selectableTimeBlockLabels)
+                    expected = expected || stableDirectionLabelID(label) == id;
+            const DirectionLabel direction { id, QStringLiteral("x"), {}, false, false, false, systemLabel };
+            EXPECT_EQ(direction.isSelectableSystemLabel(), expected)
+                << (systemLabel ? Json::enumName(*systemLabel) : QStringLiteral("none")).toStdString() << " " << id.toString().toStdString();
+        }
     }
 }
 
