@@ -1,3 +1,5 @@
+#include "BenchCoreApplication.h"
+
 #include "../../tests/support/GnomeKeyringSession.h"
 #include "app/account/AccountSessionController.h"
 #include "app/account/KeychainAccountCredentialStore.h"
@@ -12,14 +14,7 @@
 
 namespace {
 
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "app_bench";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& application() { return benchCoreApplication(); }
 
 void settle()
 {

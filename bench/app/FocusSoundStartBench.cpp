@@ -1,3 +1,5 @@
+#include "BenchCoreApplication.h"
+
 #include "FullRefreshFixture.h"
 
 #include "app/soundscape/SoundscapeEngine.h"
@@ -16,14 +18,7 @@
 
 namespace {
 
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "app_bench";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& application() { return benchCoreApplication(); }
 
 std::vector<StereoLoop> sixteenSecondLoops()
 {

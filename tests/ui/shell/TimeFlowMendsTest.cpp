@@ -301,23 +301,28 @@ TEST(TimeFlowMends, AProjectMadeInTheSecondSlotLandsThere)
     EXPECT_EQ(shown->secondaryProjectAllocation->theme.name, QStringLiteral("评审"));
 }
 
+// A sampler that always finds the program's own window in front.
+auto ownWindowSampler()
+{
+    const QString own = QCoreApplication::applicationName();
+    return [own](const QDateTime& at, double, bool) -> ActivitySample {
+        ActivitySnapshot s;
+        s.identity = ActivityIdentity { CapturedActivityEventType::appActive, own, own.toLower(),
+            QStringLiteral("Pallamo"), std::nullopt, std::nullopt };
+        s.suggestedStartAt = at;
+        s.appName = own;
+        s.bundleId = own.toLower();
+        s.windowTitle = QStringLiteral("Pallamo");
+        s.access = ActivityCaptureAccess::available;
+        return s;
+    };
+}
+
 // Capture runs from the start with the program's own window in front; the status bar says so,
 // also while yesterday is shown.
 TEST(TimeFlowMends, TheStatusBarSaysRecordingWhateverDayIsShown)
 {
-    const QString own = QCoreApplication::applicationName();
-    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0),
-        [own](const QDateTime& at, double, bool) -> ActivitySample {
-            ActivitySnapshot s;
-            s.identity = ActivityIdentity { CapturedActivityEventType::appActive, own, own.toLower(),
-                QStringLiteral("Pallamo"), std::nullopt, std::nullopt };
-            s.suggestedStartAt = at;
-            s.appName = own;
-            s.bundleId = own.toLower();
-            s.windowTitle = QStringLiteral("Pallamo");
-            s.access = ActivityCaptureAccess::available;
-            return s;
-        });
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0), ownWindowSampler());
     p.show();
     TimeBlock open = p.addBlock(QStringLiteral("Code"), p.local(5, 15, 0), p.now, TimeBlockState::recording);
     TodayZedeRiviViewState day = p.store->todayFlow();
@@ -346,19 +351,7 @@ TEST(TimeFlowMends, TheStatusBarSaysRecordingWhateverDayIsShown)
 // the first samples and the status bar says so, also when yesterday is shown by then.
 TEST(TimeFlowMends, TheFirstOwnWindowSamplesStartTheRecordingBlock)
 {
-    const QString own = QCoreApplication::applicationName();
-    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0),
-        [own](const QDateTime& at, double, bool) -> ActivitySample {
-            ActivitySnapshot s;
-            s.identity = ActivityIdentity { CapturedActivityEventType::appActive, own, own.toLower(),
-                QStringLiteral("Pallamo"), std::nullopt, std::nullopt };
-            s.suggestedStartAt = at;
-            s.appName = own;
-            s.bundleId = own.toLower();
-            s.windowTitle = QStringLiteral("Pallamo");
-            s.access = ActivityCaptureAccess::available;
-            return s;
-        });
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0), ownWindowSampler());
     p.show();
     p.store->activityCaptureService()->captureNow();
     p.settle();
