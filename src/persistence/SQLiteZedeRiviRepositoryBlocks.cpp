@@ -22,6 +22,7 @@ const QString selectBlocks = QStringLiteral(
 
 const QString overlappingCondition
     = QStringLiteral(" AND start_at < ? AND (end_at > ? OR (end_at IS NULL AND start_at >= ?))");
+const QString overlappingRowCondition = overlappingCondition + QStringLiteral(" AND id = ?");
 
 // The order of a load: start, then insertion (the rows' order in the start index).
 bool loadsBefore(const TimeBlockLoadCache::Row& a, const TimeBlockLoadCache::Row& b)
@@ -263,7 +264,7 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime&
     byID.emplace_back(QString());
     for (const QUuid& id : ids) {
         byID.back() = SQLiteBinding(Json::uuidText(id));
-        visitBlocks(kept->projects, kept->labels, overlappingCondition + QStringLiteral(" AND id = ?"), byID,
+        visitBlocks(kept->projects, kept->labels, overlappingRowCondition, byID,
             [&](TimeBlock block, const QString& start, std::int64_t rowID) {
                 reread.push_back({ std::move(block), start, rowID });
             });
