@@ -722,6 +722,13 @@ void IvraConversationPanel::scrollToLatest(bool animated)
 
 void IvraConversationPanel::rebuildHistory()
 {
+    // A publication that leaves the list as it is keeps its rows, their scroll and the keyboard.
+    const std::optional<QUuid> active
+        = m_projection.conversation ? std::optional<QUuid>(m_projection.conversation->id) : std::nullopt;
+    if (m_builtHistory && *m_builtHistory == m_projection.history && m_builtHistoryActive == active)
+        return;
+    m_builtHistory = m_projection.history;
+    m_builtHistoryActive = active;
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(list);

@@ -154,6 +154,8 @@ private:
     QScrollArea* m_historyScroll = nullptr;
     QVBoxLayout* m_historyLayout = nullptr;
     QList<QToolButton*> m_historyRows;
+    std::optional<std::vector<IvraConversationSummary>> m_builtHistory; // what the rows show
+    std::optional<QUuid> m_builtHistoryActive;
     QVariantAnimation* m_cardAnimation = nullptr;
     QVariantAnimation* m_scrollAnimation = nullptr;
     QSize m_cardSize;
