@@ -13,13 +13,19 @@ OnboardingTitleAccess::OnboardingTitleAccess(Source source, QObject* parent)
 
 void OnboardingTitleAccess::followReading()
 {
-    const State state = stateFor(m_source.peek(), m_asked);
-    if (state == m_state)
-        return;
+    if (adopt(m_source.peek()))
+        Q_EMIT changed();
+}
+
+bool OnboardingTitleAccess::adopt(const Reading& reading)
+{
+    const State state = stateFor(reading, m_asked);
+    const bool moved = state != m_state;
     m_state = state;
+    // A granted source forgets the request, so a later loss asks afresh.
     if (m_state == State::granted)
         m_asked = false;
-    Q_EMIT changed();
+    return moved;
 }
 
 OnboardingTitleAccess::State OnboardingTitleAccess::stateFor(const Reading& reading, bool asked)
@@ -53,11 +59,7 @@ bool OnboardingTitleAccess::canOpenSettings() const
 
 void OnboardingTitleAccess::recheck()
 {
-    const Reading reading = m_source.read ? m_source.read() : Reading {};
-    m_state = stateFor(reading, m_asked);
-    // A granted source forgets the request, so a later loss asks afresh.
-    if (m_state == State::granted)
-        m_asked = false;
+    adopt(m_source.read ? m_source.read() : Reading {});
     Q_EMIT changed();
 }
 

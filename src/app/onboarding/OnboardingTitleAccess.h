@@ -65,6 +65,7 @@ Q_SIGNALS:
 private:
     // The last sample's reading: says the state only when it changed.
     void followReading();
+    bool adopt(const Reading& reading); // whether the state changed
 
     Source m_source;
     State m_state = State::notGranted;

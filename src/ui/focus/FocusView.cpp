@@ -150,8 +150,9 @@ void FocusView::refresh()
     const QStringList names = FocusScreenPresentation::currentActivityNames(flow.activityEvents, flow.now);
 
     FocusSoundHierarchy* chooser = active ? m_activeChooser : m_ready->chooser();
+    const bool outputAvailable = m_store.isFocusSoundOutputAvailable();
     for (FocusSoundHierarchy* each : { m_activeChooser, m_ready->chooser() })
-        each->setOutputAvailable(m_store.isFocusSoundOutputAvailable());
+        each->setOutputAvailable(outputAvailable);
     const bool switched = m_showsActive != active;
     if (switched) {
         m_showsActive = active;

@@ -378,15 +378,12 @@ void NotchRowAction::paintEvent(QPaintEvent*)
     if (!hasFocus())
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppColor::selectionStrong(), 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    NotchKeyboard::paintRing(p, QRectF(rect()), 5);
 }
 
 void NotchRowAction::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (NotchKeyboard::presses(event)) {
         click();
         return;
     }

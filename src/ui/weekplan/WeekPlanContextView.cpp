@@ -174,7 +174,6 @@ QWidget* WeekPlanContextView::goalsSection(QWidget* parent)
     m_goalList->setSpacing(0);
     m_goalsTopRule = DrawerPainting::hairline(AppColor::borderSoft(), section);
     m_goalsEmpty = goalsEmptyState(section);
-    m_goalRows.clear();
     column->addLayout(m_goalList);
     refreshGoals();
     return section;

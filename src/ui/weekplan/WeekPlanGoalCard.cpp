@@ -299,8 +299,8 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
     // Only what changed is set again: a reorder presents every card and should touch none.
     const bool first = !m_shown;
     const bool goalChanged = first || context.goalText != m_context.goalText;
-    const bool colourChanged = !m_shown || project.colorToken != m_project.colorToken;
-    const bool kindChanged = !m_shown || context.timeReferenceKind != m_context.timeReferenceKind;
+    const bool colourChanged = first || project.colorToken != m_project.colorToken;
+    const bool kindChanged = first || context.timeReferenceKind != m_context.timeReferenceKind;
     const bool frameChanged = colourChanged || isDropTarget != m_isDropTarget;
     m_context = context;
     m_project = project;
