@@ -1,6 +1,7 @@
 #include "ui/weekplan/WeekPlanBoardView.h"
 
 #include "app/store/AppStore.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/ShellButton.h"
@@ -167,12 +168,14 @@ void WeekPlanBoardView::refresh()
     bool same = m_stack->count() == static_cast<int>(order.size());
     for (int i = 0; same && i < m_stack->count(); ++i)
         same = m_stack->itemAt(i)->widget() == order[static_cast<std::size_t>(i)];
-    if (same)
-        return;
-    while (m_stack->count() > 0)
-        delete m_stack->takeAt(0);
-    for (QWidget* widget : order)
-        m_stack->addWidget(widget);
+    if (!same) {
+        while (m_stack->count() > 0)
+            delete m_stack->takeAt(0);
+        for (QWidget* widget : order)
+            m_stack->addWidget(widget);
+    }
+    // Tab follows the cards as they stand now, a new card or todo row where it shows.
+    LayoutTabOrder::follow(m_add, LayoutTabOrder::widgets(m_stack));
 }
 
 void WeekPlanBoardView::entered(const std::optional<QUuid>& target)

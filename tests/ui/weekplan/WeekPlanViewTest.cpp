@@ -354,6 +354,32 @@ TEST_F(WeekPlanViewTest, AReorderMovesTheSameCardsAndRowsAndTheHiddenFeedbackWai
     while (next && !(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
     EXPECT_EQ(next, rowsBefore[0]->findChild<ShellButton*>(QStringLiteral("weekGoalDirection")));
+    // On the board too: after the add button, Tab goes through the first card's controls, then
+    // the second's, the todo row added after the page was built among its card's.
+    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("初稿"), writing, now));
+    settle();
+    QWidget* addedRow = writingCard->findChild<QWidget*>(QStringLiteral("weekTodoState"));
+    ASSERT_TRUE(addedRow);
+    const auto tabStops = [](QWidget* card) {
+        int count = 0;
+        for (QWidget* child : card->findChildren<QWidget*>())
+            count += (child->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        return count;
+    };
+    std::vector<WeekPlanGoalCard*> owners;
+    bool rowReached = false;
+    QWidget* step = view->board()->addButton()->nextInFocusChain();
+    const std::size_t wanted = static_cast<std::size_t>(tabStops(readingCard) + tabStops(writingCard));
+    for (int i = 0; i < 5000 && owners.size() < wanted; ++i, step = step->nextInFocusChain()) {
+        if (!(step->focusPolicy() & Qt::TabFocus))
+            continue;
+        owners.push_back(readingCard->isAncestorOf(step) ? readingCard : writingCard->isAncestorOf(step) ? writingCard : nullptr);
+        rowReached = rowReached || step == addedRow;
+    }
+    std::vector<WeekPlanGoalCard*> expected(static_cast<std::size_t>(tabStops(readingCard)), readingCard);
+    expected.resize(wanted, writingCard);
+    EXPECT_EQ(owners, expected) << "each card's controls together, in the board's new order";
+    EXPECT_TRUE(rowReached);
 
     store->setWeekPlanMode(WeekPlanMode::feedback);
     EXPECT_TRUE(feedback->projectReview(reading)) << "built as it shows, before its first frame";

@@ -1,0 +1,64 @@
+#include "ui/controls/LayoutTabOrder.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace {
+
+bool takesTab(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && !widget->isWindow();
+}
+
+void collect(const QLayout* layout, std::vector<QWidget*>& out);
+
+void collect(QWidget* widget, std::vector<QWidget*>& out)
+{
+    if (widget->isWindow())
+        return;
+    if (takesTab(widget))
+        out.push_back(widget);
+    if (const QLayout* own = widget->layout()) {
+        collect(own, out);
+        return;
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (takesTab(child) && child->window() == widget->window())
+            out.push_back(child);
+    }
+}
+
+void collect(const QLayout* layout, std::vector<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            collect(widget, out);
+        else if (const QLayout* inner = item->layout())
+            collect(inner, out);
+    }
+}
+
+} // namespace
+
+namespace LayoutTabOrder {
+
+std::vector<QWidget*> widgets(const QLayout* layout)
+{
+    std::vector<QWidget*> out;
+    if (layout)
+        collect(layout, out);
+    return out;
+}
+
+void follow(QWidget* after, const std::vector<QWidget*>& chain)
+{
+    QWidget* previous = after;
+    for (QWidget* widget : chain) {
+        if (previous && previous != widget)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+} // namespace LayoutTabOrder

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+class QLayout;
+class QWidget;
+
+// Tab in the order a layout shows its widgets. Qt chains widgets in the order they were made,
+// so a card made or moved later, or a row rebuilt, would otherwise be reached at the end of
+// the window's chain instead of where it stands.
+namespace LayoutTabOrder {
+
+// The widgets under `layout` that take Tab, in the layout's order; a widget without a layout
+// of its own gives its descendants in the order they were made.
+std::vector<QWidget*> widgets(const QLayout* layout);
+
+// Tab goes from `after` through `chain` in order (a null `after` starts at the first).
+void follow(QWidget* after, const std::vector<QWidget*>& chain);
+
+} // namespace LayoutTabOrder
