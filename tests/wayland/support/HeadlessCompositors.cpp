@@ -396,9 +396,11 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
                               .arg(runtime.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
                                        .join(QLatin1Char(' ')));
     }
-    // The Shell opens the overview once its start-up is done; close it after that.
+    // The Shell opens the overview once its start-up is done; close it after that. A loaded
+    // machine can take well over 5 s to get there, and closing it before it opened leaves it
+    // to open later over the test's windows.
     if (up && leaveOverview)
-        TestSession::waitFor([&] { return overviewActive(bus) == true; }, 5000);
+        TestSession::waitFor([&] { return overviewActive(bus) == true; }, 25000);
     if (!up || !processes.isRunning(pid) || (leaveOverview && !setGnomeOverview(session, false))) {
         shell.error = QStringLiteral("gnome-shell did not come up within %1 s:\n%2")
                           .arg(startLimitMs / 1000)
