@@ -191,6 +191,9 @@ TEST(OnboardingFlowTest, TheTitleStepNoticesAGrantFromCapturesOwnSample)
     f.view->transition(OnboardingStep::accessibility);
     ASSERT_EQ(f.view->statusLabel()->text(), QStringLiteral("尚未开启"));
     ASSERT_TRUE(f.titles.captureChanged);
+    // Activation re-checks on purpose; on a real X server it arrives a little after the show.
+    (void)QTest::qWaitForWindowActive(f.view->window(), 2000);
+    settle(0);
     const int samples = f.titles.samples;
     settle(900); // longer than a poll of the step would wait
     EXPECT_EQ(f.titles.samples, samples) << "no sampling while it waits";
