@@ -39,6 +39,18 @@ void collect(const QLayout* layout, std::vector<QWidget*>& out)
     }
 }
 
+// Whether Tab already goes from `from` straight to `to`; a short look, since a pair that is
+// far apart is cheaper to chain again than to walk.
+bool tabGoesStraight(QWidget* from, QWidget* to)
+{
+    QWidget* next = from->nextInFocusChain();
+    for (int step = 0; step < 32 && next && next != from; ++step, next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            return next == to;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace LayoutTabOrder {
@@ -55,7 +67,7 @@ void follow(QWidget* after, const std::vector<QWidget*>& chain)
 {
     QWidget* previous = after;
     for (QWidget* widget : chain) {
-        if (previous && previous != widget)
+        if (previous && previous != widget && !tabGoesStraight(previous, widget))
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }

@@ -175,7 +175,15 @@ void WeekPlanBoardView::refresh()
             m_stack->addWidget(widget);
     }
     // Tab follows the cards as they stand now, a new card or todo row where it shows.
-    LayoutTabOrder::follow(m_add, LayoutTabOrder::widgets(m_stack));
+    std::vector<QWidget*> stops;
+    for (QWidget* widget : order) {
+        if (auto* card = qobject_cast<WeekPlanGoalCard*>(widget))
+            stops.insert(stops.end(), card->tabStops().begin(), card->tabStops().end());
+    }
+    if (stops != m_tabStops) {
+        LayoutTabOrder::follow(m_add, stops);
+        m_tabStops = std::move(stops);
+    }
 }
 
 void WeekPlanBoardView::entered(const std::optional<QUuid>& target)

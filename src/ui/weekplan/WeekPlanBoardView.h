@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppStore;
 class QLabel;
@@ -44,4 +45,5 @@ private:
     QWidget* m_endStrip = nullptr;
     QWidget* m_empty = nullptr;
     QHash<QUuid, WeekPlanGoalCard*> m_cards;
+    std::vector<QWidget*> m_tabStops;
 };

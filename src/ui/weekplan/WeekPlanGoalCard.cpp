@@ -3,6 +3,7 @@
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -365,8 +366,16 @@ std::vector<QWidget*> WeekPlanGoalCard::todoRows() const
     return rows;
 }
 
+const std::vector<QWidget*>& WeekPlanGoalCard::tabStops()
+{
+    if (!m_tabStops)
+        m_tabStops = LayoutTabOrder::widgets(layout());
+    return *m_tabStops;
+}
+
 void WeekPlanGoalCard::rebuildTodos()
 {
+    m_tabStops.reset();
     while (QLayoutItem* item = m_todoList->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class AppStore;
 class DurationInput;
@@ -47,6 +49,8 @@ public:
     QWidget* dragHandle() const { return m_handle; }
     // The week todo rows: state button, title and remove button each.
     std::vector<QWidget*> todoRows() const;
+    // The controls Tab visits, in the order the card shows them; kept until the rows change.
+    const std::vector<QWidget*>& tabStops();
 
     void performGoalSave();
     void addTodo();
@@ -89,4 +93,5 @@ private:
     QWidget* m_composerDot = nullptr;
     ShellButton* m_cancelTodo = nullptr;
     ShellButton* m_confirmTodo = nullptr;
+    std::optional<std::vector<QWidget*>> m_tabStops;
 };
