@@ -1,5 +1,6 @@
 #include "core/StoredTimestamp.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "persistence/DecodedByBytes.h"
 #include "persistence/PersistedBlockMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "persistence/StoredDayBlockRows.h"
@@ -118,18 +119,12 @@ void SQLiteZedeRiviRepository::visitBlocks(const std::map<QUuid, Theme>& project
     const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take)
 {
     if (m_environment.reusesWork && !m_blockMetadataByBytes)
-        m_blockMetadataByBytes = std::make_shared<QHash<QByteArray, PersistedBlockMetadata>>();
+        m_blockMetadataByBytes = std::make_shared<DecodedByBytes<PersistedBlockMetadata>>();
     // A decode fails as a whole; a load fails before it remembers anything of that row.
     const auto metadataOf = [this](const QByteArray& bytes) {
         if (!m_blockMetadataByBytes)
             return decodeMetadata(bytes);
-        if (const auto found = m_blockMetadataByBytes->constFind(bytes); found != m_blockMetadataByBytes->constEnd())
-            return *found;
-        PersistedBlockMetadata decoded = decodeMetadata(bytes);
-        if (m_blockMetadataByBytes->size() >= 4096)
-            m_blockMetadataByBytes->clear();
-        m_blockMetadataByBytes->insert(bytes, decoded);
-        return decoded;
+        return m_blockMetadataByBytes->get(bytes, &SQLiteZedeRiviRepository::decodeMetadata);
     };
     m_database->query(selectBlocks + condition + QStringLiteral(" ORDER BY start_at ASC"), bindings,
         [&](const SQLiteRow& row) {
