@@ -198,6 +198,72 @@ TEST_F(ReusedWorkTest, GeneratedSaveLeavesUnchangedRowsAloneAndRewritesTheRecord
     EXPECT_NE(updated(5), first);
 }
 
+// An edited row that a generated save keeps is written again only when what the save may
+// move of it changed, however the repository learnt what the row holds (its own update, a
+// review save, a read after another connection wrote); the file then reads back as one
+// that rewrote the row every time.
+TEST_F(ReusedWorkTest, GeneratedSavesRewriteAnEditedRowOnlyWhenItsBoundaryChanges)
+{
+    QTemporaryDir otherFolder;
+    const QString wholePath = otherFolder.filePath("whole.sqlite");
+    auto changedOnly = open();
+    SQLiteZedeRiviRepository rewriting(wholePath, whole());
+    auto db = raw();
+    LocalSQLiteDatabase rewritingRaw(wholePath, SQLiteOpenMode::readWrite, nullptr);
+
+    TimeBlock edited = block(2, 30, 20);
+    edited.isUserEdited = true;
+    edited.title = QStringLiteral("the user's");
+    TimeBlock longer = edited;
+    longer.endAt = longer.endAt->addSecs(300);
+    TimeBlock retitled = longer; // the title is the user's: a generated save never writes it
+    retitled.title = QStringLiteral("another title");
+    TimeBlock confirmed = longer;
+    confirmed.state = TimeBlockState::confirmed;
+    TimeBlock moreEvidence = confirmed;
+    moreEvidence.evidence.push_back({ QUuid(QStringLiteral("EF000000-0000-0000-0000-000000000099")),
+        EvidenceKind::app, QStringLiteral("Terminal"), QString(), 30.0 });
+    const auto updatedAt = [&] { return texts(*db, "SELECT updated_at FROM time_blocks WHERE id = ?", { Json::uuidText(edited.id) }); };
+
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+        bool rewritten;
+    };
+    const auto generated = [](const TimeBlock& b) {
+        return [b](SQLiteZedeRiviRepository& r, LocalSQLiteDatabase&) {
+            r.saveGeneratedDraft(dayOf({ block(1, 0, 30), b, block(3, 60, 10) }));
+        };
+    };
+    const std::vector<Step> steps {
+        { "a review save", [&](auto& r, auto&) { r.save(dayOf({ block(1, 0, 30), edited, block(3, 60, 10) })); },
+            true },
+        { "kept as reviewed", generated(edited), false },
+        { "its end moved", generated(longer), true },
+        { "kept as moved", generated(longer), false },
+        { "only its title differs", generated(retitled), false },
+        { "its state changed", generated(confirmed), true },
+        { "its metadata changed", generated(moreEvidence), true },
+        { "another connection retitled a neighbour",
+            [](auto&, auto& raw) {
+                raw.execute("UPDATE time_blocks SET title = 'elsewhere' WHERE id = ?",
+                    { Json::uuidText(block(1, 0, 0).id) });
+            },
+            false },
+        { "kept after the row was read back", generated(moreEvidence), false },
+        { "moved back after the row was read back", generated(confirmed), true },
+    };
+    for (const Step& step : steps) {
+        clock = clock.addSecs(60);
+        const QStringList before = updatedAt();
+        step.write(*changedOnly, *db);
+        step.write(rewriting, rewritingRaw);
+        EXPECT_EQ(updatedAt() != before, step.rewritten) << step.name;
+        EXPECT_EQ(changedOnly->loadTimeBlocks(rangeFrom, rangeTo), rewriting.loadTimeBlocks(rangeFrom, rangeTo))
+            << step.name;
+    }
+}
+
 // The memory of the day's rows must notice every write it did not make: another
 // connection's, a review save, a single block's update, a save of another day.
 TEST_F(ReusedWorkTest, GeneratedSavesSeeWritesMadeBetweenThem)
