@@ -361,6 +361,36 @@ TEST_F(ReusedWorkTest, InferredFocusSessionsAreWrittenOnlyWhenTheyWouldChange)
     EXPECT_EQ(repository->loadFocusSessions(rangeFrom, rangeTo).size(), 1u);
 }
 
+// Decoded metadata is kept by its stored bytes: a load must still give what the row holds
+// now, whoever changed it, and a row that cannot be decoded fails every load until mended.
+TEST_F(ReusedWorkTest, FocusSessionLoadsGiveTheMetadataTheRowsHoldNow)
+{
+    auto repository = open();
+    auto db = raw();
+    const QUuid id(QStringLiteral("F0000000-0000-0000-0000-000000000002"));
+    const FocusSession session(id, dayStart, dayStart.addSecs(1800), FocusScene::writing, SoundMode::calm,
+        FocusDuration::m45, std::nullopt, 0, false, QStringLiteral("first"), std::nullopt);
+    repository->saveFocusSession(session);
+    const auto intention = [&]() -> std::optional<QString> {
+        const auto sessions = repository->loadFocusSessions(rangeFrom, rangeTo);
+        if (sessions.size() != 1 || !sessions[0].manualSession())
+            return std::nullopt;
+        return sessions[0].manualSession()->intention;
+    };
+    const QString stored = texts(*db, "SELECT metadata_json FROM focus_sessions WHERE id = ?", { Json::uuidText(id) })
+                               .value(0);
+    EXPECT_EQ(intention(), QStringLiteral("first"));
+    db->execute("UPDATE focus_sessions SET metadata_json = json_set(metadata_json, '$.intention', 'second')"
+                " WHERE id = ?",
+        { Json::uuidText(id) });
+    EXPECT_EQ(intention(), QStringLiteral("second")) << "changed by another connection";
+    db->execute("UPDATE focus_sessions SET metadata_json = '{' WHERE id = ?", { Json::uuidText(id) });
+    EXPECT_ANY_THROW(repository->loadFocusSessions(rangeFrom, rangeTo)) << "undecodable";
+    EXPECT_ANY_THROW(repository->loadFocusSessions(rangeFrom, rangeTo)) << "still undecodable";
+    db->execute("UPDATE focus_sessions SET metadata_json = ? WHERE id = ?", { stored, Json::uuidText(id) });
+    EXPECT_EQ(intention(), QStringLiteral("first")) << "mended";
+}
+
 // The kept load of the day re-reads only what generated saves wrote; whatever else happens
 // to the rows, their projects or their labels, it gives what a fresh whole load gives.
 TEST_F(ReusedWorkTest, DayLoadsSeeEveryWriteSinceTheLastLoad)
