@@ -39,6 +39,27 @@ protected:
         return e;
     }
 
+    // Two files written side by side: by a repository that writes only changed rows and by
+    // one that rewrites the day, each with a connection of its own for other writers (one
+    // for the whole test: closing one checkpoints the log, which others see as a change).
+    struct SideBySide {
+        QTemporaryDir otherFolder;
+        std::unique_ptr<SQLiteZedeRiviRepository> changedOnly;
+        std::unique_ptr<SQLiteZedeRiviRepository> rewriting;
+        std::unique_ptr<LocalSQLiteDatabase> changedOnlyRaw;
+        std::unique_ptr<LocalSQLiteDatabase> rewritingRaw;
+    };
+    std::unique_ptr<SideBySide> sideBySide()
+    {
+        auto both = std::make_unique<SideBySide>();
+        const QString wholePath = both->otherFolder.filePath("whole.sqlite");
+        both->changedOnly = open();
+        both->rewriting = std::make_unique<SQLiteZedeRiviRepository>(wholePath, whole());
+        both->changedOnlyRaw = raw();
+        both->rewritingRaw = std::make_unique<LocalSQLiteDatabase>(wholePath, SQLiteOpenMode::readWrite, nullptr);
+        return both;
+    }
+
     // Loads both ranges through the reusing repository and through a fresh whole reader.
     void expectLoadsAgree(SQLiteZedeRiviRepository& reusing, const char* step)
     {
@@ -204,12 +225,8 @@ TEST_F(ReusedWorkTest, GeneratedSaveLeavesUnchangedRowsAloneAndRewritesTheRecord
 // that rewrote the row every time.
 TEST_F(ReusedWorkTest, GeneratedSavesRewriteAnEditedRowOnlyWhenItsBoundaryChanges)
 {
-    QTemporaryDir otherFolder;
-    const QString wholePath = otherFolder.filePath("whole.sqlite");
-    auto changedOnly = open();
-    SQLiteZedeRiviRepository rewriting(wholePath, whole());
-    auto db = raw();
-    LocalSQLiteDatabase rewritingRaw(wholePath, SQLiteOpenMode::readWrite, nullptr);
+    const auto both = sideBySide();
+    auto& db = *both->changedOnlyRaw;
 
     TimeBlock edited = block(2, 30, 20);
     edited.isUserEdited = true;
@@ -223,7 +240,8 @@ TEST_F(ReusedWorkTest, GeneratedSavesRewriteAnEditedRowOnlyWhenItsBoundaryChange
     TimeBlock moreEvidence = confirmed;
     moreEvidence.evidence.push_back({ QUuid(QStringLiteral("EF000000-0000-0000-0000-000000000099")),
         EvidenceKind::app, QStringLiteral("Terminal"), QString(), 30.0 });
-    const auto updatedAt = [&] { return texts(*db, "SELECT updated_at FROM time_blocks WHERE id = ?", { Json::uuidText(edited.id) }); };
+    const auto updatedAt
+        = [&] { return texts(db, "SELECT updated_at FROM time_blocks WHERE id = ?", { Json::uuidText(edited.id) }); };
 
     struct Step {
         const char* name;
@@ -256,10 +274,11 @@ TEST_F(ReusedWorkTest, GeneratedSavesRewriteAnEditedRowOnlyWhenItsBoundaryChange
     for (const Step& step : steps) {
         clock = clock.addSecs(60);
         const QStringList before = updatedAt();
-        step.write(*changedOnly, *db);
-        step.write(rewriting, rewritingRaw);
+        step.write(*both->changedOnly, db);
+        step.write(*both->rewriting, *both->rewritingRaw);
         EXPECT_EQ(updatedAt() != before, step.rewritten) << step.name;
-        EXPECT_EQ(changedOnly->loadTimeBlocks(rangeFrom, rangeTo), rewriting.loadTimeBlocks(rangeFrom, rangeTo))
+        EXPECT_EQ(both->changedOnly->loadTimeBlocks(rangeFrom, rangeTo),
+            both->rewriting->loadTimeBlocks(rangeFrom, rangeTo))
             << step.name;
     }
 }
@@ -268,12 +287,11 @@ TEST_F(ReusedWorkTest, GeneratedSavesRewriteAnEditedRowOnlyWhenItsBoundaryChange
 // connection's, a review save, a single block's update, a save of another day.
 TEST_F(ReusedWorkTest, GeneratedSavesSeeWritesMadeBetweenThem)
 {
-    QTemporaryDir otherFolder;
-    const QString wholePath = otherFolder.filePath("whole.sqlite");
-    auto changedOnly = open();
-    SQLiteZedeRiviRepository rewriting(wholePath, whole());
-    auto changedOnlyRaw = raw();
-    LocalSQLiteDatabase rewritingRaw(wholePath, SQLiteOpenMode::readWrite, nullptr);
+    const auto both = sideBySide();
+    auto& changedOnly = both->changedOnly;
+    auto& rewriting = *both->rewriting;
+    auto& changedOnlyRaw = both->changedOnlyRaw;
+    auto& rewritingRaw = *both->rewritingRaw;
 
     const auto draft = dayOf({ block(1, 0, 30), block(2, 30, 20), block(3, 50, 10) });
     TimeBlock reviewed = block(2, 30, 20);
