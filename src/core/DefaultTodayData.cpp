@@ -32,8 +32,11 @@ QString dateTitle(const QDateTime& moment, const Calendar& calendar, const QDate
         QStringLiteral("周二"), QStringLiteral("周三"), QStringLiteral("周四"), QStringLiteral("周五"),
         QStringLiteral("周六") };
     // The weekday number counts from Sunday whatever day the week starts on.
-    const int index = std::clamp(calendar.weekday(moment) - 1, 0, 6);
-    const QString date = calendar.format(moment, QStringLiteral("M月d日"));
+    const Calendar::Fields fields = calendar.fields(moment);
+    const int index = std::clamp(fields.weekday - 1, 0, 6);
+    // "M月d日" from the calendar's own fields: a formatter costs more than the rest of the
+    // title, which every refresh writes.
+    const QString date = QString::number(fields.month) + u'月' + QString::number(fields.day) + u'日';
     const QString separator = QStringLiteral(" · ");
     const QString body = date + separator + weekdays[static_cast<size_t>(index)];
     // Today is the 03:00 day that holds `now`: before 03:00 it is still the evening's date.

@@ -41,6 +41,10 @@ class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
 struct ProjectColorCandidate;
 struct PersistedBlockMetadata;
+struct FocusSessionMetadata;
+struct DirectionLabelMetadata;
+template <typename T>
+class DecodedByBytes;
 
 // Where the repository takes the time, the calendar and the event log from; tests
 // give fixed ones. Empty members mean the system's.
@@ -354,8 +358,10 @@ private:
     std::unique_ptr<LocalSQLiteDatabase> m_database;
     std::shared_ptr<BlockMetadataDigests> m_metadataDigests; // recognition and catalog loads
     std::unique_ptr<ActivityEventLoadCache> m_eventLoads; // the last event loads, made on first use
-    // Block metadata decoded by its stored bytes: most rows keep theirs from load to load.
-    std::shared_ptr<QHash<QByteArray, PersistedBlockMetadata>> m_blockMetadataByBytes;
+    // Block and focus session metadata decoded by their stored bytes (DecodedByBytes.h).
+    std::shared_ptr<DecodedByBytes<PersistedBlockMetadata>> m_blockMetadataByBytes;
+    std::shared_ptr<DecodedByBytes<FocusSessionMetadata>> m_focusMetadataByBytes;
+    std::shared_ptr<DecodedByBytes<DirectionLabelMetadata>> m_labelMetadataByBytes;
     // The last load of the day's blocks (TimeBlockLoadCache.h), made on first use.
     std::unique_ptr<TimeBlockLoadCache> m_blockLoads;
     // What this connection wrote last (StoredDayBlockRows.h): the rows of the day last

@@ -1,5 +1,6 @@
 #include "core/StoredTimestamp.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "persistence/DecodedByBytes.h"
 #include "persistence/PersistedBlockMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "persistence/StoredDayBlockRows.h"
@@ -118,18 +119,12 @@ void SQLiteZedeRiviRepository::visitBlocks(const std::map<QUuid, Theme>& project
     const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take)
 {
     if (m_environment.reusesWork && !m_blockMetadataByBytes)
-        m_blockMetadataByBytes = std::make_shared<QHash<QByteArray, PersistedBlockMetadata>>();
+        m_blockMetadataByBytes = std::make_shared<DecodedByBytes<PersistedBlockMetadata>>();
     // A decode fails as a whole; a load fails before it remembers anything of that row.
     const auto metadataOf = [this](const QByteArray& bytes) {
         if (!m_blockMetadataByBytes)
             return decodeMetadata(bytes);
-        if (const auto found = m_blockMetadataByBytes->constFind(bytes); found != m_blockMetadataByBytes->constEnd())
-            return *found;
-        PersistedBlockMetadata decoded = decodeMetadata(bytes);
-        if (m_blockMetadataByBytes->size() >= 4096)
-            m_blockMetadataByBytes->clear();
-        m_blockMetadataByBytes->insert(bytes, decoded);
-        return decoded;
+        return m_blockMetadataByBytes->get(bytes, &SQLiteZedeRiviRepository::decodeMetadata);
     };
     m_database->query(selectBlocks + condition + QStringLiteral(" ORDER BY start_at ASC"), bindings,
         [&](const SQLiteRow& row) {
@@ -439,7 +434,7 @@ void SQLiteZedeRiviRepository::save(const TodayZedeRiviViewState& state)
                 continue;
             rows->starts.insert(block.id, start);
             if (block.isUserEdited)
-                rows->editedBoundaries.insert(block.id, editedBoundaryOf(content));
+                rows->editedBoundaries.insert(block.id, { editedBoundaryOf(content), block });
             else
                 rows->unedited.insert(block.id, { std::move(content), block });
         }
@@ -489,11 +484,17 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
                 if (!block.isUserEdited)
                     continue;
                 // An edited row of the day that already holds these values is not written
-                // again, unless it is still recording (its save time is shown).
-                const LocalSQLiteDatabase::Bindings boundary = editedBoundaryOf(blockContent(block));
-                if (const auto known = rows->editedBoundaries.constFind(block.id); !whole && block.endAt
-                    && known != rows->editedBoundaries.cend() && *known == boundary)
+                // again, unless it is still recording (its save time is shown). A block equal
+                // to one known to encode to the stored values holds them without encoding.
+                const auto known = rows->editedBoundaries.find(block.id);
+                const bool keepable = !whole && block.endAt && known != rows->editedBoundaries.end();
+                if (keepable && known->block && *known->block == block)
                     continue;
+                const LocalSQLiteDatabase::Bindings boundary = editedBoundaryOf(blockContent(block));
+                if (keepable && known->boundary == boundary) {
+                    known->block = block;
+                    continue;
+                }
                 written.push_back(block.id);
                 if (!updateUserEditedBlockBoundaryAndState(block)) {
                     qCInfo(persistenceLog).noquote()
@@ -503,7 +504,7 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
                 const QString start = stored(block.startAt);
                 if (rows->holds(start)) {
                     rows->starts.insert(block.id, start);
-                    rows->editedBoundaries.insert(block.id, boundary);
+                    rows->editedBoundaries.insert(block.id, { boundary, block });
                 } else {
                     rows->starts.remove(block.id);
                     rows->editedBoundaries.remove(block.id);
@@ -548,7 +549,7 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
                             content.emplace_back(row.text(column));
                     }
                     if (row.integer(11) == 1)
-                        rows.editedBoundaries.insert(*id, editedBoundaryOf(content));
+                        rows.editedBoundaries.insert(*id, { editedBoundaryOf(content), std::nullopt });
                     else
                         rows.unedited.insert(*id, { std::move(content), std::nullopt });
                 });

@@ -1,4 +1,5 @@
 #include "persistence/BreakSessionMetadata.h"
+#include "persistence/DecodedByBytes.h"
 #include "persistence/FocusSessionMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "persistence/StoredDayBlockRows.h"
@@ -41,6 +42,12 @@ void SQLiteZedeRiviRepository::saveFocusSession(const FocusSession& session)
 
 std::vector<FocusTimelineSession> SQLiteZedeRiviRepository::loadFocusSessions(const QDateTime& from, const QDateTime& to)
 {
+    if (m_environment.reusesWork && !m_focusMetadataByBytes)
+        m_focusMetadataByBytes = std::make_shared<DecodedByBytes<FocusSessionMetadata>>();
+    const auto metadataOf = [this](const QByteArray& bytes) {
+        const auto decode = [](const QByteArray& b) { return decodeJSON<FocusSessionMetadata>(b); };
+        return m_focusMetadataByBytes ? m_focusMetadataByBytes->get(bytes, decode) : decode(bytes);
+    };
     std::vector<FocusTimelineSession> sessions;
     m_database->query(
         QStringLiteral("SELECT id, started_at, ended_at, sound_mode, source, metadata_json FROM focus_sessions"
@@ -56,7 +63,7 @@ std::vector<FocusTimelineSession> SQLiteZedeRiviRepository::loadFocusSessions(co
             const bool inferred = row.text(4) == inferredSource;
             const auto metadataBytes = row.bytes(5);
             const FocusSessionMetadata metadata
-                = metadataBytes ? decodeJSON<FocusSessionMetadata>(*metadataBytes) : FocusSessionMetadata {};
+                = metadataBytes ? metadataOf(*metadataBytes) : FocusSessionMetadata {};
             if (inferred) {
                 if (!endedAt)
                     return;

@@ -30,7 +30,11 @@ struct StoredDayBlockRows {
     QHash<QUuid, Unedited> unedited;
     // Each edited row's start_at, end_at, block_type, status, confidence and metadata_json:
     // what a generated save may move of it.
-    QHash<QUuid, LocalSQLiteDatabase::Bindings> editedBoundaries;
+    struct Edited {
+        LocalSQLiteDatabase::Bindings boundary;
+        std::optional<TimeBlock> block; // a block that encodes to `boundary`, when known
+    };
+    QHash<QUuid, Edited> editedBoundaries;
 
     bool holds(const QString& start) const { return start >= dayStart && start < dayEnd; }
 };

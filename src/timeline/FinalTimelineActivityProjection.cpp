@@ -3,6 +3,7 @@
 #include "core/DefaultTodayData.h"
 #include "core/Json.h"
 #include "core/StableID.h"
+#include "timeline/BlockEvidence.h"
 #include "timeline/evidence/TimeBlockEvidenceProjector.h"
 
 #include <QHash>
@@ -28,17 +29,8 @@ bool startsBefore(const TimeBlock* a, const TimeBlock* b)
 
 QString durationText(double seconds)
 {
-    const qint64 n = std::llround(seconds);
-    if (n < 1)
-        return QStringLiteral("1s");
-    if (n < 60)
-        return QStringLiteral("%1s").arg(n);
-    if (n < 3600)
-        return QStringLiteral("%1m").arg(n / 60);
-    const qint64 minutes = n / 60;
-    if (minutes % 60 == 0)
-        return QStringLiteral("%1h").arg(minutes / 60);
-    return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60);
+    // The draft's writer gives these very texts, without formatting.
+    return TimeBlockDraftGenerator::durationText(seconds);
 }
 
 namespace {
@@ -93,6 +85,17 @@ std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
         spans.push_back({ event->startedAt.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(),
             event->startedAt.isValid() && end.isValid() });
     }
+    // With every moment valid and starts in order, a block's candidates lie between the
+    // first event whose running latest end passes the block's start and the first event
+    // that starts at or after its end: no event outside that run can overlap it.
+    const bool ordered = std::all_of(spans.begin(), spans.end(), [](const Span& s) { return s.exact; })
+        && std::is_sorted(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    std::vector<qint64> latestEnds;
+    if (ordered) {
+        latestEnds.reserve(spans.size());
+        for (const Span& span : spans)
+            latestEnds.push_back(latestEnds.empty() ? span.end : std::max(latestEnds.back(), span.end));
+    }
     std::vector<const CapturedActivityEvent*> candidates;
     std::vector<ActivityEvent> lane;
     for (const TimeBlock* block : shown) {
@@ -104,7 +107,16 @@ std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
         const qint64 lower = block->startAt.toMSecsSinceEpoch();
         const qint64 upper = clippedEnd.toMSecsSinceEpoch();
         candidates.clear();
-        for (size_t i = 0; i < spans.size(); ++i) {
+        size_t first = 0;
+        size_t last = spans.size();
+        if (ordered && blockExact) {
+            first = static_cast<size_t>(
+                std::upper_bound(latestEnds.begin(), latestEnds.end(), lower) - latestEnds.begin());
+            last = static_cast<size_t>(std::partition_point(spans.begin(), spans.end(),
+                                           [upper](const Span& span) { return span.start < upper; })
+                - spans.begin());
+        }
+        for (size_t i = first; i < last; ++i) {
             if (!blockExact || !spans[i].exact || (spans[i].start < upper && spans[i].end > lower))
                 candidates.push_back(applications[i]);
         }

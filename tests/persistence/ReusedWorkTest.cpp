@@ -39,6 +39,27 @@ protected:
         return e;
     }
 
+    // Two files written side by side: by a repository that writes only changed rows and by
+    // one that rewrites the day, each with a connection of its own for other writers (one
+    // for the whole test: closing one checkpoints the log, which others see as a change).
+    struct SideBySide {
+        QTemporaryDir otherFolder;
+        std::unique_ptr<SQLiteZedeRiviRepository> changedOnly;
+        std::unique_ptr<SQLiteZedeRiviRepository> rewriting;
+        std::unique_ptr<LocalSQLiteDatabase> changedOnlyRaw;
+        std::unique_ptr<LocalSQLiteDatabase> rewritingRaw;
+    };
+    std::unique_ptr<SideBySide> sideBySide()
+    {
+        auto both = std::make_unique<SideBySide>();
+        const QString wholePath = both->otherFolder.filePath("whole.sqlite");
+        both->changedOnly = open();
+        both->rewriting = std::make_unique<SQLiteZedeRiviRepository>(wholePath, whole());
+        both->changedOnlyRaw = raw();
+        both->rewritingRaw = std::make_unique<LocalSQLiteDatabase>(wholePath, SQLiteOpenMode::readWrite, nullptr);
+        return both;
+    }
+
     // Loads both ranges through the reusing repository and through a fresh whole reader.
     void expectLoadsAgree(SQLiteZedeRiviRepository& reusing, const char* step)
     {
@@ -198,16 +219,79 @@ TEST_F(ReusedWorkTest, GeneratedSaveLeavesUnchangedRowsAloneAndRewritesTheRecord
     EXPECT_NE(updated(5), first);
 }
 
+// An edited row that a generated save keeps is written again only when what the save may
+// move of it changed, however the repository learnt what the row holds (its own update, a
+// review save, a read after another connection wrote); the file then reads back as one
+// that rewrote the row every time.
+TEST_F(ReusedWorkTest, GeneratedSavesRewriteAnEditedRowOnlyWhenItsBoundaryChanges)
+{
+    const auto both = sideBySide();
+    auto& db = *both->changedOnlyRaw;
+
+    TimeBlock edited = block(2, 30, 20);
+    edited.isUserEdited = true;
+    edited.title = QStringLiteral("the user's");
+    TimeBlock longer = edited;
+    longer.endAt = longer.endAt->addSecs(300);
+    TimeBlock retitled = longer; // the title is the user's: a generated save never writes it
+    retitled.title = QStringLiteral("another title");
+    TimeBlock confirmed = longer;
+    confirmed.state = TimeBlockState::confirmed;
+    TimeBlock moreEvidence = confirmed;
+    moreEvidence.evidence.push_back({ QUuid(QStringLiteral("EF000000-0000-0000-0000-000000000099")),
+        EvidenceKind::app, QStringLiteral("Terminal"), QString(), 30.0 });
+    const auto updatedAt
+        = [&] { return texts(db, "SELECT updated_at FROM time_blocks WHERE id = ?", { Json::uuidText(edited.id) }); };
+
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+        bool rewritten;
+    };
+    const auto generated = [](const TimeBlock& b) {
+        return [b](SQLiteZedeRiviRepository& r, LocalSQLiteDatabase&) {
+            r.saveGeneratedDraft(dayOf({ block(1, 0, 30), b, block(3, 60, 10) }));
+        };
+    };
+    const std::vector<Step> steps {
+        { "a review save", [&](auto& r, auto&) { r.save(dayOf({ block(1, 0, 30), edited, block(3, 60, 10) })); },
+            true },
+        { "kept as reviewed", generated(edited), false },
+        { "its end moved", generated(longer), true },
+        { "kept as moved", generated(longer), false },
+        { "only its title differs", generated(retitled), false },
+        { "its state changed", generated(confirmed), true },
+        { "its metadata changed", generated(moreEvidence), true },
+        { "another connection retitled a neighbour",
+            [](auto&, auto& raw) {
+                raw.execute("UPDATE time_blocks SET title = 'elsewhere' WHERE id = ?",
+                    { Json::uuidText(block(1, 0, 0).id) });
+            },
+            false },
+        { "kept after the row was read back", generated(moreEvidence), false },
+        { "moved back after the row was read back", generated(confirmed), true },
+    };
+    for (const Step& step : steps) {
+        clock = clock.addSecs(60);
+        const QStringList before = updatedAt();
+        step.write(*both->changedOnly, db);
+        step.write(*both->rewriting, *both->rewritingRaw);
+        EXPECT_EQ(updatedAt() != before, step.rewritten) << step.name;
+        EXPECT_EQ(both->changedOnly->loadTimeBlocks(rangeFrom, rangeTo),
+            both->rewriting->loadTimeBlocks(rangeFrom, rangeTo))
+            << step.name;
+    }
+}
+
 // The memory of the day's rows must notice every write it did not make: another
 // connection's, a review save, a single block's update, a save of another day.
 TEST_F(ReusedWorkTest, GeneratedSavesSeeWritesMadeBetweenThem)
 {
-    QTemporaryDir otherFolder;
-    const QString wholePath = otherFolder.filePath("whole.sqlite");
-    auto changedOnly = open();
-    SQLiteZedeRiviRepository rewriting(wholePath, whole());
-    auto changedOnlyRaw = raw();
-    LocalSQLiteDatabase rewritingRaw(wholePath, SQLiteOpenMode::readWrite, nullptr);
+    const auto both = sideBySide();
+    auto& changedOnly = both->changedOnly;
+    auto& rewriting = *both->rewriting;
+    auto& changedOnlyRaw = both->changedOnlyRaw;
+    auto& rewritingRaw = *both->rewritingRaw;
 
     const auto draft = dayOf({ block(1, 0, 30), block(2, 30, 20), block(3, 50, 10) });
     TimeBlock reviewed = block(2, 30, 20);
@@ -293,6 +377,36 @@ TEST_F(ReusedWorkTest, InferredFocusSessionsAreWrittenOnlyWhenTheyWouldChange)
     repository->replaceInferredFocusSessions({ longer }, rangeFrom, rangeTo);
     EXPECT_NE(written(), before) << "changed";
     EXPECT_EQ(repository->loadFocusSessions(rangeFrom, rangeTo).size(), 1u);
+}
+
+// Decoded metadata is kept by its stored bytes: a load must still give what the row holds
+// now, whoever changed it, and a row that cannot be decoded fails every load until mended.
+TEST_F(ReusedWorkTest, FocusSessionLoadsGiveTheMetadataTheRowsHoldNow)
+{
+    auto repository = open();
+    auto db = raw();
+    const QUuid id(QStringLiteral("F0000000-0000-0000-0000-000000000002"));
+    const FocusSession session(id, dayStart, dayStart.addSecs(1800), FocusScene::writing, SoundMode::calm,
+        FocusDuration::m45, std::nullopt, 0, false, QStringLiteral("first"), std::nullopt);
+    repository->saveFocusSession(session);
+    const auto intention = [&]() -> std::optional<QString> {
+        const auto sessions = repository->loadFocusSessions(rangeFrom, rangeTo);
+        if (sessions.size() != 1 || !sessions[0].manualSession())
+            return std::nullopt;
+        return sessions[0].manualSession()->intention;
+    };
+    const QString stored = texts(*db, "SELECT metadata_json FROM focus_sessions WHERE id = ?", { Json::uuidText(id) })
+                               .value(0);
+    EXPECT_EQ(intention(), QStringLiteral("first"));
+    db->execute("UPDATE focus_sessions SET metadata_json = json_set(metadata_json, '$.intention', 'second')"
+                " WHERE id = ?",
+        { Json::uuidText(id) });
+    EXPECT_EQ(intention(), QStringLiteral("second")) << "changed by another connection";
+    db->execute("UPDATE focus_sessions SET metadata_json = '{' WHERE id = ?", { Json::uuidText(id) });
+    EXPECT_ANY_THROW(repository->loadFocusSessions(rangeFrom, rangeTo)) << "undecodable";
+    EXPECT_ANY_THROW(repository->loadFocusSessions(rangeFrom, rangeTo)) << "still undecodable";
+    db->execute("UPDATE focus_sessions SET metadata_json = ? WHERE id = ?", { stored, Json::uuidText(id) });
+    EXPECT_EQ(intention(), QStringLiteral("first")) << "mended";
 }
 
 // The kept load of the day re-reads only what generated saves wrote; whatever else happens

@@ -187,3 +187,59 @@ TEST(FinalTimelineActivityProjection, EntriesAreWhatAllTheDaysEventsGive)
 }
 
 } // namespace
+
+namespace {
+
+// The lane narrows each block's events by their moments; whatever the day's shape, each
+// entry must still be what all the day's events give its block.
+TEST(FinalTimelineActivityProjection, EntriesAreWhatAllTheDaysEventsGiveWhateverTheirOrder)
+{
+    const auto event = [](const QString& id, QDateTime start, std::optional<QDateTime> end, const char* app) {
+        return Event(id, start, end).app(app).bundle(QString::fromUtf8(app).toLower()).value;
+    };
+    std::vector<CapturedActivityEvent> ordered;
+    for (int i = 0; i < 30; ++i) {
+        const QDateTime start = at(8, 0).addSecs(i * 400);
+        ordered.push_back(event(QString::number(i), start, start.addSecs(300), i % 2 ? "Code" : "Slack"));
+    }
+    // An early event that runs across later blocks while shorter ones start after it.
+    auto longFirst = ordered;
+    longFirst.insert(longFirst.begin() + 2, event("long", at(8, 10), at(11, 0), "Terminal"));
+    auto shuffled = longFirst;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::swap(shuffled[2], shuffled[20]);
+    auto invalid = ordered;
+    invalid.push_back(event("no start", QDateTime(), at(9, 30), "Chrome"));
+    auto open = ordered;
+    open.push_back(event("open", at(10, 0), std::nullopt, "Terminal"));
+    const std::vector<std::pair<const char*, std::vector<CapturedActivityEvent>>> days {
+        { "in start order", ordered },
+        { "a long early event", longFirst },
+        { "out of start order", shuffled },
+        { "an event without a start", invalid },
+        { "an open event", open },
+    };
+    const std::vector<TimeBlock> blocks = { Block("a", at(8, 0), at(8, 20), S::confirmed),
+        Block("b", at(8, 20), at(9, 5), S::needsConfirmation), Block("c", at(9, 30), at(9, 31), S::confirmed),
+        Block("d", at(10, 40), at(11, 30), S::confirmed), Block("e", at(11, 30), std::nullopt, S::recording) };
+    for (const auto& [name, events] : days) {
+        const auto lane = Projection::make(blocks, events, now);
+        size_t entry = 0;
+        for (const TimeBlock& block : blocks) {
+            const auto usages = Projection::applicationUsages(block.startAt, block.endAt, events, now);
+            if (usages.empty())
+                continue;
+            ASSERT_LT(entry, lane.size()) << name;
+            EXPECT_EQ(lane[entry].startAt, block.startAt) << name;
+            ASSERT_EQ(lane[entry].apps.size(), usages.size()) << name << " " << Json::uuidText(block.id).toStdString();
+            for (size_t k = 0; k < usages.size(); ++k) {
+                EXPECT_EQ(lane[entry].apps[k].name, usages[k].name) << name;
+                EXPECT_EQ(lane[entry].apps[k].duration, usages[k].duration) << name;
+            }
+            ++entry;
+        }
+        EXPECT_EQ(entry, lane.size()) << name;
+    }
+}
+
+} // namespace

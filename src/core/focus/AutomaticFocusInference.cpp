@@ -27,6 +27,9 @@ struct Axis {
     std::vector<double> ends;
     std::vector<bool> eligible;
     std::vector<double> cumulative; // eligible seconds of the spans before index i
+    // Every span ends where or before the next starts: the boundaries, start then end of
+    // each span in turn, never descend.
+    bool boundariesAscend = true;
 
     double at(std::int64_t ms) const { return static_cast<double>(ms - originMs) / 1000.0; }
     QDateTime moment(double t) const { return FocusTime::fromMs(originMs + std::llround(t * 1000.0)); }
@@ -74,11 +77,79 @@ std::optional<Reach> earliestQualifyingSeedStart(
     const double upper = region.end - window;
     if (upper < lower)
         return std::nullopt;
-    std::vector<double> candidates { lower, upper };
     // Spans ending before `lower` or starting at the region's end or later give no
     // candidate; ends ascend as starts do.
     const auto first = static_cast<std::size_t>(
         std::lower_bound(axis.ends.begin(), axis.ends.end(), lower) - axis.ends.begin());
+    const double needed = window * threshold;
+    std::optional<std::pair<double, double>> previous;
+    // Tries the candidates in ascending order, each once; the first that qualifies ends it.
+    const auto tryCandidate = [&](double c) -> std::optional<Reach> {
+        const double e = axis.eligibleTime(c, c + window);
+        if (needed <= e + seedTolerance) {
+            if (previous && previous->second + seedTolerance < needed && previous->second < e) {
+                const double f = std::clamp((needed - previous->second) / (e - previous->second), 0.0, 1.0);
+                return Reach { previous->first + f * (c - previous->first), c + window };
+            }
+            return Reach { c, c + window };
+        }
+        previous = std::pair { c, e };
+        return std::nullopt;
+    };
+    if (axis.boundariesAscend) {
+        // The boundaries and the boundaries less the window each ascend, so merging them
+        // with `lower` and `upper` gives the candidates in order without sorting them all.
+        struct Stream {
+            std::size_t position; // boundary 2i is span i's start, 2i + 1 its end
+            double shift;
+        };
+        const std::size_t boundaries = axis.starts.size() * 2;
+        const auto next = [&](Stream& stream) -> std::optional<double> {
+            for (; stream.position < boundaries; ++stream.position) {
+                const std::size_t i = stream.position / 2;
+                if (!(axis.starts[i] < region.end))
+                    break;
+                if (!(axis.ends[i] > region.start))
+                    continue;
+                const double t = (stream.position % 2 == 0 ? axis.starts[i] : axis.ends[i]) - stream.shift;
+                if (t > upper)
+                    break;
+                if (t >= lower) {
+                    ++stream.position;
+                    return t;
+                }
+            }
+            stream.position = boundaries;
+            return std::nullopt;
+        };
+        Stream at { first * 2, 0 };
+        Stream early { first * 2, window };
+        std::optional<double> a = next(at);
+        std::optional<double> b = next(early);
+        const double bounds[] = { lower, upper };
+        std::size_t bound = 0;
+        std::optional<double> last;
+        while (a || b || bound < 2) {
+            double c = bound < 2 ? bounds[bound] : std::numeric_limits<double>::infinity();
+            if (a && *a < c)
+                c = *a;
+            if (b && *b < c)
+                c = *b;
+            if (bound < 2 && bounds[bound] == c)
+                ++bound;
+            if (a && *a == c)
+                a = next(at);
+            if (b && *b == c)
+                b = next(early);
+            if (last && *last == c)
+                continue;
+            last = c;
+            if (const auto found = tryCandidate(c))
+                return found;
+        }
+        return std::nullopt;
+    }
+    std::vector<double> candidates { lower, upper };
     for (std::size_t i = first; i < axis.starts.size() && axis.starts[i] < region.end; ++i) {
         if (!(axis.ends[i] > region.start))
             continue;
@@ -91,18 +162,9 @@ std::optional<Reach> earliestQualifyingSeedStart(
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    const double needed = window * threshold;
-    std::optional<std::pair<double, double>> previous;
     for (double c : candidates) {
-        const double e = axis.eligibleTime(c, c + window);
-        if (needed <= e + seedTolerance) {
-            if (previous && previous->second + seedTolerance < needed && previous->second < e) {
-                const double f = std::clamp((needed - previous->second) / (e - previous->second), 0.0, 1.0);
-                return Reach { previous->first + f * (c - previous->first), c + window };
-            }
-            return Reach { c, c + window };
-        }
-        previous = std::pair { c, e };
+        if (const auto found = tryCandidate(c))
+            return found;
     }
     return std::nullopt;
 }
@@ -262,6 +324,8 @@ bool prepare(Prepared& p, const std::vector<FocusActivitySpan>& spans,
         const double start = axis.at(FocusTime::ms(span.startedAt));
         const double end = axis.at(FocusTime::ms(span.endedAt));
         const bool eligible = !span.isIdle && span.labelID && eligibleLabelIDs.contains(*span.labelID);
+        if (end < start || (!axis.ends.empty() && start < axis.ends.back()))
+            axis.boundariesAscend = false;
         axis.starts.push_back(start);
         axis.ends.push_back(end);
         axis.eligible.push_back(eligible);

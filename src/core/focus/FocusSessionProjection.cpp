@@ -280,10 +280,12 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
     ordered.reserve(events.size());
     for (const CapturedActivityEvent& event : events)
         ordered.push_back(&event);
-    std::stable_sort(
-        ordered.begin(), ordered.end(), [](const CapturedActivityEvent* a, const CapturedActivityEvent* b) {
-            return a->startedAt < b->startedAt;
-        });
+    const auto startsBefore = [](const CapturedActivityEvent* a, const CapturedActivityEvent* b) {
+        return a->startedAt < b->startedAt;
+    };
+    // A day's events are loaded in start order, which a stable sort would keep as it is.
+    if (!std::is_sorted(ordered.begin(), ordered.end(), startsBefore))
+        std::stable_sort(ordered.begin(), ordered.end(), startsBefore);
 
     std::vector<FocusActivitySpan> raw;
     raw.reserve(events.size() + blocks.size());

@@ -48,12 +48,14 @@ std::vector<TimeBlockEvidenceOverlap> overlapsOf(const QDateTime& blockStartAt, 
         if (start < end)
             overlaps.push_back({ &event, start, end });
     }
-    std::stable_sort(overlaps.begin(), overlaps.end(),
-        [](const TimeBlockEvidenceOverlap& a, const TimeBlockEvidenceOverlap& b) {
-            if (a.start != b.start)
-                return a.start < b.start;
-            return identifierBefore(a.event->id, b.event->id);
-        });
+    const auto before = [](const TimeBlockEvidenceOverlap& a, const TimeBlockEvidenceOverlap& b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        return identifierBefore(a.event->id, b.event->id);
+    };
+    // Events mostly come in start order, which a stable sort would keep as it is.
+    if (!std::is_sorted(overlaps.begin(), overlaps.end(), before))
+        std::stable_sort(overlaps.begin(), overlaps.end(), before);
     return overlaps;
 }
 
