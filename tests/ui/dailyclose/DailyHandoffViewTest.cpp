@@ -651,9 +651,9 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     EXPECT_EQ(report->countLabel()->text(), QStringLiteral("完成 1 · 未完成 1")); // habits are not todos here
 }
 
-TEST_F(DailyHandoffViewTest, TabReachesTodoRowsMadeAfterThePageWhereTheReportStands)
+TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStand)
 {
-    todo(QStringLiteral("写周报"));
+    const auto first = todo(QStringLiteral("写周报"));
     begin();
     auto view = page();
     const auto later = todo(QStringLiteral("回邮件")); // its row is made after the page
@@ -672,6 +672,23 @@ TEST_F(DailyHandoffViewTest, TabReachesTodoRowsMadeAfterThePageWhereTheReportSta
     EXPECT_EQ(
         std::vector(owners.begin(), owners.begin() + 2), (std::vector<std::string> { "todos", "writing" }))
         << "the report's rows before the writing column beside it";
+
+    // Tomorrow's cards, made after the page too, each under its section's add button.
+    ASSERT_TRUE(store->addDailyReviewTodo(later.id, DayPlanDestination::core, AppStore::dailyReviewQueueEnd));
+    ASSERT_TRUE(store->addDailyReviewTodo(first.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd));
+    QApplication::processEvents();
+    DailyHandoffTomorrowQueue* queue = view->queue();
+    ASSERT_TRUE(queue->coreCard());
+    ASSERT_EQ(queue->taskCards().size(), 1u);
+    auto queueOwners
+        = tabOwnersAfter(queue->addButton(DayPlanDestination::core), [&](QWidget* stop) -> std::string {
+              return holds(queue->coreCard(), stop)                    ? "core card"
+                  : stop == queue->addButton(DayPlanDestination::task) ? "add task"
+                  : holds(queue->taskCards()[0], stop)                 ? "task card"
+                                                                       : "other";
+          });
+    queueOwners.resize(std::min<std::size_t>(queueOwners.size(), 4));
+    EXPECT_EQ(queueOwners, (std::vector<std::string> { "core card", "add task", "task card", "other" }));
 }
 
 TEST_F(DailyHandoffViewTest, AReportStatementOpensTheLocatorOnItsSources)
