@@ -677,6 +677,7 @@ void IvraConversationPanel::buildRows()
         row->deleteLater();
     m_rows = std::move(kept);
     m_emptyTranscript->setVisible(messages.empty());
+    LayoutTabOrder::follow(m_messageScroll, LayoutTabOrder::widgets(m_messageLayout));
 }
 
 void IvraConversationPanel::buildOlderRows()

@@ -352,7 +352,7 @@ TEST_F(IvraShellTest, HistoryRenameAndDeleteGoThroughTheRuntime)
 
 TEST_F(IvraShellTest, RowsMadeAfterAPageChangeAreTabbedWithinThePanel)
 {
-    adapter->outcomes = { IvraTurnOutcome::completed({ QStringLiteral("一"), {}, {}, {} }) };
+    adapter->outcomes = { IvraTurnOutcome::unavailable(IvraTurnErrorCategory::routeUnavailable) };
     open();
     QTest::mouseClick(qobject_cast<IvraEdgeRecallButton*>(overlay()->content()), Qt::LeftButton);
     QApplication::processEvents();
@@ -377,8 +377,12 @@ TEST_F(IvraShellTest, RowsMadeAfterAPageChangeAreTabbedWithinThePanel)
     runtime->sendMessage(QStringLiteral("第一段对话"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
     QApplication::processEvents();
+    // The message's retry, above the composer, before anything outside the panel.
+    ASSERT_EQ(p->messageRows().size(), 1u);
     QToolButton* history = p->headerButton(QStringLiteral("对话历史"));
     ASSERT_NE(history, nullptr);
+    stops = tabStopsAfter(history);
+    EXPECT_LT(indexOf(stops, p->messageRows()[0]->retryButton()), firstOutside(stops));
     QTest::mouseClick(history, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_EQ(p->historyRows().size(), 1);
