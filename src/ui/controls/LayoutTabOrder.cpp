@@ -73,4 +73,14 @@ void follow(QWidget* after, const std::vector<QWidget*>& chain)
     }
 }
 
+QWidget* stopBefore(QWidget* widget)
+{
+    for (QWidget* step = widget->previousInFocusChain(); step && step != widget;
+         step = step->previousInFocusChain()) {
+        if (takesTab(step) && !widget->isAncestorOf(step))
+            return step;
+    }
+    return nullptr;
+}
+
 } // namespace LayoutTabOrder

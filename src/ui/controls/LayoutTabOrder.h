@@ -17,4 +17,8 @@ std::vector<QWidget*> widgets(const QLayout* layout);
 // Tab goes from `after` through `chain` in order (a null `after` starts at the first).
 void follow(QWidget* after, const std::vector<QWidget*>& chain);
 
+// The last widget before `widget` in its window's chain that takes Tab and is not inside it:
+// where Tab stands before the part of the window `widget` was made in (null when none).
+QWidget* stopBefore(QWidget* widget);
+
 } // namespace LayoutTabOrder

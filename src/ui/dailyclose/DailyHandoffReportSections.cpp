@@ -5,6 +5,7 @@
 #include "app/store/AppStore.h"
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/EdgeLine.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffMotion.h"
 #include "ui/dayplan/DayPlanControls.h"
@@ -199,6 +200,8 @@ void DailyReviewTodoReportView::refresh()
         return;
     m_built = std::move(signature);
     rebuild();
+    // Rows made now are reached where the report stands, not after the rest of the window.
+    LayoutTabOrder::follow(LayoutTabOrder::stopBefore(this), LayoutTabOrder::widgets(m_column));
 }
 
 void DailyReviewTodoReportView::rebuild()

@@ -5,6 +5,7 @@
 #include "ui/dailyclose/DailyHandoffMotion.h"
 
 #include "app/store/AppStore.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -522,6 +523,9 @@ void DailyHandoffTomorrowQueue::refresh()
     m_taskColumn->addWidget(m_trailingStrip);
     setFloor(m_taskSection, dragging ? 32 : 18);
     m_taskCount->setText(QString::number(qsizetype(tasks.size())));
+    // Cards made or moved now are reached under their section, not after the rest of the window.
+    LayoutTabOrder::follow(m_addCore, LayoutTabOrder::widgets(m_coreColumn));
+    LayoutTabOrder::follow(m_addTask, LayoutTabOrder::widgets(m_taskColumn));
 }
 
 std::vector<DailyReviewTodoCard*> DailyHandoffTomorrowQueue::taskCards() const

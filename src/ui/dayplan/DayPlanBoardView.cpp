@@ -9,6 +9,7 @@
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/dayplan/DayPlanReminderEditing.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
@@ -891,6 +892,8 @@ void DayPlanBoardView::buildDayPanel()
     const double dropHeight = DayPlanBoardLayout::taskDropMinimumHeight(height(), core.has_value(), issue.has_value());
     m_queue->setMinimumHeight(int(std::max(dropHeight, dragging ? 72.0 : 18.0)));
     buildQueue(tasks, handoff);
+    // Headers and cards made or moved now are reached where they stand.
+    LayoutTabOrder::follow(m_dayScroll, LayoutTabOrder::widgets(m_dayPanel->layout()));
 }
 
 void DayPlanBoardView::replaceHeader(QWidget* section, QWidget*& header, QWidget* fresh)

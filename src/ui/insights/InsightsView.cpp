@@ -4,6 +4,7 @@
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/insights/InsightControls.h"
 #include "ui/insights/InsightsPresentation.h"
@@ -395,6 +396,8 @@ void InsightsView::render()
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     DrawerPainting::setScrollContent(m_scroll, column);
+    // Tab goes from the scroll area into the sections built now, then on to the drawer.
+    LayoutTabOrder::follow(m_scroll, LayoutTabOrder::widgets(column->layout()));
     m_column = column;
     m_scroll->verticalScrollBar()->setValue(scrolled);
     renderDrawer(p);
@@ -511,6 +514,8 @@ void InsightsView::renderDrawer(const InsightProjection& p)
     if (QWidget* old = m_drawerScroll->takeWidget())
         old->deleteLater();
     DrawerPainting::setScrollContent(m_drawerScroll, content);
+    // The questions come before the ask field below them, not after the window's last control.
+    LayoutTabOrder::follow(m_drawerScroll, LayoutTabOrder::widgets(column));
     m_drawerContent = content;
 }
 

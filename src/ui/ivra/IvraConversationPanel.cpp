@@ -5,6 +5,7 @@
 #include "core/ivra/IvraConversationTextPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/AppLoadingIndicator.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraControls.h"
@@ -625,6 +626,8 @@ void IvraConversationPanel::rebuildQuestions()
         m_questions->addWidget(button);
         m_questionButtons.append(button);
     }
+    // Under the composer, not after the page that was made after the panel.
+    LayoutTabOrder::follow(m_sendButton, LayoutTabOrder::widgets(m_questions));
 }
 
 void IvraConversationPanel::rebuildTranscript(bool initial)
@@ -674,6 +677,7 @@ void IvraConversationPanel::buildRows()
         row->deleteLater();
     m_rows = std::move(kept);
     m_emptyTranscript->setVisible(messages.empty());
+    LayoutTabOrder::follow(m_messageScroll, LayoutTabOrder::widgets(m_messageLayout));
 }
 
 void IvraConversationPanel::buildOlderRows()
@@ -777,6 +781,7 @@ void IvraConversationPanel::rebuildHistory()
     }
     column->addStretch(1);
     m_historyScroll->setWidget(list);
+    LayoutTabOrder::follow(m_historyScroll, LayoutTabOrder::widgets(column));
 }
 
 std::vector<IvraMessageRow*> IvraConversationPanel::messageRows() const

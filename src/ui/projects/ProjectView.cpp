@@ -1,6 +1,7 @@
 #include "ui/projects/ProjectView.h"
 
 #include "app/store/AppStore.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/projects/NewProjectSheet.h"
@@ -318,6 +319,9 @@ void ProjectView::rebuild()
         retire(gone);
     m_rows = std::move(kept);
     m_listColumn->addStretch(1);
+    // After the search field, in the order shown: the ledger is built after the page, and
+    // rows after it, behind whatever the window made in between.
+    LayoutTabOrder::follow(m_search, LayoutTabOrder::widgets(m_contentLayout));
 }
 
 void ProjectView::retire(QWidget* widget)

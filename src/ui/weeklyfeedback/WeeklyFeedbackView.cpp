@@ -6,6 +6,7 @@
 #include "core/planning/WeeklyFeedbackTodoProjection.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/AppLoadingIndicator.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -224,6 +225,13 @@ void WeeklyFeedbackView::refreshReport()
 {
     m_refreshQueued = false;
     rebuildReport();
+    followFactsWithTab();
+}
+
+void WeeklyFeedbackView::followFactsWithTab()
+{
+    // Rebuilt rows would otherwise be reached after the editor and the rest of the window.
+    LayoutTabOrder::follow(m_factsScroll, LayoutTabOrder::widgets(m_factsColumn));
 }
 
 void WeeklyFeedbackView::refresh()
@@ -234,6 +242,7 @@ void WeeklyFeedbackView::refresh()
     rebuildReviews();
     rebuildOutside();
     rebuildReport();
+    followFactsWithTab();
 }
 
 void WeeklyFeedbackView::rebuildSummary()

@@ -66,6 +66,7 @@ private:
     void rebuildReviews();
     void rebuildOutside();
     void rebuildReport();
+    void followFactsWithTab();
     QWidget* makeComponentHeader(WeeklyFeedbackReportComponent component, QWidget* parent);
     QWidget* makeSection(const QString& headline, const QString& body, QWidget* parent);
     void copyReport();

@@ -4,6 +4,7 @@
 #include "app/online/reports/ReportClientTransport.h"
 #include "support/HeldDailyHandoffReports.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TabChain.h"
 
 #include "ui/TypingSupport.h"
 #include "core/Json.h"
@@ -648,6 +649,46 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     report->habitRow(habit.id)->click();
     EXPECT_EQ(report->habitRow(habit.id)->toolTip(), QStringLiteral("标记为未完成"));
     EXPECT_EQ(report->countLabel()->text(), QStringLiteral("完成 1 · 未完成 1")); // habits are not todos here
+}
+
+TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStand)
+{
+    const auto first = todo(QStringLiteral("写周报"));
+    begin();
+    auto view = page();
+    const auto later = todo(QStringLiteral("回邮件")); // its row is made after the page
+    QApplication::processEvents();
+    auto* report = view->facts()->todoReport();
+    ASSERT_TRUE(report->completionBox(later.id));
+    auto* writing = view->findChild<QWidget*>(QStringLiteral("dailyHandoffWritingScroll"));
+    const auto owners = tabOwnersAfter(view->findChild<QWidget*>(QStringLiteral("dailyHandoffReportScroll")),
+        [&](QWidget* stop) -> std::string {
+            return holds(report, stop)       ? "todos"
+                : holds(writing, stop)       ? "writing"
+                : holds(view->facts(), stop) ? ""
+                                             : "other";
+        });
+    ASSERT_GE(owners.size(), 2u);
+    EXPECT_EQ(
+        std::vector(owners.begin(), owners.begin() + 2), (std::vector<std::string> { "todos", "writing" }))
+        << "the report's rows before the writing column beside it";
+
+    // Tomorrow's cards, made after the page too, each under its section's add button.
+    ASSERT_TRUE(store->addDailyReviewTodo(later.id, DayPlanDestination::core, AppStore::dailyReviewQueueEnd));
+    ASSERT_TRUE(store->addDailyReviewTodo(first.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd));
+    QApplication::processEvents();
+    DailyHandoffTomorrowQueue* queue = view->queue();
+    ASSERT_TRUE(queue->coreCard());
+    ASSERT_EQ(queue->taskCards().size(), 1u);
+    auto queueOwners
+        = tabOwnersAfter(queue->addButton(DayPlanDestination::core), [&](QWidget* stop) -> std::string {
+              return holds(queue->coreCard(), stop)                    ? "core card"
+                  : stop == queue->addButton(DayPlanDestination::task) ? "add task"
+                  : holds(queue->taskCards()[0], stop)                 ? "task card"
+                                                                       : "other";
+          });
+    queueOwners.resize(std::min<std::size_t>(queueOwners.size(), 4));
+    EXPECT_EQ(queueOwners, (std::vector<std::string> { "core card", "add task", "task card", "other" }));
 }
 
 TEST_F(DailyHandoffViewTest, AReportStatementOpensTheLocatorOnItsSources)

@@ -1,6 +1,8 @@
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
+#include "support/TabChain.h"
+
 #include "app/dayplan/DayPlanSelfReminderPreference.h"
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -199,6 +201,31 @@ TEST_F(DayPlanBoardViewTest, CardsActOnTheStore)
         EXPECT_EQ(view->composer().draft.destination, destination);
         view->closeComposer();
     }
+}
+
+TEST_F(DayPlanBoardViewTest, TabGoesThroughTheSectionsAndCardsAsTheyStandAfterARebuild)
+{
+    todo(QStringLiteral("core"), 0, DayPlanDestination::core);
+    todo(QStringLiteral("A"));
+    todo(QStringLiteral("B"));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    todo(QStringLiteral("C")); // a card made after the page, its section's header made anew
+    settle();
+    ASSERT_EQ(cardTitles(board), (QStringList { "A", "B", "C" }));
+    auto owners
+        = tabOwnersAfter(board->addButton(DayPlanDestination::core), [board](QWidget* stop) -> std::string {
+              if (holds(board->coreCard(), stop))
+                  return "core";
+              if (holds(board->addButton(DayPlanDestination::task), stop))
+                  return "addTask";
+              for (auto* card : board->taskCards())
+                  if (holds(card, stop))
+                      return card->inputs().todo.title.toStdString();
+              return "other";
+          });
+    owners.resize(std::min<std::size_t>(owners.size(), 6));
+    EXPECT_EQ(owners, (std::vector<std::string> { "core", "addTask", "A", "B", "C", "other" }));
 }
 
 TEST_F(DayPlanBoardViewTest, DirectDragsReorderTheQueueAndSystemDragsMustBeOurs)

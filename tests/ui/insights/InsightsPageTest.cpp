@@ -3,6 +3,7 @@
 #include "app/shell/ShellStoreOperations.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TabChain.h"
 #include "ui/insights/InsightControls.h"
 #include "ui/insights/InsightsView.h"
 #include "ui/shell/AppShellView.h"
@@ -379,4 +380,27 @@ TEST_F(InsightsPage, ThePendingLinkAndDayRowsOpenTheirSources)
     EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
     click(all(QStringLiteral("insightDistributionRow")).front());
     EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+}
+
+TEST_F(InsightsPage, TabGoesFromTheTopBarThroughTheRebuiltSectionsThenTheDrawer)
+{
+    seedDay(1);
+    open();
+    click(named(QStringLiteral("insightPrevious"))); // a render builds the sections anew
+    click(named(QStringLiteral("insightAIToggle")));
+    ASSERT_TRUE(page->isDrawerPresented());
+    ASSERT_FALSE(all(QStringLiteral("insightFinding")).empty());
+    auto* toggle = named(QStringLiteral("insightAIToggle"));
+    auto* scroll = named<QWidget>(QStringLiteral("insightScroll"));
+    auto* content = named<QWidget>(QStringLiteral("insightDrawerContent"));
+    auto* drawerScroll = content->parentWidget()->parentWidget();
+    const auto owners = tabOwnersAfter(toggle, [&](QWidget* stop) -> std::string {
+        return holds(scroll, stop)                                     ? "sections"
+            : stop == named(QStringLiteral("insightDrawerClose"))      ? "close"
+            : holds(drawerScroll, stop)                                ? "questions"
+            : stop == named<QWidget>(QStringLiteral("insightAskText")) ? "ask"
+            : holds(toggle->parentWidget(), stop)                      ? "top bar"
+                                                                       : "other";
+    });
+    EXPECT_EQ(owners, (std::vector<std::string> { "sections", "close", "questions", "ask", "top bar" }));
 }

@@ -1,5 +1,6 @@
-#include "../shell/ShellStoreFixture.h"
 #include "../../app/ivra/IvraRuntimeTestSupport.h"
+#include "../shell/ShellStoreFixture.h"
+#include "support/TabChain.h"
 
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/shell/IvraHosting.h"
@@ -347,6 +348,46 @@ TEST_F(IvraShellTest, HistoryRenameAndDeleteGoThroughTheRuntime)
     EXPECT_EQ(runtime->conversations()[0].title, QStringLiteral("第二段对话"));
     EXPECT_FALSE(p->projection().conversation);
     EXPECT_EQ(f.store->repository()->loadIvraConversations().size(), 1u) << "deleted from the file";
+}
+
+TEST_F(IvraShellTest, RowsMadeAfterAPageChangeAreTabbedWithinThePanel)
+{
+    adapter->outcomes = { IvraTurnOutcome::unavailable(IvraTurnErrorCategory::routeUnavailable) };
+    open();
+    QTest::mouseClick(qobject_cast<IvraEdgeRecallButton*>(overlay()->content()), Qt::LeftButton);
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    // A new page is made after the panel; its questions are made anew for it.
+    f.store->setSelectedSection(ShellSection::records);
+    QApplication::processEvents();
+    ASSERT_EQ(panel(), p);
+    ASSERT_FALSE(p->suggestedQuestionButtons().isEmpty());
+    // Tab from the send button: the questions under it, before anything outside the panel.
+    const auto firstOutside = [p](const std::vector<QWidget*>& stops) {
+        return std::find_if(stops.begin(), stops.end(), [p](QWidget* stop) { return !p->isAncestorOf(stop); })
+            - stops.begin();
+    };
+    const auto indexOf = [](const std::vector<QWidget*>& stops, QWidget* widget) {
+        return std::find(stops.begin(), stops.end(), widget) - stops.begin();
+    };
+    auto stops = tabStopsAfter(p->sendButton());
+    EXPECT_LT(indexOf(stops, p->suggestedQuestionButtons().back()), firstOutside(stops));
+
+    runtime->sendMessage(QStringLiteral("第一段对话"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    // The message's retry, above the composer, before anything outside the panel.
+    ASSERT_EQ(p->messageRows().size(), 1u);
+    QToolButton* history = p->headerButton(QStringLiteral("对话历史"));
+    ASSERT_NE(history, nullptr);
+    stops = tabStopsAfter(history);
+    EXPECT_LT(indexOf(stops, p->messageRows()[0]->retryButton()), firstOutside(stops));
+    QTest::mouseClick(history, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(p->historyRows().size(), 1);
+    stops = tabStopsAfter(history);
+    EXPECT_LT(indexOf(stops, p->historyRows().back()), firstOutside(stops));
 }
 
 TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)

@@ -1,5 +1,7 @@
 #include "../drawer/DrawerStoreFixture.h"
 
+#include "support/TabChain.h"
+
 #include "persistence/LocalSQLiteDatabase.h"
 
 #include "ui/projects/NewProjectSheet.h"
@@ -12,10 +14,11 @@
 #include "ui/shell/ShellPages.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -97,6 +100,35 @@ TEST_F(ProjectPage, TheShellShowsThisPageForTheProjectSection)
     QWidget* made = ShellPages::standard().makeSection(ShellSection::project, *store, &window);
     EXPECT_NE(qobject_cast<ProjectView*>(made), nullptr);
     delete made;
+}
+
+TEST_F(ProjectPage, TabGoesFromTheSearchFieldThroughTheRowsAsShown)
+{
+    create(QStringLiteral("写作"));
+    // A page whose ledger is built after the window made another control, as the shell's
+    // overlay is made right after the page.
+    delete page;
+    page = new ProjectView(*store, std::nullopt, &window);
+    page->resize(window.size());
+    page->show();
+    auto* overlay = new QPushButton(QStringLiteral("覆盖"), &window);
+    overlay->show();
+    settle();
+    create(QStringLiteral("阅读")); // its row is made after all of them
+    std::vector<std::string> expected;
+    for (auto* r : page->rows())
+        expected.push_back(r->openButton()->accessibleName().toStdString());
+    ASSERT_EQ(expected.size(), 2u);
+    expected.push_back("other");
+    auto owners = tabOwnersAfter(
+        page->findChild<QWidget*>(QStringLiteral("project-search")), [&](QWidget* stop) -> std::string {
+            for (auto* r : page->rows())
+                if (holds(r, stop))
+                    return r->openButton()->accessibleName().toStdString();
+            return holds(page, stop) ? "" : "other";
+        });
+    owners.resize(std::min(owners.size(), expected.size()));
+    EXPECT_EQ(owners, expected);
 }
 
 TEST_F(ProjectPage, TheNewProjectSheetCreatesAndWarnsOfADuplicate)

@@ -1,5 +1,6 @@
 #include "WeeklyFeedbackFixture.h"
 #include "support/HeldWeeklyFeedbackReports.h"
+#include "support/TabChain.h"
 #include "ui/TypingSupport.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -184,6 +185,29 @@ TEST_F(WeeklyFeedbackViewTest, AnActionIsCompletedAndReopenedInPlace)
     EXPECT_EQ(reopened->accessibleName(), QStringLiteral("将 写提纲 恢复为仍打开"));
     EXPECT_TRUE(shows(view->projectReview(writing), QStringLiteral("已完成")));
     EXPECT_TRUE(shows(view->projectReview(writing), QStringLiteral("已放下")));
+}
+
+TEST_F(WeeklyFeedbackViewTest, TabGoesThroughTheFactsAsTheyStandBeforeTheEditor)
+{
+    f.addWeekTodo(writing, QStringLiteral("写提纲"));
+    auto view = open();
+    // A publication rebuilds the reviews, a new action among them.
+    const auto added = f.addWeekTodo(writing, QStringLiteral("改第二稿"));
+    QCoreApplication::processEvents(); // the rebuild
+    QCoreApplication::processEvents(); // the new rows shown
+    auto* newBox = view->projectReview(writing)->todoButton(added.id);
+    ASSERT_TRUE(newBox);
+    bool newBoxReached = false;
+    const auto owners = tabOwnersAfter(view->factsScrollArea(), [&](QWidget* stop) -> std::string {
+        newBoxReached = newBoxReached || stop == newBox;
+        return holds(view->projectReview(writing), stop)   ? "写作"
+            : holds(view->projectReview(operations), stop) ? "运营"
+            : holds(view->judgmentEditor(), stop)          ? "editor"
+                                                           : "other";
+    });
+    EXPECT_EQ(owners, (std::vector<std::string> { "写作", "运营", "editor" }))
+        << "the reviews in their order, then the editor on the right";
+    EXPECT_TRUE(newBoxReached);
 }
 
 TEST_F(WeeklyFeedbackViewTest, TheReportSectionFollowsEachComponent)
