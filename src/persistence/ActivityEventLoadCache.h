@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/CapturedActivityEvent.h"
+#include "persistence/CountedWriteNotes.h"
 
 #include <QDateTime>
 #include <QUuid>
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -34,11 +34,7 @@ public:
     // One event written between the counts `before` and `after`.
     void noteEventWrite(std::uint64_t before, std::uint64_t after, const QUuid& id)
     {
-        if (before == after)
-            return;
-        m_notes.push_back({ before, after, id });
-        if (m_notes.size() > noteCapacity)
-            m_notes.pop_front();
+        m_notes.note(before, after, { id });
     }
 
     Entry* find(const QDateTime& from, const QDateTime& to, bool overlapping, std::int64_t dataVersion)
@@ -64,29 +60,10 @@ public:
     // not account for every counted write between them.
     std::optional<std::vector<QUuid>> writtenBetween(std::uint64_t since, std::uint64_t now) const
     {
-        std::vector<QUuid> ids;
-        std::uint64_t reached = since;
-        for (const Note& note : m_notes) {
-            if (reached == now)
-                break;
-            if (note.after <= reached)
-                continue;
-            if (note.before != reached)
-                return std::nullopt;
-            ids.push_back(note.id);
-            reached = note.after;
-        }
-        if (reached != now)
-            return std::nullopt;
-        return ids;
+        return m_notes.writtenBetween(since, now);
     }
 
 private:
-    struct Note {
-        std::uint64_t before;
-        std::uint64_t after;
-        QUuid id;
-    };
-    std::deque<Note> m_notes;
+    CountedWriteNotes m_notes { noteCapacity };
     std::vector<Entry> m_entries;
 };

@@ -3,12 +3,12 @@
 #include "core/DirectionLabel.h"
 #include "core/Theme.h"
 #include "core/TimeBlock.h"
+#include "persistence/CountedWriteNotes.h"
 
 #include <QString>
 #include <QUuid>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -44,41 +44,18 @@ public:
     // The rows `ids` written between the counts `before` and `after`.
     void noteWrite(std::uint64_t before, std::uint64_t after, std::vector<QUuid> ids)
     {
-        if (before == after)
-            return;
-        m_notes.push_back({ before, after, std::move(ids) });
-        if (m_notes.size() > noteCapacity)
-            m_notes.pop_front();
+        m_notes.note(before, after, std::move(ids));
     }
 
     // The rows written between the counts `since` and `now`, or none when the notes do not
     // account for every counted write between them.
     std::optional<std::vector<QUuid>> writtenBetween(std::uint64_t since, std::uint64_t now) const
     {
-        std::vector<QUuid> ids;
-        std::uint64_t reached = since;
-        for (const Note& note : m_notes) {
-            if (reached == now)
-                break;
-            if (note.after <= reached)
-                continue;
-            if (note.before != reached)
-                return std::nullopt;
-            ids.insert(ids.end(), note.ids.begin(), note.ids.end());
-            reached = note.after;
-        }
-        if (reached != now)
-            return std::nullopt;
-        return ids;
+        return m_notes.writtenBetween(since, now);
     }
 
     std::optional<Entry> entry;
 
 private:
-    struct Note {
-        std::uint64_t before;
-        std::uint64_t after;
-        std::vector<QUuid> ids;
-    };
-    std::deque<Note> m_notes;
+    CountedWriteNotes m_notes { noteCapacity };
 };
