@@ -1,4 +1,6 @@
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
+
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/controls/EdgeLine.h"
 
 #include "app/dailyclose/DailyHandoffReceiptPresentation.h"
@@ -285,6 +287,8 @@ void DailyHandoffReceiptView::rebuildArtifact()
     if (QWidget* old = m_column->takeWidget())
         old->deleteLater();
     DrawerPainting::setScrollContent(m_column, content);
+    // Made after the window's other widgets: reached from the column, not at the window's end.
+    LayoutTabOrder::follow(m_column, LayoutTabOrder::widgets(column));
     m_artifact = content;
 }
 

@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -689,6 +690,37 @@ TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStan
           });
     queueOwners.resize(std::min<std::size_t>(queueOwners.size(), 4));
     EXPECT_EQ(queueOwners, (std::vector<std::string> { "core card", "add task", "task card", "other" }));
+}
+
+TEST_F(DailyHandoffViewTest, TabGoesFromTheReceiptsColumnIntoItsRebuiltContent)
+{
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+    QApplication::processEvents();
+    auto* page = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    ASSERT_TRUE(page);
+    QTest::mouseClick(page->completeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* receipt = qobject_cast<DailyHandoffReceiptView*>(shell.currentPage());
+    ASSERT_TRUE(receipt);
+    auto* later = new QPushButton(QStringLiteral("later"), &shell); // made after the receipt
+    later->show();
+
+    todo(QStringLiteral("回邮件")); // rebuilds the receipt's column
+    QApplication::processEvents();
+    auto* column = receipt->findChild<QScrollArea*>(QStringLiteral("receiptColumn"));
+    ASSERT_TRUE(column);
+    auto* reopen = receipt->findChild<QWidget*>(QStringLiteral("reopenDailyHandoff"));
+    ASSERT_TRUE(reopen);
+    const auto owners = tabOwnersAfter(column, [&](QWidget* stop) -> std::string {
+        return holds(column->widget(), stop) ? "column" : stop == later ? "later" : "other";
+    });
+    ASSERT_GE(owners.size(), 2u);
+    EXPECT_EQ(owners.front(), "column") << "the rebuilt content first, not the widgets made after it";
+    const auto stops = tabStopsAfter(column);
+    EXPECT_NE(std::find(stops.begin(), stops.end(), reopen), stops.end());
 }
 
 TEST_F(DailyHandoffViewTest, AReportStatementOpensTheLocatorOnItsSources)
