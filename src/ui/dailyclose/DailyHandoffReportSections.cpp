@@ -405,6 +405,8 @@ void DailyHandoffAIReportView::refresh()
         return;
     m_built = std::move(s);
     rebuild();
+    // The report arrives after the page is made: its buttons are reached where it stands.
+    LayoutTabOrder::follow(LayoutTabOrder::stopBefore(this), LayoutTabOrder::widgets(m_column));
 }
 
 void DailyHandoffAIReportView::rebuild()

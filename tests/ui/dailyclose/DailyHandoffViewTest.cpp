@@ -723,6 +723,32 @@ TEST_F(DailyHandoffViewTest, TabGoesFromTheReceiptsColumnIntoItsRebuiltContent)
     EXPECT_NE(std::find(stops.begin(), stops.end(), reopen), stops.end());
 }
 
+TEST_F(DailyHandoffViewTest, TabReachesTheArrivedReportWhereItStandsBeforeTheWriting)
+{
+    begin();
+    auto view = page();
+    store->retryDailyHandoffReport(now, calendar());
+    DailyHandoffReport judged;
+    judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("接口文档写完了主体部分"), { writingBlock }, {} };
+    held.answer(DailyHandoffReportComponent::mainAdvance, judged);
+    held.answer(DailyHandoffReportComponent::reflections, DailyHandoffReport {});
+    held.answer(DailyHandoffReportComponent::tomorrowEntry, DailyHandoffReport {});
+    QApplication::processEvents();
+    auto* ai = view->facts()->aiReport();
+    ASSERT_EQ(ai->locateButtons().size(), 1U);
+    auto* writing = view->findChild<QWidget*>(QStringLiteral("dailyHandoffWritingScroll"));
+    const auto owners = tabOwnersAfter(view->findChild<QWidget*>(QStringLiteral("dailyHandoffReportScroll")),
+        [&](QWidget* stop) -> std::string {
+            return holds(ai, stop)               ? "report"
+                : holds(writing, stop)           ? "writing"
+                : holds(view->facts(), stop)     ? ""
+                                                 : "other";
+        });
+    ASSERT_GE(owners.size(), 2u);
+    EXPECT_EQ(std::vector(owners.begin(), owners.begin() + 2), (std::vector<std::string> { "report", "writing" }))
+        << "the report's statements before the writing column beside it";
+}
+
 TEST_F(DailyHandoffViewTest, AReportStatementOpensTheLocatorOnItsSources)
 {
     begin();
