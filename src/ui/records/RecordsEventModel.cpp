@@ -245,6 +245,12 @@ void RecordsEventDelegate::paint(
         p->drawText(durationRect, Qt::AlignRight | Qt::AlignVCenter, item->durationText);
         const QRect pill = pillRect(r, *item);
         DrawerPainting::roundedRect(*p, pill, 5, AppColor::tint3());
+        if (option.state & QStyle::State_HasFocus) {
+            // The keyboard's row: Return opens its menu where the pill offers one.
+            p->setPen(QPen(AppColor::controlFocus(), 1.5));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(inner).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+        }
         p->setFont(DrawerPainting::font(10, QFont::Medium));
         p->setPen(AppColor::textMuted());
         const bool menu = RecordsRowPresentation::offersCategoryMenu(*item);
@@ -298,9 +304,12 @@ bool RecordsEventDelegate::editorEvent(
     const QRect pill = pillRect(option.rect, *item);
     if (!pill.contains(mouse->position().toPoint()))
         return false;
-    QPoint global = pill.bottomLeft();
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-        global = view->viewport()->mapToGlobal(pill.bottomLeft() + QPoint(0, 4));
-    Q_EMIT pillClicked(index.row(), global);
+    Q_EMIT pillClicked(index.row(), menuPoint(qobject_cast<const QAbstractItemView*>(option.widget), option.rect, *item));
     return true;
+}
+
+QPoint RecordsEventDelegate::menuPoint(const QAbstractItemView* view, const QRect& rowRect, const RecordsListItem& item)
+{
+    const QRect pill = pillRect(rowRect, item);
+    return view ? view->viewport()->mapToGlobal(pill.bottomLeft() + QPoint(0, 4)) : pill.bottomLeft();
 }

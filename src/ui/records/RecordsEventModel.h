@@ -39,6 +39,8 @@ private:
 
 // Paints the divider, the event rows and the empty state; a click on an event's
 // recognition pill is reported with where the menu should open.
+class QAbstractItemView;
+
 class RecordsEventDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ public:
 
     // Where the recognition pill of an event row lies inside the row's rectangle.
     static QRect pillRect(const QRect& rowRect, const RecordsListItem& item);
+    // Where the category menu of the row at `rowRect` (in `view`'s viewport) opens.
+    static QPoint menuPoint(const QAbstractItemView* view, const QRect& rowRect, const RecordsListItem& item);
 
 Q_SIGNALS:
     void pillClicked(int row, QPoint globalBottomLeft);

@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -198,7 +199,8 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFocusPolicy(Qt::StrongFocus); // rows by arrow keys, a row's menu by Return
+    m_list->installEventFilter(this);
     m_list->setUniformItemSizes(false);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
@@ -372,6 +374,23 @@ void RecordsView::openCategoryMenu(int row, QPoint global)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(global);
+}
+
+bool RecordsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Menu) {
+            const QModelIndex current = m_list->currentIndex();
+            const RecordsListItem* item = current.isValid() ? m_model->item(current.row()) : nullptr;
+            if (item && RecordsRowPresentation::offersCategoryMenu(*item)) {
+                m_list->scrollTo(current);
+                openCategoryMenu(current.row(), RecordsEventDelegate::menuPoint(m_list, m_list->visualRect(current), *item));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordsView::changeEvent(QEvent* event)

@@ -52,6 +52,7 @@ public:
     QWidget* calendarPopup() const { return m_calendarPopup; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -5,11 +5,17 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
+#include "support/TabChain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +117,32 @@ TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
     action(again.get(), QStringLiteral("恢复自动判断"))->trigger();
     page->flush();
     EXPECT_NE(page->model()->item(1)->recognitionText, QStringLiteral("个人规则"));
+}
+
+TEST_F(RecordsPage, TheKeyboardReachesARowAndOpensItsCategoryMenu)
+{
+    page->show();
+    QListView* list = page->list();
+    const auto stops = tabStopsAfter(page->findChild<QLineEdit*>());
+    EXPECT_NE(std::find(stops.begin(), stops.end(), list), stops.end()) << "Tab reaches the list";
+    list->setFocus();
+    list->setCurrentIndex(page->model()->index(0)); // the divider: no menu
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("records-category-menu"));
+    QAction* writing = action(menu, QStringLiteral("写作"));
+    ASSERT_NE(writing, nullptr);
+    writing->trigger();
+    menu->close();
+    page->flush();
+    EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(1)), QStringLiteral("写作"));
+    EXPECT_FALSE(store->appCategorySaveError().has_value());
 }
 
 // The page reads in the interface's language whatever the system locale: its dates and
