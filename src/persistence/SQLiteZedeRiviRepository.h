@@ -115,6 +115,10 @@ public:
     bool mergeActivityEventMetadata(const QUuid& eventID, const std::map<QString, QString>& metadata) override;
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to) override;
     std::vector<CapturedActivityEvent> loadActivityEventsOverlapping(const QDateTime& from, const QDateTime& to) override;
+    // The same load into `events`, whose elements' storage (their metadata maps above all) the
+    // copy reuses: the minute's refresh loads nearly the same day again.
+    void loadActivityEventsOverlapping(
+        const QDateTime& from, const QDateTime& to, std::vector<CapturedActivityEvent>& events);
     void deleteActivityEvents(const QDateTime& from, const QDateTime& to) override;
 
     // --- focus and break sessions ---
@@ -260,11 +264,11 @@ private:
 
     // Activity events (SQLiteZedeRiviRepositoryEvents.cpp).
     void insertActivityEvent(const CapturedActivityEvent& event);
-    std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to,
-        bool includeOverlapping);
+    void loadActivityEvents(const QDateTime& from, const QDateTime& to, bool includeOverlapping,
+        std::vector<CapturedActivityEvent>& into);
     // The whole load of a range, kept in the load cache.
-    std::vector<CapturedActivityEvent> loadActivityEventsWhole(const QDateTime& from, const QDateTime& to,
-        bool includeOverlapping, std::int64_t dataVersion, std::uint64_t writes);
+    void loadActivityEventsWhole(const QDateTime& from, const QDateTime& to, bool includeOverlapping,
+        std::int64_t dataVersion, std::uint64_t writes, std::vector<CapturedActivityEvent>& into);
     ActivityEventLoadCache& eventLoads();
     static std::map<QString, QString> decodeStringDictionary(const QByteArray& bytes);
 

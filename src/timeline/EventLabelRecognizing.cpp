@@ -8,8 +8,10 @@ std::vector<EventLabelRecognition> EventLabelRecognizing::recognizeAll(
     result.reserve(events.size());
     for (const CapturedActivityEvent* event : events) {
         result.push_back(recognize(*event, themes));
-        if (diagnostics == RecognitionDiagnostics::left)
+        if (diagnostics != RecognitionDiagnostics::kept)
             result.back().diagnostics.clear();
+        if (diagnostics == RecognitionDiagnostics::leftWithProvenance)
+            result.back().belief.provenance.clear();
     }
     return result;
 }

@@ -7,8 +7,9 @@
 #include <vector>
 
 // Whether recognition reports what each matching rule did; only the replay reads it, so a
-// draft leaves it out.
-enum class RecognitionDiagnostics { kept, left };
+// draft leaves it out. No stage of a draft reads the beliefs' provenance either: a draft
+// leaves both out, which spares it a few copies per event.
+enum class RecognitionDiagnostics { kept, left, leftWithProvenance };
 
 // Labels one captured event with a belief. The generator, the evidence projection and the
 // split planner all receive the recognizer through this interface.
@@ -19,8 +20,9 @@ public:
     virtual EventLabelRecognition recognize(
         const CapturedActivityEvent& event, const std::vector<Theme>& themes) const = 0;
 
-    // The same as recognize() for each event in turn, without the rule diagnostics when they
-    // are left; implementations may share work between events that look alike.
+    // The same as recognize() for each event in turn, without the rule diagnostics (and the
+    // provenance) when they are left; implementations may share work between events that
+    // look alike.
     virtual std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const;
 };

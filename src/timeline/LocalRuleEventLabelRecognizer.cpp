@@ -721,9 +721,12 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
         const EventLabelRecognition& kept = it->second->result;
         if (diagnostics == RecognitionDiagnostics::kept)
             result.push_back(kept);
-        else
+        else if (diagnostics == RecognitionDiagnostics::left)
             result.emplace_back(
                 kept.belief, kept.compatibility, kept.systemFact, std::vector<EventLabelRecognitionRuleDiagnostic> {});
+        else
+            result.emplace_back(EventLabelBelief { kept.belief.probabilities, kept.belief.unresolvedProbability, {} },
+                kept.compatibility, kept.systemFact, std::vector<EventLabelRecognitionRuleDiagnostic> {});
         if (it->second->drawsIdentifier)
             result.back().compatibility.theme.id = m_newIdentifier();
     }

@@ -19,9 +19,9 @@ std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEv
     const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
     const IdentifierSource& newIdentifier)
 {
-    // No stage of the draft reads the rule diagnostics or the captured metadata.
+    // No stage of the draft reads the rule diagnostics, the provenance or the captured metadata.
     return makeFromRecognized(recognizeEvents(events, themes, recognizer, evidenceRange, now, calendar,
-                                  RecognitionDiagnostics::left, CapturedMetadata::left),
+                                  RecognitionDiagnostics::leftWithProvenance, CapturedMetadata::left),
         themes, correctionSignals, manualFocusSessions, granularity, idleGapThreshold, now, calendar, newIdentifier);
 }
 

@@ -127,6 +127,72 @@ TEST_F(ReusedWorkTest, EventLoadsSeeEveryWriteSinceTheLastLoad)
     }
 }
 
+// A load into a buffer holding an earlier load (other events, more or fewer, metadata of
+// other sizes) gives what a fresh load gives, through the kept load and through a whole one.
+TEST_F(ReusedWorkTest, EventLoadsIntoAnEarlierLoadLeaveNothingOfItBehind)
+{
+    auto repository = open();
+    auto other = raw();
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    const auto withMetadata = [](int n, int startMinute, std::optional<int> endMinute,
+                                  std::map<QString, QString> metadata) {
+        auto e = event(n, startMinute, endMinute);
+        e.metadata = std::move(metadata);
+        return e;
+    };
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+    };
+    const std::vector<Step> steps {
+        { "a first day",
+            [&](auto& r, auto&) {
+                for (int n = 0; n < 6; ++n)
+                    r.appendActivityEvent(withMetadata(n, n * 10, n * 10 + 9,
+                        { { "titleSource", "window" }, { "n", QString::number(n) }, { "z", "last" } }));
+            } },
+        { "nothing written", [](auto&, auto&) {} },
+        { "an event's metadata emptied", [&](auto& r, auto&) { r.appendActivityEvent(withMetadata(2, 20, 29, {})); } },
+        { "an event's metadata grown",
+            [&](auto& r, auto&) {
+                r.appendActivityEvent(withMetadata(3, 30, 39, { { "a", "1" }, { "b", "2" }, { "c", "3" }, { "d", "4" } }));
+            } },
+        { "an event's texts dropped",
+            [&](auto& r, auto&) {
+                auto e = event(4, 40, 49);
+                e.appName.reset();
+                e.windowTitle.reset();
+                r.appendActivityEvent(e);
+            } },
+        { "the morning deleted", [](auto& r, auto&) { r.deleteActivityEvents(dayStart, dayStart.addSecs(25 * 60)); } },
+        { "more events than ever",
+            [&](auto& r, auto&) {
+                for (int n = 6; n < 14; ++n)
+                    r.appendActivityEvent(withMetadata(n, n * 10, std::nullopt, { { "m", QString::number(n) } }));
+            } },
+        { "a row edited by another connection",
+            [](auto&, auto& raw) {
+                raw.execute("UPDATE activity_events SET window_title = 'elsewhere' WHERE id = ?",
+                    { Json::uuidText(event(7, 0, 0).id) });
+            } },
+        { "all but one deleted by another connection",
+            [](auto&, auto& raw) {
+                raw.execute("DELETE FROM activity_events WHERE id != ?", { Json::uuidText(event(13, 0, 0).id) });
+            } },
+    };
+    std::vector<CapturedActivityEvent> kept;
+    std::vector<CapturedActivityEvent> keptWhole;
+    for (const Step& step : steps) {
+        step.write(*repository, *other);
+        repository->loadActivityEventsOverlapping(rangeFrom, rangeTo, kept);
+        reference.loadActivityEventsOverlapping(rangeFrom, rangeTo, keptWhole);
+        const auto expected = reference.loadActivityEventsOverlapping(rangeFrom, rangeTo);
+        EXPECT_EQ(kept, expected) << step.name;
+        EXPECT_EQ(keptWhole, expected) << step.name;
+    }
+    EXPECT_EQ(kept.size(), 1u);
+}
+
 TimeBlock block(int n, int startMinute, int minutes, std::optional<Theme> theme = std::nullopt)
 {
     TimeBlock b;

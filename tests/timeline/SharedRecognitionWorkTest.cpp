@@ -164,6 +164,41 @@ TEST(SharedRecognitionWork, DiagnosticsLeftOutChangeNothingElseNorWhatIsKept)
     }
 }
 
+// A draft leaves the beliefs' provenance out too. Calls that keep or leave out more or less
+// take turns: each gives the plain results with just that left out, so what is kept for
+// later calls still has everything.
+TEST(SharedRecognitionWork, ProvenanceLeftOutChangesNothingElseNorWhatIsKept)
+{
+    const auto events = day();
+    const LocalRuleEventLabelRecognizer shared(rules(), Fixture::CountingIdentifiers {});
+    const LocalRuleEventLabelRecognizer direct(rules(), Fixture::CountingIdentifiers {});
+    const LocalRuleEventLabelRecognizer plain(rules(), Fixture::CountingIdentifiers {});
+    const auto themes = DefaultTodayData::themes();
+    const struct {
+        const char* name;
+        RecognitionDiagnostics diagnostics;
+    } calls[] = {
+        { "provenance left", RecognitionDiagnostics::leftWithProvenance },
+        { "kept", RecognitionDiagnostics::kept },
+        { "diagnostics left", RecognitionDiagnostics::left },
+        { "provenance left again", RecognitionDiagnostics::leftWithProvenance },
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        auto expected = direct.EventLabelRecognizing::recognizeAll(pointers(events), themes);
+        EXPECT_TRUE(std::any_of(
+            expected.begin(), expected.end(), [](const auto& r) { return !r.belief.provenance.empty(); }));
+        for (auto& r : expected) {
+            if (call.diagnostics != RecognitionDiagnostics::kept)
+                r.diagnostics.clear();
+            if (call.diagnostics == RecognitionDiagnostics::leftWithProvenance)
+                r.belief.provenance.clear();
+        }
+        EXPECT_EQ(shared.recognizeAll(pointers(events), themes, call.diagnostics), expected);
+        EXPECT_EQ(plain.EventLabelRecognizing::recognizeAll(pointers(events), themes, call.diagnostics), expected);
+    }
+}
+
 // The recognizer keeps what it worked out between calls: later calls, with other fallback
 // themes and on other events, still give what asking each event alone gives, and never
 // hand one fresh project identifier out twice. A copy starts over and agrees too.

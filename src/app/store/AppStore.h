@@ -838,7 +838,8 @@ public:
     const ReviewObservers& reviewObservers() const { return m_reviewObservers; }
 
 private:
-    void replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events);
+    // Returns the events replaced, whose storage a later load can reuse.
+    std::vector<CapturedActivityEvent> replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events);
     // The shown day after a review edit: publish, refresh the summary, move the selection,
     // save. Returns whether the save succeeded.
     bool finishReview(TodayZedeRiviViewState flow, const std::function<void()>& moveSelection);
@@ -1390,6 +1391,8 @@ private:
     quint64 m_timelineSelectionFocusRevision {};
     std::set<QUuid> m_selectedTimeBlockIDs {};
     std::vector<CapturedActivityEvent> m_capturedActivityEvents {};
+    // The events the last day load replaced: the next load copies into their storage.
+    std::vector<CapturedActivityEvent> m_spareCapturedActivityEvents {};
     ReportPhase m_dailyHandoffReportPhase {};
     std::optional<ReportErrorCategory> m_dailyHandoffReportErrorCategory {};
     DailyHandoffReportComponentStates m_dailyHandoffReportComponentStates {};

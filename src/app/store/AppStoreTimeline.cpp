@@ -105,11 +105,12 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
     }
 }
 
-void AppStore::replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events)
+std::vector<CapturedActivityEvent> AppStore::replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events)
 {
-    m_capturedActivityEvents = std::move(events);
+    m_capturedActivityEvents.swap(events);
     Q_EMIT capturedActivityEventsChanged();
     m_evidenceClock->advance();
+    return events;
 }
 
 void AppStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update)
@@ -196,15 +197,15 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = m_todayFlow.timeRange;
     inputs.now = now;
-    const auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
+    auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
     if (!redraft)
         return;
     // Each step is published as it lands, without copying the day.
     m_todayFlow.now = redraft->now;
     Q_EMIT todayFlowChanged();
-    m_todayFlow.blocks = redraft->blocks;
+    m_todayFlow.blocks = std::move(redraft->blocks);
     Q_EMIT todayFlowChanged();
-    m_todayFlow.activityEvents = redraft->activityEvents;
+    m_todayFlow.activityEvents = std::move(redraft->activityEvents);
     Q_EMIT todayFlowChanged();
     m_todayFlow.summary
         = TimelineDaySummaries::today(redraft->draftSummary, m_todayFlow.blocks, m_todayFlow.now);
@@ -285,13 +286,13 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = range.closed();
     inputs.now = now;
-    const auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
+    auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
     if (!redraft)
         return;
     working.now = redraft->now;
-    working.blocks = redraft->blocks;
-    working.activityEvents = redraft->activityEvents;
-    working.summary = redraft->draftSummary;
+    working.blocks = std::move(redraft->blocks);
+    working.activityEvents = std::move(redraft->activityEvents);
+    working.summary = std::move(redraft->draftSummary);
     if (saveGeneratedDay(working))
         scheduleOnlineSuggestionsForCurrentBlocks();
 }

@@ -115,9 +115,9 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         state.selectedBlockId = m_todayFlow.selectedBlockId;
         state.selectedFocusSessionId = m_todayFlow.selectedFocusSessionId;
     }
-    std::vector<CapturedActivityEvent> events;
+    std::vector<CapturedActivityEvent> events = std::move(m_spareCapturedActivityEvents);
     try {
-        events = m_repository->loadActivityEventsOverlapping(range.start, range.end);
+        m_repository->loadActivityEventsOverlapping(range.start, range.end, events);
         state.blocks = blocksOfUnsavedDay(dayStart, m_repository->loadTimeBlocks(range.start, range.end));
         state.breakSessions = m_repository->loadBreakSessions(range.start, range.end);
         // The day's manual sessions feed the redraft below; the focus refresh then puts
@@ -134,7 +134,7 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
     if (!isSameDay)
         setSelectedTimeBlockIDs({});
     normalizeTimeBlockSelection();
-    replaceCapturedActivityEvents(std::move(events));
+    m_spareCapturedActivityEvents = replaceCapturedActivityEvents(std::move(events));
 
     if (!isToday) {
         auto flow = m_todayFlow;
@@ -231,6 +231,7 @@ bool AppStore::clearTodayCapturedEvents()
     }
     reportStorageSuccess(QStringLiteral("events.clear"));
     replaceCapturedActivityEvents({});
+    m_spareCapturedActivityEvents.clear(); // no copy of the cleared events stays behind
     refreshDogfoodMetrics();
     // A failed save of the day stays shown: clearing events writes none of its blocks.
     if (m_activityCaptureService)

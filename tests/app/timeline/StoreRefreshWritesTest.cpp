@@ -1,6 +1,8 @@
 #include "StoreFixture.h"
 
 #include "core/DefaultTodayData.h"
+#include "core/Json.h"
+#include "core/ZedeRiviDayBoundary.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -156,6 +158,63 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
         EXPECT_EQ(rows(wholeFile), after) << "refresh " << refresh;
     }
     EXPECT_GT(store->todayFlow().blocks.size(), 3u);
+}
+
+// A refresh loads the day into the storage of the load before last: whatever the day became
+// in between (more events, fewer, other metadata, a clear), the store shows what a fresh
+// load of the file gives.
+TEST_F(StoreRefreshWrites, RefreshesShowWhatAFreshLoadGivesWhateverTheDayBecame)
+{
+    clock = at(9, 0);
+    start();
+    const auto startOf = [](int n) { return at(9, 0).addSecs(n * 61); };
+    int n = 0;
+    const auto appendMinutes = [&](int count) {
+        for (int i = 0; i < count; ++i, ++n)
+            appendActivity(n, startOf(n), startOf(n).addSecs(60));
+    };
+    appendMinutes(30);
+    clock = startOf(n);
+    loadToday();
+    // Opened once and only reading, so the store's kept loads stay incremental.
+    auto environment = repositoryEnvironment();
+    environment.reusesWork = false;
+    SQLiteZedeRiviRepository fresh(SQLiteZedeRiviRepository::ReadOnly { path }, environment);
+    LocalSQLiteDatabase other(path, SQLiteOpenMode::readWrite, nullptr);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps {
+        { "nothing new", [] {} },
+        { "a minute more", [&] { appendMinutes(1); } },
+        { "ten minutes more", [&] { appendMinutes(10); } },
+        { "metadata merged into an early event",
+            [&] {
+                store->repository()->mergeActivityEventMetadata(
+                    id(QStringLiteral("minute-3")), { { QStringLiteral("a"), QStringLiteral("1") },
+                                                        { QStringLiteral("b"), QStringLiteral("2") } });
+            } },
+        { "the morning deleted by another connection",
+            [&] {
+                for (int k = 0; k < 20; ++k)
+                    other.execute(QStringLiteral("DELETE FROM activity_events WHERE id = ?"),
+                        { Json::uuidText(id(QStringLiteral("minute-%1").arg(k))) });
+            } },
+        { "a minute after the deletion", [&] { appendMinutes(1); } },
+        { "the day's events cleared", [&] { ASSERT_TRUE(store->clearTodayCapturedEvents()); } },
+        { "two minutes after the clear", [&] { appendMinutes(2); } },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        clock = startOf(n);
+        store->reloadCapturedActivityEvents(clock);
+        const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
+        EXPECT_EQ(store->capturedActivityEvents(), fresh.loadActivityEventsOverlapping(day.start, day.end))
+            << step.name;
+    }
+    EXPECT_EQ(store->capturedActivityEvents().size(), 2u);
 }
 
 } // namespace
