@@ -99,6 +99,16 @@ protected:
 
     QString dayKey(int offset) const { return ActionFeedbackCalendar::dayKey(at(12, 0).addDays(offset), calendar()); }
 
+    // The shell shown with the daily close begun: its composing page.
+    DailyHandoffView* composingPageIn(AppShellView& shell)
+    {
+        shell.resize(1440, 900);
+        shell.show();
+        DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+        QApplication::processEvents();
+        return qobject_cast<DailyHandoffView*>(shell.currentPage());
+    }
+
     ActionTodo todo(const QString& title, int dayOffset = 0, ActionTodoState state = ActionTodoState::open)
     {
         ActionTodo t;
@@ -179,11 +189,7 @@ protected:
 TEST_F(DailyHandoffViewTest, TheShellShowsThePageWhileComposingAndTheReceiptAfterTheSave)
 {
     AppShellView shell(*store, ShellPages::standard());
-    shell.resize(1440, 900);
-    shell.show();
-    DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
-    QApplication::processEvents();
-    auto* page = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    DailyHandoffView* page = composingPageIn(shell);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->header()->findChild<QToolButton*>(QStringLiteral("dailyReviewBack"))->toolTip(), QStringLiteral("返回日概览"));
 
@@ -695,11 +701,7 @@ TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStan
 TEST_F(DailyHandoffViewTest, TabGoesFromTheReceiptsColumnIntoItsRebuiltContent)
 {
     AppShellView shell(*store, ShellPages::standard());
-    shell.resize(1440, 900);
-    shell.show();
-    DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
-    QApplication::processEvents();
-    auto* page = qobject_cast<DailyHandoffView*>(shell.currentPage());
+    DailyHandoffView* page = composingPageIn(shell);
     ASSERT_TRUE(page);
     QTest::mouseClick(page->completeButton(), Qt::LeftButton);
     QApplication::processEvents();
