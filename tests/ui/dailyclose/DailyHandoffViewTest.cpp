@@ -99,6 +99,22 @@ protected:
 
     QString dayKey(int offset) const { return ActionFeedbackCalendar::dayKey(at(12, 0).addDays(offset), calendar()); }
 
+    // The first two owners Tab goes through from the report's scroll area: `part` of the
+    // report ("part"), the writing column beside it ("writing") or anything else ("other").
+    std::vector<std::string> firstTabOwnersOfTheReport(DailyHandoffView& view, QWidget* part)
+    {
+        auto* writing = view.findChild<QWidget*>(QStringLiteral("dailyHandoffWritingScroll"));
+        auto owners = tabOwnersAfter(view.findChild<QWidget*>(QStringLiteral("dailyHandoffReportScroll")),
+            [&](QWidget* stop) -> std::string {
+                return holds(part, stop)        ? "part"
+                    : holds(writing, stop)      ? "writing"
+                    : holds(view.facts(), stop) ? ""
+                                                : "other";
+            });
+        owners.resize(std::min<std::size_t>(owners.size(), 2));
+        return owners;
+    }
+
     // The shell shown with the daily close begun: its composing page.
     DailyHandoffView* composingPageIn(AppShellView& shell)
     {
@@ -667,17 +683,7 @@ TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStan
     QApplication::processEvents();
     auto* report = view->facts()->todoReport();
     ASSERT_TRUE(report->completionBox(later.id));
-    auto* writing = view->findChild<QWidget*>(QStringLiteral("dailyHandoffWritingScroll"));
-    const auto owners = tabOwnersAfter(view->findChild<QWidget*>(QStringLiteral("dailyHandoffReportScroll")),
-        [&](QWidget* stop) -> std::string {
-            return holds(report, stop)       ? "todos"
-                : holds(writing, stop)       ? "writing"
-                : holds(view->facts(), stop) ? ""
-                                             : "other";
-        });
-    ASSERT_GE(owners.size(), 2u);
-    EXPECT_EQ(
-        std::vector(owners.begin(), owners.begin() + 2), (std::vector<std::string> { "todos", "writing" }))
+    EXPECT_EQ(firstTabOwnersOfTheReport(*view, report), (std::vector<std::string> { "part", "writing" }))
         << "the report's rows before the writing column beside it";
 
     // Tomorrow's cards, made after the page too, each under its section's add button.
@@ -738,16 +744,7 @@ TEST_F(DailyHandoffViewTest, TabReachesTheArrivedReportWhereItStandsBeforeTheWri
     QApplication::processEvents();
     auto* ai = view->facts()->aiReport();
     ASSERT_EQ(ai->locateButtons().size(), 1U);
-    auto* writing = view->findChild<QWidget*>(QStringLiteral("dailyHandoffWritingScroll"));
-    const auto owners = tabOwnersAfter(view->findChild<QWidget*>(QStringLiteral("dailyHandoffReportScroll")),
-        [&](QWidget* stop) -> std::string {
-            return holds(ai, stop)               ? "report"
-                : holds(writing, stop)           ? "writing"
-                : holds(view->facts(), stop)     ? ""
-                                                 : "other";
-        });
-    ASSERT_GE(owners.size(), 2u);
-    EXPECT_EQ(std::vector(owners.begin(), owners.begin() + 2), (std::vector<std::string> { "report", "writing" }))
+    EXPECT_EQ(firstTabOwnersOfTheReport(*view, ai), (std::vector<std::string> { "part", "writing" }))
         << "the report's statements before the writing column beside it";
 }
 
