@@ -99,6 +99,17 @@ protected:
 
     QString dayKey(int offset) const { return ActionFeedbackCalendar::dayKey(at(12, 0).addDays(offset), calendar()); }
 
+    // The online report asked for and answered: one main advance with its source block.
+    void answerWithOneJudgedStatement()
+    {
+        store->retryDailyHandoffReport(now, calendar());
+        DailyHandoffReport judged;
+        judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("接口文档写完了主体部分"), { writingBlock }, {} };
+        held.answer(DailyHandoffReportComponent::mainAdvance, judged);
+        held.answer(DailyHandoffReportComponent::reflections, DailyHandoffReport {});
+        held.answer(DailyHandoffReportComponent::tomorrowEntry, DailyHandoffReport {});
+    }
+
     // The first two owners Tab goes through from the report's scroll area: `part` of the
     // report ("part"), the writing column beside it ("writing") or anything else ("other").
     std::vector<std::string> firstTabOwnersOfTheReport(DailyHandoffView& view, QWidget* part)
@@ -735,12 +746,7 @@ TEST_F(DailyHandoffViewTest, TabReachesTheArrivedReportWhereItStandsBeforeTheWri
 {
     begin();
     auto view = page();
-    store->retryDailyHandoffReport(now, calendar());
-    DailyHandoffReport judged;
-    judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("接口文档写完了主体部分"), { writingBlock }, {} };
-    held.answer(DailyHandoffReportComponent::mainAdvance, judged);
-    held.answer(DailyHandoffReportComponent::reflections, DailyHandoffReport {});
-    held.answer(DailyHandoffReportComponent::tomorrowEntry, DailyHandoffReport {});
+    answerWithOneJudgedStatement();
     QApplication::processEvents();
     auto* ai = view->facts()->aiReport();
     ASSERT_EQ(ai->locateButtons().size(), 1U);
@@ -754,12 +760,7 @@ TEST_F(DailyHandoffViewTest, AReportStatementOpensTheLocatorOnItsSources)
     DailyHandoffView::Options options;
     options.makeSourceLocator = [](AppStore& s, QWidget* parent) -> QWidget* { return new DailyHandoffSourceLocatorView(s, parent); };
     auto view = page(std::move(options));
-    store->retryDailyHandoffReport(now, calendar());
-    DailyHandoffReport judged;
-    judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("接口文档写完了主体部分"), { writingBlock }, {} };
-    held.answer(DailyHandoffReportComponent::mainAdvance, judged);
-    held.answer(DailyHandoffReportComponent::reflections, DailyHandoffReport {});
-    held.answer(DailyHandoffReportComponent::tomorrowEntry, DailyHandoffReport {});
+    answerWithOneJudgedStatement();
     auto* ai = view->facts()->aiReport();
     ASSERT_EQ(ai->locateButtons().size(), 1U) << "only statements with sources offer it";
     EXPECT_FALSE(view->sourceLocator());
