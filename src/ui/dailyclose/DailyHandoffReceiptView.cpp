@@ -1,7 +1,7 @@
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
 
-#include "ui/controls/LayoutTabOrder.h"
 #include "ui/controls/EdgeLine.h"
+#include "ui/controls/LayoutTabOrder.h"
 
 #include "app/dailyclose/DailyHandoffReceiptPresentation.h"
 #include "app/store/AppStore.h"

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class QAbstractItemView;
+
 // The records list as one model: row 0 is the day divider, then one row per item, or one
 // empty-state row. New content is merged by identifier (rows inserted, removed, changed),
 // so a capture update never resets the list.
@@ -39,8 +41,6 @@ private:
 
 // Paints the divider, the event rows and the empty state; a click on an event's
 // recognition pill is reported with where the menu should open.
-class QAbstractItemView;
-
 class RecordsEventDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
