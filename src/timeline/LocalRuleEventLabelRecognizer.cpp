@@ -667,8 +667,14 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
     }
     std::vector<EventLabelRecognition> result;
     result.reserve(events.size());
+    // Consecutive events mostly show the same signal: the last one's entry is tried first,
+    // which spares the hashing of its texts.
+    const CapturedActivityEvent* previous = nullptr;
+    decltype(memo.seen)::iterator it;
     for (const CapturedActivityEvent* event : events) {
-        auto it = memo.seen.find(event);
+        if (!previous || !SameSignal()(previous, event))
+            it = memo.seen.find(event);
+        previous = event;
         if (it == memo.seen.end()) {
             bool draws = false;
             const IdentifierSource placeholder = [&draws] {

@@ -56,20 +56,20 @@ private:
     bool m_endIsPlain;
 };
 
-// Every field but the metadata map, which would cost a copy of each of its entries.
-CapturedActivityEvent withoutMetadata(const CapturedActivityEvent& event)
+// Every field but the metadata map, which would cost a copy of each of its entries. Written
+// into an event made in place: a temporary would cost a move and a destruction per event.
+void copyWithoutMetadata(const CapturedActivityEvent& event, CapturedActivityEvent& into)
 {
-    return { .id = event.id,
-        .eventType = event.eventType,
-        .startedAt = event.startedAt,
-        .endedAt = event.endedAt,
-        .appName = event.appName,
-        .bundleId = event.bundleId,
-        .windowTitle = event.windowTitle,
-        .url = event.url,
-        .browserTitle = event.browserTitle,
-        .idleSeconds = event.idleSeconds,
-        .metadata = {} };
+    into.id = event.id;
+    into.eventType = event.eventType;
+    into.startedAt = event.startedAt;
+    into.endedAt = event.endedAt;
+    into.appName = event.appName;
+    into.bundleId = event.bundleId;
+    into.windowTitle = event.windowTitle;
+    into.url = event.url;
+    into.browserTitle = event.browserTitle;
+    into.idleSeconds = event.idleSeconds;
 }
 
 bool isVisible(const CapturedActivityEvent& event)
@@ -171,10 +171,13 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         QDateTime startAt = moment(kept[i].start, &event.startedAt, kept[i].captured->start);
         QDateTime endAt = moment(kept[i].end, event.endedAt ? &*event.endedAt : nullptr, kept[i].captured->end);
         // Built in place: a recognised event is a dozen members to move and destroy again.
-        if (metadata == CapturedMetadata::kept)
+        if (metadata == CapturedMetadata::kept) {
             result.emplace_back(event, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
-        else
-            result.emplace_back(withoutMetadata(event), std::move(startAt), std::move(endAt), std::move(recognitions[i]));
+        } else {
+            RecognizedEvent& recognized = result.emplace_back(
+                CapturedActivityEvent {}, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
+            copyWithoutMetadata(event, recognized.event);
+        }
     }
     return result;
 }
@@ -231,8 +234,21 @@ void classify(ClassifiedEvent& classified, Recognized&& event, const DisplayCorr
     classified.event = std::forward<Recognized>(event).event;
     classified.startAt = event.startAt;
     classified.endAt = event.endAt;
-    classified.classification
-        = { view.theme, corrections.title(view.title), view.label, view.confidence, view.isIdle };
+    ActivityClassification& classification = classified.classification;
+    classification.label = view.label;
+    classification.confidence = view.confidence;
+    classification.isIdle = view.isIdle;
+    // A recognised event given up to us hands over its project and title: no count is touched.
+    if constexpr (std::is_rvalue_reference_v<Recognized&&>) {
+        if (corrections.retitledTitles.empty())
+            classification.title = std::move(event.recognition.compatibility.title);
+        else
+            classification.title = corrections.title(view.title);
+        classification.theme = std::move(event.recognition.compatibility.theme);
+    } else {
+        classification.title = corrections.title(view.title);
+        classification.theme = view.theme;
+    }
     if (facts.isTimeAwareness) {
         classified.belief = EventLabelBelief::unresolved(event.recognition.belief.provenance);
         classified.excludesFromSemanticEvidence = true;
@@ -364,14 +380,21 @@ std::vector<ClassifiedEvent> classifyAll(
     memo.prepare(themes);
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
+    // Consecutive events mostly show the same texts: the last one's facts are tried first,
+    // which spares the hashing of its texts. Entries stay where they are while the memo grows.
+    const CapturedActivityEvent* previous = nullptr;
+    const ClassificationMemo::TextFacts* previousText = nullptr;
     for (auto& event : events) {
-        const ClassificationMemo::TextFacts& text = memo.text(event.event);
+        if (!previous || !EventTextKey::equal(*previous, event.event))
+            previousText = &memo.text(event.event);
+        const ClassificationMemo::TextFacts& text = *previousText;
         const ApplicationFacts& facts = text.application->facts;
         ClassifiedEvent& classified = result.emplace_back();
         if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
             classify(classified, event, corrections, facts, text.anchor, text.meeting);
         else
             classify(classified, std::move(event), corrections, facts, text.anchor, text.meeting);
+        previous = &classified.event; // the event itself may have been moved from
     }
     return result;
 }

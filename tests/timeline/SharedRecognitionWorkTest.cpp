@@ -60,6 +60,7 @@ std::vector<Event> shapes()
         e("youtube").type(Type::urlActive).app("Google Chrome").bundle("com.google.Chrome").host("www.youtube.com").browserTitle("Lecture"),
         e("chrome-app-type").app("Google Chrome").bundle("com.google.Chrome").host("www.youtube.com").browserTitle("Lecture"),
         e("sleep").type(Type::sleep).app("Xcode"),
+        e("sleep-awake").app("Xcode"),
         e("lock").type(Type::lockScreen),
         e("idle").type(Type::idle).app("离开"),
         e("idle-foo").type(Type::idle).app("Foo"),
@@ -413,6 +414,51 @@ TEST(SharedRecognitionWork, ClassifiedEventsGiveWhatClassifiedEventGivesEventByE
         const auto direct = TimeBlockDraftGenerator::classifiedEvent(recognized[i], corrections, themes);
         expectSameClassified(shared[i], direct);
         expectSameClassified(taken[i], direct);
+    }
+}
+
+// Events that follow one another with the same texts share one look-up; near-twins, which
+// stand next to each other in the shapes, must not. Each shape comes twice in a row, then
+// its twin, over a fresh recognizer and fresh classification facts, with and without
+// corrections of titles.
+TEST(SharedRecognitionWork, NeighboursWithTheSameTextsShareWorkAndNearTwinsDoNot)
+{
+    std::vector<CapturedActivityEvent> events;
+    for (const Event& shape : shapes()) {
+        events.push_back(shape);
+        events.push_back(shape);
+    }
+    for (size_t i = 0; i < events.size(); ++i) {
+        events[i].id = Fixture::id(QString::number(i));
+        events[i].startedAt = at(9, 0).addSecs(static_cast<qint64>(i) * 30);
+        events[i].endedAt = events[i].startedAt.addSecs(30);
+    }
+    const auto& themes = DefaultTodayData::themes();
+    const Calendar utc(QStringLiteral("UTC"));
+    DisplayCorrectionProjection retitled;
+    retitled.retitledTitles[QStringLiteral("编程")] = QStringLiteral("写解析器");
+    for (const DisplayCorrectionProjection& corrections : { DisplayCorrectionProjection {}, retitled }) {
+        SCOPED_TRACE(corrections.retitledTitles.empty() ? "no corrections" : "a retitled title");
+        TimeBlockDraftGenerator::forgetKeptClassificationFacts();
+        const LocalRuleEventLabelRecognizer shared(rules(), Fixture::CountingIdentifiers {});
+        const LocalRuleEventLabelRecognizer direct(rules(), Fixture::CountingIdentifiers {});
+        const auto fast = shared.recognizeAll(pointers(events), themes);
+        const auto oracle = direct.EventLabelRecognizing::recognizeAll(pointers(events), themes);
+        ASSERT_EQ(fast.size(), events.size());
+        for (size_t i = 0; i < events.size(); ++i)
+            EXPECT_EQ(fast[i], oracle[i]) << "event " << i;
+
+        const LocalRuleEventLabelRecognizer recognizer(rules(), Fixture::CountingIdentifiers {});
+        auto recognized = TimeBlockDraftGenerator::recognizeEvents(
+            events, themes, recognizer, ClosedDateRange { at(0, 0), at(23, 59) }, at(23, 0), utc);
+        ASSERT_EQ(recognized.size(), events.size());
+        const auto kept = recognized;
+        const auto taken = TimeBlockDraftGenerator::classifiedEvents(std::move(recognized), corrections, themes);
+        ASSERT_EQ(taken.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            SCOPED_TRACE(i);
+            expectSameClassified(taken[i], TimeBlockDraftGenerator::classifiedEvent(kept[i], corrections, themes));
+        }
     }
 }
 
