@@ -14,10 +14,21 @@ namespace {
 constexpr double dominantShare = 0.7;
 constexpr double shareTolerance = 0.000001;
 
+// Position of each label (by its value) among the selectable ones, their count for none:
+// looked up for every event of a group.
+constexpr size_t labelCount = static_cast<size_t>(TimeBlockLabel::unclear) + 1;
+constexpr std::array<size_t, labelCount> selectableIndexes = [] {
+    std::array<size_t, labelCount> indexes {};
+    indexes.fill(selectableTimeBlockLabels.size());
+    for (size_t i = 0; i < selectableTimeBlockLabels.size(); ++i)
+        indexes[static_cast<size_t>(selectableTimeBlockLabels[i])] = i;
+    return indexes;
+}();
+
 size_t indexOfSelectable(TimeBlockLabel label)
 {
-    const auto it = std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), label);
-    return static_cast<size_t>(it - selectableTimeBlockLabels.begin());
+    const auto value = static_cast<size_t>(label);
+    return value < labelCount ? selectableIndexes[value] : selectableTimeBlockLabels.size();
 }
 
 // Stored names of the selectable labels, for the tie-breaks that go by name.
