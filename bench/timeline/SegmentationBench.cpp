@@ -18,12 +18,16 @@ TimeBlockSegmentationPolicy profile(int64_t index)
 }
 
 // The whole segmentation stage: run projection, candidates, pruning, cutting into groups.
+// Nothing is kept from the round before, as for a run met for the first time.
 void segmentDay(benchmark::State& state)
 {
     const auto events = day(state.range(0));
     const auto policy = profile(state.range(1));
     size_t groups = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        TimeBlockDraftGenerator::forgetKeptRunBoundaries();
+        state.ResumeTiming();
         auto result = TimeBlockDraftGenerator::segment(events, Fixture::firstEventClassification, policy, 300);
         groups = result.size();
         benchmark::DoNotOptimize(result);

@@ -119,7 +119,7 @@ void BM_DraftDay(benchmark::State& state)
 }
 
 // The first draft of a day: nothing kept from an earlier one, a new recognizer (as after a
-// change of rules) and no classification facts kept.
+// change of rules), no classification facts and no run boundaries kept.
 void BM_FirstDraftOfDay(benchmark::State& state)
 {
     const Day d = day(static_cast<int>(state.range(0)), 1);
@@ -131,6 +131,7 @@ void BM_FirstDraftOfDay(benchmark::State& state)
         state.PauseTiming();
         fresh.emplace(EventLabelRecognitionRuleCatalog::rules());
         TimeBlockDraftGenerator::forgetKeptClassificationFacts();
+        TimeBlockDraftGenerator::forgetKeptRunBoundaries();
         state.ResumeTiming();
         benchmark::DoNotOptimize(TimeBlockDraftGenerator::make(d.events, themes, {}, {},
             TimeBlockGranularityProfile::finer, 300, *fresh, range, d.now, shanghai()));
@@ -179,6 +180,9 @@ void BM_Stage(benchmark::State& state)
             benchmark::DoNotOptimize(TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes));
             break;
         case 2:
+            state.PauseTiming();
+            TimeBlockDraftGenerator::forgetKeptRunBoundaries();
+            state.ResumeTiming();
             benchmark::DoNotOptimize(TimeBlockDraftGenerator::segment(classified, classify, policy, 300));
             break;
         default: {

@@ -95,6 +95,28 @@ public:
     }
 
     std::span<const ClassifiedEvent> events() const { return m_events; }
+
+    // Whether two indexes hold the same measures: everything the boundary scan and its
+    // pruning read, so equal indexes give equal boundaries whatever events they came from.
+    bool sameMeasures(const RunMeasureIndex& other) const
+    {
+        return m_start == other.m_start && m_end == other.m_end && m_anchor == other.m_anchor
+            && m_tool == other.m_tool && m_labelBegin == other.m_labelBegin && m_labelEnd == other.m_labelEnd
+            && std::equal(m_labelTerms.begin(), m_labelTerms.end(), other.m_labelTerms.begin(),
+                other.m_labelTerms.end(),
+                [](const LabelTerm& a, const LabelTerm& b) {
+                    return a.index == b.index && a.probability == b.probability;
+                })
+            && m_anchors == other.m_anchors && m_semantic == other.m_semantic && m_meeting == other.m_meeting;
+    }
+
+    // A copy of the measures that keeps no view of the events it was made from.
+    RunMeasureIndex measuresOnly() const
+    {
+        RunMeasureIndex copy(*this);
+        copy.m_events = {};
+        return copy;
+    }
     size_t size() const { return m_start.size(); }
     qint64 end(size_t i) const { return m_end[i]; }
     int anchor(size_t i) const { return m_anchor[i]; } // rank, -1 without one

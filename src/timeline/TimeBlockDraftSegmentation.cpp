@@ -254,13 +254,65 @@ std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const Classifie
     return std::nullopt;
 }
 
+namespace {
+
+// A run's boundaries are a function of its measures and the policy alone, and a day's
+// redraft meets again every run that did not change: the boundaries of the last runs are
+// kept, one store per thread, so drafts on a worker never share it.
+class KeptRunBoundaries {
+public:
+    const std::vector<size_t>* find(const RunMeasureIndex& index, const TimeBlockSegmentationPolicy& policy) const
+    {
+        for (const Entry& entry : m_entries) {
+            if (entry.index.size() == index.size() && entry.policy == policy && entry.index.sameMeasures(index))
+                return &entry.boundaries;
+        }
+        return nullptr;
+    }
+
+    void keep(const RunMeasureIndex& index, const TimeBlockSegmentationPolicy& policy, std::vector<size_t> boundaries)
+    {
+        if (m_entries.size() == limit)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back({ index.measuresOnly(), policy, std::move(boundaries) });
+    }
+
+private:
+    // A day holds a few runs; past this many the oldest goes.
+    static constexpr size_t limit = 32;
+    struct Entry {
+        RunMeasureIndex index;
+        TimeBlockSegmentationPolicy policy;
+        std::vector<size_t> boundaries;
+    };
+    std::vector<Entry> m_entries;
+};
+
+KeptRunBoundaries& keptRunBoundaries()
+{
+    thread_local KeptRunBoundaries kept;
+    return kept;
+}
+
+} // namespace
+
+void forgetKeptRunBoundaries()
+{
+    keptRunBoundaries() = KeptRunBoundaries();
+}
+
 std::vector<size_t> segmentBoundaryIndexes(
     std::span<const ClassifiedEvent> run, const TimeBlockSegmentationPolicy& policy)
 {
     if (run.size() < 2)
         return {};
     const RunMeasureIndex index(run);
-    return prunedBoundaryIndexes(prunableCandidates(index, policy), index, policy);
+    KeptRunBoundaries& kept = keptRunBoundaries();
+    if (const std::vector<size_t>* boundaries = kept.find(index, policy))
+        return *boundaries;
+    std::vector<size_t> boundaries = prunedBoundaryIndexes(prunableCandidates(index, policy), index, policy);
+    kept.keep(index, policy, boundaries);
+    return boundaries;
 }
 
 namespace {

@@ -69,8 +69,12 @@ std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const Classifie
 std::vector<ActivityGroup> segmentActiveEvents(std::span<const ClassifiedEvent> run,
     const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy);
 
-// The positions where `segmentActiveEvents` cuts the run, ascending.
+// The positions where `segmentActiveEvents` cuts the run, ascending. The boundaries of the
+// last runs met are kept per thread and given again for a run of the same measures.
 std::vector<size_t> segmentBoundaryIndexes(
     std::span<const ClassifiedEvent> run, const TimeBlockSegmentationPolicy& policy);
+
+// Forgets the kept boundaries of this thread, as for a first draft.
+void forgetKeptRunBoundaries();
 
 } // namespace TimeBlockDraftGenerator

@@ -1,5 +1,7 @@
 #include "SegmentationFixtures.h"
 #include "timeline/BoundaryPruning.h"
+#include "timeline/BoundaryCandidates.h"
+#include "timeline/RunMeasureIndex.h"
 #include "timeline/TimeBlockDraftSegmentation.h"
 
 #include <gtest/gtest.h>
@@ -269,4 +271,93 @@ TEST(BoundaryPruning, EqualsThePlainFormOnRandomRuns)
         }
     }
     EXPECT_GT(islands, 0); // some islands were dissolved
+}
+
+namespace {
+
+// The boundaries as worked out afresh, past what segmentBoundaryIndexes keeps.
+Positions freshBoundaries(const std::vector<ClassifiedEvent>& events, const TimeBlockSegmentationPolicy& policy)
+{
+    if (events.size() < 2)
+        return {};
+    const RunMeasureIndex index(events);
+    return prunedBoundaryIndexes(prunableCandidates(index, policy), index, policy);
+}
+
+} // namespace
+
+// Kept boundaries are given again only for a run of the same measures under the same
+// policy. Every change below reaches a stretch of the run and moves its boundaries (the
+// labels, which the scan does not read, move none and are left out); each
+// run is asked for between askings of the one it came from, so a look-up that ignored the
+// change would give the earlier run's boundaries.
+TEST(BoundaryPruning, KeptBoundariesFollowEveryChangeOfTheRunAndThePolicy)
+{
+    forgetKeptRunBoundaries();
+    const auto base = randomRun(61, 400, 30);
+    const auto stretch = [&](auto change) {
+        auto run = base;
+        for (size_t i = 120; i < 260; ++i)
+            change(run[i], i);
+        return run;
+    };
+    const auto later = [](const QDateTime& t, qint64 ms) { return t.addMSecs(ms); };
+    const struct {
+        const char* name;
+        std::vector<ClassifiedEvent> run;
+    } changes[] = {
+        { "anchors", stretch([](ClassifiedEvent& e, size_t i) { e.contextAnchor = QStringLiteral("title:other%1").arg(i / 40); }) },
+        { "no anchors", stretch([](ClassifiedEvent& e, size_t) { e.contextAnchor.reset(); }) },
+        { "tools", stretch([](ClassifiedEvent& e, size_t i) {
+              e.objectiveToolType = i % 60 < 30 ? AppToolType::media : AppToolType::development;
+          }) },
+        { "meetings", stretch([](ClassifiedEvent& e, size_t) { e.isMeetingEvidence = !e.isMeetingEvidence; }) },
+        { "excluded", stretch([](ClassifiedEvent& e, size_t i) { e.excludesFromSemanticEvidence = i % 50 < 25; }) },
+        { "times", [&] {
+              // The stretch's events last three times as long; later ones follow on.
+              auto run = base;
+              qint64 shift = 0;
+              for (size_t i = 0; i < run.size(); ++i) {
+                  const qint64 length = run[i].startAt.msecsTo(run[i].endAt);
+                  run[i].startAt = later(run[i].startAt, shift);
+                  if (i >= 120 && i < 260)
+                      shift += 2 * length;
+                  run[i].endAt = later(run[i].startAt, i >= 120 && i < 260 ? 3 * length : length);
+              }
+              return run;
+          }() },
+        { "starts", stretch([&](ClassifiedEvent& e, size_t i) {
+              if (i % 3 == 0)
+                  e.startAt = later(e.startAt, e.startAt.msecsTo(e.endAt) * 9 / 10);
+          }) },
+        { "shorter", std::vector<ClassifiedEvent>(base.begin(), base.begin() + 250) },
+    };
+    const TimeBlockSegmentationPolicy policies[] = { finer, balanced, moreContinuous };
+    for (const auto& policy : policies)
+        EXPECT_EQ(segmentBoundaryIndexes(base, policy), freshBoundaries(base, policy));
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        bool moved = false;
+        for (const auto& policy : policies) {
+            const Positions fresh = freshBoundaries(c.run, policy);
+            moved = moved || fresh != freshBoundaries(base, policy);
+            EXPECT_EQ(segmentBoundaryIndexes(c.run, policy), fresh);
+            EXPECT_EQ(segmentBoundaryIndexes(base, policy), freshBoundaries(base, policy));
+        }
+        EXPECT_TRUE(moved) << "the change must move some boundaries for the test to mean anything";
+    }
+    // The same run held in other storage is the same run; a policy changed in one value is not.
+    const auto copy = base;
+    EXPECT_EQ(segmentBoundaryIndexes(copy, balanced), freshBoundaries(base, balanced));
+    auto stricter = balanced;
+    stricter.boundaryScoreThreshold += 0.2;
+    EXPECT_EQ(segmentBoundaryIndexes(base, stricter), freshBoundaries(base, stricter));
+    EXPECT_NE(freshBoundaries(base, stricter), freshBoundaries(base, balanced));
+    // Past the runs kept, the oldest go and come back as they were.
+    for (unsigned seed = 70; seed < 110; ++seed) {
+        const auto run = randomRun(seed, 120, 30);
+        EXPECT_EQ(segmentBoundaryIndexes(run, finer), freshBoundaries(run, finer)) << "seed " << seed;
+    }
+    for (const auto& policy : policies)
+        EXPECT_EQ(segmentBoundaryIndexes(base, policy), freshBoundaries(base, policy));
 }
