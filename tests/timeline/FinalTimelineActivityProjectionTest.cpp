@@ -115,6 +115,43 @@ TEST(FinalTimelineActivityProjection, SameApplicationWithAndWithoutBundleAreTwoE
     EXPECT_EQ(usages[2].bundleId, QString(""));
 }
 
+// Neighbours naming the same application share its entry without a look-up; a neighbour
+// that differs in its bundle's presence, in blanks around its name or by an empty name
+// between them goes through the key, which is the bundle when there is one.
+TEST(FinalTimelineActivityProjection, NeighboursShareAnEntryOnlyWhenTheirKeyIsTheSame)
+{
+    const std::vector<CapturedActivityEvent> events = {
+        Event("1", at(9, 0), at(9, 10)).app("Code").bundle("code"),
+        Event("2", at(9, 10), at(9, 20)).app("Code").bundle("code"),
+        Event("3", at(9, 20), at(9, 25)).app("Code"),
+        Event("4", at(9, 25), at(9, 30)).app(" Code "),
+        Event("5", at(9, 30), at(9, 35)).app(""),
+        Event("6", at(9, 35), at(9, 40)).app("Code"),
+        Event("7", at(9, 40), at(9, 45)).app("Code").bundle(""),
+        Event("8", at(9, 45), at(9, 50)).app("Mail").bundle("code"),
+        Event("9", at(9, 50), at(9, 55)).app("Mail").bundle("code"),
+    };
+    const auto usages = Projection::applicationUsages(at(9, 0), at(10, 0), events, now);
+    ASSERT_EQ(usages.size(), 3u);
+    const struct {
+        const char* name;
+        std::optional<QString> bundleId;
+        double minutes;
+        int samples;
+    } expected[] = {
+        { "Code", QStringLiteral("code"), 30, 4 },
+        { "Code", std::nullopt, 15, 3 },
+        { "Code", QStringLiteral(""), 5, 1 },
+    };
+    for (size_t i = 0; i < usages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(usages[i].name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(usages[i].bundleId, expected[i].bundleId);
+        EXPECT_EQ(usages[i].duration, expected[i].minutes * 60);
+        EXPECT_EQ(usages[i].sampleCount, expected[i].samples);
+    }
+}
+
 struct DurationCase {
     double seconds;
     const char* text;

@@ -1,5 +1,6 @@
 #include "timeline/evidence/TimeBlockEvidenceProjector.h"
 
+#include "timeline/EventTextKey.h"
 #include "timeline/evidence/EvidenceOrder.h"
 #include "timeline/evidence/PayloadEvidence.h"
 #include "timeline/evidence/SemanticLabelContext.h"
@@ -92,22 +93,35 @@ std::vector<AppUsage> appUsages(const std::vector<TimeBlockEvidenceOverlap>& ove
     std::vector<AppAccumulator> entries;
     std::vector<QString> keys;
     QHash<QString, size_t> index;
+    // Neighbouring events mostly name the same application: one with the last counted
+    // event's name and bundle has its entry, with no key made or looked up.
+    const CapturedActivityEvent* previous = nullptr;
+    size_t previousAt = 0;
     for (const TimeBlockEvidenceOverlap& overlap : overlaps) {
         const CapturedActivityEvent& event = *overlap.event;
         if (!isApplicationEvent(event))
             continue;
         check();
-        const QString name = event.appName.value_or(QString()).trimmed();
-        if (name.isEmpty())
-            continue;
-        const QString key = applicationKey(event, name);
-        auto found = index.constFind(key);
-        if (found == index.constEnd()) {
-            found = index.insert(key, entries.size());
-            entries.push_back({ name, event.bundleId });
-            keys.push_back(key);
+        size_t at = 0;
+        if (previous && EventTextKey::sameText(previous->appName, event.appName)
+            && EventTextKey::sameText(previous->bundleId, event.bundleId)) {
+            at = previousAt;
+        } else {
+            const QString name = event.appName.value_or(QString()).trimmed();
+            if (name.isEmpty())
+                continue;
+            const QString key = applicationKey(event, name);
+            auto found = index.constFind(key);
+            if (found == index.constEnd()) {
+                found = index.insert(key, entries.size());
+                entries.push_back({ name, event.bundleId });
+                keys.push_back(key);
+            }
+            at = *found;
+            previous = &event;
+            previousAt = at;
         }
-        AppAccumulator& entry = entries[*found];
+        AppAccumulator& entry = entries[at];
         entry.duration += overlap.seconds();
         entry.sampleCount += 1;
     }
