@@ -2,6 +2,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// A label's slot is its enum value.
+constexpr bool labelsAreNumberedInOrder()
+{
+    const auto& entries = Json::EnumNames<TimeBlockLabel>::entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (static_cast<std::size_t>(entries[i].first) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(labelsAreNumberedInOrder());
+
+} // namespace
+
 namespace LabelProbabilityJson {
 
 QJsonArray encode(const LabelProbabilities& probabilities)
@@ -34,12 +50,6 @@ LabelProbabilities decode(const Json::Reader& reader, const QString& key)
 }
 
 } // namespace LabelProbabilityJson
-
-double probabilityOf(const LabelProbabilities& probabilities, TimeBlockLabel label)
-{
-    const auto it = probabilities.find(label);
-    return it == probabilities.end() ? 0.0 : it->second;
-}
 
 bool isSelectable(TimeBlockLabel label)
 {
