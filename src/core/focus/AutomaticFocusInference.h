@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
@@ -41,6 +42,25 @@ public:
         double horizon = 0;
     };
 
+    // Where a seed search stood after a candidate that did not qualify: the candidate, its
+    // eligible time and the boundaries from which the next candidates come. It read no
+    // activity after the candidate's window, so a search from the same start goes on from
+    // there while that activity stays the same.
+    struct SeedCheckpoint {
+        double candidate = 0;
+        double eligible = 0;
+        std::size_t atFrom = 0;
+        std::size_t earlyFrom = 0;
+    };
+
+    // One seed search: its region's start, the moment it searched from and where it stood
+    // along the way.
+    struct Search {
+        double regionStart = 0;
+        double from = 0;
+        std::vector<SeedCheckpoint> checkpoints;
+    };
+
     const std::vector<InferredFocusSession>& infer(const std::vector<FocusActivitySpan>& spans,
         const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
         const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
@@ -57,6 +77,7 @@ private:
         std::map<QUuid, QString> labelNamesByID;
         FocusInferenceConfiguration configuration;
         std::vector<Found> found;
+        std::vector<Search> searches; // in the order they ran
     };
     std::optional<Kept> m_kept;
     std::vector<InferredFocusSession> m_sessions;
