@@ -497,6 +497,14 @@ std::vector<InferredFocusSession> sessionsOf(const std::vector<Incremental::Foun
     return result;
 }
 
+// Whether two spans on one axis with the same place on it read the same: the search never
+// reads a span's identifier or whether its idleness may count toward a break.
+bool readsTheSame(const FocusActivitySpan& a, const FocusActivitySpan& b)
+{
+    return a.sourceEventID == b.sourceEventID && a.isIdle == b.isIdle && a.labelID == b.labelID
+        && a.appName == b.appName && a.domain == b.domain;
+}
+
 // `kept` becomes `spans`, of which it already holds the first `same`.
 void keepSpans(std::vector<FocusActivitySpan>& kept, const std::vector<FocusActivitySpan>& spans, std::size_t same)
 {
@@ -540,21 +548,25 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
     std::optional<double> changedFrom;
     std::size_t same = 0;
     if (m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs && m_kept->labelNamesByID == labelNamesByID
-        && m_kept->configuration == configuration && !m_kept->spans.empty()
-        && m_kept->spans.front() == normalized.front()) {
+        && m_kept->configuration == configuration && m_kept->originMs == p.axis.originMs) {
         const auto& old = m_kept->spans;
         const std::size_t common = std::min(old.size(), normalized.size());
         std::size_t k = 0;
-        while (k < common && old[k] == normalized[k])
+        while (k < common && m_kept->starts[k] == p.axis.starts[k] && m_kept->ends[k] == p.axis.ends[k]
+            && readsTheSame(old[k], normalized[k]))
             ++k;
         same = k;
+    }
+    if (same > 0) {
+        const std::size_t k = same;
+        const std::size_t oldSize = m_kept->spans.size();
         double t = std::numeric_limits<double>::infinity();
-        if (k < old.size())
-            t = std::min(t, p.axis.at(FocusTime::ms(old[k].startedAt)));
+        if (k < oldSize)
+            t = std::min(t, m_kept->starts[k]);
         if (k < normalized.size())
-            t = std::min(t, p.axis.at(FocusTime::ms(normalized[k].startedAt)));
-        if (old.size() != normalized.size()) // the shorter one's activity ends there
-            t = std::min(t, p.axis.at(FocusTime::ms(normalized[k - 1].endedAt)));
+            t = std::min(t, p.axis.starts[k]);
+        if (oldSize != normalized.size()) // the shorter one's activity ends there
+            t = std::min(t, p.axis.ends[k - 1]);
         const auto& oldExcluded = m_kept->excluded;
         const std::size_t commonExcluded = std::min(oldExcluded.size(), p.excluded.size());
         std::size_t j = 0;
@@ -612,6 +624,9 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
     m_kept->labelNamesByID = labelNamesByID;
     m_kept->configuration = configuration;
     m_kept->found = std::move(found);
+    m_kept->originMs = p.axis.originMs;
+    m_kept->starts = std::move(p.axis.starts);
+    m_kept->ends = std::move(p.axis.ends);
     return m_sessions;
 }
 

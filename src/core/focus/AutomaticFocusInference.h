@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -72,6 +73,9 @@ public:
 private:
     struct Kept {
         std::vector<FocusActivitySpan> spans; // normalized
+        std::int64_t originMs = 0; // of the axis
+        std::vector<double> starts; // the spans' places on the axis
+        std::vector<double> ends;
         std::vector<std::pair<double, double>> excluded; // on the axis of the first span
         std::set<QUuid> eligibleLabelIDs;
         std::map<QUuid, QString> labelNamesByID;
