@@ -18,6 +18,8 @@ namespace {
 constexpr double seedTolerance = 0.000001;
 // Bounds the window so its seconds stay exact in a double (about 190 years).
 constexpr std::int64_t maximumWindowMinutes = 100'000'000;
+// Far above the rounding of a few additions of seconds, far below a millisecond.
+constexpr double horizonMargin = 0.0001;
 
 // The normalized spans on a time axis of seconds from the first span's start, with the
 // cumulative eligible time, so the eligible time of any interval costs two searches.
@@ -70,8 +72,15 @@ struct Reach {
     double horizon;
 };
 
-std::optional<Reach> earliestQualifyingSeedStart(
-    const Axis& axis, const Interval& region, double notBefore, double window, double threshold)
+// Failed candidates between two checkpoints a search records: few enough that going on
+// from the last checkpoint before a change costs little, many enough to keep few.
+constexpr int checkpointSpacing = 16;
+
+// `record` collects where the search stood along the way; `resume`, one of its earlier
+// checkpoints, is where it goes on from (only when the boundaries ascend).
+std::optional<Reach> earliestQualifyingSeedStart(const Axis& axis, const Interval& region, double notBefore,
+    double window, double threshold, Incremental::Search* record = nullptr,
+    const Incremental::SeedCheckpoint* resume = nullptr)
 {
     const double lower = std::max(notBefore, region.start);
     const double upper = region.end - window;
@@ -122,13 +131,23 @@ std::optional<Reach> earliestQualifyingSeedStart(
             stream.position = boundaries;
             return std::nullopt;
         };
-        Stream at { first * 2, 0 };
-        Stream early { first * 2, window };
+        // Each stream's position before it fetched its pending value, where a resumed
+        // search fetches it again.
+        std::size_t atFrom = resume ? resume->atFrom : first * 2;
+        std::size_t earlyFrom = resume ? resume->earlyFrom : first * 2;
+        Stream at { atFrom, 0 };
+        Stream early { earlyFrom, window };
         std::optional<double> a = next(at);
         std::optional<double> b = next(early);
         const double bounds[] = { lower, upper };
         std::size_t bound = 0;
         std::optional<double> last;
+        if (resume) {
+            bound = 1; // `lower` was the first candidate
+            last = resume->candidate;
+            previous = std::pair { resume->candidate, resume->eligible };
+        }
+        int sinceCheckpoint = 0;
         while (a || b || bound < 2) {
             double c = bound < 2 ? bounds[bound] : std::numeric_limits<double>::infinity();
             if (a && *a < c)
@@ -137,15 +156,23 @@ std::optional<Reach> earliestQualifyingSeedStart(
                 c = *b;
             if (bound < 2 && bounds[bound] == c)
                 ++bound;
-            if (a && *a == c)
+            if (a && *a == c) {
+                atFrom = at.position;
                 a = next(at);
-            if (b && *b == c)
+            }
+            if (b && *b == c) {
+                earlyFrom = early.position;
                 b = next(early);
+            }
             if (last && *last == c)
                 continue;
             last = c;
             if (const auto found = tryCandidate(c))
                 return found;
+            if (record && ++sinceCheckpoint == checkpointSpacing) {
+                sinceCheckpoint = 0;
+                record->checkpoints.push_back({ c, previous->second, atFrom, earlyFrom });
+            }
         }
         return std::nullopt;
     }
@@ -377,18 +404,68 @@ bool prepare(Prepared& p, const std::vector<FocusActivitySpan>& spans,
     return true;
 }
 
-// The sessions of the regions from `firstRegion` on, the first of them searched from
-// `resumeAt` when given; appended to `found` in the order they are found (by start).
-void findSessions(const Prepared& p, std::size_t firstRegion, std::optional<double> resumeAt,
-    const std::set<QUuid>& eligibleLabelIDs, const std::map<QUuid, QString>& labelNamesByID,
-    const FocusInferenceConfiguration& configuration, std::vector<Incremental::Found>& found)
+// The searches of the last call that ran before the one from `lower` in `region`, each
+// with the checkpoints that read no activity from `changedFrom` on, stay; the one from
+// `lower`, when it ran too, stays as well and its latest usable checkpoint is returned.
+std::optional<Incremental::SeedCheckpoint> carryOver(std::vector<Incremental::Search>& searches, const Prepared& p,
+    const Interval& region, double lower, double changedFrom)
 {
+    // Searches ran in ascending order of where they started.
+    while (!searches.empty() && searches.back().from > lower)
+        searches.pop_back();
+    if (!searches.empty() && searches.back().from == lower && searches.back().regionStart != region.start)
+        searches.pop_back();
+    for (Incremental::Search& search : searches) {
+        auto& checkpoints = search.checkpoints;
+        while (!checkpoints.empty() && !(checkpoints.back().candidate + p.window + horizonMargin < changedFrom))
+            checkpoints.pop_back();
+    }
+    if (searches.empty() || searches.back().from != lower) {
+        searches.push_back({ region.start, lower, {} });
+        return std::nullopt;
+    }
+    auto& checkpoints = searches.back().checkpoints;
+    const double upper = region.end - p.window;
+    while (!checkpoints.empty() && !(checkpoints.back().candidate < upper))
+        checkpoints.pop_back();
+    if (checkpoints.empty())
+        return std::nullopt;
+    return checkpoints.back();
+}
+
+// The sessions of the regions from `firstRegion` on, the first of them searched from
+// `resumeAt` when given; appended to `found` in the order they are found (by start). With
+// `searches`, the seed searches are recorded there, and the first goes on from where the
+// same search of the last call stood before `changedFrom`; true when it did.
+bool findSessions(const Prepared& p, std::size_t firstRegion, std::optional<double> resumeAt,
+    const std::set<QUuid>& eligibleLabelIDs, const std::map<QUuid, QString>& labelNamesByID,
+    const FocusInferenceConfiguration& configuration, std::vector<Incremental::Found>& found,
+    std::vector<Incremental::Search>* searches = nullptr,
+    double changedFrom = -std::numeric_limits<double>::infinity())
+{
+    bool first = true;
+    bool wentOn = false;
     for (std::size_t r = firstRegion; r < p.regions.size(); ++r) {
         const Interval& region = p.regions[r];
         if (region.end - region.start < p.window)
             continue;
-        const double notBefore = r == firstRegion && resumeAt ? *resumeAt : region.start;
-        auto seed = earliestQualifyingSeedStart(p.axis, region, notBefore, p.window, p.threshold);
+        const auto search = [&](double notBefore) {
+            Incremental::Search* record = nullptr;
+            std::optional<Incremental::SeedCheckpoint> resume;
+            if (searches) {
+                const double lower = std::max(notBefore, region.start);
+                if (first)
+                    resume = carryOver(*searches, p, region, lower, changedFrom);
+                else
+                    searches->push_back({ region.start, lower, {} });
+                record = &searches->back();
+            }
+            first = false;
+            wentOn = wentOn || resume.has_value();
+            return earliestQualifyingSeedStart(
+                p.axis, region, notBefore, p.window, p.threshold, record, resume ? &*resume : nullptr);
+        };
+        auto seed = search(r == firstRegion && resumeAt ? *resumeAt : region.start);
         while (seed) {
             const Reach end = extensionEnd(p.axis, seed->at, seed->at + p.window, region.end, p.threshold);
             InferredFocusSession session;
@@ -399,9 +476,12 @@ void findSessions(const Prepared& p, std::size_t firstRegion, std::optional<doub
             session.evidence = evidenceSnapshot(*p.normalized, session.startedAt, session.endedAt,
                 eligibleLabelIDs, labelNamesByID, configuration);
             found.push_back({ std::move(session), region.start, end.at, std::max(seed->horizon, end.horizon) });
-            seed = earliestQualifyingSeedStart(p.axis, region, end.at, p.window, p.threshold);
+            seed = search(end.at);
         }
     }
+    if (searches && first) // none ran, so none was checked against the change
+        searches->clear();
+    return wentOn;
 }
 
 std::vector<InferredFocusSession> sessionsOf(const std::vector<Incremental::Found>& found)
@@ -417,6 +497,14 @@ std::vector<InferredFocusSession> sessionsOf(const std::vector<Incremental::Foun
     return result;
 }
 
+// Whether two spans on one axis with the same place on it read the same: the search never
+// reads a span's identifier or whether its idleness may count toward a break.
+bool readsTheSame(const FocusActivitySpan& a, const FocusActivitySpan& b)
+{
+    return a.sourceEventID == b.sourceEventID && a.isIdle == b.isIdle && a.labelID == b.labelID
+        && a.appName == b.appName && a.domain == b.domain;
+}
+
 // `kept` becomes `spans`, of which it already holds the first `same`.
 void keepSpans(std::vector<FocusActivitySpan>& kept, const std::vector<FocusActivitySpan>& spans, std::size_t same)
 {
@@ -425,9 +513,6 @@ void keepSpans(std::vector<FocusActivitySpan>& kept, const std::vector<FocusActi
         spans.begin() + static_cast<std::ptrdiff_t>(kept.size()), kept.begin() + static_cast<std::ptrdiff_t>(same));
     kept.insert(kept.end(), spans.begin() + static_cast<std::ptrdiff_t>(kept.size()), spans.end());
 }
-
-// Far above the rounding of a few additions of seconds, far below a millisecond.
-constexpr double horizonMargin = 0.0001;
 
 } // namespace
 
@@ -463,21 +548,25 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
     std::optional<double> changedFrom;
     std::size_t same = 0;
     if (m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs && m_kept->labelNamesByID == labelNamesByID
-        && m_kept->configuration == configuration && !m_kept->spans.empty()
-        && m_kept->spans.front() == normalized.front()) {
+        && m_kept->configuration == configuration && m_kept->originMs == p.axis.originMs) {
         const auto& old = m_kept->spans;
         const std::size_t common = std::min(old.size(), normalized.size());
         std::size_t k = 0;
-        while (k < common && old[k] == normalized[k])
+        while (k < common && m_kept->starts[k] == p.axis.starts[k] && m_kept->ends[k] == p.axis.ends[k]
+            && readsTheSame(old[k], normalized[k]))
             ++k;
         same = k;
+    }
+    if (same > 0) {
+        const std::size_t k = same;
+        const std::size_t oldSize = m_kept->spans.size();
         double t = std::numeric_limits<double>::infinity();
-        if (k < old.size())
-            t = std::min(t, p.axis.at(FocusTime::ms(old[k].startedAt)));
+        if (k < oldSize)
+            t = std::min(t, m_kept->starts[k]);
         if (k < normalized.size())
-            t = std::min(t, p.axis.at(FocusTime::ms(normalized[k].startedAt)));
-        if (old.size() != normalized.size()) // the shorter one's activity ends there
-            t = std::min(t, p.axis.at(FocusTime::ms(normalized[k - 1].endedAt)));
+            t = std::min(t, p.axis.starts[k]);
+        if (oldSize != normalized.size()) // the shorter one's activity ends there
+            t = std::min(t, p.axis.ends[k - 1]);
         const auto& oldExcluded = m_kept->excluded;
         const std::size_t commonExcluded = std::min(oldExcluded.size(), p.excluded.size());
         std::size_t j = 0;
@@ -500,7 +589,7 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
     std::optional<double> resumeAt;
     if (changedFrom) {
         std::size_t kept = 0;
-        const auto& old = m_kept->found;
+        auto& old = m_kept->found;
         while (kept < old.size() && old[kept].horizon + horizonMargin < *changedFrom)
             ++kept;
         if (kept > 0) {
@@ -508,18 +597,25 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
             const auto region = std::find_if(p.regions.begin(), p.regions.end(),
                 [&](const Interval& r) { return r.start == last.regionStart && r.end >= last.horizon; });
             if (region != p.regions.end()) {
-                found.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(kept));
                 firstRegion = static_cast<std::size_t>(region - p.regions.begin());
                 resumeAt = last.end;
+                old.resize(kept); // replaced below
+                found = std::move(old);
             }
         }
     }
-    m_lastPath = resumeAt ? Path::resumed : Path::whole;
-    findSessions(p, firstRegion, resumeAt, eligibleLabelIDs, labelNamesByID, configuration, found);
-    m_sessions = sessionsOf(found);
-
     if (!m_kept)
         m_kept.emplace();
+    std::vector<Search>& searches = m_kept->searches;
+    // Kept searches go on only over activity that stayed the same, and only along
+    // ascending boundaries.
+    if (!changedFrom || !p.axis.boundariesAscend)
+        searches.clear();
+    const bool wentOn = findSessions(p, firstRegion, resumeAt, eligibleLabelIDs, labelNamesByID, configuration,
+        found, &searches, changedFrom ? *changedFrom : -std::numeric_limits<double>::infinity());
+    m_lastPath = resumeAt || wentOn ? Path::resumed : Path::whole;
+    m_sessions = sessionsOf(found);
+
     keepSpans(m_kept->spans, normalized, same);
     m_kept->excluded.clear();
     for (const Interval& interval : p.excluded)
@@ -528,6 +624,9 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
     m_kept->labelNamesByID = labelNamesByID;
     m_kept->configuration = configuration;
     m_kept->found = std::move(found);
+    m_kept->originMs = p.axis.originMs;
+    m_kept->starts = std::move(p.axis.starts);
+    m_kept->ends = std::move(p.axis.ends);
     return m_sessions;
 }
 

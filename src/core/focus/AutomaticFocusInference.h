@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -41,6 +43,25 @@ public:
         double horizon = 0;
     };
 
+    // Where a seed search stood after a candidate that did not qualify: the candidate, its
+    // eligible time and the boundaries from which the next candidates come. It read no
+    // activity after the candidate's window, so a search from the same start goes on from
+    // there while that activity stays the same.
+    struct SeedCheckpoint {
+        double candidate = 0;
+        double eligible = 0;
+        std::size_t atFrom = 0;
+        std::size_t earlyFrom = 0;
+    };
+
+    // One seed search: its region's start, the moment it searched from and where it stood
+    // along the way.
+    struct Search {
+        double regionStart = 0;
+        double from = 0;
+        std::vector<SeedCheckpoint> checkpoints;
+    };
+
     const std::vector<InferredFocusSession>& infer(const std::vector<FocusActivitySpan>& spans,
         const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
         const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
@@ -52,11 +73,15 @@ public:
 private:
     struct Kept {
         std::vector<FocusActivitySpan> spans; // normalized
+        std::int64_t originMs = 0; // of the axis
+        std::vector<double> starts; // the spans' places on the axis
+        std::vector<double> ends;
         std::vector<std::pair<double, double>> excluded; // on the axis of the first span
         std::set<QUuid> eligibleLabelIDs;
         std::map<QUuid, QString> labelNamesByID;
         FocusInferenceConfiguration configuration;
         std::vector<Found> found;
+        std::vector<Search> searches; // in the order they ran
     };
     std::optional<Kept> m_kept;
     std::vector<InferredFocusSession> m_sessions;

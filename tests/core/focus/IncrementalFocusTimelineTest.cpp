@@ -101,6 +101,28 @@ struct Day {
         append(from.addMSecs(between(0, 1500)), chance(40));
     }
 
+    // The first non-idle activity from `i` on counts as `label`.
+    void relabelTo(std::size_t i, const QUuid& label)
+    {
+        for (; i < spans.size(); ++i) {
+            if (!spans[i].isIdle) {
+                spans[i].labelID = label;
+                return;
+            }
+        }
+    }
+
+    // An activity at or after `from`, or any when none is.
+    std::size_t after(const QDateTime& from)
+    {
+        std::size_t first = 0;
+        while (first < spans.size() && spans[first].startedAt < from)
+            ++first;
+        if (first + 1 >= spans.size())
+            return middle();
+        return static_cast<std::size_t>(between(static_cast<int>(first), static_cast<int>(spans.size()) - 1));
+    }
+
     void moveAnEnd(std::size_t i)
     {
         // Shorter, so the spans stay apart.
@@ -121,7 +143,11 @@ enum class Shape {
     gapsFilled,
     latestReplaced,
     manualSessions,
-    cuts
+    cuts,
+    editsAfterTheLatestSession,
+    manualSessionsComeAndGo,
+    deepCuts,
+    daysWithoutSessions
 };
 
 struct ShapeCase {
@@ -208,6 +234,42 @@ void change(Day& day, Shape shape, const std::vector<InferredFocusSession>& sess
             day.spans.resize(day.spans.size() - static_cast<std::size_t>(day.between(1, 3)));
         day.grow();
         break;
+    case Shape::editsAfterTheLatestSession: {
+        // The stretch searched in vain after the latest session changes.
+        const std::size_t i = day.after(sessions.empty() ? day.spans.front().startedAt : sessions.back().endedAt);
+        if (step % 3 == 0)
+            day.relabelTo(i, coding);
+        else if (step % 3 == 1)
+            day.relabel(i);
+        else if (i > 0)
+            day.moveAStart(i);
+        else
+            day.moveAnEnd(i);
+        day.grow();
+        break;
+    }
+    case Shape::manualSessionsComeAndGo:
+        if (step % 4 == 0) {
+            const FocusActivitySpan& s = day.spans[day.after(day.spans[day.spans.size() / 2].startedAt)];
+            day.manual.push_back(session(100 + step, s.startedAt, s.endedAt.addSecs(day.between(60, 1200))));
+        } else if (step % 4 == 2 && !day.manual.empty()) {
+            day.manual.erase(day.manual.begin() + day.between(0, static_cast<int>(day.manual.size()) - 1));
+        }
+        day.grow();
+        break;
+    case Shape::deepCuts:
+        if (step % 4 == 1 && day.spans.size() > 20)
+            day.spans.resize(day.spans.size() - static_cast<std::size_t>(day.between(4, 15)));
+        day.grow();
+        break;
+    case Shape::daysWithoutSessions:
+        // Research is rare, so sessions are too, and the searches run to the end of the day.
+        if (step == 0)
+            day.eligible = { research };
+        else if (step % 2 == 0)
+            day.relabelTo(day.middle(), day.chance(50) ? research : browsing);
+        day.grow();
+        break;
     }
 }
 
@@ -222,6 +284,10 @@ const std::vector<ShapeCase> shapes {
     { "the latest activity seen again as another", Shape::latestReplaced },
     { "manual sessions starting, running and ending", Shape::manualSessions },
     { "the latest activity taken away", Shape::cuts },
+    { "edits after the latest session", Shape::editsAfterTheLatestSession },
+    { "manual sessions added and taken away", Shape::manualSessionsComeAndGo },
+    { "many of the latest activities taken away", Shape::deepCuts },
+    { "days with hardly any session", Shape::daysWithoutSessions },
 };
 
 QString text(const QDateTime& moment) { return moment.toString(QStringLiteral("HH:mm:ss.zzz")); }
@@ -398,5 +464,81 @@ TEST(IncrementalFocusTimeline, ChangesAtTheEdgesEqualTheWholeComputation)
         const auto wholeBreaks = AutomaticBreakDetection::detect(c.after.spans, eligible, {}, std::nullopt, c.after.now);
         const auto& keptBreaks = breaks.detect(c.after.spans, eligible, {}, std::nullopt, c.after.now);
         EXPECT_TRUE(keptBreaks == wholeBreaks) << describe(keptBreaks) << "\nwhole: " << describe(wholeBreaks);
+    }
+}
+
+// A stretch searched in vain, changed at each of its activities in turn: what a kept search
+// read from the change on is read again, whether or not a session came before it.
+TEST(IncrementalFocusTimeline, EveryChangeAlongAStretchSearchedInVainEqualsTheWholeComputation)
+{
+    using Spans = std::vector<FocusActivitySpan>;
+    using Manual = std::vector<FocusSession>;
+    // Coding every other activity never holds three quarters of a window.
+    const auto dayOf = [](bool sessionFirst) {
+        Spans spans;
+        QDateTime cursor = at(8, 0);
+        int n = 1;
+        if (sessionFirst) {
+            spans.push_back(span(n++, coding, cursor, cursor.addSecs(1800)));
+            cursor = cursor.addSecs(1800);
+        }
+        for (int i = 0; i < 70; ++i) {
+            const QDateTime to = cursor.addSecs(50 + (i * 37) % 90);
+            spans.push_back(span(n++, i % 2 == 0 ? coding : browsing, cursor, to));
+            cursor = to;
+        }
+        return spans;
+    };
+    struct Edit {
+        const char* name;
+        std::function<void(Spans&, Manual&, std::size_t)> apply;
+    };
+    const std::vector<Edit> edits {
+        { "a run of coding from it",
+            [](Spans& spans, Manual&, std::size_t i) {
+                for (std::size_t k = i; k < std::min(i + 12, spans.size()); ++k)
+                    spans[k].labelID = coding;
+            } },
+        { "it turns to browsing", [](Spans& spans, Manual&, std::size_t i) { spans[i].labelID = browsing; } },
+        { "it ends earlier",
+            [](Spans& spans, Manual&, std::size_t i) {
+                spans[i].endedAt = spans[i].startedAt.addMSecs(spans[i].startedAt.msecsTo(spans[i].endedAt) / 2);
+            } },
+        { "it starts later",
+            [](Spans& spans, Manual&, std::size_t i) {
+                spans[i].startedAt = spans[i].startedAt.addMSecs(spans[i].startedAt.msecsTo(spans[i].endedAt) / 2);
+            } },
+        { "the day ends before it", [](Spans& spans, Manual&, std::size_t i) { spans.resize(i); } },
+        { "a manual session over it",
+            [](Spans& spans, Manual& manual, std::size_t i) {
+                manual.push_back(session(1, spans[i].startedAt, spans[i].endedAt));
+            } },
+    };
+    const std::set<QUuid> eligible { coding };
+    const FocusInferenceConfiguration rules;
+    for (const bool sessionFirst : { false, true }) {
+        SCOPED_TRACE(sessionFirst ? "after a session" : "from the day's start");
+        const Spans base = dayOf(sessionFirst);
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            bool resumed = false;
+            for (std::size_t i = 1; i < base.size(); ++i) {
+                SCOPED_TRACE(i);
+                AutomaticFocusInference::Incremental inference;
+                Spans spans = base;
+                Manual manual;
+                inference.infer(spans, manual, eligible, names, rules, spans.back().endedAt);
+                // A minute later, so the kept searches include one that went on.
+                spans.back().endedAt = spans.back().endedAt.addSecs(60);
+                inference.infer(spans, manual, eligible, names, rules, spans.back().endedAt);
+                edit.apply(spans, manual, i);
+                const QDateTime now = spans.back().endedAt;
+                const auto whole = AutomaticFocusInference::infer(spans, manual, eligible, names, rules, now);
+                const auto& kept = inference.infer(spans, manual, eligible, names, rules, now);
+                ASSERT_TRUE(kept == whole) << describe(kept) << "\nwhole: " << describe(whole);
+                resumed |= inference.lastPath() == AutomaticFocusInference::Incremental::Path::resumed;
+            }
+            EXPECT_TRUE(resumed);
+        }
     }
 }
