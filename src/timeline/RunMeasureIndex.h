@@ -96,6 +96,9 @@ public:
 
     std::span<const ClassifiedEvent> events() const { return m_events; }
 
+    // An index of no run, to take kept measures.
+    static RunMeasureIndex empty() { return RunMeasureIndex(); }
+
     // Whether two indexes hold the same measures: everything the boundary scan and its
     // pruning read, so equal indexes give equal boundaries whatever events they came from.
     bool sameMeasures(const RunMeasureIndex& other) const
@@ -110,12 +113,28 @@ public:
             && m_anchors == other.m_anchors && m_semantic == other.m_semantic && m_meeting == other.m_meeting;
     }
 
-    // A copy of the measures that keeps no view of the events it was made from.
-    RunMeasureIndex measuresOnly() const
+    // Takes the measures of `other`, keeping no view of the events they were made from. The
+    // storage already held is reused, with room to grow: a run kept every minute grows by an
+    // event or two, and fresh storage of its size costs the system's pages each time.
+    void assignMeasures(const RunMeasureIndex& other)
     {
-        RunMeasureIndex copy(*this);
-        copy.m_events = {};
-        return copy;
+        m_events = {};
+        assignKeepingRoom(m_start, other.m_start);
+        assignKeepingRoom(m_end, other.m_end);
+        assignKeepingRoom(m_anchor, other.m_anchor);
+        assignKeepingRoom(m_tool, other.m_tool);
+        assignKeepingRoom(m_labelTerms, other.m_labelTerms);
+        assignKeepingRoom(m_labelBegin, other.m_labelBegin);
+        assignKeepingRoom(m_labelEnd, other.m_labelEnd);
+        assignKeepingRoom(m_anchors, other.m_anchors);
+        assignKeepingRoom(m_semantic, other.m_semantic);
+        assignKeepingRoom(m_meeting, other.m_meeting);
+        m_earliestStart = other.m_earliestStart;
+        m_latestEnd = other.m_latestEnd;
+        // The scratch of the measures is not needed to compare kept measures.
+        m_seconds.clear();
+        m_seen.clear();
+        m_touched.clear();
     }
     size_t size() const { return m_start.size(); }
     qint64 end(size_t i) const { return m_end[i]; }
@@ -277,6 +296,17 @@ public:
     }
 
 private:
+    RunMeasureIndex() = default;
+
+    template <typename T> static void assignKeepingRoom(std::vector<T>& to, const std::vector<T>& from)
+    {
+        if (to.capacity() < from.size()) {
+            to.clear();
+            to.reserve(from.size() + from.size() / 8 + 16);
+        }
+        to.assign(from.begin(), from.end());
+    }
+
     std::span<const ClassifiedEvent> m_events;
     std::vector<qint64> m_start;
     std::vector<qint64> m_end;

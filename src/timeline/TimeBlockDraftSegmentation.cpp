@@ -270,16 +270,23 @@ public:
         return nullptr;
     }
 
+    // Past the limit the oldest entry takes the new run, in the storage it holds.
     void keep(const RunMeasureIndex& index, const TimeBlockSegmentationPolicy& policy, std::vector<size_t> boundaries)
     {
-        if (m_entries.size() == limit)
-            m_entries.erase(m_entries.begin());
-        m_entries.push_back({ index.measuresOnly(), policy, std::move(boundaries) });
+        if (m_entries.size() < limit) {
+            m_entries.push_back({ RunMeasureIndex::empty(), policy, {} });
+        } else {
+            std::rotate(m_entries.begin(), m_entries.begin() + 1, m_entries.end());
+        }
+        Entry& entry = m_entries.back();
+        entry.index.assignMeasures(index);
+        entry.policy = policy;
+        entry.boundaries = std::move(boundaries);
     }
 
 private:
     // A day holds a few runs; past this many the oldest goes.
-    static constexpr size_t limit = 32;
+    static constexpr size_t limit = 16;
     struct Entry {
         RunMeasureIndex index;
         TimeBlockSegmentationPolicy policy;
