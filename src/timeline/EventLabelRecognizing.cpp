@@ -15,3 +15,10 @@ std::vector<EventLabelRecognition> EventLabelRecognizing::recognizeAll(
     }
     return result;
 }
+
+std::vector<EventLabelRecognition> EventLabelRecognizing::recognizeAlike(
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<std::uint32_t>& /*firstAlike*/,
+    const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics) const
+{
+    return recognizeAll(events, themes, diagnostics);
+}

@@ -4,6 +4,7 @@
 #include "core/Theme.h"
 #include "core/recognition/EventLabelRecognition.h"
 
+#include <cstdint>
 #include <vector>
 
 // Whether recognition reports what each matching rule did; only the replay reads it, so a
@@ -25,4 +26,11 @@ public:
     // look alike.
     virtual std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const;
+
+    // The same as recognizeAll, where `firstAlike[i]` is the index of the first event of the
+    // same type and texts as events[i] (events[i] itself when none before it is): nothing else
+    // of an event may matter to an implementation that reuses an earlier result through it.
+    virtual std::vector<EventLabelRecognition> recognizeAlike(const std::vector<const CapturedActivityEvent*>& events,
+        const std::vector<std::uint32_t>& firstAlike, const std::vector<Theme>& themes,
+        RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const;
 };

@@ -125,6 +125,11 @@ QString identityOrEmpty(const std::optional<QString>& text) { return text ? norm
 
 QString lowerOrEmpty(const std::optional<QString>& text) { return text ? TextLowering::lowered(*text) : QString(); }
 
+QString lowerRememberedOrEmpty(const std::optional<QString>& text)
+{
+    return text ? TextLowering::loweredRemembered(*text) : QString();
+}
+
 QString lowerHost(const CapturedActivityEvent& event)
 {
     return event.url ? TextLowering::lowered(event.url->host()) : QString();
@@ -181,6 +186,13 @@ LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
                 }
                 patterns.push_back(*found);
             }
+            for (int p : patterns) {
+                if (static_cast<size_t>(p) >= m_titleRulesOfPattern.size())
+                    m_titleRulesOfPattern.resize(static_cast<size_t>(p) + 1);
+                std::vector<int>& listing = m_titleRulesOfPattern[static_cast<size_t>(p)];
+                if (listing.empty() || listing.back() != i)
+                    listing.push_back(i);
+            }
             m_titleRules.emplace_back(i, std::move(patterns));
             break;
         }
@@ -196,6 +208,11 @@ LocalRuleEventLabelRecognizer::LocalRuleEventLabelRecognizer(
         }
     }
     std::sort(m_titlePatternsByKey.begin(), m_titlePatternsByKey.end());
+    m_titleKeyStarts.assign(UnitPairTable::size + 1, 0);
+    for (const auto& [key, pattern] : m_titlePatternsByKey)
+        ++m_titleKeyStarts[static_cast<size_t>(key) + 1];
+    for (size_t k = 1; k < m_titleKeyStarts.size(); ++k)
+        m_titleKeyStarts[k] += m_titleKeyStarts[k - 1];
 }
 
 std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecognizer::matchesOf(
@@ -226,14 +243,19 @@ std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecogni
         hits.erase(std::unique(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end()), hits.end());
     }
     if (!m_titleRules.empty() && (!signal.windowTitle.isEmpty() || !signal.browserTitle.isEmpty())) {
-        // Whether each distinct pattern occurs in a title: 0 not asked yet, 1 no, 2 yes.
-        const auto occurrences = [this](const QString& title) {
-            std::vector<char> found(m_titlePatterns.size(), 0);
+        // The distinct patterns a title holds, read in one pass; then the rules that list them,
+        // each once per title. Hits are put in rule order below, a window title's before a
+        // browser title's, as asking each rule in turn gives them.
+        std::vector<int> found;
+        std::vector<int> rules;
+        const auto addHits = [&](const QString& title, Evidence evidence) {
             if (title.isEmpty())
-                return found; // no pattern is asked for an empty title
-            std::fill(found.begin(), found.end(), char(1));
-            for (int p : m_shortTitlePatterns)
-                found[static_cast<size_t>(p)] = title.contains(m_titlePatterns[static_cast<size_t>(p)].text) ? 2 : 1;
+                return; // no pattern is asked for an empty title
+            found.clear();
+            for (int p : m_shortTitlePatterns) {
+                if (title.contains(m_titlePatterns[static_cast<size_t>(p)].text))
+                    found.push_back(p);
+            }
             // A longer pattern occurs where the title holds its first pair and goes on with it.
             const QStringView view(title);
             const char16_t* units = view.utf16();
@@ -241,29 +263,31 @@ std::vector<LocalRuleEventLabelRecognizer::RuleMatch> LocalRuleEventLabelRecogni
                 const int key = UnitPairTable::key(units[i], units[i + 1]);
                 if (!m_titlePatternKeys.mayHold(key))
                     continue;
-                const auto from = std::lower_bound(m_titlePatternsByKey.begin(), m_titlePatternsByKey.end(),
-                    std::pair(key, std::numeric_limits<int>::min()));
-                for (auto it = from; it != m_titlePatternsByKey.end() && it->first == key; ++it) {
-                    char& state = found[static_cast<size_t>(it->second)];
-                    if (state != 2 && view.sliced(i).startsWith(QStringView(m_titlePatterns[static_cast<size_t>(it->second)].text)))
-                        state = 2;
+                const int from = m_titleKeyStarts[static_cast<size_t>(key)];
+                const int to = m_titleKeyStarts[static_cast<size_t>(key) + 1];
+                for (int k = from; k < to; ++k) {
+                    const int p = m_titlePatternsByKey[static_cast<size_t>(k)].second;
+                    // Unit by unit, as startsWith compares.
+                    const QString& pattern = m_titlePatterns[static_cast<size_t>(p)].text;
+                    if (pattern.size() <= view.size() - i
+                        && std::equal(units + i, units + i + pattern.size(), QStringView(pattern).utf16()))
+                        found.push_back(p);
                 }
             }
-            return found;
+            if (found.empty())
+                return;
+            rules.clear();
+            for (int p : found) {
+                const auto& listing = m_titleRulesOfPattern[static_cast<size_t>(p)];
+                rules.insert(rules.end(), listing.begin(), listing.end());
+            }
+            std::sort(rules.begin(), rules.end());
+            rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+            for (int rule : rules)
+                hits.emplace_back(rule, evidence);
         };
-        const std::vector<char> inWindow = occurrences(signal.windowTitle);
-        const std::vector<char> inBrowser = occurrences(signal.browserTitle);
-        const auto any = [](const std::vector<char>& found, const std::vector<int>& patterns) {
-            return !found.empty() && std::any_of(patterns.begin(), patterns.end(), [&](int p) {
-                return found[static_cast<size_t>(p)] == 2;
-            });
-        };
-        for (const auto& [rule, patterns] : m_titleRules) {
-            if (!signal.windowTitle.isEmpty() && any(inWindow, patterns))
-                hits.emplace_back(rule, Evidence::windowTitle);
-            if (!signal.browserTitle.isEmpty() && any(inBrowser, patterns))
-                hits.emplace_back(rule, Evidence::browserTitle);
-        }
+        addHits(signal.windowTitle, Evidence::windowTitle);
+        addHits(signal.browserTitle, Evidence::browserTitle);
     }
     std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -565,14 +589,14 @@ EventLabelRecognition LocalRuleEventLabelRecognizer::recognize(
     return finish(decide(ActivitySignal::of(event), event), event, givenFallbackTheme(themes), m_newIdentifier);
 }
 
-namespace {
-
 // What recognizeAll knows of one signal: the result with a placeholder where a fresh
 // project identifier goes, and whether it has one.
-struct Seen {
+struct LocalRuleEventLabelRecognizer::Seen {
     EventLabelRecognition result;
     bool drawsIdentifier = false;
 };
+
+namespace {
 
 // A day's distinct signals number in the thousands; a store that grows past this many
 // starts again rather than keep every signal ever seen.
@@ -650,6 +674,20 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
     const std::vector<const CapturedActivityEvent*>& events, const std::vector<Theme>& themes,
     RecognitionDiagnostics diagnostics) const
 {
+    return recognizeEach(events, nullptr, themes, diagnostics);
+}
+
+std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAlike(
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<std::uint32_t>& firstAlike,
+    const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics) const
+{
+    return recognizeEach(events, firstAlike.size() == events.size() ? &firstAlike : nullptr, themes, diagnostics);
+}
+
+std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeEach(
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<std::uint32_t>* firstAlike,
+    const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics) const
+{
     // A day repeats the same few signals thousands of times, and everything recognize()
     // returns is a function of the signal, the rules and the fallback theme, except a
     // project identifier that is fresh for each call. So each distinct signal is recognized
@@ -668,10 +706,18 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
     std::vector<EventLabelRecognition> result;
     result.reserve(events.size());
     // Consecutive events mostly show the same signal: the last one's entry is tried first,
-    // which spares the hashing of its texts.
+    // which spares the hashing of its texts. An event alike to an earlier one takes its entry.
+    std::vector<const Seen*> entries(firstAlike ? events.size() : 0);
     const CapturedActivityEvent* previous = nullptr;
     decltype(memo.seen)::iterator it;
-    for (const CapturedActivityEvent* event : events) {
+    for (size_t i = 0; i < events.size(); ++i) {
+        const CapturedActivityEvent* event = events[i];
+        if (firstAlike && (*firstAlike)[i] < i) {
+            const Seen* entry = entries[(*firstAlike)[i]];
+            entries[i] = entry;
+            append(result, *entry, diagnostics);
+            continue;
+        }
         if (!previous || !SameSignal()(previous, event))
             it = memo.seen.find(event);
         previous = event;
@@ -700,7 +746,8 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
                 outcome = &fact;
             } else {
                 const ActivitySignal signal { application.application, application.bundle,
-                    lowerOrEmpty(event->windowTitle), lowerHost(*event), lowerOrEmpty(event->browserTitle) };
+                    lowerRememberedOrEmpty(event->windowTitle), lowerHost(*event),
+                    lowerRememberedOrEmpty(event->browserTitle) };
                 // Many signals match the same rules; their result is worked out once.
                 std::vector<RuleMatch> matches = matchesOf(signal, application.isContextClassified);
                 OutcomeKey outcomeKey { application.isTimeAwareness, event->appName.has_value(),
@@ -724,17 +771,26 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAll(
             }
             it = memo.seen.emplace(&key, outcome).first;
         }
-        const EventLabelRecognition& kept = it->second->result;
-        if (diagnostics == RecognitionDiagnostics::kept)
-            result.push_back(kept);
-        else if (diagnostics == RecognitionDiagnostics::left)
-            result.emplace_back(
-                kept.belief, kept.compatibility, kept.systemFact, std::vector<EventLabelRecognitionRuleDiagnostic> {});
-        else
-            result.emplace_back(EventLabelBelief { kept.belief.probabilities, kept.belief.unresolvedProbability, {} },
-                kept.compatibility, kept.systemFact, std::vector<EventLabelRecognitionRuleDiagnostic> {});
-        if (it->second->drawsIdentifier)
-            result.back().compatibility.theme.id = m_newIdentifier();
+        if (firstAlike)
+            entries[i] = it->second;
+        append(result, *it->second, diagnostics);
     }
     return result;
+}
+
+// A copy of the kept result, with a fresh identifier drawn in its turn where it has one.
+void LocalRuleEventLabelRecognizer::append(
+    std::vector<EventLabelRecognition>& result, const Seen& entry, RecognitionDiagnostics diagnostics) const
+{
+    const EventLabelRecognition& kept = entry.result;
+    if (diagnostics == RecognitionDiagnostics::kept)
+        result.push_back(kept);
+    else if (diagnostics == RecognitionDiagnostics::left)
+        result.emplace_back(
+            kept.belief, kept.compatibility, kept.systemFact, std::vector<EventLabelRecognitionRuleDiagnostic> {});
+    else
+        result.emplace_back(EventLabelBelief { kept.belief.probabilities, kept.belief.unresolvedProbability, {} },
+            kept.compatibility, kept.systemFact, std::vector<EventLabelRecognitionRuleDiagnostic> {});
+    if (entry.drawsIdentifier)
+        result.back().compatibility.theme.id = m_newIdentifier();
 }

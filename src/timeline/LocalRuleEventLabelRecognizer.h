@@ -54,6 +54,10 @@ public:
     std::vector<EventLabelRecognition> recognizeAll(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<Theme>& themes,
         RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const override;
+    // The same, an event alike to an earlier one taking that one's result without a look-up.
+    std::vector<EventLabelRecognition> recognizeAlike(const std::vector<const CapturedActivityEvent*>& events,
+        const std::vector<std::uint32_t>& firstAlike, const std::vector<Theme>& themes,
+        RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const override;
 
     static std::optional<EventLabelSystemFact> systemFact(const CapturedActivityEvent& event);
     // The same for an event whose application is known to be a login surface or not.
@@ -81,6 +85,12 @@ private:
         static ApplicationView of(const CapturedActivityEvent& event);
     };
     struct Decision; // what the rules say about one signal, before any project is attached
+    struct Seen; // a kept result
+    // recognizeAll, or recognizeAlike when `firstAlike` is given.
+    std::vector<EventLabelRecognition> recognizeEach(const std::vector<const CapturedActivityEvent*>& events,
+        const std::vector<std::uint32_t>* firstAlike, const std::vector<Theme>& themes,
+        RecognitionDiagnostics diagnostics) const;
+    void append(std::vector<EventLabelRecognition>& result, const Seen& entry, RecognitionDiagnostics diagnostics) const;
     // Asks every rule in turn.
     Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event) const;
     // The rules that match, in rule order, as `match` finds them rule by rule; looked up in
@@ -112,9 +122,13 @@ private:
     };
     std::vector<TitlePattern> m_titlePatterns;
     std::vector<std::pair<int, std::vector<int>>> m_titleRules;
+    // Per distinct title pattern, the indexes of the rules (ascending) that list it.
+    std::vector<std::vector<int>> m_titleRulesOfPattern;
     // The patterns by the key of their first pair (sorted by key), the keys present, and the
     // patterns shorter than two units, so a title is read once for all patterns.
     std::vector<std::pair<int, int>> m_titlePatternsByKey;
+    // Where each key's patterns start in m_titlePatternsByKey, and one past the last key's end.
+    std::vector<int> m_titleKeyStarts;
     UnitPairTable m_titlePatternKeys;
     std::vector<int> m_shortTitlePatterns;
 

@@ -1,5 +1,7 @@
 #include "timeline/TextLowering.h"
 
+#include <vector>
+
 namespace TextLowering {
 
 namespace {
@@ -55,6 +57,29 @@ QString lowered(const QString& text)
 QString caseFolded(const QString& text)
 {
     return converted(text, true, [](const QString& t) { return t.toCaseFolded(); });
+}
+
+QString loweredRemembered(const QString& text)
+{
+    // Only text with counted storage of its own ("mutable" to Qt) is remembered: the copy kept
+    // here holds that storage, so no other text can be stored there, nor this one changed in
+    // place, while it is kept.
+    if (!text.data_ptr().isMutable())
+        return lowered(text);
+    struct Remembered {
+        QString text;
+        QString lowered;
+    };
+    constexpr size_t slotCount = 4096;
+    thread_local std::vector<Remembered> slots(slotCount);
+    const auto address = reinterpret_cast<quintptr>(text.constData());
+    Remembered& slot = slots[((address >> 4) ^ static_cast<size_t>(text.size())) & (slotCount - 1)];
+    if (slot.text.data_ptr().isMutable() && slot.text.constData() == text.constData() && slot.text.size() == text.size())
+        return slot.lowered;
+    QString result = lowered(text);
+    slot.text = text;
+    slot.lowered = result;
+    return result;
 }
 
 } // namespace TextLowering

@@ -12,4 +12,8 @@ QString lowered(const QString& text);
 // Equal to text.toCaseFolded().
 QString caseFolded(const QString& text);
 
+// Equal to lowered(text). Remembers, per thread, the texts it lowered lately by where they are
+// stored: the recognizer and the classification of one draft lower the same stored titles.
+QString loweredRemembered(const QString& text);
+
 } // namespace TextLowering

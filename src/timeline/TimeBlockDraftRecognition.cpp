@@ -58,18 +58,77 @@ private:
 
 // Every field but the metadata map, which would cost a copy of each of its entries. Written
 // into an event made in place: a temporary would cost a move and a destruction per event.
-void copyWithoutMetadata(const CapturedActivityEvent& event, CapturedActivityEvent& into)
+// The texts come from `texts`, an event alike to `event`.
+void copyWithoutMetadata(const CapturedActivityEvent& event, const CapturedActivityEvent& texts, CapturedActivityEvent& into)
 {
     into.id = event.id;
     into.eventType = event.eventType;
     into.startedAt = event.startedAt;
     into.endedAt = event.endedAt;
-    into.appName = event.appName;
-    into.bundleId = event.bundleId;
-    into.windowTitle = event.windowTitle;
-    into.url = event.url;
-    into.browserTitle = event.browserTitle;
+    into.appName = texts.appName;
+    into.bundleId = texts.bundleId;
+    into.windowTitle = texts.windowTitle;
+    into.url = texts.url;
+    into.browserTitle = texts.browserTitle;
     into.idleSeconds = event.idleSeconds;
+}
+
+void copyTexts(const CapturedActivityEvent& from, CapturedActivityEvent& into)
+{
+    into.appName = from.appName;
+    into.bundleId = from.bundleId;
+    into.windowTitle = from.windowTitle;
+    into.url = from.url;
+    into.browserTitle = from.browserTitle;
+}
+
+bool sameOptionalText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->isNull() == b->isNull() && EventTextKey::sameText(*a, *b));
+}
+
+// Whether one event's texts may stand for the other's everywhere, stored ones included: of the
+// same type, texts equal and equally null, URLs equal by QUrl and valid (QUrl calls invalid
+// URLs parsed from different text equal).
+bool alike(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
+{
+    if (a.eventType != b.eventType || !sameOptionalText(a.windowTitle, b.windowTitle)
+        || !sameOptionalText(a.appName, b.appName) || !sameOptionalText(a.bundleId, b.bundleId)
+        || !sameOptionalText(a.browserTitle, b.browserTitle) || a.url.has_value() != b.url.has_value())
+        return false;
+    if (!a.url || const_cast<QUrl&>(*a.url).data_ptr() == const_cast<QUrl&>(*b.url).data_ptr())
+        return true;
+    return *a.url == *b.url && a.url->isValid() && b.url->isValid();
+}
+
+struct AlikeHash {
+    size_t operator()(const CapturedActivityEvent* e) const
+    {
+        return qHashMulti(EventTextKey::hash(*e), static_cast<int>(e->eventType));
+    }
+};
+
+struct Alike {
+    bool operator()(const CapturedActivityEvent* a, const CapturedActivityEvent* b) const { return alike(*a, *b); }
+};
+
+// Per event, the index of the first one alike to it. Consecutive events are mostly alike, so
+// the previous event's answer is tried before any hashing.
+std::vector<std::uint32_t> firstAlike(const std::vector<const CapturedActivityEvent*>& events)
+{
+    std::vector<std::uint32_t> first(events.size());
+    std::unordered_map<const CapturedActivityEvent*, std::uint32_t, AlikeHash, Alike> seen;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const CapturedActivityEvent* event = events[i];
+        if (i > 0 && alike(*events[first[i - 1]], *event)) {
+            first[i] = first[i - 1];
+            continue;
+        }
+        first[i] = seen.try_emplace(event, static_cast<std::uint32_t>(i)).first->second;
+    }
+    return first;
 }
 
 bool isVisible(const CapturedActivityEvent& event)
@@ -156,7 +215,10 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     toRecognize.reserve(kept.size());
     for (const Interval& interval : kept)
         toRecognize.push_back(interval.event);
-    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAll(toRecognize, themes, diagnostics);
+    // Alike events share their texts from here on: later stages that compare or key on texts
+    // find them equal by where they are stored.
+    const std::vector<std::uint32_t> alikeTo = firstAlike(toRecognize);
+    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAlike(toRecognize, alikeTo, themes, diagnostics);
 
     // A moment that is the event's own, already in UTC, is copied rather than built again.
     const auto moment = [](qint64 ms, const QDateTime* own, std::optional<qint64> ownMs) {
@@ -171,12 +233,16 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
         QDateTime startAt = moment(kept[i].start, &event.startedAt, kept[i].captured->start);
         QDateTime endAt = moment(kept[i].end, event.endedAt ? &*event.endedAt : nullptr, kept[i].captured->end);
         // Built in place: a recognised event is a dozen members to move and destroy again.
+        const CapturedActivityEvent& texts = *toRecognize[alikeTo[i]];
         if (metadata == CapturedMetadata::kept) {
-            result.emplace_back(event, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
+            RecognizedEvent& recognized
+                = result.emplace_back(event, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
+            if (&texts != &event)
+                copyTexts(texts, recognized.event);
         } else {
             RecognizedEvent& recognized = result.emplace_back(
                 CapturedActivityEvent {}, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
-            copyWithoutMetadata(event, recognized.event);
+            copyWithoutMetadata(event, texts, recognized.event);
         }
     }
     return result;
@@ -232,8 +298,8 @@ void classify(ClassifiedEvent& classified, Recognized&& event, const DisplayCorr
 {
     const EventLabelRecognitionCompatibility& view = event.recognition.compatibility;
     classified.event = std::forward<Recognized>(event).event;
-    classified.startAt = event.startAt;
-    classified.endAt = event.endAt;
+    classified.startAt = std::forward<Recognized>(event).startAt;
+    classified.endAt = std::forward<Recognized>(event).endAt;
     ActivityClassification& classification = classified.classification;
     classification.label = view.label;
     classification.confidence = view.confidence;
@@ -380,21 +446,45 @@ std::vector<ClassifiedEvent> classifyAll(
     memo.prepare(themes);
     std::vector<ClassifiedEvent> result;
     result.reserve(events.size());
-    // Consecutive events mostly show the same texts: the last one's facts are tried first,
-    // which spares the hashing of its texts. Entries stay where they are while the memo grows.
-    const CapturedActivityEvent* previous = nullptr;
+    // Recognition gives alike events the same stored texts, so most events are found by where
+    // their texts are stored, consecutive ones first, without reading the texts. Entries stay
+    // where they are while the memo grows.
+    std::unordered_map<EventTextKey::Identity, const ClassificationMemo::TextFacts*, EventTextKey::IdentityHash>
+        byIdentity;
+    EventTextKey::Identity previous;
     const ClassificationMemo::TextFacts* previousText = nullptr;
     for (auto& event : events) {
-        if (!previous || !EventTextKey::equal(*previous, event.event))
-            previousText = &memo.text(event.event);
+        const EventTextKey::Identity identity = EventTextKey::identity(event.event);
+        if (!previousText || !(identity == previous)) {
+            const ClassificationMemo::TextFacts*& known = byIdentity[identity];
+            if (!known)
+                known = &memo.text(event.event);
+            previousText = known;
+            previous = identity;
+        }
         const ClassificationMemo::TextFacts& text = *previousText;
         const ApplicationFacts& facts = text.application->facts;
-        ClassifiedEvent& classified = result.emplace_back();
-        if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>)
-            classify(classified, event, corrections, facts, text.anchor, text.meeting);
-        else
-            classify(classified, std::move(event), corrections, facts, text.anchor, text.meeting);
-        previous = &classified.event; // the event itself may have been moved from
+        // What classify() gives, built where it is kept rather than assigned member by member.
+        auto& recognition = event.recognition;
+        const EventLabelRecognitionCompatibility& view = recognition.compatibility;
+        if constexpr (std::is_const_v<std::remove_reference_t<decltype(event)>>) {
+            result.emplace_back(event.event, event.startAt, event.endAt,
+                ActivityClassification { view.theme, corrections.title(view.title), view.label, view.confidence,
+                    view.isIdle },
+                facts.isTimeAwareness ? EventLabelBelief::unresolved(recognition.belief.provenance)
+                                      : recognition.belief,
+                recognition.systemFact, text.anchor, facts.toolType, facts.isTimeAwareness, text.meeting);
+        } else {
+            // A recognised event given up to us hands over its parts: no count is touched.
+            QString title = corrections.retitledTitles.empty() ? std::move(recognition.compatibility.title)
+                                                               : corrections.title(view.title);
+            result.emplace_back(std::move(event.event), std::move(event.startAt), std::move(event.endAt),
+                ActivityClassification { std::move(recognition.compatibility.theme), std::move(title), view.label,
+                    view.confidence, view.isIdle },
+                facts.isTimeAwareness ? EventLabelBelief::unresolved(std::move(recognition.belief.provenance))
+                                      : std::move(recognition.belief),
+                recognition.systemFact, text.anchor, facts.toolType, facts.isTimeAwareness, text.meeting);
+        }
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include "timeline/UnitPairTable.h"
 
 #include <algorithm>
+#include <bitset>
 
 namespace TimeBlockDraftGenerator {
 
@@ -165,8 +166,37 @@ const std::vector<QString>& sortedGenericContextTokens()
     return tokens;
 }
 
+// The first unit and the length of each generic token, which rule most tokens out unsearched.
+struct GenericTokenShapes {
+    static constexpr qsizetype maxLength = 31;
+    std::bitset<128 * (maxLength + 1)> present;
+
+    static size_t slot(char16_t first, qsizetype length) { return size_t(first) * (maxLength + 1) + size_t(length); }
+    bool mayHold(QStringView token) const
+    {
+        const char16_t first = token.utf16()[0];
+        return first >= 128 || token.size() > maxLength || present.test(slot(first, token.size()));
+    }
+};
+
+const GenericTokenShapes& genericTokenShapes()
+{
+    static const GenericTokenShapes shapes = [] {
+        GenericTokenShapes all;
+        for (const QString& token : sortedGenericContextTokens()) {
+            if (!token.isEmpty() && token.utf16()[0] < 128 && token.size() <= GenericTokenShapes::maxLength)
+                all.present.set(GenericTokenShapes::slot(token.utf16()[0], token.size()));
+        }
+        return all;
+    }();
+    return shapes;
+}
+
+// `token` is not empty.
 bool isGenericContextToken(QStringView token)
 {
+    if (!genericTokenShapes().mayHold(token))
+        return false;
     const auto& tokens = sortedGenericContextTokens();
     return std::binary_search(tokens.begin(), tokens.end(), token, ByUnits());
 }
@@ -199,20 +229,31 @@ std::optional<QString> titleAnchor(const QString& lower, const std::vector<QStri
         hasLetter = hasNonAscii = false;
         length = 0;
     };
-    forEachCodePoint(lower, [&](char32_t c, qsizetype at, qsizetype units) {
-        if (found)
-            return;
+    // The code points as forEachCodePoint yields them, up to the first anchor.
+    const char16_t* units = QStringView(lower).utf16();
+    const qsizetype size = lower.size();
+    for (qsizetype i = 0; i < size && !found;) {
+        const char16_t u = units[i];
+        char32_t c = u;
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            c = QChar::surrogateToUcs4(u, units[i + 1]);
+            width = 2;
+        } else if (QChar::isSurrogate(u)) {
+            c = char32_t(QChar::ReplacementCharacter);
+        }
         if (!isAlphanumeric(c)) {
             flush();
-            return;
+        } else {
+            if (start < 0)
+                start = i;
+            end = i + width;
+            ++length;
+            hasLetter = hasLetter || isLetterOrMark(c);
+            hasNonAscii = hasNonAscii || c >= 128;
         }
-        if (start < 0)
-            start = at;
-        end = at + units;
-        ++length;
-        hasLetter = hasLetter || isLetterOrMark(c);
-        hasNonAscii = hasNonAscii || c >= 128;
-    });
+        i += width;
+    }
     if (!found)
         flush();
     return found;
@@ -335,8 +376,10 @@ std::optional<QString> WorkContextAnchoring::anchorOfTitle(
     const QString& text, const QString& lowered, const WorkContextApplication& application) const
 {
     if (!m_names.empty()) {
-        const QString foldedText = foldedQuickly(text);
-        const QString searched = searchFolded(foldedText);
+        // ASCII text folds to its lower case, which the search folding leaves as it is.
+        const bool ascii = QtPrivate::isAscii(QStringView(text));
+        const QString foldedText = ascii ? lowered : foldedQuickly(text);
+        const QString searched = ascii ? lowered : searchFolded(foldedText);
         const UnitPairTable pairs(searched);
         for (const Name& name : m_names) {
             const bool found = name.folded.isEmpty()
@@ -351,8 +394,8 @@ std::optional<QString> WorkContextAnchoring::anchorOfTitle(
 
 LoweredTitles LoweredTitles::of(const CapturedActivityEvent& event)
 {
-    return { event.windowTitle ? TextLowering::lowered(*event.windowTitle) : QString(),
-        event.browserTitle ? TextLowering::lowered(*event.browserTitle) : QString() };
+    return { event.windowTitle ? TextLowering::loweredRemembered(*event.windowTitle) : QString(),
+        event.browserTitle ? TextLowering::loweredRemembered(*event.browserTitle) : QString() };
 }
 
 std::optional<QString> WorkContextAnchoring::anchor(

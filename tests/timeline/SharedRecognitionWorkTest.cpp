@@ -513,4 +513,120 @@ TEST(SharedRecognitionWork, TokensKeepCodePointsBeyondTheBasicPlane)
         QStringLiteral("project:") + Fixture::id("cafe").toString(QUuid::WithoutBraces).toLower());
 }
 
+// Near-twins the recognizer reads alike but whose fields differ where a copy would show it: a
+// null text against an empty one, local-file URLs written apart, invalid URLs that QUrl calls
+// equal though parsed from different text, a URL differing in its path only.
+std::vector<Event> storedTwins()
+{
+    const auto e = [](const char* name) { return Event(QString::fromUtf8(name), at(9, 0), at(9, 1)); };
+    const auto withUrl = [](Event event, const QString& url) {
+        event.value.url = QUrl(url);
+        return event;
+    };
+    return {
+        e("null-title").app("Foo").title(QString()),
+        e("empty-title").app("Foo").title(QStringLiteral("")),
+        e("no-title").app("Foo"),
+        e("null-app").app(QString()).title("x"),
+        e("empty-app-titled").app(QStringLiteral("")).title("x"),
+        withUrl(e("file-three"), QStringLiteral("file:///tmp/notes.txt")),
+        withUrl(e("file-one"), QStringLiteral("file:/tmp/notes.txt")),
+        withUrl(e("file-host"), QStringLiteral("file://localhost/tmp/notes.txt")),
+        withUrl(e("path-a").app("Google Chrome").browserTitle("PR"), QStringLiteral("https://github.com/a")),
+        withUrl(e("path-b").app("Google Chrome").browserTitle("PR"), QStringLiteral("https://github.com/b")),
+        withUrl(e("empty-url").app("Google Chrome"), QString()),
+        withUrl(e("invalid-a").app("Google Chrome"), QStringLiteral("http://[::1")),
+        withUrl(e("invalid-b").app("Google Chrome"), QStringLiteral("http://[::2")),
+        e("urlActive").type(Type::urlActive).app("Google Chrome").host("github.com"),
+        e("appActive").app("Google Chrome").host("github.com"),
+    };
+}
+
+// Sequences of shapes by index: twins in a row, near-twins taking turns, a shuffled day.
+std::vector<CapturedActivityEvent> sequence(const std::vector<Event>& all, const std::vector<size_t>& order)
+{
+    std::vector<CapturedActivityEvent> events;
+    for (size_t i = 0; i < order.size(); ++i) {
+        CapturedActivityEvent event = all[order[i]];
+        event.id = Fixture::id(QString::number(i));
+        event.startedAt = at(9, 0).addSecs(static_cast<qint64>(i) * 30);
+        event.endedAt = event.startedAt.addSecs(30);
+        event.metadata[QStringLiteral("n")] = QString::number(i);
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+void expectSameStoredTexts(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
+{
+    for (const auto field : { &CapturedActivityEvent::appName, &CapturedActivityEvent::bundleId,
+             &CapturedActivityEvent::windowTitle, &CapturedActivityEvent::browserTitle }) {
+        ASSERT_EQ((a.*field).has_value(), (b.*field).has_value());
+        if ((a.*field).has_value()) {
+            EXPECT_EQ(*(a.*field), *(b.*field));
+            EXPECT_EQ((a.*field)->isNull(), (b.*field)->isNull());
+        }
+    }
+    ASSERT_EQ(a.url.has_value(), b.url.has_value());
+    if (a.url) {
+        EXPECT_EQ(a.url->toString(), b.url->toString());
+        EXPECT_EQ(a.url->errorString(), b.url->errorString());
+    }
+}
+
+// A draft recognises an event alike to an earlier one through that one's result and hands
+// on its stored texts; every event still gets what recognising and classifying it alone
+// gives, and keeps its own fields as captured.
+TEST(SharedRecognitionWork, AlikeEventsGiveWhatEachGivesAlone)
+{
+    std::vector<Event> all = shapes();
+    const std::vector<Event> twins = storedTwins();
+    all.insert(all.end(), twins.begin(), twins.end());
+    std::vector<size_t> doubled;
+    std::vector<size_t> turns;
+    std::vector<size_t> shuffled;
+    for (size_t i = 0; i < all.size(); ++i) {
+        doubled.insert(doubled.end(), { i, i });
+        if (i + 1 < all.size())
+            turns.insert(turns.end(), { i, i + 1, i, i + 1 });
+        shuffled.insert(shuffled.end(), { i, i, i });
+    }
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+    const struct {
+        const char* name;
+        std::vector<size_t> order;
+    } sequences[] = { { "twins in a row", doubled }, { "near-twins taking turns", turns }, { "shuffled", shuffled } };
+    const auto& themes = DefaultTodayData::themes();
+    const Calendar utc(QStringLiteral("UTC"));
+    for (const auto& sequenceCase : sequences) {
+        for (const auto metadata : { TimeBlockDraftGenerator::CapturedMetadata::kept,
+                 TimeBlockDraftGenerator::CapturedMetadata::left }) {
+            SCOPED_TRACE(std::string(sequenceCase.name)
+                + (metadata == TimeBlockDraftGenerator::CapturedMetadata::kept ? ", metadata kept" : ", metadata left"));
+            const auto events = sequence(all, sequenceCase.order);
+            TimeBlockDraftGenerator::forgetKeptClassificationFacts();
+            const LocalRuleEventLabelRecognizer shared(rules(), Fixture::CountingIdentifiers {});
+            const LocalRuleEventLabelRecognizer direct(rules(), Fixture::CountingIdentifiers {});
+            const auto recognized = TimeBlockDraftGenerator::recognizeEvents(events, themes, shared,
+                ClosedDateRange { at(0, 0), at(23, 59) }, at(23, 0), utc, RecognitionDiagnostics::kept, metadata);
+            ASSERT_EQ(recognized.size(), events.size());
+            const auto classified = TimeBlockDraftGenerator::classifiedEvents(recognized, {}, themes);
+            ASSERT_EQ(classified.size(), events.size());
+            for (size_t i = 0; i < events.size(); ++i) {
+                SCOPED_TRACE(events[i].appName.value_or("-").toStdString() + " event " + std::to_string(i));
+                EXPECT_EQ(recognized[i].recognition, direct.recognize(events[i], themes));
+                CapturedActivityEvent expected = events[i];
+                if (metadata == TimeBlockDraftGenerator::CapturedMetadata::left)
+                    expected.metadata.clear();
+                EXPECT_EQ(recognized[i].event, expected);
+                expectSameStoredTexts(recognized[i].event, events[i]);
+                RecognizedEvent alone = recognized[i];
+                alone.event = expected;
+                expectSameClassified(classified[i], TimeBlockDraftGenerator::classifiedEvent(alone, {}, themes));
+                expectSameStoredTexts(classified[i].event, events[i]);
+            }
+        }
+    }
+}
+
 } // namespace
