@@ -604,13 +604,18 @@ constexpr size_t memoLimit = 20000;
 
 } // namespace
 
-// Applications by name and bundle identifier, as captured.
-using ApplicationKey = std::pair<std::optional<QString>, std::optional<QString>>;
-
+// Applications by name and bundle identifier, as captured, of the kept texts of a signal.
 struct ApplicationKeyHash {
-    size_t operator()(const ApplicationKey& key) const
+    size_t operator()(const CapturedActivityEvent* key) const
     {
-        return EventTextKey::hashApplication(key.first, key.second);
+        return EventTextKey::hashApplication(key->appName, key->bundleId);
+    }
+};
+
+struct SameApplication {
+    bool operator()(const CapturedActivityEvent* a, const CapturedActivityEvent* b) const
+    {
+        return EventTextKey::sameText(a->appName, b->appName) && EventTextKey::sameText(a->bundleId, b->bundleId);
     }
 };
 
@@ -629,7 +634,7 @@ struct LocalRuleEventLabelRecognizer::Memo {
     std::deque<CapturedActivityEvent> keys; // the texts of each signal, nothing else
     // Each signal's result, kept once in `outcomes` or, for system states, in `facts`.
     std::unordered_map<const CapturedActivityEvent*, const Seen*, SignalHash, SameSignal> seen;
-    std::unordered_map<ApplicationKey, ApplicationView, ApplicationKeyHash> applications;
+    std::unordered_map<const CapturedActivityEvent*, ApplicationView, ApplicationKeyHash, SameApplication> applications;
     std::unordered_map<OutcomeKey, Seen, OutcomeKeyHash> outcomes;
     std::deque<Seen> facts;
 
@@ -642,12 +647,12 @@ struct LocalRuleEventLabelRecognizer::Memo {
         facts.clear();
     }
 
-    const ApplicationView& application(const CapturedActivityEvent& event)
+    // `key` is one of `keys`, which outlive the entry.
+    const ApplicationView& application(const CapturedActivityEvent& key)
     {
-        ApplicationKey key { event.appName, event.bundleId };
-        auto found = applications.find(key);
+        auto found = applications.find(&key);
         if (found == applications.end())
-            found = applications.emplace(std::move(key), ApplicationView::of(event)).first;
+            found = applications.emplace(&key, ApplicationView::of(key)).first;
         return found->second;
     }
 };
@@ -718,7 +723,8 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeEach(
             append(result, *entry, diagnostics);
             continue;
         }
-        if (!previous || !SameSignal()(previous, event))
+        // With `firstAlike` the events looked up are the first of their kind: seldom like the last.
+        if (firstAlike || !previous || !SameSignal()(previous, event))
             it = memo.seen.find(event);
         previous = event;
         if (it == memo.seen.end()) {
@@ -734,7 +740,7 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeEach(
             key.windowTitle = event->windowTitle;
             key.browserTitle = event->browserTitle;
             key.url = event->url;
-            const ApplicationView& application = memo.application(*event);
+            const ApplicationView& application = memo.application(key);
             const Seen* outcome = nullptr;
             if (auto systemState = systemFact(event->eventType, application.isLoginSessionSurface)) {
                 Decision decision;

@@ -2,11 +2,13 @@
 
 #include "core/recognition/EventLabelAppCatalog.h"
 #include "timeline/EventTextKey.h"
+#include "timeline/OpenIndexTable.h"
 #include "timeline/LabelDistribution.h"
 #include "timeline/WorkContextAnchor.h"
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <unordered_map>
 
 namespace TimeBlockDraftGenerator {
@@ -103,30 +105,30 @@ bool alike(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
     return *a.url == *b.url && a.url->isValid() && b.url->isValid();
 }
 
-struct AlikeHash {
-    size_t operator()(const CapturedActivityEvent* e) const
-    {
-        return qHashMulti(EventTextKey::hash(*e), static_cast<int>(e->eventType));
-    }
-};
-
-struct Alike {
-    bool operator()(const CapturedActivityEvent* a, const CapturedActivityEvent* b) const { return alike(*a, *b); }
-};
+size_t alikeHash(const CapturedActivityEvent& e)
+{
+    return qHashMulti(EventTextKey::hash(e), static_cast<int>(e.eventType));
+}
 
 // Per event, the index of the first one alike to it. Consecutive events are mostly alike, so
-// the previous event's answer is tried before any hashing.
+// the previous event's answer is tried before any hashing; the first of each kind is found in
+// an open table of indexes, which allocates nothing per entry.
 std::vector<std::uint32_t> firstAlike(const std::vector<const CapturedActivityEvent*>& events)
 {
+    OpenIndexTable table;
     std::vector<std::uint32_t> first(events.size());
-    std::unordered_map<const CapturedActivityEvent*, std::uint32_t, AlikeHash, Alike> seen;
     for (size_t i = 0; i < events.size(); ++i) {
-        const CapturedActivityEvent* event = events[i];
-        if (i > 0 && alike(*events[first[i - 1]], *event)) {
+        const CapturedActivityEvent& event = *events[i];
+        if (i > 0 && alike(*events[first[i - 1]], event)) {
             first[i] = first[i - 1];
             continue;
         }
-        first[i] = seen.try_emplace(event, static_cast<std::uint32_t>(i)).first->second;
+        const size_t hash = alikeHash(event);
+        const std::optional<std::uint32_t> known
+            = table.find(hash, [&](std::uint32_t k) { return alike(*events[k], event); });
+        first[i] = known ? *known : static_cast<std::uint32_t>(i);
+        if (!known)
+            table.insert(hash, first[i]);
     }
     return first;
 }
@@ -449,17 +451,26 @@ std::vector<ClassifiedEvent> classifyAll(
     // Recognition gives alike events the same stored texts, so most events are found by where
     // their texts are stored, consecutive ones first, without reading the texts. Entries stay
     // where they are while the memo grows.
-    std::unordered_map<EventTextKey::Identity, const ClassificationMemo::TextFacts*, EventTextKey::IdentityHash>
-        byIdentity;
+    // An open table of the results already made, which allocates nothing per entry.
+    OpenIndexTable table;
+    std::vector<const ClassificationMemo::TextFacts*> factsOfResult;
+    factsOfResult.reserve(events.size());
+    const auto factsOf = [&](const EventTextKey::Identity& identity, const CapturedActivityEvent& captured) {
+        const size_t hash = EventTextKey::IdentityHash()(identity);
+        const std::optional<std::uint32_t> known = table.find(hash, [&](std::uint32_t k) {
+            return EventTextKey::identity(result[k].event) == identity;
+        });
+        if (known)
+            return factsOfResult[*known];
+        table.insert(hash, static_cast<std::uint32_t>(result.size()));
+        return &memo.text(captured);
+    };
     EventTextKey::Identity previous;
     const ClassificationMemo::TextFacts* previousText = nullptr;
     for (auto& event : events) {
         const EventTextKey::Identity identity = EventTextKey::identity(event.event);
         if (!previousText || !(identity == previous)) {
-            const ClassificationMemo::TextFacts*& known = byIdentity[identity];
-            if (!known)
-                known = &memo.text(event.event);
-            previousText = known;
+            previousText = factsOf(identity, event.event);
             previous = identity;
         }
         const ClassificationMemo::TextFacts& text = *previousText;
@@ -485,6 +496,7 @@ std::vector<ClassifiedEvent> classifyAll(
                                       : std::move(recognition.belief),
                 recognition.systemFact, text.anchor, facts.toolType, facts.isTimeAwareness, text.meeting);
         }
+        factsOfResult.push_back(previousText);
     }
     return result;
 }

@@ -367,6 +367,7 @@ WorkContextAnchoring::WorkContextAnchoring(const std::vector<Theme>& themes)
                 folded[i] = QChar(*unit);
         }
         name.folded = folded;
+        name.foldedIsAscii = QtPrivate::isAscii(QStringView(folded));
         name.pairKey = folded.isEmpty() ? -1 : UnitPairTable::keyOf(folded);
         m_names.push_back(std::move(name));
     }
@@ -380,6 +381,18 @@ std::optional<QString> WorkContextAnchoring::anchorOfTitle(
         const bool ascii = QtPrivate::isAscii(QStringView(text));
         const QString foldedText = ascii ? lowered : foldedQuickly(text);
         const QString searched = ascii ? lowered : searchFolded(foldedText);
+        if (ascii) {
+            // A folded name with a unit beyond ASCII cannot occur in ASCII text; the few others
+            // are searched for directly.
+            for (const Name& name : m_names) {
+                const bool found = name.folded.isEmpty()
+                    ? foldedText.contains(name.trimmed, Qt::CaseInsensitive)
+                    : name.foldedIsAscii && QStringView(searched).contains(QStringView(name.folded));
+                if (found)
+                    return name.anchor;
+            }
+            return titleAnchor(lowered, application.tokens);
+        }
         const UnitPairTable pairs(searched);
         for (const Name& name : m_names) {
             const bool found = name.folded.isEmpty()

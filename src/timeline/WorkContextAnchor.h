@@ -71,6 +71,7 @@ private:
         QString anchor;
         // Of the first two units of `folded`; -1 when `folded` is empty.
         int pairKey = -1;
+        bool foldedIsAscii = false;
     };
 
     std::optional<QString> anchorOfTitle(
