@@ -111,6 +111,20 @@ QString foldedQuickly(const QString& text)
     return std::move(result).toCaseFolded();
 }
 
+// Text of ASCII, CJK unified ideographs and the first CJK symbols, whose units have no
+// decomposition, are no marks and fold (in either folding) and lower to themselves but for
+// ASCII capitals: folding it is lowering it.
+bool isPlainText(const QString& text)
+{
+    const char16_t* units = QStringView(text).utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = units[i];
+        if (!(u < 0x80 || (u >= 0x3000 && u <= 0x3029) || (u >= 0x4E00 && u <= 0x9FFF)))
+            return false;
+    }
+    return true;
+}
+
 // Marks a code unit that no folded name holds.
 constexpr char16_t unmatchable = 0xD800;
 
@@ -377,10 +391,11 @@ std::optional<QString> WorkContextAnchoring::anchorOfTitle(
     const QString& text, const QString& lowered, const WorkContextApplication& application) const
 {
     if (!m_names.empty()) {
-        // ASCII text folds to its lower case, which the search folding leaves as it is.
+        // Plain text folds to its lower case, which the search folding leaves as it is.
         const bool ascii = QtPrivate::isAscii(QStringView(text));
-        const QString foldedText = ascii ? lowered : foldedQuickly(text);
-        const QString searched = ascii ? lowered : searchFolded(foldedText);
+        const bool plain = ascii || isPlainText(text);
+        const QString foldedText = plain ? lowered : foldedQuickly(text);
+        const QString searched = plain ? lowered : searchFolded(foldedText);
         if (ascii) {
             // A folded name with a unit beyond ASCII cannot occur in ASCII text; the few others
             // are searched for directly.

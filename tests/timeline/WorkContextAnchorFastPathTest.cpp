@@ -136,6 +136,28 @@ TEST(WorkContextAnchorFastPath, EqualsTheDirectAnchor)
     }
 }
 
+// Every unit of the blocks whose titles skip the folding, alone and among capitals, in a
+// title and in the projects' names: the anchor is the direct one's.
+TEST(WorkContextAnchorFastPath, TitlesOfIdeographsAndCjkSymbolsEqualTheDirectAnchor)
+{
+    std::vector<char16_t> units;
+    for (char16_t u = 0x3000; u <= 0x3029; ++u)
+        units.push_back(u);
+    for (char32_t u = 0x4E00; u <= 0x9FFF; ++u)
+        units.push_back(static_cast<char16_t>(u));
+    const auto application = WorkContextApplication::of(text("Editor"), std::nullopt);
+    for (char16_t unit : units) {
+        const std::vector<Theme> themes { { Fixture::id("a"), withUnit("Q", unit, "z"), ThemeColorToken::focus, false },
+            { Fixture::id("b"), withUnit("", unit, "产"), ThemeColorToken::focus, false } };
+        const WorkContextAnchoring anchoring(themes);
+        for (const QString& title : { withUnit("", unit, ""), withUnit("Qx ", unit, "Z doc"), withUnit("q", unit, "Z"),
+                 withUnit("", unit, "产品 PLAN") }) {
+            CapturedActivityEvent e = Event("e", at(9, 0), at(9, 1)).app("Editor").title(title);
+            ASSERT_EQ(anchoring.anchor(e, application), workContextAnchor(e, themes)) << "unit " << std::hex << int(unit);
+        }
+    }
+}
+
 TEST(WorkContextAnchorFastPath, ProjectsMatchAcrossCaseAndFoldingAsBefore)
 {
     // A few outcomes pinned, so the comparison above cannot pass with both forms broken alike.
