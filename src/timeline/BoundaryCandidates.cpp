@@ -1,12 +1,16 @@
 #include "timeline/BoundaryCandidates.h"
 
+#include "timeline/AdjacentWindows.h"
+#include "timeline/CumulativeRunTime.h"
 #include "timeline/RunMeasureIndex.h"
 #include "timeline/SlidingWindowMeasures.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -80,7 +84,7 @@ std::optional<BoundaryBasis> decide(const CandidateWindows& w, bool contextReach
         && m.sustainedContextCoverageAfter() >= minimum * span;
     const double threshold = policy.boundaryScoreThreshold;
     if (contextGate) {
-        if (m.localContextScore() >= threshold && m.sustainedContextScore() >= threshold)
+        if (m.contextScoresReach(threshold))
             return BoundaryBasis::context;
         if (m.localMeetingScore() >= threshold && m.sustainedMeetingScore() >= threshold)
             return BoundaryBasis::synchronousInteraction;
@@ -147,8 +151,10 @@ struct RecordMeasures {
     double localContextCoverageAfter() const { return c.localContextAfter.coverage; }
     double sustainedContextCoverageBefore() const { return c.sustainedContextBefore.coverage; }
     double sustainedContextCoverageAfter() const { return c.sustainedContextAfter.coverage; }
-    double localContextScore() const { return c.localContextScore; }
-    double sustainedContextScore() const { return c.sustainedContextScore; }
+    bool contextScoresReach(double threshold) const
+    {
+        return c.localContextScore >= threshold && c.sustainedContextScore >= threshold;
+    }
     double localMeetingScore() const { return c.localMeetingScore; }
     double sustainedMeetingScore() const { return c.sustainedMeetingScore; }
     const ObjectiveActivityDistribution& objectiveBefore() const { return c.objectiveActivityBefore; }
@@ -156,87 +162,142 @@ struct RecordMeasures {
 };
 
 
-// A sliding window moved only when read: where it stands depends on its last move alone.
-class DeferredWindow {
+// The work-context distance of the windows [start, at) and [at, end) at each position,
+// worked out only where a comparison with a threshold needs it. Between two positions the
+// distance moves by no more than the distributions on each side do, and a distribution
+// whose window gains `s` and loses `r` of anchored time moves by at most
+// max(r, s) / max(A0, A1), A0 and A1 its anchored time before and after, in total
+// variation. The exact anchored times bound the step from the last distance worked out,
+// so a distance that cannot have reached the threshold is not summed.
+class ContextDistance {
 public:
-    explicit DeferredWindow(const RunMeasureIndex& run)
-        : m_window(run)
+    explicit ContextDistance(const RunMeasureIndex& run)
+        : m_windows(run)
     {
     }
-    void aim(qint64 start, qint64 end)
+
+    // `anchored` is the run's anchored time before each of the three moments.
+    void aim(qint64 start, qint64 at, qint64 end, const std::array<qint64, 3>& anchored)
     {
-        m_start = start;
-        m_end = end;
-        m_moved = false;
+        m_target = { start, at, end };
+        m_anchored = anchored;
+        m_value.reset();
     }
-    const SlidingWindow& window()
+
+    // Whether the distance cannot reach the threshold, as far as the step bound shows;
+    // false says nothing.
+    bool surelyBelow(double threshold) const
     {
-        if (!m_moved) {
-            m_window.moveTo(m_start, m_end);
-            m_moved = true;
+        if (m_value || !m_known)
+            return false;
+        const double bound = m_lastValue + shiftBound(m_lastAnchored[0], m_lastAnchored[1], m_anchored[0], m_anchored[1])
+            + shiftBound(m_lastAnchored[1], m_lastAnchored[2], m_anchored[1], m_anchored[2]);
+        return bound < threshold - roundingMargin;
+    }
+
+    bool reaches(double threshold) { return !surelyBelow(threshold) && value() >= threshold; }
+
+    double value()
+    {
+        if (!m_value) {
+            // The windows move only when read: where they stand depends on their last move alone.
+            m_windows.moveTo(m_target[0], m_target[1], m_target[2]);
+            m_value = m_windows.contextDistance();
+            m_known = true;
+            m_lastValue = *m_value;
+            m_lastAnchored = m_anchored;
         }
-        return m_window;
+        return *m_value;
     }
 
 private:
-    SlidingWindow m_window;
-    qint64 m_start = 0, m_end = 0;
-    bool m_moved = true;
+    // Far above what summing a few thousand shares can round away, far below any step of
+    // a threshold.
+    static constexpr double roundingMargin = 1e-9;
+
+    // The most a window's context distribution moves, in total variation, from the window
+    // with anchored time `start0`, `end0` before its ends to the one with `start1`, `end1`
+    // (both ends moved forward); infinite when either holds no anchored time.
+    static double shiftBound(qint64 start0, qint64 end0, qint64 start1, qint64 end1)
+    {
+        const qint64 a0 = end0 - start0;
+        const qint64 a1 = end1 - start1;
+        if (a0 <= 0 || a1 <= 0)
+            return std::numeric_limits<double>::infinity();
+        return static_cast<double>(std::max(start1 - start0, end1 - end0)) / static_cast<double>(std::max(a0, a1));
+    }
+
+    AdjacentWindows m_windows;
+    std::array<qint64, 3> m_target {};
+    std::array<qint64, 3> m_anchored {};
+    std::optional<double> m_value;
+    bool m_known = false;
+    double m_lastValue = 0;
+    std::array<qint64, 3> m_lastAnchored {};
 };
 
-// The decision's measures at one position, from six windows sliding along the run;
-// windows move and distributions are worked out on first use.
+// The decision's measures at one position: coverages and meeting shares from the run's
+// cumulative time, context distances from windows sliding along the run; windows move and
+// distributions are worked out on first use.
 class LazyMeasures {
 public:
-    explicit LazyMeasures(const RunMeasureIndex& run)
-        : m_localBeforeWindow(run)
-        , m_localAfterWindow(run)
-        , m_sustainedBeforeWindow(run)
-        , m_sustainedAfterWindow(run)
+    LazyMeasures(const RunMeasureIndex& run, const CumulativeRunTime& time)
+        : m_local(run)
+        , m_sustained(run)
         , m_objectiveBeforeWindow(run)
         , m_objectiveAfterWindow(run)
+        , m_localBeforeStart(time)
+        , m_at(time)
+        , m_localAfterEnd(time)
+        , m_sustainedBeforeStart(time)
+        , m_sustainedAfterEnd(time)
     {
     }
 
-    // Positions are visited in order, so every window only moves forward. Where the
-    // run's reach already settles the decision, the context windows are never read.
+    // Positions are visited in order, so every window and every moment read only moves
+    // forward.
     void moveTo(const CandidateWindows& w)
     {
-        m_localBeforeWindow.aim(w.localBeforeStart, w.at);
-        m_localAfterWindow.aim(w.at, w.localAfterEnd);
-        m_sustainedBeforeWindow.aim(w.sustainedBeforeStart, w.at);
-        m_sustainedAfterWindow.aim(w.at, w.sustainedAfterEnd);
+        m_localBeforeTotals = m_localBeforeStart.before(w.localBeforeStart);
+        m_atTotals = m_at.before(w.at);
+        m_localAfterTotals = m_localAfterEnd.before(w.localAfterEnd);
+        m_sustainedBeforeTotals = m_sustainedBeforeStart.before(w.sustainedBeforeStart);
+        m_sustainedAfterTotals = m_sustainedAfterEnd.before(w.sustainedAfterEnd);
+        m_local.aim(w.localBeforeStart, w.at, w.localAfterEnd,
+            { m_localBeforeTotals.anchored, m_atTotals.anchored, m_localAfterTotals.anchored });
+        m_sustained.aim(w.sustainedBeforeStart, w.at, w.sustainedAfterEnd,
+            { m_sustainedBeforeTotals.anchored, m_atTotals.anchored, m_sustainedAfterTotals.anchored });
         // The objective windows are read only where the context cannot decide: they move
         // when read.
         m_objectiveBeforeTarget = { w.objectiveBeforeStart, w.at };
         m_objectiveAfterTarget = { w.at, w.objectiveAfterEnd };
         m_objectiveBefore.reset();
         m_objectiveAfter.reset();
-        m_localContextScore.reset();
-        m_sustainedContextScore.reset();
     }
 
-    double localContextCoverageBefore() { return localBefore().contextCoverage(); }
-    double localContextCoverageAfter() { return localAfter().contextCoverage(); }
-    double sustainedContextCoverageBefore() { return sustainedBefore().contextCoverage(); }
-    double sustainedContextCoverageAfter() { return sustainedAfter().contextCoverage(); }
+    double localContextCoverageBefore() const { return coverage(m_localBeforeTotals, m_atTotals); }
+    double localContextCoverageAfter() const { return coverage(m_atTotals, m_localAfterTotals); }
+    double sustainedContextCoverageBefore() const { return coverage(m_sustainedBeforeTotals, m_atTotals); }
+    double sustainedContextCoverageAfter() const { return coverage(m_atTotals, m_sustainedAfterTotals); }
+    // Whether both context scores reach the threshold. Either bound can settle it before
+    // any distance is summed.
+    bool contextScoresReach(double threshold)
+    {
+        if (m_local.surelyBelow(threshold) || m_sustained.surelyBelow(threshold))
+            return false;
+        return m_local.reaches(threshold) && m_sustained.reaches(threshold);
+    }
     // Kept once worked out: a candidate reads again the scores its decision read.
-    double localContextScore()
+    double localContextScore() { return m_local.value(); }
+    double sustainedContextScore() { return m_sustained.value(); }
+    double localMeetingScore() const
     {
-        if (!m_localContextScore)
-            m_localContextScore = SlidingWindow::contextDistance(localBefore(), localAfter());
-        return *m_localContextScore;
+        return std::abs(meetingShare(m_localBeforeTotals, m_atTotals) - meetingShare(m_atTotals, m_localAfterTotals));
     }
-    double sustainedContextScore()
+    double sustainedMeetingScore() const
     {
-        if (!m_sustainedContextScore)
-            m_sustainedContextScore = SlidingWindow::contextDistance(sustainedBefore(), sustainedAfter());
-        return *m_sustainedContextScore;
-    }
-    double localMeetingScore() { return std::abs(localBefore().meetingShare() - localAfter().meetingShare()); }
-    double sustainedMeetingScore()
-    {
-        return std::abs(sustainedBefore().meetingShare() - sustainedAfter().meetingShare());
+        return std::abs(
+            meetingShare(m_sustainedBeforeTotals, m_atTotals) - meetingShare(m_atTotals, m_sustainedAfterTotals));
     }
     const ObjectiveActivityDistribution& objectiveBefore()
     {
@@ -256,16 +317,23 @@ public:
     }
 
 private:
-    const SlidingWindow& localBefore() { return m_localBeforeWindow.window(); }
-    const SlidingWindow& localAfter() { return m_localAfterWindow.window(); }
-    const SlidingWindow& sustainedBefore() { return m_sustainedBeforeWindow.window(); }
-    const SlidingWindow& sustainedAfter() { return m_sustainedAfterWindow.window(); }
+    // As the sliding window gives them, from the same exact sums.
+    static double coverage(const RunTimeTotals& start, const RunTimeTotals& end)
+    {
+        return seconds(end.anchored - start.anchored);
+    }
+    static double meetingShare(const RunTimeTotals& start, const RunTimeTotals& end)
+    {
+        const RunTimeTotals window = end - start;
+        return window.semantic > 0 ? static_cast<double>(window.meeting) / static_cast<double>(window.semantic) : 0.0;
+    }
 
-    DeferredWindow m_localBeforeWindow, m_localAfterWindow, m_sustainedBeforeWindow, m_sustainedAfterWindow;
+    ContextDistance m_local, m_sustained;
     SlidingWindow m_objectiveBeforeWindow, m_objectiveAfterWindow;
     std::pair<qint64, qint64> m_objectiveBeforeTarget, m_objectiveAfterTarget;
     std::optional<ObjectiveActivityDistribution> m_objectiveBefore, m_objectiveAfter;
-    std::optional<double> m_localContextScore, m_sustainedContextScore;
+    CumulativeRunTime::Cursor m_localBeforeStart, m_at, m_localAfterEnd, m_sustainedBeforeStart, m_sustainedAfterEnd;
+    RunTimeTotals m_localBeforeTotals, m_atTotals, m_localAfterTotals, m_sustainedBeforeTotals, m_sustainedAfterTotals;
 };
 
 // Every position 1 to n - 1 of the indexed run judged; `emit(i, windows, basis, measures)`
@@ -275,7 +343,8 @@ void scan(const RunMeasureIndex& run, const TimeBlockSegmentationPolicy& policy,
 {
     if (run.size() < 2)
         return;
-    LazyMeasures measures(run);
+    const CumulativeRunTime time(run);
+    LazyMeasures measures(run, time);
     const WindowLengths lengths(policy);
     for (size_t i = 1; i < run.size(); ++i) {
         const CandidateWindows w = windowsAt(run.start(i), run.runStart(), run.runEnd(), lengths);

@@ -23,7 +23,13 @@ std::vector<size_t> nearbySuppressed(
     std::iota(order.begin(), order.end(), size_t { 0 });
     // Near-equal strengths are not a strict weak ordering, so sort by index first and then
     // stably by strength with the tolerance: the smaller index wins a near tie.
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return from[a].index < from[b].index; });
+    // The scan gives its candidates in strictly rising positions, the order this sort
+    // makes; only then is it left out, as with equal positions its order is its own.
+    const bool rising = std::adjacent_find(from.begin(), from.end(),
+                            [](const PrunableCandidate& a, const PrunableCandidate& b) { return a.index >= b.index; })
+        == from.end();
+    if (!rising)
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return from[a].index < from[b].index; });
     std::stable_sort(order.begin(), order.end(),
         [&](size_t a, size_t b) { return from[a].strength > from[b].strength + nearTie; });
 

@@ -19,7 +19,11 @@ namespace TimeBlockDraftGenerator {
 // as the measure of the same name over the whole run, so the results are identical.
 class RunMeasureIndex {
 public:
-    explicit RunMeasureIndex(std::span<const ClassifiedEvent> events)
+    // The label terms are read by `labels` alone; the boundary scan and its pruning never
+    // read them, so an index made for those may leave them out.
+    enum class Labels { kept, leftOut };
+
+    explicit RunMeasureIndex(std::span<const ClassifiedEvent> events, Labels labels = Labels::kept)
         : m_events(events)
     {
         const size_t n = events.size();
@@ -53,7 +57,7 @@ public:
             }
             m_semantic[i] = !e.excludesFromSemanticEvidence;
             m_meeting[i] = e.isMeetingEvidence;
-            if (!e.excludesFromSemanticEvidence) {
+            if (labels == Labels::kept && !e.excludesFromSemanticEvidence) {
                 m_labelBegin[i] = static_cast<unsigned>(m_labelTerms.size());
                 for (const auto& [label, probability] : e.belief.probabilities) {
                     if (probability > 0) {

@@ -313,7 +313,7 @@ std::vector<size_t> segmentBoundaryIndexes(
 {
     if (run.size() < 2)
         return {};
-    const RunMeasureIndex index(run);
+    const RunMeasureIndex index(run, RunMeasureIndex::Labels::leftOut);
     KeptRunBoundaries& kept = keptRunBoundaries();
     if (const std::vector<size_t>* boundaries = kept.find(index, policy))
         return *boundaries;
