@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -64,6 +65,23 @@ std::vector<ClassifiedEvent> many()
     return events;
 }
 
+// Titles alike in their length and in their first, middle and last units, and names of
+// one or two units: keys a lookup by a few units cannot tell apart.
+std::vector<ClassifiedEvent> alike()
+{
+    std::vector<ClassifiedEvent> events;
+    QDateTime start = at(11, 0);
+    for (int i = 0; i < 120; ++i) {
+        const QDateTime end = start.addSecs(10 + i % 7);
+        const int n = (i * 17) % 41;
+        events.push_back(Classified(QString::number(i), start, end)
+                             .app(QString(QChar(u'a' + n % 3)).repeated(1 + n % 2))
+                             .title(QStringLiteral("Tab %1 -------- Edit").arg(n, 2, 10, QLatin1Char('0'))));
+        start = end;
+    }
+    return events;
+}
+
 // A group viewing part of a shared array, with the weights worked out for that array.
 ActivityGroup weightedPart(std::vector<ClassifiedEvent> all, size_t begin, size_t count)
 {
@@ -85,10 +103,72 @@ std::vector<ActivityGroup> groups()
     result.emplace_back(
         std::vector<ClassifiedEvent> { Classified("1", at(9, 0), at(9, 0, 0)).idle() }, ActivityClassification {});
     result.push_back(weightedPart(many(), 7, 60));
+    result.emplace_back(alike(), ActivityClassification {});
     // Two minutes without an event before the last one.
     result.emplace_back(Fixture::join(mixed(), { Classified("10", at(9, 20), at(9, 25)).app("Slack").title("general") }),
         ActivityClassification {});
     return result;
+}
+
+using KeyOf = std::function<std::optional<QString>(const ClassifiedEvent&)>;
+
+// Totals per key by a search of every key met so far.
+std::vector<KeyTotal> plainTotals(const ActivityGroup& g, const KeyOf& keyOf, bool keepsBundle)
+{
+    std::vector<KeyTotal> totals;
+    for (size_t k = 0; k < g.events.size(); ++k) {
+        const ClassifiedEvent& e = g.events[k];
+        const std::optional<QString> key = keyOf(e);
+        if (!key)
+            continue;
+        auto it = std::find_if(totals.begin(), totals.end(), [&](const KeyTotal& t) { return t.key == *key; });
+        if (it == totals.end())
+            it = totals.insert(totals.end(), { *key, 0, &e, std::nullopt });
+        it->total += g.weight(k);
+        if (keepsBundle && !it->bundleId)
+            it->bundleId = e.event.bundleId;
+    }
+    return totals;
+}
+
+std::optional<QString> hostKey(const ClassifiedEvent& e)
+{
+    if (!e.event.url || e.event.url->host().isEmpty())
+        return std::nullopt;
+    return e.event.url->host();
+}
+
+void expectSame(const std::vector<KeyTotal>& actual, const std::vector<KeyTotal>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].key, expected[i].key) << i;
+        EXPECT_EQ(actual[i].total, expected[i].total) << i;
+        EXPECT_EQ(actual[i].first, expected[i].first) << i;
+        EXPECT_EQ(actual[i].bundleId, expected[i].bundleId) << i;
+    }
+}
+
+TEST(GroupKeyTotals, TotalsPerKeyInTheOrderFirstMet)
+{
+    const KeyOf application = [](const ClassifiedEvent& e) -> std::optional<QString> {
+        if (e.event.eventType == CapturedActivityEventType::idle)
+            return QStringLiteral("离开");
+        if (e.event.appName)
+            return e.event.appName;
+        return hostKey(e).value_or(QStringLiteral("前台 App"));
+    };
+    const KeyOf title = [](const ClassifiedEvent& e) -> std::optional<QString> {
+        const auto& t = e.event.windowTitle ? e.event.windowTitle : e.event.browserTitle;
+        return t && !t->isEmpty() ? t : std::nullopt;
+    };
+    for (const ActivityGroup& g : groups()) {
+        SCOPED_TRACE(g.events.size());
+        const GroupKeyTotals totals = keyTotals(g);
+        expectSame(totals.applications, plainTotals(g, application, true));
+        expectSame(totals.titles, plainTotals(g, title, false));
+        expectSame(totals.hosts, plainTotals(g, hostKey, false));
+    }
 }
 
 TEST(GroupKeyTotals, EvidenceLinesAsFromTheSeparateTotals)
