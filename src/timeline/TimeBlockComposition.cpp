@@ -148,9 +148,14 @@ bool endsNearPresent(const ActivityGroup& group, const QDateTime& now)
 
 QUuid stableBlockID(const ActivityGroup& group)
 {
-    const QString first
-        = group.events.empty() ? QStringLiteral("start") : Json::uuidText(group.events.front().event.id);
-    return StableID::uuid(QStringLiteral("time-block-draft"), { first, StableID::secondsText(group.startAt()) });
+    // Hashed part by part: the texts of the parts would only be hashed once.
+    static const StableID::Hasher blockNamespace(u"time-block-draft");
+    StableID::Hasher id = blockNamespace;
+    if (group.events.empty())
+        id.add(u"start");
+    else
+        id.addUuid(group.events.front().event.id);
+    return id.addSeconds(group.startAt().toMSecsSinceEpoch()).uuid();
 }
 
 QString statusTextForConfirmed(const ActivityGroup& group)
@@ -180,13 +185,19 @@ std::optional<TimeBlockLabel> secondaryLabel(const ActivityGroup& group)
 
 TimeBlock block(const ActivityGroup& group, const QDateTime& now, const IdentifierSource& newIdentifier)
 {
+    return block(group, keyTotals(group), now, newIdentifier);
+}
+
+TimeBlock block(const ActivityGroup& group, const GroupKeyTotals& totals, const QDateTime& now,
+    const IdentifierSource& newIdentifier)
+{
     TimeBlock draft;
     draft.id = stableBlockID(group);
     draft.startAt = group.startAt();
     draft.label = group.classification.label;
     draft.confidence = group.classification.confidence;
     draft.secondaryLabel = secondaryLabel(group);
-    draft.evidence = evidenceItems(group, newIdentifier);
+    draft.evidence = evidenceItems(group, totals, newIdentifier);
     if (endsNearPresent(group, now) && !group.classification.isIdle) {
         draft.state = TimeBlockState::recording;
         draft.title = QStringLiteral("记录中");

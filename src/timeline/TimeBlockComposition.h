@@ -3,6 +3,7 @@
 #include "core/IdentifierSource.h"
 #include "core/TimeBlock.h"
 #include "timeline/ActivityGroup.h"
+#include "timeline/BlockEvidence.h"
 #include "timeline/TimeBlockDraftSegmentation.h"
 
 #include <QDateTime>
@@ -38,6 +39,9 @@ bool endsNearPresent(const ActivityGroup& group, const QDateTime& now);
 
 // `newIdentifier` names the evidence lines that carry no stable identifier.
 TimeBlock block(const ActivityGroup& group, const QDateTime& now, const IdentifierSource& newIdentifier);
+// The same from the group's `totals` (keyTotals(group)), for a caller that needs them too.
+TimeBlock block(const ActivityGroup& group, const GroupKeyTotals& totals, const QDateTime& now,
+    const IdentifierSource& newIdentifier);
 
 // The longest time away that is still asked about: a night or a day away is not.
 inline constexpr double longestAskedAwayStretch = 4 * 3600.0; // seconds

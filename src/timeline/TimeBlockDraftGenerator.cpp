@@ -47,8 +47,13 @@ std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<Recognized
 
     GeneratedTodayFlowDraft draft;
     draft.blocks.reserve(primary.size() + away.size());
-    for (const ActivityGroup& group : primary)
-        draft.blocks.push_back(block(group, now, newIdentifier));
+    // A group's block and lane row share its totals; the rows draw no identifiers, so the
+    // sequence the blocks draw stays the same.
+    for (const ActivityGroup& group : primary) {
+        const GroupKeyTotals totals = keyTotals(group);
+        draft.blocks.push_back(block(group, totals, now, newIdentifier));
+        appendActivityLaneRows(draft.activityEvents, group, idleGapThreshold, &totals.applications);
+    }
     const auto activeBlocks = static_cast<std::ptrdiff_t>(draft.blocks.size());
     for (const AwayStretch& stretch : away) {
         if (auto idle = idleBlock(stretch, now, idleGapThreshold, newIdentifier))
@@ -57,7 +62,6 @@ std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<Recognized
     std::inplace_merge(draft.blocks.begin(), draft.blocks.begin() + activeBlocks, draft.blocks.end(),
         [](const TimeBlock& a, const TimeBlock& b) { return a.startAt < b.startAt; });
     applyDeclaredFocusContexts(manualFocusSessions, draft.blocks, now, newIdentifier);
-    draft.activityEvents = activityLaneEvents(primary, idleGapThreshold);
 
     draft.now = now;
     draft.date = ZedeRiviDayBoundary::identifier(now, calendar);
