@@ -8,12 +8,30 @@ namespace {
 
 using namespace FullRefreshFixture;
 
+// Each refresh moves the clock on by a minute. A run that passed the day's end would go on
+// measuring the next, nearly empty day, and look faster the faster the machine; it stops
+// with an error instead. The generated days end near 22:00, five hours before the day's end.
+constexpr benchmark::IterationCount minutesOfGeneratedDay = 240;
+constexpr benchmark::IterationCount minutesOfCapturedDay = 50; // its clock starts an hour before the end
+
+bool passedTheDay(benchmark::State& state, const HeavyDay& day, const QDateTime& dayEnd)
+{
+    if (day.clock < dayEnd)
+        return false;
+    state.SkipWithError("the clock passed the day's end");
+    return true;
+}
+
 // Reload the day's events from SQLite, draft, reconcile, merge, project, summarise, save.
 void FullRefresh(benchmark::State& state)
 {
     HeavyDay day(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
-    for (auto _ : state)
+    const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
+    for (auto _ : state) {
         day.refresh();
+        if (passedTheDay(state, day, dayEnd))
+            break;
+    }
     state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
 }
 
@@ -22,11 +40,14 @@ void FullRefresh(benchmark::State& state)
 void FullRefreshAfterOneEvent(benchmark::State& state)
 {
     HeavyDay day(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+    const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
     for (auto _ : state) {
         state.PauseTiming();
         day.appendNextEvent();
         state.ResumeTiming();
         day.refresh();
+        if (passedTheDay(state, day, dayEnd))
+            break;
     }
     state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
 }
@@ -35,6 +56,7 @@ void FullRefreshAfterOneEvent(benchmark::State& state)
 void FullRefreshOfCapturedDay(benchmark::State& state, bool newEvent)
 {
     HeavyDay day(0, false, true, {}, capturedDay());
+    const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
     for (auto _ : state) {
         if (newEvent) {
             state.PauseTiming();
@@ -42,6 +64,8 @@ void FullRefreshOfCapturedDay(benchmark::State& state, bool newEvent)
             state.ResumeTiming();
         }
         day.refresh();
+        if (passedTheDay(state, day, dayEnd))
+            break;
     }
     state.counters["events"] = static_cast<double>(day.store->capturedActivityEvents().size());
     state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
@@ -51,8 +75,10 @@ const bool capturedDayRegistered = [] {
     if (!capturedDay())
         return false;
     benchmark::RegisterBenchmark("FullRefreshOfCapturedDay", FullRefreshOfCapturedDay, false)
+        ->Iterations(minutesOfCapturedDay)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FullRefreshOfCapturedDayAfterOneEvent", FullRefreshOfCapturedDay, true)
+        ->Iterations(minutesOfCapturedDay)
         ->Unit(benchmark::kMillisecond);
     return true;
 }();
@@ -101,10 +127,12 @@ void FullRefreshStage(benchmark::State& state)
 BENCHMARK(FullRefresh)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1 }, { 0, 1 } })
     ->ArgNames({ "events", "realistic", "reuses" })
+    ->Iterations(minutesOfGeneratedDay)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(FullRefreshAfterOneEvent)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 1 }, { 0, 1 } })
     ->ArgNames({ "events", "realistic", "reuses" })
+    ->Iterations(minutesOfGeneratedDay)
     ->Unit(benchmark::kMillisecond);
 // 0 load events, 1 load blocks, sessions and signals, 2 draft, reconcile, merge and
 // project, 3 save the generated draft, 4 review metrics.
