@@ -10,8 +10,10 @@ using namespace FullRefreshFixture;
 
 // Each refresh moves the clock on by a minute. A run that passed the day's end would go on
 // measuring the next, nearly empty day, and look faster the faster the machine; it stops
-// with an error instead. The generated days end near 22:00, five hours before the day's end.
-constexpr benchmark::IterationCount minutesOfGeneratedDay = 240;
+// with an error instead. The realistic days end near 22:00, five hours before the day's end;
+// the benches' own days up to two hours before it.
+constexpr benchmark::IterationCount minutesOfRealisticDay = 240;
+constexpr benchmark::IterationCount minutesOfAnyGeneratedDay = 60;
 constexpr benchmark::IterationCount minutesOfCapturedDay = 50; // its clock starts an hour before the end
 
 bool passedTheDay(benchmark::State& state, const HeavyDay& day, const QDateTime& dayEnd)
@@ -127,12 +129,12 @@ void FullRefreshStage(benchmark::State& state)
 BENCHMARK(FullRefresh)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1 }, { 0, 1 } })
     ->ArgNames({ "events", "realistic", "reuses" })
-    ->Iterations(minutesOfGeneratedDay)
+    ->Iterations(minutesOfAnyGeneratedDay)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(FullRefreshAfterOneEvent)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 1 }, { 0, 1 } })
     ->ArgNames({ "events", "realistic", "reuses" })
-    ->Iterations(minutesOfGeneratedDay)
+    ->Iterations(minutesOfRealisticDay)
     ->Unit(benchmark::kMillisecond);
 // 0 load events, 1 load blocks, sessions and signals, 2 draft, reconcile, merge and
 // project, 3 save the generated draft, 4 review metrics.
