@@ -76,6 +76,13 @@ TEST(FinalTimelineActivityMemo, MinuteByMinuteLanesEqualWholeProjections)
                 d.blocks.push_back(Block("rec2", at(8, 43), std::nullopt, S::recording));
                 d.now = d.now.addSecs(60);
             } },
+        { "a block and an event reaching past now",
+            [](Day& d) {
+                d.events.back().endedAt = d.now.addSecs(-30);
+                d.blocks.push_back(Block("ahead", d.now.addSecs(-30), d.now.addSecs(600), S::confirmed));
+                d.events.push_back(app("ahead", d.now.addSecs(-30), d.now.addSecs(600), "Figma"));
+            } },
+        { "a minute later, their part before now longer", [](Day& d) { d.now = d.now.addSecs(60); } },
         { "an event inside the day renamed", [](Day& d) { d.events[5].appName = QStringLiteral("Terminal"); } },
         { "an event inside the day given another bundle",
             [](Day& d) { d.events[7].bundleId = QStringLiteral("other"); } },
