@@ -366,7 +366,7 @@ private:
     std::shared_ptr<DecodedByBytes<PersistedBlockMetadata>> m_blockMetadataByBytes;
     std::shared_ptr<DecodedByBytes<FocusSessionMetadata>> m_focusMetadataByBytes;
     std::shared_ptr<DecodedByBytes<DirectionLabelMetadata>> m_labelMetadataByBytes;
-    // The last load of the day's blocks (TimeBlockLoadCache.h), made on first use.
+    // The last loads of a few ranges' blocks (TimeBlockLoadCache.h), made on first use.
     std::unique_ptr<TimeBlockLoadCache> m_blockLoads;
     // What this connection wrote last (StoredDayBlockRows.h): the rows of the day last
     // saved and the inferred focus sessions last replaced; none until such a write succeeds.

@@ -8,6 +8,8 @@
 
 #include <QLoggingCategory>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -23,7 +25,9 @@ const QString selectBlocks = QStringLiteral(
 
 const QString overlappingCondition
     = QStringLiteral(" AND start_at < ? AND (end_at > ? OR (end_at IS NULL AND start_at >= ?))");
-const QString overlappingRowCondition = overlappingCondition + QStringLiteral(" AND id = ?");
+// The rows named by a JSON array of identifier texts: one statement for any number.
+const QString overlappingRowsCondition
+    = overlappingCondition + QStringLiteral(" AND id IN (SELECT value FROM json_each(?))");
 
 // The order of a load: start, then insertion (the rows' order in the start index).
 bool loadsBefore(const TimeBlockLoadCache::Row& a, const TimeBlockLoadCache::Row& b)
@@ -230,9 +234,8 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime&
     const std::uint64_t writes = m_database->writesNaming(QStringLiteral("time_blocks"));
     auto projects = loadProjects();
     auto labelsByID = loadDirectionLabelsByID();
-    // Taken out first: a load that fails part way leaves nothing kept.
-    std::optional<TimeBlockLoadCache::Entry> kept = std::exchange(m_blockLoads->entry, std::nullopt);
-    const bool current = kept && kept->from == fromText && kept->to == toText && kept->dataVersion == version
+    std::optional<TimeBlockLoadCache::Entry> kept = m_blockLoads->take(fromText, toText);
+    const bool current = kept && kept->dataVersion == version
         && kept->projects == projects && kept->labels == labelsByID;
     const auto written = current ? m_blockLoads->writtenBetween(kept->writes, writes) : std::nullopt;
     if (!written) {
@@ -249,17 +252,19 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime&
         std::vector<TimeBlock> blocks = blocksOf(entry.rows);
         // Re-reads are put in their places by start and rowid: kept only if the load had that order.
         if (ordered)
-            m_blockLoads->entry = std::move(entry);
+            m_blockLoads->keep(std::move(entry));
         return blocks;
     }
     // Only the rows written since are read again; each takes its place in the order.
     const QSet<QUuid> ids(written->begin(), written->end());
     std::vector<TimeBlockLoadCache::Row> reread;
-    LocalSQLiteDatabase::Bindings byID = bindings;
-    byID.emplace_back(QString());
-    for (const QUuid& id : ids) {
-        byID.back() = SQLiteBinding(Json::uuidText(id));
-        visitBlocks(kept->projects, kept->labels, overlappingRowCondition, byID,
+    if (!ids.isEmpty()) {
+        QJsonArray texts;
+        for (const QUuid& id : ids)
+            texts.append(Json::uuidText(id));
+        LocalSQLiteDatabase::Bindings byID = bindings;
+        byID.emplace_back(QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)));
+        visitBlocks(kept->projects, kept->labels, overlappingRowsCondition, byID,
             [&](TimeBlock block, const QString& start, std::int64_t rowID) {
                 reread.push_back({ std::move(block), start, rowID });
             });
@@ -271,7 +276,7 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime&
     }
     kept->writes = writes;
     std::vector<TimeBlock> blocks = blocksOf(kept->rows);
-    m_blockLoads->entry = std::move(kept);
+    m_blockLoads->keep(std::move(*kept));
     return blocks;
 }
 

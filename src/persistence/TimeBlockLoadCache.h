@@ -13,8 +13,9 @@
 #include <optional>
 #include <vector>
 
-// The decoded blocks of the last load of one range (the current day), kept so the next
-// load of it re-reads only the rows this repository's generated saves wrote since. Writes
+// The decoded blocks of the last loads of a few ranges (the current day, and what pages
+// load between minutes), kept so the next load of one re-reads only the rows this
+// repository's generated saves wrote since. Writes
 // are told apart by the connection's count of statements naming time_blocks: each
 // generated save notes the rows it wrote with the counts around it; any count the notes do
 // not account for (a reviewed save, a failed write, any other statement naming the table)
@@ -24,6 +25,8 @@
 class TimeBlockLoadCache {
 public:
     static constexpr size_t noteCapacity = 64;
+    // The day and the ranges pages load beside it (the week, the calendar day, ...).
+    static constexpr size_t entryCapacity = 4;
 
     struct Row {
         TimeBlock block;
@@ -54,8 +57,32 @@ public:
         return m_notes.writtenBetween(since, now);
     }
 
-    std::optional<Entry> entry;
+    // The kept load of the range, taken out: a load that fails part way leaves nothing of
+    // it kept.
+    std::optional<Entry> take(const QString& from, const QString& to)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->from == from && it->to == to) {
+                Entry entry = std::move(*it);
+                m_entries.erase(it);
+                return entry;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The least recently kept range goes first beyond `entryCapacity`.
+    void keep(Entry entry)
+    {
+        std::erase_if(m_entries, [&](const Entry& e) { return e.from == entry.from && e.to == entry.to; });
+        m_entries.push_back(std::move(entry));
+        if (m_entries.size() > entryCapacity)
+            m_entries.erase(m_entries.begin());
+    }
+
+    size_t size() const { return m_entries.size(); }
 
 private:
+    std::vector<Entry> m_entries;
     CountedWriteNotes m_notes { noteCapacity };
 };

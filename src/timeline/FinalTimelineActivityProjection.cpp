@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "core/StableID.h"
 #include "timeline/BlockEvidence.h"
+#include "timeline/EventTextKey.h"
 #include "timeline/evidence/TimeBlockEvidenceProjector.h"
 
 #include <QHash>
@@ -59,8 +60,38 @@ std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
         blockStartAt, blockEndAt, applicationEvents(events), now);
 }
 
-std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
-    const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now)
+namespace {
+
+bool sameOptionalText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    // Null and empty stay apart: the bundle is copied into the entry as it is.
+    return EventTextKey::sameText(a, b) && (!a || a->isNull() == b->isNull());
+}
+
+std::optional<ActivityEvent> entryOf(const TimeBlock& block, const std::vector<const CapturedActivityEvent*>& candidates,
+    const QDateTime& now)
+{
+    // Only which applications ran matters here, so the user's personal rules, which
+    // change labels and nothing else, take no part.
+    const std::vector<ApplicationUsage> usages
+        = TimeBlockEvidenceProjector::applicationUsages(block.startAt, block.endAt, candidates, now);
+    if (usages.empty())
+        return std::nullopt;
+    ActivityEvent entry;
+    entry.id = StableID::uuid(QStringLiteral("final-timeline-activity"), { Json::uuidText(block.id) });
+    QStringList names;
+    for (size_t i = 0; i < usages.size() && i < maximumApps; ++i) {
+        const ApplicationUsage& usage = usages[i];
+        entry.apps.push_back({ usage.name, usage.bundleId, durationText(usage.duration), usage.duration });
+        names << usage.name;
+    }
+    entry.appName = names.join(QStringLiteral(" \u00B7 "));
+    entry.isIdle = false;
+    return entry;
+}
+
+std::vector<ActivityEvent> project(const std::vector<TimeBlock>& blocks,
+    const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now, FinalTimelineActivityMemo* memo)
 {
     std::vector<const TimeBlock*> shown;
     for (const TimeBlock& block : blocks) {
@@ -97,7 +128,9 @@ std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
             latestEnds.push_back(latestEnds.empty() ? span.end : std::max(latestEnds.back(), span.end));
     }
     std::vector<const CapturedActivityEvent*> candidates;
+    std::vector<size_t> candidateIndexes;
     std::vector<ActivityEvent> lane;
+    QHash<QUuid, FinalTimelineActivityMemo::Kept> kept;
     for (const TimeBlock* block : shown) {
         const QDateTime end = block->endAt.value_or(now);
         if (end <= block->startAt)
@@ -107,6 +140,7 @@ std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
         const qint64 lower = block->startAt.toMSecsSinceEpoch();
         const qint64 upper = clippedEnd.toMSecsSinceEpoch();
         candidates.clear();
+        candidateIndexes.clear();
         size_t first = 0;
         size_t last = spans.size();
         if (ordered && blockExact) {
@@ -117,33 +151,73 @@ std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
                 - spans.begin());
         }
         for (size_t i = first; i < last; ++i) {
-            if (!blockExact || !spans[i].exact || (spans[i].start < upper && spans[i].end > lower))
+            if (!blockExact || !spans[i].exact || (spans[i].start < upper && spans[i].end > lower)) {
                 candidates.push_back(applications[i]);
+                candidateIndexes.push_back(i);
+            }
         }
-        // Only which applications ran matters here, so the user's personal rules, which
-        // change labels and nothing else, take no part.
-        const std::vector<ApplicationUsage> usages
-            = TimeBlockEvidenceProjector::applicationUsages(block->startAt, block->endAt, candidates, now);
-        if (usages.empty())
+        // Every moment the entry reads is then a millisecond count: the memo can key it.
+        const bool keyed = memo && ordered && blockExact;
+        std::optional<ActivityEvent> entry;
+        bool found = false;
+        if (keyed) {
+            const auto previous = memo->blocks.find(block->id);
+            if (previous != memo->blocks.end() && previous->start == lower && previous->clippedEnd == upper
+                && previous->candidates.size() == candidateIndexes.size()) {
+                found = true;
+                for (size_t c = 0; c < candidateIndexes.size() && found; ++c) {
+                    const FinalTimelineActivityMemo::Candidate& was = previous->candidates[c];
+                    const CapturedActivityEvent& event = *candidates[c];
+                    const Span& span = spans[candidateIndexes[c]];
+                    found = was.start == span.start && was.end == span.end && was.id == event.id
+                        && sameOptionalText(was.appName, event.appName)
+                        && sameOptionalText(was.bundleId, event.bundleId);
+                }
+                if (found) {
+                    entry = previous->entry;
+                    // Taken out: a second block of that identifier reads it no more.
+                    kept.insert(block->id, std::move(*previous));
+                    memo->blocks.erase(previous);
+                }
+            }
+        }
+        if (!found) {
+            entry = entryOf(*block, candidates, now);
+            if (keyed) {
+                FinalTimelineActivityMemo::Kept key { lower, upper, {}, entry };
+                key.candidates.reserve(candidateIndexes.size());
+                for (size_t c = 0; c < candidateIndexes.size(); ++c) {
+                    const Span& span = spans[candidateIndexes[c]];
+                    key.candidates.push_back({ candidates[c]->id, span.start, span.end, candidates[c]->appName,
+                        candidates[c]->bundleId });
+                }
+                kept.insert(block->id, std::move(key));
+            }
+        }
+        if (!entry)
             continue;
-
-        ActivityEvent entry;
-        entry.id = StableID::uuid(QStringLiteral("final-timeline-activity"), { Json::uuidText(block->id) });
-        QStringList names;
-        for (size_t i = 0; i < usages.size() && i < maximumApps; ++i) {
-            const ApplicationUsage& usage = usages[i];
-            entry.apps.push_back(
-                { usage.name, usage.bundleId, durationText(usage.duration), usage.duration });
-            names << usage.name;
-        }
-        entry.appName = names.join(QStringLiteral(" \u00B7 "));
-        entry.startAt = block->startAt;
-        entry.endAt = end;
-        entry.durationText = DefaultTodayData::durationString(block->startAt, end);
-        entry.isIdle = false;
-        lane.push_back(std::move(entry));
+        entry->startAt = block->startAt;
+        entry->endAt = end;
+        entry->durationText = DefaultTodayData::durationString(block->startAt, end);
+        lane.push_back(std::move(*entry));
     }
+    if (memo)
+        memo->blocks = std::move(kept);
     return lane;
+}
+
+} // namespace
+
+std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
+    const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now)
+{
+    return project(blocks, capturedEvents, now, nullptr);
+}
+
+std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
+    const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now, FinalTimelineActivityMemo& memo)
+{
+    return project(blocks, capturedEvents, now, &memo);
 }
 
 } // namespace FinalTimelineActivityProjection

@@ -4,6 +4,7 @@
 #include "core/CapturedActivityEvent.h"
 #include "core/TimeBlock.h"
 #include "timeline/evidence/TimeBlockEvidenceProjection.h"
+#include "timeline/lane/FinalTimelineActivityMemo.h"
 
 #include <QDateTime>
 
@@ -19,6 +20,11 @@ namespace FinalTimelineActivityProjection {
 // identifier as long as its block does.
 std::vector<ActivityEvent> make(
     const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now);
+
+// The same, taking from `memo` the entries of blocks that read what they read at the last
+// call, and leaving there this call's.
+std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
+    const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now, FinalTimelineActivityMemo& memo);
 
 // "1s" below one second, "59s", "59m", "1h", "1h 30m", from the duration rounded to whole
 // seconds.

@@ -2,6 +2,7 @@
 
 #include "core/StoredTimestamp.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "persistence/TimeBlockLoadCache.h"
 
 #include <QUrl>
 
@@ -563,6 +564,108 @@ TEST_F(ReusedWorkTest, DayLoadsSeeEveryWriteSinceTheLastLoad)
         // A second load with nothing written in between gives the same again.
         expectLoadsAgree(step.name);
     }
+}
+
+// The loads of other ranges (a page's week, a calendar day) between two loads of the day
+// keep the day's load, and each kept range still sees every write since it was read.
+TEST_F(ReusedWorkTest, LoadsOfSeveralRangesEachSeeEveryWriteSinceTheirLastLoad)
+{
+    auto repository = open();
+    auto other = raw();
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    const std::vector<std::pair<QDateTime, QDateTime>> ranges {
+        { rangeFrom, rangeTo }, // the day
+        { rangeFrom.addDays(-3), rangeFrom.addDays(4) }, // its week
+        { dayStart.addSecs(-3600), dayStart.addSecs(23 * 3600) }, // the calendar day
+        { dayStart.addSecs(60 * 60), dayStart.addSecs(3 * 3600) }, // a stretch inside it
+    };
+    const auto generated = [](std::vector<TimeBlock> blocks) {
+        return [blocks](SQLiteZedeRiviRepository& r, LocalSQLiteDatabase&) { r.saveGeneratedDraft(dayOf(blocks)); };
+    };
+    TimeBlock recording = block(5, 300, 0);
+    recording.endAt.reset();
+    recording.state = TimeBlockState::recording;
+    TimeBlock extended = recording;
+    extended.evidence.front().duration = 120;
+    TimeBlock retitled = block(2, 30, 20);
+    retitled.title = QStringLiteral("renamed");
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+    };
+    const std::vector<Step> steps {
+        { "the first draft", generated({ block(1, 0, 30), block(2, 30, 20), block(3, 90, 60), recording }) },
+        { "the recording block extended",
+            generated({ block(1, 0, 30), block(2, 30, 20), block(3, 90, 60), extended }) },
+        { "one retitled, one moved out of the stretch",
+            generated({ block(1, 0, 30), retitled, block(3, 200, 60), extended }) },
+        { "a review save of the day",
+            [&](auto& r, auto&) { r.save(dayOf({ block(1, 0, 30), retitled, recording })); } },
+        { "a generated save after it", generated({ block(1, 0, 30), retitled, block(4, 120, 10), extended }) },
+        { "a row retitled by another connection",
+            [](auto&, auto& db) {
+                db.execute("UPDATE time_blocks SET title = 'elsewhere' WHERE id = ?",
+                    { Json::uuidText(block(4, 0, 0).id) });
+            } },
+        { "a block gone", generated({ block(1, 0, 30), block(4, 120, 10), extended }) },
+    };
+    for (const Step& step : steps) {
+        step.write(*repository, *other);
+        // Every range in turn, twice: each load of one sits between loads of the others.
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [from, to] : ranges)
+                EXPECT_EQ(repository->loadTimeBlocks(from, to), reference.loadTimeBlocks(from, to))
+                    << step.name << " " << from.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+// A kept range is served without reading its rows again: a change the repository cannot
+// see (a trigger's, fired by a statement naming another table) stays unseen while the
+// day's load is kept across the loads of other ranges, and shows once another
+// connection writes or the kept ranges outnumber what is kept.
+TEST_F(ReusedWorkTest, ADayLoadKeptAcrossLoadsOfOtherRangesIsNotReadAgain)
+{
+    auto repository = open();
+    auto other = raw();
+    other->executeBatch(QStringLiteral("CREATE TRIGGER unseen AFTER INSERT ON activity_events BEGIN"
+                                       " UPDATE time_blocks SET title = 'unseen'; END;"));
+    repository->saveGeneratedDraft(dayOf({ block(1, 0, 30), block(2, 30, 20) }));
+    const auto day = repository->loadTimeBlocks(rangeFrom, rangeTo);
+    ASSERT_EQ(day.size(), 2u);
+    const auto week = [&] { return repository->loadTimeBlocks(rangeFrom.addDays(-3), rangeFrom.addDays(4)); };
+    const auto calendarDay
+        = [&] { return repository->loadTimeBlocks(dayStart.addSecs(-3600), dayStart.addSecs(23 * 3600)); };
+    EXPECT_EQ(week(), day);
+    EXPECT_EQ(calendarDay(), day);
+    repository->appendActivityEvent(event(1, 0, 5));
+    // The file's rows now read "unseen"; the kept loads still give what they read.
+    EXPECT_EQ(repository->loadTimeBlocks(rangeFrom, rangeTo), day);
+    EXPECT_EQ(week(), day);
+    EXPECT_EQ(calendarDay(), day);
+
+    const auto titles = [](const std::vector<TimeBlock>& blocks) {
+        QStringList result;
+        for (const TimeBlock& b : blocks)
+            result << b.title;
+        return result;
+    };
+    other->execute(QStringLiteral("UPDATE time_blocks SET title = 'elsewhere' WHERE id = ?"),
+        { Json::uuidText(block(2, 0, 0).id) });
+    EXPECT_EQ(titles(repository->loadTimeBlocks(rangeFrom, rangeTo)),
+        (QStringList { QStringLiteral("unseen"), QStringLiteral("elsewhere") }));
+    EXPECT_EQ(titles(week()), (QStringList { QStringLiteral("unseen"), QStringLiteral("elsewhere") }));
+
+    // Seen by what reads the rows again, and by nothing kept.
+    repository->appendActivityEvent(event(2, 5, 10));
+    EXPECT_EQ(titles(calendarDay()), (QStringList { QStringLiteral("unseen"), QStringLiteral("unseen") }));
+    EXPECT_EQ(titles(repository->loadTimeBlocks(rangeFrom, rangeTo)),
+        (QStringList { QStringLiteral("unseen"), QStringLiteral("elsewhere") }));
+    // Beyond the ranges it keeps, the least recently loaded one is read again.
+    for (int hour = 0; hour < static_cast<int>(TimeBlockLoadCache::entryCapacity); ++hour)
+        repository->loadTimeBlocks(dayStart.addSecs(hour * 3600), dayStart.addSecs((hour + 1) * 3600));
+    EXPECT_EQ(titles(repository->loadTimeBlocks(rangeFrom, rangeTo)),
+        (QStringList { QStringLiteral("unseen"), QStringLiteral("unseen") }));
 }
 
 } // namespace

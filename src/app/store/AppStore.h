@@ -31,7 +31,9 @@
 #include "core/focus/AutomaticFocusInference.h"
 #include "core/focus/FocusAttentionReminder.h"
 #include "core/focus/FocusEntertainmentAttentionDetector.h"
+#include "core/focus/FocusActivitySpanMemo.h"
 #include "core/focus/FocusSessionProjectionCache.h"
+#include "timeline/lane/FinalTimelineActivityMemo.h"
 #include "app/focus/FocusSoundPreferenceStore.h"
 #include "core/NotchMenuBarDogfoodSignals.h"
 #include "core/ShellSection.h"
@@ -1393,6 +1395,10 @@ private:
     std::vector<CapturedActivityEvent> m_capturedActivityEvents {};
     // The events the last day load replaced: the next load copies into their storage.
     std::vector<CapturedActivityEvent> m_spareCapturedActivityEvents {};
+    // The lane entries of the last redraft of today, keyed by all each one read.
+    FinalTimelineActivityMemo m_todayLaneMemo {};
+    // The pieces of each event at the last build of the focus spans, keyed by all they read.
+    mutable FocusActivitySpanMemo m_focusSpanMemo {};
     ReportPhase m_dailyHandoffReportPhase {};
     std::optional<ReportErrorCategory> m_dailyHandoffReportErrorCategory {};
     DailyHandoffReportComponentStates m_dailyHandoffReportComponentStates {};

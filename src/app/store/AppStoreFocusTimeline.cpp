@@ -38,7 +38,7 @@ ZedeRiviDayRange AppStore::focusDayRange() const
 std::vector<FocusActivitySpan> AppStore::focusActivitySpans() const
 {
     return FocusSessionProjection::activitySpansWithoutIdentifiers(
-        m_capturedActivityEvents, m_todayFlow.blocks, m_direction.labels, m_todayFlow.now);
+        m_capturedActivityEvents, m_todayFlow.blocks, m_direction.labels, m_todayFlow.now, &m_focusSpanMemo);
 }
 
 void AppStore::refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* givenSpans)

@@ -197,6 +197,7 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = m_todayFlow.timeRange;
     inputs.now = now;
+    inputs.laneMemo = &m_todayLaneMemo;
     auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
     if (!redraft)
         return;

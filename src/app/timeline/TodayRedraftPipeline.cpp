@@ -23,7 +23,9 @@ std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivi
     result.blocks = LiveDraftBlockMerger::merge(
         reconciled.draftBlocks, reconciled.protectedBlocks, inputs.evidenceRange, draft->now);
     LiveDraftEvidenceIdentifiers::adoptUnchanged(result.blocks, inputs.previousBlocks);
-    result.activityEvents = FinalTimelineActivityProjection::make(result.blocks, events, draft->now);
+    result.activityEvents = inputs.laneMemo
+        ? FinalTimelineActivityProjection::make(result.blocks, events, draft->now, *inputs.laneMemo)
+        : FinalTimelineActivityProjection::make(result.blocks, events, draft->now);
     result.draftSummary = draft->summary;
     return result;
 }

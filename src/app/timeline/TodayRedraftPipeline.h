@@ -13,6 +13,7 @@
 #include "core/TodaySummary.h"
 #include "timeline/EventLabelRecognizing.h"
 #include "timeline/TimeBlockGranularityProfile.h"
+#include "timeline/lane/FinalTimelineActivityMemo.h"
 
 #include <optional>
 #include <vector>
@@ -35,6 +36,8 @@ struct Inputs {
     TimeBlockGranularityProfile granularity = TimeBlockGranularityProfile::moreContinuous;
     ClosedDateRange evidenceRange;
     QDateTime now;
+    // The lane entries of the caller's last run, reused where a block reads the same.
+    FinalTimelineActivityMemo* laneMemo = nullptr;
 };
 
 struct Result {

@@ -246,8 +246,17 @@ std::optional<QUuid> legacyLabelID(TimeBlockLabel label, const std::vector<Direc
 namespace {
 
 // The pieces of the events cut at the kept blocks' edges, not yet normalized.
+// The same text, and both null or neither: the name is copied into the pieces as it is.
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->isNull() == b->isNull() && *a == *b);
+}
+
 std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivityEvent>& events,
-    const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now)
+    const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now,
+    FocusActivitySpanMemo* memo)
 {
     const std::int64_t nowMs = ms(now);
     const LabelMap map = labelMap(labels);
@@ -272,9 +281,13 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
         blocksByStart[i] = i;
     std::stable_sort(blocksByStart.begin(), blocksByStart.end(),
         [&](std::size_t a, std::size_t b) { return kept[a].start < kept[b].start; });
-    std::int64_t longestBlock = 0;
-    for (const KeptBlock& block : kept)
-        longestBlock = std::max(longestBlock, block.end - block.start);
+    // The latest end among the blocks up to each place in start order: the blocks before
+    // the first whose running latest end passes an event's start cannot reach the event,
+    // however long one block of the day is.
+    std::vector<std::int64_t> latestEnds;
+    latestEnds.reserve(blocksByStart.size());
+    for (std::size_t k : blocksByStart)
+        latestEnds.push_back(latestEnds.empty() ? kept[k].end : std::max(latestEnds.back(), kept[k].end));
 
     std::vector<const CapturedActivityEvent*> ordered;
     ordered.reserve(events.size());
@@ -291,33 +304,54 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
     raw.reserve(events.size() + blocks.size());
     std::vector<std::int64_t> cuts;
     std::vector<std::size_t> overlapping;
+    // This build's memo, in the order of the events cut; taken from the last one where an
+    // event at the same place reads the same.
+    std::vector<FocusActivitySpanMemo::Kept> current;
+    if (memo)
+        current.reserve(ordered.size());
     for (const CapturedActivityEvent* event : ordered) {
         const std::int64_t start = ms(event->startedAt);
         const std::int64_t end = event->endedAt ? ms(*event->endedAt) : nowMs;
         if (end <= start)
             continue;
-        cuts.assign({ start, end });
         overlapping.clear();
-        // Blocks starting before the event's end; those starting before start - longest
-        // cannot reach the event.
-        auto first = std::lower_bound(blocksByStart.begin(), blocksByStart.end(), start - longestBlock,
-            [&](std::size_t k, std::int64_t value) { return kept[k].start < value; });
+        // Blocks starting before the event's end, from the first that may reach its start.
+        auto first = blocksByStart.begin()
+            + (std::upper_bound(latestEnds.begin(), latestEnds.end(), start) - latestEnds.begin());
         for (auto it = first; it != blocksByStart.end() && kept[*it].start < end; ++it) {
-            const KeptBlock& block = kept[*it];
-            if (block.end <= start)
-                continue;
-            overlapping.push_back(*it);
-            cuts.push_back(std::max(block.start, start));
-            cuts.push_back(std::min(block.end, end));
+            if (kept[*it].end > start)
+                overlapping.push_back(*it);
         }
         std::sort(overlapping.begin(), overlapping.end());
+        const std::optional<QString> domain = hostOf(event->url);
+        if (memo && current.size() < memo->events.size()) {
+            FocusActivitySpanMemo::Kept& was = memo->events[current.size()];
+            bool same = was.id == event->id && was.start == start && was.end == end
+                && was.type == event->eventType && was.reach.size() == overlapping.size()
+                && sameText(was.appName, event->appName) && sameText(was.domain, domain);
+            for (std::size_t k = 0; same && k < overlapping.size(); ++k) {
+                const KeptBlock& block = kept[overlapping[k]];
+                same = was.reach[k].start == block.start && was.reach[k].end == block.end
+                    && was.reach[k].labelID == block.labelID;
+            }
+            if (same) {
+                raw.insert(raw.end(), was.pieces.begin(), was.pieces.end());
+                current.push_back(std::move(was));
+                continue;
+            }
+        }
+        const std::size_t firstPiece = raw.size();
+        cuts.assign({ start, end });
+        for (std::size_t k : overlapping) {
+            cuts.push_back(std::max(kept[k].start, start));
+            cuts.push_back(std::min(kept[k].end, end));
+        }
         std::sort(cuts.begin(), cuts.end());
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
         const bool isIdle = event->eventType == CapturedActivityEventType::idle
             || event->eventType == CapturedActivityEventType::sleep
             || event->eventType == CapturedActivityEventType::lockScreen;
         const bool breakEligible = event->eventType == CapturedActivityEventType::idle;
-        const std::optional<QString> domain = hostOf(event->url);
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
             const std::int64_t a = cuts[c];
             const std::int64_t b = cuts[c + 1];
@@ -344,7 +378,17 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
             span.isBreakEligibleIdle = breakEligible;
             raw.push_back(std::move(span));
         }
+        if (memo) {
+            FocusActivitySpanMemo::Kept made { event->id, start, end, event->eventType, event->appName, domain, {},
+                { raw.begin() + static_cast<std::ptrdiff_t>(firstPiece), raw.end() } };
+            made.reach.reserve(overlapping.size());
+            for (std::size_t k : overlapping)
+                made.reach.push_back({ kept[k].start, kept[k].end, kept[k].labelID });
+            current.push_back(std::move(made));
+        }
     }
+    if (memo)
+        memo->events = std::move(current);
     return raw;
 }
 
@@ -353,13 +397,20 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
 std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now)
 {
-    return FocusActivitySpanNormalization::normalize(rawActivitySpans(events, blocks, labels, now));
+    return FocusActivitySpanNormalization::normalize(rawActivitySpans(events, blocks, labels, now, nullptr));
 }
 
 std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now)
 {
-    std::vector<FocusActivitySpan> raw = rawActivitySpans(events, blocks, labels, now);
+    return activitySpansWithoutIdentifiers(events, blocks, labels, now, nullptr);
+}
+
+std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now,
+    FocusActivitySpanMemo* memo)
+{
+    std::vector<FocusActivitySpan> raw = rawActivitySpans(events, blocks, labels, now, memo);
     if (FocusActivitySpanNormalization::isNormal(raw))
         return raw;
     return FocusActivitySpanNormalization::normalizeWithoutIdentifiers(raw);

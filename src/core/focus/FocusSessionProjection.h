@@ -9,6 +9,7 @@
 #include "core/InferredFocusSession.h"
 #include "core/ProjectedFocusSession.h"
 #include "core/TimeBlock.h"
+#include "core/focus/FocusActivitySpanMemo.h"
 
 #include <QDateTime>
 
@@ -30,6 +31,12 @@ std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityE
 // break detection): the identifiers are the costly part of a day's worth of spans.
 std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now);
+
+// The same, taking from `memo` the pieces of events that read what they read at the last
+// call (none: build every piece), and leaving there this call's.
+std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now,
+    FocusActivitySpanMemo* memo);
 
 // The direction label standing for a block label: its fixed identifier when a selectable
 // system label of the list carries it.

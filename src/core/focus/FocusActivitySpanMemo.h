@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/CapturedActivityEvent.h"
+#include "core/FocusActivitySpan.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The raw pieces of each event at the last build of a day's activity spans, in the order the
+// events were cut, each with all its pieces read: the event's identifier, type, name and
+// host, its span in milliseconds (an open one to that build's `now`) and the kept blocks
+// reaching it, in the blocks' given order. An event at the same place reading the same again
+// has the same pieces; a minute that only adds events at the end finds every earlier one.
+class FocusActivitySpanMemo {
+public:
+    struct Reach {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        std::optional<QUuid> labelID;
+
+        friend bool operator==(const Reach&, const Reach&) = default;
+    };
+
+    struct Kept {
+        QUuid id;
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        CapturedActivityEventType type = CapturedActivityEventType::appActive;
+        std::optional<QString> appName;
+        std::optional<QString> domain;
+        std::vector<Reach> reach;
+        std::vector<FocusActivitySpan> pieces;
+    };
+
+    std::vector<Kept> events;
+};
