@@ -1,4 +1,5 @@
 #include "LiveDraftFixtures.h"
+#include "support/DayMovedOn.h"
 
 #include "timeline/FinalTimelineActivityProjection.h"
 
@@ -108,17 +109,7 @@ TEST(FinalTimelineActivityMemo, MinuteByMinuteLanesEqualWholeProjections)
         { "the next day",
             [](Day& d) {
                 d = morning();
-                for (auto& e : d.events) {
-                    e.startedAt = e.startedAt.addDays(1);
-                    if (e.endedAt)
-                        e.endedAt = e.endedAt->addDays(1);
-                }
-                for (auto& b : d.blocks) {
-                    b.startAt = b.startAt.addDays(1);
-                    if (b.endAt)
-                        b.endAt = b.endAt->addDays(1);
-                }
-                d.now = d.now.addDays(1);
+                moveDayOn(d);
             } },
         { "the same blocks over no events", [](Day& d) { d.events.clear(); } },
     };

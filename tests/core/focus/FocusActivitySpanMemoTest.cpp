@@ -1,4 +1,5 @@
 #include "FocusTestSupport.h"
+#include "support/DayMovedOn.h"
 
 #include "core/focus/FocusSessionProjection.h"
 
@@ -107,17 +108,7 @@ TEST(FocusActivitySpanMemo, MinuteByMinuteSpansEqualWholeBuilds)
         { "the next day",
             [](Day& d) {
                 d = morning();
-                for (auto& e : d.events) {
-                    e.startedAt = e.startedAt.addDays(1);
-                    if (e.endedAt)
-                        e.endedAt = e.endedAt->addDays(1);
-                }
-                for (auto& b : d.blocks) {
-                    b.startAt = b.startAt.addDays(1);
-                    if (b.endAt)
-                        b.endAt = b.endAt->addDays(1);
-                }
-                d.now = d.now.addDays(1);
+                moveDayOn(d);
             } },
         { "no events", [](Day& d) { d.events.clear(); } },
     };
