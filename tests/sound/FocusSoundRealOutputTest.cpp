@@ -24,6 +24,9 @@
 #include <memory>
 #include <numbers>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int rate = 44'100;
@@ -109,8 +112,11 @@ private:
         m_environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
         m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_daemon.setProcessEnvironment(m_environment);
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The daemon holds none of the test's own output and dies with the test process: a
+        // test that ends without its teardown must not leave it keeping the runner waiting.
         m_daemon.setStandardOutputFile(QProcess::nullDevice());
+        m_daemon.setStandardErrorFile(m_dir.filePath(QStringLiteral("pulseaudio.log")));
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_daemon.start(daemon,
             { QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
                 QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=error"),
