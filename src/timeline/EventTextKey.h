@@ -53,6 +53,13 @@ inline bool sameText(const std::optional<QString>& a, const std::optional<QStrin
     return !a || sameText(*a, *b);
 }
 
+// The same, and both null or neither: for texts copied on as they are, where a null text
+// and an empty one stay apart.
+inline bool sameStoredText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    return sameText(a, b) && (!a || a->isNull() == b->isNull());
+}
+
 // QUrl's equality, which compares every component even of a URL shared with itself.
 inline bool sameUrl(const std::optional<QUrl>& a, const std::optional<QUrl>& b)
 {

@@ -62,12 +62,6 @@ std::vector<ApplicationUsage> applicationUsages(const QDateTime& blockStartAt,
 
 namespace {
 
-bool sameOptionalText(const std::optional<QString>& a, const std::optional<QString>& b)
-{
-    // Null and empty stay apart: the bundle is copied into the entry as it is.
-    return EventTextKey::sameText(a, b) && (!a || a->isNull() == b->isNull());
-}
-
 std::optional<ActivityEvent> entryOf(const TimeBlock& block, const std::vector<const CapturedActivityEvent*>& candidates,
     const QDateTime& now)
 {
@@ -170,8 +164,8 @@ std::vector<ActivityEvent> project(const std::vector<TimeBlock>& blocks,
                     const CapturedActivityEvent& event = *candidates[c];
                     const Span& span = spans[candidateIndexes[c]];
                     found = was.start == span.start && was.end == span.end && was.id == event.id
-                        && sameOptionalText(was.appName, event.appName)
-                        && sameOptionalText(was.bundleId, event.bundleId);
+                        && EventTextKey::sameStoredText(was.appName, event.appName)
+                        && EventTextKey::sameStoredText(was.bundleId, event.bundleId);
                 }
                 if (found) {
                     entry = previous->entry;

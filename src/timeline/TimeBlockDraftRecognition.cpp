@@ -84,21 +84,14 @@ void copyTexts(const CapturedActivityEvent& from, CapturedActivityEvent& into)
     into.browserTitle = from.browserTitle;
 }
 
-bool sameOptionalText(const std::optional<QString>& a, const std::optional<QString>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || (a->isNull() == b->isNull() && EventTextKey::sameText(*a, *b));
-}
-
 // Whether one event's texts may stand for the other's everywhere, stored ones included: of the
 // same type, texts equal and equally null, URLs equal by QUrl and valid (QUrl calls invalid
 // URLs parsed from different text equal).
 bool alike(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
 {
-    if (a.eventType != b.eventType || !sameOptionalText(a.windowTitle, b.windowTitle)
-        || !sameOptionalText(a.appName, b.appName) || !sameOptionalText(a.bundleId, b.bundleId)
-        || !sameOptionalText(a.browserTitle, b.browserTitle) || a.url.has_value() != b.url.has_value())
+    if (a.eventType != b.eventType || !EventTextKey::sameStoredText(a.windowTitle, b.windowTitle)
+        || !EventTextKey::sameStoredText(a.appName, b.appName) || !EventTextKey::sameStoredText(a.bundleId, b.bundleId)
+        || !EventTextKey::sameStoredText(a.browserTitle, b.browserTitle) || a.url.has_value() != b.url.has_value())
         return false;
     if (!a.url || const_cast<QUrl&>(*a.url).data_ptr() == const_cast<QUrl&>(*b.url).data_ptr())
         return true;

@@ -245,7 +245,6 @@ std::optional<QUuid> legacyLabelID(TimeBlockLabel label, const std::vector<Direc
 
 namespace {
 
-// The pieces of the events cut at the kept blocks' edges, not yet normalized.
 // The same text, and both null or neither: the name is copied into the pieces as it is.
 bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
 {
@@ -254,6 +253,7 @@ bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
     return !a || (a->isNull() == b->isNull() && *a == *b);
 }
 
+// The pieces of the events cut at the kept blocks' edges, not yet normalized.
 std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now,
     FocusActivitySpanMemo* memo)
