@@ -1,3 +1,4 @@
+#include "TestBuildPaths.h"
 #include "platform/linux/browser/BrowserTabCache.h"
 #include "platform/linux/browser/BrowserTabRelay.h"
 

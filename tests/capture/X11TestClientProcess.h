@@ -3,6 +3,7 @@
 // Runs the separate X11 test client, optionally inside a PID namespace, and hands back the
 // window it opened. The client closes its window when this object goes.
 
+#include "TestBuildPaths.h"
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>

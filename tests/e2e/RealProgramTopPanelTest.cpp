@@ -5,6 +5,7 @@
 // the tray pins the receipt, whose field takes typed text that "好的" hands to the store
 // before the keyboard goes back to the window that had it. With PALLAMO_SCREENSHOT_DIR set
 // the screen is saved compact, expanded and with the receipt.
+#include "TestBuildPaths.h"
 #include "core/notch/NotchGeometry.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "support/TrayHostStandIn.h"

@@ -1,3 +1,4 @@
+#include "TestBuildPaths.h"
 #include "app/account/AccountConfiguration.h"
 #include "app/account/AccountSessionController.h"
 #include "app/account/KeychainAccountCredentialStore.h"

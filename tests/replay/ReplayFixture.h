@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestBuildPaths.h"
 #include "core/Calendar.h"
 #include "core/CapturedActivityEvent.h"
 #include "core/StableID.h"

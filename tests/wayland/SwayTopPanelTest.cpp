@@ -1,3 +1,4 @@
+#include "TestBuildPaths.h"
 #include "wayland/support/SwaySessionTest.h"
 
 #include <QDir>

@@ -14,6 +14,7 @@
 #include "app/store/GlobalCaptureRequest.h"
 #include "app/store/PendingReviewCompletionState.h"
 #include "app/store/PersistenceState.h"
+#include "app/store/StoreContext.h"
 #include "capture/ActivityCaptureRefreshPolicy.h"
 #include "capture/ActivityCaptureService.h"
 #include "platform/linux/browser/BrowserTabRelay.h"
@@ -129,7 +130,7 @@ class ProjectLearningWorkers;
 // with a `<name>Changed` signal) and call its operations; nothing else keeps application
 // state. Main thread only. The process has one, `AppStore::shared()`; tests build their
 // own over an injected environment.
-class AppStore : public QObject {
+class AppStore : public QObject, public StoreContext {
     Q_OBJECT
 
 public:
@@ -198,8 +199,8 @@ public:
     // Created on the main thread by the first call; kept until the process ends.
     static AppStore& shared();
 
-    QDateTime now() const;
-    Calendar calendar() const;
+    QDateTime now() const override;
+    Calendar calendar() const override;
 
     // --- published state ---
     const ShellSection& selectedSection() const { return m_selectedSection; }
@@ -216,7 +217,7 @@ public:
     const TimeBlockGranularityProfile& timeBlockGranularity() const { return m_timeBlockGranularity; }
     const LaunchAtLoginStatus& launchAtLoginStatus() const { return m_launchAtLoginStatus; }
     const std::optional<QString>& launchAtLoginError() const { return m_launchAtLoginError; }
-    const PersistenceState& persistenceState() const { return m_persistenceState; }
+    const PersistenceState& persistenceState() const override { return m_persistenceState; }
     const ActivityCaptureStatus& activityCaptureStatus() const { return m_activityCaptureStatus; }
     const AppCategoryCatalog& appCategoryCatalog() const { return m_appCategoryCatalog; }
     const std::optional<QString>& appCategorySaveError() const { return m_appCategorySaveError; }
@@ -277,17 +278,17 @@ public:
     const ActivityCaptureRefreshPolicy& activityCaptureRefreshPolicy() const { return m_activityCaptureRefreshPolicy; }
     const EventLabelRecognizing& eventLabelRecognizer() const { return *m_eventLabelRecognizer; }
     // Null when storage could not be opened; then every role below is null too.
-    const std::shared_ptr<SQLiteZedeRiviRepository>& repository() const { return m_repository; }
+    const std::shared_ptr<SQLiteZedeRiviRepository>& repository() const override { return m_repository; }
     // At quit, after the open activity is written: the database file alone then holds
     // every row (a backup or sync of it is complete).
     void closeStorage();
-    ActionFeedbackRepository* actionFeedbackRepository() const { return m_actionFeedbackRepository; }
-    DayPlanRepository* dayPlanRepository() const { return m_dayPlanRepository; }
-    ThoughtsRepository* thoughtsRepository() const { return m_thoughtsRepository; }
-    WeekPlanRepository* weekPlanRepository() const { return m_weekPlanRepository; }
-    BacklogRepository* backlogRepository() const { return m_backlogRepository; }
-    ProjectCatalogRepository* projectCatalogRepository() const { return m_projectCatalogRepository; }
-    PreferenceStore& userDefaults() const;
+    ActionFeedbackRepository* actionFeedbackRepository() const override { return m_actionFeedbackRepository; }
+    DayPlanRepository* dayPlanRepository() const override { return m_dayPlanRepository; }
+    ThoughtsRepository* thoughtsRepository() const override { return m_thoughtsRepository; }
+    WeekPlanRepository* weekPlanRepository() const override { return m_weekPlanRepository; }
+    BacklogRepository* backlogRepository() const override { return m_backlogRepository; }
+    ProjectCatalogRepository* projectCatalogRepository() const override { return m_projectCatalogRepository; }
+    PreferenceStore& userDefaults() const override;
     // Where the acknowledgments of next-morning return cards are kept: the suite
     // "PallamoDailyHandoffReturn", or the standard one when that cannot be opened.
     PreferenceStore& handoffReturnAcknowledgmentDefaults() const { return *m_handoffReturnAcknowledgments; }
@@ -955,8 +956,8 @@ private:
 public:
     // --- storage outcome: a failure stays published until the operation it belongs to
     // succeeds again (or is retried successfully); a success of another operation leaves it.
-    void reportStorageSuccess(const QString& operation);
-    void reportStorageFailure(const QString& operation, PersistenceState state);
+    void reportStorageSuccess(const QString& operation) override;
+    void reportStorageFailure(const QString& operation, PersistenceState state) override;
 
     // --- recognition rules ---
     // Applies the recognition rules in force: the stored ones, else the built-in catalog.

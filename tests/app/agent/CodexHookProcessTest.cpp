@@ -1,3 +1,4 @@
+#include "TestBuildPaths.h"
 #include "app/agent/CodexCompletionChannel.h"
 #include "app/agent/CodexCompletionController.h"
 #include "app/entry/SessionBusFixture.h"

@@ -1,3 +1,4 @@
+#include "TestBuildPaths.h"
 #include "SessionBusFixture.h"
 
 #include "app/entry/LaunchActivation.h"

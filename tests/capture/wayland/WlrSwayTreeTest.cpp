@@ -1,3 +1,4 @@
+#include "TestBuildPaths.h"
 #include "platform/linux/wayland/SwayIpc.h"
 
 #include <QFile>

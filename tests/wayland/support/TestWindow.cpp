@@ -1,3 +1,4 @@
+#include "TestBuildPaths.h"
 #include "wayland/support/TestWindow.h"
 
 #include "wayland/support/TestSession.h"

@@ -1,0 +1,54 @@
+# What keeps a build affordable on a small machine: a compiler cache shared by every checkout,
+# precompiled Qt and standard headers per target, and a faster linker where there is one.
+
+# ccache with paths taken relative to the source folder, so a fresh clone elsewhere hits what
+# another checkout of the same tree compiled (the build folder must lie inside the source folder,
+# as build/<name> does).
+option(PALLAMO_CCACHE "Compile through ccache when it is installed" ON)
+if(PALLAMO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(PALLAMO_CCACHE_PROGRAM ccache)
+  if(PALLAMO_CCACHE_PROGRAM)
+    set(_launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_MAXSIZE=25G ${PALLAMO_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+  endif()
+endif()
+
+# lld links the large test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld PALLAMO_HAS_LLD)
+if(PALLAMO_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+option(PALLAMO_PRECOMPILED_HEADERS "Precompile the Qt and standard headers of each target" ON)
+
+set(PALLAMO_PCH_CORE
+  <QString> <QStringList> <QByteArray> <QDateTime> <QTimeZone> <QUuid> <QHash>
+  <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue>
+  <optional> <vector> <algorithm> <functional> <map> <set> <memory> <cmath> <cstdint>
+  <array> <limits> <variant> <utility> <stdexcept> <string>)
+set(PALLAMO_PCH_APP ${PALLAMO_PCH_CORE}
+  <QObject> <QTimer> <QUrl> <QPointer> <QDir> <QFile> <QFileInfo> <QCoreApplication> <QLoggingCategory>)
+set(PALLAMO_PCH_UI ${PALLAMO_PCH_APP}
+  <QWidget> <QPainter> <QPainterPath> <QColor> <QFont> <QVBoxLayout> <QHBoxLayout> <QLabel>
+  <QAbstractButton> <QLineEdit> <QScrollArea> <QScrollBar> <QKeyEvent> <QMouseEvent>
+  <QVariantAnimation>)
+
+# pallamo_precompile(target CORE|APP|UI [TEST]): the headers of that level, C++ sources only.
+function(pallamo_precompile target level)
+  if(NOT PALLAMO_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(_headers ${PALLAMO_PCH_${level}})
+  if("TEST" IN_LIST ARGN)
+    list(APPEND _headers <gtest/gtest.h> <QTemporaryDir> <QTest>)
+  endif()
+  set(_cxx)
+  foreach(_h IN LISTS _headers)
+    list(APPEND _cxx "$<$<COMPILE_LANGUAGE:CXX>:${_h}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${_cxx})
+endfunction()
