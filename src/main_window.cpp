@@ -4,6 +4,7 @@
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
+#include "app/update/AppBundleInfo.h"
 #include "platform/linux/ProcessMemory.h"
 #include "timeline/ReplayCommand.h"
 #include "ui/icons/AppIcons.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
+    AppBundleInfo::applyVersionToApplication();
     QApplication::setDesktopFileName(QStringLiteral("app.pallamo.Pallamo"));
 
     // One window application per session: a later launch hands over its arguments.

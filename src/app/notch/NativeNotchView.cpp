@@ -54,7 +54,7 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     // The recording panel's todos and their project colours.
     connect(&store, &AppStore::actionTodosChanged, this, again);
     connect(&store, &AppStore::dayPlanSelectionChanged, this, again);
-    connect(&store, &AppStore::directionChanged, this, again);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, again);
     connect(&profile, &NotchDisplayProfile::changed, this, again);
     connect(&reminders, &CodexCompletionController::changed, this, again);
     readQuickNoteShortcut();

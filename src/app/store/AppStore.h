@@ -6,6 +6,8 @@
 #include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
+#include "app/projects/ProjectsStore.h"
+#include "app/insights/InsightsStore.h"
 #include "app/dailyclose/DailyHandoffSourceLocatorProjection.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
 #include "app/weeklyfeedback/WeeklyFeedbackReportRuns.h"
@@ -42,8 +44,6 @@
 #include "core/TodayDogfoodMetrics.h"
 #include "core/TodayZedeRiviViewState.h"
 #include "core/ZedeRiviDayBoundary.h"
-#include "core/insights/InsightRangeSnapshot.h"
-#include "core/insights/InsightRecords.h"
 #include "core/planning/ActionFeedbackDrawerRootTab.h"
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ActionTodoRecurrenceDefinition.h"
@@ -207,12 +207,9 @@ public:
     const bool& isSettingsPresented() const { return m_isSettingsPresented; }
     const std::optional<GlobalCaptureRequest>& globalCaptureRequest() const { return m_globalCaptureRequest; }
     const TodayZedeRiviViewState& todayFlow() const { return m_todayFlow; }
-    const InsightRangeSnapshot& insightRangeSnapshot() const { return m_insightRangeSnapshot; }
-    const std::optional<QString>& insightRangeLoadError() const { return m_insightRangeLoadError; }
     const bool& isTrackingPaused() const { return m_isTrackingPaused; }
     const FocusViewState& focus() const { return m_focus; }
     const std::optional<QUuid>& pendingFocusCompletionSessionID() const { return m_pendingFocusCompletionSessionID; }
-    const DirectionViewState& direction() const { return m_direction; }
     const SettingsViewState& settings() const { return m_settings; }
     const TimeBlockGranularityProfile& timeBlockGranularity() const { return m_timeBlockGranularity; }
     const LaunchAtLoginStatus& launchAtLoginStatus() const { return m_launchAtLoginStatus; }
@@ -241,9 +238,6 @@ public:
     const WeekActualAllocation& weekActualAllocation() const { return m_weekActualAllocation; }
     const std::optional<WeekPlanPersistenceIssue>& weekPlanPersistenceIssue() const { return m_weekPlanPersistenceIssue; }
     const WeekPlanContextSource& weekPlanContextSource() const { return m_weekPlanContextSource; }
-    const std::vector<ProjectCatalogRecord>& projectCatalog() const { return m_projectCatalog; }
-    const std::map<QUuid, ProjectDetailSnapshot>& projectDetails() const { return m_projectDetails; }
-    const std::optional<ProjectDetailLoadIssue>& projectDetailIssue() const { return m_projectDetailIssue; }
     const std::optional<DailyReview>& currentDailyReview() const { return m_currentDailyReview; }
     const ActionFeedbackDrawerRootTab& actionFeedbackDrawerRootTab() const { return m_actionFeedbackDrawerRootTab; }
     const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
@@ -299,12 +293,9 @@ public:
     void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { publish(m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
     // Runs its observer after storing the value.
     void setTodayFlow(TodayZedeRiviViewState value);
-    void setInsightRangeSnapshot(InsightRangeSnapshot value) { publish(m_insightRangeSnapshot, std::move(value), &AppStore::insightRangeSnapshotChanged); }
-    void setInsightRangeLoadError(std::optional<QString> value) { publish(m_insightRangeLoadError, std::move(value), &AppStore::insightRangeLoadErrorChanged); }
     void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
     void setFocus(FocusViewState value) { publish(m_focus, std::move(value), &AppStore::focusChanged); }
     void setPendingFocusCompletionSessionID(std::optional<QUuid> value) { publish(m_pendingFocusCompletionSessionID, std::move(value), &AppStore::pendingFocusCompletionSessionIDChanged); }
-    void setDirection(DirectionViewState value) { publish(m_direction, std::move(value), &AppStore::directionChanged); }
     void setSettings(SettingsViewState value) { publish(m_settings, std::move(value), &AppStore::settingsChanged); }
     void setTimeBlockGranularity(TimeBlockGranularityProfile value) { publish(m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
     void setLaunchAtLoginStatus(LaunchAtLoginStatus value) { publish(m_launchAtLoginStatus, std::move(value), &AppStore::launchAtLoginStatusChanged); }
@@ -334,9 +325,6 @@ public:
     void setWeekActualAllocation(WeekActualAllocation value) { publish(m_weekActualAllocation, std::move(value), &AppStore::weekActualAllocationChanged); }
     void setWeekPlanPersistenceIssue(std::optional<WeekPlanPersistenceIssue> value) { publish(m_weekPlanPersistenceIssue, std::move(value), &AppStore::weekPlanPersistenceIssueChanged); }
     void setWeekPlanContextSource(WeekPlanContextSource value) { publish(m_weekPlanContextSource, std::move(value), &AppStore::weekPlanContextSourceChanged); }
-    void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { publish(m_projectCatalog, std::move(value), &AppStore::projectCatalogChanged); }
-    void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { publish(m_projectDetails, std::move(value), &AppStore::projectDetailsChanged); }
-    void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { publish(m_projectDetailIssue, std::move(value), &AppStore::projectDetailIssueChanged); }
     void setCurrentDailyReview(std::optional<DailyReview> value) { publish(m_currentDailyReview, std::move(value), &AppStore::currentDailyReviewChanged); }
     void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { publish(m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
     void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
@@ -368,12 +356,9 @@ Q_SIGNALS:
     void isSettingsPresentedChanged();
     void globalCaptureRequestChanged();
     void todayFlowChanged();
-    void insightRangeSnapshotChanged();
-    void insightRangeLoadErrorChanged();
     void isTrackingPausedChanged();
     void focusChanged();
     void pendingFocusCompletionSessionIDChanged();
-    void directionChanged();
     void settingsChanged();
     void requestedSettingsCategoryChanged();
     void timeBlockGranularityChanged();
@@ -403,9 +388,6 @@ Q_SIGNALS:
     void weekActualAllocationChanged();
     void weekPlanPersistenceIssueChanged();
     void weekPlanContextSourceChanged();
-    void projectCatalogChanged();
-    void projectDetailsChanged();
-    void projectDetailIssueChanged();
     void currentDailyReviewChanged();
     void actionFeedbackDrawerRootTabChanged();
     void pendingReviewCompletionChanged();
@@ -971,7 +953,6 @@ public:
 
     // --- loaders ---
     void reloadDailyHandoffReturnContext(const QDateTime& now, const Calendar& calendar);
-    bool reloadProjectCatalog();
     void loadProjectLearning();
     bool reloadDayPlanSelection(const QDateTime& day, const QDateTime& now, const Calendar& calendar);
     bool reloadWeekPlan(const QDateTime& anchorDate, const std::optional<QDateTime>& now, const Calendar& calendar);
@@ -984,11 +965,6 @@ public:
     void restoreManualFocusRuntime(const QDateTime& now);
     void syncTodayThemesFromDirection();
     void refreshSummary();
-    void loadInsightsRange(InsightRange kind, const QDateTime& anchorDate, const QDateTime& now, const Calendar& calendar);
-    void loadInsightsRange(const InsightRangeSelection& selection);
-    // Opens what an insight rests on: its day in the time flow, then the block, session or direction.
-    void openInsightSource(const InsightSourceTarget& target, const std::optional<QDateTime>& sourceDay,
-        const QDateTime& anchorDay, const QDateTime& now, const Calendar& calendar);
     std::optional<TimeBlock> selectedBlock() const;
     bool onlineSuggestionsEnabled() const;
 
@@ -1074,41 +1050,11 @@ public:
     int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
     void scheduleProjectLearningPreparation();
 
-    // -- directions page: begin (AppStoreDirections.cpp)
-public:
-    // Each operation but the selection saves the whole direction state when it applies;
-    // one that does not apply (unknown id, blank name, a state it already has) does nothing.
-    void selectDirection(const QUuid& directionID);
-    void renameDirection(const QUuid& directionID, const QString& name);
-    void setDirectionExpectationEnabled(const QUuid& directionID, bool isEnabled);
-    // Keeps the expectation's kind; a negative value is stored as 0.
-    void updateDirectionExpectation(
-        const QUuid& directionID, ExpectationPeriod period, std::int64_t value, ExpectationUnit unit);
-    // Only selectable system labels; removes the first occurrence, else appends.
-    void toggleDirectionLabel(const QUuid& directionID, const QUuid& labelID);
-    // Appends, selects and saves a direction; none for a blank name.
-    std::optional<QUuid> addDirection(const QString& name, ThemeColorToken color, DirectionKind kind,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Set even when unchanged, saved, then the focus timeline (or break detection) rerun.
-    void setLabelFocusEligibility(const QUuid& labelID, bool isEligible);
-    void setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible);
-
-private:
-    std::optional<size_t> directionIndex(const QUuid& directionID) const;
-    // -- directions page: end
-
     // -- projects and thoughts: begin
 public:
-    // --- project operations (AppStoreProjects.cpp) ---
-    // Carries the direction state into today's projects, then saves it; whether it saved
-    // (false also without storage).
-    bool persistDirection();
-    // `now` absent: the time flow's own now.
-    bool reloadProjectDetail(const QUuid& projectID, const std::optional<QDateTime>& now, const Calendar& calendar);
-    bool setProjectStatus(const QUuid& projectID, ProjectLifecycleStatus status);
-    bool setProjectColor(const QUuid& projectID, ThemeColorToken color);
-    bool setProjectName(const QUuid& projectID, const QString& name);
-    bool deleteProject(const QUuid& projectID);
+    // --- projects and directions (app/projects) ---
+    ProjectsStore& projects() { return *m_projects; }
+    const ProjectsStore& projects() const { return *m_projects; }
 
     // --- thoughts (AppStoreThoughts.cpp) ---
     const ThoughtsPresentationState& thoughtsPresentationState() const { return m_thoughtsPresentationState; }
@@ -1135,8 +1081,6 @@ Q_SIGNALS:
     void thoughtsPersistenceIssueChanged();
 
 private:
-    // Loads the direction state with the reload default; throws the storage error.
-    DirectionViewState loadDirectionForProjects();
     void publishThoughtSaved();
     void publishThoughtIssue(const ThoughtSourceID& source, const QString& message);
     bool updateBlockThought(const QUuid& blockID, const QString& primary);
@@ -1146,6 +1090,10 @@ private:
     mutable std::set<QString> m_unreadMorningKeys; // days whose morning thought failed to read
     quint64 m_thoughtsRevision = 0;
     std::optional<ThoughtsPersistenceIssue> m_thoughtsPersistenceIssue {};
+    // What the other features do when projects change.
+    ProjectsStore::Hooks projectsHooks();
+
+    std::unique_ptr<ProjectsStore> m_projects;
     // -- projects and thoughts: end
 
     // -- daily close: begin (AppStoreDailyClose.cpp)
@@ -1335,12 +1283,9 @@ private:
     bool m_selectingShellSection = false;
     std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
     TodayZedeRiviViewState m_todayFlow {};
-    InsightRangeSnapshot m_insightRangeSnapshot {};
-    std::optional<QString> m_insightRangeLoadError {};
     bool m_isTrackingPaused {};
     FocusViewState m_focus {};
     std::optional<QUuid> m_pendingFocusCompletionSessionID {};
-    DirectionViewState m_direction {};
     SettingsViewState m_settings {};
     std::optional<SettingsCategory> m_requestedSettingsCategory {};
     std::weak_ptr<class BrowserTabCache> m_browserTabs;
@@ -1373,9 +1318,6 @@ private:
     WeekPlanContextSource m_weekPlanContextSource {};
     WeekPlanPendingWrites m_weekPlanPending;
     std::optional<QString> m_weeklyFeedbackReportWeekKey;
-    std::vector<ProjectCatalogRecord> m_projectCatalog {};
-    std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
-    std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};
     std::optional<DailyReview> m_currentDailyReview {};
     ActionFeedbackDrawerRootTab m_actionFeedbackDrawerRootTab {};
     std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
@@ -1437,7 +1379,8 @@ public:
     const ProjectLearningWorkers& projectLearningWorkers() const { return *m_projectLearning; }
 
 private:
-    void startProjectLearningPreparation();
+    void startProjectLearningPreparation(const std::vector<ProjectAffinityObservation>& history,
+        const std::vector<Theme>& projects, const ProjectLearningConfiguration& configuration);
     void enqueueProjectReceipt(std::function<void(std::function<void()>)> write);
     void runNextProjectReceipt();
     void saveProjectAffinityObservation(ProjectAffinityObservation observation);
@@ -1458,4 +1401,14 @@ private:
     std::deque<std::function<void(std::function<void()>)>> m_projectReceipts;
     bool m_projectReceiptRunning = false;
     // -- project recommendation: end
+
+    // -- insights: begin (app/insights)
+public:
+    InsightsStore& insights() { return *m_insights; }
+    const InsightsStore& insights() const { return *m_insights; }
+
+private:
+    InsightsStore::Hooks insightsHooks();
+    std::unique_ptr<InsightsStore> m_insights;
+    // -- insights: end
 };

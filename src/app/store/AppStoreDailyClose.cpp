@@ -742,7 +742,7 @@ void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDat
         if (todo.address.isDay(dayKey) && todo.state != ActionTodoState::dropped)
             inputs.todos.push_back(todo);
     }
-    inputs.directions = m_direction.directions;
+    inputs.directions = m_projects->direction().directions;
     // The roles come from the reviewed day's own plan: the published one when it is that day's,
     // else that day's stored plan; an unreadable plan gives every todo the role "today".
     std::optional<DayPlanSelection> plan;

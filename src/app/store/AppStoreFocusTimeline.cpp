@@ -38,7 +38,7 @@ ZedeRiviDayRange AppStore::focusDayRange() const
 std::vector<FocusActivitySpan> AppStore::focusActivitySpans() const
 {
     return FocusSessionProjection::activitySpansWithoutIdentifiers(
-        m_capturedActivityEvents, m_todayFlow.blocks, m_direction.labels, m_todayFlow.now, &m_focusSpanMemo);
+        m_capturedActivityEvents, m_todayFlow.blocks, m_projects->direction().labels, m_todayFlow.now, &m_focusSpanMemo);
 }
 
 void AppStore::refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* givenSpans)
@@ -80,7 +80,7 @@ void AppStore::refreshFocusTimeline(bool persistInferred, const std::vector<Focu
     const std::vector<FocusActivitySpan>& spans = givenSpans ? *givenSpans : built;
     std::set<QUuid> eligible;
     std::map<QUuid, QString> names;
-    for (const DirectionLabel& label : m_direction.labels) {
+    for (const DirectionLabel& label : m_projects->direction().labels) {
         if (label.isSelectableSystemLabel() && label.isFocusEligible)
             eligible.insert(label.id);
         names.emplace(label.id, label.name);
@@ -123,7 +123,7 @@ void AppStore::refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan
     if (!isCurrentEvidenceDay(m_todayFlow.now, calendar()))
         return;
     std::set<QUuid> eligible;
-    for (const DirectionLabel& label : m_direction.labels) {
+    for (const DirectionLabel& label : m_projects->direction().labels) {
         if (label.isSelectableSystemLabel() && label.isBreakDetectionEligible)
             eligible.insert(label.id);
     }
@@ -156,7 +156,7 @@ std::vector<ProjectedFocusSession> AppStore::projectedFocusSessions() const
     if (m_todayFlow.focusSessions.empty())
         return {};
     FocusSessionProjectionCache::Input input { m_capturedActivityEvents, m_todayFlow.blocks,
-        m_direction.labels, m_todayFlow.focusSessions, m_todayFlow.now };
+        m_projects->direction().labels, m_todayFlow.focusSessions, m_todayFlow.now };
     return m_focusSessionProjectionCache.projections(input);
 }
 

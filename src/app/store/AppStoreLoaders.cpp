@@ -7,7 +7,6 @@
 #include "core/DefaultTodayData.h"
 #include "core/FocusDuration.h"
 #include "core/ZedeRiviDayBoundary.h"
-#include "core/insights/InsightRangeFocusSessions.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/CalendarSteps.h"
 #include "core/planning/WeekPlanCalendar.h"
@@ -141,21 +140,6 @@ void AppStore::reloadDailyHandoffReturnContext(const QDateTime& at, const Calend
     }
 }
 
-bool AppStore::reloadProjectCatalog()
-{
-    static const QString operation = QStringLiteral("projectCatalog");
-    if (!m_projectCatalogRepository)
-        return false;
-    try {
-        setProjectCatalog(m_projectCatalogRepository->loadProjectCatalog());
-    } catch (...) {
-        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
-        return false;
-    }
-    reportStorageSuccess(operation);
-    return true;
-}
-
 void AppStore::loadProjectLearning()
 {
     if (!m_repository)
@@ -205,7 +189,7 @@ void AppStore::publishActivityCaptureStatus(const ActivityCaptureStatus& status)
 void AppStore::syncTodayThemesFromDirection()
 {
     auto flow = m_todayFlow;
-    StoreRules::syncThemesFromDirections(flow, m_direction.directions);
+    StoreRules::syncThemesFromDirections(flow, m_projects->direction().directions);
     if (flow.themes == m_todayFlow.themes && flow.blocks == m_todayFlow.blocks)
         return;
     setTodayFlow(std::move(flow));
@@ -223,52 +207,6 @@ void AppStore::refreshSummary()
     if (!(flow.summary == m_todayFlow.summary))
         setTodayFlow(std::move(flow));
     refreshDaySummaryProjection();
-}
-
-void AppStore::loadInsightsRange(InsightRange kind, const QDateTime& anchorDate, const QDateTime& at, const Calendar& cal)
-{
-    loadInsightsRange(InsightRangeSelection::make(kind, anchorDate, at, cal));
-}
-
-void AppStore::loadInsightsRange(const InsightRangeSelection& selection)
-{
-    InsightRangeSnapshot snapshot;
-    snapshot.selection = selection;
-    if (m_repository) {
-        try {
-            snapshot.blocks = m_repository->loadTimeBlocks(selection.startDate, selection.endDate);
-            const auto sessions = m_repository->loadFocusSessions(selection.startDate, selection.endDate);
-            std::vector<CapturedActivityEvent> events;
-            if (!sessions.empty())
-                events = m_repository->loadActivityEventsOverlapping(
-                    selection.startDate, InsightRangeFocusSessions::effectiveNow(selection));
-            snapshot.focusSessions = InsightRangeFocusSessions::project(
-                sessions, events, snapshot.blocks, m_direction.labels, selection);
-        } catch (...) {
-            snapshot.blocks.clear();
-            snapshot.focusSessions.clear();
-            setInsightRangeSnapshot(std::move(snapshot));
-            setInsightRangeLoadError(AppStoreErrors::describeCurrent());
-            return;
-        }
-        setInsightRangeSnapshot(std::move(snapshot));
-        setInsightRangeLoadError(std::nullopt);
-        return;
-    }
-    const Calendar cal(selection.timeZoneId);
-    if (selection.kind == InsightRange::day && cal.isSameDay(m_todayFlow.date, selection.startDate)) {
-        for (const auto& block : m_todayFlow.blocks) {
-            const QDateTime end = block.endAt.value_or(selection.now);
-            if (block.startAt < selection.endDate && end > selection.startDate)
-                snapshot.blocks.push_back(block);
-        }
-        snapshot.focusSessions = InsightRangeFocusSessions::overlapping(projectedFocusSessions(), selection);
-        setInsightRangeSnapshot(std::move(snapshot));
-        setInsightRangeLoadError(std::nullopt);
-        return;
-    }
-    setInsightRangeSnapshot(std::move(snapshot));
-    setInsightRangeLoadError(QStringLiteral("本地时间数据不可用"));
 }
 
 std::optional<TimeBlock> AppStore::selectedBlock() const

@@ -193,7 +193,7 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         break;
     case ShellSection::project:
         reloadWeekPlan(at, at, cal);
-        reloadProjectCatalog();
+        m_projects->reloadProjectCatalog();
         break;
     default:
         break;

@@ -176,11 +176,11 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         const std::vector<FocusActivitySpan> spans = focusActivitySpans();
         const quint64 evidence = m_evidenceClock->revision();
         const std::vector<TimeBlock> blocks = m_todayFlow.blocks;
-        const std::vector<DirectionLabel> labels = m_direction.labels;
+        const std::vector<DirectionLabel> labels = m_projects->direction().labels;
         const QDateTime spansNow = m_todayFlow.now;
         refreshFocusTimeline(true, &spans);
         const bool unchanged = evidence == m_evidenceClock->revision() && blocks == m_todayFlow.blocks
-            && labels == m_direction.labels && spansNow == m_todayFlow.now;
+            && labels == m_projects->direction().labels && spansNow == m_todayFlow.now;
         refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
         restoreManualBreakRuntime(now);
     } else {

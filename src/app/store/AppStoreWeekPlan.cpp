@@ -73,12 +73,12 @@ std::vector<ProjectWeeklyContext> AppStore::weekPlanDirectionContexts() const
 
 std::vector<Direction> AppStore::weekPlanGoalAvailableProjects() const
 {
-    return WeekPlanRules::goalAvailableProjects(m_weekPlanContexts, m_direction.directions);
+    return WeekPlanRules::goalAvailableProjects(m_weekPlanContexts, m_projects->direction().directions);
 }
 
 std::optional<Direction> AppStore::weekPlanProject(const QUuid& projectID) const
 {
-    return WeekPlanRules::project(m_direction.directions, projectID);
+    return WeekPlanRules::project(m_projects->direction().directions, projectID);
 }
 
 std::vector<ActionTodo> AppStore::weekPlanTodos(const QUuid& projectID, bool includeProcessed) const

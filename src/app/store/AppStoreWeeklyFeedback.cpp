@@ -48,7 +48,7 @@ void AppStore::retryWeeklyFeedbackReport(const QDateTime& at, const Calendar& ca
     week.allocation = &m_weekActualAllocation;
     week.contexts = &m_weekPlanContexts;
     week.previousAdjustment = m_previousWeeklyFeedback ? m_previousWeeklyFeedback->nextAdjustment : std::nullopt;
-    week.directions = &m_direction.directions;
+    week.directions = &m_projects->direction().directions;
     week.todos = &m_actionTodos;
     if (m_repository) {
         week.loadBlocks = [repository = m_repository](const QDateTime& from, const QDateTime& to) {

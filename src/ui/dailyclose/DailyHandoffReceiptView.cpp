@@ -144,8 +144,9 @@ DailyHandoffReceiptView::DailyHandoffReceiptView(AppStore& store, std::function<
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    for (auto signal : { &AppStore::currentDailyReviewChanged, &AppStore::actionTodosChanged, &AppStore::directionChanged })
+    for (auto signal : { &AppStore::currentDailyReviewChanged, &AppStore::actionTodosChanged })
         connect(&store, signal, this, &DailyHandoffReceiptView::rebuildArtifact);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
     connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
 }
 
@@ -249,7 +250,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
         section->addWidget(text(QStringLiteral("明天继续"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), tomorrow));
         auto* cards = new QVBoxLayout;
         cards->setSpacing(10 - 4); // the cards' shadow room stands in for part of the gap
-        for (const auto& card : P::cards(*review, m_store.actionTodos(), m_store.direction().directions))
+        for (const auto& card : P::cards(*review, m_store.actionTodos(), m_store.projects().direction().directions))
             cards->addWidget(savedTodo(card, tomorrow));
         section->addLayout(cards);
         tomorrowColumn->addLayout(section);

@@ -181,8 +181,9 @@ DailyReviewTodoReportView::DailyReviewTodoReportView(AppStore& store, QWidget* p
     todos->addWidget(header);
     m_column->addWidget(m_content);
     for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dailyHandoffDraftChanged, &AppStore::currentDailyReviewChanged,
-             &AppStore::directionChanged, &AppStore::dailyHandoffRouteChanged })
+             &AppStore::dailyHandoffRouteChanged })
         connect(&store, signal, this, &DailyReviewTodoReportView::refresh);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyReviewTodoReportView::refresh);
     refresh();
 }
 
@@ -195,7 +196,7 @@ void DailyReviewTodoReportView::refresh()
         signature.selected.push_back(m_store.isDailyReviewTodoSelected(todo.id));
     signature.composing = m_store.dailyHandoffRoute() == DailyHandoffRoute::composing;
     signature.habits = DailyRecurringTodoProjection::make(m_store.actionTodos(), key.value_or(QString()));
-    signature.directions = m_store.direction().directions;
+    signature.directions = m_store.projects().direction().directions;
     if (m_built == signature)
         return;
     m_built = std::move(signature);

@@ -312,7 +312,7 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
 
     connect(&store, &AppStore::dailyHandoffDraftChanged, this, &DailyHandoffTomorrowQueue::refresh);
     connect(&store, &AppStore::actionTodosChanged, this, &DailyHandoffTomorrowQueue::refresh);
-    connect(&store, &AppStore::directionChanged, this, &DailyHandoffTomorrowQueue::refresh);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyHandoffTomorrowQueue::refresh);
     refresh();
 }
 
@@ -366,7 +366,7 @@ DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
     DailyReviewTodoCard::Inputs inputs;
     inputs.item = item;
     inputs.role = role;
-    inputs.project = DayPlanProjectPresentation::make(item.asTodo(), m_store.direction().directions);
+    inputs.project = DayPlanProjectPresentation::make(item.asTodo(), m_store.projects().direction().directions);
     inputs.dragOwner = m_inputs.dragOwner;
     const QUuid id = item.id();
     if (role == DayPlanCardRole::core) {

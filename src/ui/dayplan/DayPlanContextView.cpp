@@ -39,10 +39,11 @@ template <typename Receiver, typename Slot>
 void onPlanningChanges(AppStore& store, Receiver* receiver, Slot slot)
 {
     for (auto signal :
-        { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged, &AppStore::directionChanged,
+        { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged,
             &AppStore::weekPlanContextsChanged, &AppStore::weekPlanWeekKeyChanged,
             &AppStore::previousDailyReviewChanged, &AppStore::dailyHandoffDraftChanged })
         QObject::connect(&store, signal, receiver, slot);
+    QObject::connect(&store.projects(), &ProjectsStore::directionChanged, receiver, slot);
 }
 
 QLabel* faint(const QString& text, int size, QWidget* parent, bool mono = false)
@@ -244,7 +245,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         column->addWidget(DayPlanControls::reservedState(QStringLiteral("这周还没有目标"), m_content));
         return;
     }
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
     for (const ProjectWeeklyContext& goal : goals) {
         const auto project = m_store.weekPlanProject(goal.projectID);
@@ -602,7 +603,7 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
     };
     group({ { QStringLiteral("核心任务"), core ? 1 : 0 }, { QStringLiteral("任务"), int(tasks.size()) } });
     std::vector<std::pair<QString, int>> projects;
-    for (const auto& count : DayPlanOverviewProjectCount::make(counted, m_store.direction().directions))
+    for (const auto& count : DayPlanOverviewProjectCount::make(counted, m_store.projects().direction().directions))
         projects.push_back({ count.name, count.value });
     group(projects);
     return box;

@@ -144,9 +144,10 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
     m_factsColumn->addStretch(1);
     DrawerPainting::setScrollContent(m_factsScroll, content);
 
-    for (auto signal : { &AppStore::weekActualAllocationChanged, &AppStore::weekPlanContextsChanged, &AppStore::directionChanged,
+    for (auto signal : { &AppStore::weekActualAllocationChanged, &AppStore::weekPlanContextsChanged,
              &AppStore::actionTodosChanged })
         connect(&m_store, signal, this, [this] { scheduleRefresh(false); });
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, [this] { scheduleRefresh(false); });
     connect(&m_store, &AppStore::weeklyFeedbackComponentStatesChanged, this, [this] { scheduleRefresh(true); });
     connect(&m_store, &AppStore::weeklyFeedbackReportChanged, this, &WeeklyFeedbackView::reportPresenceChanged);
     connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, [this] {
@@ -252,7 +253,7 @@ void WeeklyFeedbackView::rebuildSummary()
     m_legendIDs.clear();
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlanProject(id); };
     const auto slices = allocationSlices(
-        m_store.weekActualAllocation(), lookup, ProjectColorPresentation::resolvedTokens(m_store.direction().directions));
+        m_store.weekActualAllocation(), lookup, ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions));
     auto* legend = m_legend->parentWidget();
     for (const auto& slice : legendSlices(slices)) {
         auto* rowWidget = new QWidget(legend);
@@ -283,7 +284,7 @@ void WeeklyFeedbackView::rebuildReviews()
         m_reviewsList->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
         return;
     }
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlanProject(id); };
     const Calendar calendar = m_store.calendar();
     for (const auto& context : contexts) {
@@ -330,7 +331,7 @@ void WeeklyFeedbackView::rebuildOutside()
     QVBoxLayout* rows = nullptr;
     auto* list = column(m_outside, 0, &rows);
     rows->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlanProject(id); };
     const auto addRow = [&](const QString& name, const QString& subtitle, const QColor& color, double seconds, const QString& id) {
         auto* rowWidget = new QWidget(list);

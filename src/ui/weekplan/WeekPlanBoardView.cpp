@@ -117,7 +117,7 @@ WeekPlanBoardView::WeekPlanBoardView(
     DrawerPainting::setScrollContent(scroll, page);
 
     connect(&m_store, &AppStore::weekPlanContextsChanged, this, &WeekPlanBoardView::refresh);
-    connect(&m_store, &AppStore::directionChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &WeekPlanBoardView::refresh);
     connect(&m_store, &AppStore::actionTodosChanged, this, &WeekPlanBoardView::refresh);
     connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &WeekPlanBoardView::refresh);
     refresh();

@@ -93,8 +93,9 @@ WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPl
     });
     for (auto signal : { &AppStore::weekPlanContextSourceChanged, &AppStore::weekPlanContextsChanged,
              &AppStore::weekPlanPreviousContextsChanged, &AppStore::previousWeeklyFeedbackChanged,
-             &AppStore::actionTodosChanged, &AppStore::directionChanged })
+             &AppStore::actionTodosChanged })
         connect(&m_store, signal, this, &WeekPlanContextView::rebuild);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &WeekPlanContextView::rebuild);
     rebuild();
 }
 
@@ -212,7 +213,7 @@ QWidget* WeekPlanContextView::goalsEmptyState(QWidget* parent)
 
 void WeekPlanContextView::refreshGoals()
 {
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     std::vector<GoalRowContent> wanted;
     for (const ProjectWeeklyContext& context : m_store.weekPlanContexts()) {
         if (!context.goalText)
@@ -363,7 +364,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     QSet<QUuid> carried;
     for (const auto& context : m_store.weekPlanContexts())
         carried.insert(context.projectID);
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const Calendar calendar = m_store.calendar();
     auto* list = new QVBoxLayout;
     list->setSpacing(0);

@@ -66,7 +66,7 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
         { "todos.load", "action_todos",
             [](StoreFailureTagsTest&, AppStore& s) { s.reloadTodosAndReview(s.calendar()); } },
         { "projectCatalog", "projects",
-            [](StoreFailureTagsTest&, AppStore& s) { s.reloadProjectCatalog(); } },
+            [](StoreFailureTagsTest&, AppStore& s) { s.projects().reloadProjectCatalog(); } },
         { "focus.restore", "focus_sessions",
             [](StoreFailureTagsTest& t, AppStore& s) { s.restoreManualFocusRuntime(t.clock); } },
         { "appCategory", "recognition_rules",

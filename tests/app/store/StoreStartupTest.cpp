@@ -57,8 +57,8 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_EQ(store->focusInferenceConfiguration().minimumObservationMinutes, 15);
     EXPECT_DOUBLE_EQ(store->focusInferenceConfiguration().minimumEligibleShare, 0.75);
     EXPECT_TRUE(store->automaticBreakDetectionConfiguration().isEnabled);
-    EXPECT_TRUE(store->direction().directions.empty());
-    EXPECT_FALSE(store->direction().labels.empty());
+    EXPECT_TRUE(store->projects().direction().directions.empty());
+    EXPECT_FALSE(store->projects().direction().labels.empty());
     EXPECT_TRUE(store->todayFlow().blocks.empty());
     EXPECT_EQ(store->todayFlow().timeRange.lowerBound, QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC));
     ASSERT_TRUE(store->dayPlanPersistenceIssue());
@@ -70,7 +70,7 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_FALSE(store->weekPlanPersistenceIssue()->projectID);
     EXPECT_TRUE(store->actionTodos().empty());
     EXPECT_TRUE(store->backlogItems().empty());
-    EXPECT_FALSE(store->reloadProjectCatalog());
+    EXPECT_FALSE(store->projects().reloadProjectCatalog());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
 
     // Operations that need storage change nothing on disk and say so.
@@ -183,7 +183,7 @@ TEST_F(StoreStartupTest, AFailedLoadStaysPublishedUntilItsOwnRetrySucceeds)
         [&](SQLiteZedeRiviRepository&) { rawSQL(QStringLiteral("ALTER TABLE action_todos RENAME TO hidden;")); });
     ASSERT_TRUE(store->persistenceState().isUnavailable());
     // The catalog reads fine, yet the todos still cannot be read.
-    EXPECT_TRUE(store->reloadProjectCatalog());
+    EXPECT_TRUE(store->projects().reloadProjectCatalog());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
     rawSQL(QStringLiteral("ALTER TABLE hidden RENAME TO action_todos;"));
     EXPECT_TRUE(store->reloadTodosAndReview(store->calendar()));
