@@ -46,7 +46,7 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     const auto again = [this] { evaluate(); };
     connect(&store, &AppStore::focusChanged, this, again);
     connect(&store, &AppStore::isTrackingPausedChanged, this, again);
-    connect(&store, &AppStore::settingsChanged, this, again);
+    connect(&store.settings(), &SettingsStore::settingsChanged, this, again);
     connect(&store, &AppStore::todayFlowChanged, this, again);
     connect(&store, &AppStore::pendingFocusAttentionReminderChanged, this, again);
     connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
@@ -69,7 +69,7 @@ NotchTimerSource& NativeNotchView::timers() const
 
 std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
 {
-    if (m_store.hasActiveFocus() || !m_store.settings().notch.askIdle)
+    if (m_store.hasActiveFocus() || !m_store.settings().settings().notch.askIdle)
         return std::nullopt;
     const TimeBlock* latest = nullptr;
     for (const TimeBlock& block : m_store.todayFlow().blocks) {
@@ -93,7 +93,7 @@ NotchSurfaceState NativeNotchView::surfaceState() const
     in.isTrackingPaused = m_store.isTrackingPaused();
     in.question = pendingQuestion();
     in.focusPhase = focus.phase();
-    in.showsFocus = m_store.settings().notch.showFocus;
+    in.showsFocus = m_store.settings().settings().notch.showFocus;
     if (const auto& reminder = m_store.pendingFocusAttentionReminder())
         in.focusAttentionReminderId = reminder->id;
     in.manualBreakActive = m_store.hasActiveManualBreak();
@@ -105,7 +105,7 @@ NotchSurfaceState NativeNotchView::surfaceState() const
 
 bool NativeNotchView::isHovering() const
 {
-    return m_profile.isHoveringSurface() && m_store.settings().notch.hoverExpand && !m_suppressHoverUntilExit;
+    return m_profile.isHoveringSurface() && m_store.settings().settings().notch.hoverExpand && !m_suppressHoverUntilExit;
 }
 
 NotchPresentationMode NativeNotchView::resolvedPresentation() const

@@ -8,6 +8,7 @@
 #include "app/store/StoreRules.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/insights/InsightsStore.h"
+#include "app/settings/SettingsStore.h"
 #include "app/dailyclose/DailyHandoffSourceLocatorProjection.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
 #include "app/weeklyfeedback/WeeklyFeedbackReportRuns.h"
@@ -210,14 +211,9 @@ public:
     const bool& isTrackingPaused() const { return m_isTrackingPaused; }
     const FocusViewState& focus() const { return m_focus; }
     const std::optional<QUuid>& pendingFocusCompletionSessionID() const { return m_pendingFocusCompletionSessionID; }
-    const SettingsViewState& settings() const { return m_settings; }
     const TimeBlockGranularityProfile& timeBlockGranularity() const { return m_timeBlockGranularity; }
-    const LaunchAtLoginStatus& launchAtLoginStatus() const { return m_launchAtLoginStatus; }
-    const std::optional<QString>& launchAtLoginError() const { return m_launchAtLoginError; }
     const PersistenceState& persistenceState() const override { return m_persistenceState; }
     const ActivityCaptureStatus& activityCaptureStatus() const { return m_activityCaptureStatus; }
-    const AppCategoryCatalog& appCategoryCatalog() const { return m_appCategoryCatalog; }
-    const std::optional<QString>& appCategorySaveError() const { return m_appCategorySaveError; }
     const std::vector<TimeBlockCorrectionSignal>& correctionSignals() const { return m_correctionSignals; }
     const std::vector<ProjectAffinityObservation>& projectAffinityObservations() const { return m_projectAffinityObservations; }
     const ProjectLearningConfiguration& projectLearningConfiguration() const { return m_projectLearningConfiguration; }
@@ -296,14 +292,9 @@ public:
     void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
     void setFocus(FocusViewState value) { publish(m_focus, std::move(value), &AppStore::focusChanged); }
     void setPendingFocusCompletionSessionID(std::optional<QUuid> value) { publish(m_pendingFocusCompletionSessionID, std::move(value), &AppStore::pendingFocusCompletionSessionIDChanged); }
-    void setSettings(SettingsViewState value) { publish(m_settings, std::move(value), &AppStore::settingsChanged); }
     void setTimeBlockGranularity(TimeBlockGranularityProfile value) { publish(m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
-    void setLaunchAtLoginStatus(LaunchAtLoginStatus value) { publish(m_launchAtLoginStatus, std::move(value), &AppStore::launchAtLoginStatusChanged); }
-    void setLaunchAtLoginError(std::optional<QString> value) { publish(m_launchAtLoginError, std::move(value), &AppStore::launchAtLoginErrorChanged); }
     void setPersistenceState(PersistenceState value) { publish(m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
     void setActivityCaptureStatus(ActivityCaptureStatus value) { publish(m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
-    void setAppCategoryCatalog(AppCategoryCatalog value) { publish(m_appCategoryCatalog, std::move(value), &AppStore::appCategoryCatalogChanged); }
-    void setAppCategorySaveError(std::optional<QString> value) { publish(m_appCategorySaveError, std::move(value), &AppStore::appCategorySaveErrorChanged); }
     void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { publish(m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
     // Runs its observer after storing the value.
     void setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value);
@@ -359,15 +350,9 @@ Q_SIGNALS:
     void isTrackingPausedChanged();
     void focusChanged();
     void pendingFocusCompletionSessionIDChanged();
-    void settingsChanged();
-    void requestedSettingsCategoryChanged();
     void timeBlockGranularityChanged();
-    void launchAtLoginStatusChanged();
-    void launchAtLoginErrorChanged();
     void persistenceStateChanged();
     void activityCaptureStatusChanged();
-    void appCategoryCatalogChanged();
-    void appCategorySaveErrorChanged();
     void correctionSignalsChanged();
     void projectAffinityObservationsChanged();
     void projectLearningConfigurationChanged();
@@ -945,9 +930,6 @@ public:
     // Applies the recognition rules in force: the stored ones, else the built-in catalog.
     void reloadRecognitionRulesUsingFallback();
     void applyRecognitionRules(const std::vector<EventLabelRecognitionRule>& rules);
-    // Saves (or with no label removes) the personal category of an application, then
-    // applies the rules in force. False with appCategorySaveError set when it failed.
-    bool setAppCategory(const std::optional<TimeBlockLabel>& label, const AppCategoryIdentity& identity);
     // The stored rules, or the built-in catalog when none are stored; throws the storage error.
     std::vector<EventLabelRecognitionRule> effectiveRecognitionRules() const;
 
@@ -1016,36 +998,15 @@ public:
     void recordNotchDismiss();
     void recordNotchFocusControl();
     void recordNotchHiddenByPreference();
-    void setVisualContextEnabled(bool enabled);
-    void requestVisualContextPermission();
-    // On Linux the privacy pane is the program's own settings section.
-    void openPrivacySettings(const QString& anchor);
-    void recheckPermissions();
-    // --- settings ---
-    // What the permission rows are derived from at this moment.
-    SettingsPermissions::Probe permissionProbe() const;
-    SettingsPermissions::Session desktopSession() const;
-    // Re-derives the permission rows without sampling (at each capture status change).
-    void refreshPermissionRows();
-    // Opens the folder of the autostart entry, where the desktop keeps it.
-    void openLaunchAtLoginSettings();
-    void updateTopStatusPresentation(TopStatusPresentation presentation);
-    void updateMenuBarDisplayStyle(MenuBarDisplayStyle style);
-    // Opens the settings page at a chapter (the inspector's visual evidence asks for the
-    // recording chapter); the shell follows `requestedSettingsCategory`.
-    void openSettings(std::optional<SettingsCategory> category);
-    const std::optional<SettingsCategory>& requestedSettingsCategory() const { return m_requestedSettingsCategory; }
-    void setRequestedSettingsCategory(std::optional<SettingsCategory> value) { publish(m_requestedSettingsCategory, std::move(value), &AppStore::requestedSettingsCategoryChanged); }
-    void setLaunchAtLoginEnabled(bool enabled);
-    void recheckLaunchAtLogin();
-    void updateNotchSettings(const std::function<void(NotchSettings&)>& change);
+    // --- settings (app/settings) ---
+    SettingsStore& settings() { return *m_settingsStore; }
+    const SettingsStore& settings() const { return *m_settingsStore; }
     void updateTimeBlockGranularity(TimeBlockGranularityProfile profile);
 
     // --- fixed online parts ---
     const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
     const std::shared_ptr<DailyHandoffReportClient>& dailyHandoffReportClient() const { return m_dailyHandoffReportClient; }
     const std::shared_ptr<WeeklyFeedbackReportClient>& weeklyFeedbackReportClient() const { return m_weeklyFeedbackReportClient; }
-    bool requestedVisualContextPermissionThisSession() const { return m_requestedVisualContextPermissionThisSession; }
     // Raised by every start of a project-learning preparation (tests watch it).
     int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
     void scheduleProjectLearningPreparation();
@@ -1272,7 +1233,6 @@ private:
     std::shared_ptr<WeeklyFeedbackReportClient> m_weeklyFeedbackReportClient;
     std::unique_ptr<QTimer> m_projectPreparationTimer;
     int m_projectLearningPreparationCount = 0;
-    bool m_requestedVisualContextPermissionThisSession = false;
     std::optional<DayPlanSelection> m_pendingDayPlanSelection;
     std::optional<QString> m_authoritativeDayPlanDateKey;
     std::optional<DailyHandoffSourceState> m_dailyHandoffSource;
@@ -1286,16 +1246,10 @@ private:
     bool m_isTrackingPaused {};
     FocusViewState m_focus {};
     std::optional<QUuid> m_pendingFocusCompletionSessionID {};
-    SettingsViewState m_settings {};
-    std::optional<SettingsCategory> m_requestedSettingsCategory {};
     std::weak_ptr<class BrowserTabCache> m_browserTabs;
     TimeBlockGranularityProfile m_timeBlockGranularity {};
-    LaunchAtLoginStatus m_launchAtLoginStatus {};
-    std::optional<QString> m_launchAtLoginError {};
     PersistenceState m_persistenceState {};
     ActivityCaptureStatus m_activityCaptureStatus {};
-    AppCategoryCatalog m_appCategoryCatalog {};
-    std::optional<QString> m_appCategorySaveError {};
     std::vector<TimeBlockCorrectionSignal> m_correctionSignals {};
     std::vector<ProjectAffinityObservation> m_projectAffinityObservations {};
     ProjectLearningConfiguration m_projectLearningConfiguration {};
@@ -1411,4 +1365,10 @@ private:
     InsightsStore::Hooks insightsHooks();
     std::unique_ptr<InsightsStore> m_insights;
     // -- insights: end
+
+    // -- settings: begin (app/settings)
+private:
+    SettingsStore::Hooks settingsHooks();
+    std::unique_ptr<SettingsStore> m_settingsStore;
+    // -- settings: end
 };

@@ -729,7 +729,7 @@ void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDat
     const int generation = ++m_dailyHandoffReportGeneration;
     m_dailyHandoffReportRequestIDs.clear();
     setDailyHandoffReportErrorCategory(std::nullopt);
-    if (!m_settings.ai.insight || !dailyHandoffReportRunner()) {
+    if (!m_settingsStore->settings().ai.insight || !dailyHandoffReportRunner()) {
         setAllDailyHandoffComponents(ReportComponentPhase::unavailable, ReportErrorCategory::configuration);
         refreshDailyHandoffReportPhase();
         return;
@@ -789,7 +789,7 @@ void AppStore::retryDailyHandoffReportComponent(DailyHandoffReportComponent comp
         || !m_dailyHandoffReportBatchID || m_dailyHandoffReportRequestSnapshot->date != m_dailyHandoffDraft->localDateKey
         || ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal) != m_dailyHandoffDraft->localDateKey)
         return;
-    if (!m_settings.ai.insight || !dailyHandoffReportRunner()) {
+    if (!m_settingsStore->settings().ai.insight || !dailyHandoffReportRunner()) {
         setDailyHandoffComponent(component, ReportComponentPhase::unavailable, ReportErrorCategory::configuration);
         refreshDailyHandoffReportPhase();
         return;

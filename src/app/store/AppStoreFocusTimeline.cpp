@@ -222,7 +222,7 @@ void AppStore::observeFocusAttention(const ActivityCaptureUpdate& update)
     const std::optional<FocusSession> session = m_isTrackingPaused ? std::nullopt : m_focus.activeSession;
     const auto reminder = m_focusEntertainmentAttentionDetector.observe(update.event, update.capturedAt,
         session ? std::optional<QUuid>(session->id) : std::nullopt, session && session->pausedAt.has_value(),
-        m_appCategoryCatalog, [this] { return makeFocusIdentifier(); });
+        m_settingsStore->appCategoryCatalog(), [this] { return makeFocusIdentifier(); });
     if (!reminder)
         return;
     const bool delivered = deliverFocusAttentionReminder(*reminder);

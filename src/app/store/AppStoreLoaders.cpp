@@ -61,38 +61,9 @@ void AppStore::reloadRecognitionRulesUsingFallback()
 
 void AppStore::applyRecognitionRules(const std::vector<EventLabelRecognitionRule>& rules)
 {
-    setAppCategoryCatalog(AppCategoryCatalog(rules));
+    m_settingsStore->setAppCategoryCatalog(AppCategoryCatalog(rules));
     m_eventLabelRecognizer = std::make_unique<LocalRuleEventLabelRecognizer>(rules);
     m_evidenceClock->advance();
-}
-
-bool AppStore::setAppCategory(const std::optional<TimeBlockLabel>& label, const AppCategoryIdentity& identity)
-{
-    static const QString notSaved = QStringLiteral("类别未保存，请重试。");
-    static const QString operation = QStringLiteral("appCategory");
-    const auto fail = [&](const QString& message) {
-        setAppCategorySaveError(notSaved);
-        reportStorageFailure(operation, PersistenceState::saveFailed(message));
-        return false;
-    };
-    if (label
-        && std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), *label)
-            == selectableTimeBlockLabels.end())
-        return fail(QStringLiteral("App category must use a selectable Label."));
-    if (!m_repository)
-        return fail(QStringLiteral("App category repository is unavailable."));
-    try {
-        if (m_repository->isReadOnly())
-            throw PersistenceError::sqlite(QStringLiteral("Read-only repository cannot save an App category."));
-        m_repository->savePersonalAppCategory(label, identity);
-        const auto rules = effectiveRecognitionRules();
-        applyRecognitionRules(rules);
-    } catch (...) {
-        return fail(AppStoreErrors::describeCurrent());
-    }
-    setAppCategorySaveError(std::nullopt);
-    reportStorageSuccess(operation);
-    return true;
 }
 
 // --- todos, reviews, plans ---

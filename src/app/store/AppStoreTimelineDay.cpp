@@ -271,7 +271,7 @@ void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
         if (b.id != blockID)
             continue;
         if (b.state == TimeBlockState::recording && !b.endAt
-            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_settings.ai))
+            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_settingsStore->settings().ai))
             requestManualSuggestion(b.id, false, std::nullopt);
         return;
     }

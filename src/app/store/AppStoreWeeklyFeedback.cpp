@@ -43,7 +43,7 @@ void AppStore::retryWeeklyFeedbackReport(const QDateTime& at, const Calendar& ca
 {
     WeeklyFeedbackReportRuns::Week week;
     week.isFeedbackMode = m_weekPlanMode == WeekPlanMode::feedback;
-    week.insightAllowed = m_settings.ai.insight;
+    week.insightAllowed = m_settingsStore->settings().ai.insight;
     week.weekKey = m_weekPlanWeekKey;
     week.allocation = &m_weekActualAllocation;
     week.contexts = &m_weekPlanContexts;
@@ -70,7 +70,7 @@ void AppStore::retryWeeklyFeedbackReport(const QDateTime& at, const Calendar& ca
 void AppStore::retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent component)
 {
     m_weeklyFeedbackRuns->retry(
-        component, m_weekPlanMode == WeekPlanMode::feedback, m_weekPlanWeekKey, m_settings.ai.insight);
+        component, m_weekPlanMode == WeekPlanMode::feedback, m_weekPlanWeekKey, m_settingsStore->settings().ai.insight);
 }
 
 bool AppStore::adoptWeeklyFeedbackReportCandidate(const QString& candidate, WeeklyFeedbackField field, const QDateTime& at)

@@ -180,7 +180,7 @@ InsightsView::InsightsView(AppStore& store, Options options, QWidget* parent)
     setAccessibleName(QStringLiteral("洞察"));
     auto clients = options.clients;
     if (!clients)
-        clients = [&store] { return OnlineInsightAnswerClients::standard(store.settings().ai.insight); };
+        clients = [&store] { return OnlineInsightAnswerClients::standard(store.settings().settings().ai.insight); };
     m_session = std::make_unique<InsightAskSession>(std::move(clients),
         options.identifiers ? options.identifiers : IdentifierSource(randomIdentifier),
         options.context.value_or(InsightAskSession::systemContext()));

@@ -30,8 +30,8 @@ void MenuBarStatusController::start()
     if (m_started)
         return;
     m_started = true;
-    for (auto signal : { &AppStore::settingsChanged, &AppStore::focusChanged, &AppStore::isTrackingPausedChanged,
-             &AppStore::todayFlowChanged })
+    connect(&m_store.settings(), &SettingsStore::settingsChanged, this, &MenuBarStatusController::scheduleRefresh);
+    for (auto signal : { &AppStore::focusChanged, &AppStore::isTrackingPausedChanged, &AppStore::todayFlowChanged })
         connect(&m_store, signal, this, &MenuBarStatusController::scheduleRefresh);
     refresh();
 }
@@ -98,7 +98,7 @@ void MenuBarStatusController::ensureStatusItem()
 
 void MenuBarStatusController::refresh()
 {
-    const NotchSettings& settings = m_store.settings().notch;
+    const NotchSettings& settings = m_store.settings().settings().notch;
     if (settings.topStatusPresentation != TopStatusPresentation::menuBar) {
         updateClock(MenuBarStatusKind::recording, false);
         removeStatusItem();

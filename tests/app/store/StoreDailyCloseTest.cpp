@@ -627,16 +627,16 @@ TEST_F(StoreDailyHandoffReportTest, LateResultsAreDropped)
 TEST_F(StoreDailyHandoffReportTest, UnavailableWithoutTheSettingOrWithoutBlocks)
 {
     auto store = composing();
-    auto settings = store->settings();
+    auto settings = store->settings().settings();
     settings.ai.insight = false;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->retryDailyHandoffReport(day(0, 18), utc);
     EXPECT_TRUE(held.calls.empty());
     EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::unavailable);
     EXPECT_EQ(store->dailyHandoffReportErrorCategory(), ReportErrorCategory::configuration);
 
     settings.ai.insight = true;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     auto flow = store->todayFlow();
     flow.blocks.clear();
     store->setTodayFlow(flow);

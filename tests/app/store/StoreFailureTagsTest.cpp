@@ -71,7 +71,7 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
             [](StoreFailureTagsTest& t, AppStore& s) { s.restoreManualFocusRuntime(t.clock); } },
         { "appCategory", "recognition_rules",
             [](StoreFailureTagsTest&, AppStore& s) {
-                s.setAppCategory(TimeBlockLabel::coding,
+                s.settings().setAppCategory(TimeBlockLabel::coding,
                     { EventLabelRecognitionRuleMatchKind::bundle, QStringLiteral("org.example.tool") });
             } },
         { "userNote", "time_blocks",

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
             } },
         FailurePoint { "RecognitionRules", "recognition_rules", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
-                EXPECT_EQ(store.appCategoryCatalog(), AppCategoryCatalog(EventLabelRecognitionRuleCatalog::rules()));
+                EXPECT_EQ(store.settings().appCategoryCatalog(), AppCategoryCatalog(EventLabelRecognitionRuleCatalog::rules()));
             } }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -123,9 +123,9 @@ TEST_F(StoreWeeklyFeedbackReportTest, RefusedRunsPublishWhyAndSendNothing)
         SCOPED_TRACE(c.name);
         auto store = open(c.withClient, c.withBlock);
         store->setWeekPlanMode(c.mode);
-        auto settings = store->settings();
+        auto settings = store->settings().settings();
         settings.ai.insight = c.insight;
-        store->setSettings(settings);
+        store->settings().setSettings(settings);
         store->retryWeeklyFeedbackReport(clock, utc);
         EXPECT_EQ(store->weeklyFeedbackReportPhase(), c.phase);
         EXPECT_EQ(store->weeklyFeedbackReportErrorCategory(), c.category);
@@ -224,9 +224,9 @@ TEST_F(StoreWeeklyFeedbackReportTest, ARetryForAnotherWeekOrWithoutAClientDoesWh
     EXPECT_EQ(store->weeklyFeedbackComponentStates(), states);
 
     store->setWeekPlanWeekKey(QStringLiteral("2026-03-02"));
-    auto settings = store->settings();
+    auto settings = store->settings().settings();
     settings.ai.insight = false;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->retryWeeklyFeedbackComponent(Component::changes);
     EXPECT_EQ(state(*store, Component::changes), (ReportComponentState { Phase::unavailable, ReportErrorCategory::configuration }));
     EXPECT_EQ(service.sent().size(), 3U);

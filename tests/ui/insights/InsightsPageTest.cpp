@@ -374,9 +374,9 @@ TEST_F(InsightsPage, WithoutAHostOrWithTheSwitchOffTheDrawerSaysSoWithoutRetry)
         if (switchedOff) {
             // The page's own clients, which follow the store's online insight switch.
             clients = nullptr;
-            auto settings = store->settings();
+            auto settings = store->settings().settings();
             settings.ai.insight = false;
-            store->setSettings(settings);
+            store->settings().setSettings(settings);
         } else {
             clients = [] { return OnlineInsightAnswerClients::Made(OnlineInsightUnavailability::noHost); };
         }
