@@ -782,8 +782,8 @@ QWidget* TimeBlockDetailView::evidence(const TimeBlock& block)
     };
     actions.recheckPermissions = [self] {
         if (self)
-            self->m_store.settings().recheckPermissions();
+            self->m_store.recheckPermissions();
     };
-    return new TimeBlockEvidenceSurface(block, *projection, m_state->selectedTab, m_store.settings().settings(),
+    return new TimeBlockEvidenceSurface(block, *projection, m_state->selectedTab, m_store.settings(),
         m_store.calendar(), m_allowsEditing, std::move(actions));
 }
