@@ -115,7 +115,10 @@ TextButton::TextButton(const QString& value, Style style, QWidget* parent)
     const int size = style == Style::sourceLink ? 11 : 12;
     const QFont::Weight weight = style == Style::chip ? QFont::Normal : QFont::Medium;
     setFont(DrawerPainting::font(size, weight));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A chip grows in height to wrap its prompt.
+    QSizePolicy policy(QSizePolicy::Fixed, style == Style::chip ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(style == Style::chip);
+    setSizePolicy(policy);
 }
 
 void TextButton::setSelected(bool selected)
@@ -139,9 +142,11 @@ int TextButton::heightForWidth(int width) const
 {
     if (m_style != Style::chip)
         return sizeHint().height();
-    const QRect bounds = QFontMetrics(font()).boundingRect(
+    const QFontMetrics metrics(font());
+    const QRect bounds = metrics.boundingRect(
         QRect(0, 0, std::max(1, width - padding() * 2), 100000), Qt::AlignLeft | Qt::TextWordWrap, text());
-    return bounds.height() + 10;
+    const int lines = std::max(1, (bounds.height() + metrics.leading()) / std::max(1, metrics.lineSpacing()));
+    return lines * metrics.lineSpacing() - metrics.leading() + 10;
 }
 
 void TextButton::paintEvent(QPaintEvent*)
