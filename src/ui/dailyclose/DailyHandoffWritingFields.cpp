@@ -1,6 +1,6 @@
 #include "ui/dailyclose/DailyHandoffWritingFields.h"
 
-#include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -10,6 +10,7 @@
 
 #include <QGridLayout>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -30,6 +31,8 @@ DailyReviewWritingTextEdit::DailyReviewWritingTextEdit(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
+    // Tab is navigation here: it moves on to the next control and never enters the text.
+    setTabChangesFocus(true);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
@@ -105,6 +108,18 @@ void DailyReviewWritingTextEdit::focusOutEvent(QFocusEvent* event)
     reportFocus(false);
 }
 
+void DailyReviewWritingTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Tab reaches the editor past the focus chain; it moves focus like Tab.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
 void DailyReviewWritingTextEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     m_composing = !event->preeditString().isEmpty();
@@ -173,7 +188,7 @@ void DailyReviewTextField::updatePrompt()
 
 // --- section ---
 
-QString DailyHandoffWritingFields::progressText(const AppStore& store)
+QString DailyHandoffWritingFields::progressText(const DailyCloseStore& store)
 {
     const auto& draft = store.dailyHandoffDraft();
     if (draft && draft->progressDecision && draft->progressDecision->kind == DailyProgressDecision::Kind::text)
@@ -181,7 +196,7 @@ QString DailyHandoffWritingFields::progressText(const AppStore& store)
     return {};
 }
 
-void DailyHandoffWritingFields::setProgressText(AppStore& store, const QString& text)
+void DailyHandoffWritingFields::setProgressText(DailyCloseStore& store, const QString& text)
 {
     auto draft = store.dailyHandoffDraft();
     if (!draft)
@@ -190,13 +205,13 @@ void DailyHandoffWritingFields::setProgressText(AppStore& store, const QString& 
     store.setDailyHandoffDraft(std::move(draft));
 }
 
-QString DailyHandoffWritingFields::signalText(const AppStore& store)
+QString DailyHandoffWritingFields::signalText(const DailyCloseStore& store)
 {
     const auto& draft = store.dailyHandoffDraft();
     return draft ? draft->signalText : QString();
 }
 
-void DailyHandoffWritingFields::setSignalText(AppStore& store, const QString& text)
+void DailyHandoffWritingFields::setSignalText(DailyCloseStore& store, const QString& text)
 {
     auto draft = store.dailyHandoffDraft();
     if (!draft)
@@ -205,7 +220,7 @@ void DailyHandoffWritingFields::setSignalText(AppStore& store, const QString& te
     store.setDailyHandoffDraft(std::move(draft));
 }
 
-DailyHandoffWritingFields::DailyHandoffWritingFields(AppStore& store, QWidget* parent)
+DailyHandoffWritingFields::DailyHandoffWritingFields(DailyCloseStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
@@ -225,7 +240,7 @@ DailyHandoffWritingFields::DailyHandoffWritingFields(AppStore& store, QWidget* p
         { [this] { return signalText(m_store); }, [this](const QString& text) { setSignalText(m_store, text); } }, this);
     m_signal->setObjectName(QStringLiteral("signalField"));
     column->addWidget(m_signal);
-    connect(&store, &AppStore::dailyHandoffDraftChanged, this, [this] {
+    connect(&store, &DailyCloseStore::dailyHandoffDraftChanged, this, [this] {
         m_progress->refresh();
         m_signal->refresh();
     });
