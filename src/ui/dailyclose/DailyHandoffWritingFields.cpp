@@ -6,6 +6,7 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/style/ReflectionWritingDocumentLayout.h"
 #include "ui/style/ReflectionWritingStyle.h"
 
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextFrame>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -153,6 +155,9 @@ DailyReviewTextField::DailyReviewTextField(
     area->setAccessibleName(title);
     m_editor = new DailyReviewWritingTextEdit(area);
     m_editor->setAccessibleName(title);
+    // Every line the field draws follows the reflection rhythm, an empty one too.
+    m_editor->document()->setDocumentLayout(new ReflectionWritingDocumentLayout(m_editor->document(),
+        ReflectionWritingLayout(DrawerPainting::font(AppUIFontSize::body, QFont::Normal), ReflectionWritingStyle::lineSpacing)));
     m_prompt = DrawerPainting::label(prompt, AppUIFontSize::body, QFont::Normal, AppColor::textFaint(), area);
     m_prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_prompt->setWordWrap(true);

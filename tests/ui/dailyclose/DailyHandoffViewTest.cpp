@@ -21,6 +21,7 @@
 #include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
 #include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/dailyclose/DailyHandoffWritingFields.h"
+#include "ui/style/ReflectionWritingDocumentLayout.h"
 #include "ui/dailyclose/DailyReviewFactsView.h"
 #include "ui/dayplan/DayPlanContextView.h"
 #include "ui/dayplan/DayPlanSourceCard.h"
@@ -1290,6 +1291,75 @@ TEST_F(DailyHandoffViewTest, WritingFieldsKeepTheirLineRhythmOnEveryParagraph)
     const qreal line = first.layout()->lineAt(0).height();
     EXPECT_GE(gap, line + 3.5);
     EXPECT_LE(gap, line + 4 + QFontMetricsF(editor->document()->defaultFont()).leading() + 0.5);
+}
+
+// Each writing field lays every line out by the reflection rule: at least one body line plus
+// the spacing, an empty line or one in a smaller font too, its baseline never above the font's;
+// the field still paints its text and a click lands on the line under the pointer.
+TEST_F(DailyHandoffViewTest, WritingFieldsDrawEveryLineAtLeastAFontLinePlusTheSpacing)
+{
+    begin();
+    auto view = page();
+    struct Field {
+        const char* name;
+        DailyReviewTextField* field;
+        std::function<void(const QString&)> set;
+    };
+    for (const Field& f : { Field { "progress", view->writingFields()->progressField(),
+                                [&](const QString& t) { DailyHandoffWritingFields::setProgressText(store->dailyClose(), t); } },
+             Field { "signal", view->writingFields()->signalField(),
+                 [&](const QString& t) { DailyHandoffWritingFields::setSignalText(store->dailyClose(), t); } } }) {
+        SCOPED_TRACE(f.name);
+        auto* editor = f.field->editor();
+        auto* layout = qobject_cast<ReflectionWritingDocumentLayout*>(editor->document()->documentLayout());
+        ASSERT_TRUE(layout);
+        const ReflectionWritingLayout& rule = layout->rule();
+        f.set(QStringLiteral("第一行\n\n小字\n") + QString(80, QChar(0x5199)));
+        ASSERT_EQ(editor->document()->blockCount(), 4);
+        QTextCursor small(editor->document()->findBlockByNumber(2));
+        small.select(QTextCursor::BlockUnderCursor);
+        QTextCharFormat tiny;
+        QFont font = editor->document()->defaultFont();
+        font.setPixelSize(6);
+        tiny.setFont(font);
+        small.mergeCharFormat(tiny);
+        int lines = 0;
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+            SCOPED_TRACE(block.blockNumber());
+            const QTextLayout* text = block.layout();
+            ASSERT_GE(text->lineCount(), 1);
+            lines += text->lineCount();
+            EXPECT_GE(layout->blockBoundingRect(block).height(), text->lineCount() * rule.fixedLineHeight() - 0.01);
+            const QTextLine first = text->lineAt(0);
+            EXPECT_GE(first.y() + first.ascent(), rule.defaultBaselineOffset() - 0.01);
+        }
+        EXPECT_GT(lines, 4) << "the long last line wraps";
+        EXPECT_GE(layout->documentSize().height(), lines * rule.fixedLineHeight());
+
+        // Painted: the first line's band holds ink.
+        editor->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        const QImage image = editor->viewport()->grab().toImage();
+        const QRectF band = layout->blockBoundingRect(editor->document()->begin());
+        const QColor paper = image.pixelColor(image.width() - 1, image.height() - 1);
+        int ink = 0;
+        for (int y = int(band.top()); y < std::min(int(band.bottom()), image.height()); ++y)
+            for (int x = 0; x < std::min(200, image.width()); ++x)
+                ink += std::abs(image.pixelColor(x, y).lightness() - paper.lightness()) > 60;
+        EXPECT_GT(ink, 0);
+
+        // A click on the last block's second line puts the caret in that block.
+        const QTextBlock last = editor->document()->lastBlock();
+        const QTextLine second = last.layout()->lineAt(1);
+        editor->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+        const QPointF point = layout->blockBoundingRect(last).topLeft()
+            + QPointF(10, second.y() + second.height() / 2 - editor->verticalScrollBar()->value());
+        ASSERT_TRUE(editor->viewport()->rect().contains(point.toPoint()));
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, point.toPoint());
+        EXPECT_EQ(editor->textCursor().blockNumber(), 3);
+        EXPECT_GT(editor->textCursor().positionInBlock(), 0);
+    }
 }
 
 // In a window of the smallest size the page scrolls its writing column: tomorrow's core card
