@@ -1,5 +1,6 @@
 #include "app/online/reports/DailyHandoffReport.h"
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -127,7 +128,7 @@ struct ManyTodos {
         env.calendar = [] { return shanghai(); };
         env.startsCapture = false;
         store = std::make_unique<AppStore>(std::move(env));
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
     }
 };
 
@@ -138,7 +139,7 @@ void BeginDailyCloseOverManyTodos(benchmark::State& state)
         auto draft = days.store->beginDailyClose(days.clock, days.clock, shanghai());
         benchmark::DoNotOptimize(draft);
     }
-    state.counters["todos"] = static_cast<double>(days.store->actionTodos().size());
+    state.counters["todos"] = static_cast<double>(days.store->dayPlan().actionTodos().size());
 }
 BENCHMARK(BeginDailyCloseOverManyTodos)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,5 @@
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -79,7 +80,7 @@ struct ReviewedWeek {
             } catch (...) {
             }
         }
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
         store->reloadWeekPlan(monday, clock, utc());
         store->setWeekPlanMode(WeekPlanMode::feedback);
         // "Sent" here: each component request encoded, as the transport does before it posts.
@@ -103,7 +104,7 @@ void WeeklyFeedbackRunToThreeRequests(benchmark::State& state)
             state.SkipWithError("the run did not send three requests");
     }
     state.counters["blocks"] = 600;
-    state.counters["todos"] = static_cast<double>(week.store->actionTodos().size());
+    state.counters["todos"] = static_cast<double>(week.store->dayPlan().actionTodos().size());
     state.counters["reviews"] = week.reviews;
 }
 BENCHMARK(WeeklyFeedbackRunToThreeRequests)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

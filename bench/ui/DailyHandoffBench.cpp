@@ -1,6 +1,7 @@
 #include "BenchApplication.h"
 #include "BenchEventDay.h"
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "capture/ActivitySnapshot.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -52,7 +53,7 @@ struct BenchStore {
             todos.push_back(t);
         }
         store->actionFeedbackRepository()->saveActionTodos(todos);
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
         store->beginDailyHandoff(clock, calendar);
         for (int i = 0; i < 30; ++i)
             store->addDailyReviewTodo(todos[std::size_t(2 * i + 1)].id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);

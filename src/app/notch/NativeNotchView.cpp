@@ -5,6 +5,7 @@
 #include "app/agent/CodexCompletionController.h"
 #include "app/preferences/PreferenceStore.h"
 #include "app/shortcuts/GlobalShortcutRegistry.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/BreakSessionClock.h"
 #include "core/DefaultTodayData.h"
@@ -52,8 +53,8 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
     connect(&store, &AppStore::activeFocusLaunchContextChanged, this, again);
     // The recording panel's todos and their project colours.
-    connect(&store, &AppStore::actionTodosChanged, this, again);
-    connect(&store, &AppStore::dayPlanSelectionChanged, this, again);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, again);
+    connect(&store.dayPlan(), &DayPlanStore::dayPlanSelectionChanged, this, again);
     connect(&store, &AppStore::directionChanged, this, again);
     connect(&profile, &NotchDisplayProfile::changed, this, again);
     connect(&reminders, &CodexCompletionController::changed, this, again);

@@ -4,6 +4,7 @@
 
 #include "app/agent/CodexCompletionController.h"
 #include "app/preferences/PreferenceStore.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "core/planning/DayPlanDestination.h"
@@ -223,8 +224,8 @@ ThemeColorToken NativeNotchView::projectColor(const ActionTodo& todo) const
 std::vector<NotchTodoItem> NativeNotchView::dayPlanItems() const
 {
     const Calendar calendar = m_store.calendar();
-    const auto core = m_store.dayPlanCoreTodo(now(), calendar);
-    const auto tasks = m_store.dayPlanTaskTodos(now(), calendar);
+    const auto core = m_store.dayPlan().dayPlanCoreTodo(now(), calendar);
+    const auto tasks = m_store.dayPlan().dayPlanTaskTodos(now(), calendar);
     std::vector<NotchTodoItem> items;
     for (const NotchTodoSelectionItem& item : NotchTodoProjection::make(core, tasks))
         items.push_back({ item.todo, item.isCore, projectColor(item.todo) });
@@ -302,7 +303,7 @@ bool NativeNotchView::toggleTodo(const ActionTodo& todo)
     const ActionTodoState target
         = todo.state == ActionTodoState::completed ? ActionTodoState::open : ActionTodoState::completed;
     const QDateTime at = now();
-    const bool changed = m_store.mutateActionTodo(todo.id, [&](ActionTodo& stored) {
+    const bool changed = m_store.dayPlan().mutateActionTodo(todo.id, [&](ActionTodo& stored) {
         if (stored.state == target)
             return;
         stored.state = target;
@@ -310,7 +311,7 @@ bool NativeNotchView::toggleTodo(const ActionTodo& todo)
         stored.updatedAt = at;
     });
     if (changed)
-        m_store.reconcileDayPlanSelection(at, m_store.calendar());
+        m_store.dayPlan().reconcileDayPlanSelection(at, m_store.calendar());
     return changed;
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/ShellStoreOperations.h"
 
 #include "app/shell/MorningLaunchRoute.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 
 #include <QLoggingCategory>
@@ -71,7 +72,7 @@ void handleMorningAppActivation(AppStore& store, const QDateTime& now, const Cal
         return;
     store.discardDailyHandoffPresentation();
     store.setSelectedSection(ShellSection::dayPlan);
-    store.setPlanningContextSource(DayPlanContextSource::handoff);
+    store.dayPlan().setPlanningContextSource(DayPlanContextSource::handoff);
 }
 
 } // namespace ShellStoreOperations

@@ -114,6 +114,7 @@ class DescriptionGenerationTraceStore;
 class FocusSoundOutput;
 class BacklogRepository;
 class DayPlanRepository;
+class DayPlanStore;
 class EventLabelRecognizing;
 class PreferenceStore;
 class PreferenceSuites;
@@ -226,12 +227,6 @@ public:
     const ProjectLearningConfiguration& projectLearningConfiguration() const { return m_projectLearningConfiguration; }
     const std::optional<QString>& projectLearningIssue() const { return m_projectLearningIssue; }
     const bool& isUpdatingProjectLearning() const { return m_isUpdatingProjectLearning; }
-    const std::vector<ActionTodo>& actionTodos() const { return m_actionTodos; }
-    const std::vector<ActionTodoRecurrenceDefinition>& actionTodoRecurrences() const { return m_actionTodoRecurrences; }
-    const std::vector<BacklogItem>& backlogItems() const { return m_backlogItems; }
-    const DayPlanSelection& dayPlanSelection() const { return m_dayPlanSelection; }
-    const std::optional<DayPlanPersistenceIssue>& dayPlanPersistenceIssue() const { return m_dayPlanPersistenceIssue; }
-    const DayPlanContextSource& planningContextSource() const { return m_planningContextSource; }
     const WeekPlanMode& weekPlanMode() const { return m_weekPlanMode; }
     const QString& weekPlanWeekKey() const { return m_weekPlanWeekKey; }
     const std::vector<ProjectWeeklyContext>& weekPlanContexts() const { return m_weekPlanContexts; }
@@ -319,12 +314,6 @@ public:
     void setProjectLearningConfiguration(ProjectLearningConfiguration value) { publish(m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
     void setProjectLearningIssue(std::optional<QString> value) { publish(m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
     void setIsUpdatingProjectLearning(bool value) { publish(m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
-    void setActionTodos(std::vector<ActionTodo> value) { publish(m_actionTodos, std::move(value), &AppStore::actionTodosChanged); }
-    void setActionTodoRecurrences(std::vector<ActionTodoRecurrenceDefinition> value) { publish(m_actionTodoRecurrences, std::move(value), &AppStore::actionTodoRecurrencesChanged); }
-    void setBacklogItems(std::vector<BacklogItem> value) { publish(m_backlogItems, std::move(value), &AppStore::backlogItemsChanged); }
-    void setDayPlanSelection(DayPlanSelection value) { publish(m_dayPlanSelection, std::move(value), &AppStore::dayPlanSelectionChanged); }
-    void setDayPlanPersistenceIssue(std::optional<DayPlanPersistenceIssue> value) { publish(m_dayPlanPersistenceIssue, std::move(value), &AppStore::dayPlanPersistenceIssueChanged); }
-    void setPlanningContextSource(DayPlanContextSource value) { publish(m_planningContextSource, std::move(value), &AppStore::planningContextSourceChanged); }
     void setWeekPlanMode(WeekPlanMode value) { publish(m_weekPlanMode, std::move(value), &AppStore::weekPlanModeChanged); }
     void setWeekPlanWeekKey(QString value) { publish(m_weekPlanWeekKey, std::move(value), &AppStore::weekPlanWeekKeyChanged); }
     void setWeekPlanContexts(std::vector<ProjectWeeklyContext> value) { publish(m_weekPlanContexts, std::move(value), &AppStore::weekPlanContextsChanged); }
@@ -388,12 +377,6 @@ Q_SIGNALS:
     void projectLearningConfigurationChanged();
     void projectLearningIssueChanged();
     void isUpdatingProjectLearningChanged();
-    void actionTodosChanged();
-    void actionTodoRecurrencesChanged();
-    void backlogItemsChanged();
-    void dayPlanSelectionChanged();
-    void dayPlanPersistenceIssueChanged();
-    void planningContextSourceChanged();
     void weekPlanModeChanged();
     void weekPlanWeekKeyChanged();
     void weekPlanContextsChanged();
@@ -430,69 +413,12 @@ Q_SIGNALS:
     void weeklyFeedbackReportPhaseChanged();
     void weeklyFeedbackReportErrorCategoryChanged();
     void weeklyFeedbackComponentStatesChanged();
-    void dayPlanNavigationRequestChanged();
 
-    // -- day plan and todos: begin
+    // -- day plan and todos: begin (app/dayplan/DayPlanStore: the plan, todos, habits, the later list)
 public:
-    // What `createActionTodo` made: a todo, or only the definition of a recurring todo
-    // whose schedule skips the day.
-    struct CreatedActionTodo {
-        enum class Kind { todo, recurrenceDefinition };
-        Kind kind = Kind::todo;
-        QUuid id;
-        friend bool operator==(const CreatedActionTodo&, const CreatedActionTodo&) = default;
-    };
-
-    const std::optional<DayPlanNavigationRequest>& dayPlanNavigationRequest() const { return m_dayPlanNavigationRequest; }
-    void setDayPlanNavigationRequest(std::optional<DayPlanNavigationRequest> value) { publish(m_dayPlanNavigationRequest, std::move(value), &AppStore::dayPlanNavigationRequestChanged); }
-
-    // --- day plan selection ---
-    // Saves the pending plan of the target day, else reloads that day.
-    bool retryDayPlanPersistence(const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
-    // Clears the request only when it is the one named.
-    void consumeDayPlanNavigationRequest(const QUuid& id);
-    // The lists of the plan day of `now`; computed on each call from the published state.
-    std::optional<ActionTodo> dayPlanCoreTodo(const QDateTime& now, const Calendar& calendar) const;
-    std::vector<ActionTodo> dayPlanTaskTodos(const QDateTime& now, const Calendar& calendar) const;
-    std::vector<ActionTodo> dayPlanTodoCandidates(const QDateTime& now, const Calendar& calendar) const;
-    std::vector<DayPlanResidualTodo> dayPlanResidualTodoCandidates(const QDateTime& now, const Calendar& calendar) const;
-    std::optional<DayPlanHandoffProjection> dayPlanHandoffProjection(const QDateTime& now, const Calendar& calendar) const;
-    // Drops from today's published plan what no longer is an open or completed todo of that
-    // day, and saves it when that changed it. Call after changing a todo's state or place.
-    void reconcileDayPlanSelection(const QDateTime& now, const Calendar& calendar);
-    // The loaded close of the day before `forDate`, when it is that day's.
-    std::optional<DailyReview> previousReview(const QDateTime& forDate, const Calendar& calendar) const;
-
-    // --- day plan mutations (plan date absent: the day of `now`) ---
-    bool setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
-    bool insertDayPlanTask(const QUuid& todoID, std::optional<int> position, const std::optional<QDateTime>& planDate,
-        const QDateTime& now, const Calendar& calendar);
-    bool removeFromDayPlan(const QUuid& todoID, const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
-    std::optional<QUuid> createDayPlanTodo(const QString& title, const std::optional<QUuid>& projectID, DayPlanDestination destination,
-        const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-
-    // --- action todos: each writes one todo and publishes it only once written ---
-    std::optional<CreatedActionTodo> createActionTodo(const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, ActionTodoBucket bucket,
-        const std::optional<ActionTodoRecurrenceSchedule>& recurrenceSchedule, const QDateTime& now, const Calendar& calendar,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Both forms answer whether the store now holds the edit (false for a blank title, an
-    // unknown todo or a failed write).
-    bool updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID, const QDateTime& now);
-    bool updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, const QDateTime& now);
-    bool updateActionTodoNote(const QUuid& todoID, const std::optional<QString>& note, const QDateTime& now);
-    // Reconciles the plan of the day of `now` after a change.
-    void setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& now, const Calendar& calendar);
-    void setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& now) { setActionTodoState(todoID, state, now, calendar()); }
-    ActionTodoProjection actionTodoProjection(const QDateTime& now, const Calendar& calendar) const;
-    // Applies `mutation` to a copy; writes and publishes it when it differs. True when written.
-    bool mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation);
-    // Writes one todo; sets the persistence state either way.
-    bool persistActionTodo(const ActionTodo& todo);
-    // Several todos in one transaction, all or none.
-    bool persistActionTodos(const std::vector<ActionTodo>& todos);
+    DayPlanStore& dayPlan();
+    const DayPlanStore& dayPlan() const;
+    // -- day plan and todos: end
 
     // --- week plan (rules and loading: app/weekplan) ---
     // Loads one week; a failure only publishes the load issue and keeps the shown week.
@@ -536,67 +462,6 @@ public:
     // The week the weekly report was asked for; its runs set it, its reset forgets it.
     const std::optional<QString>& weeklyFeedbackReportWeekKey() const { return m_weeklyFeedbackReportWeekKey; }
     void setWeeklyFeedbackReportWeekKey(std::optional<QString> key) { m_weeklyFeedbackReportWeekKey = std::move(key); }
-
-private:
-    // What had to be done to a todo to place it, so that it can be undone.
-    struct DayPlanTodoPreparation {
-        std::optional<ActionTodoAddress> previousAddress; // none: nothing was changed
-    };
-    bool persistDayPlanSelection(const DayPlanSelection& selection);
-    std::vector<ActionTodo> selectedDayPlanTodos(const QDateTime& now, const Calendar& calendar) const;
-    std::optional<DailyReview> loadPreviousReview(ActionFeedbackRepository& repository, const QDateTime& now, const Calendar& calendar);
-    bool prepareDayPlanStateForMutation(const QDateTime& planDate, const QDateTime& now, const Calendar& calendar);
-    std::optional<DayPlanTodoPreparation> prepareDayPlanMutation(
-        const QUuid& todoID, const QDateTime& planDate, const QDateTime& now, const Calendar& calendar);
-    void rollbackDayPlanTodoPreparation(const DayPlanTodoPreparation& preparation, const QUuid& todoID, const QDateTime& now);
-    void publishDayPlanIssue(DayPlanPersistenceIssue::Operation operation, const QString& key, const QString& message);
-
-    std::optional<DayPlanNavigationRequest> m_dayPlanNavigationRequest {};
-    // -- day plan and todos: end
-
-    // -- recurring todos and the later list: begin (AppStoreRecurrences.cpp, AppStoreBacklog.cpp)
-public:
-    // A new running definition from the day of `now`; it makes today's occurrence when due
-    // and puts it into today's plan. None for a blank title, an invalid schedule or a
-    // failed write.
-    std::optional<QUuid> createActionTodoRecurrence(const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
-        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Makes the occurrence of the day of `now` of every definition scheduled then that has
-    // none yet, in any state; no other day is caught up.
-    void materializeActionTodoRecurrences(
-        const QDateTime& now, const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    std::optional<ActionTodo> actionTodoOccurrence(const QUuid& definitionID, const QDateTime& on, const Calendar& calendar) const;
-    // Definitions without an end, oldest first (ties by identifier text).
-    std::vector<ActionTodoRecurrenceDefinition> activeActionTodoRecurrences() const;
-    // Each answers whether the store now holds the change; existing occurrences keep theirs.
-    bool updateActionTodoRecurrence(const QUuid& definitionID, const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
-        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    bool makeActionTodoRecurring(const QUuid& todoID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
-        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    bool endActionTodoRecurrence(const QUuid& definitionID, const QString& after, const QDateTime& now);
-    // The definition's occurrences by address key, latest first; a negative limit is 0.
-    std::vector<ActionTodo> recurringTodoHistory(const QUuid& definitionID, int limit) const;
-
-    std::optional<QUuid> createBacklogItem(const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, BacklogBucket bucket, const QDateTime& now,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Each answers whether the store now holds the change.
-    bool updateBacklogItem(const QUuid& itemID, const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, BacklogBucket bucket, const QDateTime& now);
-    bool moveBacklogItem(const QUuid& itemID, BacklogBucket to, const QDateTime& now);
-    bool setBacklogItemState(const QUuid& itemID, BacklogItemState state, const QDateTime& now);
-    // The new todo and the entry's removal are written together; false when nothing changed.
-    bool promoteBacklogItem(const QUuid& itemID, ActionTodoBucket to, const QDateTime& now, const Calendar& calendar,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-
-private:
-    bool persistActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition);
-    void addRecurringOccurrenceToDayPlanIfNeeded(const QUuid& definitionID, const QDateTime& now, const Calendar& calendar);
-    bool mutateBacklogItem(const QUuid& itemID, const std::function<void(BacklogItem&)>& mutation);
-    bool persistBacklogItem(const BacklogItem& item);
-    // -- recurring todos and the later list: end
 
 
     // -- focus sessions, breaks and sounds: begin (AppStoreFocus*.cpp)
@@ -973,7 +838,6 @@ public:
     void reloadDailyHandoffReturnContext(const QDateTime& now, const Calendar& calendar);
     bool reloadProjectCatalog();
     void loadProjectLearning();
-    bool reloadDayPlanSelection(const QDateTime& day, const QDateTime& now, const Calendar& calendar);
     bool reloadWeekPlan(const QDateTime& anchorDate, const std::optional<QDateTime>& now, const Calendar& calendar);
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
@@ -1312,6 +1176,7 @@ private:
     WeekPlanRepository* m_weekPlanRepository = nullptr;
     BacklogRepository* m_backlogRepository = nullptr;
     ProjectCatalogRepository* m_projectCatalogRepository = nullptr;
+    std::unique_ptr<DayPlanStore> m_dayPlan;
     std::unique_ptr<ActivityCaptureService> m_activityCaptureService;
     ActivityCaptureStatus m_latestActivityCaptureStatus;
     ActivityCaptureRefreshPolicy m_activityCaptureRefreshPolicy;
@@ -1325,8 +1190,6 @@ private:
     std::unique_ptr<QTimer> m_projectPreparationTimer;
     int m_projectLearningPreparationCount = 0;
     bool m_requestedVisualContextPermissionThisSession = false;
-    std::optional<DayPlanSelection> m_pendingDayPlanSelection;
-    std::optional<QString> m_authoritativeDayPlanDateKey;
     std::optional<DailyHandoffSourceState> m_dailyHandoffSource;
     PreferenceStore* m_handoffReturnAcknowledgments = nullptr;
 
@@ -1356,12 +1219,6 @@ private:
     ProjectLearningConfiguration m_projectLearningConfiguration {};
     std::optional<QString> m_projectLearningIssue {};
     bool m_isUpdatingProjectLearning {};
-    std::vector<ActionTodo> m_actionTodos {};
-    std::vector<ActionTodoRecurrenceDefinition> m_actionTodoRecurrences {};
-    std::vector<BacklogItem> m_backlogItems {};
-    DayPlanSelection m_dayPlanSelection {};
-    std::optional<DayPlanPersistenceIssue> m_dayPlanPersistenceIssue {};
-    DayPlanContextSource m_planningContextSource {};
     WeekPlanMode m_weekPlanMode {};
     QString m_weekPlanWeekKey {};
     std::vector<ProjectWeeklyContext> m_weekPlanContexts {};

@@ -1,4 +1,6 @@
 #include "app/store/AppStore.h"
+
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
 #include "app/preferences/PreferenceStore.h"
@@ -106,15 +108,15 @@ DailyCloseDraft AppStore::beginDailyClose(
 
     DailyCloseDraft draft;
     draft.localDateKey = key;
-    for (const auto& todo : actionTodoProjection(reviewDay, cal).todayOpen)
+    for (const auto& todo : m_dayPlan->actionTodoProjection(reviewDay, cal).todayOpen)
         draft.currentTodayTodoIDs.push_back(todo.id);
 
     const QDateTime cueNow = cal.isSameDay(reviewDay, at) ? at : m_todayFlow.now;
-    draft.cues = DailyHandoffCueProjection::make(m_todayFlow.blocks, m_actionTodos, cueNow, cal);
+    draft.cues = DailyHandoffCueProjection::make(m_todayFlow.blocks, m_dayPlan->actionTodos(), cueNow, cal);
 
     const QString tomorrowKey = tomorrowDayKey(reviewDay, cal);
     const auto keepsTomorrowShape = [&](const QUuid& id) {
-        const ActionTodo* todo = findTodo(m_actionTodos, id);
+        const ActionTodo* todo = findTodo(m_dayPlan->actionTodos(), id);
         return todo && todo->isOpenOnDay(tomorrowKey);
     };
 
@@ -146,7 +148,7 @@ DailyCloseDraft AppStore::beginDailyClose(
     }
 
     std::set<QUuid> open;
-    for (const auto& todo : m_actionTodos) {
+    for (const auto& todo : m_dayPlan->actionTodos()) {
         if (todo.state == ActionTodoState::open)
             open.insert(todo.id);
     }
@@ -247,7 +249,7 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
     const auto latest = [&](const QUuid& id) -> std::optional<ActionTodo> {
         if (const ActionTodo* todo = findTodo(updates, id))
             return *todo;
-        if (const ActionTodo* todo = findTodo(m_actionTodos, id))
+        if (const ActionTodo* todo = findTodo(m_dayPlan->actionTodos(), id))
             return *todo;
         return std::nullopt;
     };
@@ -265,7 +267,7 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
     };
 
     for (const QUuid& id : draft.currentTodayTodoIDs) {
-        const ActionTodo* todo = findTodo(m_actionTodos, id);
+        const ActionTodo* todo = findTodo(m_dayPlan->actionTodos(), id);
         const auto resolution = draft.todoResolutions.find(id);
         if (!todo || resolution == draft.todoResolutions.end())
             continue;
@@ -309,7 +311,7 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
                 if (resolution == draft.todoResolutions.end() || resolution->second != DailyCloseTodoResolution::tomorrow)
                     return false;
             }
-            const ActionTodo* stored = findTodo(m_actionTodos, id);
+            const ActionTodo* stored = findTodo(m_dayPlan->actionTodos(), id);
             if (!stored || stored->state != ActionTodoState::open)
                 return false;
             todo->state = ActionTodoState::open;
@@ -389,7 +391,7 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
         return false;
     }
 
-    std::vector<ActionTodo> todos = m_actionTodos;
+    std::vector<ActionTodo> todos = m_dayPlan->actionTodos();
     for (auto& todo : updates) {
         const auto found = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == todo.id; });
         if (found != todos.end())
@@ -397,9 +399,9 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
         else
             todos.push_back(std::move(todo));
     }
-    setActionTodos(std::move(todos));
+    m_dayPlan->setActionTodos(std::move(todos));
     setCurrentDailyReview(review);
-    reconcileDayPlanSelection(reviewDay, cal);
+    m_dayPlan->reconcileDayPlanSelection(reviewDay, cal);
     reportStorageSuccess(operation);
     return true;
 }
@@ -595,7 +597,7 @@ std::optional<DailyHandoffReturnProjection> AppStore::dailyHandoffReturnProjecti
     const auto target = DailyHandoffReturnProjection::addressedDateKey(m_previousDailyReview->localDateKey, cal);
     if (!target)
         return std::nullopt;
-    return DailyHandoffReturnProjection::make(*m_previousDailyReview, m_actionTodos, *target);
+    return DailyHandoffReturnProjection::make(*m_previousDailyReview, m_dayPlan->actionTodos(), *target);
 }
 
 void AppStore::reopenDailyHandoffReturn(const QDateTime& at, const Calendar& cal)
@@ -738,7 +740,7 @@ void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDat
     inputs.requestId = m_dailyHandoffReportIdentifiers();
     inputs.blocks = m_todayFlow.blocks;
     const QString dayKey = ActionFeedbackCalendar::dayKey(reviewDate, cal);
-    for (const auto& todo : m_actionTodos) {
+    for (const auto& todo : m_dayPlan->actionTodos()) {
         if (todo.address.isDay(dayKey) && todo.state != ActionTodoState::dropped)
             inputs.todos.push_back(todo);
     }
@@ -746,8 +748,8 @@ void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDat
     // The roles come from the reviewed day's own plan: the published one when it is that day's,
     // else that day's stored plan; an unreadable plan gives every todo the role "today".
     std::optional<DayPlanSelection> plan;
-    if (m_dayPlanSelection.localDateKey == dayKey) {
-        plan = m_dayPlanSelection;
+    if (m_dayPlan->dayPlanSelection().localDateKey == dayKey) {
+        plan = m_dayPlan->dayPlanSelection();
     } else if (m_dayPlanRepository) {
         try {
             plan = m_dayPlanRepository->loadDayPlanSelection(dayKey);

@@ -1,4 +1,6 @@
 #include "app/store/AppStore.h"
+
+#include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionTodoProjection.h"
 
@@ -50,8 +52,8 @@ bool isToday(const DailyCloseDraft& draft, const QUuid& id)
 std::optional<ActionTodo> AppStore::openTodo(const QUuid& todoID) const
 {
     const auto found = std::find_if(
-        m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    if (found == m_actionTodos.end() || found->state != ActionTodoState::open)
+        m_dayPlan->actionTodos().begin(), m_dayPlan->actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    if (found == m_dayPlan->actionTodos().end() || found->state != ActionTodoState::open)
         return std::nullopt;
     return *found;
 }
@@ -72,7 +74,7 @@ std::vector<ActionTodo> AppStore::dailyReviewTodoCandidates() const
     else
         return {};
     std::vector<ActionTodo> result;
-    for (const auto& todo : m_actionTodos) {
+    for (const auto& todo : m_dayPlan->actionTodos()) {
         if (todo.isOpenOnDay(key))
             result.push_back(todo);
     }
@@ -228,7 +230,7 @@ bool AppStore::dropDailyReviewTodo(const QUuid& todoID, const QDateTime& at)
         takeOut(draft, todoID);
         setDailyHandoffDraft(std::move(draft));
     }
-    const bool changed = mutateActionTodo(todoID, [&](ActionTodo& todo) {
+    const bool changed = m_dayPlan->mutateActionTodo(todoID, [&](ActionTodo& todo) {
         if (todo.state != ActionTodoState::dropped) {
             todo.state = ActionTodoState::dropped;
             todo.stateChangedAt = at;
@@ -236,21 +238,21 @@ bool AppStore::dropDailyReviewTodo(const QUuid& todoID, const QDateTime& at)
         }
     });
     if (changed)
-        reconcileDayPlanSelection(at, calendar());
-    const auto found = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    return found != m_actionTodos.end() && found->state == ActionTodoState::dropped;
+        m_dayPlan->reconcileDayPlanSelection(at, calendar());
+    const auto found = std::find_if(m_dayPlan->actionTodos().begin(), m_dayPlan->actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    return found != m_dayPlan->actionTodos().end() && found->state == ActionTodoState::dropped;
 }
 
 bool AppStore::toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateTime& at)
 {
     if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffDraft)
         return false;
-    const auto found = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    if (found == m_actionTodos.end() || !found->address.isDay(m_dailyHandoffDraft->localDateKey)
+    const auto found = std::find_if(m_dayPlan->actionTodos().begin(), m_dayPlan->actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    if (found == m_dayPlan->actionTodos().end() || !found->address.isDay(m_dailyHandoffDraft->localDateKey)
         || found->state == ActionTodoState::dropped)
         return false;
     const ActionTodoState target = found->state == ActionTodoState::open ? ActionTodoState::completed : ActionTodoState::open;
-    const bool changed = mutateActionTodo(todoID, [&](ActionTodo& todo) {
+    const bool changed = m_dayPlan->mutateActionTodo(todoID, [&](ActionTodo& todo) {
         if (todo.state != target) {
             todo.state = target;
             todo.stateChangedAt = at;
@@ -258,9 +260,9 @@ bool AppStore::toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateT
         }
     });
     if (changed)
-        reconcileDayPlanSelection(at, calendar());
-    const auto after = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    if (after == m_actionTodos.end() || after->state != target)
+        m_dayPlan->reconcileDayPlanSelection(at, calendar());
+    const auto after = std::find_if(m_dayPlan->actionTodos().begin(), m_dayPlan->actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    if (after == m_dayPlan->actionTodos().end() || after->state != target)
         return false;
     if (target == ActionTodoState::completed && m_dailyHandoffDraft) {
         auto draft = *m_dailyHandoffDraft;

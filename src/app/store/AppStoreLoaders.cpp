@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -104,8 +106,8 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
         return false;
     static const QString operation = QStringLiteral("todos.load");
     try {
-        setActionTodos(m_actionFeedbackRepository->loadActionTodos());
-        setActionTodoRecurrences(m_actionFeedbackRepository->loadActionTodoRecurrences());
+        m_dayPlan->setActionTodos(m_actionFeedbackRepository->loadActionTodos());
+        m_dayPlan->setActionTodoRecurrences(m_actionFeedbackRepository->loadActionTodoRecurrences());
         setCurrentDailyReview(
             m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal)));
     } catch (...) {
@@ -118,7 +120,7 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
         return false;
     }
     reportStorageSuccess(operation);
-    materializeActionTodoRecurrences(now(), cal);
+    m_dayPlan->materializeActionTodoRecurrences(now(), cal);
     return true;
 }
 

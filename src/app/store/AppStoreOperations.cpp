@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
+
 #include <QScopeGuard>
 #include <utility>
 
@@ -180,7 +182,7 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         discardDailyHandoffPresentation();
     switch (section) {
     case ShellSection::dayPlan:
-        reloadDayPlanSelection(at, at, cal);
+        m_dayPlan->reloadDayPlanSelection(at, at, cal);
         reloadWeekPlan(at, at, cal);
         break;
     case ShellSection::weeklyFeedback:

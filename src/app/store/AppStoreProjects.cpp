@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
 #include "core/MockDirectionData.h"
@@ -212,18 +214,18 @@ bool AppStore::deleteProject(const QUuid& projectID)
     setWeekPlanPreviousContexts(std::move(previous));
 
     // Memory follows what the delete stored, so nothing shows the project before a reload.
-    auto todos = m_actionTodos;
+    auto todos = m_dayPlan->actionTodos();
     for (ActionTodo& todo : todos) {
         if (todo.projectID == projectID)
             todo.projectID.reset();
     }
-    setActionTodos(std::move(todos));
-    auto backlog = m_backlogItems;
+    m_dayPlan->setActionTodos(std::move(todos));
+    auto backlog = m_dayPlan->backlogItems();
     for (BacklogItem& item : backlog) {
         if (item.projectID == projectID)
             item.projectID.reset();
     }
-    setBacklogItems(std::move(backlog));
+    m_dayPlan->setBacklogItems(std::move(backlog));
     auto focus = m_focus;
     auto clearSession = [&](std::optional<FocusSession>& session) {
         if (session && session->projectID == projectID)

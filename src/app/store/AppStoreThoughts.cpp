@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
 #include "core/ZedeRiviDayBoundary.h"
@@ -130,7 +132,7 @@ ThoughtDay AppStore::thoughtDay(const QDateTime& on, const Calendar& cal) const
             blocks.clear();
         }
     }
-    return ThoughtsProjection::day(key, morning, blocks, todosOfDay(m_actionTodos, key), cal);
+    return ThoughtsProjection::day(key, morning, blocks, todosOfDay(m_dayPlan->actionTodos(), key), cal);
 }
 
 std::vector<ThoughtDay> AppStore::recentThoughtDays(int limit, const Calendar& cal) const
@@ -165,7 +167,7 @@ std::vector<ThoughtDay> AppStore::recentThoughtDays(int limit, const Calendar& c
         blocksByKey[key].push_back(block);
     }
     std::map<QString, std::vector<ActionTodo>> todosByKey;
-    for (const ActionTodo& todo : m_actionTodos) {
+    for (const ActionTodo& todo : m_dayPlan->actionTodos()) {
         if (todo.address.kind != ActionTodoAddressKind::day)
             continue;
         keys.insert(todo.address.key);
@@ -253,8 +255,8 @@ bool AppStore::updateTodoThought(const QUuid& todoID, const QString& primary)
 {
     const auto findTodo = [&]() -> const ActionTodo* {
         const auto it = std::find_if(
-            m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-        return it == m_actionTodos.end() ? nullptr : &*it;
+            m_dayPlan->actionTodos().begin(), m_dayPlan->actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+        return it == m_dayPlan->actionTodos().end() ? nullptr : &*it;
     };
     const ActionTodo* todo = findTodo();
     if (!todo)
@@ -262,7 +264,7 @@ bool AppStore::updateTodoThought(const QUuid& todoID, const QString& primary)
     const std::optional<QString> expected = ActionTodo::normalizedNote(primary);
     const QDateTime at = now();
     // Writes only a changed todo, and publishes it only once stored.
-    mutateActionTodo(todoID, [&](ActionTodo& changed) {
+    m_dayPlan->mutateActionTodo(todoID, [&](ActionTodo& changed) {
         changed.note = expected;
         changed.updatedAt = at;
     });

@@ -2,6 +2,8 @@
 // retry, and the weekly feedback judgment. The rules live in app/weekplan.
 #include "app/store/AppStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "app/weekplan/WeekPlanRules.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -22,7 +24,7 @@ bool AppStore::reloadWeekPlan(const QDateTime& anchorDate, const std::optional<Q
 
 bool AppStore::reloadWeekPlan(const QString& weekKey, const QDateTime& at, const Calendar& cal)
 {
-    const WeekPlanLoad::Sources sources { m_weekPlanRepository, m_repository.get(), m_actionFeedbackRepository, &m_actionTodos };
+    const WeekPlanLoad::Sources sources { m_weekPlanRepository, m_repository.get(), m_actionFeedbackRepository, &m_dayPlan->actionTodos() };
     auto result = WeekPlanLoad::read(sources, weekKey, at, cal);
     if (auto* issue = std::get_if<WeekPlanPersistenceIssue>(&result)) {
         setWeekPlanPersistenceIssue(std::move(*issue));
@@ -35,7 +37,7 @@ bool AppStore::reloadWeekPlan(const QString& weekKey, const QDateTime& at, const
     setWeeklyFeedback(std::move(week.judgment));
     setPreviousWeeklyFeedback(std::move(week.previousJudgment));
     setWeekActualAllocation(std::move(week.allocation));
-    setActionTodos(std::move(week.todos));
+    m_dayPlan->setActionTodos(std::move(week.todos));
     m_weekPlanPending.clear();
     setWeekPlanPersistenceIssue(std::nullopt);
     reportStorageSuccess(weekPlanTag);
@@ -83,7 +85,7 @@ std::optional<Direction> AppStore::weekPlanProject(const QUuid& projectID) const
 
 std::vector<ActionTodo> AppStore::weekPlanTodos(const QUuid& projectID, bool includeProcessed) const
 {
-    return WeekPlanRules::weekTodos(m_actionTodos, m_weekPlanWeekKey, projectID, includeProcessed);
+    return WeekPlanRules::weekTodos(m_dayPlan->actionTodos(), m_weekPlanWeekKey, projectID, includeProcessed);
 }
 
 std::optional<QUuid> AppStore::createWeekPlanTodo(
@@ -100,11 +102,11 @@ std::optional<QUuid> AppStore::createWeekPlanTodo(
     todo.createdAt = at;
     todo.updatedAt = at;
     todo.stateChangedAt = at;
-    if (!persistActionTodo(todo))
+    if (!m_dayPlan->persistActionTodo(todo))
         return std::nullopt;
-    std::vector<ActionTodo> todos = m_actionTodos;
+    std::vector<ActionTodo> todos = m_dayPlan->actionTodos();
     todos.push_back(todo);
-    setActionTodos(std::move(todos));
+    m_dayPlan->setActionTodos(std::move(todos));
     return todo.id;
 }
 

@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
+
 #include "core/planning/ActionFeedbackRepository.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
@@ -49,7 +51,7 @@ void AppStore::retryWeeklyFeedbackReport(const QDateTime& at, const Calendar& ca
     week.contexts = &m_weekPlanContexts;
     week.previousAdjustment = m_previousWeeklyFeedback ? m_previousWeeklyFeedback->nextAdjustment : std::nullopt;
     week.directions = &m_direction.directions;
-    week.todos = &m_actionTodos;
+    week.todos = &m_dayPlan->actionTodos();
     if (m_repository) {
         week.loadBlocks = [repository = m_repository](const QDateTime& from, const QDateTime& to) {
             return repository->loadTimeBlocks(from, to);

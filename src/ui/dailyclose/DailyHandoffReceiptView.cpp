@@ -4,6 +4,7 @@
 #include "ui/controls/LayoutTabOrder.h"
 
 #include "app/dailyclose/DailyHandoffReceiptPresentation.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/DefaultTodayData.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
@@ -144,8 +145,9 @@ DailyHandoffReceiptView::DailyHandoffReceiptView(AppStore& store, std::function<
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    for (auto signal : { &AppStore::currentDailyReviewChanged, &AppStore::actionTodosChanged, &AppStore::directionChanged })
+    for (auto signal : { &AppStore::currentDailyReviewChanged, &AppStore::directionChanged })
         connect(&store, signal, this, &DailyHandoffReceiptView::rebuildArtifact);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
     connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
 }
 
@@ -249,7 +251,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
         section->addWidget(text(QStringLiteral("明天继续"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), tomorrow));
         auto* cards = new QVBoxLayout;
         cards->setSpacing(10 - 4); // the cards' shadow room stands in for part of the gap
-        for (const auto& card : P::cards(*review, m_store.actionTodos(), m_store.direction().directions))
+        for (const auto& card : P::cards(*review, m_store.dayPlan().actionTodos(), m_store.direction().directions))
             cards->addWidget(savedTodo(card, tomorrow));
         section->addLayout(cards);
         tomorrowColumn->addLayout(section);

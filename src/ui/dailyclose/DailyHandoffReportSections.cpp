@@ -2,6 +2,7 @@
 
 #include "app/dailyclose/DailyHandoffSourceOpening.h"
 #include "app/dayplan/DayPlanTexts.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/EdgeLine.h"
@@ -180,9 +181,10 @@ DailyReviewTodoReportView::DailyReviewTodoReportView(AppStore& store, QWidget* p
     todos->setSpacing(AppSpacing::x2);
     todos->addWidget(header);
     m_column->addWidget(m_content);
-    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dailyHandoffDraftChanged, &AppStore::currentDailyReviewChanged,
+    for (auto signal : { &AppStore::dailyHandoffDraftChanged, &AppStore::currentDailyReviewChanged,
              &AppStore::directionChanged, &AppStore::dailyHandoffRouteChanged })
         connect(&store, signal, this, &DailyReviewTodoReportView::refresh);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyReviewTodoReportView::refresh);
     refresh();
 }
 
@@ -190,11 +192,11 @@ void DailyReviewTodoReportView::refresh()
 {
     const auto key = DailyReviewTodoReport::reviewedTodoKey(m_store.dailyHandoffDraft(), m_store.currentDailyReview());
     Signature signature;
-    signature.todos = DailyReviewTodoReport::reviewedTodos(m_store.actionTodos(), key);
+    signature.todos = DailyReviewTodoReport::reviewedTodos(m_store.dayPlan().actionTodos(), key);
     for (const auto& todo : signature.todos)
         signature.selected.push_back(m_store.isDailyReviewTodoSelected(todo.id));
     signature.composing = m_store.dailyHandoffRoute() == DailyHandoffRoute::composing;
-    signature.habits = DailyRecurringTodoProjection::make(m_store.actionTodos(), key.value_or(QString()));
+    signature.habits = DailyRecurringTodoProjection::make(m_store.dayPlan().actionTodos(), key.value_or(QString()));
     signature.directions = m_store.direction().directions;
     if (m_built == signature)
         return;
@@ -293,7 +295,7 @@ void DailyReviewTodoReportView::rebuild()
     column->setSpacing(AppSpacing::x2);
     column->addWidget(text(QStringLiteral("今日习惯"), AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), habits, false));
     for (const auto& item : s.habits.items) {
-        const auto& all = m_store.actionTodos();
+        const auto& all = m_store.dayPlan().actionTodos();
         const auto found = std::find_if(all.begin(), all.end(), [&](const ActionTodo& t) { return t.id == item.id; });
         const auto project = found != all.end() ? DayPlanProjectPresentation::make(*found, s.directions)
                                                 : DayPlanProjectPresentation { QStringLiteral("未分配"), ThemeColorToken::unconfirmed };

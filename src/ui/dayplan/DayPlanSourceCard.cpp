@@ -1,6 +1,7 @@
 #include "ui/dayplan/DayPlanSourceCard.h"
 
 #include "app/dayplan/DayPlanTexts.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -87,9 +88,9 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
     const auto closeCore = inClose ? m_store.dailyReviewCoreTodo() : std::nullopt;
     const bool isSelected
-        = inClose ? m_store.isDailyReviewTodoSelected(id) : m_store.dayPlanSelection().contains(id);
+        = inClose ? m_store.isDailyReviewTodoSelected(id) : m_store.dayPlan().dayPlanSelection().contains(id);
     const bool isCore
-        = inClose ? closeCore && closeCore->id == id : m_store.dayPlanSelection().coreTodoID == id;
+        = inClose ? closeCore && closeCore->id == id : m_store.dayPlan().dayPlanSelection().coreTodoID == id;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     if (m_inputs.actions == Actions::handoffConfirmation || !isSelected) {
@@ -99,7 +100,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             if (inClose)
                 m_store.addDailyReviewTodo(id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
             else
-                m_store.insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
+                m_store.dayPlan().insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
         });
     } else {
         m_plan = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("移出今天"), 30,
@@ -108,7 +109,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             if (inClose)
                 m_store.removeDailyReviewTodo(id);
             else
-                m_store.removeFromDayPlan(id, std::nullopt, m_store.now(), m_store.calendar());
+                m_store.dayPlan().removeFromDayPlan(id, std::nullopt, m_store.now(), m_store.calendar());
         });
     }
     m_plan->setObjectName(QStringLiteral("sourceCardPlan"));
@@ -121,7 +122,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             if (inClose)
                 m_store.dropDailyReviewTodo(id, m_store.now());
             else
-                m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar());
+                m_store.dayPlan().setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar());
         });
         buttons->addWidget(m_drop);
     }

@@ -1,5 +1,6 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
 #include "app/weeklyfeedback/WeeklyFeedbackReportCopy.h"
@@ -144,9 +145,9 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
     m_factsColumn->addStretch(1);
     DrawerPainting::setScrollContent(m_factsScroll, content);
 
-    for (auto signal : { &AppStore::weekActualAllocationChanged, &AppStore::weekPlanContextsChanged, &AppStore::directionChanged,
-             &AppStore::actionTodosChanged })
+    for (auto signal : { &AppStore::weekActualAllocationChanged, &AppStore::weekPlanContextsChanged, &AppStore::directionChanged })
         connect(&m_store, signal, this, [this] { scheduleRefresh(false); });
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, [this] { scheduleRefresh(false); });
     connect(&m_store, &AppStore::weeklyFeedbackComponentStatesChanged, this, [this] { scheduleRefresh(true); });
     connect(&m_store, &AppStore::weeklyFeedbackReportChanged, this, &WeeklyFeedbackView::reportPresenceChanged);
     connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, [this] {
@@ -294,11 +295,11 @@ void WeeklyFeedbackView::rebuildReviews()
         content.color = AppColor::projectColor(projectToken(context.projectID, lookup, tokens));
         content.actualSeconds = projectDuration(m_store.weekActualAllocation(), context.projectID);
         content.actions = WeeklyFeedbackTodoProjection::make(context.projectID, m_store.weekPlanWeekKey(),
-            m_store.weekPlanTodos(context.projectID, true), m_store.actionTodos(), calendar);
+            m_store.weekPlanTodos(context.projectID, true), m_store.dayPlan().actionTodos(), calendar);
         const QUuid id = context.projectID;
         auto* review = new WeeklyFeedbackProjectReview(std::move(content), !m_collapsed.contains(id),
             [this, id] { toggleReview(id); },
-            [this](const QUuid& todoID, ActionTodoState state) { m_store.setActionTodoState(todoID, state, m_store.now()); },
+            [this](const QUuid& todoID, ActionTodoState state) { m_store.dayPlan().setActionTodoState(todoID, state, m_store.now()); },
             list);
         m_reviews[id] = review;
         m_reviewsList->addWidget(review);

@@ -1,5 +1,6 @@
 #include "ui/weekplan/WeekPlanBoardView.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/dayplan/DayPlanControls.h"
@@ -118,7 +119,7 @@ WeekPlanBoardView::WeekPlanBoardView(
 
     connect(&m_store, &AppStore::weekPlanContextsChanged, this, &WeekPlanBoardView::refresh);
     connect(&m_store, &AppStore::directionChanged, this, &WeekPlanBoardView::refresh);
-    connect(&m_store, &AppStore::actionTodosChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &WeekPlanBoardView::refresh);
     connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &WeekPlanBoardView::refresh);
     refresh();
 }

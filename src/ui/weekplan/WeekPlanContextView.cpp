@@ -1,5 +1,6 @@
 #include "ui/weekplan/WeekPlanContextView.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
@@ -93,8 +94,9 @@ WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPl
     });
     for (auto signal : { &AppStore::weekPlanContextSourceChanged, &AppStore::weekPlanContextsChanged,
              &AppStore::weekPlanPreviousContextsChanged, &AppStore::previousWeeklyFeedbackChanged,
-             &AppStore::actionTodosChanged, &AppStore::directionChanged })
+             &AppStore::directionChanged })
         connect(&m_store, signal, this, &WeekPlanContextView::rebuild);
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &WeekPlanContextView::rebuild);
     rebuild();
 }
 
@@ -377,13 +379,13 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         const auto project = m_store.weekPlanProject(context.projectID);
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
         std::vector<ActionTodo> weekAddressed;
-        for (const ActionTodo& todo : m_store.actionTodos()) {
+        for (const ActionTodo& todo : m_store.dayPlan().actionTodos()) {
             if (todo.projectID == context.projectID && todo.address.isWeek(context.localWeekStartKey))
                 weekAddressed.push_back(todo);
         }
         std::vector<ActionTodo> open;
         for (const ActionTodo& todo : WeeklyFeedbackTodoProjection::make(
-                 context.projectID, context.localWeekStartKey, weekAddressed, m_store.actionTodos(), calendar)) {
+                 context.projectID, context.localWeekStartKey, weekAddressed, m_store.dayPlan().actionTodos(), calendar)) {
             if (todo.state == ActionTodoState::open)
                 open.push_back(todo);
         }
@@ -427,7 +429,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 complete->setAccessibleDescription(QStringLiteral("完成后会从上周留下中移除"));
                 const QUuid todoID = todo.id;
                 connect(complete, &QAbstractButton::clicked, this,
-                    [this, todoID] { m_store.setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
+                    [this, todoID] { m_store.dayPlan().setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
                 todoRow->addWidget(complete, 0, Qt::AlignTop);
                 QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), row);
                 title->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "ui/weekplan/WeekPlanGoalCard.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
@@ -396,7 +397,7 @@ void WeekPlanGoalCard::rebuildTodos()
         state->setObjectName(QStringLiteral("weekTodoState"));
         const QUuid id = todo.id;
         connect(state, &QAbstractButton::clicked, this, [this, id, completed] {
-            m_store.setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());
+            m_store.dayPlan().setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());
         });
         line->addWidget(state);
         auto* title = new TodoTitle(row);
@@ -413,7 +414,7 @@ void WeekPlanGoalCard::rebuildTodos()
         auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("移除 Todo"), 26, AppColor::textFaint(), QColor(), row);
         remove->setObjectName(QStringLiteral("weekTodoRemove"));
         connect(remove, &QAbstractButton::clicked, this,
-            [this, id] { m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now()); });
+            [this, id] { m_store.dayPlan().setActionTodoState(id, ActionTodoState::dropped, m_store.now()); });
         line->addWidget(remove);
         m_todoList->addWidget(row);
     }

@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 
 #include <QDir>
@@ -26,8 +27,8 @@ TEST_F(StoreStartupTest, FreshHomeCreatesTheDatabaseLoadsAndCaptureStatusReaches
     // The first open goes to the time flow and is recorded for the next one.
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
     EXPECT_EQ(preferences->standard().dateValue(QStringLiteral("pallamo.startup.last-opened-at")), clock);
-    EXPECT_FALSE(store->dayPlanPersistenceIssue().has_value());
-    EXPECT_EQ(store->dayPlanSelection().localDateKey, QStringLiteral("2026-03-05"));
+    EXPECT_FALSE(store->dayPlan().dayPlanPersistenceIssue().has_value());
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().localDateKey, QStringLiteral("2026-03-05"));
 }
 
 struct UnusableFile {
@@ -61,15 +62,15 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_FALSE(store->direction().labels.empty());
     EXPECT_TRUE(store->todayFlow().blocks.empty());
     EXPECT_EQ(store->todayFlow().timeRange.lowerBound, QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC));
-    ASSERT_TRUE(store->dayPlanPersistenceIssue());
-    EXPECT_EQ(store->dayPlanPersistenceIssue()->diagnosticMessage, QStringLiteral("Day Plan repository unavailable."));
-    EXPECT_EQ(store->dayPlanPersistenceIssue()->localDateKey, QStringLiteral("2026-03-05"));
+    ASSERT_TRUE(store->dayPlan().dayPlanPersistenceIssue());
+    EXPECT_EQ(store->dayPlan().dayPlanPersistenceIssue()->diagnosticMessage, QStringLiteral("Day Plan repository unavailable."));
+    EXPECT_EQ(store->dayPlan().dayPlanPersistenceIssue()->localDateKey, QStringLiteral("2026-03-05"));
     ASSERT_TRUE(store->weekPlanPersistenceIssue());
     EXPECT_EQ(store->weekPlanPersistenceIssue()->diagnosticMessage,
         QStringLiteral("Week Plan repository or week interval unavailable."));
     EXPECT_FALSE(store->weekPlanPersistenceIssue()->projectID);
-    EXPECT_TRUE(store->actionTodos().empty());
-    EXPECT_TRUE(store->backlogItems().empty());
+    EXPECT_TRUE(store->dayPlan().actionTodos().empty());
+    EXPECT_TRUE(store->dayPlan().backlogItems().empty());
     EXPECT_FALSE(store->reloadProjectCatalog());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
 
@@ -145,24 +146,24 @@ INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
         FailurePoint { "Directions", "intentions", PersistenceState::Kind::unavailable, false, {} },
         FailurePoint { "Todos", "action_todos", PersistenceState::Kind::unavailable, true,
             [](const AppStore& store) {
-                EXPECT_TRUE(store.actionTodos().empty());
-                EXPECT_TRUE(store.dayPlanPersistenceIssue().has_value());
+                EXPECT_TRUE(store.dayPlan().actionTodos().empty());
+                EXPECT_TRUE(store.dayPlan().dayPlanPersistenceIssue().has_value());
             } },
         // A later successful day plan load does not erase the failure of the recurrences.
         FailurePoint { "Recurrences", "action_todo_recurrences", PersistenceState::Kind::unavailable, true,
             [](const AppStore& store) {
-                EXPECT_TRUE(store.actionTodoRecurrences().empty());
-                EXPECT_FALSE(store.dayPlanPersistenceIssue().has_value());
+                EXPECT_TRUE(store.dayPlan().actionTodoRecurrences().empty());
+                EXPECT_FALSE(store.dayPlan().dayPlanPersistenceIssue().has_value());
                 EXPECT_FALSE(store.currentDailyReview().has_value());
             } },
         FailurePoint { "TodaysReview", "daily_reviews", PersistenceState::Kind::unavailable, true,
             [](const AppStore& store) { EXPECT_FALSE(store.previousDailyReview().has_value()); } },
         FailurePoint { "Backlog", "backlog_items", PersistenceState::Kind::active, true,
-            [](const AppStore& store) { EXPECT_TRUE(store.backlogItems().empty()); } },
+            [](const AppStore& store) { EXPECT_TRUE(store.dayPlan().backlogItems().empty()); } },
         FailurePoint { "DayPlan", "day_plan_selections", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
-                ASSERT_TRUE(store.dayPlanPersistenceIssue().has_value());
-                EXPECT_TRUE(store.dayPlanPersistenceIssue()->diagnosticMessage.contains("day_plan_selections"));
+                ASSERT_TRUE(store.dayPlan().dayPlanPersistenceIssue().has_value());
+                EXPECT_TRUE(store.dayPlan().dayPlanPersistenceIssue()->diagnosticMessage.contains("day_plan_selections"));
             } },
         FailurePoint { "WeekPlan", "project_weekly_contexts", PersistenceState::Kind::active, true,
             [](const AppStore& store) { EXPECT_TRUE(store.weekPlanPersistenceIssue().has_value()); } },

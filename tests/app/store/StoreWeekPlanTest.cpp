@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/WeekPlanRepository.h"
 
@@ -290,7 +291,7 @@ TEST_F(StoreWeekPlanTest, KeepsLastWeeksContextAndListsWeekTodosOpenFirst)
     const auto first = store->createWeekPlanTodo(QStringLiteral("first"), projects[0], at(5));
     const auto second = store->createWeekPlanTodo(QStringLiteral("second"), projects[0], at(6));
     ASSERT_TRUE(first && second);
-    store->setActionTodoState(*first, ActionTodoState::completed, at(7), utc);
+    store->dayPlan().setActionTodoState(*first, ActionTodoState::completed, at(7), utc);
     EXPECT_EQ(store->weekPlanTodos(projects[0], false).size(), 1U);
     const auto all = store->weekPlanTodos(projects[0], true);
     ASSERT_EQ(all.size(), 2U);

@@ -4,6 +4,7 @@
 // cap first.
 #include "NotchSurfaceFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchPanels.h"
 
@@ -20,7 +21,7 @@ using P = NotchPresentationMode;
 
 ActionTodoState stored(AppStore& store, const QUuid& id)
 {
-    for (const ActionTodo& t : store.actionTodos()) {
+    for (const ActionTodo& t : store.dayPlan().actionTodos()) {
         if (t.id == id)
             return t.state;
     }
@@ -43,7 +44,7 @@ TEST(NotchAccessibilityTest, TodoRowPartsCarryTheirNamesRolesAndHint)
     NotchSurfaceFixture f;
     const QUuid done = f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
     f.addTodo(QStringLiteral("回复评审"), DayPlanDestination::task);
-    f.store->mutateActionTodo(done, [&](ActionTodo& t) { t.state = ActionTodoState::completed; });
+    f.store->dayPlan().mutateActionTodo(done, [&](ActionTodo& t) { t.state = ActionTodoState::completed; });
     f.hover();
     ASSERT_EQ(f.view->presentation(), P::hoverExpanded);
 

@@ -6,6 +6,7 @@
 #include "../shell/ShellStoreFixture.h"
 #include "NotchTestSupport.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/agent/CodexCompletionController.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/notch/NotchShellMotion.h"
@@ -107,7 +108,7 @@ struct NotchSurfaceFixture : ShellStoreFixture {
     }
     QUuid addTodo(const QString& title, DayPlanDestination destination)
     {
-        return *store->createDayPlanTodo(title, std::nullopt, destination, std::nullopt, now, calendar);
+        return *store->dayPlan().createDayPlanTodo(title, std::nullopt, destination, std::nullopt, now, calendar);
     }
     void startPlainFocus() { store->startFocus(now, FocusLaunchContext { QStringLiteral("整理发布说明"), std::nullopt }); }
     void receiveCodex(CodexCompletionEvent::Kind kind, int index = 0)

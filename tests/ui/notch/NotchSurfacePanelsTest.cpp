@@ -3,6 +3,7 @@
 // clocks and motion each state runs, and the pure layout the receipt field follows.
 #include "NotchSurfaceFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "core/ShellSection.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/notch/NotchControls.h"
@@ -214,7 +215,7 @@ TEST(NotchSurfacePanelsTest, TodayTodosListTickAndStartAFocus)
     for (const char* title : { "更新发布说明", "整理纪要", "检查备份" })
         f.addTodo(QString::fromUtf8(title), DayPlanDestination::task);
     // A title kept with its blanks, as another writer may leave it.
-    f.store->mutateActionTodo(reply, [](ActionTodo& t) { t.title = QStringLiteral("  回复评审  "); });
+    f.store->dayPlan().mutateActionTodo(reply, [](ActionTodo& t) { t.title = QStringLiteral("  回复评审  "); });
     f.hover();
     ASSERT_EQ(f.view->presentation(), P::hoverExpanded);
     ASSERT_EQ(f.widget->todoRows().size(), 3);
@@ -235,7 +236,7 @@ TEST(NotchSurfacePanelsTest, TodayTodosListTickAndStartAFocus)
     QTest::mouseClick(coreRow, Qt::LeftButton, {}, coreRow->completionRect().center());
     f.settle();
     const auto stored = [](AppStore& store, const QUuid& id) {
-        const auto& todos = store.actionTodos();
+        const auto& todos = store.dayPlan().actionTodos();
         return std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; })->state;
     };
     EXPECT_EQ(stored(*f.store, core), ActionTodoState::completed);
@@ -626,7 +627,7 @@ TEST(NotchSurfacePanelsTest, ATodoWhoseSaveFailsKeepsItsState)
     NotchTodoRow* row = f.widget->todoRows().front();
     QTest::mouseClick(row, Qt::LeftButton, {}, row->completionRect().center());
     f.settle();
-    const auto& todos = f.store->actionTodos();
+    const auto& todos = f.store->dayPlan().actionTodos();
     const auto it = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == core; });
     ASSERT_NE(it, todos.end());
     EXPECT_EQ(it->state, ActionTodoState::open);

@@ -3,6 +3,8 @@
 // an opened surface stands taller than the compact one. With PALLAMO_SCREENSHOT_DIR set, each
 // render is saved there (scripts/screenshot-notch).
 #include "NotchSurfaceFixture.h"
+
+#include "app/dayplan/DayPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 
 #include <QDir>
@@ -34,7 +36,7 @@ std::vector<Scene> scenes()
         const QUuid done = f.addTodo(QStringLiteral("更新发布说明"), DayPlanDestination::task);
         f.addTodo(QStringLiteral("整理会议纪要并同步给团队的每一位同事，顺便预约下周的回顾"), DayPlanDestination::task);
         f.addTodo(QStringLiteral("检查备份"), DayPlanDestination::task);
-        f.store->setActionTodoState(done, ActionTodoState::completed, f.now);
+        f.store->dayPlan().setActionTodoState(done, ActionTodoState::completed, f.now);
     };
     return {
         { "compact-recording", [](NotchSurfaceFixture&) {}, false },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/WeekPlanRepository.h"
@@ -96,7 +97,7 @@ struct WeeklyFeedbackFixture {
         todo.updatedAt = todo.createdAt;
         todo.stateChangedAt = todo.createdAt;
         store->actionFeedbackRepository()->saveActionTodo(todo);
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
         return todo;
     }
 

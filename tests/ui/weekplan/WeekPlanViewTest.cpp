@@ -2,6 +2,7 @@
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/GlobalRightContextView.h"
@@ -606,7 +607,7 @@ TEST_F(WeekPlanViewTest, Screenshots)
     ASSERT_TRUE(store->createWeekPlanGoal(QStringLiteral("读完《设计心理学》"), reading, WeeklyTimeReferenceKind::maximum, 150, now));
     ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("列出第二章提纲"), writing, now));
     const auto done = store->createWeekPlanTodo(QStringLiteral("约编辑聊一次"), writing, now);
-    store->setActionTodoState(*done, ActionTodoState::completed, now);
+    store->dayPlan().setActionTodoState(*done, ActionTodoState::completed, now);
     for (int width : { 1119, 1400 }) {
         auto view = page(width);
         check(take(view.get(), QStringLiteral("weekplan-plan-%1.png").arg(width)),
