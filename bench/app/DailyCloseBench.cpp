@@ -2,6 +2,7 @@
 #include "app/preferences/PreferenceSuites.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
@@ -136,7 +137,7 @@ void BeginDailyCloseOverManyTodos(benchmark::State& state)
 {
     ManyTodos days;
     for (auto _ : state) {
-        auto draft = days.store->beginDailyClose(days.clock, days.clock, shanghai());
+        auto draft = days.store->dailyClose().beginDailyClose(days.clock, days.clock, shanghai());
         benchmark::DoNotOptimize(draft);
     }
     state.counters["todos"] = static_cast<double>(days.store->dayPlan().actionTodos().size());

@@ -2,6 +2,8 @@
 // the changes that place todos into the plan.
 #include "app/dayplan/DayPlanStore.h"
 
+#include "app/dailyclose/DailyCloseStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "app/store/StoreContext.h"
 #include "core/Json.h"

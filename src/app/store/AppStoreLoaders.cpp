@@ -1,6 +1,7 @@
 #include "app/store/AppStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
@@ -108,7 +109,7 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
     try {
         m_dayPlan->setActionTodos(m_actionFeedbackRepository->loadActionTodos());
         m_dayPlan->setActionTodoRecurrences(m_actionFeedbackRepository->loadActionTodoRecurrences());
-        setCurrentDailyReview(
+        m_dailyClose->setCurrentDailyReview(
             m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal)));
     } catch (...) {
         // What was loaded stays; a later success of this load clears the failure.
@@ -124,24 +125,6 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
     return true;
 }
 
-void AppStore::reloadDailyHandoffReturnContext(const QDateTime& at, const Calendar& cal)
-{
-    if (!m_actionFeedbackRepository) {
-        setPreviousDailyReview(std::nullopt);
-        return;
-    }
-    try {
-        const auto previousDay = CalendarSteps::addingDays(cal, -1, at);
-        if (!previousDay) {
-            setPreviousDailyReview(std::nullopt);
-            return;
-        }
-        setPreviousDailyReview(
-            m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(*previousDay, cal)));
-    } catch (...) {
-        setPreviousDailyReview(std::nullopt);
-    }
-}
 
 bool AppStore::reloadProjectCatalog()
 {

@@ -6,6 +6,7 @@
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
@@ -107,7 +108,7 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
     tasksOuter->addWidget(m_taskSection);
     column->addWidget(tasks);
 
-    connect(&store, &AppStore::dailyHandoffDraftChanged, this, &DailyHandoffTomorrowQueue::refresh);
+    connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffDraftChanged, this, &DailyHandoffTomorrowQueue::refresh);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyHandoffTomorrowQueue::refresh);
     connect(&store, &AppStore::directionChanged, this, &DailyHandoffTomorrowQueue::refresh);
     refresh();
@@ -149,12 +150,12 @@ QAbstractButton* DailyHandoffTomorrowQueue::addButton(DayPlanDestination destina
 
 std::optional<DailyReviewDraftItem> DailyHandoffTomorrowQueue::coreItem() const
 {
-    return DailyReviewQueue::coreItem(m_store.dailyHandoffDraft(), m_store.dayPlan().actionTodos());
+    return DailyReviewQueue::coreItem(m_store.dailyClose().dailyHandoffDraft(), m_store.dayPlan().actionTodos());
 }
 
 std::vector<DailyReviewDraftItem> DailyHandoffTomorrowQueue::taskItems() const
 {
-    return DailyReviewQueue::taskItems(m_store.dailyHandoffDraft(), m_store.dayPlan().actionTodos());
+    return DailyReviewQueue::taskItems(m_store.dailyClose().dailyHandoffDraft(), m_store.dayPlan().actionTodos());
 }
 
 DayPlanTaskCard* DailyHandoffTomorrowQueue::cardFor(

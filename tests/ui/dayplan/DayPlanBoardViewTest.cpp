@@ -16,6 +16,7 @@
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/ShellButton.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -546,7 +547,7 @@ TEST_F(DayPlanBoardViewTest, TheReminderEditorStylesAndKeepsOneUndoStepPerEdit)
 
 TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
 {
-    store->saveMorningThought(QStringLiteral("yesterday's"), calendar().addingDays(-1, now), now, calendar());
+    store->thoughts().saveMorningThought(QStringLiteral("yesterday's"), calendar().addingDays(-1, now), now, calendar());
     auto view = page();
     DayPlanBoardView* board = view->board();
     DayPlanMorningClearTextEditor* field = board->morningEditor();
@@ -555,14 +556,14 @@ TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
     EXPECT_EQ(field->parentWidget()->height(), 128);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("  word"));
-    EXPECT_EQ(store->morningThought(now, calendar()), QStringLiteral("word"));
+    EXPECT_EQ(store->thoughts().morningThought(now, calendar()), QStringLiteral("word"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("  word"));
 
-    const quint64 revision = store->thoughtsRevision();
+    const quint64 revision = store->thoughts().thoughtsRevision();
     view->selectDate(calendar().addingDays(-1, now));
     settle();
     EXPECT_EQ(field->toPlainText(), QStringLiteral("yesterday's"));
-    EXPECT_EQ(store->thoughtsRevision(), revision); // a loaded text is not saved back
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), revision); // a loaded text is not saved back
     view->selectDate(now);
     settle();
     EXPECT_EQ(field->toPlainText(), QStringLiteral("word")); // the stored copy is trimmed
@@ -607,7 +608,7 @@ TEST_F(DayPlanBoardViewTest, EveryLineOfTheMorningFieldIsAWritingLine)
     field->textCursor().insertText(rest);
     settle();
     checkLines(field);
-    EXPECT_EQ(store->morningThought(now, calendar()), QStringLiteral("first") + rest);
+    EXPECT_EQ(store->thoughts().morningThought(now, calendar()), QStringLiteral("first") + rest);
     // The field is as tall as its measure, which lays its lines out by the same rule.
     EXPECT_EQ(field->parentWidget()->height(),
         DayPlanMorningClearEditorLayout::height(field->toPlainText(), field->width()));
@@ -617,7 +618,7 @@ TEST_F(DayPlanBoardViewTest, EveryLineOfTheMorningFieldIsAWritingLine)
     store = makeStore();
     view = page();
     field = view->board()->morningEditor();
-    ASSERT_EQ(field->toPlainText(), store->morningThought(now, calendar()));
+    ASSERT_EQ(field->toPlainText(), store->thoughts().morningThought(now, calendar()));
     checkLines(field);
 }
 
@@ -626,7 +627,7 @@ TEST_F(DayPlanBoardViewTest, TheNearbyLensAddsEditsAndEntersDays)
     const ActionTodo yesterday = todo(QStringLiteral("yesterday"), -1);
     for (int i = 0; i < 5; ++i)
         todo(QStringLiteral("t%1").arg(i), 2);
-    store->saveMorningThought(QStringLiteral("  thought  "), now, now, calendar());
+    store->thoughts().saveMorningThought(QStringLiteral("  thought  "), now, now, calendar());
     auto view = page();
     view->toggleDisplayMode();
     settle();
@@ -742,7 +743,7 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
     const ActionTodo past = todo(QStringLiteral("整理收件箱"), -1);
     store->dayPlan().setActionTodoState(past.id, ActionTodoState::completed, now, calendar());
     todo(QStringLiteral("给妈妈打电话"), -1);
-    store->saveMorningThought(QStringLiteral("昨晚没睡好，上午先处理轻松的事。\n发布前要再过一遍清单。"), now, now, calendar());
+    store->thoughts().saveMorningThought(QStringLiteral("昨晚没睡好，上午先处理轻松的事。\n发布前要再过一遍清单。"), now, now, calendar());
     DayPlanSelfReminderPreference::saveDailyReminder(
         QStringLiteral("## 每天的原则\n- **先做**最重要的一件事\n- 不要同时开 *三件* 事\n> 知行合一"), store->userDefaults());
     store->dayPlan().reloadDayPlanSelection(now, now, calendar());

@@ -30,6 +30,8 @@
 #include <QVariantAnimation>
 #include <QGraphicsOpacityEffect>
 #include "ui/controls/ScaleFadeEffect.h"
+#include "app/thoughts/ThoughtsStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include <QMouseEvent>
 #include <QTimer>
 #include <QLabel>
@@ -166,7 +168,7 @@ TEST_F(DayPlanViewTest, LastNightsHandoffOffersItsTodosUntilTheyArePlanned)
     review.lastCompletedAt = calendar().addingDays(-1, now).addSecs(12 * 3600); // 22:00 local
     review.signalText = QStringLiteral("<i>slow start</i>");
     review.additionalTodoIDs = { handed.id };
-    store->setPreviousDailyReview(review);
+    store->dailyClose().setPreviousDailyReview(review);
     auto view = page();
     settle();
     auto labels = visible<QLabel>(view->contextView());
@@ -424,7 +426,7 @@ TEST_F(DayPlanViewTest, EveryTabStopOfThePageSaysWhatItIs)
     ASSERT_TRUE(weeklyGoalWithATodo());
     todo(QStringLiteral("A"));
     todo(QStringLiteral("B"));
-    store->saveMorningThought(QStringLiteral("a thought"), now, now, calendar());
+    store->thoughts().saveMorningThought(QStringLiteral("a thought"), now, now, calendar());
     for (const DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext,
              DayPlanContextSource::thoughts, DayPlanContextSource::calendar }) {
         store->dayPlan().setPlanningContextSource(source);
@@ -743,8 +745,8 @@ TEST_F(DayPlanViewTest, APlanningCardSaysWhichDayItIsDraggedInto)
 TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
 {
     const QDateTime tomorrow = calendar().addingDays(1, now);
-    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("今天的念头"), now, now, calendar()));
-    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("明天的念头"), tomorrow, now, calendar()));
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("今天的念头"), now, now, calendar()));
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("明天的念头"), tomorrow, now, calendar()));
     store->dayPlan().setPlanningContextSource(DayPlanContextSource::thoughts);
     auto view = page();
     const auto shows = [&](const QString& text) {
