@@ -1,5 +1,9 @@
 #include "app/notch/NativeNotchView.h"
 
+#include "core/StorageProblem.h"
+
+#include "core/text/ShownText.h"
+
 #include "app/notch/NotchShellMotion.h"
 
 #include "app/agent/CodexCompletionController.h"
@@ -48,6 +52,7 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     connect(&store, &AppStore::isTrackingPausedChanged, this, again);
     connect(&store, &AppStore::settingsChanged, this, again);
     connect(&store, &AppStore::todayFlowChanged, this, again);
+    connect(&store, &AppStore::activityCaptureStatusChanged, this, again);
     connect(&store, &AppStore::pendingFocusAttentionReminderChanged, this, again);
     connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
     connect(&store, &AppStore::activeFocusLaunchContextChanged, this, again);
@@ -155,7 +160,12 @@ double NativeNotchView::headerInteractionHeight() const
 
 QString NativeNotchView::mainTitle() const
 {
-    return NotchSurfaceRules::mainTitle(surfaceState().kind, codexPermission());
+    const K kind = surfaceState().kind;
+    // Recording that is not being saved says so instead of "记录中".
+    if (kind == K::recording)
+        if (const auto problem = StorageProblems::shownFor(m_store.activityCaptureStatus()))
+            return *problem;
+    return NotchSurfaceRules::mainTitle(kind, codexPermission());
 }
 
 std::optional<TimeBlock> NativeNotchView::questionBlock() const
@@ -192,12 +202,12 @@ QString NativeNotchView::accessibilityText() const
 QString NativeNotchView::compactStatusText() const
 {
     const NotchSurfaceState state = surfaceState();
-    if (state.kind == K::recording) {
+    if (state.kind == K::recording && !StorageProblems::causeOf(m_store.activityCaptureStatus())) {
         // The live block's title when there is one worth naming.
         const auto& blocks = m_store.todayFlow().blocks;
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
             if (!it->endAt && !it->title.trimmed().isEmpty())
-                return QStringLiteral("记录中 · ") + it->title.trimmed();
+                return QStringLiteral("记录中 · ") + ShownText::line(it->title.trimmed());
         }
     }
     if (state.kind == K::focusActive || state.kind == K::focusPaused || state.kind == K::focusStartReceipt) {

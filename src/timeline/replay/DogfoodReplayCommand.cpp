@@ -10,6 +10,7 @@
 #include "timeline/TimeBlockDraftGenerator.h"
 #include "timeline/replay/RecognitionReplay.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -18,6 +19,8 @@
 #include <charconv>
 #include <limits>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace DogfoodReplayCommand {
 
@@ -323,11 +326,19 @@ void run(const Options& options, const Environment& environment)
         throw CommandError(CommandError::Kind::invalidDate, options.dateText);
 
     const QString path = options.databasePath ? *options.databasePath : environment.defaultDatabasePath();
+    // Regular files only: opening a FIFO or a device would wait for ever. stat never opens it.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        throw std::runtime_error("the database file " + path.toStdString() + " cannot be found");
+    if (!S_ISREG(status.st_mode))
+        throw std::runtime_error("the database " + path.toStdString() + " is not a regular file");
     // One read of each kind: nothing is worth keeping for a later call.
     SQLiteRepositoryEnvironment once;
     once.reusesWork = false;
     SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
+    // The events first: a file of another program fails here, before anything is printed.
+    const std::vector<CapturedActivityEvent> events = store.loadActivityEvents(*dayStart, dayEnd);
     std::vector<EventLabelRecognitionRule> rules;
     try {
         rules = store.loadRecognitionRules();
@@ -340,7 +351,6 @@ void run(const Options& options, const Environment& environment)
         rules = EventLabelRecognitionRuleCatalog::rules();
     const LocalRuleEventLabelRecognizer recognizer(std::move(rules));
 
-    const std::vector<CapturedActivityEvent> events = store.loadActivityEvents(*dayStart, dayEnd);
     const QDateTime signalsSince = calendar.addingDays(-14, *dayStart);
     const std::vector<TimeBlockCorrectionSignal> correctionSignals
         = store.loadCorrectionSignals(signalsSince.isValid() ? signalsSince : *dayStart, 100);

@@ -1,5 +1,7 @@
 #include "ui/notch/MenuBarStatusController.h"
 
+#include "core/StorageProblem.h"
+
 #include "app/store/AppStore.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
@@ -31,7 +33,7 @@ void MenuBarStatusController::start()
         return;
     m_started = true;
     for (auto signal : { &AppStore::settingsChanged, &AppStore::focusChanged, &AppStore::isTrackingPausedChanged,
-             &AppStore::todayFlowChanged })
+             &AppStore::todayFlowChanged, &AppStore::activityCaptureStatusChanged })
         connect(&m_store, signal, this, &MenuBarStatusController::scheduleRefresh);
     refresh();
 }
@@ -64,8 +66,15 @@ void MenuBarStatusController::scheduleRefresh()
 MenuBarStatusProjection MenuBarStatusController::currentProjection() const
 {
     const QDateTime now = m_store.now();
-    return MenuBarStatusProjection::resolve(m_store.isTrackingPaused(), m_store.focus().phase(),
-        m_store.focusCompactTime(now), m_store.manualBreakRemainingText(now));
+    MenuBarStatusProjection projection = MenuBarStatusProjection::resolve(m_store.isTrackingPaused(),
+        m_store.focus().phase(), m_store.focusCompactTime(now), m_store.manualBreakRemainingText(now));
+    // Recording that is not being saved says so instead of "记录中".
+    if (projection.kind == MenuBarStatusKind::recording)
+        if (const auto problem = StorageProblems::shownFor(m_store.activityCaptureStatus())) {
+            projection.title = *problem;
+            projection.statusText = *problem;
+        }
+    return projection;
 }
 
 void MenuBarStatusController::removeStatusItem()

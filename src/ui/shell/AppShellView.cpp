@@ -1,9 +1,12 @@
 #include "ui/shell/AppShellView.h"
 
+#include "core/StorageProblem.h"
+
 #include "app/onboarding/FirstShellGuide.h"
 #include "app/onboarding/GettingStartedProgressStore.h"
 #include "app/shell/IvraHosting.h"
 #include "app/shell/ShellStoreOperations.h"
+#include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
@@ -368,6 +371,8 @@ void AppShellView::updateStatusBar()
     input.activeSession = m_store.focus().activeSession;
     input.isTrackingPaused = m_store.isTrackingPaused();
     input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
+    input.storageProblem = StorageProblems::shownFor(m_store.activityCaptureStatus());
+    input.preferencesUnreadable = !m_store.userDefaults().isOpen();
     // A rest ended at this very moment is over, though its end still counts as inside it.
     const QDateTime at = m_store.now();
     if (const auto rest = m_store.manualBreak(at); rest && rest->endedAt > at)

@@ -1,5 +1,7 @@
 #include "ui/shell/PallamoApp.h"
 
+#include "ui/shell/UnsavedEditsPresentation.h"
+
 #include "app/account/AccountSessionController.h"
 #include "app/ivra/AuthenticatedIvraDependencies.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -33,6 +35,8 @@
 #include "ui/shell/SidebarView.h"
 
 #include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLoggingCategory>
@@ -205,7 +209,26 @@ void PallamoApp::start()
     auto* quitAction = new QAction(QStringLiteral("退出 Pallamo"), m_window.get());
     quitAction->setShortcut(QKeySequence::Quit);
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(quitAction, &QAction::triggered, this, [this] {
+        // Quitting with edits whose save failed says what would be lost first.
+        UnsavedEditsPresentation::Input edits;
+        edits.persistence = m_store.persistenceState();
+        edits.dayPlanNotSaved = m_store.dayPlanPersistenceIssue().has_value()
+            && m_store.dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
+        edits.weekPlanNotSaved = m_store.weekPlanPersistenceIssue().has_value()
+            && m_store.weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
+        edits.thoughtNotSaved = m_store.thoughtsPersistenceIssue().has_value();
+        if (const auto question = UnsavedEditsPresentation::quitQuestion(edits)) {
+            QMessageBox box(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton, m_window.get());
+            box.setTextFormat(Qt::PlainText);
+            QPushButton* quit = box.addButton(question->quitButton, QMessageBox::DestructiveRole);
+            box.setDefaultButton(box.addButton(question->stayButton, QMessageBox::RejectRole));
+            box.exec();
+            if (box.clickedButton() != quit)
+                return;
+        }
+        QCoreApplication::quit();
+    });
     m_window->addAction(quitAction);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PallamoApp::quit);

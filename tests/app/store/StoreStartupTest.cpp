@@ -1,5 +1,7 @@
 #include "StoreTestSupport.h"
 
+#include "core/StorageProblem.h"
+
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 
 #include <QDir>
@@ -33,6 +35,7 @@ TEST_F(StoreStartupTest, FreshHomeCreatesTheDatabaseLoadsAndCaptureStatusReaches
 struct UnusableFile {
     const char* name;
     std::function<void(StoreFixture&)> prepare;
+    StorageProblemCause cause;
 };
 
 class UnusableFileTest : public StoreFixture, public ::testing::WithParamInterface<UnusableFile> { };
@@ -52,8 +55,10 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_EQ(store->projectCatalogRepository(), nullptr);
     EXPECT_EQ(store->activityCaptureService(), nullptr);
     EXPECT_EQ(sampleCount, 0);
+    // The capture says, in plain words, that activity is not saved and why.
     EXPECT_EQ(store->activityCaptureStatus(),
-        (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt, QStringLiteral("本地数据库不可用") }));
+        (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt,
+            StorageProblems::sentence(GetParam().cause) }));
     EXPECT_EQ(store->focusInferenceConfiguration().minimumObservationMinutes, 15);
     EXPECT_DOUBLE_EQ(store->focusInferenceConfiguration().minimumEligibleShare, 0.75);
     EXPECT_TRUE(store->automaticBreakDetectionConfiguration().isEnabled);
@@ -88,14 +93,16 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableFileTest,
                 QFile file(fixture.databasePath());
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 file.write(QByteArray(8192, 'x'));
-            } },
+            },
+            StorageProblemCause::damaged },
         UnusableFile { "NewerSchema",
             [](StoreFixture& fixture) {
                 { SQLiteZedeRiviRepository repository(fixture.databasePath(), fixture.repositoryEnvironment()); }
                 fixture.rawSQL(QStringLiteral(
                     "INSERT INTO schema_migrations(version, applied_at) VALUES (99, '2030-01-01T00:00:00.000Z');"
                     "PRAGMA wal_checkpoint(TRUNCATE);"));
-            } }),
+            },
+            StorageProblemCause::newerVersion }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreStartupTest, AnyErrorWhileOpeningBecomesUnavailableWithItsMessage)
