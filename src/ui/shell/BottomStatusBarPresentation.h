@@ -20,12 +20,12 @@ struct Input {
     std::optional<FocusSession> activeSession;
     bool isTrackingPaused = false;
     bool hasRecordingBlock = false;
+    // The five-minute rest running now, if any.
+    std::optional<BreakSession> manualBreak;
     // While activity is not being saved: that it is not and why.
     std::optional<QString> storageProblem;
     // The preferences file could not be read: changes to preferences are not being saved.
     bool preferencesUnreadable = false;
-    // The five-minute rest running now, if any.
-    std::optional<BreakSession> manualBreak;
 };
 
 enum class DotColor { none, temporalSignal, textMuted, warning };
