@@ -161,8 +161,9 @@ double steppedHoverDelay(double seconds, int steps)
 
 QString databaseNote(const PersistenceState& state, const ActivityCaptureStatus& capture)
 {
-    if (const auto cause = StorageProblems::causeOf(capture))
-        return QStringLiteral("不可用：") + StorageProblems::reason(*cause);
+    if (state.isUnavailable())
+        if (const auto cause = StorageProblems::causeOf(capture))
+            return QStringLiteral("不可用：") + StorageProblems::reason(*cause);
     return databaseStatusText(state);
 }
 

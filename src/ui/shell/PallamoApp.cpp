@@ -1,6 +1,7 @@
 #include "ui/shell/PallamoApp.h"
 
 #include "ui/shell/UnsavedEditsPresentation.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 #include "app/account/AccountSessionController.h"
 #include "app/ivra/AuthenticatedIvraDependencies.h"
@@ -217,7 +218,7 @@ void PallamoApp::start()
             && m_store.dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
         edits.weekPlanNotSaved = m_store.weekPlanPersistenceIssue().has_value()
             && m_store.weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
-        edits.thoughtNotSaved = m_store.thoughtsPersistenceIssue().has_value();
+        edits.thoughtNotSaved = m_store.thoughts().thoughtsPersistenceIssue().has_value();
         if (const auto question = UnsavedEditsPresentation::quitQuestion(edits)) {
             QMessageBox box(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton, m_window.get());
             box.setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "../drawer/DrawerStoreFixture.h"
 
+#include "app/thoughts/ThoughtsStore.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "ui/shell/UnsavedEditsPresentation.h"
 
@@ -15,7 +16,7 @@ UnsavedEditsPresentation::Input editsOf(const AppStore& store)
     edits.persistence = store.persistenceState();
     edits.dayPlanNotSaved = store.dayPlanPersistenceIssue().has_value()
         && store.dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
-    edits.thoughtNotSaved = store.thoughtsPersistenceIssue().has_value();
+    edits.thoughtNotSaved = store.thoughts().thoughtsPersistenceIssue().has_value();
     return edits;
 }
 
