@@ -53,6 +53,7 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     connect(&store, &AppStore::settingsChanged, this, again);
     connect(&store, &AppStore::todayFlowChanged, this, again);
     connect(&store, &AppStore::activityCaptureStatusChanged, this, again);
+    connect(&store, &AppStore::currentDayBlocksChanged, this, again);
     connect(&store, &AppStore::pendingFocusAttentionReminderChanged, this, again);
     connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
     connect(&store, &AppStore::activeFocusLaunchContextChanged, this, again);
@@ -76,8 +77,10 @@ std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
 {
     if (m_store.hasActiveFocus() || !m_store.settings().notch.askIdle)
         return std::nullopt;
+    // Today's away time, whatever day the window shows.
+    const std::vector<TimeBlock> blocks = m_store.currentDayBlocks();
     const TimeBlock* latest = nullptr;
-    for (const TimeBlock& block : m_store.todayFlow().blocks) {
+    for (const TimeBlock& block : blocks) {
         if (block.state != TimeBlockState::idle)
             continue;
         if (!latest || block.endAt.value_or(block.startAt) > latest->endAt.value_or(latest->startAt))
@@ -173,7 +176,7 @@ std::optional<TimeBlock> NativeNotchView::questionBlock() const
     const NotchSurfaceState state = surfaceState();
     if (state.kind != K::question || !state.question)
         return std::nullopt;
-    for (const TimeBlock& block : m_store.todayFlow().blocks) {
+    for (const TimeBlock& block : m_store.currentDayBlocks()) {
         if (block.id == state.question->idleBlockID)
             return block;
     }
@@ -203,10 +206,11 @@ QString NativeNotchView::compactStatusText() const
 {
     const NotchSurfaceState state = surfaceState();
     if (state.kind == K::recording && !StorageProblems::causeOf(m_store.activityCaptureStatus())) {
-        // The live block's title when there is one worth naming.
-        const auto& blocks = m_store.todayFlow().blocks;
+        // The recording block's title when there is one worth naming; an open away block
+        // is not what is being recorded.
+        const std::vector<TimeBlock> blocks = m_store.currentDayBlocks();
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-            if (!it->endAt && !it->title.trimmed().isEmpty())
+            if (it->state == TimeBlockState::recording && !it->endAt && !it->title.trimmed().isEmpty())
                 return QStringLiteral("记录中 · ") + ShownText::line(it->title.trimmed());
         }
     }

@@ -199,6 +199,9 @@ public:
     const bool& isSettingsPresented() const { return m_isSettingsPresented; }
     const std::optional<GlobalCaptureRequest>& globalCaptureRequest() const { return m_globalCaptureRequest; }
     const TodayZedeRiviViewState& todayFlow() const { return m_todayFlow; }
+    // Today's blocks whatever day is shown: the shown day's while it is today, else as the
+    // background redraft of today last made them; none once that day is no longer today.
+    std::vector<TimeBlock> currentDayBlocks() const;
     const InsightRangeSnapshot& insightRangeSnapshot() const { return m_insightRangeSnapshot; }
     const std::optional<QString>& insightRangeLoadError() const { return m_insightRangeLoadError; }
     const bool& isTrackingPaused() const { return m_isTrackingPaused; }
@@ -279,6 +282,15 @@ public:
     void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { publish(m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
     // Runs its observer after storing the value.
     void setTodayFlow(TodayZedeRiviViewState value);
+    void setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks);
+    // At quit, after the capture closed its open event at `at`: today's recording block ends
+    // there and is stored so.
+    void closeRecordingAtQuit(const QDateTime& at);
+    // classifyIdleBlock for a block of today while another day is shown.
+    void classifyIdleBlockOfHiddenToday(const QUuid& blockID, const QString& classification);
+    // Reads today's stored day, lets `edit` change it and, when it did, saves it whole and
+    // publishes its blocks.
+    bool editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit);
     void setInsightRangeSnapshot(InsightRangeSnapshot value) { publish(m_insightRangeSnapshot, std::move(value), &AppStore::insightRangeSnapshotChanged); }
     void setInsightRangeLoadError(std::optional<QString> value) { publish(m_insightRangeLoadError, std::move(value), &AppStore::insightRangeLoadErrorChanged); }
     void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
@@ -338,6 +350,7 @@ Q_SIGNALS:
     void isSettingsPresentedChanged();
     void globalCaptureRequestChanged();
     void todayFlowChanged();
+    void currentDayBlocksChanged();
     void insightRangeSnapshotChanged();
     void insightRangeLoadErrorChanged();
     void isTrackingPausedChanged();
@@ -1163,6 +1176,9 @@ private:
     bool m_selectingShellSection = false;
     std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
     TodayZedeRiviViewState m_todayFlow {};
+    // The day and blocks currentDayBlocks() reads.
+    QDateTime m_currentDayDate {};
+    std::vector<TimeBlock> m_currentDayBlocks {};
     InsightRangeSnapshot m_insightRangeSnapshot {};
     std::optional<QString> m_insightRangeLoadError {};
     bool m_isTrackingPaused {};

@@ -294,6 +294,8 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     working.blocks = std::move(redraft->blocks);
     working.activityEvents = std::move(redraft->activityEvents);
     working.summary = std::move(redraft->draftSummary);
-    if (saveGeneratedDay(working))
+    const bool saved = saveGeneratedDay(working);
+    setCurrentDayBlocks(working.date, working.blocks);
+    if (saved)
         scheduleOnlineSuggestionsForCurrentBlocks();
 }

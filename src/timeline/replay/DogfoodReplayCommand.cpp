@@ -2,6 +2,7 @@
 
 #include "core/DefaultThemes.h"
 #include "core/DefaultTodayData.h"
+#include "core/HistoricalZedeRiviDayBoundary.h"
 #include "core/Json.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "persistence/PersistenceError.h"
@@ -376,9 +377,11 @@ void run(const Options& options, const Environment& environment)
         return;
     }
 
+    // A past day's open away stretch is the night or a day away, which no one is asked about.
+    const bool pastDay = !calendar.isSameDay(*dayStart, environment.now);
     std::vector<TimeBlock> visible;
     for (const TimeBlock& block : draft->blocks) {
-        if (block.isVisibleInZedeRivi())
+        if (block.isVisibleInZedeRivi() && !(pastDay && HistoricalZedeRiviDayBoundary::isOpenAwayBlock(block)))
             visible.push_back(block);
     }
     std::stable_sort(

@@ -613,6 +613,10 @@ bool NotchPanelController::handleHeaderClick()
 
 void NotchPanelController::activateMainWindow()
 {
+    if (m_environment.activateMainWindow) {
+        m_environment.activateMainWindow();
+        return;
+    }
     QWidget* window = mainWindow();
     if (!window)
         return;

@@ -152,6 +152,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     connect(&m_store, &AppStore::focusChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store, &AppStore::currentDayBlocksChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, [this] {
         if (m_store.selectedSection() == ShellSection::dailyShutdown)

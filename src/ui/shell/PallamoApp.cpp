@@ -86,8 +86,8 @@ private:
 // -- top panel and tray item: begin
 class TopPanelPart : public SignedInRuntimePart {
 public:
-    explicit TopPanelPart(AppStore& store)
-        : m_controller(store, NotchPanelController::Environment {})
+    TopPanelPart(AppStore& store, std::function<void()> activateMainWindow)
+        : m_controller(store, panelEnvironment(std::move(activateMainWindow)))
     {
         m_controller.show();
     }
@@ -95,6 +95,12 @@ public:
     void screenParametersChanged() override { m_controller.positionPanel(); }
 
 private:
+    static NotchPanelController::Environment panelEnvironment(std::function<void()> activateMainWindow)
+    {
+        NotchPanelController::Environment environment;
+        environment.activateMainWindow = std::move(activateMainWindow);
+        return environment;
+    }
     NotchPanelController m_controller;
 };
 
@@ -137,8 +143,9 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
     dependencies.runtime.menuBarStatus = [this, &store]() -> std::unique_ptr<SignedInRuntimePart> {
         return std::make_unique<MenuBarStatusPart>(store, trayEnvironment());
     };
-    dependencies.runtime.topPanel = [&store]() -> std::unique_ptr<SignedInRuntimePart> {
-        return std::make_unique<TopPanelPart>(store);
+    dependencies.runtime.topPanel = [this, &store]() -> std::unique_ptr<SignedInRuntimePart> {
+        // Shown again from the panel as from the tray: a ready session is told.
+        return std::make_unique<TopPanelPart>(store, [this] { bringMainWindowForward(); });
     };
     CodexCompletionController::useSharedDefaults(&store.userDefaults());
     dependencies.morningActivation = [this] { morningActivation(false); };
@@ -402,8 +409,11 @@ void PallamoApp::quit()
         return;
     m_quitting = true;
     // The open activity is written while the diagnostics session still records.
-    if (ActivityCaptureService* capture = m_store.activityCaptureService())
-        capture->stopCurrentEvent(m_store.now());
+    if (ActivityCaptureService* capture = m_store.activityCaptureService()) {
+        const QDateTime at = m_store.now();
+        capture->stopCurrentEvent(at);
+        m_store.closeRecordingAtQuit(at);
+    }
     CodexCompletionController::shared().stop();
     m_delegate->applicationWillTerminate();
     // A turn still running is cancelled and its thread joined; its message stays pending
