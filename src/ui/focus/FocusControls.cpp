@@ -219,12 +219,20 @@ QEasingCurve FocusMotion::easeInOut()
 namespace {
 
 // The pad to assistive tools: a slider whose value is the spoken name of where it stands.
-class FlowSoundFieldAccessible : public QAccessibleWidget {
+// A point on two axes has no one number, so the value is that name and carries no range;
+// the arrow keys move it.
+class FlowSoundFieldAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit FlowSoundFieldAccessible(FlowSoundField* field)
         : QAccessibleWidget(field, QAccessible::Slider)
         , m_field(field)
     {
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
     }
     QString text(QAccessible::Text t) const override
     {
@@ -232,6 +240,11 @@ public:
             return m_field->stateLabel();
         return QAccessibleWidget::text(t);
     }
+    QVariant currentValue() const override { return m_field->stateLabel(); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
 
 private:
     FlowSoundField* m_field;
@@ -372,6 +385,9 @@ SoundGroupTitle::SoundGroupTitle(QWidget* parent)
 
 void SoundGroupTitle::setContent(const Content& content)
 {
+    // A press toggles a checkable title; the selection, not the press, decides its state.
+    if (isCheckable())
+        setChecked(content.isSelected);
     if (content == m_content)
         return;
     m_content = content;
@@ -436,10 +452,14 @@ BasicSoundOption::BasicSoundOption(SoundMode sound, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(SoundModes::title(sound) + QStringLiteral("，") + SoundModes::line(sound));
+    // Checked says "selected" to assistive tools.
+    setCheckable(true);
 }
 
 void BasicSoundOption::setState(bool isSelected, bool isLive)
 {
+    // A press toggles the tile; the selection, not the press, decides its state.
+    setChecked(isSelected);
     if (isSelected == m_selected && isLive == m_live)
         return;
     m_selected = isSelected;
@@ -563,6 +583,7 @@ FocusSoundHierarchy::FocusSoundHierarchy(FocusSoundChooserModel::Host host, bool
     flowGroup->setSpacing(AppSpacing::x2);
     m_flowTitle = new SoundGroupTitle(m_choices);
     m_flowTitle->setObjectName(QStringLiteral("flow-title"));
+    m_flowTitle->setCheckable(true);
     connect(m_flowTitle, &QAbstractButton::clicked, this, [this] {
         m_model.toggleFlow();
         refresh();

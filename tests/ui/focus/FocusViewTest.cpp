@@ -1,11 +1,13 @@
 #include "app/focus/FocusStore.h"
 #include "app/focus/FocusStoreFixture.h"
 
+#include "app/inspector/AppStoreInspectorBridge.h"
 #include "app/preferences/PreferenceStore.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/TopEdgeReveal.h"
 #include "ui/focus/FocusControls.h"
 #include "ui/focus/FocusView.h"
+#include "ui/inspector/FocusSessionDetailView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/ShellButton.h"
@@ -414,4 +416,94 @@ TEST_F(FocusPage, ThePadTellsAssistiveToolsWhereItStands)
     QTest::keyClick(pad, Qt::Key_Up);
     EXPECT_EQ(face->text(QAccessible::Value), page->flowBoardPosition().stateLabel());
     EXPECT_NE(face->text(QAccessible::Value), QStringLiteral("平衡")) << "the value follows the move";
+}
+
+TEST_F(FocusPage, TheSoundChooserSaysWhichSoundIsSelected)
+{
+    FocusSoundHierarchy* chooser = ready().chooser();
+    const auto checked = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return face && face->state().checkable && face->state().checked;
+    };
+    const auto expectOnlySelected = [&](const std::optional<SoundMode>& selectedTile, bool flowSelected) {
+        for (SoundMode s : { SoundMode::focus, SoundMode::deep, SoundMode::calm, SoundMode::rest, SoundMode::silent }) {
+            BasicSoundOption* tile = chooser->tile(s);
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(tile)->state().checkable) << Json::enumName(s).toStdString();
+            EXPECT_EQ(checked(tile), selectedTile == s) << Json::enumName(s).toStdString();
+        }
+        EXPECT_EQ(checked(chooser->flowTitle()), flowSelected);
+    };
+    expectOnlySelected(store->focus().focus().selectedSound, false);
+
+    // Each press selects through the store; pressing the selected choice again keeps it selected.
+    const struct {
+        const char* name;
+        std::function<QAbstractButton*()> press;
+        SoundMode sound;
+    } presses[] = {
+        { "a tile", [&] { return chooser->tile(SoundMode::deep); }, SoundMode::deep },
+        { "the same tile again", [&] { return chooser->tile(SoundMode::deep); }, SoundMode::deep },
+        { "the Flow title", [&] { return chooser->flowTitle(); }, SoundMode::flow },
+        { "the Flow title again", [&] { return chooser->flowTitle(); }, SoundMode::flow },
+        { "another tile", [&] { return chooser->tile(SoundMode::calm); }, SoundMode::calm },
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        click(p.press());
+        EXPECT_EQ(store->focus().focus().selectedSound, p.sound);
+        expectOnlySelected(p.sound == SoundMode::flow ? std::nullopt : std::optional(p.sound), p.sound == SoundMode::flow);
+    }
+
+    // A new process over the same file shows the stored choice as selected.
+    delete page;
+    start();
+    page = new FocusView(*store, &window);
+    page->resize(window.size());
+    page->show();
+    QApplication::processEvents();
+    chooser = ready().chooser();
+    expectOnlySelected(SoundMode::calm, false);
+}
+
+TEST_F(FocusPage, ThePadReportsWhereItStandsAsItsValue)
+{
+    FocusSoundHierarchy* chooser = ready().chooser();
+    click(chooser->flowTitle());
+    FlowSoundField* pad = chooser->stage()->field();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pad);
+    ASSERT_NE(face, nullptr);
+    QAccessibleValueInterface* value = face->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toString(), QStringLiteral("平衡"));
+    pad->setFocus();
+    QTest::keyClick(pad, Qt::Key_Left);
+    QTest::keyClick(pad, Qt::Key_Left);
+    QTest::keyClick(pad, Qt::Key_Left);
+    EXPECT_EQ(value->currentValue().toString(), page->flowBoardPosition().stateLabel());
+    EXPECT_EQ(value->currentValue().toString(), face->text(QAccessible::Value));
+    EXPECT_NE(value->currentValue().toString(), QStringLiteral("平衡")) << "the value follows the move";
+    // Before a session the move is heard at once, so the store holds it too.
+    EXPECT_LT(store->focus().flowSoundControl().x, 0.5f);
+}
+
+TEST_F(FocusPage, TheFocusSessionInspectorsCloseButtonIsNamedAndClosesIt)
+{
+    click(ready().startButton());
+    clock = clock.addSecs(20 * 60);
+    store->focus().endFocus(clock);
+    ASSERT_FALSE(store->todayFlow().focusSessions.empty());
+    const QUuid id = store->todayFlow().focusSessions.front().id();
+    store->selectFocusSession(id);
+    ASSERT_EQ(store->todayFlow().selectedFocusSessionId, id);
+    const auto projections = store->focus().projectedFocusSessions();
+    ASSERT_FALSE(projections.empty());
+    AppStoreInspectorBridge bridge(*store);
+    FocusSessionDetailView inspector(bridge, projections.front());
+    auto* close = inspector.findChild<QAbstractButton*>(QStringLiteral("closeDetail"));
+    ASSERT_NE(close, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(close);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("关闭详情"));
+    close->click();
+    EXPECT_FALSE(store->todayFlow().selectedFocusSessionId.has_value());
 }
