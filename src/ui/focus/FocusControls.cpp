@@ -250,6 +250,53 @@ private:
     FlowSoundField* m_field;
 };
 
+// A sound choice to assistive tools: a button, checked while its sound is the selected one.
+// Qt would present a checkable button as a check box; the choices are exclusive.
+class SoundChoiceAccessible : public QAccessibleWidget {
+public:
+    explicit SoundChoiceAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList { pressAction() } + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* soundChoiceAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("BasicSoundOption") && className != QLatin1String("SoundGroupTitle"))
+        return nullptr;
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    if (!button || !button->isCheckable())
+        return nullptr;
+    return new SoundChoiceAccessible(button);
+}
+
+void installSoundChoiceAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(soundChoiceAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 QAccessibleInterface* flowSoundFieldAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String("FlowSoundField") && object && object->isWidgetType())
@@ -378,6 +425,7 @@ void FlowSoundField::paintEvent(QPaintEvent*)
 SoundGroupTitle::SoundGroupTitle(QWidget* parent)
     : QAbstractButton(parent)
 {
+    installSoundChoiceAccessible();
     setMinimumHeight(36);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -448,12 +496,14 @@ BasicSoundOption::BasicSoundOption(SoundMode sound, QWidget* parent)
     : QAbstractButton(parent)
     , m_sound(sound)
 {
+    // Before anything asks for the tile's accessible face, which is kept once made.
+    installSoundChoiceAccessible();
     setMinimumHeight(62);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(SoundModes::title(sound) + QStringLiteral("，") + SoundModes::line(sound));
     // Checked says "selected" to assistive tools.
     setCheckable(true);
+    setAccessibleName(SoundModes::title(sound) + QStringLiteral("，") + SoundModes::line(sound));
 }
 
 void BasicSoundOption::setState(bool isSelected, bool isLive)

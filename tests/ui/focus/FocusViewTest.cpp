@@ -429,6 +429,7 @@ TEST_F(FocusPage, TheSoundChooserSaysWhichSoundIsSelected)
         for (SoundMode s : { SoundMode::focus, SoundMode::deep, SoundMode::calm, SoundMode::rest, SoundMode::silent }) {
             BasicSoundOption* tile = chooser->tile(s);
             EXPECT_TRUE(QAccessible::queryAccessibleInterface(tile)->state().checkable) << Json::enumName(s).toStdString();
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(tile)->role(), QAccessible::Button) << "an exclusive choice, not a check box";
             EXPECT_EQ(checked(tile), selectedTile == s) << Json::enumName(s).toStdString();
         }
         EXPECT_EQ(checked(chooser->flowTitle()), flowSelected);
@@ -454,6 +455,14 @@ TEST_F(FocusPage, TheSoundChooserSaysWhichSoundIsSelected)
         expectOnlySelected(p.sound == SoundMode::flow ? std::nullopt : std::optional(p.sound), p.sound == SoundMode::flow);
     }
 
+    // The assistive tools' press selects as a click does.
+    QAccessibleInterface* rest = QAccessible::queryAccessibleInterface(chooser->tile(SoundMode::rest));
+    ASSERT_TRUE(rest->actionInterface());
+    rest->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(store->focus().focus().selectedSound, SoundMode::rest);
+    expectOnlySelected(SoundMode::rest, false);
+
     // A new process over the same file shows the stored choice as selected.
     delete page;
     start();
@@ -462,7 +471,7 @@ TEST_F(FocusPage, TheSoundChooserSaysWhichSoundIsSelected)
     page->show();
     QApplication::processEvents();
     chooser = ready().chooser();
-    expectOnlySelected(SoundMode::calm, false);
+    expectOnlySelected(SoundMode::rest, false);
 }
 
 TEST_F(FocusPage, ThePadReportsWhereItStandsAsItsValue)
