@@ -135,7 +135,7 @@ TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnP
     QWidget* panel = controller.panel();
     ASSERT_TRUE(panel);
     const auto panelWindow = xcb_window_t(panel->winId());
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     ASSERT_TRUE(pumpUntil([&] { return controller.surface()->receiptField() != nullptr; }));
     pumpUntil([] { return false; }, 1500);
     QPlainTextEdit* field = controller.surface()->receiptField();
