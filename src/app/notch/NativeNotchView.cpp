@@ -4,6 +4,7 @@
 
 #include "core/text/ShownText.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/notch/NotchShellMotion.h"
 
 #include "app/agent/CodexCompletionController.h"
@@ -48,15 +49,15 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     , m_motion(std::make_unique<NotchShellMotion>(m_options.timers, [this] { Q_EMIT changed(); }))
 {
     const auto again = [this] { evaluate(); };
-    connect(&store, &AppStore::focusChanged, this, again);
+    connect(&store.focus(), &FocusStore::focusChanged, this, again);
     connect(&store, &AppStore::isTrackingPausedChanged, this, again);
     connect(&store, &AppStore::settingsChanged, this, again);
     connect(&store, &AppStore::todayFlowChanged, this, again);
     connect(&store, &AppStore::activityCaptureStatusChanged, this, again);
     connect(&store, &AppStore::currentDayBlocksChanged, this, again);
-    connect(&store, &AppStore::pendingFocusAttentionReminderChanged, this, again);
-    connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
-    connect(&store, &AppStore::activeFocusLaunchContextChanged, this, again);
+    connect(&store.focus(), &FocusStore::pendingFocusAttentionReminderChanged, this, again);
+    connect(&store.focus(), &FocusStore::pendingFocusCompletionSessionIDChanged, this, again);
+    connect(&store.focus(), &FocusStore::activeFocusLaunchContextChanged, this, again);
     // The recording panel's todos and their project colours.
     connect(&store, &AppStore::actionTodosChanged, this, again);
     connect(&store, &AppStore::dayPlanSelectionChanged, this, again);
@@ -75,7 +76,7 @@ NotchTimerSource& NativeNotchView::timers() const
 
 std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
 {
-    if (m_store.hasActiveFocus() || !m_store.settings().notch.askIdle)
+    if (m_store.focus().hasActiveFocus() || !m_store.settings().notch.askIdle)
         return std::nullopt;
     // Today's away time, whatever day the window shows.
     const std::vector<TimeBlock> blocks = m_store.currentDayBlocks();
@@ -93,7 +94,7 @@ std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
 
 NotchSurfaceState NativeNotchView::surfaceState() const
 {
-    const FocusViewState& focus = m_store.focus();
+    const FocusViewState& focus = m_store.focus().focus();
     NotchSurfaceState::Inputs in;
     in.receiptSessionId = m_receiptSessionId;
     if (focus.activeSession)
@@ -102,10 +103,10 @@ NotchSurfaceState NativeNotchView::surfaceState() const
     in.question = pendingQuestion();
     in.focusPhase = focus.phase();
     in.showsFocus = m_store.settings().notch.showFocus;
-    if (const auto& reminder = m_store.pendingFocusAttentionReminder())
+    if (const auto& reminder = m_store.focus().pendingFocusAttentionReminder())
         in.focusAttentionReminderId = reminder->id;
-    in.manualBreakActive = m_store.hasActiveManualBreak();
-    in.completedFocusSessionId = m_store.pendingFocusCompletionSessionID();
+    in.manualBreakActive = m_store.focus().hasActiveManualBreak();
+    in.completedFocusSessionId = m_store.focus().pendingFocusCompletionSessionID();
     if (const auto& current = m_reminders.current())
         in.codexCompletionID = current->id();
     return NotchSurfaceState::resolve(in);
@@ -196,7 +197,7 @@ QString NativeNotchView::accessibilityText() const
             return mainTitle() + QLatin1Char(' ') + durationText(*block);
     }
     if (state.kind == K::focusEnded) {
-        if (const auto text = m_store.focusCompletionDurationText())
+        if (const auto text = m_store.focus().focusCompletionDurationText())
             return mainTitle() + QLatin1Char(' ') + *text;
     }
     return mainTitle();
@@ -215,7 +216,7 @@ QString NativeNotchView::compactStatusText() const
         }
     }
     if (state.kind == K::focusActive || state.kind == K::focusPaused || state.kind == K::focusStartReceipt) {
-        const auto& session = m_store.focus().activeSession;
+        const auto& session = m_store.focus().focus().activeSession;
         if (session && session->intention)
             return mainTitle() + QStringLiteral(" · ") + *session->intention;
     }
@@ -230,11 +231,11 @@ QString NativeNotchView::compactClockText() const
     case K::focusPaused:
     case K::focusStartReceipt:
     case K::focusAttentionReminder:
-        return m_store.focusCompactTime(now);
+        return m_store.focus().focusCompactTime(now);
     case K::manualBreak:
-        return m_store.manualBreakRemainingText(now).value_or(QString());
+        return m_store.focus().manualBreakRemainingText(now).value_or(QString());
     case K::focusEnded:
-        return m_store.focusCompletionDurationText().value_or(QString());
+        return m_store.focus().focusCompletionDurationText().value_or(QString());
     default:
         break;
     }
@@ -263,7 +264,7 @@ void NativeNotchView::handleHeaderTap()
         m_store.openCurrentZedeRiviBlockFromNotch();
         break;
     case NotchStateRules::HeaderDestination::focusPage:
-        m_store.openFocusFromNotch();
+        m_store.focus().openFocusFromNotch();
         break;
     }
     if (m_callbacks.activateMainWindow)
@@ -274,7 +275,7 @@ void NativeNotchView::beginReceipt(const QUuid& sessionID)
 {
     m_receiptSessionId = sessionID;
     m_receiptWasTouched = false;
-    const auto& session = m_store.focus().activeSession;
+    const auto& session = m_store.focus().focus().activeSession;
     m_receiptDescription = session && session->intention ? *session->intention : QString();
     m_selectedReceiptProjectID = session ? session->projectID : std::nullopt;
     restartReceiptTimer();
@@ -301,8 +302,8 @@ void NativeNotchView::suppressHoverAfterAction()
 
 void NativeNotchView::performRecordingFocusAction()
 {
-    m_store.startFocusFromNotch(m_store.now(), std::nullopt);
-    if (const auto& session = m_store.focus().activeSession)
+    m_store.focus().startFocusFromNotch(m_store.now(), std::nullopt);
+    if (const auto& session = m_store.focus().focus().activeSession)
         beginReceipt(session->id);
 }
 
@@ -398,11 +399,11 @@ NativeNotchView::Snapshot NativeNotchView::snapshot() const
     s.presentation = presentation();
     s.showsHeader = showsHeader();
     s.hovering = m_profile.isHoveringSurface();
-    if (const auto& session = m_store.focus().activeSession) {
+    if (const auto& session = m_store.focus().focus().activeSession) {
         s.activeSession = session->id;
         s.activeProject = session->projectID;
     }
-    s.pendingCompletion = m_store.pendingFocusCompletionSessionID();
+    s.pendingCompletion = m_store.focus().pendingFocusCompletionSessionID();
     return s;
 }
 
@@ -445,11 +446,11 @@ void NativeNotchView::evaluate()
         const Snapshot before = *m_last;
         Snapshot now = snapshot();
         if (now.activeSession != before.activeSession) {
-            if (now.activeSession && !m_store.activeFocusLaunchContext()) {
+            if (now.activeSession && !m_store.focus().activeFocusLaunchContext()) {
                 m_last->activeSession = now.activeSession;
                 m_receiptSessionId = *now.activeSession;
                 m_receiptWasTouched = false;
-                const auto& session = m_store.focus().activeSession;
+                const auto& session = m_store.focus().focus().activeSession;
                 m_receiptDescription = session && session->intention ? *session->intention : QString();
                 m_selectedReceiptProjectID = session ? session->projectID : std::nullopt;
                 restartReceiptTimer();

@@ -53,32 +53,6 @@ QDateTime AppStore::zedeRiviPresentationNow() const
     return StoreRules::presentationNow(zedeRiviDateSelection(), m_presentationClock->now(), m_todayFlow.now);
 }
 
-bool AppStore::hasActiveFocus() const
-{
-    const FocusPhase phase = m_focus.phase();
-    return phase == FocusPhase::active || phase == FocusPhase::paused;
-}
-
-std::optional<BreakSession> AppStore::manualBreak(const QDateTime& at) const
-{
-    return StoreRules::manualBreak(m_todayFlow.breakSessions, at);
-}
-
-bool AppStore::hasActiveManualBreak() const
-{
-    return manualBreak(now()).has_value();
-}
-
-std::optional<FocusSession> AppStore::focusCompletionSession() const
-{
-    return StoreRules::focusCompletionSession(m_focus, m_pendingFocusCompletionSessionID);
-}
-
-std::optional<QString> AppStore::focusCompletionDurationText() const
-{
-    return StoreRules::focusCompletionDurationText(m_focus, m_pendingFocusCompletionSessionID, m_todayFlow.now);
-}
-
 void AppStore::setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks)
 {
     if (date == m_currentDayDate && blocks == m_currentDayBlocks)

@@ -2,6 +2,7 @@
 
 #include "core/StorageProblem.h"
 
+#include "app/focus/FocusStore.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
@@ -60,9 +61,9 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_EQ(store->activityCaptureStatus(),
         (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt,
             StorageProblems::sentence(GetParam().cause) }));
-    EXPECT_EQ(store->focusInferenceConfiguration().minimumObservationMinutes, 15);
-    EXPECT_DOUBLE_EQ(store->focusInferenceConfiguration().minimumEligibleShare, 0.75);
-    EXPECT_TRUE(store->automaticBreakDetectionConfiguration().isEnabled);
+    EXPECT_EQ(store->focus().focusInferenceConfiguration().minimumObservationMinutes, 15);
+    EXPECT_DOUBLE_EQ(store->focus().focusInferenceConfiguration().minimumEligibleShare, 0.75);
+    EXPECT_TRUE(store->focus().automaticBreakDetectionConfiguration().isEnabled);
     EXPECT_TRUE(store->direction().directions.empty());
     EXPECT_FALSE(store->direction().labels.empty());
     EXPECT_TRUE(store->todayFlow().blocks.empty());

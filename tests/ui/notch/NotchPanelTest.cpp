@@ -7,6 +7,7 @@
 #include "NotchTestSupport.h"
 
 #include "app/agent/CodexCompletionController.h"
+#include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/shortcuts/GlobalShortcutRegistry.h"
 #include "capture/ActivityCaptureUpdate.h"
@@ -160,7 +161,7 @@ TEST(NotchRootViewTest, AnUntouchedReceiptClosesAfterEightSeconds)
     NotchFixture f;
     NotchPanelController& panel = f.start();
     NativeNotchView& view = *panel.view();
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle();
     ASSERT_EQ(view.surfaceState().kind, K::focusStartReceipt);
     EXPECT_EQ(view.presentation(), P::pinned);
@@ -172,15 +173,15 @@ TEST(NotchRootViewTest, AnUntouchedReceiptClosesAfterEightSeconds)
     EXPECT_TRUE(view.suppressHoverUntilExit());
 
     // A touched receipt stays until the session ends, which clears it at once.
-    f.store->endFocusFromMenuBar();
-    f.store->dismissFocusCompletionPrompt();
-    f.store->startFocusFromMenuBar();
+    f.store->focus().endFocusFromMenuBar();
+    f.store->focus().dismissFocusCompletionPrompt();
+    f.store->focus().startFocusFromMenuBar();
     f.settle();
     ASSERT_EQ(view.surfaceState().kind, K::focusStartReceipt);
     view.setDescriptionFocused(true);
     f.settle(9000);
     EXPECT_EQ(view.surfaceState().kind, K::focusStartReceipt);
-    f.store->endFocusFromMenuBar();
+    f.store->focus().endFocusFromMenuBar();
     f.settle();
     EXPECT_FALSE(view.receiptSessionId());
     EXPECT_EQ(view.surfaceState().kind, K::focusEnded);
@@ -190,7 +191,7 @@ TEST(NotchRootViewTest, ASessionWithALaunchContextGetsNoReceipt)
 {
     NotchFixture f;
     NotchPanelController& panel = f.start();
-    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+    f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
     f.settle();
     EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive);
     EXPECT_EQ(panel.view()->compactStatusText(), QStringLiteral("专注中 · 写周报"));
@@ -317,8 +318,8 @@ TEST(NotchPanelControllerTest, HeaderClicksOpenTheTimeFlowOrTheFocusPage)
     EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
     EXPECT_EQ(f.store->notchMenuBarSignals().notchOpenCurrentBlock, 1);
 
-    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("读论文"), std::nullopt });
-    f.store->pauseFocus(f.now);
+    f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("读论文"), std::nullopt });
+    f.store->focus().pauseFocus(f.now);
     f.settle();
     EXPECT_TRUE(panel.handleHeaderClick());
     EXPECT_EQ(f.store->selectedSection(), ShellSection::focus);
@@ -355,7 +356,7 @@ TEST(NotchPanelControllerTest, ClosedCallbacksDoNothing)
     panel.close();
     EXPECT_FALSE(panel.panel());
     EXPECT_FALSE(f.reminders->isListening());
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle(9000);
     panel.handleMouseMoved(QPointF(756, 5));
     EXPECT_FALSE(panel.isPanelVisible());
@@ -377,44 +378,44 @@ TEST(NotchSurfaceControlsTest, EveryControlActsThroughTheStore)
     const std::vector<Case> cases {
         { "start focus", [](NotchFixture&) {}, QStringLiteral("专注 · 45 分钟"),
             [](NotchFixture& f) {
-                return f.store->hasActiveFocus() && f.controller->view()->surfaceState().kind == K::focusStartReceipt;
+                return f.store->focus().hasActiveFocus() && f.controller->view()->surfaceState().kind == K::focusStartReceipt;
             } },
         { "day plan", [](NotchFixture&) {}, QStringLiteral("Day Plan"),
             [](NotchFixture& f) { return f.store->selectedSection() == ShellSection::dayPlan; } },
         { "resume tracking", [](NotchFixture& f) { f.store->toggleTrackingFromMenuBar(); }, QStringLiteral("恢复记录"),
             [](NotchFixture& f) { return !f.store->isTrackingPaused(); } },
         { "pause focus",
-            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
-            QStringLiteral("暂停"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::paused; } },
+            [](NotchFixture& f) { f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("暂停"), [](NotchFixture& f) { return f.store->focus().focus().phase() == FocusPhase::paused; } },
         { "mute",
-            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
-            QStringLiteral("静音"), [](NotchFixture& f) { return f.store->isFocusMuted(); } },
+            [](NotchFixture& f) { f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("静音"), [](NotchFixture& f) { return f.store->focus().isFocusMuted(); } },
         { "resume focus",
             [](NotchFixture& f) {
-                f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
-                f.store->pauseFocus(f.now);
+                f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
+                f.store->focus().pauseFocus(f.now);
             },
-            QStringLiteral("继续"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::active; } },
+            QStringLiteral("继续"), [](NotchFixture& f) { return f.store->focus().focus().phase() == FocusPhase::active; } },
         { "end focus",
-            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
-            QStringLiteral("结束"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::ended; } },
+            [](NotchFixture& f) { f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("结束"), [](NotchFixture& f) { return f.store->focus().focus().phase() == FocusPhase::ended; } },
         { "end break",
             [](NotchFixture& f) {
-                f.store->startManualBreak(f.now);
+                f.store->focus().startManualBreak(f.now);
                 f.now = f.now.addSecs(60);
             },
             QStringLiteral("结束休息"),
             [](NotchFixture& f) {
                 // The ended break covers its last instant.
                 f.now = f.now.addSecs(1);
-                return !f.store->hasActiveManualBreak();
+                return !f.store->focus().hasActiveManualBreak();
             } },
         { "review done",
             [](NotchFixture& f) {
-                f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
-                f.store->endFocus(f.now);
+                f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
+                f.store->focus().endFocus(f.now);
             },
-            QStringLiteral("好的"), [](NotchFixture& f) { return !f.store->pendingFocusCompletionSessionID(); } },
+            QStringLiteral("好的"), [](NotchFixture& f) { return !f.store->focus().pendingFocusCompletionSessionID(); } },
         { "codex dismiss", [](NotchFixture& f) { f.receiveCodexEvent(); }, QStringLiteral("忽略这条提醒"),
             [](NotchFixture& f) { return !f.reminders->current(); } },
     };
@@ -437,7 +438,7 @@ TEST(NotchSurfaceControlsTest, TheReceiptFieldTakesTheKeyboardAndOkayGivesItBack
 {
     NotchFixture f;
     NotchPanelController& panel = f.start();
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle();
     QPlainTextEdit* field = panel.surface()->receiptField();
     ASSERT_NE(field, nullptr);
@@ -448,8 +449,8 @@ TEST(NotchSurfaceControlsTest, TheReceiptFieldTakesTheKeyboardAndOkayGivesItBack
     panel.surface()->button(QStringLiteral("好的"))->click();
     f.settle();
     EXPECT_EQ(f.log->keyboardGiven, 1);
-    ASSERT_TRUE(f.store->focus().activeSession);
-    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("release notes"));
+    ASSERT_TRUE(f.store->focus().focus().activeSession);
+    EXPECT_EQ(f.store->focus().focus().activeSession->intention, QStringLiteral("release notes"));
     EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive);
 }
 
@@ -492,22 +493,22 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     EXPECT_EQ(tray.statusItem()->toolTip(), QStringLiteral("Pallamo · 记录中\n记录中"));
 
     trigger(QStringLiteral("开始专注"));
-    EXPECT_EQ(f.store->focus().phase(), FocusPhase::active);
+    EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::active);
     EXPECT_TRUE(tray.isClockRunning());
     EXPECT_EQ(texts(), (QStringList { "专注中", "暂停专注", "结束专注", "暂停记录", "打开时间流", "设置…", "退出 Pallamo" }));
     trigger(QStringLiteral("暂停专注"));
-    EXPECT_EQ(f.store->focus().phase(), FocusPhase::paused);
+    EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::paused);
     EXPECT_FALSE(tray.isClockRunning()) << "a paused clock stands still";
     trigger(QStringLiteral("继续专注"));
     trigger(QStringLiteral("结束专注"));
-    EXPECT_EQ(f.store->focus().phase(), FocusPhase::ended);
+    EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::ended);
     EXPECT_EQ(f.store->notchMenuBarSignals().menuBarFocusControls, 3);
     trigger(QStringLiteral("休息 5 分钟"));
-    EXPECT_TRUE(f.store->hasActiveManualBreak());
+    EXPECT_TRUE(f.store->focus().hasActiveManualBreak());
     f.now = f.now.addSecs(60);
     trigger(QStringLiteral("结束休息"));
     f.now = f.now.addSecs(1);
-    EXPECT_FALSE(f.store->hasActiveManualBreak());
+    EXPECT_FALSE(f.store->focus().hasActiveManualBreak());
     trigger(QStringLiteral("暂停记录"));
     EXPECT_TRUE(f.store->isTrackingPaused());
     EXPECT_EQ(texts().first(), QStringLiteral("记录已暂停"));
