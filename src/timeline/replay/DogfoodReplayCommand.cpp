@@ -330,7 +330,7 @@ void run(const Options& options, const Environment& environment)
     // Regular files only: opening a FIFO or a device would wait for ever. stat never opens it.
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        throw std::runtime_error("the database file " + path.toStdString() + " cannot be found");
+        throw std::runtime_error("Database does not exist: " + path.toStdString());
     if (!S_ISREG(status.st_mode))
         throw std::runtime_error("the database " + path.toStdString() + " is not a regular file");
     // One read of each kind: nothing is worth keeping for a later call.

@@ -239,16 +239,17 @@ NativeTimelineDocumentView::NativeTimelineDocumentView(const Calendar& calendar,
     , m_calendar(calendar)
     , m_pixelsPerHour(TimelineSelectionZoomPolicy::defaultPixelsPerHour)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
-    // Tab reaches the lane; its blocks are walked with the arrow keys.
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("今日时间流"));
+    // First, before anything announces this widget and caches the generic interface.
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(timelineDocumentFactory);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    // Tab reaches the lane; its blocks are walked with the arrow keys.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("今日时间流"));
 }
 
 NativeTimelineDocumentView::~NativeTimelineDocumentView() = default;
