@@ -8,6 +8,7 @@
 // each gives the keyboard back. With PALLAMO_SCREENSHOT_DIR set
 // the screen is saved compact, expanded and with the receipt.
 #include "TestBuildPaths.h"
+#include "app/focus/FocusStore.h"
 #include "core/notch/NotchGeometry.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "support/TrayHostStandIn.h"
@@ -78,7 +79,7 @@ std::optional<ReceiptLayout> receiptLayout()
     QuietNotchPanel quiet(*f.store);
     NotchPanelController& panel = quiet.controller;
     panel.show();
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     if (!pumpUntil([&] { return panel.surface() && panel.surface()->receiptField(); }))
         return std::nullopt;
     quiet.timers.advance(pastEveryMotionMs);

@@ -1,5 +1,6 @@
 #include "app/shell/ShellStoreOperations.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/shell/MorningLaunchRoute.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -31,22 +32,22 @@ void loadZedeRiviDay(AppStore& store, const QDateTime& day, bool followsCurrentE
 
 bool hasActiveFocus(const AppStore& store)
 {
-    return store.hasActiveFocus();
+    return store.focus().hasActiveFocus();
 }
 
 void pauseFocus(AppStore& store, const QDateTime& now)
 {
-    store.pauseFocus(now);
+    store.focus().pauseFocus(now);
 }
 
 void resumeFocus(AppStore& store, const QDateTime& now)
 {
-    store.resumeFocus(now);
+    store.focus().resumeFocus(now);
 }
 
 void endFocus(AppStore& store, const QDateTime& now)
 {
-    store.endFocus(now);
+    store.focus().endFocus(now);
 }
 
 void resumeTracking(AppStore& store)

@@ -16,22 +16,11 @@
 #include "platform/linux/browser/BrowserTabRelay.h"
 #include "capture/ActivityCaptureUpdate.h"
 #include "core/ActivityCaptureStatus.h"
-#include "core/AutomaticBreakDetectionConfiguration.h"
 #include "core/Calendar.h"
 #include "core/CapturedActivityEvent.h"
 #include "core/DirectionViewState.h"
-#include "core/FocusInferenceConfiguration.h"
-#include "core/FocusLaunchContext.h"
-#include "core/FocusViewState.h"
 #include "core/IdentifierSource.h"
-#include "core/focus/AutomaticBreakDetection.h"
-#include "core/focus/AutomaticFocusInference.h"
-#include "core/focus/FocusAttentionReminder.h"
-#include "core/focus/FocusEntertainmentAttentionDetector.h"
-#include "core/focus/FocusActivitySpanMemo.h"
-#include "core/focus/FocusSessionProjectionCache.h"
 #include "timeline/lane/FinalTimelineActivityMemo.h"
-#include "app/focus/FocusSoundPreferenceStore.h"
 #include "core/NotchMenuBarDogfoodSignals.h"
 #include "core/ShellSection.h"
 #include "core/TimeBlockCorrectionSignal.h"
@@ -102,6 +91,8 @@ struct DetachedAutomaticSplitAvailabilityRequest;
 class ActionFeedbackRepository;
 class DescriptionGenerationTraceStore;
 class FocusSoundOutput;
+class FocusStore;
+class FocusTimelineFeed;
 class BacklogRepository;
 class DailyCloseStore;
 class DayPlanRepository;
@@ -200,11 +191,12 @@ public:
     const bool& isSettingsPresented() const { return m_isSettingsPresented; }
     const std::optional<GlobalCaptureRequest>& globalCaptureRequest() const { return m_globalCaptureRequest; }
     const TodayZedeRiviViewState& todayFlow() const { return m_todayFlow; }
+    // Today's blocks whatever day is shown: the shown day's while it is today, else as the
+    // background redraft of today last made them; none once that day is no longer today.
+    std::vector<TimeBlock> currentDayBlocks() const;
     const InsightRangeSnapshot& insightRangeSnapshot() const { return m_insightRangeSnapshot; }
     const std::optional<QString>& insightRangeLoadError() const { return m_insightRangeLoadError; }
     const bool& isTrackingPaused() const { return m_isTrackingPaused; }
-    const FocusViewState& focus() const { return m_focus; }
-    const std::optional<QUuid>& pendingFocusCompletionSessionID() const { return m_pendingFocusCompletionSessionID; }
     const DirectionViewState& direction() const { return m_direction; }
     const SettingsViewState& settings() const { return m_settings; }
     const TimeBlockGranularityProfile& timeBlockGranularity() const { return m_timeBlockGranularity; }
@@ -235,9 +227,6 @@ public:
     const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
     const TodayDogfoodMetrics& dogfoodMetrics() const { return m_dogfoodMetrics; }
     const NotchMenuBarDogfoodSignals& notchMenuBarSignals() const { return m_notchMenuBarSignals; }
-    const FocusInferenceConfiguration& focusInferenceConfiguration() const { return m_focusInferenceConfiguration; }
-    const AutomaticBreakDetectionConfiguration& automaticBreakDetectionConfiguration() const { return m_automaticBreakDetectionConfiguration; }
-    const std::optional<FocusLaunchContext>& activeFocusLaunchContext() const { return m_activeFocusLaunchContext; }
     const std::map<QUuid, TimeBlockSuggestionRequestState>& suggestionRequestStates() const { return m_suggestionRequestStates; }
     const std::optional<TimeBlockDescriptionBatchState>& descriptionRegenerationBatchState() const { return m_descriptionRegenerationBatchState; }
     const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
@@ -274,11 +263,18 @@ public:
     void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { publish(m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
     // Runs its observer after storing the value.
     void setTodayFlow(TodayZedeRiviViewState value);
+    void setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks);
+    // At quit, after the capture closed its open event at `at`: today's recording block ends
+    // there and is stored so.
+    void closeRecordingAtQuit(const QDateTime& at);
+    // classifyIdleBlock for a block of today while another day is shown.
+    void classifyIdleBlockOfHiddenToday(const QUuid& blockID, const QString& classification);
+    // Reads today's stored day, lets `edit` change it and, when it did, saves it whole and
+    // publishes its blocks.
+    bool editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit);
     void setInsightRangeSnapshot(InsightRangeSnapshot value) { publish(m_insightRangeSnapshot, std::move(value), &AppStore::insightRangeSnapshotChanged); }
     void setInsightRangeLoadError(std::optional<QString> value) { publish(m_insightRangeLoadError, std::move(value), &AppStore::insightRangeLoadErrorChanged); }
     void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
-    void setFocus(FocusViewState value) { publish(m_focus, std::move(value), &AppStore::focusChanged); }
-    void setPendingFocusCompletionSessionID(std::optional<QUuid> value) { publish(m_pendingFocusCompletionSessionID, std::move(value), &AppStore::pendingFocusCompletionSessionIDChanged); }
     void setDirection(DirectionViewState value) { publish(m_direction, std::move(value), &AppStore::directionChanged); }
     void setSettings(SettingsViewState value) { publish(m_settings, std::move(value), &AppStore::settingsChanged); }
     void setTimeBlockGranularity(TimeBlockGranularityProfile value) { publish(m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
@@ -310,9 +306,6 @@ public:
     void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
     void setDogfoodMetrics(TodayDogfoodMetrics value) { publish(m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
     void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { publish(m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
-    void setFocusInferenceConfiguration(FocusInferenceConfiguration value) { publish(m_focusInferenceConfiguration, std::move(value), &AppStore::focusInferenceConfigurationChanged); }
-    void setAutomaticBreakDetectionConfiguration(AutomaticBreakDetectionConfiguration value) { publish(m_automaticBreakDetectionConfiguration, std::move(value), &AppStore::automaticBreakDetectionConfigurationChanged); }
-    void setActiveFocusLaunchContext(std::optional<FocusLaunchContext> value) { publish(m_activeFocusLaunchContext, std::move(value), &AppStore::activeFocusLaunchContextChanged); }
     void setSuggestionRequestStates(std::map<QUuid, TimeBlockSuggestionRequestState> value) { publish(m_suggestionRequestStates, std::move(value), &AppStore::suggestionRequestStatesChanged); }
     void setDescriptionRegenerationBatchState(std::optional<TimeBlockDescriptionBatchState> value) { publish(m_descriptionRegenerationBatchState, std::move(value), &AppStore::descriptionRegenerationBatchStateChanged); }
     void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
@@ -327,11 +320,10 @@ Q_SIGNALS:
     void isSettingsPresentedChanged();
     void globalCaptureRequestChanged();
     void todayFlowChanged();
+    void currentDayBlocksChanged();
     void insightRangeSnapshotChanged();
     void insightRangeLoadErrorChanged();
     void isTrackingPausedChanged();
-    void focusChanged();
-    void pendingFocusCompletionSessionIDChanged();
     void directionChanged();
     void settingsChanged();
     void requestedSettingsCategoryChanged();
@@ -363,9 +355,6 @@ Q_SIGNALS:
     void pendingReviewCompletionChanged();
     void dogfoodMetricsChanged();
     void notchMenuBarSignalsChanged();
-    void focusInferenceConfigurationChanged();
-    void automaticBreakDetectionConfigurationChanged();
-    void activeFocusLaunchContextChanged();
     void suggestionRequestStatesChanged();
     void descriptionRegenerationBatchStateChanged();
     void timelineSelectionFocusRevisionChanged();
@@ -425,116 +414,17 @@ public:
     void setWeeklyFeedbackReportWeekKey(std::optional<QString> key) { m_weeklyFeedbackReportWeekKey = std::move(key); }
 
 
-    // -- focus sessions, breaks and sounds: begin (AppStoreFocus*.cpp)
+    // -- focus sessions, breaks and sounds: begin (app/focus/FocusStore)
 public:
-    struct FlowSoundControl {
-        float x = 0.5f;
-        float y = 0.5f;
-        friend bool operator==(const FlowSoundControl&, const FlowSoundControl&) = default;
-    };
-    const std::optional<FocusAttentionReminder>& pendingFocusAttentionReminder() const { return m_pendingFocusAttentionReminder; }
-    const std::optional<FocusAttentionReminderResolution>& focusAttentionReminderResolution() const { return m_focusAttentionReminderResolution; }
-    const FlowSoundControl& flowSoundControl() const { return m_flowSoundControl; }
-    void setPendingFocusAttentionReminder(std::optional<FocusAttentionReminder> value) { publish(m_pendingFocusAttentionReminder, std::move(value), &AppStore::pendingFocusAttentionReminderChanged); }
-    void setFocusAttentionReminderResolution(std::optional<FocusAttentionReminderResolution> value) { publish(m_focusAttentionReminderResolution, std::move(value), &AppStore::focusAttentionReminderResolutionChanged); }
-    void setFlowSoundControl(FlowSoundControl value) { publish(m_flowSoundControl, std::move(value), &AppStore::flowSoundControlChanged); }
-
-    // Focus sessions. Each change is written at once and the shown day's focus timeline
-    // rebuilt; a failed write shows saveFailed and keeps the change in memory.
-    void startFocus(const QDateTime& now, const std::optional<FocusLaunchContext>& context);
-    void startFocusFromNotch(const QDateTime& now, const std::optional<FocusLaunchContext>& context);
-    void startFocusFromMenuBar();
-    void openFocusFromNotch();
-    void pauseFocus(const QDateTime& now);
-    void resumeFocus(const QDateTime& now);
-    void toggleFocusPauseFromMenuBar();
-    void endFocus(const QDateTime& now);
-    void endFocusFromNotch();
-    void endFocusFromMenuBar();
-    // Ends a timed running session at its planned end once that has come; true when it did.
-    bool completeFocusIfDue(const QDateTime& now);
-    void scheduleFocusAutoEnd(const FocusSession& session, const QDateTime& now);
-    void selectFocusDuration(FocusDuration duration);
-    QString focusCompactTime(const QDateTime& now) const;
-    void dismissFocusCompletionPrompt();
-    void updateFocusReceiptDescription(const QString& text);
-    void updateFocusReceiptProject(const std::optional<QUuid>& projectID);
-    static std::optional<FocusLaunchContext> focusLaunchContext(const FocusSession& session);
-    void persistFocusSession(const FocusSession& session);
-    void refreshGeneratedBlocksForDeclaredFocusContext();
-    void ensureRuntimeActionUsesCurrentEvidenceDay(const QDateTime& now);
-    // Whether the focus auto-end timer is armed, and its delay (tests and diagnostics).
-    QTimer* focusAutoEndTimer() const { return m_focusAutoEndTimer.get(); }
-
-    // Manual breaks of five minutes.
-    static constexpr int manualBreakSeconds = 300;
-    void startManualBreak(const QDateTime& now);
-    void endManualBreak(const QDateTime& now);
-    void scheduleManualBreakEnd(const BreakSession& session, const QDateTime& now);
-    void persistBreakSessions(const std::vector<BreakSession>& breaks);
-    std::optional<QString> manualBreakRemainingText(const QDateTime& now) const;
-    QTimer* manualBreakTimer() const { return m_manualBreakTimer.get(); }
-
-    // The shown day's focus timeline: inferred sessions and automatic breaks.
-    // `spans`: the day's activity spans when the caller already built them for this refresh.
-    void refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* spans = nullptr);
-    void refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan>* spans = nullptr);
-    std::vector<FocusActivitySpan> focusActivitySpans() const;
-    ZedeRiviDayRange focusDayRange() const;
-    // Today's timeline sessions measured on the day's activity, computed once per input.
-    std::vector<ProjectedFocusSession> projectedFocusSessions() const;
-
-    // Repair after a restart.
-    void restoreManualBreakRuntime(const QDateTime& now);
-
-    // Entertainment reminders, fed by every capture update.
-    void observeFocusAttention(const ActivityCaptureUpdate& update);
-    bool deliverFocusAttentionReminder(const FocusAttentionReminder& reminder);
-    void resolveFocusAttentionReminder(FocusAttentionReminderResolution::Action action);
-    void ignoreFocusAttentionReminderItem();
-    void endFocusFromAttentionReminder();
-
-    // Sound and scene choices.
-    void selectFocusScene(FocusScene scene);
-    void selectFocusSound(SoundMode sound);
-    void applyFlowSoundControl(float x, float y);
-    bool isFocusMuted() const;
-    void toggleFocusMuted();
-    void scheduleInitialFocusSound(const FocusSession& session);
-    static bool shouldApplyInitialFocusSound(
-        const FocusSession& startedSession, const std::optional<FocusSession>& currentSession);
-    FocusSoundPreferenceStore focusSoundPreferences() const;
-    // False once a focus sound found no audio output to play on (focusChanged tells).
-    bool isFocusSoundOutputAvailable() const;
-
-Q_SIGNALS:
-    void pendingFocusAttentionReminderChanged();
-    void focusAttentionReminderResolutionChanged();
-    void flowSoundControlChanged();
+    FocusStore& focus();
+    const FocusStore& focus() const;
 
 private:
-    std::unique_ptr<QTimer> makeFocusTimer(int delayMs, std::function<void()> work);
-    static void cancelFocusTimer(std::unique_ptr<QTimer>& timer);
-    FocusSoundOutput& focusSound();
-    QUuid makeFocusIdentifier() const;
-    void resetFocusAttention(const QString& reason);
-    void setFocusDayNow(const QDateTime& now);
-    std::vector<BreakSession> detectedBreaks() const;
-
-    std::optional<FocusAttentionReminder> m_pendingFocusAttentionReminder;
-    std::optional<FocusAttentionReminderResolution> m_focusAttentionReminderResolution;
-    FlowSoundControl m_flowSoundControl;
-    std::unique_ptr<QTimer> m_focusAutoEndTimer;
-    std::unique_ptr<QTimer> m_manualBreakTimer;
-    std::unique_ptr<QTimer> m_initialFocusSoundTimer;
-    FocusEntertainmentAttentionDetector m_focusEntertainmentAttentionDetector;
-    std::set<QString> m_ignoredFocusAttentionItemKeys;
-    std::optional<QUuid> m_focusAttentionSuppressionSessionID;
-    mutable FocusSessionProjectionCache m_focusSessionProjectionCache;
-    AutomaticFocusInference::Incremental m_focusInference;
-    AutomaticBreakDetection::Incremental m_breakDetection;
-    std::shared_ptr<FocusSoundOutput> m_focusSound;
-    std::shared_ptr<FocusSoundPreferenceStore::Memory> m_focusSoundMemory;
+    // Builds the focus store over the shown day (AppStoreFocusDay.cpp).
+    void constructFocus();
+    std::unique_ptr<FocusStore> m_focusStore;
+    // The focus store, as the time flow's redraft and capture intake reach it.
+    FocusTimelineFeed* m_focusTimeline = nullptr;
     // -- focus sessions, breaks and sounds: end
 
     // -- timeline and review: begin
@@ -805,7 +695,6 @@ public:
     void reloadCapturedActivityEvents(const QDateTime& now);
     void publishActivityCaptureStatus(const ActivityCaptureStatus& status);
     void scheduleOnlineSuggestionsForCurrentBlocks();
-    void restoreManualFocusRuntime(const QDateTime& now);
     void syncTodayThemesFromDirection();
     void refreshSummary();
     void loadInsightsRange(InsightRange kind, const QDateTime& anchorDate, const QDateTime& now, const Calendar& calendar);
@@ -819,11 +708,6 @@ public:
     // --- derived values ---
     ZedeRiviDateSelection zedeRiviDateSelection() const;
     QDateTime zedeRiviPresentationNow() const;
-    bool hasActiveFocus() const;
-    std::optional<BreakSession> manualBreak(const QDateTime& at) const;
-    bool hasActiveManualBreak() const;
-    std::optional<FocusSession> focusCompletionSession() const;
-    std::optional<QString> focusCompletionDurationText() const;
     std::optional<TimeBlock> currentRecordingBlock() const;
     std::optional<TimeBlock> currentLightActionBlock() const;
 
@@ -1026,11 +910,12 @@ private:
     bool m_selectingShellSection = false;
     std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
     TodayZedeRiviViewState m_todayFlow {};
+    // The day and blocks currentDayBlocks() reads.
+    QDateTime m_currentDayDate {};
+    std::vector<TimeBlock> m_currentDayBlocks {};
     InsightRangeSnapshot m_insightRangeSnapshot {};
     std::optional<QString> m_insightRangeLoadError {};
     bool m_isTrackingPaused {};
-    FocusViewState m_focus {};
-    std::optional<QUuid> m_pendingFocusCompletionSessionID {};
     DirectionViewState m_direction {};
     SettingsViewState m_settings {};
     std::optional<SettingsCategory> m_requestedSettingsCategory {};
@@ -1065,9 +950,6 @@ private:
     std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
     TodayDogfoodMetrics m_dogfoodMetrics {};
     NotchMenuBarDogfoodSignals m_notchMenuBarSignals {};
-    FocusInferenceConfiguration m_focusInferenceConfiguration {};
-    AutomaticBreakDetectionConfiguration m_automaticBreakDetectionConfiguration {};
-    std::optional<FocusLaunchContext> m_activeFocusLaunchContext {};
     std::map<QUuid, TimeBlockSuggestionRequestState> m_suggestionRequestStates {};
     std::optional<TimeBlockDescriptionBatchState> m_descriptionRegenerationBatchState {};
     quint64 m_timelineSelectionFocusRevision {};
@@ -1077,8 +959,6 @@ private:
     std::vector<CapturedActivityEvent> m_spareCapturedActivityEvents {};
     // The lane entries of the last redraft of today, keyed by all each one read.
     FinalTimelineActivityMemo m_todayLaneMemo {};
-    // The pieces of each event at the last build of the focus spans, keyed by all they read.
-    mutable FocusActivitySpanMemo m_focusSpanMemo {};
     ReportPhase m_weeklyFeedbackReportPhase {};
     std::optional<ReportErrorCategory> m_weeklyFeedbackReportErrorCategory {};
     WeeklyFeedbackComponentStates m_weeklyFeedbackComponentStates {};

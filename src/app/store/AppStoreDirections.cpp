@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/focus/FocusStore.h"
+
 #include <algorithm>
 
 // The directions page's operations. Each one that applies changes the published direction
@@ -153,11 +155,11 @@ std::optional<QUuid> AppStore::addDirection(
 void AppStore::setLabelFocusEligibility(const QUuid& labelID, bool isEligible)
 {
     if (switchLabel(*this, labelID, &DirectionLabel::isFocusEligible, isEligible))
-        refreshFocusTimeline(true);
+        m_focusStore->refreshFocusTimeline(true);
 }
 
 void AppStore::setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible)
 {
     if (switchLabel(*this, labelID, &DirectionLabel::isBreakDetectionEligible, isEligible))
-        refreshAutomaticBreakSessions();
+        m_focusStore->refreshAutomaticBreakSessions();
 }

@@ -2,6 +2,7 @@
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/focus/FocusStore.h"
 
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
@@ -204,7 +205,7 @@ void AppStore::refreshSummary()
     if (flow.summary.pendingCount > 0)
         setPendingReviewCompletion(std::nullopt);
     flow.summary.dateTitle = DefaultTodayData::dateTitle(flow.date, cal, now());
-    flow.summary.currentFocus = StoreRules::currentFocusText(flow, m_focus);
+    flow.summary.currentFocus = StoreRules::currentFocusText(flow, m_focusStore->focus());
     if (!(flow.summary == m_todayFlow.summary))
         setTodayFlow(std::move(flow));
     refreshDaySummaryProjection();
@@ -247,7 +248,7 @@ void AppStore::loadInsightsRange(const InsightRangeSelection& selection)
             if (block.startAt < selection.endDate && end > selection.startDate)
                 snapshot.blocks.push_back(block);
         }
-        snapshot.focusSessions = InsightRangeFocusSessions::overlapping(projectedFocusSessions(), selection);
+        snapshot.focusSessions = InsightRangeFocusSessions::overlapping(m_focusStore->projectedFocusSessions(), selection);
         setInsightRangeSnapshot(std::move(snapshot));
         setInsightRangeLoadError(std::nullopt);
         return;

@@ -25,6 +25,8 @@ void AppStore::setTodayFlow(TodayZedeRiviViewState value)
     const bool themesChanged = value.themes != m_todayFlow.themes;
     m_todayFlow = std::move(value);
     Q_EMIT todayFlowChanged();
+    if (isCurrentEvidenceDay(now(), calendar()))
+        setCurrentDayBlocks(m_todayFlow.date, m_todayFlow.blocks);
     if (themesChanged)
         scheduleProjectLearningPreparation();
 }
@@ -52,30 +54,22 @@ QDateTime AppStore::zedeRiviPresentationNow() const
     return StoreRules::presentationNow(zedeRiviDateSelection(), m_presentationClock->now(), m_todayFlow.now);
 }
 
-bool AppStore::hasActiveFocus() const
+void AppStore::setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks)
 {
-    const FocusPhase phase = m_focus.phase();
-    return phase == FocusPhase::active || phase == FocusPhase::paused;
+    if (date == m_currentDayDate && blocks == m_currentDayBlocks)
+        return;
+    m_currentDayDate = date;
+    m_currentDayBlocks = blocks;
+    Q_EMIT currentDayBlocksChanged();
 }
 
-std::optional<BreakSession> AppStore::manualBreak(const QDateTime& at) const
+std::vector<TimeBlock> AppStore::currentDayBlocks() const
 {
-    return StoreRules::manualBreak(m_todayFlow.breakSessions, at);
-}
-
-bool AppStore::hasActiveManualBreak() const
-{
-    return manualBreak(now()).has_value();
-}
-
-std::optional<FocusSession> AppStore::focusCompletionSession() const
-{
-    return StoreRules::focusCompletionSession(m_focus, m_pendingFocusCompletionSessionID);
-}
-
-std::optional<QString> AppStore::focusCompletionDurationText() const
-{
-    return StoreRules::focusCompletionDurationText(m_focus, m_pendingFocusCompletionSessionID, m_todayFlow.now);
+    const Calendar cal = calendar();
+    if (!m_currentDayDate.isValid()
+        || !cal.isSameDay(m_currentDayDate, ZedeRiviDayBoundary::identifier(now(), cal)))
+        return {};
+    return m_currentDayBlocks;
 }
 
 std::optional<TimeBlock> AppStore::currentRecordingBlock() const
@@ -85,19 +79,11 @@ std::optional<TimeBlock> AppStore::currentRecordingBlock() const
     const QDateTime today = ZedeRiviDayBoundary::identifier(at, cal);
     if (cal.isSameDay(m_todayFlow.date, today))
         return StoreRules::currentRecordingBlock(m_todayFlow.blocks, m_todayFlow.date, at, cal);
-    // Another day is shown: today's recording block as today was last drafted (and stored),
-    // while capture still runs.
-    if (!m_repository || !m_activityCaptureStatus.isRunning || m_isTrackingPaused)
+    // Another day is shown: today's recording block as the background redraft of today last
+    // made it, while capture still runs.
+    if (!m_activityCaptureStatus.isRunning || m_isTrackingPaused || !m_currentDayDate.isValid())
         return std::nullopt;
-    try {
-        const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(today, cal);
-        return StoreRules::currentRecordingBlock(m_repository->loadTimeBlocks(range.start, range.end), today, at, cal);
-    } catch (const std::exception& error) {
-        qCWarning(lcAppStore, "today's recording block not read: %s", error.what());
-    } catch (...) {
-        qCWarning(lcAppStore, "today's recording block not read");
-    }
-    return std::nullopt;
+    return StoreRules::currentRecordingBlock(m_currentDayBlocks, m_currentDayDate, at, cal);
 }
 
 std::optional<TimeBlock> AppStore::currentLightActionBlock() const

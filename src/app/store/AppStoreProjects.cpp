@@ -1,7 +1,7 @@
 #include "app/store/AppStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
-
+#include "app/focus/FocusStore.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
 #include "core/MockDirectionData.h"
@@ -226,18 +226,7 @@ bool AppStore::deleteProject(const QUuid& projectID)
             item.projectID.reset();
     }
     m_dayPlan->setBacklogItems(std::move(backlog));
-    auto focus = m_focus;
-    auto clearSession = [&](std::optional<FocusSession>& session) {
-        if (session && session->projectID == projectID)
-            session->projectID.reset();
-    };
-    clearSession(focus.activeSession);
-    clearSession(focus.lastEndedSession);
-    for (FocusSession& session : focus.recentSessions) {
-        if (session.projectID == projectID)
-            session.projectID.reset();
-    }
-    setFocus(std::move(focus));
+    m_focusStore->clearProject(projectID);
 
     auto flow = m_todayFlow;
     for (TimeBlock& block : flow.blocks) {

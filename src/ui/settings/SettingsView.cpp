@@ -219,6 +219,7 @@ SettingsView::SettingsView(
         refreshData();
     });
     connect(&m_store, &AppStore::persistenceStateChanged, this, &SettingsView::refreshData);
+    connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &SettingsView::refreshData);
     refreshRecording();
     refreshTopStatus();
     refreshData();
@@ -768,7 +769,8 @@ void SettingsView::refreshData()
 {
     if (!m_dataSection)
         return;
-    m_dataSection->setNote(SettingsPresentation::databaseStatusText(m_store.persistenceState()));
+    m_dataSection->setNote(
+        SettingsPresentation::databaseNote(m_store.persistenceState(), m_store.activityCaptureStatus()));
     m_locationRow->setValue(m_store.settings().dataStorage.dataLocation);
     m_exportRow->setEnabled(!m_isExportingDiagnostics);
     m_exportRow->button()->setText(

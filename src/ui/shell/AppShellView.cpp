@@ -1,9 +1,13 @@
 #include "ui/shell/AppShellView.h"
 
+#include "core/StorageProblem.h"
+
+#include "app/focus/FocusStore.h"
 #include "app/onboarding/FirstShellGuide.h"
 #include "app/onboarding/GettingStartedProgressStore.h"
 #include "app/shell/IvraHosting.h"
 #include "app/shell/ShellStoreOperations.h"
+#include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -124,7 +128,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
                 m_store.setSelectedSection(ShellSection::focus);
             break;
         case Action::endBreak:
-            m_store.endManualBreak(now);
+            m_store.focus().endManualBreak(now);
             break;
         case Action::openFocus:
             if (m_store.isTrackingPaused())
@@ -146,9 +150,10 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
             m_settingsView->restore(*requested);
     });
     connect(&m_store, &AppStore::todayFlowChanged, this, &AppShellView::dayChanged);
-    connect(&m_store, &AppStore::focusChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store.focus(), &FocusStore::focusChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store, &AppStore::currentDayBlocksChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, [this] {
         if (m_store.selectedSection() == ShellSection::dailyShutdown)
@@ -377,13 +382,15 @@ void AppShellView::updateStatusBar()
 {
     BottomStatusBarPresentation::Input input;
     input.hasActiveFocus = ShellStoreOperations::hasActiveFocus(m_store);
-    input.focusPhase = m_store.focus().phase();
-    input.activeSession = m_store.focus().activeSession;
+    input.focusPhase = m_store.focus().focus().phase();
+    input.activeSession = m_store.focus().focus().activeSession;
     input.isTrackingPaused = m_store.isTrackingPaused();
     input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
+    input.storageProblem = StorageProblems::shownFor(m_store.activityCaptureStatus());
+    input.preferencesUnreadable = !m_store.userDefaults().isOpen();
     // A rest ended at this very moment is over, though its end still counts as inside it.
     const QDateTime at = m_store.now();
-    if (const auto rest = m_store.manualBreak(at); rest && rest->endedAt > at)
+    if (const auto rest = m_store.focus().manualBreak(at); rest && rest->endedAt > at)
         input.manualBreak = rest;
     m_statusBar->setInput(input);
 }

@@ -1,6 +1,9 @@
 #include "StoreTestSupport.h"
 
 #include "app/dayplan/DayPlanStore.h"
+#include "core/StorageProblem.h"
+
+#include "app/focus/FocusStore.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
@@ -35,6 +38,7 @@ TEST_F(StoreStartupTest, FreshHomeCreatesTheDatabaseLoadsAndCaptureStatusReaches
 struct UnusableFile {
     const char* name;
     std::function<void(StoreFixture&)> prepare;
+    StorageProblemCause cause;
 };
 
 class UnusableFileTest : public StoreFixture, public ::testing::WithParamInterface<UnusableFile> { };
@@ -54,11 +58,13 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_EQ(store->projectCatalogRepository(), nullptr);
     EXPECT_EQ(store->activityCaptureService(), nullptr);
     EXPECT_EQ(sampleCount, 0);
+    // The capture says, in plain words, that activity is not saved and why.
     EXPECT_EQ(store->activityCaptureStatus(),
-        (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt, QStringLiteral("本地数据库不可用") }));
-    EXPECT_EQ(store->focusInferenceConfiguration().minimumObservationMinutes, 15);
-    EXPECT_DOUBLE_EQ(store->focusInferenceConfiguration().minimumEligibleShare, 0.75);
-    EXPECT_TRUE(store->automaticBreakDetectionConfiguration().isEnabled);
+        (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt,
+            StorageProblems::sentence(GetParam().cause) }));
+    EXPECT_EQ(store->focus().focusInferenceConfiguration().minimumObservationMinutes, 15);
+    EXPECT_DOUBLE_EQ(store->focus().focusInferenceConfiguration().minimumEligibleShare, 0.75);
+    EXPECT_TRUE(store->focus().automaticBreakDetectionConfiguration().isEnabled);
     EXPECT_TRUE(store->direction().directions.empty());
     EXPECT_FALSE(store->direction().labels.empty());
     EXPECT_TRUE(store->todayFlow().blocks.empty());
@@ -90,14 +96,16 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableFileTest,
                 QFile file(fixture.databasePath());
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 file.write(QByteArray(8192, 'x'));
-            } },
+            },
+            StorageProblemCause::damaged },
         UnusableFile { "NewerSchema",
             [](StoreFixture& fixture) {
                 { SQLiteZedeRiviRepository repository(fixture.databasePath(), fixture.repositoryEnvironment()); }
                 fixture.rawSQL(QStringLiteral(
                     "INSERT INTO schema_migrations(version, applied_at) VALUES (99, '2030-01-01T00:00:00.000Z');"
                     "PRAGMA wal_checkpoint(TRUNCATE);"));
-            } }),
+            },
+            StorageProblemCause::newerVersion }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreStartupTest, AnyErrorWhileOpeningBecomesUnavailableWithItsMessage)

@@ -40,11 +40,14 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -505,6 +508,8 @@ TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
     ASSERT_NE(desktop, nullptr);
     QTest::mouseClick(desktop, Qt::LeftButton);
     settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->model().isReading(); }, 10000));
+    settle();
     ASSERT_EQ(panel->model().state().kind, DayPlanCalendarPanelState::Kind::events);
     EXPECT_EQ(store->userDefaults().value(QString::fromLatin1(DayPlanCalendarPanel::sourcesKey)),
         PreferenceValue(QStringList { file.fileName() }));
@@ -516,6 +521,27 @@ TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
     EXPECT_TRUE(std::any_of(
         labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("14:00–15:00"); }));
     QFile::remove(file.fileName());
+}
+
+// A remembered source that is a FIFO is refused in the panel with a sentence; the window never
+// waits on it.
+TEST_F(DayPlanViewTest, CalendarSourceThatIsNoFileIsRefusedInThePanel)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("日历.ics"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    store->userDefaults().setValue(QString::fromLatin1(DayPlanCalendarPanel::sourcesKey), QStringList { fifo });
+    QWidget window;
+    window.resize(600, 700);
+    auto* panel = new DayPlanCalendarPanel(*store, now, nullptr, &window);
+    panel->resize(400, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->model().state().kind == DayPlanCalendarPanelState::Kind::failed; }, 10000));
+    settle();
+    const auto labels = visible<QLabel>(panel);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+        [](QLabel* l) { return l->text() == QStringLiteral("“日历.ics”不是普通的日历文件，没有读取。"); }));
+    EXPECT_NE(panel->findChild<ShellButton*>(QStringLiteral("retryCalendar")), nullptr);
 }
 
 TEST_F(DayPlanViewTest, DrawerPanelsForHandoffCalendarAndWeekAreThePlanningViews)
@@ -598,6 +624,9 @@ TEST_F(DayPlanViewTest, Screenshots)
         auto view = page();
         store->dayPlan().setPlanningContextSource(source);
         view->resize(1400, 860);
+        settle();
+        for (auto* calendarPanel : view->findChildren<DayPlanCalendarPanel*>())
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !calendarPanel->model().isReading(); }, 10000));
         settle();
         if (source == DayPlanContextSource::weeklyContext) {
             if (auto* toggle

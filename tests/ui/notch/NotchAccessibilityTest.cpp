@@ -5,6 +5,7 @@
 #include "NotchSurfaceFixture.h"
 
 #include "app/dayplan/DayPlanStore.h"
+#include "app/focus/FocusStore.h"
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchPanels.h"
 
@@ -110,8 +111,8 @@ TEST(NotchAccessibilityTest, AKeyboardWalkCompletesOneTodoAndStartsAFocusOnAnoth
     EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("从 回复评审 开始专注"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     f.settle();
-    ASSERT_TRUE(f.store->focus().activeSession);
-    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("回复评审"));
+    ASSERT_TRUE(f.store->focus().focus().activeSession);
+    EXPECT_EQ(f.store->focus().focus().activeSession->intention, QStringLiteral("回复评审"));
 }
 
 TEST(NotchAccessibilityTest, TheNoteButtonKeepsItsTitleWholeAndCutsItsKeyCapFirst)
