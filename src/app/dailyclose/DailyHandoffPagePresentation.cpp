@@ -344,7 +344,8 @@ bool DailyHandoffAIReportPresentation::isRetryEnabled(ReportComponentPhase phase
 
 bool DailyHandoffAIReportPresentation::showsBlock(const std::optional<DailyHandoffReport>& report, ReportPhase phase)
 {
-    return report.has_value() || phase != ReportPhase::idle;
+    // Unavailable without a report: no part could be answered, so none is shown.
+    return report.has_value() || (phase != ReportPhase::idle && phase != ReportPhase::unavailable);
 }
 
 // --- todo report ---

@@ -207,12 +207,13 @@ IvraMessageRow::IvraMessageRow(std::function<void()> retry, QWidget* parent)
     column->addWidget(m_sources);
 }
 
-void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight)
+void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight, bool offersRetry)
 {
-    if (m_shown == message && m_shownInFlight == isTurnInFlight)
+    if (m_shown == message && m_shownInFlight == isTurnInFlight && m_shownRetry == offersRetry)
         return;
     m_shown = message;
     m_shownInFlight = isTurnInFlight;
+    m_shownRetry = offersRetry;
     const bool isUser = message.role == IvraMessageRole::user;
     m_role->setText(isUser ? QStringLiteral("你") : QStringLiteral("Ivra"));
     IvraControls::setColor(m_role, isUser ? AppColor::textMuted() : AppColor::projectTeal());
@@ -220,6 +221,7 @@ void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight)
     m_pending->setVisible(isUser && message.state == IvraMessageState::pending);
     m_unavailable->setVisible(isUser && message.state == IvraMessageState::unavailable);
     m_unavailableText->setText(IvraConversationTextPresentation::unavailableText(message.errorCategory));
+    m_retry->setVisible(offersRetry);
     m_retry->setEnabled(!isTurnInFlight);
     const auto summary = isUser ? std::nullopt : IvraConversationTextPresentation::sourceSummary(message);
     m_sources->setVisible(summary.has_value());
@@ -570,8 +572,11 @@ void IvraConversationPanel::refresh(bool initial)
         rebuildQuestions();
     }
     m_storageMessage->setVisible(m_projection.lastErrorCategory == IvraTurnErrorCategory::persistence);
-    m_noRouteMessage->setVisible(!m_runtime.hasRoute());
-    m_transcriptNoRoute->setVisible(!m_runtime.hasRoute());
+    const auto routeLine = IvraPanelPresentation::routeMessage(m_runtime.hasRoute(), m_runtime.canAnswer());
+    for (QLabel* line : { m_noRouteMessage, m_transcriptNoRoute }) {
+        line->setText(routeLine.value_or(QString()));
+        line->setVisible(routeLine.has_value());
+    }
     updateTitle();
     const bool transcriptShown = expanded && !m_showsHistory;
     if (expanded && m_showsHistory)
@@ -653,6 +658,7 @@ void IvraConversationPanel::rebuildTranscript(bool initial)
 void IvraConversationPanel::buildRows()
 {
     const auto& messages = m_projection.messages;
+    const auto retryable = IvraPanelPresentation::retryableMessage(messages);
     m_firstBuilt = std::min(m_firstBuilt, messages.size());
     std::map<QUuid, IvraMessageRow*> kept;
     int index = 0;
@@ -665,7 +671,7 @@ void IvraConversationPanel::buildRows()
         } else {
             row = new IvraMessageRow([this] { m_runtime.retryUnavailableTurn(); }, m_messageColumn);
         }
-        row->setMessage(message, m_projection.isTurnInFlight);
+        row->setMessage(message, m_projection.isTurnInFlight, retryable == message.id);
         if (m_messageLayout->indexOf(row) != index + 1) {
             m_messageLayout->removeWidget(row);
             m_messageLayout->insertWidget(index + 1, row);

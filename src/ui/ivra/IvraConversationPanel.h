@@ -169,7 +169,8 @@ class IvraMessageRow : public QWidget {
     Q_OBJECT
 public:
     IvraMessageRow(std::function<void()> retry, QWidget* parent = nullptr);
-    void setMessage(const IvraMessage& message, bool isTurnInFlight);
+    // `offersRetry`: this is the failed question a retry would send again.
+    void setMessage(const IvraMessage& message, bool isTurnInFlight, bool offersRetry);
 
     QLabel* roleLabel() const { return m_role; }
     QLabel* bodyLabel() const { return m_body; }
@@ -189,4 +190,5 @@ private:
     QLabel* m_sources = nullptr;
     std::optional<IvraMessage> m_shown;
     bool m_shownInFlight = false;
+    bool m_shownRetry = false;
 };

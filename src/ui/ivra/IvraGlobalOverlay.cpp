@@ -55,6 +55,7 @@ QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, co
     }
     *action = IvraControls::textButton(texts.button, AppColor::projectTeal(), std::move(invoke), content);
     (*action)->setEnabled(texts.enabled);
+    (*action)->setVisible(texts.offered);
     column->addWidget(*action, 0, Qt::AlignLeft);
     return content;
 }
@@ -93,6 +94,15 @@ DailyReviewIvraInvitation::DailyReviewIvraInvitation(
     : ReportIvraInvitation(IvraPanelPresentation::dailyReview(phase), IvraPanelPresentation::dailyPrivacyNote,
           std::move(dismiss), std::move(invoke), parent)
 {
+}
+
+void ReportIvraInvitation::setTexts(const IvraPanelPresentation::BubbleTexts& texts)
+{
+    m_message->setText(texts.message);
+    m_action->setText(texts.button);
+    m_action->setAccessibleName(texts.button);
+    m_action->setEnabled(texts.enabled);
+    m_action->setVisible(texts.offered);
 }
 
 WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(
@@ -151,6 +161,33 @@ std::vector<IvraDropShadow> IvraConversationOverlay::dropShadows() const
     return { { shape, AppRadius::large, QPointF(0, AppSpacing::x1) } };
 }
 
+namespace {
+
+// Paints the overlay's shadows beneath it and lets every click through to the page.
+class ShadowLayer final : public QWidget {
+public:
+    ShadowLayer(const std::vector<IvraDropShadow>& shadows, QWidget* parent)
+        : QWidget(parent)
+        , m_shadows(shadows)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        IvraDropShadows::paint(painter, m_shadows);
+    }
+
+private:
+    const std::vector<IvraDropShadow>& m_shadows;
+};
+
+} // namespace
+
 IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Actions actions, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -158,12 +195,21 @@ IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Acti
     , m_actions(std::move(actions))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    if (parent) {
+        m_shadowLayer = new ShadowLayer(m_shadows, parent);
+        m_shadowLayer->hide();
+    }
     if (parent)
         parent->installEventFilter(this);
     connect(&m_runtime, &IvraRuntime::projectionChanged, this, &IvraGlobalOverlay::refresh);
     connect(&m_store, &AppStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     refresh();
+}
+
+IvraGlobalOverlay::~IvraGlobalOverlay()
+{
+    delete m_shadowLayer.data();
 }
 
 IvraConversationOverlay* IvraGlobalOverlay::conversation() const
@@ -193,21 +239,24 @@ QString IvraGlobalOverlay::contentKey(const IvraProjection& projection) const
     case IvraPresentation::Case::invitation:
         break;
     }
-    QString key = QStringLiteral("invitation:") + p.invitation->key.rawValue;
+    return QStringLiteral("invitation:") + p.invitation->key.rawValue;
+}
+
+QString IvraGlobalOverlay::contentDetail(const IvraProjection& projection) const
+{
+    const IvraPresentation& p = projection.presentation;
+    if (p.presentationCase != IvraPresentation::Case::invitation)
+        return {};
     switch (p.invitation->kind.kindCase) {
     case Kind::pendingReview:
-        key += u'#' + QString::number(p.invitation->kind.count);
-        break;
+        return QString::number(p.invitation->kind.count);
     case Kind::dailyReview:
-        key += u'#' + QString::number(int(m_store.dailyHandoffReportPhase()));
-        break;
+        return QString::number(int(m_store.dailyHandoffReportPhase()));
     case Kind::weeklyFeedback:
-        key += u'#' + QString::number(int(m_store.weeklyFeedbackReportPhase()));
-        break;
+        return QString::number(int(m_store.weeklyFeedbackReportPhase()));
     default:
-        break;
+        return {};
     }
-    return key;
 }
 
 void IvraGlobalOverlay::refresh()
@@ -220,12 +269,18 @@ void IvraGlobalOverlay::refresh()
         place();
         return;
     }
+    const QString detail = contentDetail(projection);
     if (key == m_shownKey && (m_content || key == QLatin1String("hidden"))) {
+        if (detail != m_shownDetail && m_content) {
+            m_shownDetail = detail;
+            showDetailInPlace(projection);
+        }
         place();
         return;
     }
     const bool entering = !m_shownKey.isEmpty();
     m_shownKey = key;
+    m_shownDetail = detail;
     if (QWidget* old = m_content) {
         m_content = nullptr;
         retire(old);
@@ -253,6 +308,30 @@ void IvraGlobalOverlay::refresh()
         }
     }
     place();
+}
+
+void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)
+{
+    const IvraInvitation& invitation = *projection.presentation.invitation;
+    if (auto* report = qobject_cast<ReportIvraInvitation*>(m_content.data())) {
+        report->setTexts(invitation.kind.kindCase == Kind::dailyReview
+                ? IvraPanelPresentation::dailyReview(m_store.dailyHandoffReportPhase())
+                : IvraPanelPresentation::weeklyFeedback(m_store.weeklyFeedbackReportPhase()));
+        return;
+    }
+    // Another count: the same bubble made again where it stands, without its entrance.
+    QWidget* old = m_content;
+    QWidget* made = makeContent(projection);
+    if (!made)
+        return;
+    if (m_entrance && m_entrance->state() == QAbstractAnimation::Running) {
+        m_entrance->stop();
+        m_entranceOffset = 0;
+    }
+    old->hide();
+    old->deleteLater();
+    m_content = made;
+    m_content->show();
 }
 
 void IvraGlobalOverlay::retire(QWidget* view)
@@ -376,14 +455,23 @@ bool IvraGlobalOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void IvraGlobalOverlay::place()
 {
-    if (QWidget* parent = parentWidget())
+    if (QWidget* parent = parentWidget()) {
         setGeometry(parent->rect());
+        if (m_shadowLayer)
+            m_shadowLayer->setGeometry(parent->rect());
+    }
+    if (m_shadowLayer)
+        m_shadowLayer->raise();
     raise();
     if (!m_content && !m_leaving) {
         m_shadows.clear();
+        if (m_shadowLayer)
+            m_shadowLayer->hide();
         hide();
         return;
     }
+    if (m_shadowLayer)
+        m_shadowLayer->show();
     show();
     m_placing = true;
     if (m_leaving)
@@ -461,21 +549,16 @@ void IvraGlobalOverlay::updateMask()
     std::vector<IvraDropShadow> shadows = shadowsOf(m_leaving);
     for (IvraDropShadow& shadow : shadowsOf(m_content))
         shadows.push_back(std::move(shadow));
-    // The shadows are drawn here, under the views, so the mask lets them show.
-    QRegion reach;
-    for (const IvraDropShadow& shadow : shadows)
-        reach += QRegion(shadow.reach().toAlignedRect());
-    setMask((shapes + reach).isEmpty() ? QRegion(0, 0, 1, 1) : shapes + reach);
+    // Only the shapes take clicks; the shadows' layer beneath takes none.
+    setMask(shapes.isEmpty() ? QRegion(0, 0, 1, 1) : shapes);
     if (shadows != m_shadows) {
+        QRegion reach;
+        for (const IvraDropShadow& shadow : shadows)
+            reach += QRegion(shadow.reach().toAlignedRect());
         for (const IvraDropShadow& shadow : m_shadows)
             reach += QRegion(shadow.reach().toAlignedRect());
         m_shadows = std::move(shadows);
-        update(reach);
+        if (m_shadowLayer)
+            m_shadowLayer->update(reach);
     }
-}
-
-void IvraGlobalOverlay::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    IvraDropShadows::paint(painter, m_shadows);
 }

@@ -197,7 +197,10 @@ GettingStartedModal::GettingStartedModal(
     , m_selectSection(std::move(selectSection))
     , m_expanded(QStringLiteral("visual-assistance"))
 {
-    setFixedSize(920, 720);
+    // 920 × 720 where the window has room; in a smaller window the sheet shrinks to the
+    // host's margins and its topics scroll.
+    setMinimumSize(420, 320);
+    resize(sizeHint());
     setAccessibleName(QStringLiteral("开始使用"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

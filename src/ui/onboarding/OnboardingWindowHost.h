@@ -63,6 +63,10 @@ public:
     void revealMain(bool animated, std::function<void()> done) override;
     void bringMainForward() override;
     void makeMainOpaque() override { }
+    // While it shows the welcome, the main window is the welcome.
+    bool isMainReachable() const override;
+    void minimiseWelcome() override;
+    void showMainMinimised() override;
 
 private:
     MainWindow& m_window;
@@ -73,7 +77,9 @@ private:
 // that lets every input through; the main window waits transparent and fades in.
 class CompositedOnboardingWindows final : public OnboardingDesktopWindows {
 public:
-    CompositedOnboardingWindows(MainWindow& window, std::function<void()> onStart, std::function<void()> onDismiss);
+    // `onClosed`: the desktop closed the welcome window.
+    CompositedOnboardingWindows(MainWindow& window, std::function<void()> onStart, std::function<void()> onDismiss,
+        std::function<void()> onClosed = {});
     ~CompositedOnboardingWindows() override;
 
     void suppressMain() override;
@@ -88,6 +94,9 @@ public:
     void revealMain(bool animated, std::function<void()> done) override;
     void bringMainForward() override;
     void makeMainOpaque() override;
+    bool isMainReachable() const override;
+    void minimiseWelcome() override;
+    void showMainMinimised() override;
 
     QWidget* welcomeWindow() const { return m_welcome; }
     QWidget* scrimWindow() const { return m_scrim; }
@@ -96,6 +105,7 @@ private:
     MainWindow& m_window;
     std::function<void()> m_onStart;
     std::function<void()> m_onDismiss;
+    std::function<void()> m_onClosed;
     QPointer<QWidget> m_welcome;
     QPointer<QWidget> m_scrim;
 };

@@ -202,12 +202,32 @@ FirstShellGuideOverlay* AppShellView::firstShellGuideOverlay() const
 
 namespace {
 
-void placeFirstShellGuide(QWidget* overlay, const QWidget* shell)
+void placeFirstShellGuide(QWidget* overlay, QWidget* titleDim, const QWidget* shell)
 {
     overlay->setGeometry(shell->rect());
     overlay->setMask(QRegion(shell->rect()).subtracted(QRegion(0, 0, shell->width(), WindowTitleBarView::height)));
     overlay->raise();
+    if (titleDim) {
+        titleDim->setGeometry(0, 0, shell->width(), WindowTitleBarView::height);
+        titleDim->raise();
+    }
 }
+
+// The guide's dimming over the title strip: drawn like the rest of it, but the strip's
+// window controls (move, minimise, close) stay in reach.
+class GuideTitleDim final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor dim = AppColor::canvas();
+        dim.setAlphaF(0.82);
+        painter.fillRect(rect(), dim);
+    }
+};
 
 } // namespace
 
@@ -220,13 +240,20 @@ void AppShellView::followFirstShellGuide(bool animated)
             m_guideOverlay->deleteLater();
             m_guideOverlay = nullptr;
         }
+        if (m_guideTitleDim)
+            m_guideTitleDim->deleteLater();
         return;
     }
     if (!m_guideOverlay) {
         // Over the title strip too, so the entry lies at the spotlight's rectangle; the strip
-        // itself stays undimmed and keeps its controls.
+        // is dimmed by a layer that takes no input, so its controls keep working.
         m_guideOverlay = new FirstShellGuideOverlay(OnboardingResources::portrait(), this);
-        placeFirstShellGuide(m_guideOverlay, this);
+        m_guideTitleDim = new GuideTitleDim(this);
+        m_guideTitleDim->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_guideTitleDim->setObjectName(QStringLiteral("firstShellGuideTitleDim"));
+        placeFirstShellGuide(m_guideOverlay, m_guideTitleDim, this);
+        // Step 1 tells capture's problem as it stands now.
+        connect(&m_store, &AppStore::activityCaptureStatusChanged, m_guideOverlay, [this] { followFirstShellGuide(false); });
         connect(m_guideOverlay, &FirstShellGuideOverlay::actionTriggered, this, [this] {
             if (m_firstShellGuide->step() == FirstShellGuideStep::zedeRivi) {
                 m_firstShellGuide->advance();
@@ -241,8 +268,10 @@ void AppShellView::followFirstShellGuide(bool animated)
         FirstShellGuideLayout::detail(presentation->step,
             problem ? std::optional(captureSessionProblemText(*problem)) : std::nullopt),
         animated);
-    m_guideOverlay->raise();
+    placeFirstShellGuide(m_guideOverlay, m_guideTitleDim, this);
     m_guideOverlay->setVisible(m_layers->currentWidget() == m_workbench);
+    if (m_guideTitleDim)
+        m_guideTitleDim->setVisible(m_guideOverlay->isVisibleTo(this));
 }
 
 void AppShellView::raiseDailyReviewReportRevealRequest()
@@ -294,6 +323,8 @@ void AppShellView::settingsChanged()
     m_layers->setCurrentWidget(presented ? m_settingsPage : m_workbench);
     if (m_guideOverlay)
         m_guideOverlay->setVisible(!presented);
+    if (m_guideTitleDim)
+        m_guideTitleDim->setVisible(m_guideOverlay && !presented);
     if (presented)
         m_settingsView->setFocus(Qt::OtherFocusReason);
 }
@@ -447,6 +478,8 @@ void AppShellView::presentGettingStarted()
     m_sidebar->setGettingStartedPresented(true);
     WindowSheetHost::Options options;
     options.drawsCard = false;
+    // 920 × 720 from a 760-high window on; below that it shrinks and scrolls.
+    options.margin = 20;
     // Inside the window, over its scrim: the sidebar stays where it is, under the scrim.
     if (WindowSheetHost* host = WindowSheetHost::present(this, m_gettingStarted, options))
         connect(host, &WindowSheetHost::closed, this, [this] { m_sidebar->setGettingStartedPresented(false); });
@@ -465,7 +498,7 @@ void AppShellView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (m_guideOverlay)
-        placeFirstShellGuide(m_guideOverlay, this);
+        placeFirstShellGuide(m_guideOverlay, m_guideTitleDim, this);
 }
 
 QAbstractButton* AppShellView::closeSettingsButton() const

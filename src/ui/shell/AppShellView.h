@@ -114,6 +114,8 @@ private:
     GettingStartedProgressStore* m_gettingStartedProgress = nullptr;
     FirstShellGuideStore* m_firstShellGuide = nullptr;
     FirstShellGuideOverlay* m_guideOverlay = nullptr;
+    // The guide's dimming over the title strip, which lets the strip's window controls work.
+    QPointer<QWidget> m_guideTitleDim;
     void followFirstShellGuide(bool animated);
     SidebarView* m_sidebar = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;

@@ -411,10 +411,14 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)
     EXPECT_EQ(runtime->reducer().receipts.value(shownKey()), IvraInvitationReceiptDisposition::invoked);
     auto* again = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
     ASSERT_NE(again, nullptr) << "an invoked invitation stays";
+    EXPECT_EQ(again, daily) << "the same bubble: its text follows the phase, no new entrance";
+    EXPECT_EQ(overlay()->leaving(), nullptr);
     const auto texts = f.store->dailyHandoffReportPhase() == ReportPhase::loading
         ? QStringLiteral("正在根据今天可见的事实梳理。")
         : IvraPanelPresentation::dailyReview(f.store->dailyHandoffReportPhase()).message;
     EXPECT_EQ(again->messageLabel()->text(), texts);
+    if (f.store->dailyHandoffReportPhase() == ReportPhase::unavailable)
+        EXPECT_FALSE(again->actionButton()->isVisibleTo(again)) << "nothing could answer it";
 }
 
 // What a screen reader is given: each element's role, name and place on screen.
@@ -486,8 +490,18 @@ TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
     EXPECT_EQ(plain.blur, 10);
     EXPECT_EQ(plain.offset, QPointF(0, 4));
     EXPECT_EQ(plain.shape.boundingRect(), QRectF(box.x(), box.y(), 26, 78));
-    // The shadow shows below the tab; the tab's own click area stays its box.
-    EXPECT_TRUE(overlay()->mask().contains(QPoint(box.x() + 13, box.bottom() + 6)));
+    // The shadow shows below the tab, painted by a layer that takes no clicks; the tab's own
+    // click area stays its box, and a click in the shadow reaches the page.
+    const QPoint inShadow(box.x() + 13, box.bottom() + 6);
+    EXPECT_FALSE(overlay()->mask().contains(inShadow));
+    ASSERT_NE(overlay()->shadowLayer(), nullptr);
+    EXPECT_TRUE(overlay()->shadowLayer()->isVisible());
+    EXPECT_TRUE(overlay()->shadowLayer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const auto reachesPage = [this](QPoint at) {
+        QWidget* hit = shell->workbench()->childAt(at);
+        return hit && hit != overlay() && !overlay()->isAncestorOf(hit) && hit != overlay()->shadowLayer();
+    };
+    EXPECT_TRUE(reachesPage(inShadow));
     EXPECT_EQ(tab->size(), QSize(42, 78));
     EXPECT_FALSE(overlay()->mask().contains(QPoint(300, 300)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -517,7 +531,9 @@ TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
     const QRect card = bubble->bubble()->cardRect().translated(bubble->bubble()->mapTo(overlay(), QPoint(0, 0)));
     EXPECT_TRUE(cast.shape.boundingRect().contains(QRectF(card).adjusted(1, 1, -1, -1)));
     EXPECT_LE(cast.shape.boundingRect().width(), 244 + 8) << "the card and its tail";
-    EXPECT_TRUE(overlay()->mask().contains(QPoint(card.center().x(), card.bottom() + 8)));
+    EXPECT_FALSE(overlay()->mask().contains(QPoint(card.center().x(), card.bottom() + 8)));
+    EXPECT_TRUE(reachesPage(QPoint(card.center().x(), card.bottom() + 8))) << "the 18 px band beside the card";
+    EXPECT_TRUE(overlay()->mask().contains(card.center()));
 }
 
 TEST_F(IvraShellTest, AReplacedViewFadesAndSinksOutThenIsDeletedAndNeverStacks)
@@ -602,6 +618,72 @@ TEST_F(IvraShellTest, AQuitDuringATurnIsReportedInterruptedAfterTheRestart)
     ASSERT_EQ(p->messageRows().size(), 1u);
     EXPECT_EQ(p->messageRows()[0]->unavailableText()->text(), QStringLiteral("上次回应被中断。你的消息已保存在本机。"));
     EXPECT_TRUE(p->messageRows()[0]->retryButton()->isEnabled());
+}
+
+TEST_F(IvraShellTest, AnotherCountShowsInTheSameBubbleWithoutAnEntrance)
+{
+    ReducedMotion::setOverride(false);
+    open();
+    waiting(3);
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay()->content()->graphicsEffect(); }, 5000)) << "entrance ended";
+    const QRect resting = overlay()->content()->geometry();
+    f.addBlock(f.local(2025, 3, 5, 12, 0), f.local(2025, 3, 5, 12, 30), TimeBlockState::needsConfirmation);
+    f.store->refreshSummary();
+    QApplication::processEvents();
+    EXPECT_EQ(shownKey(), QStringLiteral("pending-review:2025-03-05:1"));
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+    EXPECT_TRUE(shows(overlay()->windowOverlay(), QStringLiteral("还有 4 个时间块待确认。")));
+    EXPECT_EQ(overlay()->leaving(), nullptr) << "nothing left";
+    EXPECT_EQ(overlay()->content()->graphicsEffect(), nullptr) << "nothing entered";
+    EXPECT_EQ(overlay()->content()->geometry().bottomLeft(), resting.bottomLeft());
+    ReducedMotion::setOverride(true);
+}
+
+TEST_F(IvraShellTest, AFailedTurnFollowedByAnAnsweredOneOffersNoRetry)
+{
+    adapter->outcomes = { IvraTurnOutcome::unavailable(IvraTurnErrorCategory::unknown),
+        IvraTurnOutcome::completed({ QStringLiteral("第二个的回答"), {}, {}, {} }) };
+    open();
+    runtime->openNewConversation();
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("第一个")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->messageRows().size(), 1u);
+    EXPECT_TRUE(p->messageRows()[0]->retryButton()->isVisibleTo(p)) << "the failed question is the last message";
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("第二个")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    ASSERT_EQ(p->messageRows().size(), 3u);
+    EXPECT_TRUE(p->messageRows()[0]->unavailableRow()->isVisibleTo(p)) << "the failure is still told";
+    for (IvraMessageRow* row : p->messageRows())
+        EXPECT_FALSE(row->retryButton()->isVisibleTo(p));
+}
+
+TEST_F(IvraShellTest, ARouteThatCannotAuthenticateSaysIvraCannotAnswerUntilItCan)
+{
+    bool signedIn = false;
+    IvraRuntime::Dependencies d;
+    d.repository = std::make_shared<SQLiteZedeRiviRepository>(f.store->repository()->filePath());
+    d.turnAdapter = adapter;
+    d.hasRoute = true;
+    d.routeAuthenticates = [&signedIn] { return signedIn; };
+    runtime = std::make_unique<IvraRuntime>(std::move(d));
+    shell = std::make_unique<AppShellView>(*f.store, ShellPages::standard(), runtime.get());
+    shell->resize(1280, 800);
+    shell->show();
+    runtime->openNewConversation();
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->noRouteMessage()->isVisibleTo(p));
+    EXPECT_EQ(p->noRouteMessage()->text(), IvraPanelPresentation::unauthenticatedMessage);
+    signedIn = true;
+    runtime->routeMayHaveChanged();
+    QApplication::processEvents();
+    EXPECT_FALSE(p->noRouteMessage()->isVisibleTo(p));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "ui/style/AppColor.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,36 @@ TEST(ShellSheetsTest, TheGettingStartedSheetIsDrawnInsideTheMainWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.store->selectedSection(), ShellSection::project);
     EXPECT_EQ(window.findChild<WindowSheetHost*>(), nullptr);
+}
+
+// In the smallest window the sheet keeps the host's margins on every side and its topics
+// scroll; in a large one it keeps its 920 × 720.
+TEST(ShellSheetsTest, TheGettingStartedSheetFitsTheSmallestWindowAndScrolls)
+{
+    ShellStoreFixture f;
+    MainWindow window;
+    auto* shell = new AppShellView(*f.store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 720);
+    window.show();
+    QCoreApplication::processEvents();
+    Q_EMIT shell->sidebar()->gettingStartedClicked();
+    GettingStartedModal* sheet = shell->gettingStartedSheet();
+    expectInside(sheet, &window);
+    WindowSheetHost* host = WindowSheetHost::hostFor(sheet);
+    const QRect placed = host->sheetGeometry();
+    EXPECT_GE(placed.top(), 20);
+    EXPECT_LE(placed.bottom(), window.height() - 20) << "the sheet's foot lies inside the window";
+    EXPECT_EQ(placed.width(), 920);
+    QScrollArea* topics = nullptr;
+    for (QScrollArea* area : sheet->findChildren<QScrollArea*>())
+        topics = area;
+    ASSERT_NE(topics, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_GT(topics->verticalScrollBar()->maximum(), 0) << "what does not fit scrolls";
+    window.resize(1600, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->sheetGeometry().size(), QSize(920, 720));
 }
 
 // The allocation sheet and the project picker of the drawer open inside their window too.
