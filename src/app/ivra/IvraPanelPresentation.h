@@ -27,6 +27,8 @@ bool isExpanded(bool showsHistory, const IvraConversationProjection& projection)
 // unavailable; none once anything followed it.
 std::optional<QUuid> retryableMessage(const std::vector<IvraMessage>& messages);
 
+// The composer's hint: Return alone is a new line.
+inline const QString sendHint = QStringLiteral("发送（Ctrl+Return）；Return 换行");
 inline const QString storageMessage = QStringLiteral("本地存储当前不可用，暂时无法开始对话。");
 inline const QString noRouteMessage = QStringLiteral("此版本未配置在线服务，Ivra 无法回答；对话仍保存在本机。");
 inline const QString unauthenticatedMessage

@@ -15,6 +15,7 @@ class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QHBoxLayout;
 class QVBoxLayout;
 class QVariantAnimation;
 class IvraMessageRow;
@@ -69,6 +70,7 @@ public:
     IvraComposerEdit* composer() const { return m_editor; }
     QToolButton* sendButton() const { return m_sendButton; }
     QLabel* composerPlaceholder() const { return m_placeholder; }
+    QLabel* composerKeyHint() const { return m_keyHint; }
     QLabel* storageMessage() const { return m_storageMessage; }
     QLabel* noRouteMessage() const { return m_noRouteMessage; }
     QLabel* titleLabel() const { return m_titleLabel; }
@@ -130,10 +132,11 @@ private:
     QWidget* m_compact = nullptr;
     QWidget* m_expanded = nullptr;
     QVBoxLayout* m_compactComposerSlot = nullptr;
-    QVBoxLayout* m_transcriptComposerSlot = nullptr;
+    QHBoxLayout* m_transcriptComposerSlot = nullptr;
     QWidget* m_composer = nullptr;
     IvraComposerEdit* m_editor = nullptr;
     QLabel* m_placeholder = nullptr;
+    QLabel* m_keyHint = nullptr;
     QToolButton* m_sendButton = nullptr;
     QVBoxLayout* m_questions = nullptr;
     QList<QToolButton*> m_questionButtons;

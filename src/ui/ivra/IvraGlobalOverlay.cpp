@@ -498,6 +498,17 @@ void IvraGlobalOverlay::place()
     }
     m_placing = false;
     updateMask();
+    // A bubble's resting place (the tab and the panel the user opened reserve nothing).
+    QRect resting;
+    if (m_content && !qobject_cast<IvraConversationOverlay*>(m_content.data())
+        && !qobject_cast<IvraEdgeRecallButton*>(m_content.data())) {
+        const QSize size = m_content->size();
+        resting = QRect(leadingInset, height() - bottomInset - size.height(), size.width(), size.height());
+    }
+    if (resting != m_bubbleRect) {
+        m_bubbleRect = resting;
+        Q_EMIT bubbleRectChanged(resting);
+    }
 }
 
 QRegion IvraGlobalOverlay::shapesOf(QWidget* view) const

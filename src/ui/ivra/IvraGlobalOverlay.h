@@ -119,6 +119,12 @@ public:
 
     // How far a bubble or the panel moves while it enters or leaves.
     static constexpr int travel = 12;
+    // Where an invitation bubble rests, in this widget's coordinates (empty without one):
+    // the shell keeps the page clear of it.
+    QRect bubbleRect() const { return m_bubbleRect; }
+
+Q_SIGNALS:
+    void bubbleRectChanged(QRect rect);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,4 +161,5 @@ private:
     bool m_exitEnds = false;
     std::vector<IvraDropShadow> m_shadows;
     bool m_placing = false;
+    QRect m_bubbleRect;
 };

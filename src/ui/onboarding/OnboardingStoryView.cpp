@@ -205,11 +205,12 @@ void OnboardingStoryView::showStage(bool animated)
     m_continue->setText(OnboardingModel::continueTitle(m_stage));
     m_continue->setAccessibleName(m_continue->text());
     setAccessibleName(OnboardingModel::storyAccessibleName(m_stage));
-    // Each stage gets a movie view, and a player, of its own.
+    // One movie view, and one player, for every stage: a stage switch changes its source.
+    const auto file = OnboardingResources::file(OnboardingModel::movieName(m_stage), QStringLiteral("mp4"));
     if (m_movie)
-        m_movie->deleteLater();
-    m_movie = new OnboardingMovieView(
-        m_stage, OnboardingResources::file(OnboardingModel::movieName(m_stage), QStringLiteral("mp4")), this);
+        m_movie->setStage(m_stage, file);
+    else
+        m_movie = new OnboardingMovieView(m_stage, file, this);
     if (animated) {
         auto* effect = new QGraphicsOpacityEffect(m_movie);
         effect->setOpacity(0);

@@ -21,6 +21,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 QRect centred(const QRect& area, const QSize& size)
@@ -96,6 +100,22 @@ void OnboardingWindowHost::followPhase()
         if (self && self->m_controller.phase() == OnboardingDesktopController::Phase::panel)
             self->m_controller.panelContentAttached();
     });
+}
+
+void OnboardingWindowHost::releaseFlow()
+{
+    m_makeFlow = nullptr;
+    if (!m_flow)
+        return;
+    QObject::connect(m_flow, &QObject::destroyed, [] {
+#ifdef __GLIBC__
+        // Freed decoder and frame buffers otherwise stay with the process.
+        malloc_trim(0);
+#endif
+    });
+    m_flow->hide();
+    m_flow->deleteLater();
+    m_flow = nullptr;
 }
 
 void OnboardingWindowHost::paintEvent(QPaintEvent*)

@@ -28,6 +28,9 @@ public:
     OnboardingView* flow() const;
     bool isShowingWelcome() const;
     QWidget* flowPage() const { return m_flowPage; }
+    // The flow is over: its views, and the movie player with them, go, and the memory they
+    // held is handed back to the system.
+    void releaseFlow();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

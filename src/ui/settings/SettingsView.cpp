@@ -335,6 +335,7 @@ QWidget* SettingsView::buildRecording()
     stack->addWidget(granularity);
 
     auto* visual = new SettingsSection(QStringLiteral("视觉辅助"), std::nullopt, sections);
+    m_visualSection = visual;
     m_visualRow = new ToggleRow(SettingsPresentation::visualAssistTitle, QString(), visual);
     visual->addRow(m_visualRow);
     connect(m_visualRow, &ToggleRow::toggled, this, [this](bool on) { m_store.setVisualContextEnabled(on); });
@@ -968,6 +969,10 @@ void SettingsView::framesChanged()
             return;
         m_didRestoreCategory = true;
         restore(remembered);
+        if (m_revealsVisualAssist && m_visualSection) {
+            const int row = m_visualSection->mapTo(m_document, QPoint(0, 0)).y();
+            bar->setValue(std::clamp(row, bar->minimum(), bar->maximum()));
+        }
         return;
     }
     const auto choice = SettingsPresentation::selectedCategory(m_scroll->viewport()->height(), frames);

@@ -85,6 +85,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     column->addWidget(m_statusBar);
     m_layers->addWidget(m_workbench);
     m_ivraOverlay = new IvraGlobalOverlay(m_store, *m_ivra, ivraActions(), m_workbench);
+    // The page ends above a bubble that reaches into it, so the bubble hides none of its rows.
+    connect(m_ivraOverlay, &IvraGlobalOverlay::bubbleRectChanged, this, &AppShellView::keepPageClearOfBubble);
 
     // The settings page is made each time settings open and dropped when they close.
     m_settingsPage = new QWidget(m_layers);
@@ -313,6 +315,8 @@ void AppShellView::settingsChanged()
         binding.get = [this] { return m_selectedSettingsCategory; };
         binding.set = [this](SettingsCategory category) { m_selectedSettingsCategory = category; };
         m_settingsView = new SettingsView(m_store, std::move(binding), {}, m_settingsPage);
+        if (m_revealsVisualAssist)
+            m_settingsView->revealVisualAssist();
         m_settingsPage->layout()->addWidget(m_settingsView);
     } else if (!presented && m_settingsView) {
         m_settingsView->hide();
@@ -327,6 +331,20 @@ void AppShellView::settingsChanged()
         m_guideTitleDim->setVisible(m_guideOverlay && !presented);
     if (presented)
         m_settingsView->setFocus(Qt::OtherFocusReason);
+}
+
+void AppShellView::keepPageClearOfBubble()
+{
+    const QRect bubble = m_ivraOverlay ? m_ivraOverlay->bubbleRect() : QRect();
+    int bottom = 0;
+    if (!bubble.isEmpty() && m_sidebar && bubble.right() >= m_sidebar->geometry().right()) {
+        // The column's foot is the status bar's top.
+        const int foot = m_statusBar ? m_statusBar->geometry().top() : m_workbench->height();
+        bottom = std::max(0, foot - bubble.top() + AppSpacing::x2);
+    }
+    const QMargins margins = m_contentColumn->contentsMargins();
+    if (margins.bottom() != bottom)
+        m_contentColumn->setContentsMargins(margins.left(), margins.top(), margins.right(), bottom);
 }
 
 void AppShellView::rebuildPage(ShellSection section)
@@ -472,7 +490,14 @@ void AppShellView::presentGettingStarted()
     if (m_gettingStarted)
         return;
     m_gettingStarted = new GettingStartedModal(
-        *m_gettingStartedProgress, [this](ShellSection section) { selectSection(section); }, this);
+        *m_gettingStartedProgress,
+        [this](ShellSection section) {
+            // The guide's one way into settings is its visual assistance topic.
+            m_revealsVisualAssist = section == ShellSection::settings;
+            selectSection(section);
+            m_revealsVisualAssist = false;
+        },
+        this);
     connect(m_gettingStarted, &GettingStartedModal::dismissRequested, m_gettingStarted,
         [sheet = m_gettingStarted] { WindowSheetHost::dismiss(sheet); });
     m_sidebar->setGettingStartedPresented(true);

@@ -272,6 +272,8 @@ void PallamoApp::finishOnboarding()
 {
     m_onboarding->finish();
     m_window->showOnboarding(false);
+    if (m_onboardingHost)
+        m_onboardingHost->releaseFlow();
     m_window->placeOnScreen(m_window->screen());
     if (m_account->isConfigured())
         m_window->showGate(!m_account->shouldShowMainInterface());

@@ -13,6 +13,7 @@
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
+#include "ui/shell/WindowSheetHost.h"
 #include "ui/today/PendingReviewInbox.h"
 
 #include <QAccessible>
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -265,7 +267,11 @@ TEST_F(IvraShellTest, ComposerSendsWithCtrlReturnAndKeepsTextADroppedSendLeaves)
     IvraConversationPanel* p = panel();
     ASSERT_NE(p, nullptr);
     p->composer()->setFocus();
+    EXPECT_FALSE(p->composerKeyHint()->isVisibleTo(p)) << "nothing to send yet";
     QTest::keyClicks(p->composer(), QStringLiteral("line one"));
+    EXPECT_TRUE(p->composerKeyHint()->isVisibleTo(p));
+    EXPECT_EQ(p->composerKeyHint()->text(), QStringLiteral("Ctrl+Return 发送")) << "the key that sends is named";
+    EXPECT_EQ(p->sendButton()->accessibleName(), QStringLiteral("发送"));
     QTest::keyClick(p->composer(), Qt::Key_Return);
     EXPECT_EQ(p->composerText(), QStringLiteral("line one\n")) << "a plain Return is a new line";
     EXPECT_FALSE(p->composerPlaceholder()->isVisible());
@@ -477,6 +483,41 @@ TEST_F(IvraShellTest, TheFigureIsNoElementForAScreenReaderWhileTextsAndButtonsAr
     EXPECT_FALSE(listsAt(elements, anchor));
     EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("关闭 Ivra")));
     EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("帮我总结一下今天")));
+    // The header's figure is painted: no picture element beside the name "Ivra".
+    for (const AccessibleElement& element : elements)
+        EXPECT_NE(element.role, QAccessible::Graphic) << element.name.toStdString();
+}
+
+TEST_F(IvraShellTest, TheTranscriptsComposerIsCentredAtMost610WideAndTheTitleTipIsPlainText)
+{
+    shell.reset();
+    open();
+    shell->resize(1600, 900);
+    adapter->outcomes = { IvraTurnOutcome::completed({ QStringLiteral("好"), {}, {}, {} }) };
+    runtime->openNewConversation();
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("<b>粗体</b> & 标题")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->isExpanded());
+    QWidget* frame = p->composer()->parentWidget()->parentWidget();
+    ASSERT_NE(frame, nullptr);
+    const QRect card = p->cardGeometry();
+    ASSERT_GT(card.width(), 610 + 2 * 16) << "room to centre in";
+    const QRect composer(frame->mapTo(p, QPoint(0, 0)), frame->size());
+    EXPECT_EQ(composer.width(), 610);
+    EXPECT_LE(std::abs((composer.center().x() - card.left()) - card.width() / 2), 1);
+    // The title's tooltip shows the title as typed, never as markup.
+    QLabel* title = nullptr;
+    for (QLabel* label : p->findChildren<QLabel*>()) {
+        if (!label->toolTip().isEmpty())
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    QTextDocument shown;
+    shown.setHtml(title->toolTip());
+    EXPECT_EQ(shown.toPlainText(), runtime->conversations().front().title);
 }
 
 TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
@@ -618,6 +659,40 @@ TEST_F(IvraShellTest, AQuitDuringATurnIsReportedInterruptedAfterTheRestart)
     ASSERT_EQ(p->messageRows().size(), 1u);
     EXPECT_EQ(p->messageRows()[0]->unavailableText()->text(), QStringLiteral("上次回应被中断。你的消息已保存在本机。"));
     EXPECT_TRUE(p->messageRows()[0]->retryButton()->isEnabled());
+}
+
+// A bubble never hides the page: the page ends above it; and a sheet's scrim lies over it.
+TEST_F(IvraShellTest, TheBubbleHidesNoPageContentAndStaysUnderASheetsScrim)
+{
+    open();
+    waiting(3);
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+    QApplication::processEvents();
+    const QRect bubble = overlay()->bubbleRect();
+    ASSERT_FALSE(bubble.isEmpty());
+    QWidget* page = shell->currentPage();
+    ASSERT_NE(page, nullptr);
+    const QRect onPage(page->mapTo(shell->workbench(), QPoint(0, 0)), page->size());
+    EXPECT_TRUE(onPage.right() < bubble.left() || onPage.bottom() < bubble.top())
+        << "page " << onPage.bottom() << ", bubble " << bubble.top();
+
+    // A sheet over the window takes the clicks meant for the bubble, and lies above it.
+    auto* sheet = new QWidget;
+    sheet->setFixedSize(200, 100);
+    WindowSheetHost* host = WindowSheetHost::present(page, sheet);
+    ASSERT_NE(host, nullptr);
+    QApplication::processEvents();
+    const QPoint onBubble = shell->workbench()->mapTo(shell.get(), bubble.center());
+    EXPECT_EQ(shell->childAt(onBubble), host);
+    WindowSheetHost::dismiss(sheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Without a bubble the page takes the full column again.
+    runtime->send({ IvraRuntimeEvent::DismissCurrent {} });
+    QApplication::processEvents();
+    EXPECT_TRUE(overlay()->bubbleRect().isEmpty());
+    const QRect again(page->mapTo(shell->workbench(), QPoint(0, 0)), page->size());
+    EXPECT_EQ(again.bottom() + 1, shell->statusBar()->geometry().top());
 }
 
 TEST_F(IvraShellTest, AnotherCountShowsInTheSameBubbleWithoutAnEntrance)

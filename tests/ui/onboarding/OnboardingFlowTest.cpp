@@ -36,12 +36,16 @@
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QScreen>
+#include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +298,58 @@ TEST(OnboardingMovieTest, TheFirstPackagedMoviePlaysToItsEndAndRewinds)
     EXPECT_FALSE(movie.isPlaying());
     EXPECT_EQ(movie.player()->position(), 0);
     EXPECT_EQ(static_cast<QAbstractButton*>(movie.playButton())->accessibleName(), QStringLiteral("播放视频"));
+}
+
+// This process's resident memory, in bytes.
+double residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The story keeps one movie player for all its stages: thirty switches, each movie opened
+// and playing, stay within 60 MB of what the process held at the welcome.
+TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesStayNearTheWelcomesMemory)
+{
+    if (!OnboardingResources::file(QStringLiteral("onboarding-scene1"), QStringLiteral("mp4")))
+        GTEST_SKIP() << "no packaged movies beside the tests";
+    double atWelcome = 0;
+    {
+        OnboardingWelcomeMotionView welcome(std::nullopt, true);
+        welcome.resize(800, 520);
+        welcome.show();
+        settle(200);
+        atWelcome = residentBytes();
+    }
+    FlowFixture f;
+    ReducedMotion::setOverride(false);
+    OnboardingStoryView* story = f.view->story();
+    ASSERT_NE(story->movie(), nullptr);
+    QMediaPlayer* player = story->movie()->player();
+    double highest = 0;
+    for (int i = 1; i <= 30; ++i) {
+        const auto stage = OnboardingStoryStage(i % 3);
+        QTest::mouseClick(story->stageRow(stage), Qt::LeftButton);
+        ASSERT_EQ(story->movie()->stage(), stage);
+        QTest::qWaitFor([&] {
+            const auto status = player->mediaStatus();
+            return story->movie()->showsFallback() || status == QMediaPlayer::BufferedMedia
+                || status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia;
+        }, 5000);
+        settle(120);
+        if (!story->movie()->showsFallback())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 3000))
+                << "a stage's movie plays on its first showing, " << i;
+        highest = std::max(highest, residentBytes());
+    }
+    EXPECT_EQ(story->movie()->player(), player) << "one player for every stage";
+    const double grownMB = (highest - atWelcome) / (1024.0 * 1024.0);
+    RecordProperty("rss_growth_mb", QString::number(grownMB, 'f', 1).toStdString());
+    std::cout << "story RSS above the welcome over 30 stage switches: " << grownMB << " MB" << std::endl;
+    EXPECT_LE(grownMB, 60.0);
 }
 
 TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)

@@ -5,6 +5,7 @@
 #include "ui/drawer/ProjectSelectionModal.h"
 #include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/shell/MainWindow.h"
@@ -90,6 +91,33 @@ TEST(ShellSheetsTest, TheGettingStartedSheetFitsTheSmallestWindowAndScrolls)
     window.resize(1600, 1000);
     QCoreApplication::processEvents();
     EXPECT_EQ(host->sheetGeometry().size(), QSize(920, 720));
+}
+
+// "去开启视觉辅助" opens settings on the 视觉辅助 row, not at the top of the page.
+TEST(ShellSheetsTest, TheGuidesVisualAssistanceTopicOpensSettingsAtItsRow)
+{
+    ShellStoreFixture f;
+    MainWindow window;
+    auto* shell = new AppShellView(*f.store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 760);
+    window.show();
+    Q_EMIT shell->sidebar()->gettingStartedClicked();
+    GettingStartedModal* sheet = shell->gettingStartedSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->setExpandedTopicID(QStringLiteral("visual-assistance"));
+    QTest::mouseClick(sheet->actionButton(QStringLiteral("visual-assistance")), Qt::LeftButton);
+    ASSERT_TRUE(f.store->isSettingsPresented());
+    SettingsView* settings = shell->settingsView();
+    ASSERT_NE(settings, nullptr);
+    QWidget* row = settings->visualAssistSection();
+    ASSERT_NE(row, nullptr);
+    const auto rowInView = [&] {
+        const QRect inViewport(row->mapTo(settings->scrollArea()->viewport(), QPoint(0, 0)), row->size());
+        return settings->scrollArea()->viewport()->rect().contains(inViewport.topLeft());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(rowInView, 5000)) << "the row is on screen";
+    EXPECT_GT(settings->scrollArea()->verticalScrollBar()->value(), 0) << "not the page's top";
 }
 
 // The allocation sheet and the project picker of the drawer open inside their window too.
