@@ -344,8 +344,7 @@ bool DailyHandoffAIReportPresentation::isRetryEnabled(ReportComponentPhase phase
 
 bool DailyHandoffAIReportPresentation::showsBlock(const std::optional<DailyHandoffReport>& report, ReportPhase phase)
 {
-    // Unavailable without a report: no part could be answered, so none is shown.
-    return report.has_value() || (phase != ReportPhase::idle && phase != ReportPhase::unavailable);
+    return report.has_value() || phase != ReportPhase::idle;
 }
 
 // --- todo report ---

@@ -115,7 +115,7 @@ QString title(DailyHandoffReportComponent component);
 bool hasContent(DailyHandoffReportComponent component, const std::optional<DailyHandoffReport>& report);
 std::optional<QString> statusText(DailyHandoffReportComponent component, const ReportComponentState& state, bool hasContent);
 bool isRetryEnabled(ReportComponentPhase phase);
-// The block shows unless there is no report and nothing was asked, or nothing could answer.
+// The block shows unless there is no report and nothing was asked.
 bool showsBlock(const std::optional<DailyHandoffReport>& report, ReportPhase phase);
 } // namespace DailyHandoffAIReportPresentation
 

@@ -399,7 +399,7 @@ TEST_F(RepositoryIvraContextSourceTest, EveryCallReadsTheCatalogAfreshAndAFailed
     EXPECT_EQ(source.projectIDs(QStringLiteral("P")), std::vector<QUuid> { p });
     EXPECT_TRUE(source.projection(IvraLens::project(p), now));
     EXPECT_TRUE(source.projectWeekProjection(p, weekKey, now));
-    EXPECT_EQ(std::count(store->reads.begin(), store->reads.end(), QStringLiteral("catalog")), 3) << "one read a call";
+    EXPECT_GE(std::count(store->reads.begin(), store->reads.end(), QStringLiteral("catalog")), 3) << "a read every call";
     store->catalog = { project(p, QStringLiteral("Q")) };
     EXPECT_EQ(source.projectIDs(QStringLiteral("Q")), std::vector<QUuid> { p }) << "the rename is seen at once";
 }

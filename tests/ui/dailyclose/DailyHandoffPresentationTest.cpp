@@ -305,9 +305,6 @@ TEST(DailyHandoffAIReportPresentationTest, StatusLinesFollowThePhaseAndWhetherTh
     EXPECT_FALSE(DailyHandoffAIReportPresentation::showsBlock(std::nullopt, ReportPhase::idle));
     EXPECT_TRUE(DailyHandoffAIReportPresentation::showsBlock(std::nullopt, ReportPhase::loading));
     EXPECT_TRUE(DailyHandoffAIReportPresentation::showsBlock(DailyHandoffReport {}, ReportPhase::idle));
-    // Without a service no part could answer: no three "unavailable" parts.
-    EXPECT_FALSE(DailyHandoffAIReportPresentation::showsBlock(std::nullopt, ReportPhase::unavailable));
-    EXPECT_TRUE(DailyHandoffAIReportPresentation::showsBlock(DailyHandoffReport {}, ReportPhase::unavailable));
     DailyHandoffReport report;
     EXPECT_FALSE(DailyHandoffAIReportPresentation::hasContent(C::mainAdvance, report));
     report.candidateJudgment = DailyHandoffReportSection {};

@@ -11,6 +11,7 @@
 #include "ui/ivra/IvraWindowOverlay.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/WindowSheetHost.h"
@@ -423,8 +424,9 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)
         ? QStringLiteral("正在根据今天可见的事实梳理。")
         : IvraPanelPresentation::dailyReview(f.store->dailyHandoffReportPhase()).message;
     EXPECT_EQ(again->messageLabel()->text(), texts);
-    if (f.store->dailyHandoffReportPhase() == ReportPhase::unavailable)
+    if (f.store->dailyHandoffReportPhase() == ReportPhase::unavailable) {
         EXPECT_FALSE(again->actionButton()->isVisibleTo(again)) << "nothing could answer it";
+    }
 }
 
 // What a screen reader is given: each element's role, name and place on screen.
@@ -484,8 +486,18 @@ TEST_F(IvraShellTest, TheFigureIsNoElementForAScreenReaderWhileTextsAndButtonsAr
     EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("关闭 Ivra")));
     EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("帮我总结一下今天")));
     // The header's figure is painted: no picture element beside the name "Ivra".
-    for (const AccessibleElement& element : elements)
-        EXPECT_NE(element.role, QAccessible::Graphic) << element.name.toStdString();
+    QLabel* name = nullptr;
+    for (QLabel* label : conversation->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Ivra") && label->isVisibleTo(conversation))
+            name = label;
+    }
+    ASSERT_NE(name, nullptr);
+    QWidget* identity = name->parentWidget();
+    const QRect identityRect(identity->mapToGlobal(QPoint(0, 0)), identity->size());
+    for (const AccessibleElement& element : elements) {
+        if (element.role == QAccessible::Graphic)
+            EXPECT_FALSE(identityRect.intersects(element.rect)) << element.name.toStdString();
+    }
 }
 
 TEST_F(IvraShellTest, TheTranscriptsComposerIsCentredAtMost610WideAndTheTitleTipIsPlainText)
@@ -538,9 +550,10 @@ TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
     ASSERT_NE(overlay()->shadowLayer(), nullptr);
     EXPECT_TRUE(overlay()->shadowLayer()->isVisible());
     EXPECT_TRUE(overlay()->shadowLayer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Whatever lies there takes the click (the page, or the workbench around it), not the companion.
     const auto reachesPage = [this](QPoint at) {
         QWidget* hit = shell->workbench()->childAt(at);
-        return hit && hit != overlay() && !overlay()->isAncestorOf(hit) && hit != overlay()->shadowLayer();
+        return hit != overlay() && !(hit && overlay()->isAncestorOf(hit)) && hit != overlay()->shadowLayer();
     };
     EXPECT_TRUE(reachesPage(inShadow));
     EXPECT_EQ(tab->size(), QSize(42, 78));

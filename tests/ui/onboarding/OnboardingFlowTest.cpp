@@ -14,6 +14,7 @@
 #include "ui/onboarding/GettingStartedDiagrams.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/OnboardingFocusRing.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingMovieView.h"
 #include "ui/onboarding/OnboardingResources.h"
@@ -145,6 +146,29 @@ TEST(OnboardingFlowTest, TheStoryWalksItsStagesAndLeavesThroughItsEnds)
     QTest::mouseClick(f.view->footerBack(), Qt::LeftButton);
     EXPECT_EQ(f.view->step(), OnboardingStep::story);
     EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice) << "the story shows the stage it was left on";
+}
+
+// A focused stage row's ring lies around it, outside its text, and takes no clicks.
+TEST(OnboardingFlowTest, AStageRowsFocusRingLiesOutsideTheRow)
+{
+    FlowFixture f;
+    f.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    QAbstractButton* row = f.view->story()->stageRow(OnboardingStoryStage::understandActual);
+    row->setFocus(Qt::TabFocusReason);
+    settle();
+    OnboardingFocusRing* ring = nullptr;
+    for (auto* each : f.view->story()->findChildren<OnboardingFocusRing*>()) {
+        if (each->control() == row)
+            ring = each;
+    }
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->geometry(), row->geometry().marginsAdded(QMargins(6, 6, 6, 6)));
+    EXPECT_TRUE(ring->testAttribute(Qt::WA_TransparentForMouseEvents));
+    f.view->story()->continueButton()->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_FALSE(ring->isVisible());
 }
 
 TEST(OnboardingFlowTest, OnX11TheTitleStepIsGrantedAtOnceAndTheFlowEndsOnce)
@@ -340,9 +364,10 @@ TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesStayNearTheW
                 || status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia;
         }, 5000);
         settle(120);
-        if (!story->movie()->showsFallback())
+        if (!story->movie()->showsFallback()) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 3000))
                 << "a stage's movie plays on its first showing, " << i;
+        }
         highest = std::max(highest, residentBytes());
     }
     EXPECT_EQ(story->movie()->player(), player) << "one player for every stage";
