@@ -150,6 +150,7 @@ private:
     QWidget* m_document = nullptr;
     std::map<SettingsCategory, QWidget*> m_chapters;
     std::map<SettingsCategory, QRectF> m_lastFrames;
+    int m_restoreRetries = 0;
     bool m_didRestoreCategory = false;
     QPropertyAnimation* m_animation = nullptr;
 
