@@ -3,6 +3,7 @@
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/ivra/IvraRuntime.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraControls.h"
 #include "ui/ivra/IvraConversationPanel.h"
@@ -202,7 +203,7 @@ IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Acti
     if (parent)
         parent->installEventFilter(this);
     connect(&m_runtime, &IvraRuntime::projectionChanged, this, &IvraGlobalOverlay::refresh);
-    connect(&m_store, &AppStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
+    connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     refresh();
 }
@@ -251,7 +252,7 @@ QString IvraGlobalOverlay::contentDetail(const IvraProjection& projection) const
     case Kind::pendingReview:
         return QString::number(p.invitation->kind.count);
     case Kind::dailyReview:
-        return QString::number(int(m_store.dailyHandoffReportPhase()));
+        return QString::number(int(m_store.dailyClose().dailyHandoffReportPhase()));
     case Kind::weeklyFeedback:
         return QString::number(int(m_store.weeklyFeedbackReportPhase()));
     default:
@@ -315,7 +316,7 @@ void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)
     const IvraInvitation& invitation = *projection.presentation.invitation;
     if (auto* report = qobject_cast<ReportIvraInvitation*>(m_content.data())) {
         report->setTexts(invitation.kind.kindCase == Kind::dailyReview
-                ? IvraPanelPresentation::dailyReview(m_store.dailyHandoffReportPhase())
+                ? IvraPanelPresentation::dailyReview(m_store.dailyClose().dailyHandoffReportPhase())
                 : IvraPanelPresentation::weeklyFeedback(m_store.weeklyFeedbackReportPhase()));
         return;
     }
@@ -429,7 +430,7 @@ QWidget* IvraGlobalOverlay::invitationView(const IvraInvitation& invitation)
             QStringLiteral("今天的时间块都确认好了"), completion, this);
     }
     case Kind::dailyReview:
-        return new DailyReviewIvraInvitation(m_store.dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
+        return new DailyReviewIvraInvitation(m_store.dailyClose().dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
     case Kind::weeklyFeedback:
         return new WeeklyFeedbackIvraInvitation(m_store.weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
     case Kind::dailyReviewReportReady:
