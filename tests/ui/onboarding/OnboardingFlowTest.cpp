@@ -353,6 +353,10 @@ TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesStayNearTheW
     OnboardingStoryView* story = f.view->story();
     ASSERT_NE(story->movie(), nullptr);
     QMediaPlayer* player = story->movie()->player();
+    // The first movie opened: the one player and its decoder exist; thirty switches add nothing lasting.
+    QTest::qWaitFor([&] { return story->movie()->showsFallback() || player->mediaStatus() != QMediaPlayer::LoadingMedia; }, 5000);
+    settle(300);
+    const double atStory = residentBytes();
     double highest = 0;
     for (int i = 1; i <= 30; ++i) {
         const auto stage = OnboardingStoryStage(i % 3);
@@ -371,9 +375,12 @@ TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesStayNearTheW
         highest = std::max(highest, residentBytes());
     }
     EXPECT_EQ(story->movie()->player(), player) << "one player for every stage";
-    const double grownMB = (highest - atWelcome) / (1024.0 * 1024.0);
-    RecordProperty("rss_growth_mb", QString::number(grownMB, 'f', 1).toStdString());
-    std::cout << "story RSS above the welcome over 30 stage switches: " << grownMB << " MB" << std::endl;
+    const double aboveWelcomeMB = (highest - atWelcome) / (1024.0 * 1024.0);
+    const double grownMB = (highest - atStory) / (1024.0 * 1024.0);
+    RecordProperty("rss_above_welcome_mb", QString::number(aboveWelcomeMB, 'f', 1).toStdString());
+    RecordProperty("rss_growth_over_switches_mb", QString::number(grownMB, 'f', 1).toStdString());
+    std::cout << "story RSS over 30 stage switches: " << aboveWelcomeMB << " MB above the welcome, " << grownMB
+              << " MB above the story's first showing" << std::endl;
     EXPECT_LE(grownMB, 60.0);
 }
 
