@@ -193,7 +193,11 @@ void PallamoApp::start()
     std::optional<QString> ivraDatabase;
     if (m_store.repository())
         ivraDatabase = m_store.repository()->filePath();
-    m_ivra = AuthenticatedIvraDependencies::runtime(m_account, this, ivraDatabase);
+    AccountSessionController* account = m_account;
+    m_ivra = AuthenticatedIvraDependencies::runtime(m_account, this, ivraDatabase,
+        OnlineAIConfiguration::processEnvironment(), OnlineAIConfiguration::builtInPublicHost(),
+        [account] { return account->isReady(); });
+    connect(m_account, &AccountSessionController::stateChanged, m_ivra.get(), &IvraRuntime::routeMayHaveChanged);
     m_window->setShell(new AppShellView(m_store, ShellPages::standard(), m_ivra.get(), m_window.get()));
     if (m_account->isConfigured()) {
         const QIcon icon = AppIcons::applicationIcon();
@@ -268,7 +272,8 @@ void PallamoApp::startOnboarding()
     OnboardingDesktopController* controller = nullptr;
     if (composited) {
         m_onboardingWindows = std::make_unique<CompositedOnboardingWindows>(
-            *m_window, [this] { m_onboarding->start(); }, [this] { m_onboarding->dismissWelcome(); });
+            *m_window, [this] { m_onboarding->start(); }, [this] { m_onboarding->dismissWelcome(); },
+            [this] { m_onboarding->welcomeClosed(); });
     } else {
         m_onboardingWindows = std::make_unique<InWindowOnboardingWindows>(*m_window, [this] { return m_onboardingHost; });
     }
@@ -298,6 +303,8 @@ void PallamoApp::finishOnboarding()
 {
     m_onboarding->finish();
     m_window->showOnboarding(false);
+    if (m_onboardingHost)
+        m_onboardingHost->releaseFlow();
     m_window->placeOnScreen(m_window->screen());
     if (m_account->isConfigured())
         m_window->showGate(!m_account->shouldShowMainInterface());
