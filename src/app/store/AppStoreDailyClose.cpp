@@ -1,6 +1,7 @@
 #include "app/store/AppStore.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/preferences/PreferenceStore.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -759,7 +760,7 @@ void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDat
         inputs.coreTodoID = plan->coreTodoID;
         inputs.selectedTodoIDs = std::set<QUuid>(plan->taskTodoIDs.begin(), plan->taskTodoIDs.end());
     }
-    inputs.contexts = m_weekPlanContexts;
+    inputs.contexts = m_weekPlan->weekPlanContexts();
     inputs.previousReview = m_previousDailyReview;
     inputs.draft = m_dailyHandoffDraft;
     inputs.date = reviewDate;

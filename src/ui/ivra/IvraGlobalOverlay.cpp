@@ -3,6 +3,7 @@
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/ivra/IvraRuntime.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraControls.h"
 #include "ui/ivra/IvraConversationPanel.h"
@@ -162,7 +163,7 @@ IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Acti
         parent->installEventFilter(this);
     connect(&m_runtime, &IvraRuntime::projectionChanged, this, &IvraGlobalOverlay::refresh);
     connect(&m_store, &AppStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
-    connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     refresh();
 }
 
@@ -202,7 +203,7 @@ QString IvraGlobalOverlay::contentKey(const IvraProjection& projection) const
         key += u'#' + QString::number(int(m_store.dailyHandoffReportPhase()));
         break;
     case Kind::weeklyFeedback:
-        key += u'#' + QString::number(int(m_store.weeklyFeedbackReportPhase()));
+        key += u'#' + QString::number(int(m_store.weekPlan().weeklyFeedbackReportPhase()));
         break;
     default:
         break;
@@ -352,7 +353,7 @@ QWidget* IvraGlobalOverlay::invitationView(const IvraInvitation& invitation)
     case Kind::dailyReview:
         return new DailyReviewIvraInvitation(m_store.dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
     case Kind::weeklyFeedback:
-        return new WeeklyFeedbackIvraInvitation(m_store.weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
+        return new WeeklyFeedbackIvraInvitation(m_store.weekPlan().weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
     case Kind::dailyReviewReportReady:
         return new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), a.recall, QStringLiteral("今天的 AI 梳理好了"),
             resultBubbleContent(QStringLiteral("今天的 AI 梳理好了。"), QStringLiteral("查看报告"), a.dismiss,

@@ -1,6 +1,7 @@
 #include "ui/weekplan/WeekPlanContextView.h"
 
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
 #include "core/planning/WeeklyFeedbackTodoProjection.h"
@@ -81,7 +82,7 @@ WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPl
     GlobalRightContextView::Options options;
     options.width = width;
     options.items = WeekPlanPagePresentation::contextItems();
-    options.title = WeekPlanPagePresentation::contextTitle(store.weekPlanContextSource());
+    options.title = WeekPlanPagePresentation::contextTitle(store.weekPlan().weekPlanContextSource());
     options.allowsExpansion = true;
     options.showsLabelsWhenExpanded = true;
     options.persistsCollapsePreference = true;
@@ -89,11 +90,12 @@ WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPl
     layout->addWidget(m_panel);
     connect(m_panel, &GlobalRightContextView::sourceSelected, this, [this](const QString& source) {
         if (const auto parsed = Json::enumFromName<WeekPlanContextSource>(source))
-            m_store.setWeekPlanContextSource(*parsed);
+            m_store.weekPlan().setWeekPlanContextSource(*parsed);
     });
-    for (auto signal : { &AppStore::weekPlanContextSourceChanged, &AppStore::weekPlanContextsChanged,
-             &AppStore::weekPlanPreviousContextsChanged, &AppStore::previousWeeklyFeedbackChanged,
-             &AppStore::actionTodosChanged, &AppStore::directionChanged })
+    for (auto signal : { &WeekPlanStore::weekPlanContextSourceChanged, &WeekPlanStore::weekPlanContextsChanged,
+             &WeekPlanStore::weekPlanPreviousContextsChanged, &WeekPlanStore::previousWeeklyFeedbackChanged })
+        connect(&m_store.weekPlan(), signal, this, &WeekPlanContextView::rebuild);
+    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::directionChanged })
         connect(&m_store, signal, this, &WeekPlanContextView::rebuild);
     rebuild();
 }
@@ -107,14 +109,14 @@ void WeekPlanContextView::setPanelWidth(int width)
     GlobalRightContextView::Options options;
     options.width = width;
     options.items = WeekPlanPagePresentation::contextItems();
-    options.title = WeekPlanPagePresentation::contextTitle(m_store.weekPlanContextSource());
+    options.title = WeekPlanPagePresentation::contextTitle(m_store.weekPlan().weekPlanContextSource());
     auto* panel = new GlobalRightContextView(options, &m_store.userDefaults(), this);
     layout()->replaceWidget(m_panel, panel);
     m_panel->deleteLater();
     m_panel = panel;
     connect(m_panel, &GlobalRightContextView::sourceSelected, this, [this](const QString& source) {
         if (const auto parsed = Json::enumFromName<WeekPlanContextSource>(source))
-            m_store.setWeekPlanContextSource(*parsed);
+            m_store.weekPlan().setWeekPlanContextSource(*parsed);
     });
     m_builtSource.reset();
     rebuild();
@@ -122,7 +124,7 @@ void WeekPlanContextView::setPanelWidth(int width)
 
 void WeekPlanContextView::rebuild()
 {
-    const WeekPlanContextSource source = m_store.weekPlanContextSource();
+    const WeekPlanContextSource source = m_store.weekPlan().weekPlanContextSource();
     m_panel->setSelectedSource(Json::enumName(source));
     m_panel->setTitle(WeekPlanPagePresentation::contextTitle(source));
     const bool hosted = source == WeekPlanContextSource::habits || source == WeekPlanContextSource::backlog;
@@ -214,10 +216,10 @@ void WeekPlanContextView::refreshGoals()
 {
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
     std::vector<GoalRowContent> wanted;
-    for (const ProjectWeeklyContext& context : m_store.weekPlanContexts()) {
+    for (const ProjectWeeklyContext& context : m_store.weekPlan().weekPlanContexts()) {
         if (!context.goalText)
             continue;
-        const auto project = m_store.weekPlanProject(context.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
         wanted.push_back({ context.projectID, *context.goalText, project ? project->name : removedProjectName(),
             AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), context.isInDirection });
     }
@@ -289,7 +291,7 @@ WeekPlanContextView::GoalRow WeekPlanContextView::goalRow(const GoalRowContent& 
     direction->setObjectName(QStringLiteral("weekGoalDirection"));
     connect(direction, &QAbstractButton::clicked, this, [this, projectID, in] {
         if (!in)
-            m_store.setWeekPlanDirection(projectID, true, m_store.now());
+            m_store.weekPlan().setWeekPlanDirection(projectID, true, m_store.now());
     });
     line->addWidget(direction);
     auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("删除目标"), 28, AppColor::textFaint(), QColor(), row);
@@ -314,7 +316,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     block->setContentsMargins(0, 0, 0, AppSpacing::x2);
     block->setSpacing(AppSpacing::x3);
     block->addWidget(sectionTitle(QStringLiteral("上周反馈"), judgment));
-    const auto& previous = m_store.previousWeeklyFeedback();
+    const auto& previous = m_store.weekPlan().previousWeeklyFeedback();
     if (previous && !previous->isEmpty()) {
         auto* items = new QVBoxLayout;
         items->setSpacing(AppSpacing::x2);
@@ -361,20 +363,20 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     section->setSpacing(AppSpacing::x3);
     section->addWidget(sectionTitle(QStringLiteral("上周目标"), goals));
     QSet<QUuid> carried;
-    for (const auto& context : m_store.weekPlanContexts())
+    for (const auto& context : m_store.weekPlan().weekPlanContexts())
         carried.insert(context.projectID);
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
     const Calendar calendar = m_store.calendar();
     auto* list = new QVBoxLayout;
     list->setSpacing(0);
     bool any = false;
-    for (const ProjectWeeklyContext& context : m_store.weekPlanPreviousContexts()) {
+    for (const ProjectWeeklyContext& context : m_store.weekPlan().weekPlanPreviousContexts()) {
         if (!context.goalText)
             continue;
         if (!any)
             list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
         any = true;
-        const auto project = m_store.weekPlanProject(context.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
         std::vector<ActionTodo> weekAddressed;
         for (const ActionTodo& todo : m_store.actionTodos()) {
@@ -410,7 +412,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         keep->setEnabled(!isKept);
         const QUuid projectID = context.projectID;
         connect(keep, &QAbstractButton::clicked, this,
-            [this, projectID] { m_store.keepPreviousWeekPlanContext(projectID, m_store.now()); });
+            [this, projectID] { m_store.weekPlan().keepPreviousWeekPlanContext(projectID, m_store.now()); });
         main->addWidget(keep, 0, Qt::AlignTop);
         rowColumn->addLayout(main);
         if (!open.empty()) {
@@ -452,16 +454,16 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
 
 QString WeekPlanContextView::deleteMessage(const QUuid& projectID) const
 {
-    const auto project = m_store.weekPlanProject(projectID);
+    const auto project = m_store.weekPlan().weekPlanProject(projectID);
     return WeekPlanPagePresentation::deleteMessage(
-        m_store.weekPlanTodos(projectID, true), project ? std::optional<QString>(project->name) : std::nullopt);
+        m_store.weekPlan().weekPlanTodos(projectID, true), project ? std::optional<QString>(project->name) : std::nullopt);
 }
 
 void WeekPlanContextView::confirmDelete(const QUuid& projectID)
 {
     auto* sheet = new ProjectConfirmationSheet(
         { QStringLiteral("删除本周目标？"), deleteMessage(projectID), QStringLiteral("删除目标"), true },
-        [store = &m_store, projectID] { store->removeWeekPlanProject(projectID); });
+        [store = &m_store, projectID] { store->weekPlan().removeWeekPlanProject(projectID); });
     WindowSheetHost::Options options;
     options.dismissOnScrimClick = true;
     WindowSheetHost::present(this, sheet, options);

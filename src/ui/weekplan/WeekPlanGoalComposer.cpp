@@ -1,6 +1,7 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/ShellButton.h"
@@ -186,11 +187,11 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
     }
     column->addLayout(footer);
 
-    const auto offered = m_store.weekPlanGoalAvailableProjects();
+    const auto offered = m_store.weekPlan().weekPlanGoalAvailableProjects();
     if (!offered.empty())
         m_projectID = offered.front().id;
     connect(&m_store, &AppStore::directionChanged, this, &WeekPlanGoalComposer::refresh);
-    connect(&m_store, &AppStore::weekPlanContextsChanged, this, &WeekPlanGoalComposer::refresh);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanContextsChanged, this, &WeekPlanGoalComposer::refresh);
     refresh();
     QTimer::singleShot(0, m_title, [title = m_title] { title->setFocus(Qt::OtherFocusReason); });
 }
@@ -198,7 +199,7 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
 void WeekPlanGoalComposer::refresh()
 {
     std::optional<Direction> chosen;
-    for (const Direction& direction : m_store.weekPlanGoalAvailableProjects()) {
+    for (const Direction& direction : m_store.weekPlan().weekPlanGoalAvailableProjects()) {
         if (m_projectID == direction.id) {
             chosen = direction;
             break;
@@ -241,7 +242,7 @@ void WeekPlanGoalComposer::togglePopover()
     auto* rows = new QVBoxLayout(popover);
     rows->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
     rows->setSpacing(AppSpacing::x1);
-    for (const Direction& direction : m_store.weekPlanGoalAvailableProjects()) {
+    for (const Direction& direction : m_store.weekPlan().weekPlanGoalAvailableProjects()) {
         const bool selected = m_projectID == direction.id;
         ShellButton::Look look;
         look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::Medium : QFont::Normal);

@@ -1,4 +1,5 @@
 #include "WeeklyFeedbackFixture.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "support/HeldWeeklyFeedbackReports.h"
 #include "support/TabChain.h"
 #include "ui/TypingSupport.h"
@@ -66,7 +67,7 @@ public:
         f.addContext(writing, QStringLiteral("交初稿"), 0);
         f.addContext(operations, std::nullopt, 1);
         f.reloadWeek();
-        f.store->setWeeklyFeedbackReportRunner(held.runner());
+        f.store->weekPlan().setWeeklyFeedbackReportRunner(held.runner());
     }
     void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
 
@@ -82,8 +83,8 @@ public:
     }
     void startRun()
     {
-        f.store->setWeeklyFeedbackReportRunner(held.runner());
-        f.store->retryWeeklyFeedbackReport(f.now, f.utc);
+        f.store->weekPlan().setWeeklyFeedbackReportRunner(held.runner());
+        f.store->weekPlan().retryWeeklyFeedbackReport(f.now, f.utc);
         QCoreApplication::processEvents();
     }
 
@@ -121,17 +122,17 @@ TEST_F(WeeklyFeedbackViewTest, TheFactsListSlicesReviewsAndTheTimeOutsideThePlan
     EXPECT_FALSE(view->noHostLabel()->isVisible()); // the held runner stands for a client
 
     // A week without contexts and with all time planned: the empty line and no outside section.
-    f.store->setWeekPlanContexts({});
+    f.store->weekPlan().setWeekPlanContexts({});
     WeekActualAllocation planned;
     planned.projects = { { writing, 60 } };
-    f.store->setWeekActualAllocation(planned);
+    f.store->weekPlan().setWeekActualAllocation(planned);
     QCoreApplication::processEvents(); // the rebuild
     QCoreApplication::processEvents(); // the new rows shown
     EXPECT_TRUE(shows(view.get(), QStringLiteral("这一周没有写下目标")));
     EXPECT_TRUE(view->outsideSection()->isVisible()); // writing has no context now
     ProjectWeeklyContext context;
     context.projectID = writing;
-    f.store->setWeekPlanContexts({ context });
+    f.store->weekPlan().setWeekPlanContexts({ context });
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->outsideSection()->isVisible());
 }
@@ -159,7 +160,7 @@ TEST_F(WeeklyFeedbackViewTest, AReviewFoldsWithItsHeaderFromMouseOrKeyboardAndAW
     EXPECT_FALSE(view->projectReview(operations)->foldAnimation()); // at once
     EXPECT_FALSE(view->projectReview(operations)->details()->isVisible());
 
-    f.store->setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
+    f.store->weekPlan().setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->collapsedProjectIDs().empty());
     EXPECT_TRUE(view->projectReview(operations)->isExpanded());
@@ -236,7 +237,7 @@ TEST_F(WeeklyFeedbackViewTest, TheReportSectionFollowsEachComponent)
 
     // The retry button asks the store again; adopting waits while nextWeek is generated again.
     QTest::mouseClick(named(view->aiReport(), QStringLiteral("weekly-feedback-retry-nextWeek")), Qt::LeftButton);
-    EXPECT_EQ(f.store->weeklyFeedbackComponentState(Component::nextWeek).phase, ReportComponentPhase::loading);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedbackComponentState(Component::nextWeek).phase, ReportComponentPhase::loading);
     QCoreApplication::processEvents();
     EXPECT_FALSE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-0"))->isEnabled());
     EXPECT_TRUE(shows(view->aiReport(), QStringLiteral("少开会"))); // earlier parts stay
@@ -301,8 +302,8 @@ TEST(WeeklyFeedbackNoHostTest, WithoutAClientThePageSaysSoWhereTheReportWouldSta
     QCoreApplication::processEvents();
     ASSERT_TRUE(view.noHostLabel()->isVisible());
     EXPECT_EQ(view.noHostLabel()->text(), QStringLiteral("此版本未配置在线服务，无法生成 AI 报告；本周事实与判断照常可用。"));
-    f.store->retryWeeklyFeedbackReport(f.now, f.utc);
-    EXPECT_EQ(f.store->weeklyFeedbackReportErrorCategory(), ReportErrorCategory::configuration);
+    f.store->weekPlan().retryWeeklyFeedbackReport(f.now, f.utc);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedbackReportErrorCategory(), ReportErrorCategory::configuration);
 }
 
 TEST(WeeklyAllocationRingTest, ArcsRunClockwiseFromTheTop)
@@ -312,7 +313,7 @@ TEST(WeeklyAllocationRingTest, ArcsRunClockwiseFromTheTop)
     WeekActualAllocation allocation;
     allocation.projects = { { project, 7200 } };
     allocation.unassignedDuration = 1800; // 0.8 of the circle, then 0.2 neutral up to 12 o'clock
-    f.store->setWeekActualAllocation(allocation);
+    f.store->weekPlan().setWeekActualAllocation(allocation);
     WeekAllocationRing ring(*f.store);
     QImage image(ring.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -349,11 +350,11 @@ TEST_F(WeeklyFeedbackEditorTest, TypingSavesTrimmedTextAndKeepsWhatIsTyped)
     EXPECT_TRUE(kept->showsPlaceholder());
     kept->setFocus();
     typeText(kept, QStringLiteral("abc "));
-    EXPECT_EQ(f.store->weeklyFeedback().keptJudgment, QStringLiteral("abc"));
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedback().keptJudgment, QStringLiteral("abc"));
     EXPECT_EQ(kept->toPlainText(), QStringLiteral("abc "));
     EXPECT_EQ(kept->textCursor().position(), 4);
     EXPECT_FALSE(kept->showsPlaceholder());
-    EXPECT_FALSE(f.store->weeklyFeedback().nextAdjustment);
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().nextAdjustment);
     EXPECT_FALSE(editor.locallyEditedField());
     const auto stored = f.store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-03-02"));
     ASSERT_TRUE(stored);
@@ -362,7 +363,7 @@ TEST_F(WeeklyFeedbackEditorTest, TypingSavesTrimmedTextAndKeepsWhatIsTyped)
     // Clearing the field saves it as absent and shows the placeholder again.
     kept->selectAll();
     QTest::keyClick(kept, Qt::Key_Backspace);
-    EXPECT_FALSE(f.store->weeklyFeedback().keptJudgment);
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().keptJudgment);
     EXPECT_TRUE(kept->showsPlaceholder());
 }
 
@@ -407,19 +408,19 @@ TEST_F(WeeklyFeedbackEditorTest, DraftsFollowTheStoreExceptTheFieldBeingTyped)
     editor.show();
     typeText(editor.field(WeeklyFeedbackField::keptJudgment), QStringLiteral("留下 "));
     // A change from elsewhere refreshes every field; the sync hands each changed draft over once.
-    auto judgment = f.store->weeklyFeedback();
+    auto judgment = f.store->weekPlan().weeklyFeedback();
     judgment.nextAdjustment = QStringLiteral("少开会");
-    ASSERT_TRUE(f.store->persistWeeklyFeedback(judgment));
+    ASSERT_TRUE(f.store->weekPlan().persistWeeklyFeedback(judgment));
     EXPECT_EQ(editor.field(WeeklyFeedbackField::nextAdjustment)->toPlainText(), QStringLiteral("少开会"));
     EXPECT_EQ(editor.field(WeeklyFeedbackField::keptJudgment)->toPlainText(), QStringLiteral("留下"));
-    const QDateTime before = f.store->weeklyFeedback().updatedAt;
+    const QDateTime before = f.store->weekPlan().weeklyFeedback().updatedAt;
     f.now = f.now.addSecs(5);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.store->weeklyFeedback().updatedAt, f.now); // saved again, once, after the sync
-    EXPECT_NE(f.store->weeklyFeedback().updatedAt, before);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedback().updatedAt, f.now); // saved again, once, after the sync
+    EXPECT_NE(f.store->weekPlan().weeklyFeedback().updatedAt, before);
 
     // Another week on screen: its texts (none), after the next turn.
-    f.store->navigateWeekPlan(-1, f.now, f.utc);
+    f.store->weekPlan().navigateWeekPlan(-1, f.now, f.utc);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     for (const auto field : { WeeklyFeedbackField::keptJudgment, WeeklyFeedbackField::nextAdjustment })
@@ -434,7 +435,7 @@ TEST(WeeklyFeedbackEditorStorageTest, WithoutStorageFieldsKeepWhatIsTyped)
     typeText(editor.field(WeeklyFeedbackField::keptJudgment), QStringLiteral("写下"));
     EXPECT_EQ(editor.field(WeeklyFeedbackField::keptJudgment)->toPlainText(), QStringLiteral("写下"));
     EXPECT_FALSE(editor.locallyEditedField());
-    EXPECT_FALSE(f.store->weeklyFeedback().keptJudgment);
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().keptJudgment);
 }
 
 TEST_F(WeeklyFeedbackEditorTest, LastWeeksAdjustmentShowsOnlyWhenWritten)
@@ -445,21 +446,21 @@ TEST_F(WeeklyFeedbackEditorTest, LastWeeksAdjustmentShowsOnlyWhenWritten)
     WeeklyFeedbackJudgment previous;
     previous.localWeekStartKey = QStringLiteral("2026-02-23");
     previous.nextAdjustment = QStringLiteral("早点开始");
-    f.store->setPreviousWeeklyFeedback(previous);
+    f.store->weekPlan().setPreviousWeeklyFeedback(previous);
     EXPECT_TRUE(editor.previousAdjustmentBlock()->isVisible());
     EXPECT_TRUE(shows(editor.previousAdjustmentBlock(), QStringLiteral("早点开始")));
 }
 
 TEST_F(WeeklyFeedbackEditorTest, PlanningNextWeekOpensTheWeekAfterTheReviewedOne)
 {
-    f.store->navigateWeekPlan(-1, f.now, f.utc); // reviewing last week
+    f.store->weekPlan().navigateWeekPlan(-1, f.now, f.utc); // reviewing last week
     WeeklyFeedbackJudgmentEditor editor(*f.store);
     editor.show();
     QTest::mouseClick(editor.planNextWeekButton(), Qt::LeftButton);
-    EXPECT_EQ(f.store->weekPlanMode(), WeekPlanMode::plan);
-    EXPECT_EQ(f.store->weekPlanWeekKey(), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(f.store->weekPlan().weekPlanMode(), WeekPlanMode::plan);
+    EXPECT_EQ(f.store->weekPlan().weekPlanWeekKey(), QStringLiteral("2026-03-02"));
     EXPECT_EQ(f.store->selectedSection(), ShellSection::weekPlan);
-    EXPECT_EQ(f.store->weekPlanContextSource(), WeekPlanContextSource::previousContexts);
+    EXPECT_EQ(f.store->weekPlan().weekPlanContextSource(), WeekPlanContextSource::previousContexts);
 }
 
 } // namespace
