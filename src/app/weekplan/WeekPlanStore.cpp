@@ -42,7 +42,8 @@ bool WeekPlanStore::reloadWeekPlan(const QDateTime& anchorDate, const std::optio
 
 bool WeekPlanStore::reloadWeekPlan(const QString& weekKey, const QDateTime& at, const Calendar& cal)
 {
-    const WeekPlanLoad::Sources sources { m_context.weekPlanRepository(), m_context.repository().get(), m_context.actionFeedbackRepository(), &m_links.todos() };
+    const WeekPlanLoad::Sources sources { m_context.weekPlanRepository(), m_context.repository().get(),
+        m_context.actionFeedbackRepository(), &m_links.todos() };
     auto result = WeekPlanLoad::read(sources, weekKey, at, cal);
     if (auto* issue = std::get_if<WeekPlanPersistenceIssue>(&result)) {
         setWeekPlanPersistenceIssue(std::move(*issue));

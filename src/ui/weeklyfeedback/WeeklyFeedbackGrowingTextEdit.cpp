@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -38,6 +39,8 @@ WeeklyFeedbackGrowingTextEdit::WeeklyFeedbackGrowingTextEdit(const QString& plac
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalTextMargin(textTop);
+    // Tab leaves the field: a judgment has no use for tab characters.
+    setTabChangesFocus(true);
     connect(this, &QTextEdit::textChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -68,4 +71,16 @@ void WeeklyFeedbackGrowingTextEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     DailyReviewWritingTextEdit::inputMethodEvent(event);
     viewport()->update();
+}
+
+void WeeklyFeedbackGrowingTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Tab reaches the editor as text; it leaves the field too, as Tab does.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
+    DailyReviewWritingTextEdit::keyPressEvent(event);
 }

@@ -22,9 +22,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +70,39 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 }
 
 QString removedProjectName() { return QStringLiteral("已移除的 Project"); }
+
+// A project's colour bar: a filled rounded rectangle of radius 2.
+class ColourBar final : public QWidget {
+public:
+    ColourBar(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setObjectName(QStringLiteral("weekPreviousBar"));
+        setFixedSize(4, 34);
+    }
+    const QColor& color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+
+private:
+    QColor m_color;
+};
+
+// Moves `label` down so its first baseline meets that of text in `font` at the same top.
+void alignFirstBaseline(QLabel* label, const QFont& font)
+{
+    const int lift = QFontMetrics(font).ascent() - label->fontMetrics().ascent();
+    label->setContentsMargins(0, std::max(0, lift), 0, 0);
+}
 
 } // namespace
 
@@ -136,23 +174,52 @@ void WeekPlanContextView::rebuild()
         refreshGoals();
         return;
     }
+    // Last week's reference is drawn again inside the same scroll area, where the reader was.
+    if (source == WeekPlanContextSource::previousContexts && m_builtSource == source && m_previousScroll) {
+        const int offset = m_previousScroll->verticalScrollBar()->value();
+        if (QWidget* old = m_previousScroll->takeWidget()) {
+            old->hide();
+            old->deleteLater(); // one of its buttons may be handling the click that led here
+        }
+        DrawerPainting::setScrollContent(m_previousScroll, previousWeekContent());
+        m_previousScroll->widget()->adjustSize();
+        m_previousScroll->verticalScrollBar()->setValue(offset);
+        return;
+    }
     m_builtSource = source;
     m_goals = nullptr;
     m_goalRows.clear();
+    m_previousScroll = nullptr;
     if (hosted) {
         m_panel->setContent(DrawerRootPanels::make(m_store,
             source == WeekPlanContextSource::habits ? DayPlanContextSource::habits : DayPlanContextSource::backlog, nullptr));
         return;
     }
     QScrollArea* scroll = DrawerPainting::scrollArea(nullptr, false);
+    if (source == WeekPlanContextSource::goals) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(AppSpacing::x5, AppSpacing::x4, AppSpacing::x5, AppSpacing::x12);
+        column->setSpacing(0);
+        column->addWidget(goalsSection(content));
+        column->addStretch(1);
+        DrawerPainting::setScrollContent(scroll, content);
+    } else {
+        DrawerPainting::setScrollContent(scroll, previousWeekContent());
+        m_previousScroll = scroll;
+    }
+    m_panel->setContent(scroll);
+}
+
+QWidget* WeekPlanContextView::previousWeekContent()
+{
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(AppSpacing::x5, AppSpacing::x4, AppSpacing::x5, AppSpacing::x12);
     column->setSpacing(0);
-    column->addWidget(source == WeekPlanContextSource::goals ? goalsSection(content) : previousWeekReference(content));
+    column->addWidget(previousWeekReference(content));
     column->addStretch(1);
-    DrawerPainting::setScrollContent(scroll, content);
-    m_panel->setContent(scroll);
+    return content;
 }
 
 QWidget* WeekPlanContextView::goalsSection(QWidget* parent)
@@ -335,11 +402,13 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
             auto* lines = new QVBoxLayout;
             lines->setSpacing(0);
             for (const QString& piece : WeekPlanPagePresentation::judgmentLines(*text)) {
-                QLabel* line = DrawerPainting::label(piece.isEmpty() ? QStringLiteral(" ") : piece, AppUIFontSize::body,
-                    QFont::Normal, AppColor::textSecondary(), judgment);
+                // An empty line is only its height: no widget, so nothing is announced for it.
+                if (piece.isEmpty()) {
+                    lines->addSpacing(QFontMetrics(DrawerPainting::font(AppUIFontSize::body, QFont::Normal)).height());
+                    continue;
+                }
+                QLabel* line = DrawerPainting::label(piece, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), judgment);
                 line->setWordWrap(true);
-                if (piece.isEmpty())
-                    line->setAccessibleName(QString());
                 lines->addWidget(line);
             }
             item->addLayout(lines);
@@ -393,13 +462,12 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         auto* row = new QWidget(goals);
         row->setObjectName(QStringLiteral("weekPreviousRow"));
         auto* rowColumn = new QVBoxLayout(row);
-        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, open.empty() ? AppSpacing::x3 : AppSpacing::x2);
+        // Below the main line: x2 then the todo column (x3 below it), or x3 alone.
+        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, open.empty() ? AppSpacing::x3 : 0);
         rowColumn->setSpacing(0);
         auto* main = new QHBoxLayout;
         main->setSpacing(AppSpacing::x3);
-        auto* bar = DrawerPainting::hairline(color, row);
-        bar->setFixedSize(4, 34);
-        main->addWidget(bar, 0, Qt::AlignTop);
+        main->addWidget(new ColourBar(color, row), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(AppSpacing::x1);
         texts->addWidget(twoLines(*context.goalText, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
@@ -431,10 +499,17 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 connect(complete, &QAbstractButton::clicked, this,
                     [this, todoID] { m_store.setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
                 todoRow->addWidget(complete, 0, Qt::AlignTop);
+                // The texts share their first baseline, the title's first line centred on the button.
                 QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), row);
+                title->setObjectName(QStringLiteral("weekPreviousTodoTitle"));
                 title->setWordWrap(true);
-                todoRow->addWidget(title, 1);
-                todoRow->addWidget(DrawerPainting::label(QStringLiteral("仍打开"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row), 0, Qt::AlignTop);
+                title->setContentsMargins(0, std::max(0, (complete->sizeHint().height() - title->fontMetrics().height()) / 2), 0, 0);
+                todoRow->addWidget(title, 1, Qt::AlignTop);
+                QLabel* still = DrawerPainting::label(QStringLiteral("仍打开"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row);
+                still->setObjectName(QStringLiteral("weekPreviousTodoState"));
+                alignFirstBaseline(still, title->font());
+                still->setContentsMargins(0, still->contentsMargins().top() + title->contentsMargins().top(), 0, 0);
+                todoRow->addWidget(still, 0, Qt::AlignTop);
                 todos->addLayout(todoRow);
             }
             rowColumn->addLayout(todos);

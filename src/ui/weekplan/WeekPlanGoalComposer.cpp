@@ -209,6 +209,9 @@ void WeekPlanGoalComposer::refresh()
     m_picker->setAccessibleDescription(m_picker->text());
     ShellButton::Look look = m_picker->look();
     look.leadingBar = QColor();
+    // Open state: the selected fill and the focus outline while the popover shows.
+    look.fill = m_popover ? AppColor::controlSelected() : AppColor::controlTrack();
+    look.border = m_popover ? AppColor::controlFocus() : AppColor::controlBorder();
     m_picker->setLook(look);
     for (QWidget* old : m_picker->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete old;
@@ -238,7 +241,10 @@ void WeekPlanGoalComposer::togglePopover()
     }
     auto* popover = new ProjectPopover(this);
     m_popover = popover;
-    connect(popover, &QObject::destroyed, this, [this] { m_popover = nullptr; });
+    connect(popover, &QObject::destroyed, this, [this] {
+        m_popover = nullptr;
+        refresh();
+    });
     auto* rows = new QVBoxLayout(popover);
     rows->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
     rows->setSpacing(AppSpacing::x1);
@@ -260,6 +266,9 @@ void WeekPlanGoalComposer::togglePopover()
         auto* row = new ShellButton(direction.name, selected ? QStringLiteral("checkmark") : QString(), look, popover);
         row->setObjectName(QStringLiteral("weekGoalProjectChoice"));
         row->setAccessibleName(direction.name);
+        // The chosen row carries the selected trait: checked, as screen readers announce it.
+        row->setCheckable(true);
+        row->setChecked(selected);
         QWidget* dot = DayPlanControls::dot(AppColor::projectColor(direction.colorToken), 6, row);
         dot->move(AppSpacing::x2, (AppSpacing::x8 - 6) / 2);
         const QUuid id = direction.id;
@@ -269,6 +278,7 @@ void WeekPlanGoalComposer::togglePopover()
     popover->adjustSize();
     popover->move(m_picker->mapToGlobal(QPoint(0, m_picker->height() + 4)));
     popover->show();
+    refresh();
 }
 
 void WeekPlanGoalComposer::chooseProject(const QUuid& projectID)

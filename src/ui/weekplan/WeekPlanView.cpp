@@ -17,6 +17,7 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -199,6 +200,11 @@ void WeekPlanView::openGoalComposer()
             return saved;
         });
     m_composer = composer;
+    auto* shadow = new QGraphicsDropShadowEffect(composer);
+    shadow->setColor(AppColor::shadowStrong());
+    shadow->setBlurRadius(AppSpacing::x5);
+    shadow->setOffset(0, AppSpacing::x2);
+    composer->setGraphicsEffect(shadow);
     WindowSheetHost::Options options;
     options.dismissOnScrimClick = true;
     options.dismissOnEscape = true;

@@ -17,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -186,6 +188,19 @@ TEST_F(WeeklyFeedbackViewTest, AnActionIsCompletedAndReopenedInPlace)
     EXPECT_EQ(reopened->accessibleName(), QStringLiteral("将 写提纲 恢复为仍打开"));
     EXPECT_TRUE(shows(view->projectReview(writing), QStringLiteral("已完成")));
     EXPECT_TRUE(shows(view->projectReview(writing), QStringLiteral("已放下")));
+    // The dropped action's symbol says nothing its state text does not: it is not in the
+    // accessibility tree, and nothing there is an unnamed text or picture.
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node)
+            return;
+        if (node->role() == QAccessible::StaticText || node->role() == QAccessible::Graphic)
+            EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << "an unnamed piece is announced";
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(view->projectReview(writing)));
+    for (const QLabel* label : view->projectReview(writing)->findChildren<QLabel*>())
+        EXPECT_TRUE(label->pixmap().isNull()) << "no symbol is a label of its own";
 }
 
 TEST_F(WeeklyFeedbackViewTest, TabGoesThroughTheFactsAsTheyStandBeforeTheEditor)
@@ -365,6 +380,38 @@ TEST_F(WeeklyFeedbackEditorTest, TypingSavesTrimmedTextAndKeepsWhatIsTyped)
     QTest::keyClick(kept, Qt::Key_Backspace);
     EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().keptJudgment);
     EXPECT_TRUE(kept->showsPlaceholder());
+}
+
+// Tab and Ctrl+Tab leave a judgment field for the next control instead of typing a tab;
+// Shift+Tab goes back. Nothing of it reaches the stored judgment.
+TEST_F(WeeklyFeedbackEditorTest, TabMovesFocusOutOfTheFields)
+{
+    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    editor.resize(400, 800);
+    editor.show();
+    editor.activateWindow();
+    auto* kept = editor.field(WeeklyFeedbackField::keptJudgment);
+    auto* next = editor.field(WeeklyFeedbackField::nextAdjustment);
+    for (const auto modifiers : { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier) }) {
+        kept->setFocus();
+        QTRY_VERIFY(kept->hasFocus());
+        typeText(kept, QStringLiteral("留下"));
+        QTest::keyClick(kept, Qt::Key_Tab, modifiers);
+        QTRY_VERIFY(!kept->hasFocus());
+        EXPECT_FALSE(kept->toPlainText().contains(QLatin1Char('\t')));
+        kept->selectAll();
+        kept->setFocus();
+        QTRY_VERIFY(kept->hasFocus());
+        QTest::keyClick(kept, Qt::Key_Backspace);
+    }
+    next->setFocus();
+    QTRY_VERIFY(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(!next->hasFocus());
+    const auto stored = f.store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-03-02"));
+    if (stored && stored->keptJudgment)
+        EXPECT_FALSE(stored->keptJudgment->contains(QLatin1Char('\t')));
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().nextAdjustment);
 }
 
 TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)

@@ -7,6 +7,7 @@
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellButton.h"
+#include "ui/style/AppColor.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/weekplan/DurationInput.h"
@@ -20,6 +21,10 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
 #include <QApplication>
+#include <QAccessible>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +35,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -498,6 +505,227 @@ TEST_F(WeekPlanViewTest, ThePanelListsGoalsAndCarriesLastWeekOver)
         EXPECT_EQ(Json::enumName(store->weekPlan().weekPlanContextSource()), QString::fromLatin1(source));
         EXPECT_TRUE(panel->content());
     }
+}
+
+// A write the database refuses leaves the stored time reference on the card: the minutes a
+// step or typing asked for and the option clicked go back, the banner shows the failure.
+TEST_F(WeekPlanViewTest, AFailedTimeReferenceWriteShowsTheStoredValueAgain)
+{
+    ASSERT_TRUE(store->weekPlan().createWeekPlanGoal(
+        QStringLiteral("写"), writing, WeeklyTimeReferenceKind::desired, 120, now));
+    auto view = page();
+    WeekPlanGoalCard* goalCard = card(*view, 0);
+    DurationInput* minutes = goalCard->durationInput();
+    EXPECT_EQ(minutes->value(), 120);
+    sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON project_weekly_contexts BEGIN SELECT RAISE(ABORT,"
+                       " 'disk is full'); END;"));
+    minutes->stepButton(true)->click();
+    settle();
+    EXPECT_EQ(minutes->value(), 120);
+    EXPECT_EQ(minutes->field()->text(), QStringLiteral("2 小时"));
+    EXPECT_TRUE(view->banner()->isVisibleTo(view.get()));
+
+    minutes->field()->setFocus();
+    settle();
+    minutes->field()->setText(QStringLiteral("5"));
+    minutes->field()->setModified(true);
+    QTest::keyClick(minutes->field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(minutes->value(), 120);
+
+    goalCard->timeReferenceOption(2)->click(); // 最多投入
+    settle();
+    EXPECT_TRUE(goalCard->timeReferenceOption(1)->isChecked());
+    EXPECT_FALSE(goalCard->timeReferenceOption(2)->isChecked());
+    goalCard->timeReferenceOption(1)->click(); // the selected one, which a click would uncheck
+    settle();
+    EXPECT_TRUE(goalCard->timeReferenceOption(1)->isChecked());
+    EXPECT_EQ(store->weekPlan().weekPlanContexts().front().durationMinutes, 120);
+
+    sql(QStringLiteral("DROP TRIGGER refuse;"));
+    minutes->stepButton(true)->click();
+    settle();
+    EXPECT_EQ(store->weekPlan().weekPlanContexts().front().durationMinutes, 150);
+    EXPECT_EQ(minutes->value(), 150);
+}
+
+// The open delete dialog's message follows the todos it counts and the project's name.
+TEST_F(WeekPlanViewTest, TheDeleteMessageFollowsTheGoalWhileTheDialogIsOpen)
+{
+    goal(writing, QStringLiteral("写"));
+    auto view = page();
+    card(*view, 0)->confirmDelete();
+    settle();
+    auto* confirmation = sheet<ProjectConfirmationSheet>();
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->message(), QStringLiteral("目标会从本周目标和本周方向中移除。"));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
+    settle();
+    EXPECT_EQ(confirmation->message(), QStringLiteral("目标会被移除；下面的 1 个 Todo 仍保留为 写作 的 This Week Todo。"));
+    DirectionViewState direction = store->direction();
+    for (Direction& d : direction.directions)
+        if (d.id == writing)
+            d.name = QStringLiteral("长文");
+    store->setDirection(direction);
+    settle();
+    EXPECT_TRUE(confirmation->message().contains(QStringLiteral("长文"))) << confirmation->message().toStdString();
+    confirmation->cancelButton()->click();
+    settle();
+}
+
+// Alt+Up and Alt+Down move the card that holds the focus one place, written as a drop is;
+// at either end nothing moves.
+TEST_F(WeekPlanViewTest, AltArrowsMoveTheFocusedCard)
+{
+    const QUuid third = *store->addProject(QStringLiteral("运动"), ThemeColorToken::focus);
+    goal(writing, QStringLiteral("写"));
+    goal(reading, QStringLiteral("读"));
+    goal(third, QStringLiteral("跑"));
+    auto view = page();
+    view->activateWindow();
+    const auto order = [&] {
+        std::vector<QUuid> ids;
+        for (WeekPlanGoalCard* c : view->board()->cards())
+            ids.push_back(c->projectID());
+        return ids;
+    };
+    const auto stored = [&] {
+        auto reopened = makeStore();
+        std::vector<QUuid> ids;
+        for (const auto& c : reopened->weekPlan().weekPlanDirectionContexts())
+            ids.push_back(c.projectID);
+        return ids;
+    };
+    WeekPlanGoalCard* moving = card(*view, 0);
+    const struct {
+        Qt::Key key;
+        std::vector<QUuid> expected;
+    } steps[] = {
+        { Qt::Key_Up, { writing, reading, third } },
+        { Qt::Key_Down, { reading, writing, third } },
+        { Qt::Key_Down, { reading, third, writing } },
+        { Qt::Key_Down, { reading, third, writing } },
+        { Qt::Key_Up, { reading, writing, third } },
+    };
+    for (const auto& step : steps) {
+        moving->goalField()->setFocus();
+        QTRY_VERIFY(moving->goalField()->hasFocus());
+        QTest::keyClick(moving->goalField(), step.key, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(order(), step.expected);
+        EXPECT_EQ(stored(), step.expected);
+    }
+}
+
+// The composer's picker shows its open state while the popover is up, the chosen row carries
+// the selected trait, and the composer floats on the strong shadow.
+TEST_F(WeekPlanViewTest, TheComposerShowsThePickersOpenStateAndTheChosenRow)
+{
+    auto view = page();
+    view->openGoalComposer();
+    settle();
+    WeekPlanGoalComposer* composer = view->goalComposer();
+    ASSERT_TRUE(composer);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(composer->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->color(), AppColor::shadowStrong());
+    EXPECT_EQ(shadow->blurRadius(), 20);
+    EXPECT_EQ(shadow->offset(), QPointF(0, 8));
+
+    EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlTrack());
+    EXPECT_EQ(composer->projectPicker()->look().border, AppColor::controlBorder());
+    composer->togglePopover();
+    settle();
+    ASSERT_TRUE(composer->popover());
+    EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlSelected());
+    EXPECT_EQ(composer->projectPicker()->look().border, AppColor::controlFocus());
+    auto choices = composer->popover()->findChildren<ShellButton*>(QStringLiteral("weekGoalProjectChoice"));
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_TRUE(choices[0]->isChecked());
+    EXPECT_FALSE(choices[1]->isChecked());
+    choices[1]->click();
+    settle();
+    EXPECT_FALSE(composer->popover());
+    EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlTrack());
+    composer->togglePopover();
+    settle();
+    choices = composer->popover()->findChildren<ShellButton*>(QStringLiteral("weekGoalProjectChoice"));
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_FALSE(choices[0]->isChecked());
+    EXPECT_TRUE(choices[1]->isChecked());
+    composer->togglePopover();
+    settle();
+    view->closeGoalComposer();
+}
+
+// Last week's panel: a rounded colour bar, 12 below the todo column, the state text on the
+// title's first baseline, empty judgment lines announced by nothing, and the reader's place
+// kept when an action there changes the store.
+TEST_F(WeekPlanViewTest, LastWeeksPanelKeepsItsPlaceAndItsLayout)
+{
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(-1, now, calendar()));
+    goal(writing, QStringLiteral("上周写作"));
+    goal(reading, QStringLiteral("上周阅读"));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("还没做 %1").arg(i), writing, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("读一章"), reading, now));
+    sql(QStringLiteral("INSERT INTO weekly_feedback_judgments (profile_id, local_week_start_key, next_adjustment,"
+                       " updated_at) VALUES ('local-profile', '2026-02-23', 'a\n\nb', '2026-03-01T00:00:00.000Z');"));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(1, now, calendar()));
+    auto view = page(1280);
+    view->resize(1280, 420);
+    settle();
+    GlobalRightContextView* panel = view->contextPanel()->panel();
+    panel->rail()->sourceButton(QStringLiteral("previousContexts"))->click();
+    settle();
+
+    // Nothing in the reference is an unnamed text or picture.
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node)
+            return;
+        const auto role = node->role();
+        if (role == QAccessible::StaticText || role == QAccessible::Graphic)
+            EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << "an empty piece is announced";
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    QWidget* reference = named<QWidget>(panel, QStringLiteral("weekPreviousReference"));
+    ASSERT_TRUE(reference);
+    walk(QAccessible::queryAccessibleInterface(reference));
+
+    QWidget* bar = named<QWidget>(reference, QStringLiteral("weekPreviousBar"));
+    ASSERT_TRUE(bar);
+    const QImage image = bar->grab().toImage();
+    EXPECT_LT(qAlpha(image.pixel(0, 0)), qAlpha(image.pixel(image.width() / 2, image.height() / 2)))
+        << "the bar's corners are rounded";
+
+    QWidget* row = named<QWidget>(reference, QStringLiteral("weekPreviousRow"));
+    ASSERT_TRUE(row);
+    QLabel* title = named<QLabel>(row, QStringLiteral("weekPreviousTodoTitle"));
+    QLabel* state = named<QLabel>(row, QStringLiteral("weekPreviousTodoState"));
+    ASSERT_TRUE(title && state);
+    const auto baseline = [&](QLabel* label) {
+        return label->mapTo(row, QPoint(0, label->contentsRect().top())).y() + label->fontMetrics().ascent();
+    };
+    EXPECT_EQ(baseline(title), baseline(state));
+    QWidget* lastTodo = nullptr;
+    for (QWidget* button : row->findChildren<QWidget*>(QStringLiteral("weekPreviousComplete")))
+        if (!lastTodo || button->mapTo(row, QPoint()).y() > lastTodo->mapTo(row, QPoint()).y())
+            lastTodo = button;
+    ASSERT_TRUE(lastTodo);
+    const int todoBottom = lastTodo->mapTo(row, QPoint(0, lastTodo->height())).y();
+    EXPECT_EQ(row->height() - todoBottom, 12);
+
+    auto* scroll = qobject_cast<QScrollArea*>(panel->content());
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const int place = scroll->verticalScrollBar()->value();
+    named<ShellButton>(panel, QStringLiteral("weekPreviousComplete"))->click();
+    settle();
+    EXPECT_EQ(qobject_cast<QScrollArea*>(panel->content()), scroll);
+    EXPECT_NEAR(scroll->verticalScrollBar()->value(), place, 40);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(WeekPlanViewTest, DurationInputReadsOnlyWhatTheUserTyped)
