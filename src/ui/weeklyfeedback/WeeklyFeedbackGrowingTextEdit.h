@@ -24,6 +24,9 @@ public:
     const QString& placeholder() const { return m_placeholder; }
     void setPlaceholder(const QString& placeholder);
     bool showsPlaceholder() const;
+    // WeeklyFeedbackEditorLayout::height(text, width), read from the field's own layout when
+    // it shows that text at that width.
+    int fittingHeight(const QString& text, int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

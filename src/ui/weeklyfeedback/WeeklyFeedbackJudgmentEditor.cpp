@@ -198,7 +198,7 @@ void WeeklyFeedbackJudgmentEditor::showDraft(WeeklyFeedbackField field)
 {
     auto* editor = m_fields[index(field)];
     editor->setBoundText(m_drafts[index(field)]);
-    editor->setFixedSize(m_fieldWidth, WeeklyFeedbackEditorLayout::height(m_drafts[index(field)], m_fieldWidth));
+    editor->setFixedSize(m_fieldWidth, editor->fittingHeight(m_drafts[index(field)], m_fieldWidth));
 }
 
 void WeeklyFeedbackJudgmentEditor::draftEdited(WeeklyFeedbackField field, const QString& text)

@@ -5,6 +5,7 @@
 #include "app/today/ProjectColorPresentation.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
 #include "core/planning/WeeklyFeedbackTodoProjection.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerRootPanels.h"
@@ -80,6 +81,7 @@ public:
     {
         setObjectName(QStringLiteral("weekPreviousBar"));
         setFixedSize(4, 34);
+        PaintedAccessibility::hide(this);
     }
     const QColor& color() const { return m_color; }
 

@@ -433,6 +433,19 @@ TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
     EXPECT_GT(field->height(), 72);
     // What the field shows fits the measured height: the document needs no more than it got.
     EXPECT_LE(field->document()->size().height(), field->height());
+    // Typing in a long wrapped text is measured from the field's own layout, to the same height
+    // a fresh measurement gives, blank lines and a trailing one included.
+    for (const QString& text : { QString(QStringLiteral("这一周我把上午留给写作。")).repeated(40),
+             QStringLiteral("甲\n\n乙").repeated(6) + QLatin1Char('\n') }) {
+        field->selectAll();
+        field->textCursor().insertText(text);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_X);
+        const QString shown = editor.draft(WeeklyFeedbackField::nextAdjustment);
+        EXPECT_EQ(shown, text + QLatin1Char('x'));
+        EXPECT_EQ(field->height(), WeeklyFeedbackEditorLayout::height(shown, 332)) << shown.size();
+    }
 }
 
 TEST_F(WeeklyFeedbackEditorTest, APlaceholderGivesWayToAComposition)
