@@ -40,7 +40,7 @@ void WeeklyFeedbackJudgmentKeystroke(benchmark::State& state)
     auto judgment = store.weekPlan().weeklyFeedback();
     judgment.keptJudgment = text;
     store.weekPlan().persistWeeklyFeedback(judgment);
-    WeeklyFeedbackJudgmentEditor editor(store);
+    WeeklyFeedbackJudgmentEditor editor(store.weekPlan());
     editor.resize(700, 900);
     editor.show();
     QApplication::processEvents();

@@ -1,6 +1,6 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
 
-#include "app/store/AppStore.h"
+#include "app/store/StoreContext.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -91,7 +91,7 @@ protected:
 
 } // namespace
 
-WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(AppStore& store, QWidget* parent)
+WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(WeekPlanStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
@@ -147,7 +147,7 @@ WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(AppStore& store, QWid
         editor->setObjectName(QStringLiteral("weekly-feedback-field-%1").arg(static_cast<int>(field)));
         boxLayout->addWidget(editor, 0, Qt::AlignLeft | Qt::AlignTop);
         m_fields[index(field)] = editor;
-        m_drafts[index(field)] = storedText(m_store.weekPlan().weeklyFeedback(), field);
+        m_drafts[index(field)] = storedText(m_store.weeklyFeedback(), field);
         editor->setBoundText(m_drafts[index(field)]);
         connect(editor, &DailyReviewWritingTextEdit::textEdited, this,
             [this, field](const QString& text) { draftEdited(field, text); });
@@ -156,13 +156,13 @@ WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(AppStore& store, QWid
 
     m_planNextWeek = new PlanNextWeekButton(m_column);
     connect(m_planNextWeek, &QAbstractButton::clicked, this,
-        [this] { m_store.weekPlan().planNextWeekFromFeedback(m_store.now(), m_store.calendar()); });
+        [this] { m_store.planNextWeekFromFeedback(m_store.context().now(), m_store.context().calendar()); });
     column->addWidget(m_planNextWeek);
     DrawerPainting::setScrollContent(m_scroll, content);
 
-    connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::storeJudgmentChanged);
-    connect(&m_store.weekPlan(), &WeekPlanStore::previousWeeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::refreshPrevious);
-    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, this, [this] {
+    connect(&m_store, &WeekPlanStore::weeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::storeJudgmentChanged);
+    connect(&m_store, &WeekPlanStore::previousWeeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::refreshPrevious);
+    connect(&m_store, &WeekPlanStore::weekPlanWeekKeyChanged, this, [this] {
         QPointer<WeeklyFeedbackJudgmentEditor> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
@@ -215,7 +215,7 @@ void WeeklyFeedbackJudgmentEditor::handOver(WeeklyFeedbackField field)
     // The store publishes a saved judgment during the call, and nothing when the saved text is
     // the one it holds (a trailing blank typed); either way the mark ends with the call.
     m_locallyEdited = field;
-    m_store.weekPlan().setWeeklyFeedback(field, m_drafts[index(field)], m_store.now());
+    m_store.setWeeklyFeedback(field, m_drafts[index(field)], m_store.context().now());
     m_locallyEdited.reset();
 }
 
@@ -231,7 +231,7 @@ void WeeklyFeedbackJudgmentEditor::syncDrafts(std::optional<WeeklyFeedbackField>
     for (const auto field : allFields) {
         if (preserving == field)
             continue;
-        const QString text = storedText(m_store.weekPlan().weeklyFeedback(), field);
+        const QString text = storedText(m_store.weeklyFeedback(), field);
         if (m_drafts[index(field)] == text)
             continue;
         m_drafts[index(field)] = text;
@@ -253,7 +253,7 @@ void WeeklyFeedbackJudgmentEditor::syncDrafts(std::optional<WeeklyFeedbackField>
 
 void WeeklyFeedbackJudgmentEditor::refreshPrevious()
 {
-    const auto& previous = m_store.weekPlan().previousWeeklyFeedback();
+    const auto& previous = m_store.previousWeeklyFeedback();
     const bool shown = previous && previous->nextAdjustment;
     m_previousText->setText(shown ? *previous->nextAdjustment : QString());
     m_previous->setVisible(shown);

@@ -96,7 +96,7 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
     m_divider->setMaximumHeight(QWIDGETSIZE_MAX);
     m_divider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     row->addWidget(m_divider);
-    m_editor = new WeeklyFeedbackJudgmentEditor(m_store, this);
+    m_editor = new WeeklyFeedbackJudgmentEditor(m_store.weekPlan(), this);
     row->addWidget(m_editor, 1);
 
     auto* content = new QWidget;

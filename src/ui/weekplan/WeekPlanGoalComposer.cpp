@@ -233,6 +233,15 @@ void WeekPlanGoalComposer::refresh()
     m_confirm->setEnabled(m_projectID && !m_title->toPlainText().trimmed().isEmpty());
 }
 
+WeekPlanGoalComposer::~WeekPlanGoalComposer()
+{
+    // The popover goes first, while the picker its closing redraws still exists.
+    if (m_popover) {
+        m_popover->disconnect(this);
+        delete m_popover;
+    }
+}
+
 void WeekPlanGoalComposer::togglePopover()
 {
     if (m_popover) {

@@ -358,7 +358,7 @@ public:
 
 TEST_F(WeeklyFeedbackEditorTest, TypingSavesTrimmedTextAndKeepsWhatIsTyped)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.resize(400, 800);
     editor.show();
     auto* kept = editor.field(WeeklyFeedbackField::keptJudgment);
@@ -386,7 +386,7 @@ TEST_F(WeeklyFeedbackEditorTest, TypingSavesTrimmedTextAndKeepsWhatIsTyped)
 // Shift+Tab goes back. Nothing of it reaches the stored judgment.
 TEST_F(WeeklyFeedbackEditorTest, TabMovesFocusOutOfTheFields)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.resize(400, 800);
     editor.show();
     editor.activateWindow();
@@ -421,7 +421,7 @@ TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
     const QString lines = QStringLiteral("一\n二\n三\n四\n五");
     EXPECT_GT(WeeklyFeedbackEditorLayout::height(lines + QLatin1Char('\n'), 300), WeeklyFeedbackEditorLayout::height(lines, 300));
 
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.resize(400, 800);
     editor.show();
     auto* field = editor.field(WeeklyFeedbackField::nextAdjustment);
@@ -450,7 +450,7 @@ TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
 
 TEST_F(WeeklyFeedbackEditorTest, APlaceholderGivesWayToAComposition)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     auto* field = editor.field(WeeklyFeedbackField::explicitNonAction);
     EXPECT_EQ(field->placeholder(), QStringLiteral("哪些事情可以暂停、减少或放下"));
@@ -464,7 +464,7 @@ TEST_F(WeeklyFeedbackEditorTest, APlaceholderGivesWayToAComposition)
 
 TEST_F(WeeklyFeedbackEditorTest, DraftsFollowTheStoreExceptTheFieldBeingTyped)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     typeText(editor.field(WeeklyFeedbackField::keptJudgment), QStringLiteral("留下 "));
     // A change from elsewhere refreshes every field; the sync hands each changed draft over once.
@@ -490,7 +490,7 @@ TEST_F(WeeklyFeedbackEditorTest, DraftsFollowTheStoreExceptTheFieldBeingTyped)
 TEST(WeeklyFeedbackEditorStorageTest, WithoutStorageFieldsKeepWhatIsTyped)
 {
     WeeklyFeedbackFixture f({}, false);
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     typeText(editor.field(WeeklyFeedbackField::keptJudgment), QStringLiteral("写下"));
     EXPECT_EQ(editor.field(WeeklyFeedbackField::keptJudgment)->toPlainText(), QStringLiteral("写下"));
@@ -500,7 +500,7 @@ TEST(WeeklyFeedbackEditorStorageTest, WithoutStorageFieldsKeepWhatIsTyped)
 
 TEST_F(WeeklyFeedbackEditorTest, LastWeeksAdjustmentShowsOnlyWhenWritten)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     EXPECT_FALSE(editor.previousAdjustmentBlock()->isVisible());
     WeeklyFeedbackJudgment previous;
@@ -514,7 +514,7 @@ TEST_F(WeeklyFeedbackEditorTest, LastWeeksAdjustmentShowsOnlyWhenWritten)
 TEST_F(WeeklyFeedbackEditorTest, PlanningNextWeekOpensTheWeekAfterTheReviewedOne)
 {
     f.store->weekPlan().navigateWeekPlan(-1, f.now, f.utc); // reviewing last week
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     QTest::mouseClick(editor.planNextWeekButton(), Qt::LeftButton);
     EXPECT_EQ(f.store->weekPlan().weekPlanMode(), WeekPlanMode::plan);

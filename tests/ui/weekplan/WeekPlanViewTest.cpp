@@ -517,12 +517,13 @@ TEST_F(WeekPlanViewTest, AFailedTimeReferenceWriteShowsTheStoredValueAgain)
     WeekPlanGoalCard* goalCard = card(*view, 0);
     DurationInput* minutes = goalCard->durationInput();
     EXPECT_EQ(minutes->value(), 120);
+    const QString shown = minutes->field()->text();
     sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON project_weekly_contexts BEGIN SELECT RAISE(ABORT,"
                        " 'disk is full'); END;"));
     minutes->stepButton(true)->click();
     settle();
     EXPECT_EQ(minutes->value(), 120);
-    EXPECT_EQ(minutes->field()->text(), QStringLiteral("2 小时"));
+    EXPECT_EQ(minutes->field()->text(), shown);
     EXPECT_TRUE(view->banner()->isVisibleTo(view.get()));
 
     minutes->field()->setFocus();
@@ -695,7 +696,9 @@ TEST_F(WeekPlanViewTest, LastWeeksPanelKeepsItsPlaceAndItsLayout)
 
     QWidget* bar = named<QWidget>(reference, QStringLiteral("weekPreviousBar"));
     ASSERT_TRUE(bar);
-    const QImage image = bar->grab().toImage();
+    QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_LT(qAlpha(image.pixel(0, 0)), qAlpha(image.pixel(image.width() / 2, image.height() / 2)))
         << "the bar's corners are rounded";
 
