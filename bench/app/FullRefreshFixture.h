@@ -10,6 +10,7 @@
 
 #include "../timeline/RealisticDay.h"
 #include "../timeline/SyntheticDay.h"
+#include "../support/CapturedBenchDay.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,33 +30,12 @@ inline std::vector<CapturedActivityEvent> syntheticDay(int count, const QDateTim
     return BenchDay::syntheticDay(count, dayStart, BenchDay::linuxTasks());
 }
 
-// A day captured on a desktop, measured instead of a generated one:
-//   PALLAMO_BENCH_DAY=<database file> PALLAMO_BENCH_DAY_DATE=<yyyy-mm-dd>
-//   [PALLAMO_BENCH_DAY_ZONE=<IANA zone of the capture, Asia/Shanghai when unset>]
-// The file is only read (copied through SQLite's backup); the day is the 03:00 day that
-// begins on that date.
-struct CapturedDay {
-    QString file;
-    QDate date;
-};
+using CapturedDay = CapturedBenchDay::Named;
 
-inline std::optional<CapturedDay> capturedDay()
-{
-    const QString file = qEnvironmentVariable("PALLAMO_BENCH_DAY");
-    const QDate date = QDate::fromString(qEnvironmentVariable("PALLAMO_BENCH_DAY_DATE"), Qt::ISODate);
-    if (file.isEmpty() || !date.isValid())
-        return std::nullopt;
-    return CapturedDay { file, date };
-}
+inline std::optional<CapturedDay> capturedDay() { return CapturedBenchDay::named(); }
 
 // The benches' calendar: Shanghai, or the captured day's zone.
-inline const Calendar& shanghai()
-{
-    static const Calendar calendar(qEnvironmentVariableIsEmpty("PALLAMO_BENCH_DAY_ZONE")
-            ? QStringLiteral("Asia/Shanghai")
-            : qEnvironmentVariable("PALLAMO_BENCH_DAY_ZONE"));
-    return calendar;
-}
+inline const Calendar& shanghai() { return CapturedBenchDay::calendar(); }
 
 // A database holding the day's events, written once per size (one write per event is slow).
 inline QString eventsDatabase(int count, bool realistic, const std::vector<CapturedActivityEvent>& events,
@@ -96,14 +76,8 @@ struct HeavyDay {
             [] { return shanghai(); }, nullptr, reusesWork };
         if (captured) {
             LocalSQLiteDatabase(captured->file, SQLiteOpenMode::readOnlyUntouched, nullptr).backup(path);
-            const auto noon = shanghai().date(captured->date.year(), captured->date.month(), captured->date.day(), 12);
-            if (!noon)
-                throw std::runtime_error("PALLAMO_BENCH_DAY_DATE names no date");
-            const auto range = ZedeRiviDayBoundary::range(*noon, shanghai());
-            SQLiteZedeRiviRepository reader(SQLiteZedeRiviRepository::ReadOnly { path }, environment);
-            const auto events = reader.loadActivityEventsOverlapping(range.start, range.end);
-            if (events.empty())
-                throw std::runtime_error("PALLAMO_BENCH_DAY holds no event on PALLAMO_BENCH_DAY_DATE");
+            const auto range = CapturedBenchDay::range(*captured);
+            const auto events = CapturedBenchDay::events(path, *captured, environment);
             clock = std::min(events.back().endedAt.value_or(events.back().startedAt).addSecs(30),
                 range.end.addSecs(-3600));
             templates = { events.back(), events.size() > 1 ? events[events.size() - 2] : events.back() };

@@ -16,6 +16,7 @@
 
 #include "RealisticDay.h"
 #include "SyntheticDay.h"
+#include "../support/CapturedBenchDay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +138,37 @@ void BM_FirstDraftOfDay(benchmark::State& state)
             TimeBlockGranularityProfile::finer, 300, *fresh, range, d.now, shanghai()));
     }
 }
+
+// The first draft of a day captured on a desktop (PALLAMO_BENCH_DAY, see CapturedBenchDay.h),
+// at the moment its last event ends; registered only when that day is named.
+void BM_FirstDraftOfCapturedDay(benchmark::State& state, CapturedBenchDay::Named named)
+{
+    const SQLiteZedeRiviRepository::Environment environment { [] { return QDateTime::currentDateTimeUtc(); },
+        [] { return CapturedBenchDay::calendar(); }, nullptr };
+    const auto events = CapturedBenchDay::events(named.file, named, environment);
+    const auto dayRange = CapturedBenchDay::range(named);
+    const ClosedDateRange range { dayRange.start, dayRange.end };
+    const QDateTime now = std::min(events.back().endedAt.value_or(events.back().startedAt).addSecs(30), dayRange.end);
+    const auto themes = DefaultTodayData::themes();
+    std::optional<LocalRuleEventLabelRecognizer> fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh.emplace(EventLabelRecognitionRuleCatalog::rules());
+        TimeBlockDraftGenerator::forgetKeptClassificationFacts();
+        TimeBlockDraftGenerator::forgetKeptRunBoundaries();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(TimeBlockDraftGenerator::make(events, themes, {}, {},
+            TimeBlockGranularityProfile::finer, 300, *fresh, range, now, CapturedBenchDay::calendar()));
+    }
+    state.counters["events"] = static_cast<double>(events.size());
+}
+
+const bool capturedDayRegistered = [] {
+    if (const auto named = CapturedBenchDay::named())
+        benchmark::RegisterBenchmark("BM_FirstDraftOfCapturedDay", BM_FirstDraftOfCapturedDay, *named)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 void BM_RecognizeAndClassify(benchmark::State& state)
 {

@@ -114,7 +114,7 @@ void SQLiteZedeRiviRepository::upsertProfile()
     m_database->execute(QStringLiteral("INSERT INTO profiles (id, display_name, timezone, created_at, updated_at)"
                                        " VALUES (?, ?, ?, ?, ?)"
                                        " ON CONFLICT(id) DO UPDATE SET timezone = excluded.timezone,"
-                                       " updated_at = excluded.updated_at"),
+                                       " updated_at = excluded.updated_at WHERE timezone IS NOT excluded.timezone"),
         { profileId, QStringLiteral("Local Profile"), calendar().timeZoneId(), moment, moment });
 }
 

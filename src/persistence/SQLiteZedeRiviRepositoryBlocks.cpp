@@ -341,6 +341,8 @@ void SQLiteZedeRiviRepository::removeLegacyMockSeedBlocks()
         { profileId });
 }
 
+// Rows already as given are left alone, so a refresh that changes nothing writes nothing
+// (their `updated_at` says when they last changed).
 void SQLiteZedeRiviRepository::upsertProjects(const std::vector<Theme>& projects)
 {
     if (projects.empty())
@@ -351,7 +353,8 @@ void SQLiteZedeRiviRepository::upsertProjects(const std::vector<Theme>& projects
             QStringLiteral("INSERT INTO projects (id, profile_id, name, color_token, is_archived, created_at, updated_at)"
                            " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET name = excluded.name,"
                            " color_token = excluded.color_token, is_archived = excluded.is_archived,"
-                           " updated_at = excluded.updated_at"),
+                           " updated_at = excluded.updated_at WHERE name IS NOT excluded.name"
+                           " OR color_token IS NOT excluded.color_token OR is_archived IS NOT excluded.is_archived"),
             { Json::uuidText(project.id), profileId, project.name, Json::enumName(project.colorToken),
                 project.isArchived, moment, moment });
     }
@@ -365,7 +368,8 @@ void SQLiteZedeRiviRepository::upsertSystemLabels()
         m_database->execute(
             QStringLiteral("INSERT INTO labels (id, profile_id, name, system_key, is_archived, created_at, updated_at)"
                            " VALUES (?, ?, ?, ?, 0, ?, ?) ON CONFLICT(id) DO UPDATE SET name = excluded.name,"
-                           " system_key = excluded.system_key, updated_at = excluded.updated_at"),
+                           " system_key = excluded.system_key, updated_at = excluded.updated_at"
+                           " WHERE name IS NOT excluded.name OR system_key IS NOT excluded.system_key"),
             { QStringLiteral("system-") + storedValue, profileId, storedValue, storedValue, moment, moment });
     }
 }

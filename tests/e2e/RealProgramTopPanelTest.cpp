@@ -3,7 +3,9 @@
 // every desktop at the top centre and takes no focus, a click beside the surface reaches
 // the window beneath, the pointer at the top centre expands it, and a focus started from
 // the tray pins the receipt, whose field takes typed text that "好的" hands to the store
-// before the keyboard goes back to the window that had it. With PALLAMO_SCREENSHOT_DIR set
+// before the keyboard goes back to the window that had it. A click anywhere into the panel
+// lends it the keyboard: Tab walks its controls, Return presses one, Escape closes what it asks;
+// each gives the keyboard back. With PALLAMO_SCREENSHOT_DIR set
 // the screen is saved compact, expanded and with the receipt.
 #include "TestBuildPaths.h"
 #include "core/notch/NotchGeometry.h"
@@ -49,7 +51,26 @@ constexpr int pastEveryMotionMs = 2000;
 struct ReceiptLayout {
     QPoint field;
     QPoint okay;
+    // A point of the receipt away from every control, and how many Tabs reach "好的" once a
+    // click there lent the panel the keyboard.
+    QPoint text;
+    int tabsToOkay = 0;
 };
+
+// Tabs from the window's first control (which takes the keyboard when the window does) until
+// `target` has it, as Qt walks the focus chain.
+int tabsTo(QWidget* window, QWidget* target)
+{
+    int count = -1;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (!w->isVisibleTo(window) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        ++count;
+        if (w == target)
+            return count;
+    }
+    return -1;
+}
 
 std::optional<ReceiptLayout> receiptLayout()
 {
@@ -66,8 +87,12 @@ std::optional<ReceiptLayout> receiptLayout()
     QWidget* okay = panel.surface()->button(QStringLiteral("好的"));
     if (!field || !okay)
         return std::nullopt;
+    // Just left of the field: the receipt's own padding.
+    const QPoint beside = field->mapTo(panel.panel(), QPoint(-6, field->height() / 2));
+    if (panel.panel()->childAt(beside) && panel.panel()->childAt(beside)->focusPolicy() != Qt::NoFocus)
+        return std::nullopt;
     ReceiptLayout layout { field->mapTo(panel.panel(), field->rect().center()),
-        okay->mapTo(panel.panel(), okay->rect().center()) };
+        okay->mapTo(panel.panel(), okay->rect().center()), beside, tabsTo(panel.panel(), okay) };
     panel.close();
     return layout;
 }
@@ -181,6 +206,53 @@ protected:
         xdotool({ QStringLiteral("click"), QStringLiteral("1") });
     }
 
+    // The intentions of the stored focus sessions, once the program has quit.
+    QStringList storedIntentions()
+    {
+        program.terminate();
+        if (!program.waitForFinished(60000))
+            return { QStringLiteral("the program did not quit") };
+        LocalSQLiteDatabase database(path(QStringLiteral("data/Pallamo/pallamo.sqlite")), SQLiteOpenMode::readOnly, nullptr);
+        QStringList intentions;
+        database.query(QStringLiteral("SELECT metadata_json FROM focus_sessions"), {}, [&](const SQLiteRow& row) {
+            intentions << QJsonDocument::fromJson(row.bytes(0).value_or(QByteArray()))
+                              .object()
+                              .value(QStringLiteral("intention"))
+                              .toString();
+        });
+        return intentions;
+    }
+
+    // The tray item's "开始专注", once the program has registered its item and menu.
+    struct TrayStart {
+        TrayHostStandIn::Item item;
+        QString menu;
+        int id = 0;
+        void trigger() const { TrayHostStandIn::trigger(item, menu, id); }
+    };
+    std::optional<TrayStart> trayStart(TrayHostStandIn& host)
+    {
+        const std::optional<TrayHostStandIn::Item> item = host.waitForItem(60000);
+        if (!item)
+            return std::nullopt;
+        const QString menu = TrayHostStandIn::menuPath(*item);
+        std::vector<TrayHostStandIn::MenuEntry> entries;
+        const auto isStart = [](const TrayHostStandIn::MenuEntry& e) { return e.label == "开始专注"; };
+        if (menu.isEmpty() || !pumpUntil([&] {
+                entries = TrayHostStandIn::readMenu(*item, menu);
+                return std::any_of(entries.begin(), entries.end(), isStart);
+            }))
+            return std::nullopt;
+        return TrayStart { *item, menu, std::find_if(entries.begin(), entries.end(), isStart)->id };
+    }
+
+    void launchInTrayMode()
+    {
+        writePreferences({ { QStringLiteral("pallamo.onboarding.completed"), stored("bool", true) },
+            { QStringLiteral("pallamo.top-status.presentation"), stored("string", QStringLiteral("menuBar")) } });
+        launch();
+    }
+
     QTemporaryDir home;
     X11Probe::Connection x;
     QProcess windowManager;
@@ -227,23 +299,12 @@ TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReach
     const std::optional<ReceiptLayout> receipt = receiptLayout();
     ASSERT_TRUE(receipt);
 
-    writePreferences({ { QStringLiteral("pallamo.onboarding.completed"), stored("bool", true) },
-        { QStringLiteral("pallamo.top-status.presentation"), stored("string", QStringLiteral("menuBar")) } });
-    launch();
-    const std::optional<TrayHostStandIn::Item> item = host.waitForItem(60000);
-    ASSERT_TRUE(item) << "the tray item never registered\n" << programLog().toStdString();
-    const QString menu = TrayHostStandIn::menuPath(*item);
-    ASSERT_FALSE(menu.isEmpty());
-    std::vector<TrayHostStandIn::MenuEntry> entries;
-    ASSERT_TRUE(pumpUntil([&] {
-        entries = TrayHostStandIn::readMenu(*item, menu);
-        return std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.label == "开始专注"; });
-    }));
-    const auto start = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.label == "开始专注"; });
-
+    launchInTrayMode();
+    const std::optional<TrayStart> start = trayStart(host);
+    ASSERT_TRUE(start) << "the tray item and its 开始专注 never came\n" << programLog().toStdString();
     showOther();
     const quint32 before = X11Probe::activeWindow();
-    TrayHostStandIn::trigger(*item, menu, start->id);
+    start->trigger();
     const xcb_window_t panel = waitForPanel();
     ASSERT_NE(panel, XCB_WINDOW_NONE) << "the receipt did not show the panel\n" << programLog().toStdString();
     EXPECT_TRUE(x.isAboveOnEveryDesktop(panel));
@@ -265,22 +326,74 @@ TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReach
     EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(panel); })) << "the panel stayed after the receipt";
 
     // The session carries the text in the program's own database.
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(60000));
-    LocalSQLiteDatabase database(path(QStringLiteral("data/Pallamo/pallamo.sqlite")), SQLiteOpenMode::readOnly, nullptr);
-    QStringList intentions;
-    database.query(QStringLiteral("SELECT metadata_json FROM focus_sessions"), {}, [&](const SQLiteRow& row) {
-        intentions << QJsonDocument::fromJson(row.bytes(0).value_or(QByteArray()))
-                          .object()
-                          .value(QStringLiteral("intention"))
-                          .toString();
-    });
-    EXPECT_EQ(intentions, QStringList { text }) << programLog().toStdString();
+    EXPECT_EQ(storedIntentions(), QStringList { text }) << programLog().toStdString();
     // And the next focus starts from it: the shared intention is in the preferences file.
     QFile preferences(path(QStringLiteral("config/Pallamo/preferences.json")));
     ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(preferences.readAll()).object().value(QStringLiteral("focus.currentIntention")),
         QJsonValue(stored("string", text)));
+}
+
+TEST_F(RealProgramTopPanel, AClickIntoThePanelLendsItTheKeyboardThatTabWalksReturnActsAndEscapeGivesBack)
+{
+    TrayHostStandIn host;
+    ASSERT_TRUE(host.isRunning());
+    const std::optional<ReceiptLayout> receipt = receiptLayout();
+    ASSERT_TRUE(receipt);
+    ASSERT_GT(receipt->tabsToOkay, 0) << "Tab never reaches 好的";
+
+    launchInTrayMode();
+    const std::optional<TrayStart> start = trayStart(host);
+    ASSERT_TRUE(start) << "the tray item and its 开始专注 never came\n" << programLog().toStdString();
+    showOther();
+    const quint32 before = X11Probe::activeWindow();
+    start->trigger();
+    const xcb_window_t panel = waitForPanel();
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << programLog().toStdString();
+    const std::optional<QRect> frame = x.frame(panel);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(X11Probe::activeWindow(), before) << "the receipt shows without taking the keyboard";
+
+    // A click on the receipt's text, on no control, lends the panel the keyboard.
+    clickPanel(panel, *frame, receipt->text);
+    ASSERT_TRUE(pumpUntil([&] { return x.inputFocus() == panel; })) << "the click did not lend the keyboard";
+    // Tab walks the controls to "好的"; Return presses it, which closes the receipt and gives
+    // the keyboard back to the window that had it.
+    for (int i = 0; i < receipt->tabsToOkay; ++i)
+        xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+    EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == before; }))
+        << "the keyboard did not go back after 好的";
+    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(panel); })) << "好的 by the keyboard left the receipt open";
+    EXPECT_EQ(storedIntentions(), QStringList { QString() }) << programLog().toStdString();
+}
+
+TEST_F(RealProgramTopPanel, EscapeClosesTheReceiptItsClickOpenedAndGivesTheKeyboardBack)
+{
+    TrayHostStandIn host;
+    ASSERT_TRUE(host.isRunning());
+    const std::optional<ReceiptLayout> receipt = receiptLayout();
+    ASSERT_TRUE(receipt);
+
+    launchInTrayMode();
+    const std::optional<TrayStart> start = trayStart(host);
+    ASSERT_TRUE(start) << "the tray item and its 开始专注 never came\n" << programLog().toStdString();
+    showOther();
+    const quint32 before = X11Probe::activeWindow();
+    start->trigger();
+    const xcb_window_t panel = waitForPanel();
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << programLog().toStdString();
+    const std::optional<QRect> frame = x.frame(panel);
+    ASSERT_TRUE(frame);
+
+    clickPanel(panel, *frame, receipt->field);
+    ASSERT_TRUE(pumpUntil([&] { return x.inputFocus() == panel; }));
+    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("draft") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == before; })) << "Escape kept the keyboard";
+    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(panel); })) << "Escape left the receipt open";
+    // What the receipt asked was closed, not answered: the session keeps no intention.
+    EXPECT_EQ(storedIntentions(), QStringList { QString() }) << programLog().toStdString();
 }
 
 } // namespace

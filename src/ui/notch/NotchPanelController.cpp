@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -234,6 +235,8 @@ void NotchPanelController::createPanel()
         if (!self || self->m_currentPresentation == mode)
             return;
         self->m_currentPresentation = mode;
+        if (mode == NotchPresentationMode::compact)
+            self->returnKeyboard();
         self->updatePanelDisposition();
     };
     callbacks.onSurfaceStateChange = [self](const NotchSurfaceState& state) {
@@ -281,6 +284,7 @@ void NotchPanelController::createPanel()
                 self->pointerEvent();
         });
     m_panel = panel;
+    qApp->installEventFilter(this);
     m_surface = new NotchSurfaceWidget(*m_view, panel);
     m_surface->setKeyboardRequest([self](bool take) {
         if (self)
@@ -387,6 +391,7 @@ void NotchPanelController::updatePanelDisposition()
 
 void NotchPanelController::hidePanel(bool closePanel)
 {
+    returnKeyboard();
     stopEventMonitoring();
     m_isPanelVisible = false;
     pointerReset();
@@ -611,6 +616,8 @@ void NotchPanelController::activateMainWindow()
     QWidget* window = mainWindow();
     if (!window)
         return;
+    // The main window takes the keyboard now; nothing is to be given back.
+    m_holdsKeyboard = false;
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
@@ -623,10 +630,61 @@ void NotchPanelController::takeKeyboard(bool take)
     if (!m_panel)
         return;
     if (take) {
-        m_environment.desktop->takeKeyboard(m_panel);
+        lendKeyboard();
         if (m_surface && m_surface->receiptField())
             m_surface->receiptField()->setFocus(Qt::MouseFocusReason);
     } else {
-        m_environment.desktop->giveBackKeyboard();
+        returnKeyboard();
     }
+}
+
+// The panel never takes the keyboard by itself, so a question cannot catch the keys of
+// someone typing elsewhere; a click into it lends it the keyboard until Escape, an action
+// that closes what it asked, or its collapse gives it back.
+void NotchPanelController::lendKeyboard()
+{
+    if (!m_panel || m_holdsKeyboard)
+        return;
+    m_holdsKeyboard = true;
+    m_environment.desktop->takeKeyboard(m_panel);
+}
+
+void NotchPanelController::returnKeyboard()
+{
+    if (!m_holdsKeyboard)
+        return;
+    m_holdsKeyboard = false;
+    if (QWidget* focused = m_panel ? m_panel->focusWidget() : nullptr)
+        focused->clearFocus();
+    m_environment.desktop->giveBackKeyboard();
+}
+
+// Escape closes what the panel asks (the start receipt, a reminder) or folds the hovered
+// panel, and gives the keyboard back.
+void NotchPanelController::escapePanel()
+{
+    if (m_view) {
+        if (m_currentSurfaceState.kind == K::focusStartReceipt)
+            m_view->dismissReceipt();
+        else if (m_currentSurfaceState.kind == K::codexCompletion)
+            m_view->dismissCodexReminder();
+        else
+            m_view->suppressHoverAfterAction();
+    }
+    returnKeyboard();
+}
+
+bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && m_panel && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == m_panel) {
+        if (type == QEvent::MouseButtonPress) {
+            lendKeyboard();
+        } else if (m_holdsKeyboard && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            escapePanel();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -80,6 +80,8 @@ public:
     const NotchSurfaceState& currentSurfaceState() const { return m_currentSurfaceState; }
     NotchPresentationMode currentPresentation() const { return m_currentPresentation; }
     bool isExpandedSurfaceInteractive() const { return m_isExpandedSurfaceInteractive; }
+    // Whether the panel holds the keyboard, lent by a click into it.
+    bool holdsKeyboard() const { return m_holdsKeyboard; }
     double currentHeaderInteractionHeight() const { return m_currentHeaderHeight; }
     QSizeF latestContentSize() const { return m_latestContentSize; }
     // Where the panel takes clicks now, in its own coordinates.
@@ -90,6 +92,9 @@ public:
     std::optional<QRectF> expandedSurfaceFrame() const;
     bool isPointInsideVisibleSurface(const QPointF& point) const;
     bool isPointInsideHoverArea(const QPointF& point) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createPanel();
@@ -109,6 +114,9 @@ private:
     void applyShape();
     void activateMainWindow();
     void takeKeyboard(bool take);
+    void lendKeyboard();
+    void returnKeyboard();
+    void escapePanel();
     std::optional<NotchScreenInfo> targetScreen() const;
     QWidget* mainWindow() const;
     QPointF pointerLocation() const;
@@ -143,4 +151,5 @@ private:
     NotchPanelRules::Disposition m_lastDisposition = NotchPanelRules::Disposition::hiddenByPreference;
     std::optional<QRegion> m_inputRegion;
     bool m_shown = false;
+    bool m_holdsKeyboard = false;
 };

@@ -105,3 +105,65 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     wm.terminate();
     wm.waitForFinished(30000);
 }
+
+// A click on the receipt away from its controls lends the panel the keyboard and its first
+// control takes it; Tab then walks the receipt's controls in order, Return presses the one it
+// reached, and the keyboard goes back to the window that had it.
+TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnPresses)
+{
+    const X11DisplayTurn turn;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
+        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
+    const X11Probe::Connection x;
+    ASSERT_TRUE(x.isOpen());
+    QProcess wm;
+    ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
+
+    ShellStoreFixture f;
+    f.clockStepMs = 0;
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    ClickCountingWindow other;
+    other.setGeometry(area.left() + 40, area.top() + 60, area.width() - 80, 400);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    const quint32 otherWindow = X11Probe::activeWindow();
+
+    NotchPanelController controller(*f.store, NotchPanelController::Environment {});
+    controller.show();
+    QWidget* panel = controller.panel();
+    ASSERT_TRUE(panel);
+    const auto panelWindow = xcb_window_t(panel->winId());
+    f.store->startFocusFromMenuBar();
+    ASSERT_TRUE(pumpUntil([&] { return controller.surface()->receiptField() != nullptr; }));
+    pumpUntil([] { return false; }, 1500);
+    QPlainTextEdit* field = controller.surface()->receiptField();
+    const QPoint beside = field->mapToGlobal(QPoint(-6, field->height() / 2));
+    xdotool({ QStringLiteral("mousemove"), QString::number(beside.x()), QString::number(beside.y()) });
+    ASSERT_TRUE(pumpUntil([&] { return x.inputRegion(panelWindow).contains(panel->mapFromGlobal(beside)); }));
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    ASSERT_TRUE(pumpUntil([&] { return x.inputFocus() == panelWindow; }));
+    EXPECT_TRUE(controller.holdsKeyboard());
+
+    // Lent the keyboard, the panel's first control has it.
+    EXPECT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+    QStringList walked;
+    for (int i = 0; i < 3; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
+        EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() != before; }))
+            << "Tab " << i + 1 << " moved nothing";
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now && panel->isAncestorOf(now));
+        walked << (qobject_cast<QAbstractButton*>(now) ? qobject_cast<QAbstractButton*>(now)->text() : QStringLiteral("field"));
+    }
+    EXPECT_EQ(walked.join(QStringLiteral(" / ")), QStringLiteral("Project / 去专注界面 / 好的"));
+    xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+    EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == otherWindow; }));
+    EXPECT_FALSE(controller.holdsKeyboard());
+    EXPECT_TRUE(pumpUntil([&] { return controller.surface()->receiptField() == nullptr; })) << "好的 left the receipt";
+
+    controller.close();
+    wm.terminate();
+    wm.waitForFinished(30000);
+}
