@@ -33,7 +33,8 @@ struct BoardOfTwenty {
 // The last card dropped before the first: the move is written and the board repainted.
 void WeekPlanBoardDrop(benchmark::State& state)
 {
-    static BoardOfTwenty board;
+    // Never destroyed: at exit the application and Qt's thread data are gone before statics.
+    static BoardOfTwenty& board = *new BoardOfTwenty;
     WeekPlanBoardView* view = board.page->board();
     for (auto _ : state) {
         const auto cards = board.store->weekPlan().weekPlanDirectionContexts();
