@@ -1,6 +1,7 @@
 #include "app/online/reports/DailyHandoffReport.h"
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
@@ -135,7 +136,7 @@ void BeginDailyCloseOverManyTodos(benchmark::State& state)
 {
     ManyTodos days;
     for (auto _ : state) {
-        auto draft = days.store->beginDailyClose(days.clock, days.clock, shanghai());
+        auto draft = days.store->dailyClose().beginDailyClose(days.clock, days.clock, shanghai());
         benchmark::DoNotOptimize(draft);
     }
     state.counters["todos"] = static_cast<double>(days.store->actionTodos().size());

@@ -2,6 +2,7 @@
 #include "BenchEventDay.h"
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "capture/ActivitySnapshot.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -53,9 +54,9 @@ struct BenchStore {
         }
         store->actionFeedbackRepository()->saveActionTodos(todos);
         store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
-        store->beginDailyHandoff(clock, calendar);
+        store->dailyClose().beginDailyHandoff(clock, calendar);
         for (int i = 0; i < 30; ++i)
-            store->addDailyReviewTodo(todos[std::size_t(2 * i + 1)].id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
+            store->dailyClose().addDailyReviewTodo(todos[std::size_t(2 * i + 1)].id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);
     }
 };
 
@@ -64,9 +65,9 @@ void DailyHandoffProgressKeystroke(benchmark::State& state)
     ensureBenchApplication();
     BenchStore bench;
     bench.beginWithQueue();
-    auto draft = *bench.store->dailyHandoffDraft();
+    auto draft = *bench.store->dailyClose().dailyHandoffDraft();
     draft.progressDecision = DailyProgressDecision::makeText(QString(2000, QChar(u'进')));
-    bench.store->setDailyHandoffDraft(draft);
+    bench.store->dailyClose().setDailyHandoffDraft(draft);
     DailyHandoffView page(*bench.store, {});
     page.resize(1440, 900);
     page.show();

@@ -4,6 +4,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/thoughts/ThoughtsExpandedView.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -85,7 +86,7 @@ void ThoughtsRecentDays(benchmark::State& state)
     ensureBenchApplication();
     static YearOfThoughts year;
     for (auto _ : state)
-        benchmark::DoNotOptimize(year.store->recentThoughtDays(60, year.calendar).size());
+        benchmark::DoNotOptimize(year.store->thoughts().recentThoughtDays(60, year.calendar).size());
 }
 BENCHMARK(ThoughtsRecentDays)->Unit(benchmark::kMillisecond);
 

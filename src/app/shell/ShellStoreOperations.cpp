@@ -2,6 +2,7 @@
 
 #include "app/shell/MorningLaunchRoute.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <QLoggingCategory>
 
@@ -69,7 +70,7 @@ void handleMorningAppActivation(AppStore& store, const QDateTime& now, const Cal
     const bool alreadyOnDayPlan = isInitialSceneActivation && store.selectedSection() == ShellSection::dayPlan;
     if (!newDay && !alreadyOnDayPlan)
         return;
-    store.discardDailyHandoffPresentation();
+    store.dailyClose().discardDailyHandoffPresentation();
     store.setSelectedSection(ShellSection::dayPlan);
     store.setPlanningContextSource(DayPlanContextSource::handoff);
 }

@@ -6,10 +6,6 @@
 #include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
-#include "app/dailyclose/DailyHandoffSourceLocatorProjection.h"
-#include "app/online/reports/DailyHandoffReportRunner.h"
-#include "app/store/DailyHandoffReturnSessionState.h"
-#include "app/store/DailyHandoffSourceState.h"
 #include "app/store/GlobalCaptureRequest.h"
 #include "app/store/PendingReviewCompletionState.h"
 #include "app/store/PersistenceState.h"
@@ -47,9 +43,6 @@
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ActionTodoRecurrenceDefinition.h"
 #include "core/planning/BacklogItem.h"
-#include "core/planning/DailyCloseDraft.h"
-#include "core/planning/DailyHandoffReturnProjection.h"
-#include "core/planning/DailyHandoffRoute.h"
 #include "core/planning/DailyReview.h"
 #include "core/IdentifierSource.h"
 #include "core/planning/ActionTodoBucket.h"
@@ -66,9 +59,6 @@
 #include "core/planning/ProjectDetailLoadIssue.h"
 #include "core/planning/ProjectDetailSnapshot.h"
 #include "core/planning/ProjectWeeklyContext.h"
-#include "core/planning/ThoughtDay.h"
-#include "core/planning/ThoughtsPersistenceIssue.h"
-#include "core/planning/ThoughtsPresentationState.h"
 #include "core/planning/ProjectLifecycleStatus.h"
 #include "core/recognition/AppCategoryCatalog.h"
 #include "core/recognition/AppCategoryIdentity.h"
@@ -106,6 +96,7 @@ class ActionFeedbackRepository;
 class DescriptionGenerationTraceStore;
 class FocusSoundOutput;
 class BacklogRepository;
+class DailyCloseStore;
 class DayPlanRepository;
 class EventLabelRecognizing;
 class PreferenceStore;
@@ -113,6 +104,7 @@ class PreferenceSuites;
 class ProjectCatalogRepository;
 class SQLiteZedeRiviRepository;
 class ThoughtsRepository;
+class ThoughtsStore;
 class TimeBlockEvidenceProjectionClock;
 class WeekPlanRepository;
 class WeekPlanStore;
@@ -229,14 +221,8 @@ public:
     const std::vector<ProjectCatalogRecord>& projectCatalog() const { return m_projectCatalog; }
     const std::map<QUuid, ProjectDetailSnapshot>& projectDetails() const { return m_projectDetails; }
     const std::optional<ProjectDetailLoadIssue>& projectDetailIssue() const { return m_projectDetailIssue; }
-    const std::optional<DailyReview>& currentDailyReview() const { return m_currentDailyReview; }
     const ActionFeedbackDrawerRootTab& actionFeedbackDrawerRootTab() const { return m_actionFeedbackDrawerRootTab; }
     const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
-    const DailyHandoffRoute& dailyHandoffRoute() const { return m_dailyHandoffRoute; }
-    const std::optional<DailyCloseDraft>& dailyHandoffDraft() const { return m_dailyHandoffDraft; }
-    const std::optional<DailyReview>& previousDailyReview() const { return m_previousDailyReview; }
-    const std::optional<DailyReview>& selectedDateDailyReview() const { return m_selectedDateDailyReview; }
-    const std::optional<DailyHandoffReturnSessionState>& dailyHandoffReturnSessionState() const { return m_dailyHandoffReturnSessionState; }
     const TodayDogfoodMetrics& dogfoodMetrics() const { return m_dogfoodMetrics; }
     const NotchMenuBarDogfoodSignals& notchMenuBarSignals() const { return m_notchMenuBarSignals; }
     const FocusInferenceConfiguration& focusInferenceConfiguration() const { return m_focusInferenceConfiguration; }
@@ -247,9 +233,6 @@ public:
     const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
     const std::set<QUuid>& selectedTimeBlockIDs() const { return m_selectedTimeBlockIDs; }
     const std::vector<CapturedActivityEvent>& capturedActivityEvents() const { return m_capturedActivityEvents; }
-    const ReportPhase& dailyHandoffReportPhase() const { return m_dailyHandoffReportPhase; }
-    const std::optional<ReportErrorCategory>& dailyHandoffReportErrorCategory() const { return m_dailyHandoffReportErrorCategory; }
-    const DailyHandoffReportComponentStates& dailyHandoffReportComponentStates() const { return m_dailyHandoffReportComponentStates; }
 
     // --- feature stores ---
     WeekPlanStore& weekPlan() { return *m_weekPlan; }
@@ -275,9 +258,6 @@ public:
     BacklogRepository* backlogRepository() const override { return m_backlogRepository; }
     ProjectCatalogRepository* projectCatalogRepository() const override { return m_projectCatalogRepository; }
     PreferenceStore& userDefaults() const override;
-    // Where the acknowledgments of next-morning return cards are kept: the suite
-    // "PallamoDailyHandoffReturn", or the standard one when that cannot be opened.
-    PreferenceStore& handoffReturnAcknowledgmentDefaults() const { return *m_handoffReturnAcknowledgments; }
 
     // --- setters: each notifies only on a change ---
     void setSelectedSection(ShellSection value) { publish(m_selectedSection, std::move(value), &AppStore::selectedSectionChanged); }
@@ -314,15 +294,8 @@ public:
     void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { publish(m_projectCatalog, std::move(value), &AppStore::projectCatalogChanged); }
     void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { publish(m_projectDetails, std::move(value), &AppStore::projectDetailsChanged); }
     void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { publish(m_projectDetailIssue, std::move(value), &AppStore::projectDetailIssueChanged); }
-    void setCurrentDailyReview(std::optional<DailyReview> value) { publish(m_currentDailyReview, std::move(value), &AppStore::currentDailyReviewChanged); }
     void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { publish(m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
     void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
-    void setDailyHandoffRoute(DailyHandoffRoute value) { publish(m_dailyHandoffRoute, std::move(value), &AppStore::dailyHandoffRouteChanged); }
-    // Runs its observer after storing the value.
-    void setDailyHandoffDraft(std::optional<DailyCloseDraft> value);
-    void setPreviousDailyReview(std::optional<DailyReview> value) { publish(m_previousDailyReview, std::move(value), &AppStore::previousDailyReviewChanged); }
-    void setSelectedDateDailyReview(std::optional<DailyReview> value) { publish(m_selectedDateDailyReview, std::move(value), &AppStore::selectedDateDailyReviewChanged); }
-    void setDailyHandoffReturnSessionState(std::optional<DailyHandoffReturnSessionState> value) { publish(m_dailyHandoffReturnSessionState, std::move(value), &AppStore::dailyHandoffReturnSessionStateChanged); }
     void setDogfoodMetrics(TodayDogfoodMetrics value) { publish(m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
     void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { publish(m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
     void setFocusInferenceConfiguration(FocusInferenceConfiguration value) { publish(m_focusInferenceConfiguration, std::move(value), &AppStore::focusInferenceConfigurationChanged); }
@@ -333,9 +306,6 @@ public:
     void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
     void setSelectedTimeBlockIDs(std::set<QUuid> value) { publish(m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
     void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { publish(m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
-    void setDailyHandoffReportPhase(ReportPhase value) { publish(m_dailyHandoffReportPhase, std::move(value), &AppStore::dailyHandoffReportPhaseChanged); }
-    void setDailyHandoffReportErrorCategory(std::optional<ReportErrorCategory> value) { publish(m_dailyHandoffReportErrorCategory, std::move(value), &AppStore::dailyHandoffReportErrorCategoryChanged); }
-    void setDailyHandoffReportComponentStates(DailyHandoffReportComponentStates value) { publish(m_dailyHandoffReportComponentStates, std::move(value), &AppStore::dailyHandoffReportComponentStatesChanged); }
 
 Q_SIGNALS:
     void selectedSectionChanged();
@@ -371,14 +341,8 @@ Q_SIGNALS:
     void projectCatalogChanged();
     void projectDetailsChanged();
     void projectDetailIssueChanged();
-    void currentDailyReviewChanged();
     void actionFeedbackDrawerRootTabChanged();
     void pendingReviewCompletionChanged();
-    void dailyHandoffRouteChanged();
-    void dailyHandoffDraftChanged();
-    void previousDailyReviewChanged();
-    void selectedDateDailyReviewChanged();
-    void dailyHandoffReturnSessionStateChanged();
     void dogfoodMetricsChanged();
     void notchMenuBarSignalsChanged();
     void focusInferenceConfigurationChanged();
@@ -389,9 +353,6 @@ Q_SIGNALS:
     void timelineSelectionFocusRevisionChanged();
     void selectedTimeBlockIDsChanged();
     void capturedActivityEventsChanged();
-    void dailyHandoffReportPhaseChanged();
-    void dailyHandoffReportErrorCategoryChanged();
-    void dailyHandoffReportComponentStatesChanged();
     void dayPlanNavigationRequestChanged();
 
     // -- day plan and todos: begin
@@ -889,7 +850,6 @@ public:
     std::vector<EventLabelRecognitionRule> effectiveRecognitionRules() const;
 
     // --- loaders ---
-    void reloadDailyHandoffReturnContext(const QDateTime& now, const Calendar& calendar);
     bool reloadProjectCatalog();
     void loadProjectLearning();
     bool reloadDayPlanSelection(const QDateTime& day, const QDateTime& now, const Calendar& calendar);
@@ -930,11 +890,7 @@ public:
     void selectShellSection(ShellSection section, const QDateTime& now, const Calendar& calendar);
     // True while selectShellSection runs: the section it publishes has its data loaded.
     bool isSelectingShellSection() const { return m_selectingShellSection; }
-    void focusDailyHandoffSourceIfNeeded();
     void openPendingReviewInbox();
-    void cancelDailyHandoffIfReviewedDayChanged(const Calendar& calendar);
-    void discardDailyHandoffPresentation();
-    void persistDailyReviewDraft(const QDateTime& now);
 
     // --- quick capture ---
     void requestGlobalDayPlanComposer(DayPlanDestination destination, const std::optional<QUuid>& projectID);
@@ -981,7 +937,6 @@ public:
 
     // --- fixed online parts ---
     const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
-    const std::shared_ptr<DailyHandoffReportClient>& dailyHandoffReportClient() const { return m_dailyHandoffReportClient; }
     bool requestedVisualContextPermissionThisSession() const { return m_requestedVisualContextPermissionThisSession; }
     // Raised by every start of a project-learning preparation (tests watch it).
     int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
@@ -1023,154 +978,30 @@ public:
     bool setProjectName(const QUuid& projectID, const QString& name);
     bool deleteProject(const QUuid& projectID);
 
-    // --- thoughts (AppStoreThoughts.cpp) ---
-    const ThoughtsPresentationState& thoughtsPresentationState() const { return m_thoughtsPresentationState; }
-    const quint64& thoughtsRevision() const { return m_thoughtsRevision; }
-    const std::optional<ThoughtsPersistenceIssue>& thoughtsPersistenceIssue() const { return m_thoughtsPersistenceIssue; }
-    void setThoughtsPresentationState(ThoughtsPresentationState value) { publish(m_thoughtsPresentationState, std::move(value), &AppStore::thoughtsPresentationStateChanged); }
-    QString morningThought(const QDateTime& on, const Calendar& calendar) const;
-    bool saveMorningThought(const QString& text, const QDateTime& on, const QDateTime& now, const Calendar& calendar);
-    ThoughtDay thoughtDay(const QDateTime& on, const Calendar& calendar) const;
-    // Newest day first; days without thoughts are left out before `limit` counts.
-    std::vector<ThoughtDay> recentThoughtDays(int limit, const Calendar& calendar) const;
-    // `secondary` is not read by any source.
-    bool updateThought(const ThoughtSourceID& source, const QString& primary, const std::optional<QString>& secondary = std::nullopt);
     // --- the window's day (AppStoreRecords.cpp) ---
     // Shows the civil day of `date`; the store follows the current day only while it shows it.
     void selectZedeRiviDay(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
 
-    // A day key read back as local midnight; none unless it has exactly three numbers.
-    static std::optional<QDateTime> thoughtDate(const QString& localDateKey, const Calendar& calendar);
-
-Q_SIGNALS:
-    void thoughtsPresentationStateChanged();
-    void thoughtsRevisionChanged();
-    void thoughtsPersistenceIssueChanged();
+    // Thoughts (app/thoughts).
+    ThoughtsStore& thoughts() { return *m_thoughts; }
+    const ThoughtsStore& thoughts() const { return *m_thoughts; }
 
 private:
     // Loads the direction state with the reload default; throws the storage error.
     DirectionViewState loadDirectionForProjects();
-    void publishThoughtSaved();
-    void publishThoughtIssue(const ThoughtSourceID& source, const QString& message);
-    bool updateBlockThought(const QUuid& blockID, const QString& primary);
-    bool updateTodoThought(const QUuid& todoID, const QString& primary);
 
-    ThoughtsPresentationState m_thoughtsPresentationState {};
-    mutable std::set<QString> m_unreadMorningKeys; // days whose morning thought failed to read
-    quint64 m_thoughtsRevision = 0;
-    std::optional<ThoughtsPersistenceIssue> m_thoughtsPersistenceIssue {};
+    std::unique_ptr<ThoughtsStore> m_thoughts;
     // -- projects and thoughts: end
 
-    // -- daily close: begin (AppStoreDailyClose.cpp)
+    // -- daily close: begin (app/dailyclose)
 public:
-    const std::optional<DailyHandoffSourceState>& dailyHandoffSource() const { return m_dailyHandoffSource; }
-    void setDailyHandoffSource(std::optional<DailyHandoffSourceState> value) { publish(m_dailyHandoffSource, std::move(value), &AppStore::dailyHandoffSourceChanged); }
-    // The start of the day a close would review: the shown day when it is today or
-    // yesterday (calendar days), else none.
-    std::optional<QDateTime> dailyHandoffReviewDate(const QDateTime& now, const Calendar& calendar) const;
-    // A saved close exists for the day a close would review.
-    bool hasDailyHandoffReviewForDisplayedDay(const QDateTime& now, const Calendar& calendar) const;
-    // The saved close of the review day: the current review, else the shown day's one.
-    std::optional<DailyReview> savedReviewForReviewDate(const QDateTime& now, const Calendar& calendar) const;
-    // A new draft of the review day (absent: the day of `now`) from its autosaved draft,
-    // else its saved review, else afresh. Reloads `currentDailyReview` for another day.
-    DailyCloseDraft beginDailyClose(const QDateTime& now, const std::optional<QDateTime>& reviewDate,
-        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Saves a ready draft of the review day in one transaction and applies it; true when saved.
-    bool completeDailyClose(const DailyCloseDraft& draft, const QDateTime& now, const std::optional<QDateTime>& reviewDate,
-        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-
-    // Routing of the "收好今天" destination.
-    void beginDailyHandoff(const QDateTime& now, const Calendar& calendar);
-    void openDailyHandoffDestination(const QDateTime& now, const Calendar& calendar);
-    void reopenDailyHandoff(const QDateTime& now, const Calendar& calendar);
-    void showDailyHandoffReceipt(const QDateTime& now, const Calendar& calendar);
-    bool completeDailyHandoff(const QDateTime& now, const Calendar& calendar);
-    void cancelDailyHandoff();
-    void closeDailyHandoffReceipt();
-    void returnToDailyHandoffFromSource();
-    void focusSavedReviewSources(const DailyReview& review);
-    bool hasNewActivityAfterCurrentReview(const QDateTime& now, const Calendar& calendar) const;
-    // Drops the online report of the close; late results of the dropped round are ignored.
-    void resetDailyHandoffReport();
-    int dailyHandoffReportGeneration() const { return m_dailyHandoffReportGeneration; }
+    DailyCloseStore& dailyClose() { return *m_dailyClose; }
+    const DailyCloseStore& dailyClose() const { return *m_dailyClose; }
     // The review queue's completion card opens the close of the shown day.
     void openDailyHandoffFromPendingReviewCompletion(const QDateTime& now, const Calendar& calendar);
 
-    // The next morning's return card of yesterday's close.
-    enum class DailyHandoffReturnPresentation { hidden, expanded, collapsed };
-    DailyHandoffReturnPresentation dailyHandoffReturnPresentation(const QDateTime& now, const Calendar& calendar) const;
-    std::optional<DailyHandoffReturnProjection> dailyHandoffReturnProjection(const QDateTime& now, const Calendar& calendar) const;
-    void reopenDailyHandoffReturn(const QDateTime& now, const Calendar& calendar);
-    // "collapsedReturnKeys" of the acknowledgment suite holds "<REVIEW UUID>|<day key>".
-    bool isDailyHandoffReturnAcknowledged(const QUuid& reviewID, const QString& targetDateKey) const;
-
-    // The online report of the close: three components asked from one snapshot.
-    const std::optional<DailyHandoffReport>& dailyHandoffReport() const { return m_dailyHandoffReport; }
-    ReportComponentState dailyHandoffReportComponentState(DailyHandoffReportComponent component) const;
-    // Asks for the whole report of the close being composed, when it is the shown day's.
-    void retryDailyHandoffReport(const QDateTime& now, const Calendar& calendar);
-    void requestDailyHandoffReport(const QDateTime& reviewDate, const QDateTime& now, const Calendar& calendar);
-    void retryDailyHandoffReportComponent(DailyHandoffReportComponent component, const QDateTime& now, const Calendar& calendar);
-    // Takes the report's judgment as the draft's progress.
-    void adoptDailyHandoffProgress(const QString& text);
-    // Tomorrow's queue inside the draft (the saved review when there is none). Task indices
-    // are clamped to the list; `dailyReviewQueueEnd` is its end.
-    static constexpr std::int64_t dailyReviewQueueEnd = std::numeric_limits<std::int64_t>::max();
-    std::vector<ActionTodo> dailyReviewTodoCandidates() const;
-    std::optional<ActionTodo> dailyReviewCoreTodo() const;
-    std::vector<ActionTodo> dailyReviewTaskTodos() const;
-    bool isDailyReviewTodoSelected(const QUuid& todoID) const;
-    bool addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destination, std::int64_t index);
-    std::optional<QUuid> createDailyReviewTodo(const QString& title, const std::optional<QUuid>& projectID,
-        DayPlanDestination destination, std::int64_t index, const IdentifierSource& makeIdentifier = randomIdentifier);
-    bool moveDailyReviewItem(const QUuid& id, DayPlanDestination destination, std::int64_t index);
-    void removeDailyReviewTodo(const QUuid& todoID);
-    bool dropDailyReviewTodo(const QUuid& todoID, const QDateTime& now);
-    bool toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateTime& now);
-    bool adoptDailyHandoffTomorrowTodo(const QUuid& todoID);
-
-    // The source locator (AppStoreDailyCloseSource.cpp): the shown day's blocks with the
-    // given sources marked; closing the locator; leaving for the full time flow.
-    DailyHandoffSourceLocatorProjection dailyHandoffSourceProjection(
-        const std::vector<QUuid>& sourceBlockIDs, const Calendar& calendar) const;
-    // Lays the locator over the close being composed for `source` (its day is the draft's);
-    // nothing without a composed close or without source blocks.
-    void openDailyHandoffSource(DailyHandoffSourceState source);
-    void closeDailyHandoffSourceLocator();
-    void openDailyHandoffFullZedeRivi();
-
-    // Replaces the client's own runner and the request identifiers (tests).
-    void setDailyHandoffReportRunner(DailyHandoffReportRunner runner, IdentifierSource identifiers = randomIdentifier);
-
-Q_SIGNALS:
-    void dailyHandoffSourceChanged();
-    void dailyHandoffReportChanged();
-
 private:
-    struct DailyHandoffReportTask {
-        std::shared_ptr<ReportClientTransport::Call> call;
-        std::shared_ptr<bool> cancelled;
-    };
-    void startDailyHandoffReportComponent(DailyHandoffReportComponent component, const DailyHandoffReportRequest& snapshot,
-        const QUuid& batchID, int generation);
-    void setDailyHandoffComponent(DailyHandoffReportComponent component, ReportComponentPhase phase,
-        std::optional<ReportErrorCategory> category = std::nullopt);
-    void setAllDailyHandoffComponents(ReportComponentPhase phase, std::optional<ReportErrorCategory> category = std::nullopt);
-    void refreshDailyHandoffReportPhase();
-    void cancelDailyHandoffReportTasks();
-    const DailyHandoffReportRunner& dailyHandoffReportRunner();
-    void ensureDailyReviewDraftForMutation();
-    std::optional<ActionTodo> openTodo(const QUuid& todoID) const;
-
-    int m_dailyHandoffReportGeneration = 0;
-    std::optional<DailyHandoffReport> m_dailyHandoffReport;
-    std::map<DailyHandoffReportComponent, DailyHandoffReportTask> m_dailyHandoffReportTasks;
-    std::optional<QUuid> m_dailyHandoffReportBatchID;
-    std::optional<DailyHandoffReportRequest> m_dailyHandoffReportRequestSnapshot;
-    std::map<DailyHandoffReportComponent, QString> m_dailyHandoffReportRequestIDs;
-    std::optional<DailyHandoffReportRunner> m_dailyHandoffReportRunner;
-    IdentifierSource m_dailyHandoffReportIdentifiers = randomIdentifier;
+    std::unique_ptr<DailyCloseStore> m_dailyClose;
     // -- daily close: end
 
 
@@ -1211,14 +1042,11 @@ private:
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
     std::shared_ptr<OnlineTimeBlockDescriptionClient> m_onlineSuggestionClient;
-    std::shared_ptr<DailyHandoffReportClient> m_dailyHandoffReportClient;
     std::unique_ptr<QTimer> m_projectPreparationTimer;
     int m_projectLearningPreparationCount = 0;
     bool m_requestedVisualContextPermissionThisSession = false;
     std::optional<DayPlanSelection> m_pendingDayPlanSelection;
     std::optional<QString> m_authoritativeDayPlanDateKey;
-    std::optional<DailyHandoffSourceState> m_dailyHandoffSource;
-    PreferenceStore* m_handoffReturnAcknowledgments = nullptr;
     std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};
@@ -1256,14 +1084,8 @@ private:
     std::vector<ProjectCatalogRecord> m_projectCatalog {};
     std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
     std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};
-    std::optional<DailyReview> m_currentDailyReview {};
     ActionFeedbackDrawerRootTab m_actionFeedbackDrawerRootTab {};
     std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
-    DailyHandoffRoute m_dailyHandoffRoute {};
-    std::optional<DailyCloseDraft> m_dailyHandoffDraft {};
-    std::optional<DailyReview> m_previousDailyReview {};
-    std::optional<DailyReview> m_selectedDateDailyReview {};
-    std::optional<DailyHandoffReturnSessionState> m_dailyHandoffReturnSessionState {};
     TodayDogfoodMetrics m_dogfoodMetrics {};
     NotchMenuBarDogfoodSignals m_notchMenuBarSignals {};
     FocusInferenceConfiguration m_focusInferenceConfiguration {};
@@ -1280,9 +1102,6 @@ private:
     FinalTimelineActivityMemo m_todayLaneMemo {};
     // The pieces of each event at the last build of the focus spans, keyed by all they read.
     mutable FocusActivitySpanMemo m_focusSpanMemo {};
-    ReportPhase m_dailyHandoffReportPhase {};
-    std::optional<ReportErrorCategory> m_dailyHandoffReportErrorCategory {};
-    DailyHandoffReportComponentStates m_dailyHandoffReportComponentStates {};
 
     // -- project recommendation: begin (AppStoreRecommendation.cpp)
 public:

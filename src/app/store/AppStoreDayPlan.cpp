@@ -2,6 +2,8 @@
 // the changes that place todos into the plan.
 #include "app/store/AppStore.h"
 
+#include "app/dailyclose/DailyCloseStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -112,7 +114,7 @@ bool AppStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at,
         auto todos = m_actionFeedbackRepository->loadActionTodos();
         auto previous = loadPreviousReview(*m_actionFeedbackRepository, day, cal);
         setActionTodos(std::move(todos));
-        setPreviousDailyReview(std::move(previous));
+        m_dailyClose->setPreviousDailyReview(std::move(previous));
         stored = m_dayPlanRepository->loadDayPlanSelection(key);
     } catch (...) {
         publishDayPlanIssue(DayPlanPersistenceIssue::Operation::load, key, AppStoreErrors::describeCurrent());
@@ -272,11 +274,11 @@ std::vector<DayPlanResidualTodo> AppStore::dayPlanResidualTodoCandidates(
 std::optional<DailyReview> AppStore::previousReview(const QDateTime& forDate, const Calendar& cal) const
 {
     const auto previousDay = CalendarSteps::addingDays(cal, -1, forDate);
-    if (!previousDay || !m_previousDailyReview)
+    if (!previousDay || !m_dailyClose->previousDailyReview())
         return std::nullopt;
-    if (m_previousDailyReview->localDateKey != ActionFeedbackCalendar::dayKey(*previousDay, cal))
+    if (m_dailyClose->previousDailyReview()->localDateKey != ActionFeedbackCalendar::dayKey(*previousDay, cal))
         return std::nullopt;
-    return m_previousDailyReview;
+    return m_dailyClose->previousDailyReview();
 }
 
 std::optional<DayPlanHandoffProjection> AppStore::dayPlanHandoffProjection(

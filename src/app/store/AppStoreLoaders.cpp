@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/dailyclose/DailyCloseStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -106,7 +108,7 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
     try {
         setActionTodos(m_actionFeedbackRepository->loadActionTodos());
         setActionTodoRecurrences(m_actionFeedbackRepository->loadActionTodoRecurrences());
-        setCurrentDailyReview(
+        m_dailyClose->setCurrentDailyReview(
             m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal)));
     } catch (...) {
         // What was loaded stays; a later success of this load clears the failure.
@@ -122,24 +124,6 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
     return true;
 }
 
-void AppStore::reloadDailyHandoffReturnContext(const QDateTime& at, const Calendar& cal)
-{
-    if (!m_actionFeedbackRepository) {
-        setPreviousDailyReview(std::nullopt);
-        return;
-    }
-    try {
-        const auto previousDay = CalendarSteps::addingDays(cal, -1, at);
-        if (!previousDay) {
-            setPreviousDailyReview(std::nullopt);
-            return;
-        }
-        setPreviousDailyReview(
-            m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(*previousDay, cal)));
-    } catch (...) {
-        setPreviousDailyReview(std::nullopt);
-    }
-}
 
 bool AppStore::reloadProjectCatalog()
 {

@@ -1,6 +1,8 @@
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
+#include "app/dailyclose/DailyCloseStore.h"
+
 #include <QScopeGuard>
 #include <utility>
 
@@ -36,29 +38,7 @@ void AppStore::setProjectAffinityObservations(std::vector<ProjectAffinityObserva
     scheduleProjectLearningPreparation();
 }
 
-void AppStore::setDailyHandoffDraft(std::optional<DailyCloseDraft> value)
-{
-    m_dailyHandoffDraft = std::move(value);
-    Q_EMIT dailyHandoffDraftChanged();
-    if (m_dailyHandoffRoute == DailyHandoffRoute::composing && m_dailyHandoffDraft)
-        persistDailyReviewDraft(now());
-}
 
-void AppStore::persistDailyReviewDraft(const QDateTime& at)
-{
-    static const QString operation = QStringLiteral("dailyReviewDraft");
-    if (!m_dailyHandoffDraft || !m_actionFeedbackRepository)
-        return;
-    try {
-        if (m_repository->isReadOnly())
-            throw PersistenceError::sqlite(QStringLiteral("Read-only repository cannot save Daily Review draft."));
-        m_actionFeedbackRepository->saveDailyReviewDraft(PersistedDailyReviewDraft::make(*m_dailyHandoffDraft, at));
-    } catch (...) {
-        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
-        return;
-    }
-    reportStorageSuccess(operation);
-}
 
 // --- derived values ---
 
@@ -136,13 +116,6 @@ bool sourceShownInFullZedeRivi(const std::optional<DailyHandoffSourceState>& sou
 
 } // namespace
 
-void AppStore::discardDailyHandoffPresentation()
-{
-    resetDailyHandoffReport();
-    setDailyHandoffDraft(std::nullopt);
-    setDailyHandoffSource(std::nullopt);
-    setDailyHandoffRoute(DailyHandoffRoute::hidden);
-}
 
 void AppStore::selectShellSection(ShellSection section, const QDateTime& at, const Calendar& cal)
 {
@@ -154,23 +127,23 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         return;
     }
     if (section == ShellSection::dailyShutdown) {
-        openDailyHandoffDestination(at, cal);
+        m_dailyClose->openDailyHandoffDestination(at, cal);
         return;
     }
-    if (section == ShellSection::dayPlan && m_dailyHandoffRoute != DailyHandoffRoute::hidden) {
-        if (m_dailyHandoffRoute == DailyHandoffRoute::composing && sourceShownInFullZedeRivi(m_dailyHandoffSource))
-            returnToDailyHandoffFromSource();
+    if (section == ShellSection::dayPlan && m_dailyClose->dailyHandoffRoute() != DailyHandoffRoute::hidden) {
+        if (m_dailyClose->dailyHandoffRoute() == DailyHandoffRoute::composing && sourceShownInFullZedeRivi(m_dailyClose->dailyHandoffSource()))
+            m_dailyClose->returnToDailyHandoffFromSource();
         else
             setSelectedSection(ShellSection::dailyShutdown);
         return;
     }
-    if (section == ShellSection::zedeRivi && m_dailyHandoffRoute == DailyHandoffRoute::composing
-        && sourceShownInFullZedeRivi(m_dailyHandoffSource)) {
+    if (section == ShellSection::zedeRivi && m_dailyClose->dailyHandoffRoute() == DailyHandoffRoute::composing
+        && sourceShownInFullZedeRivi(m_dailyClose->dailyHandoffSource())) {
         setSelectedSection(ShellSection::zedeRivi);
         return;
     }
-    if (m_dailyHandoffRoute == DailyHandoffRoute::savedReceipt)
-        discardDailyHandoffPresentation();
+    if (m_dailyClose->dailyHandoffRoute() == DailyHandoffRoute::savedReceipt)
+        m_dailyClose->discardDailyHandoffPresentation();
     switch (section) {
     case ShellSection::dayPlan:
         reloadDayPlanSelection(at, at, cal);
@@ -202,15 +175,13 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         setActivityCaptureStatus(m_latestActivityCaptureStatus);
 }
 
-void AppStore::focusDailyHandoffSourceIfNeeded()
+
+void AppStore::openDailyHandoffFromPendingReviewCompletion(const QDateTime& at, const Calendar& cal)
 {
-    if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !sourceShownInFullZedeRivi(m_dailyHandoffSource)
-        || m_dailyHandoffSource->didFocusFullZedeRivi || !m_todayFlow.selectedBlockId)
+    if (!visiblePendingReviewCompletion() || !pendingReviewBlocks().empty())
         return;
-    auto source = *m_dailyHandoffSource;
-    source.didFocusFullZedeRivi = true;
-    setDailyHandoffSource(std::move(source));
-    setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
+    setPendingReviewCompletion(std::nullopt);
+    m_dailyClose->beginDailyHandoff(at, cal);
 }
 
 void AppStore::openPendingReviewInbox()
@@ -232,23 +203,6 @@ void AppStore::openPendingReviewInbox()
     setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
 }
 
-void AppStore::cancelDailyHandoffIfReviewedDayChanged(const Calendar& cal)
-{
-    const QString key = ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal);
-    if (m_dailyHandoffRoute == DailyHandoffRoute::composing && m_dailyHandoffDraft) {
-        if (m_dailyHandoffDraft->localDateKey != key) {
-            discardDailyHandoffPresentation();
-            setSelectedSection(ShellSection::zedeRivi);
-        }
-        return;
-    }
-    if (m_dailyHandoffRoute == DailyHandoffRoute::savedReceipt && m_currentDailyReview
-        && m_currentDailyReview->localDateKey != key) {
-        discardDailyHandoffPresentation();
-        if (m_selectedSection == ShellSection::dailyShutdown)
-            setSelectedSection(ShellSection::zedeRivi);
-    }
-}
 
 // --- quick capture ---
 

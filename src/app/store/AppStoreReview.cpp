@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/dailyclose/DailyCloseStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "app/timeline/DetachedTimeBlockEvidenceProjectionRequest.h"
 #include "app/timeline/PendingReviewQueue.h"
@@ -514,8 +516,8 @@ void AppStore::recordPendingReviewCompletionIfEligible()
     if (!pendingReviewBlocks().empty() || !isCurrentEvidenceDay(now(), cal))
         return;
     const QString key = ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal);
-    if ((m_currentDailyReview && m_currentDailyReview->localDateKey == key)
-        || (m_selectedDateDailyReview && m_selectedDateDailyReview->localDateKey == key))
+    if ((m_dailyClose->currentDailyReview() && m_dailyClose->currentDailyReview()->localDateKey == key)
+        || (m_dailyClose->selectedDateDailyReview() && m_dailyClose->selectedDateDailyReview()->localDateKey == key))
         return;
     ++m_pendingReviewCompletionGeneration;
     setPendingReviewCompletion(PendingReviewCompletionState { key, m_pendingReviewCompletionGeneration });

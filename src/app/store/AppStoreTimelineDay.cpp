@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/dailyclose/DailyCloseStore.h"
+
 #include "app/store/AppStoreErrors.h"
 #include "app/timeline/RecordingSelectionSuggestionRule.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -95,8 +97,8 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         setTodayFlow(std::move(empty));
         setSelectedTimeBlockIDs({});
         replaceCapturedActivityEvents({});
-        setSelectedDateDailyReview(std::nullopt);
-        reloadDailyHandoffReturnContext(now, calendar);
+        m_dailyClose->setSelectedDateDailyReview(std::nullopt);
+        m_dailyClose->reloadDailyHandoffReturnContext(now, calendar);
         refreshDaySummaryProjection(m_todayFlow.now);
         m_presentationClock->reset(m_todayFlow.now);
         return;
@@ -155,7 +157,7 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
                 review.reset();
             }
         }
-        setSelectedDateDailyReview(std::move(review));
+        m_dailyClose->setSelectedDateDailyReview(std::move(review));
     } else {
         std::vector<TimeBlockCorrectionSignal> recent;
         try {
@@ -167,8 +169,8 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         setCorrectionSignals(std::move(recent));
         autoAcceptExpiredSuggestions(now);
         applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now);
-        setSelectedDateDailyReview(std::nullopt);
-        reloadDailyHandoffReturnContext(now, calendar);
+        m_dailyClose->setSelectedDateDailyReview(std::nullopt);
+        m_dailyClose->reloadDailyHandoffReturnContext(now, calendar);
     }
     if (isToday) {
         // The timeline and the breaks read the same spans; built once, unless something the

@@ -5,6 +5,7 @@
 
 #include "app/dailyclose/DailyHandoffReceiptPresentation.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "core/DefaultTodayData.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyReviewFactsView.h"
@@ -144,14 +145,15 @@ DailyHandoffReceiptView::DailyHandoffReceiptView(AppStore& store, std::function<
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    for (auto signal : { &AppStore::currentDailyReviewChanged, &AppStore::actionTodosChanged, &AppStore::directionChanged })
+    connect(&store.dailyClose(), &DailyCloseStore::currentDailyReviewChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
+    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::directionChanged })
         connect(&store, signal, this, &DailyHandoffReceiptView::rebuildArtifact);
     connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
 }
 
 void DailyHandoffReceiptView::rebuild()
 {
-    const auto& review = m_store.currentDailyReview();
+    const auto& review = m_store.dailyClose().currentDailyReview();
     if (m_page)
         m_page->deleteLater();
     m_page = nullptr;
@@ -166,7 +168,7 @@ void DailyHandoffReceiptView::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_header = new DailyReviewHeader(QStringLiteral("今天已收好"), QString(), nullptr,
-        [this] { m_store.closeDailyHandoffReceipt(); }, m_page);
+        [this] { m_store.dailyClose().closeDailyHandoffReceipt(); }, m_page);
     column->addWidget(m_header);
 
     auto* row = new QHBoxLayout;
@@ -204,7 +206,7 @@ void DailyHandoffReceiptView::rebuild()
 
 void DailyHandoffReceiptView::rebuildArtifact()
 {
-    const auto& review = m_store.currentDailyReview();
+    const auto& review = m_store.dailyClose().currentDailyReview();
     if (!review != !m_page) {
         rebuild();
         return;
@@ -259,7 +261,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
     tomorrowColumn->addWidget(footnote);
     column->addWidget(tomorrow);
 
-    if (m_store.hasNewActivityAfterCurrentReview(m_store.now(), m_store.calendar())) {
+    if (m_store.dailyClose().hasNewActivityAfterCurrentReview(m_store.now(), m_store.calendar())) {
         auto* notice = new DailyHandoffSurface(AppColor::tint2(), {}, false, content);
         notice->setObjectName(QStringLiteral("newActivityNotice"));
         auto* noticeRow = new QHBoxLayout(notice);
@@ -277,7 +279,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
         if (m_onReopen)
             m_onReopen();
         else
-            m_store.reopenDailyHandoff(m_store.now(), m_store.calendar());
+            m_store.dailyClose().reopenDailyHandoff(m_store.now(), m_store.calendar());
     });
     reopenRow->addWidget(reopen);
     column->addLayout(reopenRow);
@@ -308,7 +310,7 @@ void DailyHandoffReceiptView::resizeEvent(QResizeEvent* event)
 
 void DailyHandoffReceiptView::paintEvent(QPaintEvent*)
 {
-    if (!m_store.currentDailyReview())
+    if (!m_store.dailyClose().currentDailyReview())
         return;
     QPainter painter(this);
     painter.fillRect(rect(), AppColor::workbench());

@@ -3,6 +3,7 @@
 #include "app/dailyclose/DailyHandoffSourceOpening.h"
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/LayoutTabOrder.h"
@@ -180,20 +181,22 @@ DailyReviewTodoReportView::DailyReviewTodoReportView(AppStore& store, QWidget* p
     todos->setSpacing(AppSpacing::x2);
     todos->addWidget(header);
     m_column->addWidget(m_content);
-    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dailyHandoffDraftChanged, &AppStore::currentDailyReviewChanged,
-             &AppStore::directionChanged, &AppStore::dailyHandoffRouteChanged })
+    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::directionChanged })
         connect(&store, signal, this, &DailyReviewTodoReportView::refresh);
+    for (auto signal : { &DailyCloseStore::dailyHandoffDraftChanged, &DailyCloseStore::currentDailyReviewChanged,
+             &DailyCloseStore::dailyHandoffRouteChanged })
+        connect(&store.dailyClose(), signal, this, &DailyReviewTodoReportView::refresh);
     refresh();
 }
 
 void DailyReviewTodoReportView::refresh()
 {
-    const auto key = DailyReviewTodoReport::reviewedTodoKey(m_store.dailyHandoffDraft(), m_store.currentDailyReview());
+    const auto key = DailyReviewTodoReport::reviewedTodoKey(m_store.dailyClose().dailyHandoffDraft(), m_store.dailyClose().currentDailyReview());
     Signature signature;
     signature.todos = DailyReviewTodoReport::reviewedTodos(m_store.actionTodos(), key);
     for (const auto& todo : signature.todos)
-        signature.selected.push_back(m_store.isDailyReviewTodoSelected(todo.id));
-    signature.composing = m_store.dailyHandoffRoute() == DailyHandoffRoute::composing;
+        signature.selected.push_back(m_store.dailyClose().isDailyReviewTodoSelected(todo.id));
+    signature.composing = m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::composing;
     signature.habits = DailyRecurringTodoProjection::make(m_store.actionTodos(), key.value_or(QString()));
     signature.directions = m_store.direction().directions;
     if (m_built == signature)
@@ -251,7 +254,7 @@ void DailyReviewTodoReportView::rebuild()
             completed ? AppColor::textMuted() : AppColor::textFaint(), QColor(), row);
         box->setAccessibleName((completed ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + todo.title);
         const QUuid id = todo.id;
-        connect(box, &QAbstractButton::clicked, this, [this, id] { m_store.toggleDailyReviewTodoCompletion(id, m_store.now()); });
+        connect(box, &QAbstractButton::clicked, this, [this, id] { m_store.dailyClose().toggleDailyReviewTodoCompletion(id, m_store.now()); });
         line->addWidget(box);
         m_boxes[id] = box;
         auto* lines = new QVBoxLayout;
@@ -274,9 +277,9 @@ void DailyReviewTodoReportView::rebuild()
             tomorrow->setAccessibleName(tomorrow->toolTip() + QLatin1Char(' ') + todo.title);
             connect(tomorrow, &QAbstractButton::clicked, this, [this, id, selected] {
                 if (selected)
-                    m_store.removeDailyReviewTodo(id);
+                    m_store.dailyClose().removeDailyReviewTodo(id);
                 else
-                    m_store.addDailyReviewTodo(id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
+                    m_store.dailyClose().addDailyReviewTodo(id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);
             });
             line->addWidget(tomorrow);
             m_tomorrow[id] = tomorrow;
@@ -328,7 +331,7 @@ void DailyReviewTodoReportView::rebuild()
         line->addSpacing(AppSpacing::x2);
         line->addWidget(text(item.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));
         const QUuid id = item.id;
-        connect(button, &QAbstractButton::clicked, this, [this, id] { m_store.toggleDailyReviewTodoCompletion(id, m_store.now()); });
+        connect(button, &QAbstractButton::clicked, this, [this, id] { m_store.dailyClose().toggleDailyReviewTodoCompletion(id, m_store.now()); });
         m_habits[id] = button;
         column->addWidget(button);
     }
@@ -367,20 +370,21 @@ DailyHandoffAIReportView::DailyHandoffAIReportView(AppStore& store, QWidget* par
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
     m_column->setSpacing(AppSpacing::x6);
-    for (auto signal : { &AppStore::dailyHandoffReportChanged, &AppStore::dailyHandoffReportPhaseChanged,
-             &AppStore::dailyHandoffReportComponentStatesChanged, &AppStore::todayFlowChanged,
-             &AppStore::dailyHandoffDraftChanged, &AppStore::currentDailyReviewChanged })
-        connect(&store, signal, this, &DailyHandoffAIReportView::refresh);
+    for (auto signal : { &DailyCloseStore::dailyHandoffReportChanged, &DailyCloseStore::dailyHandoffReportPhaseChanged,
+             &DailyCloseStore::dailyHandoffReportComponentStatesChanged, &DailyCloseStore::dailyHandoffDraftChanged,
+             &DailyCloseStore::currentDailyReviewChanged })
+        connect(&store.dailyClose(), signal, this, &DailyHandoffAIReportView::refresh);
+    connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffAIReportView::refresh);
     refresh();
 }
 
 DailyHandoffAIReportView::Signature DailyHandoffAIReportView::signature() const
 {
     Signature s;
-    s.report = m_store.dailyHandoffReport();
-    s.phase = m_store.dailyHandoffReportPhase();
+    s.report = m_store.dailyClose().dailyHandoffReport();
+    s.phase = m_store.dailyClose().dailyHandoffReportPhase();
     for (const auto component : components)
-        s.states[component] = m_store.dailyHandoffReportComponentState(component);
+        s.states[component] = m_store.dailyClose().dailyHandoffReportComponentState(component);
     if (!s.report)
         return s;
     const auto& flow = m_store.todayFlow();
@@ -393,7 +397,7 @@ DailyHandoffAIReportView::Signature DailyHandoffAIReportView::signature() const
         labels(reflection.sourceBlockIDs);
     for (const auto& continuation : s.report->continuations) {
         labels(continuation.sourceBlockIDs);
-        s.selected.push_back(continuation.tentativeTodoID && m_store.isDailyReviewTodoSelected(*continuation.tentativeTodoID));
+        s.selected.push_back(continuation.tentativeTodoID && m_store.dailyClose().isDailyReviewTodoSelected(*continuation.tentativeTodoID));
     }
     return s;
 }
@@ -438,7 +442,7 @@ void DailyHandoffAIReportView::rebuild()
             AppColor::textMuted(), parent);
         locate->setObjectName(QStringLiteral("locateSources"));
         connect(locate, &QAbstractButton::clicked, this,
-            [this, source = std::move(source)] { m_store.openDailyHandoffSource(source); });
+            [this, source = std::move(source)] { m_store.dailyClose().openDailyHandoffSource(source); });
         m_locateButtons.push_back(locate);
         return locate;
     };
@@ -471,7 +475,7 @@ void DailyHandoffAIReportView::rebuild()
                 adopt->setObjectName(QStringLiteral("adoptProgress"));
                 adopt->setEnabled(s.states.at(DailyHandoffReportComponent::mainAdvance).phase != ReportComponentPhase::loading);
                 const QString body = judgment.body;
-                connect(adopt, &QAbstractButton::clicked, this, [this, body] { m_store.adoptDailyHandoffProgress(body); });
+                connect(adopt, &QAbstractButton::clicked, this, [this, body] { m_store.dailyClose().adoptDailyHandoffProgress(body); });
                 widget->layout()->addWidget(adopt);
                 m_adoptProgress = adopt;
             }
@@ -523,7 +527,7 @@ void DailyHandoffAIReportView::rebuild()
                     adopt->setObjectName(QStringLiteral("adoptTomorrowTodo"));
                     adopt->setEnabled(s.states.at(DailyHandoffReportComponent::tomorrowEntry).phase != ReportComponentPhase::loading);
                     const QUuid id = *entry.tentativeTodoID;
-                    connect(adopt, &QAbstractButton::clicked, this, [this, id] { m_store.adoptDailyHandoffTomorrowTodo(id); });
+                    connect(adopt, &QAbstractButton::clicked, this, [this, id] { m_store.dailyClose().adoptDailyHandoffTomorrowTodo(id); });
                     lines->addWidget(adopt);
                     m_adoptTodos.push_back(adopt);
                 }
@@ -559,7 +563,7 @@ QWidget* DailyHandoffAIReportView::component(DailyHandoffReportComponent which, 
         spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     connect(retry, &QAbstractButton::clicked, this,
-        [this, which] { m_store.retryDailyHandoffReportComponent(which, m_store.now(), m_store.calendar()); });
+        [this, which] { m_store.dailyClose().retryDailyHandoffReportComponent(which, m_store.now(), m_store.calendar()); });
     header->addWidget(retry);
     m_retry[which] = retry;
     column->addLayout(header);
@@ -636,16 +640,16 @@ DailyHandoffCueList::DailyHandoffCueList(AppStore& store, QWidget* parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(AppSpacing::x2);
-    for (auto signal : { &AppStore::dailyHandoffDraftChanged, &AppStore::dailyHandoffRouteChanged })
-        connect(&store, signal, this, &DailyHandoffCueList::refresh);
+    for (auto signal : { &DailyCloseStore::dailyHandoffDraftChanged, &DailyCloseStore::dailyHandoffRouteChanged })
+        connect(&store.dailyClose(), signal, this, &DailyHandoffCueList::refresh);
     refresh();
 }
 
 void DailyHandoffCueList::refresh()
 {
     std::vector<DailyHandoffCue> cues;
-    if (m_store.dailyHandoffRoute() == DailyHandoffRoute::composing && m_store.dailyHandoffDraft())
-        cues = m_store.dailyHandoffDraft()->cues;
+    if (m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::composing && m_store.dailyClose().dailyHandoffDraft())
+        cues = m_store.dailyClose().dailyHandoffDraft()->cues;
     std::erase_if(cues, [](const DailyHandoffCue& cue) { return cue.sourceBlockIDs.empty(); });
     if (m_built && *m_built == cues)
         return;
@@ -669,7 +673,7 @@ void DailyHandoffCueList::refresh()
         locate->setAccessibleName(DailyHandoffSourceOpening::cueLabel(cue.kind) + QStringLiteral(" · ")
             + QString::fromUtf8(DailyHandoffSourceOpening::locateTitle));
         const DailyHandoffSourceState source = DailyHandoffSourceOpening::forCue(cue);
-        connect(locate, &QAbstractButton::clicked, this, [this, source] { m_store.openDailyHandoffSource(source); });
+        connect(locate, &QAbstractButton::clicked, this, [this, source] { m_store.dailyClose().openDailyHandoffSource(source); });
         line->addWidget(locate, 0, Qt::AlignTop);
         m_buttons.push_back(locate);
         m_column->addWidget(row);

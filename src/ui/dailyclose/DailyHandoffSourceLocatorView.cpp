@@ -1,6 +1,7 @@
 #include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
 
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -158,7 +159,7 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     close->setAccessibleName(QStringLiteral("关闭定位"));
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    connect(close, &QToolButton::clicked, this, [this] { m_store.closeDailyHandoffSourceLocator(); });
+    connect(close, &QToolButton::clicked, this, [this] { m_store.dailyClose().closeDailyHandoffSourceLocator(); });
     headerRow->addWidget(close, 0, Qt::AlignVCenter);
     column->addWidget(header);
 
@@ -213,17 +214,17 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     footerRow->addStretch(1);
     m_openFull = new DailyHandoffGhostButton(QStringLiteral("打开完整时间流"), QString(), footer);
     m_openFull->setObjectName(QStringLiteral("dailyHandoffSourceOpenFull"));
-    connect(m_openFull, &QAbstractButton::clicked, this, [this] { m_store.openDailyHandoffFullZedeRivi(); });
+    connect(m_openFull, &QAbstractButton::clicked, this, [this] { m_store.dailyClose().openDailyHandoffFullZedeRivi(); });
     footerRow->addWidget(m_openFull, 0, Qt::AlignVCenter);
     column->addWidget(footer);
 
     auto* escape = new QShortcut(QKeySequence::Cancel, this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_store.closeDailyHandoffSourceLocator(); });
+    connect(escape, &QShortcut::activated, this, [this] { m_store.dailyClose().closeDailyHandoffSourceLocator(); });
 
-    connect(&store, &AppStore::dailyHandoffSourceChanged, this, &DailyHandoffSourceLocatorView::followSource);
+    connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, &DailyHandoffSourceLocatorView::followSource);
     connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffSourceLocatorView::refresh);
-    const auto& source = store.dailyHandoffSource();
+    const auto& source = store.dailyClose().dailyHandoffSource();
     if (source)
         m_shownSourceIDs = source->sourceBlockIDs;
     refresh();
@@ -231,8 +232,8 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
 
 DailyHandoffSourceLocatorProjection DailyHandoffSourceLocatorView::projection() const
 {
-    const auto& source = m_store.dailyHandoffSource();
-    return m_store.dailyHandoffSourceProjection(source ? source->sourceBlockIDs : std::vector<QUuid> {}, m_store.calendar());
+    const auto& source = m_store.dailyClose().dailyHandoffSource();
+    return m_store.dailyClose().dailyHandoffSourceProjection(source ? source->sourceBlockIDs : std::vector<QUuid> {}, m_store.calendar());
 }
 
 void DailyHandoffSourceLocatorView::refresh()
@@ -247,7 +248,7 @@ void DailyHandoffSourceLocatorView::refresh()
 void DailyHandoffSourceLocatorView::followSource()
 {
     refresh();
-    const auto& source = m_store.dailyHandoffSource();
+    const auto& source = m_store.dailyClose().dailyHandoffSource();
     std::optional<std::vector<QUuid>> ids;
     if (source)
         ids = source->sourceBlockIDs;
@@ -280,7 +281,7 @@ void DailyHandoffSourceLocatorView::scrollToFirstSource(const DailyHandoffSource
 void DailyHandoffSourceLocatorView::rebuildDetail(const DailyHandoffSourceLocatorProjection& current)
 {
     const Calendar calendar = m_store.calendar();
-    const auto& source = m_store.dailyHandoffSource();
+    const auto& source = m_store.dailyClose().dailyHandoffSource();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("dailyHandoffSourceDetailContent"));
     auto* stack = new QVBoxLayout(content);

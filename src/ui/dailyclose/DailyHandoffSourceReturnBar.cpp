@@ -1,6 +1,6 @@
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
 
-#include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 
-DailyHandoffSourceReturnBar::DailyHandoffSourceReturnBar(AppStore& store, QWidget* parent)
+DailyHandoffSourceReturnBar::DailyHandoffSourceReturnBar(DailyCloseStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
@@ -31,12 +31,12 @@ DailyHandoffSourceReturnBar::DailyHandoffSourceReturnBar(AppStore& store, QWidge
     back->setFixedHeight(28);
     connect(back, &QAbstractButton::clicked, this, [this] { m_store.returnToDailyHandoffFromSource(); });
     row->addWidget(back);
-    connect(&store, &AppStore::dailyHandoffSourceChanged, this, &DailyHandoffSourceReturnBar::follow);
-    connect(&store, &AppStore::dailyHandoffRouteChanged, this, &DailyHandoffSourceReturnBar::follow);
+    connect(&store, &DailyCloseStore::dailyHandoffSourceChanged, this, &DailyHandoffSourceReturnBar::follow);
+    connect(&store, &DailyCloseStore::dailyHandoffRouteChanged, this, &DailyHandoffSourceReturnBar::follow);
     follow();
 }
 
-bool DailyHandoffSourceReturnBar::isShown(const AppStore& store)
+bool DailyHandoffSourceReturnBar::isShown(const DailyCloseStore& store)
 {
     const auto& source = store.dailyHandoffSource();
     return store.dailyHandoffRoute() == DailyHandoffRoute::composing && source

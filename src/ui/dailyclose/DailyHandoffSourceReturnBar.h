@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AppStore;
+class DailyCloseStore;
 class QLabel;
 
 // The bar above the workbench while a close's source is looked at in the full time flow:
@@ -12,9 +12,9 @@ class DailyHandoffSourceReturnBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit DailyHandoffSourceReturnBar(AppStore& store, QWidget* parent = nullptr);
+    explicit DailyHandoffSourceReturnBar(DailyCloseStore& store, QWidget* parent = nullptr);
 
-    static bool isShown(const AppStore& store);
+    static bool isShown(const DailyCloseStore& store);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,6 +22,6 @@ protected:
 private:
     void follow();
 
-    AppStore& m_store;
+    DailyCloseStore& m_store;
     QLabel* m_label = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ui/dailyclose/DailyHandoffMotion.h"
 
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
@@ -310,7 +311,7 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
     tasksOuter->addWidget(m_taskSection);
     column->addWidget(tasks);
 
-    connect(&store, &AppStore::dailyHandoffDraftChanged, this, &DailyHandoffTomorrowQueue::refresh);
+    connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffDraftChanged, this, &DailyHandoffTomorrowQueue::refresh);
     connect(&store, &AppStore::actionTodosChanged, this, &DailyHandoffTomorrowQueue::refresh);
     connect(&store, &AppStore::directionChanged, this, &DailyHandoffTomorrowQueue::refresh);
     refresh();
@@ -352,12 +353,12 @@ QAbstractButton* DailyHandoffTomorrowQueue::addButton(DayPlanDestination destina
 
 std::optional<DailyReviewDraftItem> DailyHandoffTomorrowQueue::coreItem() const
 {
-    return DailyReviewQueue::coreItem(m_store.dailyHandoffDraft(), m_store.actionTodos());
+    return DailyReviewQueue::coreItem(m_store.dailyClose().dailyHandoffDraft(), m_store.actionTodos());
 }
 
 std::vector<DailyReviewDraftItem> DailyHandoffTomorrowQueue::taskItems() const
 {
-    return DailyReviewQueue::taskItems(m_store.dailyHandoffDraft(), m_store.actionTodos());
+    return DailyReviewQueue::taskItems(m_store.dailyClose().dailyHandoffDraft(), m_store.actionTodos());
 }
 
 DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(

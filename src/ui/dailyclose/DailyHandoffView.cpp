@@ -2,6 +2,7 @@
 
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "core/Json.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffMotion.h"
@@ -108,7 +109,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_header = new DailyReviewHeader(QStringLiteral("收好今天"), store.todayFlow().summary.dateTitle, nullptr,
-        [this] { m_store.cancelDailyHandoff(); }, m_surface);
+        [this] { m_store.dailyClose().cancelDailyHandoff(); }, m_surface);
     column->addWidget(m_header);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -140,7 +141,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     auto* stack = new QVBoxLayout(writingContent);
     stack->setContentsMargins(AppSpacing::x5, AppSpacing::x6, AppSpacing::x5, AppSpacing::x8);
     stack->setSpacing(AppSpacing::x6);
-    m_writing = new DailyHandoffWritingFields(store, writingContent);
+    m_writing = new DailyHandoffWritingFields(store.dailyClose(), writingContent);
     stack->addWidget(m_writing);
     DailyHandoffQueueInputs queue;
     queue.draggingTodoID = [this] { return m_draggingTodoID; };
@@ -214,7 +215,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
         if (m_store.todayFlow().date != m_contextDate)
             m_context->setInputs(contextInputs());
     });
-    connect(&store, &AppStore::dailyHandoffDraftChanged, this, [this] {
+    connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffDraftChanged, this, [this] {
         m_completionRefused = false;
         refreshSaveBar();
     });
@@ -225,7 +226,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     connect(&store, &AppStore::planningContextSourceChanged, this, [this] {
         m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(m_store.planningContextSource()));
     });
-    connect(&store, &AppStore::dailyHandoffSourceChanged, this, &DailyHandoffView::refreshLocator);
+    connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, &DailyHandoffView::refreshLocator);
     m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(store.planningContextSource()));
 
     if (m_options.initialComposerDestination) {
@@ -364,7 +365,7 @@ void DailyHandoffView::setReportRevealRequest(int value)
 
 void DailyHandoffView::revealAIReportIfNeeded()
 {
-    if (m_handledReveal >= m_revealRequest || !m_store.dailyHandoffReport())
+    if (m_handledReveal >= m_revealRequest || !m_store.dailyClose().dailyHandoffReport())
         return;
     m_handledReveal = m_revealRequest;
     QWidget* block = m_facts->aiReport();
@@ -386,21 +387,21 @@ void DailyHandoffView::refreshSaveBar()
 {
     const bool failed = m_store.persistenceState().isSaveFailed();
     m_saveWarning->setVisible(DailyHandoffSaveBar::showsWarning(failed, m_completionRefused));
-    m_completeButton->setEnabled(DailyHandoffSaveBar::isEnabled(m_options.allowsCompletion, m_store.dailyHandoffDraft()));
+    m_completeButton->setEnabled(DailyHandoffSaveBar::isEnabled(m_options.allowsCompletion, m_store.dailyClose().dailyHandoffDraft()));
 }
 
 void DailyHandoffView::complete()
 {
-    if (!DailyHandoffSaveBar::isEnabled(m_options.allowsCompletion, m_store.dailyHandoffDraft()))
+    if (!DailyHandoffSaveBar::isEnabled(m_options.allowsCompletion, m_store.dailyClose().dailyHandoffDraft()))
         return;
     if (m_options.onComplete) {
         m_options.onComplete();
         return;
     }
     QPointer<DailyHandoffView> self(this);
-    const bool saved = m_store.completeDailyHandoff(m_store.now(), m_store.calendar());
+    const bool saved = m_store.dailyClose().completeDailyHandoff(m_store.now(), m_store.calendar());
     // A refusal that changed nothing still says the save did not happen.
-    if (self && !saved && m_store.dailyHandoffDraft()) {
+    if (self && !saved && m_store.dailyClose().dailyHandoffDraft()) {
         m_completionRefused = true;
         refreshSaveBar();
     }
@@ -410,7 +411,7 @@ void DailyHandoffView::complete()
 
 void DailyHandoffView::refreshLocator()
 {
-    const auto& source = m_store.dailyHandoffSource();
+    const auto& source = m_store.dailyClose().dailyHandoffSource();
     const bool shows = source && source->phase == DailyHandoffSourceState::Phase::overlay && m_options.makeSourceLocator;
     // The layer moves in from the leading edge while it fades in, and leaves the same way.
     const auto slide = [this](QWidget* layer, bool in) {
@@ -483,7 +484,7 @@ void DailyHandoffView::openEditor(const DailyReviewDraftItem& item, DayPlanDesti
 
 void DailyHandoffView::openSourceTodoEditor(const ActionTodo& todo)
 {
-    const auto core = m_store.dailyReviewCoreTodo();
+    const auto core = m_store.dailyClose().dailyReviewCoreTodo();
     openEditor(DailyReviewDraftItem { todo }, core && core->id == todo.id ? DayPlanDestination::core : DayPlanDestination::task);
 }
 
@@ -500,7 +501,7 @@ void DailyHandoffView::closeComposer()
 
 std::vector<DailyReviewDraftItem> DailyHandoffView::taskItems() const
 {
-    return DailyReviewQueue::taskItems(m_store.dailyHandoffDraft(), m_store.actionTodos());
+    return DailyReviewQueue::taskItems(m_store.dailyClose().dailyHandoffDraft(), m_store.actionTodos());
 }
 
 void DailyHandoffView::saveComposer()
@@ -515,7 +516,7 @@ void DailyHandoffView::saveComposer()
         return;
     }
     if (!m_editingItemID) {
-        if (m_store.createDailyReviewTodo(title, draft.projectID, draft.destination, std::int64_t(taskItems().size())))
+        if (m_store.dailyClose().createDailyReviewTodo(title, draft.projectID, draft.destination, std::int64_t(taskItems().size())))
             closeComposer();
         return;
     }
@@ -537,10 +538,10 @@ void DailyHandoffView::saveComposer()
 
 bool DailyHandoffView::updateDraftTodo(const QUuid& itemID, const QString& title, const std::optional<QUuid>& projectID)
 {
-    auto draft = m_store.dailyHandoffDraft();
+    auto draft = m_store.dailyClose().dailyHandoffDraft();
     if (!draft || !DailyReviewDraftTodoEditor::update(*draft, itemID, title, projectID))
         return false;
-    m_store.setDailyHandoffDraft(std::move(draft));
+    m_store.dailyClose().setDailyHandoffDraft(std::move(draft));
     return true;
 }
 
@@ -549,24 +550,24 @@ bool DailyHandoffView::updateDraftTodo(const QUuid& itemID, const QString& title
 void DailyHandoffView::demoteCore(const DailyReviewDraftItem& item)
 {
     if (item.isExisting()) {
-        m_store.moveDailyReviewItem(item.id(), DayPlanDestination::task, 0);
+        m_store.dailyClose().moveDailyReviewItem(item.id(), DayPlanDestination::task, 0);
         return;
     }
-    const auto& draft = m_store.dailyHandoffDraft();
+    const auto& draft = m_store.dailyClose().dailyHandoffDraft();
     if (!draft)
         return;
     if (auto changed = DailyReviewQueue::demotingNewCore(*draft, QUuid::createUuid()))
-        m_store.setDailyHandoffDraft(std::move(changed));
+        m_store.dailyClose().setDailyHandoffDraft(std::move(changed));
 }
 
 void DailyHandoffView::removeItem(const DailyReviewDraftItem& item)
 {
     if (item.isExisting()) {
-        m_store.removeDailyReviewTodo(item.id());
+        m_store.dailyClose().removeDailyReviewTodo(item.id());
         return;
     }
-    if (const auto& draft = m_store.dailyHandoffDraft())
-        m_store.setDailyHandoffDraft(DailyReviewQueue::removingNewItem(*draft, item.id()));
+    if (const auto& draft = m_store.dailyClose().dailyHandoffDraft())
+        m_store.dailyClose().setDailyHandoffDraft(DailyReviewQueue::removingNewItem(*draft, item.id()));
 }
 
 // --- drag and drop ---
@@ -623,9 +624,9 @@ void DailyHandoffView::performDrop()
     m_dragTarget.reset();
     if (dragged && target) {
         if (target->kind == DayPlanDragTarget::Kind::core)
-            m_store.moveDailyReviewItem(*dragged, DayPlanDestination::core, AppStore::dailyReviewQueueEnd);
+            m_store.dailyClose().moveDailyReviewItem(*dragged, DayPlanDestination::core, DailyCloseStore::dailyReviewQueueEnd);
         else
-            m_store.moveDailyReviewItem(*dragged, DayPlanDestination::task, target->index);
+            m_store.dailyClose().moveDailyReviewItem(*dragged, DayPlanDestination::task, target->index);
     }
     refreshDrag();
 }

@@ -1,20 +1,23 @@
 #include "ui/dailyclose/DailyHandoffWritingFields.h"
 
-#include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/style/ReflectionWritingDocumentLayout.h"
 #include "ui/style/ReflectionWritingStyle.h"
 
 #include <QGridLayout>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextFrame>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +33,8 @@ DailyReviewWritingTextEdit::DailyReviewWritingTextEdit(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
+    // Tab is navigation here: it moves on to the next control and never enters the text.
+    setTabChangesFocus(true);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
@@ -105,6 +110,18 @@ void DailyReviewWritingTextEdit::focusOutEvent(QFocusEvent* event)
     reportFocus(false);
 }
 
+void DailyReviewWritingTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Tab reaches the editor past the focus chain; it moves focus like Tab.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
 void DailyReviewWritingTextEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     m_composing = !event->preeditString().isEmpty();
@@ -138,6 +155,9 @@ DailyReviewTextField::DailyReviewTextField(
     area->setAccessibleName(title);
     m_editor = new DailyReviewWritingTextEdit(area);
     m_editor->setAccessibleName(title);
+    // Every line the field draws follows the reflection rhythm, an empty one too.
+    m_editor->document()->setDocumentLayout(new ReflectionWritingDocumentLayout(m_editor->document(),
+        ReflectionWritingLayout(DrawerPainting::font(AppUIFontSize::body, QFont::Normal), ReflectionWritingStyle::lineSpacing)));
     m_prompt = DrawerPainting::label(prompt, AppUIFontSize::body, QFont::Normal, AppColor::textFaint(), area);
     m_prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_prompt->setWordWrap(true);
@@ -173,7 +193,7 @@ void DailyReviewTextField::updatePrompt()
 
 // --- section ---
 
-QString DailyHandoffWritingFields::progressText(const AppStore& store)
+QString DailyHandoffWritingFields::progressText(const DailyCloseStore& store)
 {
     const auto& draft = store.dailyHandoffDraft();
     if (draft && draft->progressDecision && draft->progressDecision->kind == DailyProgressDecision::Kind::text)
@@ -181,7 +201,7 @@ QString DailyHandoffWritingFields::progressText(const AppStore& store)
     return {};
 }
 
-void DailyHandoffWritingFields::setProgressText(AppStore& store, const QString& text)
+void DailyHandoffWritingFields::setProgressText(DailyCloseStore& store, const QString& text)
 {
     auto draft = store.dailyHandoffDraft();
     if (!draft)
@@ -190,13 +210,13 @@ void DailyHandoffWritingFields::setProgressText(AppStore& store, const QString& 
     store.setDailyHandoffDraft(std::move(draft));
 }
 
-QString DailyHandoffWritingFields::signalText(const AppStore& store)
+QString DailyHandoffWritingFields::signalText(const DailyCloseStore& store)
 {
     const auto& draft = store.dailyHandoffDraft();
     return draft ? draft->signalText : QString();
 }
 
-void DailyHandoffWritingFields::setSignalText(AppStore& store, const QString& text)
+void DailyHandoffWritingFields::setSignalText(DailyCloseStore& store, const QString& text)
 {
     auto draft = store.dailyHandoffDraft();
     if (!draft)
@@ -205,7 +225,7 @@ void DailyHandoffWritingFields::setSignalText(AppStore& store, const QString& te
     store.setDailyHandoffDraft(std::move(draft));
 }
 
-DailyHandoffWritingFields::DailyHandoffWritingFields(AppStore& store, QWidget* parent)
+DailyHandoffWritingFields::DailyHandoffWritingFields(DailyCloseStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
@@ -225,7 +245,7 @@ DailyHandoffWritingFields::DailyHandoffWritingFields(AppStore& store, QWidget* p
         { [this] { return signalText(m_store); }, [this](const QString& text) { setSignalText(m_store, text); } }, this);
     m_signal->setObjectName(QStringLiteral("signalField"));
     column->addWidget(m_signal);
-    connect(&store, &AppStore::dailyHandoffDraftChanged, this, [this] {
+    connect(&store, &DailyCloseStore::dailyHandoffDraftChanged, this, [this] {
         m_progress->refresh();
         m_signal->refresh();
     });

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class AppStore;
+class DailyCloseStore;
 class QLabel;
 
 // The plain-text editor of a reflection field: the reflection rhythm, 8 px above and below
@@ -34,6 +34,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
@@ -74,22 +75,22 @@ private:
 class DailyHandoffWritingFields : public QWidget {
     Q_OBJECT
 public:
-    explicit DailyHandoffWritingFields(AppStore& store, QWidget* parent = nullptr);
+    explicit DailyHandoffWritingFields(DailyCloseStore& store, QWidget* parent = nullptr);
 
     DailyReviewTextField* progressField() const { return m_progress; }
     DailyReviewTextField* signalField() const { return m_signal; }
 
     // The draft's texts as the fields read them.
-    static QString progressText(const AppStore& store);
-    static void setProgressText(AppStore& store, const QString& text);
-    static QString signalText(const AppStore& store);
-    static void setSignalText(AppStore& store, const QString& text);
+    static QString progressText(const DailyCloseStore& store);
+    static void setProgressText(DailyCloseStore& store, const QString& text);
+    static QString signalText(const DailyCloseStore& store);
+    static void setSignalText(DailyCloseStore& store, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppStore& m_store;
+    DailyCloseStore& m_store;
     DailyReviewTextField* m_progress = nullptr;
     DailyReviewTextField* m_signal = nullptr;
 };

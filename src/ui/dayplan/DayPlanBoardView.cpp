@@ -20,6 +20,7 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -1145,7 +1146,7 @@ void DayPlanBoardView::fadeReminderEditor(double target)
 
 void DayPlanBoardView::loadMorningText()
 {
-    m_morningClear = m_store.morningThought(m_inputs.selectedDate(), m_store.calendar());
+    m_morningClear = m_store.thoughts().morningThought(m_inputs.selectedDate(), m_store.calendar());
     // A loaded value is shown, never saved back: a failed load must not delete a stored thought.
     m_morningEditor->setValue(m_morningClear);
 }
@@ -1153,7 +1154,7 @@ void DayPlanBoardView::loadMorningText()
 void DayPlanBoardView::morningEdited(const QString& text)
 {
     m_morningClear = text;
-    m_store.saveMorningThought(text, m_inputs.selectedDate(), m_store.now(), m_store.calendar());
+    m_store.thoughts().saveMorningThought(text, m_inputs.selectedDate(), m_store.now(), m_store.calendar());
     sizeMorningField();
 }
 
@@ -1317,7 +1318,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
         more->setObjectName(QStringLiteral("nearbyMore"));
         stack->addWidget(more);
     }
-    if (const auto excerpt = DayPlanNearbyPresentation::morningThoughtExcerpt(m_store.morningThought(day, cal))) {
+    if (const auto excerpt = DayPlanNearbyPresentation::morningThoughtExcerpt(m_store.thoughts().morningThought(day, cal))) {
         stack->addSpacing(AppSpacing::x5);
         auto* block = transparent(new QWidget(column));
         block->setObjectName(QStringLiteral("nearbyThought"));

@@ -4,6 +4,7 @@
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "core/DefaultTodayData.h"
@@ -40,11 +41,12 @@ template <typename Receiver, typename Slot>
 void onPlanningChanges(AppStore& store, Receiver* receiver, Slot slot)
 {
     for (auto signal :
-        { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged, &AppStore::directionChanged,
-            &AppStore::previousDailyReviewChanged, &AppStore::dailyHandoffDraftChanged })
+        { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged, &AppStore::directionChanged })
         QObject::connect(&store, signal, receiver, slot);
     for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekPlanWeekKeyChanged })
         QObject::connect(&store.weekPlan(), signal, receiver, slot);
+    for (auto signal : { &DailyCloseStore::previousDailyReviewChanged, &DailyCloseStore::dailyHandoffDraftChanged })
+        QObject::connect(&store.dailyClose(), signal, receiver, slot);
 }
 
 QLabel* faint(const QString& text, int size, QWidget* parent, bool mono = false)
@@ -550,7 +552,7 @@ QWidget* DayPlanContextView::currentTodos(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     const auto candidates = m_inputs.mode == DayPlanContextMode::dailyReview
-        ? m_store.dailyReviewTodoCandidates()
+        ? m_store.dailyClose().dailyReviewTodoCandidates()
         : m_store.dayPlanTodoCandidates(m_inputs.selectedDate, m_store.calendar());
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
     for (const ActionTodo& todo : candidates) {
@@ -574,9 +576,9 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
     const Calendar cal = m_store.calendar();
     const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
     const auto core
-        = inClose ? m_store.dailyReviewCoreTodo() : m_store.dayPlanCoreTodo(m_inputs.selectedDate, cal);
+        = inClose ? m_store.dailyClose().dailyReviewCoreTodo() : m_store.dayPlanCoreTodo(m_inputs.selectedDate, cal);
     const auto tasks
-        = inClose ? m_store.dailyReviewTaskTodos() : m_store.dayPlanTaskTodos(m_inputs.selectedDate, cal);
+        = inClose ? m_store.dailyClose().dailyReviewTaskTodos() : m_store.dayPlanTaskTodos(m_inputs.selectedDate, cal);
     std::vector<ActionTodo> counted;
     if (core)
         counted.push_back(*core);

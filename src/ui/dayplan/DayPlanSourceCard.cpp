@@ -2,6 +2,7 @@
 
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -85,9 +86,9 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
 
     const QUuid id = todo.id;
     const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
-    const auto closeCore = inClose ? m_store.dailyReviewCoreTodo() : std::nullopt;
+    const auto closeCore = inClose ? m_store.dailyClose().dailyReviewCoreTodo() : std::nullopt;
     const bool isSelected
-        = inClose ? m_store.isDailyReviewTodoSelected(id) : m_store.dayPlanSelection().contains(id);
+        = inClose ? m_store.dailyClose().isDailyReviewTodoSelected(id) : m_store.dayPlanSelection().contains(id);
     const bool isCore
         = inClose ? closeCore && closeCore->id == id : m_store.dayPlanSelection().coreTodoID == id;
     auto* buttons = new QHBoxLayout;
@@ -97,7 +98,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             QStringLiteral("plus"), QStringLiteral("加入任务"), 30, AppColor::textFaint(), QColor(), this);
         connect(m_plan, &QAbstractButton::clicked, this, [this, id, inClose] {
             if (inClose)
-                m_store.addDailyReviewTodo(id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
+                m_store.dailyClose().addDailyReviewTodo(id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);
             else
                 m_store.insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
         });
@@ -106,7 +107,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             isCore ? AppColor::textFaint() : AppColor::projectTeal(), QColor(), this);
         connect(m_plan, &QAbstractButton::clicked, this, [this, id, inClose] {
             if (inClose)
-                m_store.removeDailyReviewTodo(id);
+                m_store.dailyClose().removeDailyReviewTodo(id);
             else
                 m_store.removeFromDayPlan(id, std::nullopt, m_store.now(), m_store.calendar());
         });
@@ -119,7 +120,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
         m_drop->setObjectName(QStringLiteral("sourceCardDrop"));
         connect(m_drop, &QAbstractButton::clicked, this, [this, id, inClose] {
             if (inClose)
-                m_store.dropDailyReviewTodo(id, m_store.now());
+                m_store.dailyClose().dropDailyReviewTodo(id, m_store.now());
             else
                 m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar());
         });

@@ -1,6 +1,7 @@
 #include "ui/drawer/DetailDrawerStoreActions.h"
 
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
@@ -13,37 +14,37 @@ namespace DetailDrawerStoreActions {
 
 std::optional<DailyReview> savedReviewForReviewDate(const AppStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    return store.savedReviewForReviewDate(now, calendar);
+    return store.dailyClose().savedReviewForReviewDate(now, calendar);
 }
 
 bool hasDailyHandoffReviewForDisplayedDay(const AppStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    return store.hasDailyHandoffReviewForDisplayedDay(now, calendar);
+    return store.dailyClose().hasDailyHandoffReviewForDisplayedDay(now, calendar);
 }
 
 void beginDailyHandoff(AppStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    store.beginDailyHandoff(now, calendar);
+    store.dailyClose().beginDailyHandoff(now, calendar);
 }
 
 void showDailyHandoffReceipt(AppStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    store.showDailyHandoffReceipt(now, calendar);
+    store.dailyClose().showDailyHandoffReceipt(now, calendar);
 }
 
 bool isDailyHandoffReturnCollapsed(const AppStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    return store.dailyHandoffReturnPresentation(now, calendar) == AppStore::DailyHandoffReturnPresentation::collapsed;
+    return store.dailyClose().dailyHandoffReturnPresentation(now, calendar) == DailyCloseStore::DailyHandoffReturnPresentation::collapsed;
 }
 
 void reopenDailyHandoffReturn(AppStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    store.reopenDailyHandoffReturn(now, calendar);
+    store.dailyClose().reopenDailyHandoffReturn(now, calendar);
 }
 
 void focusSavedReviewSources(AppStore& store, const DailyReview& review)
 {
-    store.focusSavedReviewSources(review);
+    store.dailyClose().focusSavedReviewSources(review);
 }
 
 } // namespace DetailDrawerStoreActions

@@ -5,6 +5,7 @@
 
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
 #include "core/DefaultTodayData.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -149,10 +150,10 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
     connect(&m_store, &AppStore::todayFlowChanged, this, &DetailDrawerView::refresh);
     connect(&m_store, &AppStore::selectedTimeBlockIDsChanged, this, &DetailDrawerView::refresh);
     connect(&m_store, &AppStore::actionFeedbackDrawerRootTabChanged, this, &DetailDrawerView::followRootTab);
-    for (auto signal : { &AppStore::selectedDateDailyReviewChanged, &AppStore::currentDailyReviewChanged,
-             &AppStore::previousDailyReviewChanged, &AppStore::dailyHandoffReturnSessionStateChanged,
-             &AppStore::actionTodosChanged })
-        connect(&m_store, signal, this, &DetailDrawerView::refresh);
+    for (auto signal : { &DailyCloseStore::selectedDateDailyReviewChanged, &DailyCloseStore::currentDailyReviewChanged,
+             &DailyCloseStore::previousDailyReviewChanged, &DailyCloseStore::dailyHandoffReturnSessionStateChanged })
+        connect(&m_store.dailyClose(), signal, this, &DetailDrawerView::refresh);
+    connect(&m_store, &AppStore::actionTodosChanged, this, &DetailDrawerView::refresh);
     connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
         &DetailDrawerView::refresh);
     refresh();
@@ -429,7 +430,7 @@ std::optional<DaySummaryPanel::ReturnTrace> DetailDrawerView::handoffReturnTrace
     const Calendar calendar = m_store.calendar();
     if (!isToday() || !DetailDrawerStoreActions::isDailyHandoffReturnCollapsed(m_store, now, calendar))
         return std::nullopt;
-    const DailyReview& review = *m_store.previousDailyReview();
+    const DailyReview& review = *m_store.dailyClose().previousDailyReview();
     const auto target = DailyHandoffReturnProjection::addressedDateKey(review.localDateKey, calendar);
     if (!target)
         return std::nullopt;
@@ -447,7 +448,7 @@ std::optional<DaySummaryPanel::SavedReview> DetailDrawerView::savedReviewContent
     const Calendar calendar = m_store.calendar();
     if (P::dailyHandoffReviewDate(m_store.todayFlow().date, m_store.now(), calendar))
         return std::nullopt;
-    const auto& review = m_store.selectedDateDailyReview();
+    const auto& review = m_store.dailyClose().selectedDateDailyReview();
     if (!review)
         return std::nullopt;
     const auto target = DailyHandoffReturnProjection::addressedDateKey(review->localDateKey, calendar);

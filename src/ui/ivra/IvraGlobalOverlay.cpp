@@ -3,6 +3,7 @@
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/ivra/IvraRuntime.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraControls.h"
@@ -162,7 +163,7 @@ IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Acti
     if (parent)
         parent->installEventFilter(this);
     connect(&m_runtime, &IvraRuntime::projectionChanged, this, &IvraGlobalOverlay::refresh);
-    connect(&m_store, &AppStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
+    connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     refresh();
 }
@@ -200,7 +201,7 @@ QString IvraGlobalOverlay::contentKey(const IvraProjection& projection) const
         key += u'#' + QString::number(p.invitation->kind.count);
         break;
     case Kind::dailyReview:
-        key += u'#' + QString::number(int(m_store.dailyHandoffReportPhase()));
+        key += u'#' + QString::number(int(m_store.dailyClose().dailyHandoffReportPhase()));
         break;
     case Kind::weeklyFeedback:
         key += u'#' + QString::number(int(m_store.weekPlan().weeklyFeedbackReportPhase()));
@@ -351,7 +352,7 @@ QWidget* IvraGlobalOverlay::invitationView(const IvraInvitation& invitation)
             QStringLiteral("今天的时间块都确认好了"), completion, this);
     }
     case Kind::dailyReview:
-        return new DailyReviewIvraInvitation(m_store.dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
+        return new DailyReviewIvraInvitation(m_store.dailyClose().dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
     case Kind::weeklyFeedback:
         return new WeeklyFeedbackIvraInvitation(m_store.weekPlan().weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
     case Kind::dailyReviewReportReady:

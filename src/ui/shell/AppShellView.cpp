@@ -5,6 +5,7 @@
 #include "app/shell/IvraHosting.h"
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
@@ -71,7 +72,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // Shown by itself while a close's source is looked at in the full time flow.
-    column->addWidget(new DailyHandoffSourceReturnBar(store, m_workbench));
+    column->addWidget(new DailyHandoffSourceReturnBar(store.dailyClose(), m_workbench));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -150,30 +151,41 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
-    connect(&m_store, &AppStore::dailyHandoffRouteChanged, this, [this] {
+    connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, [this] {
         if (m_store.selectedSection() == ShellSection::dailyShutdown)
             rebuildPage(ShellSection::dailyShutdown);
         synchronizeIvra();
     });
+    // When a close's source comes into the full time flow, the flow is brought to it; the
+    // request runs after the operation that opened the trip has selected the source block.
+    const auto followSourceTrip = [this] {
+        const bool trip = DailyHandoffSourceReturnBar::isShown(m_store.dailyClose());
+        const bool began = trip && !m_wasDailyHandoffSourceTrip;
+        m_wasDailyHandoffSourceTrip = trip;
+        if (began)
+            QMetaObject::invokeMethod(this, [this] { m_store.dailyClose().focusDailyHandoffSourceIfNeeded(); }, Qt::QueuedConnection);
+    };
+    connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, followSourceTrip);
+    connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, followSourceTrip);
     connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanModeChanged, this, [this] {
         if (m_store.weekPlan().weekPlanMode() != WeekPlanMode::feedback)
             m_store.weekPlan().resetWeeklyFeedbackReport();
         synchronizeIvra();
     });
     connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportPhaseChanged, this, &AppShellView::synchronizeIvra);
-    connect(&m_store, &AppStore::dailyHandoffReportPhaseChanged, this, [this] {
+    connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffReportPhaseChanged, this, [this] {
         const ReportPhase previous = m_dailyReportPhase;
-        m_dailyReportPhase = m_store.dailyHandoffReportPhase();
+        m_dailyReportPhase = m_store.dailyClose().dailyHandoffReportPhase();
         synchronizeIvra();
         const bool ready = m_dailyReportPhase == ReportPhase::ready;
         if (IvraHosting::announcesReportReady(previous == ReportPhase::loading, ready,
-                m_store.dailyHandoffReport().has_value(),
-                m_store.dailyHandoffReportErrorCategory().has_value(), m_store.dailyHandoffDraft().has_value()))
-            m_ivra->send({ IvraRuntimeEvent::DailyReviewReportReady { m_store.dailyHandoffDraft()->localDateKey } });
+                m_store.dailyClose().dailyHandoffReport().has_value(),
+                m_store.dailyClose().dailyHandoffReportErrorCategory().has_value(), m_store.dailyClose().dailyHandoffDraft().has_value()))
+            m_ivra->send({ IvraRuntimeEvent::DailyReviewReportReady { m_store.dailyClose().dailyHandoffDraft()->localDateKey } });
     });
     connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, this, &AppShellView::synchronizeIvra);
 
-    m_dailyReportPhase = m_store.dailyHandoffReportPhase();
+    m_dailyReportPhase = m_store.dailyClose().dailyHandoffReportPhase();
     rebuildPage(m_store.selectedSection());
     m_sidebar->setDisplayedSection(m_store.selectedSection());
     settingsChanged();
@@ -181,7 +193,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     m_pendingCount = int(m_store.todayFlow().summary.pendingCount);
     dayChanged();
     updateStatusBar();
-    m_store.focusDailyHandoffSourceIfNeeded();
+    m_wasDailyHandoffSourceTrip = DailyHandoffSourceReturnBar::isShown(m_store.dailyClose());
+    m_store.dailyClose().focusDailyHandoffSourceIfNeeded();
     synchronizeIvra();
 
     m_firstShellGuide = new FirstShellGuideStore(m_store.userDefaults(), this);
@@ -309,7 +322,7 @@ void AppShellView::rebuildPage(ShellSection section)
     }
     if (section == ShellSection::zedeRivi)
         m_page = makeTimeFlowPage();
-    else if (section == ShellSection::dailyShutdown && m_store.dailyHandoffRoute() == DailyHandoffRoute::hidden)
+    else if (section == ShellSection::dailyShutdown && m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::hidden)
         m_page = new QWidget(m_workbench); // no handoff to show: the column stays empty
     else
         m_page = m_pages.makeSection(section, m_store, m_workbench);
@@ -356,7 +369,7 @@ void AppShellView::dayChanged()
     m_shownDay = day.date;
     m_pendingCount = int(day.summary.pendingCount);
     if (dateChanged)
-        m_store.cancelDailyHandoffIfReviewedDayChanged(m_store.calendar());
+        m_store.dailyClose().cancelDailyHandoffIfReviewedDayChanged(m_store.calendar());
     if (dateChanged || countChanged)
         synchronizeIvra();
 }
@@ -399,7 +412,7 @@ IvraGlobalOverlay::Actions AppShellView::ivraActions()
     };
     a.invokeDailyReview = [this] {
         m_ivra->send({ Event::CurrentInvitationAction { Disposition::invoked } });
-        m_store.retryDailyHandoffReport(m_store.now(), m_store.calendar());
+        m_store.dailyClose().retryDailyHandoffReport(m_store.now(), m_store.calendar());
     };
     a.openDailyReviewReport = [this] {
         m_ivra->send({ Event::CurrentInvitationAction { Disposition::openedSource } });
@@ -419,10 +432,10 @@ void AppShellView::synchronizeIvra()
     situation.pendingReviewCount = int(m_store.todayFlow().summary.pendingCount);
     situation.weekPlanWeekKey = m_store.weekPlan().weekPlanWeekKey();
     situation.weekPlanIsFeedback = m_store.weekPlan().weekPlanMode() == WeekPlanMode::feedback;
-    situation.dailyHandoffComposing = m_store.dailyHandoffRoute() == DailyHandoffRoute::composing;
-    if (m_store.dailyHandoffDraft())
-        situation.dailyHandoffDraftDayKey = m_store.dailyHandoffDraft()->localDateKey;
-    situation.dailyHandoffReportReady = m_store.dailyHandoffReportPhase() == ReportPhase::ready;
+    situation.dailyHandoffComposing = m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::composing;
+    if (m_store.dailyClose().dailyHandoffDraft())
+        situation.dailyHandoffDraftDayKey = m_store.dailyClose().dailyHandoffDraft()->localDateKey;
+    situation.dailyHandoffReportReady = m_store.dailyClose().dailyHandoffReportPhase() == ReportPhase::ready;
     situation.weeklyFeedbackReportReady = m_store.weekPlan().weeklyFeedbackReportPhase() == ReportPhase::ready;
     for (const IvraRuntimeEvent& event : IvraHosting::synchronization(situation))
         m_ivra->send(event);

@@ -128,4 +128,6 @@ private:
     int m_dailyReviewReportRevealRequest = 0;
     std::optional<DayPlanDestination> m_initialDailyReviewComposerDestination;
     ReportPhase m_dailyReportPhase = ReportPhase::idle;
+    // Whether a close's source was shown in the full time flow at the last change.
+    bool m_wasDailyHandoffSourceTrip = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
 #include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
 #include "ui/dailyclose/DailyHandoffView.h"
@@ -81,7 +82,7 @@ ShellPages ShellPages::standard()
         return new DailyHandoffSourceLocatorView(store, parent);
     };
     pages.sections[ShellSection::dailyShutdown] = [sourceLocator](AppStore& store, QWidget* parent) -> QWidget* {
-        if (store.dailyHandoffRoute() != DailyHandoffRoute::composing)
+        if (store.dailyClose().dailyHandoffRoute() != DailyHandoffRoute::composing)
             return new DailyHandoffReceiptView(store, {}, parent);
         AppShellView* shell = nullptr;
         for (QObject* up = parent; up && !shell; up = up->parent())

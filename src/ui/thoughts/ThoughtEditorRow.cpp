@@ -1,6 +1,6 @@
 #include "ui/thoughts/ThoughtEditorRow.h"
 
-#include "app/store/AppStore.h"
+#include "app/thoughts/ThoughtsStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-ThoughtEditorRow::ThoughtEditorRow(AppStore& store, const ThoughtItem& item, QWidget* parent)
+ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_item(item)
@@ -39,6 +39,8 @@ ThoughtEditorRow::ThoughtEditorRow(AppStore& store, const ThoughtItem& item, QWi
     column->addLayout(source);
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("thought-editor"));
+    // Tab leaves the row for the next control; a thought never holds one typed as navigation.
+    m_editor->setTabChangesFocus(true);
     m_editor->setPlainText(item.primaryText);
     m_editor->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
     m_editor->setMinimumHeight(item.kind == ThoughtSourceKind::morning ? 140 : 84);
@@ -51,7 +53,7 @@ ThoughtEditorRow::ThoughtEditorRow(AppStore& store, const ThoughtItem& item, QWi
     column->addWidget(m_issue);
     outer->addLayout(column);
     outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
-    connect(&m_store, &AppStore::thoughtsPersistenceIssueChanged, this, &ThoughtEditorRow::refreshIssue);
+    connect(&m_store, &ThoughtsStore::thoughtsPersistenceIssueChanged, this, &ThoughtEditorRow::refreshIssue);
     refreshIssue();
 }
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class AppStore;
+class ThoughtsStore;
 class QLabel;
 class QPlainTextEdit;
 
@@ -15,7 +15,7 @@ class QPlainTextEdit;
 class ThoughtEditorRow : public QWidget {
     Q_OBJECT
 public:
-    ThoughtEditorRow(AppStore& store, const ThoughtItem& item, QWidget* parent = nullptr);
+    ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item, QWidget* parent = nullptr);
     // Commits nothing: the host commits before it removes the row.
     ~ThoughtEditorRow() override;
 
@@ -33,7 +33,7 @@ protected:
 private:
     void refreshIssue();
 
-    AppStore& m_store;
+    ThoughtsStore& m_store;
     ThoughtItem m_item;
     QString m_handedOver; // the text the store last received from this row (or started with)
     bool m_retry = false;

@@ -1,6 +1,7 @@
 #include "ui/thoughts/ThoughtsExpandedView.h"
 
 #include "app/store/AppStore.h"
+#include "app/thoughts/ThoughtsStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ThoughtsWeekPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -15,6 +16,7 @@
 #include "ui/thoughts/ThoughtsDatePresentation.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -100,7 +102,7 @@ ThoughtsExpandedView::ThoughtsExpandedView(AppStore& store, const QDateTime& fal
     setMinimumSize(ThoughtsExpandedLayout::minimumWidth, ThoughtsExpandedLayout::minimumHeight);
     const Calendar calendar = m_store.calendar();
     QDateTime reference = fallbackDate;
-    if (const auto& key = m_store.thoughtsPresentationState().selectedDateKey) {
+    if (const auto& key = m_store.thoughts().thoughtsPresentationState().selectedDateKey) {
         if (const auto date = ThoughtsDatePresentation::date(*key, calendar))
             reference = *date;
     }
@@ -209,7 +211,7 @@ ThoughtsExpandedView::ThoughtsExpandedView(AppStore& store, const QDateTime& fal
     column->addLayout(body, 1);
 
     // Counts follow every save; the rows keep their own text while they are on screen.
-    connect(&m_store, &AppStore::thoughtsRevisionChanged, this, [this] { rebuildRail(loadDays()); });
+    connect(&m_store.thoughts(), &ThoughtsStore::thoughtsRevisionChanged, this, [this] { rebuildRail(loadDays()); });
     const auto days = loadDays();
     rebuildRail(days);
     rebuildReading(days);
@@ -234,15 +236,24 @@ ThoughtsExpandedView* ThoughtsExpandedView::present(
     auto* view = new ThoughtsExpandedView(store, fallbackDate);
     WindowSheetHost::Options options;
     options.drawsCard = false;
-    options.dismissOnEscape = false; // Escape would close before the rows commit
+    options.dismissOnEscape = false; // the view closes on Escape itself, after the rows commit
     if (WindowSheetHost* host = WindowSheetHost::present(anchor, view, options)) {
         QObject::connect(host, &WindowSheetHost::closed, &store, [&store] {
-            auto state = store.thoughtsPresentationState();
+            auto state = store.thoughts().thoughtsPresentationState();
             state.isExpanded = false;
-            store.setThoughtsPresentationState(state);
+            store.thoughts().setThoughtsPresentationState(state);
         });
     }
     return view;
+}
+
+void ThoughtsExpandedView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 std::vector<ThoughtEditorRow*> ThoughtsExpandedView::rows() const
@@ -273,9 +284,9 @@ void ThoughtsExpandedView::pageWeeks(int offset)
 void ThoughtsExpandedView::selectAllDays()
 {
     commitRows();
-    auto state = m_store.thoughtsPresentationState();
+    auto state = m_store.thoughts().thoughtsPresentationState();
     state.selectedDateKey.reset();
-    m_store.setThoughtsPresentationState(state);
+    m_store.thoughts().setThoughtsPresentationState(state);
     const auto days = loadDays();
     rebuildRail(days);
     rebuildReading(days);
@@ -284,9 +295,9 @@ void ThoughtsExpandedView::selectAllDays()
 void ThoughtsExpandedView::selectDay(const QDateTime& date)
 {
     commitRows();
-    auto state = m_store.thoughtsPresentationState();
+    auto state = m_store.thoughts().thoughtsPresentationState();
     state.selectedDateKey = ActionFeedbackCalendar::dayKey(date, m_store.calendar());
-    m_store.setThoughtsPresentationState(state);
+    m_store.thoughts().setThoughtsPresentationState(state);
     const auto days = loadDays();
     rebuildRail(days);
     rebuildReading(days);
@@ -298,9 +309,9 @@ void ThoughtsExpandedView::close()
         return;
     m_closing = true;
     commitRows();
-    auto state = m_store.thoughtsPresentationState();
+    auto state = m_store.thoughts().thoughtsPresentationState();
     state.isExpanded = false;
-    m_store.setThoughtsPresentationState(state);
+    m_store.thoughts().setThoughtsPresentationState(state);
     if (WindowSheetHost::hostFor(this))
         WindowSheetHost::dismiss(this);
     else
@@ -309,17 +320,18 @@ void ThoughtsExpandedView::close()
 
 std::vector<ThoughtDay> ThoughtsExpandedView::loadDays() const
 {
-    return m_store.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, m_store.calendar());
+    return m_store.thoughts().recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, m_store.calendar());
 }
 
 void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
 {
     const Calendar calendar = m_store.calendar();
-    const auto& selected = m_store.thoughtsPresentationState().selectedDateKey;
+    const auto& selected = m_store.thoughts().thoughtsPresentationState().selectedDateKey;
     std::size_t total = 0;
     for (const auto& d : days)
         total += d.items.size();
     m_total->setText(QString::number(static_cast<qulonglong>(total)));
+    m_allDays->setAccessibleName(QStringLiteral("全部，") + ThoughtsPanelPresentation::countText(total));
     m_allDays->setLook(rowLook(!selected));
     const QColor allColor = selected ? AppColor::textMuted() : AppColor::textPrimary();
     for (QLabel* l : m_allDays->findChildren<QLabel*>())
@@ -343,6 +355,8 @@ void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
         }
         auto* row = dateRow(ThoughtsDatePresentation::weekdayTitle(date, calendar),
             ThoughtsDatePresentation::title(key), count, selected == key, this);
+        if (!count.isEmpty())
+            row->setAccessibleDescription(count + QStringLiteral(" 条"));
         row->setObjectName(QStringLiteral("thoughts-date-") + key);
         connect(row, &QAbstractButton::clicked, this, [this, date] { selectDay(date); });
         m_railDates->addWidget(row);
@@ -352,7 +366,7 @@ void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
 void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)
 {
     const Calendar calendar = m_store.calendar();
-    const auto& selected = m_store.thoughtsPresentationState().selectedDateKey;
+    const auto& selected = m_store.thoughts().thoughtsPresentationState().selectedDateKey;
     std::vector<ThoughtDay> shown;
     if (selected) {
         const auto found = std::find_if(
@@ -360,7 +374,7 @@ void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)
         if (found != days.end())
             shown.push_back(*found);
         else
-            shown.push_back(m_store.thoughtDay(
+            shown.push_back(m_store.thoughts().thoughtDay(
                 ThoughtsDatePresentation::date(*selected, calendar).value_or(m_fallbackDate), calendar));
     } else {
         shown = days;
@@ -408,7 +422,7 @@ void ThoughtsExpandedView::appendDays(int rowBudget)
             column->addWidget(none);
         }
         for (const auto& item : day.items)
-            column->addWidget(new ThoughtEditorRow(m_store, item, section));
+            column->addWidget(new ThoughtEditorRow(m_store.thoughts(), item, section));
         built += static_cast<int>(day.items.size()) + 1;
         ++m_nextDay;
         if (m_showsDividers && m_nextDay < m_pendingDays.size()) {

@@ -39,6 +39,10 @@ public:
     QLabel* totalLabel() const { return m_total; }
     QSize sizeHint() const override;
 
+protected:
+    // Escape closes the sheet as its close button does, after the rows commit.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void commitRows();
     std::vector<ThoughtDay> loadDays() const;

@@ -1,6 +1,7 @@
 #include "ui/thoughts/ThoughtsView.h"
 
 #include "app/store/AppStore.h"
+#include "app/thoughts/ThoughtsStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellButton.h"
@@ -132,11 +133,11 @@ ThoughtsView::ThoughtsView(AppStore& store, DateSource selectedDate, QWidget* pa
     m_scroll->setWidgetResizable(true);
     column->addWidget(m_scroll, 1);
 
-    m_mode = m_store.thoughtsPresentationState().mode;
-    for (auto signal :
-        { &AppStore::thoughtsRevisionChanged, &AppStore::todayFlowChanged, &AppStore::actionTodosChanged })
+    m_mode = m_store.thoughts().thoughtsPresentationState().mode;
+    connect(&m_store.thoughts(), &ThoughtsStore::thoughtsRevisionChanged, this, &ThoughtsView::scheduleRebuild);
+    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::actionTodosChanged })
         connect(&m_store, signal, this, &ThoughtsView::scheduleRebuild);
-    connect(&m_store, &AppStore::thoughtsPresentationStateChanged, this, &ThoughtsView::presentIfExpanded);
+    connect(&m_store.thoughts(), &ThoughtsStore::thoughtsPresentationStateChanged, this, &ThoughtsView::presentIfExpanded);
     rebuild();
 }
 
@@ -146,35 +147,35 @@ void ThoughtsView::setMode(ThoughtsPresentationMode mode)
         m_mode = mode;
         scheduleRebuild();
     }
-    auto state = m_store.thoughtsPresentationState();
+    auto state = m_store.thoughts().thoughtsPresentationState();
     state.mode = mode;
-    m_store.setThoughtsPresentationState(state);
+    m_store.thoughts().setThoughtsPresentationState(state);
 }
 
 void ThoughtsView::expand()
 {
-    auto state = m_store.thoughtsPresentationState();
+    auto state = m_store.thoughts().thoughtsPresentationState();
     state.mode = m_mode;
     state.selectedDateKey.reset();
     state.isExpanded = true;
-    m_store.setThoughtsPresentationState(state);
+    m_store.thoughts().setThoughtsPresentationState(state);
     presentIfExpanded();
 }
 
 void ThoughtsView::openDay(const QString& localDateKey)
 {
-    auto state = m_store.thoughtsPresentationState();
+    auto state = m_store.thoughts().thoughtsPresentationState();
     state.selectedDateKey = localDateKey;
     state.mode = ThoughtsPresentationMode::recent;
     state.isExpanded = true;
-    m_store.setThoughtsPresentationState(state);
+    m_store.thoughts().setThoughtsPresentationState(state);
     presentIfExpanded();
 }
 
 void ThoughtsView::presentIfExpanded()
 {
     // A hidden panel never presents: one sheet per window, from the panel on screen.
-    if (!m_store.thoughtsPresentationState().isExpanded || !isVisible())
+    if (!m_store.thoughts().thoughtsPresentationState().isExpanded || !isVisible())
         return;
     ThoughtsExpandedView::present(
         m_store, this, m_selectedDate ? m_selectedDate() : m_store.todayFlow().date);
@@ -183,8 +184,8 @@ void ThoughtsView::presentIfExpanded()
 void ThoughtsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_mode != m_store.thoughtsPresentationState().mode) {
-        m_mode = m_store.thoughtsPresentationState().mode;
+    if (m_mode != m_store.thoughts().thoughtsPresentationState().mode) {
+        m_mode = m_store.thoughts().thoughtsPresentationState().mode;
         scheduleRebuild();
     }
 }
@@ -227,7 +228,7 @@ void ThoughtsView::rebuild()
     column->setSpacing(0);
     if (m_mode == ThoughtsPresentationMode::day) {
         const ThoughtDay day
-            = m_store.thoughtDay(m_selectedDate ? m_selectedDate() : m_store.todayFlow().date, calendar);
+            = m_store.thoughts().thoughtDay(m_selectedDate ? m_selectedDate() : m_store.todayFlow().date, calendar);
         if (day.items.empty())
             column->addWidget(emptyText(QStringLiteral("这天没有写下内容"), content));
         for (const auto& item : day.items) {
@@ -252,7 +253,7 @@ void ThoughtsView::rebuild()
             column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
         }
     } else {
-        const auto days = m_store.recentThoughtDays(ThoughtsPresentationState::recentDayLimit, calendar);
+        const auto days = m_store.thoughts().recentThoughtDays(ThoughtsPresentationState::recentDayLimit, calendar);
         if (days.empty())
             column->addWidget(emptyText(QStringLiteral("还没有写下的思绪"), content));
         for (const auto& day : days) {
@@ -282,6 +283,9 @@ void ThoughtsView::rebuild()
             lines->addWidget(preview);
             for (QLabel* l : button->findChildren<QLabel*>())
                 l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            button->setAccessibleName(ThoughtsDatePresentation::title(day.localDateKey) + QStringLiteral("，")
+                + ThoughtsPanelPresentation::countText(day.items.size()));
+            button->setAccessibleDescription(ThoughtsPanelPresentation::sourceSummary(day));
             const QString key = day.localDateKey;
             connect(button, &QAbstractButton::clicked, this, [this, key] { openDay(key); });
             column->addWidget(button);

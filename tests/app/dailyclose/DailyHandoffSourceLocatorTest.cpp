@@ -3,6 +3,7 @@
 #include "../store/StoreTestSupport.h"
 
 #include "core/planning/ActionFeedbackCalendar.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <gtest/gtest.h>
 
@@ -181,33 +182,33 @@ public:
 TEST_F(StoreDailyHandoffSourceTest, OpeningTheFullFlowSelectsTheFirstSourceInTheSourcesOrder)
 {
     auto store = open();
-    store->beginDailyHandoff(at(18), utc);
-    ASSERT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    store->setDailyHandoffSource(trip({ QUuid::createUuid(), id(2), id(1) }));
+    store->dailyClose().beginDailyHandoff(at(18), utc);
+    ASSERT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    store->dailyClose().setDailyHandoffSource(trip({ QUuid::createUuid(), id(2), id(1) }));
 
-    EXPECT_EQ(ids(store->dailyHandoffSourceProjection(store->dailyHandoffSource()->sourceBlockIDs, utc).orderedSources),
+    EXPECT_EQ(ids(store->dailyClose().dailyHandoffSourceProjection(store->dailyClose().dailyHandoffSource()->sourceBlockIDs, utc).orderedSources),
         (std::vector<QUuid> { id(2), id(1) }));
-    store->openDailyHandoffFullZedeRivi();
-    ASSERT_TRUE(store->dailyHandoffSource());
-    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
-    EXPECT_FALSE(store->dailyHandoffSource()->didFocusFullZedeRivi);
+    store->dailyClose().openDailyHandoffFullZedeRivi();
+    ASSERT_TRUE(store->dailyClose().dailyHandoffSource());
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffSource()->didFocusFullZedeRivi);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
     EXPECT_EQ(store->todayFlow().selectedBlockId, id(2));
     EXPECT_FALSE(store->todayFlow().selectedFocusSessionId);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
 
     // A second call, and closing the locator, leave the trip in the full flow.
-    const auto during = *store->dailyHandoffSource();
+    const auto during = *store->dailyClose().dailyHandoffSource();
     store->setPrimaryTimeBlockSelection(id(1));
-    store->openDailyHandoffFullZedeRivi();
-    store->closeDailyHandoffSourceLocator();
-    EXPECT_EQ(store->dailyHandoffSource(), during);
+    store->dailyClose().openDailyHandoffFullZedeRivi();
+    store->dailyClose().closeDailyHandoffSourceLocator();
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource(), during);
     EXPECT_EQ(store->todayFlow().selectedBlockId, id(1));
 
-    store->returnToDailyHandoffFromSource();
-    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
-    store->closeDailyHandoffSourceLocator();
-    EXPECT_FALSE(store->dailyHandoffSource());
+    store->dailyClose().returnToDailyHandoffFromSource();
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
+    store->dailyClose().closeDailyHandoffSourceLocator();
+    EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
 }
 
 TEST_F(StoreDailyHandoffSourceTest, TheFullFlowStaysClosedWhenAGuardFails)
@@ -225,11 +226,11 @@ TEST_F(StoreDailyHandoffSourceTest, TheFullFlowStaysClosedWhenAGuardFails)
     for (const Case& c : cases) {
         auto store = open();
         if (c.composing)
-            store->beginDailyHandoff(at(18), utc);
+            store->dailyClose().beginDailyHandoff(at(18), utc);
         store->setSelectedSection(ShellSection::dailyShutdown);
-        store->setDailyHandoffSource(c.source);
-        store->openDailyHandoffFullZedeRivi();
-        EXPECT_EQ(store->dailyHandoffSource(), c.source) << c.name;
+        store->dailyClose().setDailyHandoffSource(c.source);
+        store->dailyClose().openDailyHandoffFullZedeRivi();
+        EXPECT_EQ(store->dailyClose().dailyHandoffSource(), c.source) << c.name;
         EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown) << c.name;
         EXPECT_FALSE(store->todayFlow().selectedBlockId) << c.name;
     }

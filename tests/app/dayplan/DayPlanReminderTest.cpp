@@ -2,6 +2,7 @@
 
 #include "app/dayplan/DayPlanReminderMarkdown.h"
 #include "app/dayplan/DayPlanSelfReminderPreference.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F(DayPlanSelfReminderTest, TheStartMovesALegacyMorningTextOnlyWhenItCan)
         legacy(c.day, c.text);
         auto store = makeStore();
         EXPECT_TRUE(keysKept());
-        EXPECT_EQ(store->morningThought(QDateTime(QDate(2024, 1, 5), QTime(9, 0), Qt::UTC), utc), QString());
+        EXPECT_EQ(store->thoughts().morningThought(QDateTime(QDate(2024, 1, 5), QTime(9, 0), Qt::UTC), utc), QString());
         defaults().remove(DayPlanSelfReminderPreference::legacyDayKey);
         defaults().remove(DayPlanSelfReminderPreference::legacyTextKey);
     }
@@ -125,7 +126,7 @@ TEST_F(DayPlanSelfReminderTest, TheStartMovesALegacyMorningTextOnlyWhenItCan)
     {
         auto store = makeStore();
         EXPECT_FALSE(keysKept());
-        EXPECT_EQ(store->morningThought(QDateTime(QDate(2024, 1, 5), QTime(9, 0), Qt::UTC), utc), QStringLiteral("buy milk"));
+        EXPECT_EQ(store->thoughts().morningThought(QDateTime(QDate(2024, 1, 5), QTime(9, 0), Qt::UTC), utc), QStringLiteral("buy milk"));
     }
     SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
     EXPECT_EQ(repository.loadMorningThought(QStringLiteral("2024-01-05"))->updatedAt, clock);

@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 
 #include "core/ZedeRiviDayBoundary.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <stdexcept>
 
@@ -99,8 +100,8 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
                 draft.firstOpenedAt = t.clock;
                 draft.signalText = QStringLiteral("第 %1 稿").arg(t.clock.toSecsSinceEpoch());
                 t.clock = t.clock.addSecs(1);
-                s.setDailyHandoffRoute(DailyHandoffRoute::composing);
-                s.setDailyHandoffDraft(draft);
+                s.dailyClose().setDailyHandoffRoute(DailyHandoffRoute::composing);
+                s.dailyClose().setDailyHandoffDraft(draft);
             } },
     };
     for (const TagCase& c : cases) {

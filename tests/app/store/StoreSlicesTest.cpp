@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
 namespace {
@@ -93,17 +94,17 @@ TEST_F(StoreSlicesTest, TheDailyReviewDraftIsWrittenOnlyWhileComposing)
     draft.localDateKey = QStringLiteral("2026-03-05");
     draft.firstOpenedAt = clock;
     draft.signalText = QStringLiteral("first");
-    store->setDailyHandoffDraft(draft);
+    store->dailyClose().setDailyHandoffDraft(draft);
     EXPECT_FALSE(store->repository()->loadDailyReviewDraft(QStringLiteral("2026-03-05")));
 
-    store->setDailyHandoffRoute(DailyHandoffRoute::composing);
+    store->dailyClose().setDailyHandoffRoute(DailyHandoffRoute::composing);
     draft.signalText = QStringLiteral("second");
-    store->setDailyHandoffDraft(draft);
+    store->dailyClose().setDailyHandoffDraft(draft);
     const auto stored = store->repository()->loadDailyReviewDraft(QStringLiteral("2026-03-05"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->signalText, QStringLiteral("second"));
     EXPECT_EQ(stored->updatedAt, clock);
-    store->setDailyHandoffDraft(std::nullopt); // absent: nothing written, nothing removed
+    store->dailyClose().setDailyHandoffDraft(std::nullopt); // absent: nothing written, nothing removed
     EXPECT_TRUE(store->repository()->loadDailyReviewDraft(QStringLiteral("2026-03-05")));
     EXPECT_EQ(store->persistenceState(), PersistenceState::active());
 }
@@ -135,8 +136,8 @@ namespace {
 TEST_F(StoreSlicesTest, ReportStatesStartAsGivenAndTheWeekPlanAlwaysResetsTheWeeklyReport)
 {
     auto store = makeStore();
-    ASSERT_EQ(store->dailyHandoffReportComponentStates().size(), 3U);
-    for (const auto& [component, state] : store->dailyHandoffReportComponentStates())
+    ASSERT_EQ(store->dailyClose().dailyHandoffReportComponentStates().size(), 3U);
+    for (const auto& [component, state] : store->dailyClose().dailyHandoffReportComponentStates())
         EXPECT_EQ(state.phase, ReportComponentPhase::idle);
     EXPECT_TRUE(store->weekPlan().weeklyFeedbackComponentStates().empty());
 

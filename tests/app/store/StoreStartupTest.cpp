@@ -2,6 +2,7 @@
 #include "app/weekplan/WeekPlanStore.h"
 
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <QDir>
 
@@ -154,10 +155,10 @@ INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
             [](const AppStore& store) {
                 EXPECT_TRUE(store.actionTodoRecurrences().empty());
                 EXPECT_FALSE(store.dayPlanPersistenceIssue().has_value());
-                EXPECT_FALSE(store.currentDailyReview().has_value());
+                EXPECT_FALSE(store.dailyClose().currentDailyReview().has_value());
             } },
         FailurePoint { "TodaysReview", "daily_reviews", PersistenceState::Kind::unavailable, true,
-            [](const AppStore& store) { EXPECT_FALSE(store.previousDailyReview().has_value()); } },
+            [](const AppStore& store) { EXPECT_FALSE(store.dailyClose().previousDailyReview().has_value()); } },
         FailurePoint { "Backlog", "backlog_items", PersistenceState::Kind::active, true,
             [](const AppStore& store) { EXPECT_TRUE(store.backlogItems().empty()); } },
         FailurePoint { "DayPlan", "day_plan_selections", PersistenceState::Kind::active, true,
@@ -279,11 +280,11 @@ TEST_F(StoreStartupTest, HandoffAcknowledgmentsUseTheirSuiteOrTheStandardOneWhen
     auto env = environment();
     env.startsCapture = false;
     AppStore store(env);
-    EXPECT_EQ(&store.handoffReturnAcknowledgmentDefaults(), &preferences->standard());
+    EXPECT_EQ(&store.dailyClose().handoffReturnAcknowledgmentDefaults(), &preferences->standard());
 
     preferences = PreferenceSuites::inMemory();
     AppStore second(environment());
-    EXPECT_NE(&second.handoffReturnAcknowledgmentDefaults(), &preferences->standard());
+    EXPECT_NE(&second.dailyClose().handoffReturnAcknowledgmentDefaults(), &preferences->standard());
 }
 
 } // namespace

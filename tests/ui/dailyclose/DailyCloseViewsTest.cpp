@@ -1,5 +1,6 @@
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/DailyHandoffReturnProjection.h"
@@ -83,14 +84,14 @@ protected:
     // Closes the shown day with a progress text and the given todo as tomorrow's core.
     void close(AppStore& store, const QString& progress, const std::optional<QUuid>& core = {})
     {
-        store.beginDailyHandoff(clock, calendar);
-        ASSERT_TRUE(store.dailyHandoffDraft());
-        auto draft = *store.dailyHandoffDraft();
+        store.dailyClose().beginDailyHandoff(clock, calendar);
+        ASSERT_TRUE(store.dailyClose().dailyHandoffDraft());
+        auto draft = *store.dailyClose().dailyHandoffDraft();
         draft.progressDecision = DailyProgressDecision::makeText(progress);
         if (core)
             draft.tomorrowDecision = DailyCloseTomorrowDecision::todo(*core);
-        store.setDailyHandoffDraft(draft);
-        ASSERT_TRUE(store.completeDailyHandoff(clock, calendar));
+        store.dailyClose().setDailyHandoffDraft(draft);
+        ASSERT_TRUE(store.dailyClose().completeDailyHandoff(clock, calendar));
     }
 
     template <typename T> static T* find(QWidget& root, const QString& name)
@@ -134,11 +135,11 @@ TEST_F(DailyCloseViewsTest, TheShellShowsTheReceiptAndItsControlsAct)
     ASSERT_TRUE(reopen);
     reopen->click();
     QApplication::processEvents();
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(core.id));
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(core.id));
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 
-    ASSERT_TRUE(store->completeDailyHandoff(clock, calendar));
+    ASSERT_TRUE(store->dailyClose().completeDailyHandoff(clock, calendar));
     QApplication::processEvents();
     receipt = shell.findChild<DailyHandoffReceiptView*>();
     ASSERT_TRUE(receipt);
@@ -146,7 +147,7 @@ TEST_F(DailyCloseViewsTest, TheShellShowsTheReceiptAndItsControlsAct)
     ASSERT_TRUE(back);
     back->click();
     QApplication::processEvents();
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::hidden);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::hidden);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
 }
 
@@ -166,7 +167,7 @@ TEST_F(DailyCloseViewsTest, ReceiptWithAGivenReopenActionAndLaterActivity)
     EXPECT_TRUE(find<QWidget>(view, QStringLiteral("newActivityNotice")));
     find<DailyHandoffGhostButton>(view, QStringLiteral("reopenDailyHandoff"))->click();
     EXPECT_EQ(reopened, 1);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
     auto* footnote = find<QWidget>(view, QStringLiteral("tomorrowFootnote"));
     ASSERT_TRUE(footnote);
     bool emptyPlan = false;
@@ -184,18 +185,18 @@ TEST_F(DailyCloseViewsTest, TheReturnBarLeadsBackFromTheFullTimeFlow)
     auto* bar = shell.findChild<DailyHandoffSourceReturnBar*>();
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isVisible());
-    store->beginDailyHandoff(clock, calendar);
+    store->dailyClose().beginDailyHandoff(clock, calendar);
     DailyHandoffSourceState trip;
     trip.sourceLabel = QStringLiteral("连续专注");
     trip.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
-    store->setDailyHandoffSource(trip);
+    store->dailyClose().setDailyHandoffSource(trip);
     store->selectShellSection(ShellSection::zedeRivi, clock, calendar);
     QApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     bar->findChild<DailyHandoffPrimaryButton*>(QStringLiteral("returnToDailyHandoff"))->click();
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 }
 
@@ -231,13 +232,13 @@ LocatorScene locatorScene(AppStore& store, const Calendar& calendar, const QDate
     flow.blocks = scene.blocks;
     flow.summary.dateTitle = QStringLiteral("3月5日 周四");
     store.setTodayFlow(flow);
-    store.beginDailyHandoff(clock, calendar);
+    store.dailyClose().beginDailyHandoff(clock, calendar);
     scene.trip.selectionID = QStringLiteral("cue-stretch");
     scene.trip.sourceLabel = QStringLiteral("连续专注 1h 35m");
     scene.trip.sourceText = QStringLiteral("下午 14:00 起连续写了 1 小时 35 分钟接口文档");
     scene.trip.sourceBlockIDs = { docs, QUuid::createUuid(), design };
     scene.trip.localDateKey = ActionFeedbackCalendar::dayKey(at(12, 0), calendar);
-    store.setDailyHandoffSource(scene.trip);
+    store.dailyClose().setDailyHandoffSource(scene.trip);
     return scene;
 }
 
@@ -245,7 +246,7 @@ TEST_F(DailyCloseViewsTest, TheLocatorShowsTheSourcesAndItsControlsAct)
 {
     auto store = open();
     const auto scene = locatorScene(*store, calendar, clock);
-    ASSERT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    ASSERT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
     DailyHandoffSourceLocatorView view(*store);
     view.resize(900, 620);
     view.show();
@@ -275,31 +276,31 @@ TEST_F(DailyCloseViewsTest, TheLocatorShowsTheSourcesAndItsControlsAct)
     // New source ids scroll to their first source; the same ids again do not.
     auto trip = scene.trip;
     trip.sourceBlockIDs = { scene.blocks[0].id };
-    store->setDailyHandoffSource(trip);
+    store->dailyClose().setDailyHandoffSource(trip);
     const int morning = scroll->verticalScrollBar()->value();
     EXPECT_LT(morning, 16 + 8 * 40);
     scroll->verticalScrollBar()->setValue(300);
     trip.sourceLabel = QStringLiteral("另一条");
-    store->setDailyHandoffSource(trip);
+    store->dailyClose().setDailyHandoffSource(trip);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 300);
 
     auto* openFull = find<DailyHandoffGhostButton>(view, QStringLiteral("dailyHandoffSourceOpenFull"));
     ASSERT_TRUE(openFull);
     EXPECT_TRUE(openFull->isEnabled());
     openFull->click();
-    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
     EXPECT_EQ(store->todayFlow().selectedBlockId, scene.blocks[0].id);
 
     // Back over the close: Escape ends the trip, as the close button does.
-    store->returnToDailyHandoffFromSource();
+    store->dailyClose().returnToDailyHandoffFromSource();
     view.activateWindow();
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_Escape);
-    EXPECT_FALSE(store->dailyHandoffSource());
-    store->setDailyHandoffSource(trip);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
+    store->dailyClose().setDailyHandoffSource(trip);
     find<QToolButton>(view, QStringLiteral("dailyHandoffSourceClose"))->click();
-    EXPECT_FALSE(store->dailyHandoffSource());
+    EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
     EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceHeading"))->text(), QStringLiteral("来源"));
     EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceSummary"))->text(), QStringLiteral("来源 · 0 个来源"));
 }
@@ -320,7 +321,7 @@ TEST_F(DailyCloseViewsTest, TheComposingPageLaysTheLocatorOverItselfWhileATripIs
     EXPECT_TRUE(locator->isVisible());
     find<QToolButton>(*locator, QStringLiteral("dailyHandoffSourceClose"))->click();
     QApplication::processEvents();
-    EXPECT_FALSE(store->dailyHandoffSource());
+    EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
     EXPECT_FALSE(page->sourceLocator());
 }
 
@@ -329,7 +330,7 @@ TEST_F(DailyCloseViewsTest, TheLocatorOfVanishedSourcesSaysSoAndCannotLeave)
     auto store = open();
     auto scene = locatorScene(*store, calendar, clock);
     scene.trip.sourceBlockIDs = { QUuid::createUuid() };
-    store->setDailyHandoffSource(scene.trip);
+    store->dailyClose().setDailyHandoffSource(scene.trip);
     DailyHandoffSourceLocatorView view(*store);
     view.resize(900, 620);
     view.show();
@@ -338,7 +339,7 @@ TEST_F(DailyCloseViewsTest, TheLocatorOfVanishedSourcesSaysSoAndCannotLeave)
     auto* openFull = find<DailyHandoffGhostButton>(view, QStringLiteral("dailyHandoffSourceOpenFull"));
     EXPECT_FALSE(openFull->isEnabled());
     QTest::mouseClick(openFull, Qt::LeftButton);
-    EXPECT_EQ(store->dailyHandoffSource(), scene.trip);
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource(), scene.trip);
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 }
 
@@ -356,27 +357,27 @@ TEST_F(DailyCloseViewsTest, YesterdayClosedAfterMidnightSurvivesARestart)
         store->setTodayFlow(flow);
         EXPECT_FALSE(DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(*store, clock, calendar));
         DetailDrawerStoreActions::beginDailyHandoff(*store, clock, calendar);
-        ASSERT_TRUE(store->dailyHandoffDraft());
-        EXPECT_EQ(store->dailyHandoffDraft()->localDateKey, key(5));
-        auto draft = *store->dailyHandoffDraft();
+        ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
+        EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->localDateKey, key(5));
+        auto draft = *store->dailyClose().dailyHandoffDraft();
         draft.todoResolutions = { { core.id, DailyCloseTodoResolution::tomorrow } };
         draft.tomorrowDecision = DailyCloseTomorrowDecision::todo(core.id);
         draft.progressDecision = DailyProgressDecision::makeText(QStringLiteral("写完一半"));
-        store->setDailyHandoffDraft(draft);
-        ASSERT_TRUE(store->completeDailyHandoff(clock, calendar));
+        store->dailyClose().setDailyHandoffDraft(draft);
+        ASSERT_TRUE(store->dailyClose().completeDailyHandoff(clock, calendar));
     }
     clock = at(6, 8, 30);
     auto store = open();
     store->selectZedeRiviDay(at(5, 12), clock, calendar);
-    ASSERT_TRUE(store->selectedDateDailyReview());
+    ASSERT_TRUE(store->dailyClose().selectedDateDailyReview());
     store->selectShellSection(ShellSection::dailyShutdown, clock, calendar);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
     DailyHandoffReceiptView receipt(*store);
     EXPECT_TRUE(find<QWidget>(receipt, QStringLiteral("coreTodoCard")));
 
     // This morning's return card: yesterday's review, its core todo open today.
-    ASSERT_TRUE(store->previousDailyReview());
-    const auto projection = DailyHandoffReturnProjection::make(*store->previousDailyReview(), store->actionTodos(), key(6));
+    ASSERT_TRUE(store->dailyClose().previousDailyReview());
+    const auto projection = DailyHandoffReturnProjection::make(*store->dailyClose().previousDailyReview(), store->actionTodos(), key(6));
     ASSERT_TRUE(projection.primaryLine);
     EXPECT_EQ(projection.primaryLine->id, coreID);
     EXPECT_EQ(projection.primaryLine->state.kind, DailyHandoffReturnProjection::TodoLine::CanonicalState::Kind::open);
@@ -402,23 +403,23 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     shell.resize(1440, 900);
     shell.show();
     store->selectShellSection(ShellSection::dailyShutdown, clock, calendar);
-    ASSERT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    ASSERT_FALSE(store->dailyHandoffDraft()->cues.empty());
+    ASSERT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    ASSERT_FALSE(store->dailyClose().dailyHandoffDraft()->cues.empty());
     QApplication::processEvents();
     auto* page = shell.findChild<DailyHandoffView*>();
     ASSERT_TRUE(page);
     DailyHandoffCueList* cues = page->facts()->cues();
     ASSERT_TRUE(cues);
     ASSERT_FALSE(cues->isHidden());
-    ASSERT_EQ(cues->locateButtons().size(), store->dailyHandoffDraft()->cues.size());
+    ASSERT_EQ(cues->locateButtons().size(), store->dailyClose().dailyHandoffDraft()->cues.size());
 
     QTest::mouseClick(cues->locateButtons().front(), Qt::LeftButton);
-    const DailyHandoffCue& cue = store->dailyHandoffDraft()->cues.front();
-    ASSERT_TRUE(store->dailyHandoffSource());
-    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
-    EXPECT_EQ(store->dailyHandoffSource()->sourceBlockIDs, cue.sourceBlockIDs);
-    EXPECT_EQ(store->dailyHandoffSource()->sourceText, cue.text);
-    EXPECT_EQ(store->dailyHandoffSource()->localDateKey, store->dailyHandoffDraft()->localDateKey);
+    const DailyHandoffCue& cue = store->dailyClose().dailyHandoffDraft()->cues.front();
+    ASSERT_TRUE(store->dailyClose().dailyHandoffSource());
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->sourceBlockIDs, cue.sourceBlockIDs);
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->sourceText, cue.text);
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->localDateKey, store->dailyClose().dailyHandoffDraft()->localDateKey);
     QApplication::processEvents();
     auto* locator = qobject_cast<DailyHandoffSourceLocatorView*>(page->sourceLocator());
     ASSERT_TRUE(locator);
@@ -437,7 +438,7 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     QTest::mouseClick(openFull, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
     EXPECT_EQ(store->todayFlow().selectedBlockId, cue.sourceBlockIDs.front());
     auto* bar = shell.findChild<DailyHandoffSourceReturnBar*>();
     ASSERT_TRUE(bar);
@@ -448,13 +449,85 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     QTest::mouseClick(back, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
-    ASSERT_TRUE(store->dailyHandoffSource());
-    EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
+    ASSERT_TRUE(store->dailyClose().dailyHandoffSource());
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
     EXPECT_FALSE(bar->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     page = shell.findChild<DailyHandoffView*>();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->sourceLocator()) << "the locator is open again over the close";
+}
+
+// Leaving the handoff page for the full time flow brings the flow to the source block once
+// per visit: the shell asks for the focus when the trip begins, not again while it lasts.
+TEST_F(DailyCloseViewsTest, TheFullTimeFlowOpensOnTheSourceBlockEachVisit)
+{
+    auto store = open();
+    clock = at(5, 21, 30);
+    auto flow = store->todayFlow();
+    for (int hour : { 9, 14 }) {
+        TimeBlock block;
+        block.id = QUuid::createUuid();
+        block.title = QStringLiteral("写接口文档 %1").arg(hour);
+        block.startAt = at(5, hour, 0);
+        block.endAt = at(5, hour + 1, 35);
+        block.state = TimeBlockState::confirmed;
+        flow.blocks.push_back(block);
+    }
+    store->setTodayFlow(flow);
+
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    store->selectShellSection(ShellSection::dailyShutdown, clock, calendar);
+    ASSERT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    ASSERT_FALSE(store->dailyClose().dailyHandoffDraft()->cues.empty());
+    QApplication::processEvents();
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        auto* page = shell.findChild<DailyHandoffView*>();
+        ASSERT_TRUE(page);
+        if (!page->sourceLocator()) {
+            DailyHandoffCueList* cues = page->facts()->cues();
+            ASSERT_TRUE(cues);
+            QTest::mouseClick(cues->locateButtons().front(), Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        auto* locator = qobject_cast<DailyHandoffSourceLocatorView*>(page->sourceLocator());
+        ASSERT_TRUE(locator);
+        QAbstractButton* openFull = nullptr;
+        for (auto* b : locator->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("打开完整时间流"))
+                openFull = b;
+        ASSERT_TRUE(openFull);
+        const auto revision = store->timelineSelectionFocusRevision();
+        const QUuid source = store->dailyClose().dailyHandoffSource()->sourceBlockIDs.front();
+
+        QTest::mouseClick(openFull, Qt::LeftButton);
+        EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
+        QTRY_VERIFY(store->dailyClose().dailyHandoffSource() && store->dailyClose().dailyHandoffSource()->didFocusFullZedeRivi);
+        EXPECT_EQ(store->timelineSelectionFocusRevision(), revision + 1);
+        EXPECT_EQ(store->todayFlow().selectedBlockId, source);
+        EXPECT_EQ(store->selectedTimeBlockIDs(), std::set<QUuid> { source });
+
+        // Later changes during the same visit ask for nothing more.
+        store->setTodayFlow(store->todayFlow());
+        QApplication::processEvents();
+        EXPECT_EQ(store->timelineSelectionFocusRevision(), revision + 1);
+
+        auto* bar = shell.findChild<DailyHandoffSourceReturnBar*>();
+        ASSERT_TRUE(bar);
+        QAbstractButton* back = nullptr;
+        for (auto* b : bar->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("返回收好今天"))
+                back = b;
+        ASSERT_TRUE(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
+    }
 }
 
 // Renders the receipt, the return bar and the locator and checks what each picture shows;
@@ -487,27 +560,27 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     store->setTodayFlow(flow);
     const auto core = todo(*store, QStringLiteral("完成接口文档的错误码部分"), 6);
     const auto task = todo(*store, QStringLiteral("约设计评审"), 6);
-    store->beginDailyHandoff(clock, calendar);
-    auto draft = *store->dailyHandoffDraft();
+    store->dailyClose().beginDailyHandoff(clock, calendar);
+    auto draft = *store->dailyClose().dailyHandoffDraft();
     draft.progressDecision = DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分，设计稿的两个问题已经确认。"));
     draft.signalText = QStringLiteral("下午连续的两小时最顺，明天也留一段给它。");
     draft.tomorrowDecision = DailyCloseTomorrowDecision::todo(core.id);
     draft.additionalTodos = { DailyCloseExtraTodo::existing(task.id) };
-    store->setDailyHandoffDraft(draft);
+    store->dailyClose().setDailyHandoffDraft(draft);
 
     AppShellView shell(*store, ShellPages::standard());
     shell.resize(1440, 900);
     shell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
-    ASSERT_TRUE(store->completeDailyHandoff(clock, calendar));
+    ASSERT_TRUE(store->dailyClose().completeDailyHandoff(clock, calendar));
     QTest::qWait(150);
     expectGrab(shell, QStringLiteral("dailyclose-receipt.png"), { QStringLiteral("完成接口文档的错误码部分") });
 
-    store->reopenDailyHandoff(clock, calendar);
+    store->dailyClose().reopenDailyHandoff(clock, calendar);
     DailyHandoffSourceState trip;
     trip.sourceLabel = QStringLiteral("连续专注 1h 35m");
     trip.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
-    store->setDailyHandoffSource(trip);
+    store->dailyClose().setDailyHandoffSource(trip);
     store->selectShellSection(ShellSection::zedeRivi, clock, calendar);
     QTest::qWait(150);
     expectGrab(shell, QStringLiteral("dailyclose-return-bar.png"), { QStringLiteral("返回收好今天"), QStringLiteral("连续专注 1h 35m") });

@@ -21,6 +21,7 @@
 #include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
 #include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/dailyclose/DailyHandoffWritingFields.h"
+#include "ui/style/ReflectionWritingDocumentLayout.h"
 #include "ui/dailyclose/DailyReviewFactsView.h"
 #include "ui/dayplan/DayPlanContextView.h"
 #include "ui/dayplan/DayPlanSourceCard.h"
@@ -31,6 +32,7 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +82,7 @@ protected:
         writingBlock = add(QStringLiteral("写接口文档"), 14, 0, 15, 35);
         add(QStringLiteral("评审设计稿"), 11, 0, 12, 10);
         store->setTodayFlow(flow);
-        store->setDailyHandoffReportRunner(held.runner());
+        store->dailyClose().setDailyHandoffReportRunner(held.runner());
         // The page's transitions end at once unless a test asks for full motion.
         ReducedMotion::setOverride(true);
     }
@@ -102,7 +104,7 @@ protected:
     // The online report asked for and answered: one main advance with its source block.
     void answerWithOneJudgedStatement()
     {
-        store->retryDailyHandoffReport(now, calendar());
+        store->dailyClose().retryDailyHandoffReport(now, calendar());
         DailyHandoffReport judged;
         judged.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("接口文档写完了主体部分"), { writingBlock }, {} };
         held.answer(DailyHandoffReportComponent::mainAdvance, judged);
@@ -149,13 +151,13 @@ protected:
         return t;
     }
 
-    void begin() { store->beginDailyHandoff(now, calendar()); }
+    void begin() { store->dailyClose().beginDailyHandoff(now, calendar()); }
 
     void editDraft(const std::function<void(DailyCloseDraft&)>& change)
     {
-        auto draft = *store->dailyHandoffDraft();
+        auto draft = *store->dailyClose().dailyHandoffDraft();
         change(draft);
-        store->setDailyHandoffDraft(draft);
+        store->dailyClose().setDailyHandoffDraft(draft);
     }
 
     std::unique_ptr<DailyHandoffView> page(DailyHandoffView::Options options = {})
@@ -179,7 +181,7 @@ protected:
     std::vector<QUuid> taskIDs() const
     {
         std::vector<QUuid> ids;
-        for (const auto& entry : store->dailyHandoffDraft()->additionalTodos)
+        for (const auto& entry : store->dailyClose().dailyHandoffDraft()->additionalTodos)
             ids.push_back(entry.id);
         return ids;
     }
@@ -223,7 +225,7 @@ TEST_F(DailyHandoffViewTest, TheShellShowsThePageWhileComposingAndTheReceiptAfte
     // The companion's "open report" raises the counter; the page scrolls once a report exists.
     shell.raiseDailyReviewReportRevealRequest();
     EXPECT_EQ(page->handledReportRevealRequest(), 0);
-    store->retryDailyHandoffReport(now, calendar());
+    store->dailyClose().retryDailyHandoffReport(now, calendar());
     DailyHandoffReport report;
     report.candidateJudgment = DailyHandoffReportSection { QStringLiteral("写完主体"), QStringLiteral("接口文档写完了主体部分"), { writingBlock }, {} };
     held.answer(DailyHandoffReportComponent::mainAdvance, report);
@@ -233,16 +235,16 @@ TEST_F(DailyHandoffViewTest, TheShellShowsThePageWhileComposingAndTheReceiptAfte
 
     QTest::mouseClick(page->completeButton(), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
     EXPECT_TRUE(qobject_cast<DailyHandoffReceiptView*>(shell.currentPage()));
 
-    store->reopenDailyHandoff(now, calendar());
+    store->dailyClose().reopenDailyHandoff(now, calendar());
     QApplication::processEvents();
     page = qobject_cast<DailyHandoffView*>(shell.currentPage());
     ASSERT_TRUE(page);
     page->header()->findChild<QToolButton*>(QStringLiteral("dailyReviewBack"))->click();
     QApplication::processEvents();
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::hidden);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::hidden);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
 
     // A composer destination set on the shell opens the next page's composer, once.
@@ -305,17 +307,17 @@ TEST_F(DailyHandoffViewTest, TheOpenedPanelReadsAndChangesTomorrowsPlanNotTheDay
     ASSERT_TRUE(card());
     EXPECT_EQ(card()->planButton()->toolTip(), QStringLiteral("加入任务"));
     card()->planButton()->click();
-    EXPECT_TRUE(store->isDailyReviewTodoSelected(open.id));
+    EXPECT_TRUE(store->dailyClose().isDailyReviewTodoSelected(open.id));
     EXPECT_EQ(taskIDs(), std::vector { open.id });
     EXPECT_FALSE(store->dayPlanSelection().contains(open.id));
     EXPECT_EQ(card()->planButton()->toolTip(), QStringLiteral("移出今天"));
     card()->planButton()->click();
-    EXPECT_FALSE(store->isDailyReviewTodoSelected(open.id));
+    EXPECT_FALSE(store->dailyClose().isDailyReviewTodoSelected(open.id));
     EXPECT_TRUE(taskIDs().empty());
 
     // The overview counts tomorrow's core and tasks of the close.
-    store->createDailyReviewTodo(QStringLiteral("明天核心"), std::nullopt, DayPlanDestination::core, 0);
-    store->addDailyReviewTodo(open.id, DayPlanDestination::task, 0);
+    store->dailyClose().createDailyReviewTodo(QStringLiteral("明天核心"), std::nullopt, DayPlanDestination::core, 0);
+    store->dailyClose().addDailyReviewTodo(open.id, DayPlanDestination::task, 0);
     store->setPlanningContextSource(DayPlanContextSource::overview);
     QApplication::processEvents();
     auto texts = labelTexts(panel->sourceContent());
@@ -333,7 +335,7 @@ TEST_F(DailyHandoffViewTest, TheOpenedPanelReadsAndChangesTomorrowsPlanNotTheDay
     store->setPlanningContextSource(DayPlanContextSource::todos);
     ASSERT_TRUE(card());
     card()->dropButton()->click();
-    EXPECT_FALSE(store->isDailyReviewTodoSelected(open.id));
+    EXPECT_FALSE(store->dailyClose().isDailyReviewTodoSelected(open.id));
     const auto given = std::find_if(store->actionTodos().begin(), store->actionTodos().end(), [&](const auto& t) { return t.id == open.id; });
     ASSERT_NE(given, store->actionTodos().end());
     EXPECT_EQ(given->state, ActionTodoState::dropped);
@@ -349,14 +351,14 @@ TEST_F(DailyHandoffViewTest, WritingFieldsWriteTheDraftAndFollowItUnlessAnInputM
     typeText(progress->editor(), QStringLiteral("写完 "));
     QApplication::processEvents();
     EXPECT_TRUE(progress->promptLabel()->isHidden());
-    EXPECT_EQ(store->dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("写完 ")));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("写完 ")));
     typeText(view->writingFields()->signalField()->editor(), QStringLiteral("顺"));
-    EXPECT_EQ(store->dailyHandoffDraft()->signalText, QStringLiteral("顺"));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->signalText, QStringLiteral("顺"));
 
     // Erased: still a text decision, with an empty text.
     progress->editor()->selectAll();
     QTest::keyClick(progress->editor(), Qt::Key_Backspace);
-    EXPECT_EQ(store->dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QString()));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QString()));
 
     // A change from elsewhere reaches the field, the caret pulled inside the shorter text.
     editDraft([](DailyCloseDraft& d) { d.progressDecision = DailyProgressDecision::makeText(QStringLiteral("一二三四五")); });
@@ -385,13 +387,57 @@ TEST_F(DailyHandoffViewTest, WritingFieldsWriteTheDraftAndFollowItUnlessAnInputM
     EXPECT_FALSE(progress->editor()->toHtml().contains(QStringLiteral("font-weight:700")));
 
     // No draft: typing is not kept and the prompt comes back.
-    store->cancelDailyHandoff();
+    store->dailyClose().cancelDailyHandoff();
     EXPECT_TRUE(progress->editor()->toPlainText().isEmpty());
     progress->editor()->clearFocus();
     typeText(progress->editor(), QStringLiteral("丢"));
     QApplication::processEvents();
     EXPECT_TRUE(progress->editor()->toPlainText().isEmpty());
     EXPECT_FALSE(progress->promptLabel()->isHidden());
+}
+
+// Tab, Ctrl+Tab and Shift+Tab move between the writing fields and on; none of them types a
+// tab into the text, so the draft saved in the database holds only what was written.
+TEST_F(DailyHandoffViewTest, TabMovesFocusOutOfTheWritingFieldsAndNeverIntoTheDraft)
+{
+    begin();
+    auto view = page();
+    view->activateWindow();
+    auto* progress = view->writingFields()->progressField()->editor();
+    auto* signal = view->writingFields()->signalField()->editor();
+    EXPECT_TRUE(progress->tabChangesFocus());
+    EXPECT_TRUE(signal->tabChangesFocus());
+    progress->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(progress->hasFocus());
+    typeText(progress, QStringLiteral("写完"));
+
+    struct Case {
+        const char* name;
+        QWidget* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : { Case { "Tab", progress, Qt::Key_Tab, Qt::NoModifier },
+             Case { "Ctrl+Tab", progress, Qt::Key_Tab, Qt::ControlModifier },
+             Case { "Shift+Tab", signal, Qt::Key_Backtab, Qt::ShiftModifier },
+             Case { "Ctrl+Shift+Tab", signal, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier } }) {
+        SCOPED_TRACE(c.name);
+        c.from->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(c.from->hasFocus());
+        QTest::keyClick(c.from, c.key, c.modifiers);
+        EXPECT_FALSE(c.from->hasFocus());
+    }
+    typeText(signal, QStringLiteral("顺"));
+    signal->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(signal, Qt::Key_Tab);
+
+    EXPECT_EQ(progress->toPlainText(), QStringLiteral("写完"));
+    EXPECT_EQ(signal->toPlainText(), QStringLiteral("顺"));
+    const auto stored = openRepository()->loadDailyReviewDraft(store->dailyClose().dailyHandoffDraft()->localDateKey);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(stored->progressDecision);
+    EXPECT_EQ(stored->progressDecision->text, QStringLiteral("写完"));
+    EXPECT_EQ(stored->signalText, QStringLiteral("顺"));
 }
 
 TEST_F(DailyHandoffViewTest, TheComposerCreatesAndRenamesTomorrowsItems)
@@ -410,27 +456,27 @@ TEST_F(DailyHandoffViewTest, TheComposerCreatesAndRenamesTomorrowsItems)
     retitle(quick, QStringLiteral("   "));
     QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(view->composer().isPresented);
-    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft()->tomorrowDecision);
     retitle(quick, QStringLiteral("  写方案 "));
     QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(view->composer().isPresented);
-    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::newTodo(QStringLiteral("写方案"), std::nullopt));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::newTodo(QStringLiteral("写方案"), std::nullopt));
 
     // A task goes after the tasks shown.
-    store->addDailyReviewTodo(stored.id, DayPlanDestination::task, 0);
+    store->dailyClose().addDailyReviewTodo(stored.id, DayPlanDestination::task, 0);
     view->queue()->addButton(DayPlanDestination::task)->click();
     retitle(quick, QStringLiteral("回邮件"));
     QTest::keyClick(quick->titleField(), Qt::Key_Return);
-    ASSERT_EQ(store->dailyHandoffDraft()->additionalTodos.size(), 2U);
-    EXPECT_EQ(store->dailyHandoffDraft()->additionalTodos[1].title, QStringLiteral("回邮件"));
+    ASSERT_EQ(store->dailyClose().dailyHandoffDraft()->additionalTodos.size(), 2U);
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->additionalTodos[1].title, QStringLiteral("回邮件"));
 
     // Editing the new core renames the decision; the destination switch is hidden.
     view->queue()->coreCard()->editButton()->click();
-    EXPECT_EQ(view->editingItemID(), store->dailyHandoffDraft()->reviewID);
+    EXPECT_EQ(view->editingItemID(), store->dailyClose().dailyHandoffDraft()->reviewID);
     EXPECT_TRUE(quick->coreSegment()->isHidden() || !quick->coreSegment()->isVisible());
     retitle(quick, QStringLiteral("写方案二"));
     QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
-    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision->title, QStringLiteral("写方案二"));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->tomorrowDecision->title, QStringLiteral("写方案二"));
 
     // Editing a stored todo renames it in the todo list and leaves the queue as it is.
     auto cards = view->queue()->taskCards();
@@ -441,7 +487,7 @@ TEST_F(DailyHandoffViewTest, TheComposerCreatesAndRenamesTomorrowsItems)
     EXPECT_FALSE(view->composer().isPresented);
     const auto renamed = std::find_if(store->actionTodos().begin(), store->actionTodos().end(), [&](const auto& t) { return t.id == stored.id; });
     EXPECT_EQ(renamed->title, QStringLiteral("约评审"));
-    EXPECT_EQ(store->dailyHandoffDraft()->additionalTodos.size(), 2U);
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->additionalTodos.size(), 2U);
 
     // A rename the store could not keep leaves the editor open with the typed text.
     rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON action_todos BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
@@ -477,10 +523,10 @@ TEST_F(DailyHandoffViewTest, CardsRemoveTheirItemAndTheCountsFollowTheDraft)
     const auto a = todo(QStringLiteral("A"), 1);
     const auto gone = todo(QStringLiteral("完成了"), 1);
     begin();
-    store->createDailyReviewTodo(QStringLiteral("新核心"), std::nullopt, DayPlanDestination::core, 0);
-    store->addDailyReviewTodo(a.id, DayPlanDestination::task, 0);
-    store->addDailyReviewTodo(gone.id, DayPlanDestination::task, 1);
-    store->createDailyReviewTodo(QStringLiteral("新任务"), std::nullopt, DayPlanDestination::task, 2);
+    store->dailyClose().createDailyReviewTodo(QStringLiteral("新核心"), std::nullopt, DayPlanDestination::core, 0);
+    store->dailyClose().addDailyReviewTodo(a.id, DayPlanDestination::task, 0);
+    store->dailyClose().addDailyReviewTodo(gone.id, DayPlanDestination::task, 1);
+    store->dailyClose().createDailyReviewTodo(QStringLiteral("新任务"), std::nullopt, DayPlanDestination::task, 2);
     store->actionFeedbackRepository()->saveActionTodo([&] {
         auto t = gone;
         t.state = ActionTodoState::completed;
@@ -498,7 +544,7 @@ TEST_F(DailyHandoffViewTest, CardsRemoveTheirItemAndTheCountsFollowTheDraft)
     EXPECT_FALSE(queue->coreCard()->inputs().beginDrag);
 
     queue->coreCard()->removeButton()->click();
-    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft()->tomorrowDecision);
     EXPECT_EQ(queue->coreCount()->text(), QStringLiteral("0"));
     queue->taskCards()[1]->removeButton()->click(); // the new task: only its entry
     EXPECT_EQ(taskIDs(), (std::vector { a.id, gone.id }));
@@ -508,15 +554,15 @@ TEST_F(DailyHandoffViewTest, CardsRemoveTheirItemAndTheCountsFollowTheDraft)
     EXPECT_EQ(queue->taskCount()->text(), QStringLiteral("0"));
 
     // Demoting a new core: it becomes the first task under a new id, in one write.
-    store->createDailyReviewTodo(QStringLiteral("再核心"), std::nullopt, DayPlanDestination::core, 0);
-    const QUuid reviewID = store->dailyHandoffDraft()->reviewID;
+    store->dailyClose().createDailyReviewTodo(QStringLiteral("再核心"), std::nullopt, DayPlanDestination::core, 0);
+    const QUuid reviewID = store->dailyClose().dailyHandoffDraft()->reviewID;
     int writes = 0;
-    QObject::connect(store.get(), &AppStore::dailyHandoffDraftChanged, [&] { ++writes; });
+    QObject::connect(&store->dailyClose(), &DailyCloseStore::dailyHandoffDraftChanged, [&] { ++writes; });
     view->demoteCore(*queue->coreItem());
     EXPECT_EQ(writes, 1);
-    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
-    EXPECT_EQ(store->dailyHandoffDraft()->additionalTodos.front().title, QStringLiteral("再核心"));
-    EXPECT_NE(store->dailyHandoffDraft()->additionalTodos.front().id, reviewID);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft()->tomorrowDecision);
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->additionalTodos.front().title, QStringLiteral("再核心"));
+    EXPECT_NE(store->dailyClose().dailyHandoffDraft()->additionalTodos.front().id, reviewID);
 }
 
 TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhereThePointerIs)
@@ -526,9 +572,9 @@ TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhere
         todos.push_back(todo(QString::fromLatin1(title), 1));
     const auto core = todo(QStringLiteral("core"), 1);
     begin();
-    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    store->dailyClose().addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
     for (const auto& t : todos)
-        store->addDailyReviewTodo(t.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
+        store->dailyClose().addDailyReviewTodo(t.id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);
     auto view = page();
     const auto id = [&](int i) { return todos[i].id; };
 
@@ -565,7 +611,7 @@ TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhere
         send(QEvent::MouseButtonRelease, start + QPointF(0, dy), Qt::NoButton);
     };
     drag(view->queue()->taskCards()[0], -170);
-    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(id(0)));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(id(0)));
     EXPECT_EQ(taskIDs().back(), core.id); // the previous core goes to the end
     drag(view->queue()->taskCards()[0], 3);
     EXPECT_TRUE(view->composer().isPresented); // a click: the editor
@@ -600,7 +646,7 @@ TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhere
     EXPECT_FALSE(queue->showsCorePlaceholder()); // the core over itself
     view->setDragTarget(queue->dropTargetAt(firstTop + QPoint(0, 50)));
     view->performDrop();
-    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft()->tomorrowDecision);
     EXPECT_EQ(taskIDs()[1], coreID);
 
     // The watcher: released outside every zone, the state is cleared 80 ms after the buttons
@@ -698,8 +744,8 @@ TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStan
         << "the report's rows before the writing column beside it";
 
     // Tomorrow's cards, made after the page too, each under its section's add button.
-    ASSERT_TRUE(store->addDailyReviewTodo(later.id, DayPlanDestination::core, AppStore::dailyReviewQueueEnd));
-    ASSERT_TRUE(store->addDailyReviewTodo(first.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd));
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(later.id, DayPlanDestination::core, DailyCloseStore::dailyReviewQueueEnd));
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(first.id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd));
     QApplication::processEvents();
     DailyHandoffTomorrowQueue* queue = view->queue();
     ASSERT_TRUE(queue->coreCard());
@@ -765,19 +811,19 @@ TEST_F(DailyHandoffViewTest, AReportStatementOpensTheLocatorOnItsSources)
     ASSERT_EQ(ai->locateButtons().size(), 1U) << "only statements with sources offer it";
     EXPECT_FALSE(view->sourceLocator());
     QTest::mouseClick(ai->locateButtons().front(), Qt::LeftButton);
-    ASSERT_TRUE(store->dailyHandoffSource());
-    EXPECT_EQ(store->dailyHandoffSource()->sourceLabel, QStringLiteral("Ivra · 主要推进"));
-    EXPECT_EQ(store->dailyHandoffSource()->sourceText, QStringLiteral("接口文档写完了主体部分"));
-    EXPECT_EQ(store->dailyHandoffSource()->sourceBlockIDs, std::vector<QUuid> { writingBlock });
+    ASSERT_TRUE(store->dailyClose().dailyHandoffSource());
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->sourceLabel, QStringLiteral("Ivra · 主要推进"));
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->sourceText, QStringLiteral("接口文档写完了主体部分"));
+    EXPECT_EQ(store->dailyClose().dailyHandoffSource()->sourceBlockIDs, std::vector<QUuid> { writingBlock });
     QApplication::processEvents();
     EXPECT_TRUE(view->sourceLocator());
 
     // Without a close being composed there is no trip to open.
-    store->closeDailyHandoffSourceLocator();
-    store->setDailyHandoffRoute(DailyHandoffRoute::hidden);
-    store->openDailyHandoffSource(DailyHandoffSourceOpening::forReport(DailyHandoffReportComponent::mainAdvance, 0,
+    store->dailyClose().closeDailyHandoffSourceLocator();
+    store->dailyClose().setDailyHandoffRoute(DailyHandoffRoute::hidden);
+    store->dailyClose().openDailyHandoffSource(DailyHandoffSourceOpening::forReport(DailyHandoffReportComponent::mainAdvance, 0,
         QStringLiteral("x"), { writingBlock }));
-    EXPECT_FALSE(store->dailyHandoffSource());
+    EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
 }
 
 TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
@@ -787,7 +833,7 @@ TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
     auto view = page();
     auto* ai = view->facts()->aiReport();
     using C = DailyHandoffReportComponent;
-    store->retryDailyHandoffReport(now, calendar());
+    store->dailyClose().retryDailyHandoffReport(now, calendar());
     ASSERT_FALSE(ai->isHidden());
     for (const auto component : { C::mainAdvance, C::reflections, C::tomorrowEntry }) {
         ASSERT_TRUE(ai->statusLabel(component));
@@ -813,11 +859,11 @@ TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
 
     ASSERT_TRUE(ai->adoptProgressButton());
     ai->adoptProgressButton()->click();
-    EXPECT_EQ(store->dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分")));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分")));
     EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档写完了主体部分"));
     ASSERT_EQ(ai->adoptTodoButtons().size(), 1U);
     ai->adoptTodoButtons()[0]->click();
-    EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(proposed.id));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(proposed.id));
     EXPECT_TRUE(ai->adoptTodoButtons().empty()); // now chosen
 
     ai->retryButton(C::reflections)->click();
@@ -860,7 +906,7 @@ TEST_F(DailyHandoffViewTest, TheSaveBarSaysWhenTheDayWasNotPutAway)
     editDraft([](DailyCloseDraft& d) { d.signalText = QStringLiteral("留着"); });
     rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON daily_reviews BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
     QTest::mouseClick(view->completeButton(), Qt::LeftButton);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
     EXPECT_FALSE(view->saveWarning()->isHidden());
     EXPECT_EQ(view->saveWarning()->text(), QStringLiteral("这次保存没有完成"));
     EXPECT_EQ(view->writingFields()->signalField()->editor()->toPlainText(), QStringLiteral("留着"));
@@ -868,7 +914,7 @@ TEST_F(DailyHandoffViewTest, TheSaveBarSaysWhenTheDayWasNotPutAway)
     rawSQL(QStringLiteral("DROP TRIGGER refuse;"));
 
     // A core completed elsewhere: the store refuses while the button is enabled.
-    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    store->dailyClose().addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
     store->setPersistenceState(PersistenceState::active());
     EXPECT_TRUE(view->saveWarning()->isHidden());
     auto finished = core;
@@ -878,7 +924,7 @@ TEST_F(DailyHandoffViewTest, TheSaveBarSaysWhenTheDayWasNotPutAway)
     EXPECT_FALSE(view->queue()->coreCard());
     ASSERT_TRUE(view->completeButton()->isEnabled());
     QTest::mouseClick(view->completeButton(), Qt::LeftButton);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
     EXPECT_FALSE(view->saveWarning()->isHidden());
     editDraft([](DailyCloseDraft& d) { d.tomorrowDecision.reset(); });
     EXPECT_TRUE(view->saveWarning()->isHidden());
@@ -893,7 +939,7 @@ TEST_F(DailyHandoffViewTest, TheSaveBarSaysWhenTheDayWasNotPutAway)
     auto other = page(std::move(replacing));
     QTest::mouseClick(other->completeButton(), Qt::LeftButton);
     EXPECT_EQ(replaced, 1);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
 }
 
 TEST_F(DailyHandoffViewTest, TheLocatorLayerShowsOnlyOverThePage)
@@ -909,18 +955,18 @@ TEST_F(DailyHandoffViewTest, TheLocatorLayerShowsOnlyOverThePage)
     EXPECT_FALSE(view->sourceLocator());
     DailyHandoffSourceState source;
     source.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
-    store->setDailyHandoffSource(source);
+    store->dailyClose().setDailyHandoffSource(source);
     EXPECT_FALSE(view->sourceLocator());
     source.phase = DailyHandoffSourceState::Phase::overlay;
-    store->setDailyHandoffSource(source);
+    store->dailyClose().setDailyHandoffSource(source);
     ASSERT_TRUE(view->sourceLocator());
     const int main = 1440 - 52;
     EXPECT_EQ(view->sourceLocator()->geometry(), QRect(0, 72, main - 430, 900 - 72));
-    store->setDailyHandoffSource(std::nullopt);
+    store->dailyClose().setDailyHandoffSource(std::nullopt);
     EXPECT_FALSE(view->sourceLocator());
     // Without a factory there is no layer at all.
     auto plain = page();
-    store->setDailyHandoffSource(source);
+    store->dailyClose().setDailyHandoffSource(source);
     EXPECT_FALSE(plain->sourceLocator());
 }
 
@@ -968,7 +1014,7 @@ TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt
     const auto weekly = todo(QStringLiteral("写周报"));
     QUuid reviewID;
     {
-        store->setDailyHandoffReportRunner(dailyHandoffReportRunner(client));
+        store->dailyClose().setDailyHandoffReportRunner(dailyHandoffReportRunner(client));
         AppShellView shell(*store, ShellPages::standard());
         shell.resize(1440, 900);
         shell.show();
@@ -976,12 +1022,12 @@ TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt
         QApplication::processEvents();
         auto* view = qobject_cast<DailyHandoffView*>(shell.currentPage());
         ASSERT_TRUE(view);
-        reviewID = store->dailyHandoffDraft()->reviewID;
+        reviewID = store->dailyClose().dailyHandoffDraft()->reviewID;
 
         typeText(view->writingFields()->signalField()->editor(), QStringLiteral("下午最顺"));
         typeText(view->writingFields()->progressField()->editor(), QStringLiteral("写了一半"));
         // The companion's invocation asks for the report; the main advance is adopted.
-        store->retryDailyHandoffReport(now, calendar());
+        store->dailyClose().retryDailyHandoffReport(now, calendar());
         auto* ai = view->facts()->aiReport();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ai->adoptProgressButton() != nullptr; }, 20000));
         ai->adoptProgressButton()->click();
@@ -997,7 +1043,7 @@ TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt
         ASSERT_EQ(view->queue()->taskCards().size(), 1U);
         view->dragStep(weekly.id, -170);
         view->performDrop();
-        EXPECT_EQ(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(weekly.id));
+        EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::todo(weekly.id));
     }
     store.reset();
 
@@ -1011,7 +1057,7 @@ TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt
     QApplication::processEvents();
     auto* view = qobject_cast<DailyHandoffView*>(shell.currentPage());
     ASSERT_TRUE(view);
-    EXPECT_EQ(store->dailyHandoffDraft()->reviewID, reviewID);
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->reviewID, reviewID);
     EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档可以评审了"));
     EXPECT_EQ(view->writingFields()->signalField()->editor()->toPlainText(), QStringLiteral("下午最顺"));
     ASSERT_TRUE(view->queue()->coreCard());
@@ -1021,9 +1067,9 @@ TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt
 
     QTest::mouseClick(view->completeButton(), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
     EXPECT_TRUE(qobject_cast<DailyHandoffReceiptView*>(shell.currentPage()));
-    const auto& review = store->currentDailyReview();
+    const auto& review = store->dailyClose().currentDailyReview();
     ASSERT_TRUE(review);
     EXPECT_EQ(review->tomorrowDecision, DailyTomorrowDecision::todo(weekly.id));
     ASSERT_EQ(review->additionalTodoIDs.size(), 1U);
@@ -1045,9 +1091,9 @@ TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMot
     const auto b = todo(QStringLiteral("b"), 1);
     const auto core = todo(QStringLiteral("core"), 1);
     begin();
-    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
-    store->addDailyReviewTodo(a.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
-    store->addDailyReviewTodo(b.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd);
+    store->dailyClose().addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    store->dailyClose().addDailyReviewTodo(a.id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);
+    store->dailyClose().addDailyReviewTodo(b.id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);
     for (const bool reduced : { false, true }) {
         SCOPED_TRACE(reduced);
         ReducedMotion::setOverride(reduced);
@@ -1131,7 +1177,7 @@ TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMot
         // The source locator moves in from the leading edge and leaves the same way.
         DailyHandoffSourceState source;
         source.phase = DailyHandoffSourceState::Phase::overlay;
-        store->setDailyHandoffSource(source);
+        store->dailyClose().setDailyHandoffSource(source);
         ASSERT_TRUE(view->sourceLocator());
         QPointer<QWidget> locator = view->sourceLocator();
         if (!reduced) {
@@ -1140,7 +1186,7 @@ TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMot
         finishMotions(view.get());
         EXPECT_EQ(locator->pos(), QPoint(0, 72));
         EXPECT_EQ(opacity(locator), 1.0);
-        store->setDailyHandoffSource(std::nullopt);
+        store->dailyClose().setDailyHandoffSource(std::nullopt);
         EXPECT_FALSE(view->sourceLocator());
         finishMotions(view.get());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1234,7 +1280,7 @@ TEST_F(DailyHandoffViewTest, WritingFieldsKeepTheirLineRhythmOnEveryParagraph)
     EXPECT_EQ(editor->document()->blockCount(), 2);
     EXPECT_TRUE(everyBlockSpaced());
     // A text set from outside (the adopted main advance) keeps the rhythm too.
-    DailyHandoffWritingFields::setProgressText(*store, QStringLiteral("甲\n乙"));
+    DailyHandoffWritingFields::setProgressText(store->dailyClose(), QStringLiteral("甲\n乙"));
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("甲\n乙"));
     EXPECT_TRUE(everyBlockSpaced());
     // Consecutive lines stand one font line plus the spacing apart.
@@ -1247,15 +1293,84 @@ TEST_F(DailyHandoffViewTest, WritingFieldsKeepTheirLineRhythmOnEveryParagraph)
     EXPECT_LE(gap, line + 4 + QFontMetricsF(editor->document()->defaultFont()).leading() + 0.5);
 }
 
+// Each writing field lays every line out by the reflection rule: at least one body line plus
+// the spacing, an empty line or one in a smaller font too, its baseline never above the font's;
+// the field still paints its text and a click lands on the line under the pointer.
+TEST_F(DailyHandoffViewTest, WritingFieldsDrawEveryLineAtLeastAFontLinePlusTheSpacing)
+{
+    begin();
+    auto view = page();
+    struct Field {
+        const char* name;
+        DailyReviewTextField* field;
+        std::function<void(const QString&)> set;
+    };
+    for (const Field& f : { Field { "progress", view->writingFields()->progressField(),
+                                [&](const QString& t) { DailyHandoffWritingFields::setProgressText(store->dailyClose(), t); } },
+             Field { "signal", view->writingFields()->signalField(),
+                 [&](const QString& t) { DailyHandoffWritingFields::setSignalText(store->dailyClose(), t); } } }) {
+        SCOPED_TRACE(f.name);
+        auto* editor = f.field->editor();
+        auto* layout = qobject_cast<ReflectionWritingDocumentLayout*>(editor->document()->documentLayout());
+        ASSERT_TRUE(layout);
+        const ReflectionWritingLayout& rule = layout->rule();
+        f.set(QStringLiteral("第一行\n\n小字\n") + QString(80, QChar(0x5199)));
+        ASSERT_EQ(editor->document()->blockCount(), 4);
+        QTextCursor small(editor->document()->findBlockByNumber(2));
+        small.select(QTextCursor::BlockUnderCursor);
+        QTextCharFormat tiny;
+        QFont font = editor->document()->defaultFont();
+        font.setPixelSize(6);
+        tiny.setFont(font);
+        small.mergeCharFormat(tiny);
+        int lines = 0;
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+            SCOPED_TRACE(block.blockNumber());
+            const QTextLayout* text = block.layout();
+            ASSERT_GE(text->lineCount(), 1);
+            lines += text->lineCount();
+            EXPECT_GE(layout->blockBoundingRect(block).height(), text->lineCount() * rule.fixedLineHeight() - 0.01);
+            const QTextLine first = text->lineAt(0);
+            EXPECT_GE(first.y() + first.ascent(), rule.defaultBaselineOffset() - 0.01);
+        }
+        EXPECT_GT(lines, 4) << "the long last line wraps";
+        EXPECT_GE(layout->documentSize().height(), lines * rule.fixedLineHeight());
+
+        // Painted: the first line's band holds ink.
+        editor->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        const QImage image = editor->viewport()->grab().toImage();
+        const QRectF band = layout->blockBoundingRect(editor->document()->begin());
+        const QColor paper = image.pixelColor(image.width() - 1, image.height() - 1);
+        int ink = 0;
+        for (int y = int(band.top()); y < std::min(int(band.bottom()), image.height()); ++y)
+            for (int x = 0; x < std::min(200, image.width()); ++x)
+                ink += std::abs(image.pixelColor(x, y).lightness() - paper.lightness()) > 60;
+        EXPECT_GT(ink, 0);
+
+        // A click on the last block's second line puts the caret in that block.
+        const QTextBlock last = editor->document()->lastBlock();
+        const QTextLine second = last.layout()->lineAt(1);
+        editor->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+        const QPointF point = layout->blockBoundingRect(last).topLeft()
+            + QPointF(10, second.y() + second.height() / 2 - editor->verticalScrollBar()->value());
+        ASSERT_TRUE(editor->viewport()->rect().contains(point.toPoint()));
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, point.toPoint());
+        EXPECT_EQ(editor->textCursor().blockNumber(), 3);
+        EXPECT_GT(editor->textCursor().positionInBlock(), 0);
+    }
+}
+
 // In a window of the smallest size the page scrolls its writing column: tomorrow's core card
 // and every task card keep their whole height, and the last one can be scrolled into view.
 TEST_F(DailyHandoffViewTest, AtTheSmallestWindowEveryCardKeepsItsHeight)
 {
     const auto core = todo(QStringLiteral("完成接口文档的错误码部分"), 1);
     begin();
-    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    store->dailyClose().addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
     for (int i = 0; i < 4; ++i)
-        store->createDailyReviewTodo(QStringLiteral("任务 %1").arg(i + 1), std::nullopt, DayPlanDestination::task, i);
+        store->dailyClose().createDailyReviewTodo(QStringLiteral("任务 %1").arg(i + 1), std::nullopt, DayPlanDestination::task, i);
     editDraft([](DailyCloseDraft& d) {
         d.progressDecision = DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分。\n设计稿的两个问题已经确认。\n明天先回信。"));
     });
@@ -1345,10 +1460,10 @@ TEST_F(DailyHandoffViewTest, Screenshots)
         store->actionFeedbackRepository()->saveActionTodo(t);
     store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
     begin();
-    store->addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
-    store->addDailyReviewTodo(t1.id, DayPlanDestination::task, 0);
-    store->addDailyReviewTodo(open.id, DayPlanDestination::task, 1);
-    store->createDailyReviewTodo(QStringLiteral("读完第三章"), std::nullopt, DayPlanDestination::task, 2);
+    store->dailyClose().addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
+    store->dailyClose().addDailyReviewTodo(t1.id, DayPlanDestination::task, 0);
+    store->dailyClose().addDailyReviewTodo(open.id, DayPlanDestination::task, 1);
+    store->dailyClose().createDailyReviewTodo(QStringLiteral("读完第三章"), std::nullopt, DayPlanDestination::task, 2);
     editDraft([](DailyCloseDraft& d) {
         d.progressDecision = DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分，设计稿的两个问题已经确认。"));
     });
@@ -1400,7 +1515,7 @@ TEST_F(DailyHandoffViewTest, Screenshots)
 
     // The report loading, then answered with one component failed.
     shell.resize(1600, 900);
-    store->retryDailyHandoffReport(now, calendar());
+    store->dailyClose().retryDailyHandoffReport(now, calendar());
     shell.raiseDailyReviewReportRevealRequest();
     shot(1600, QStringLiteral("report-loading"), 1200, queued);
     saveBlock(page->facts()->aiReport(), QStringLiteral("report-loading-block"), {});

@@ -9,6 +9,7 @@
 #include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/dailyclose/DailyHandoffView.h"
 #include "ui/dailyclose/DailyReviewFactsView.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,7 +82,7 @@ TEST_F(DailyHandoffWithoutHostTest, EveryPartSaysItIsUnavailableAndNothingIsSent
     now = at(21, 30);
     auto store = makeStore();
     loadToday(*store);
-    ASSERT_FALSE(store->dailyHandoffReportClient());
+    ASSERT_FALSE(store->dailyClose().dailyHandoffReportClient());
     ASSERT_FALSE(store->weekPlan().weeklyFeedbackReportClient());
     auto flow = store->todayFlow();
     TimeBlock block;
@@ -92,34 +93,34 @@ TEST_F(DailyHandoffWithoutHostTest, EveryPartSaysItIsUnavailableAndNothingIsSent
     block.state = TimeBlockState::confirmed;
     flow.blocks.push_back(block);
     store->setTodayFlow(flow);
-    store->beginDailyHandoff(now, calendar());
-    ASSERT_TRUE(store->dailyHandoffDraft());
+    store->dailyClose().beginDailyHandoff(now, calendar());
+    ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
 
     DailyHandoffView page(*store, {});
     page.resize(1440, 900);
     page.show();
-    store->retryDailyHandoffReport(now, calendar());
+    store->dailyClose().retryDailyHandoffReport(now, calendar());
     QApplication::processEvents();
 
-    EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::unavailable);
-    EXPECT_EQ(store->dailyHandoffReportErrorCategory(), ReportErrorCategory::configuration);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::unavailable);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportErrorCategory(), ReportErrorCategory::configuration);
     DailyHandoffAIReportView* ai = page.facts()->aiReport();
     ASSERT_TRUE(ai);
     ASSERT_FALSE(ai->isHidden());
     using C = DailyHandoffReportComponent;
     for (const auto component : { C::mainAdvance, C::reflections, C::tomorrowEntry }) {
-        const ReportComponentState state = store->dailyHandoffReportComponentState(component);
+        const ReportComponentState state = store->dailyClose().dailyHandoffReportComponentState(component);
         EXPECT_EQ(state.phase, ReportComponentPhase::unavailable);
         EXPECT_EQ(state.errorCategory, ReportErrorCategory::configuration);
         ASSERT_TRUE(ai->statusLabel(component));
         EXPECT_EQ(ai->statusLabel(component)->text(), QStringLiteral("这一部分暂时不可用。"));
         ASSERT_TRUE(ai->retryButton(component));
         EXPECT_FALSE(ai->retryButton(component)->isEnabled());
-        store->retryDailyHandoffReportComponent(component, now, calendar());
+        store->dailyClose().retryDailyHandoffReportComponent(component, now, calendar());
     }
     QApplication::processEvents();
     // With no client there is nothing to send with: a retry keeps the part unavailable.
-    EXPECT_EQ(store->dailyHandoffReportComponentState(C::reflections).phase, ReportComponentPhase::unavailable);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportComponentState(C::reflections).phase, ReportComponentPhase::unavailable);
     ReducedMotion::setOverride(std::nullopt);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/ShellButton.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -477,7 +478,7 @@ TEST_F(DayPlanBoardViewTest, TheReminderEditorStylesAndKeepsOneUndoStepPerEdit)
 
 TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
 {
-    store->saveMorningThought(QStringLiteral("yesterday's"), calendar().addingDays(-1, now), now, calendar());
+    store->thoughts().saveMorningThought(QStringLiteral("yesterday's"), calendar().addingDays(-1, now), now, calendar());
     auto view = page();
     DayPlanBoardView* board = view->board();
     DayPlanMorningClearTextEditor* field = board->morningEditor();
@@ -486,14 +487,14 @@ TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
     EXPECT_EQ(field->parentWidget()->height(), 128);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("  word"));
-    EXPECT_EQ(store->morningThought(now, calendar()), QStringLiteral("word"));
+    EXPECT_EQ(store->thoughts().morningThought(now, calendar()), QStringLiteral("word"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("  word"));
 
-    const quint64 revision = store->thoughtsRevision();
+    const quint64 revision = store->thoughts().thoughtsRevision();
     view->selectDate(calendar().addingDays(-1, now));
     settle();
     EXPECT_EQ(field->toPlainText(), QStringLiteral("yesterday's"));
-    EXPECT_EQ(store->thoughtsRevision(), revision); // a loaded text is not saved back
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), revision); // a loaded text is not saved back
     view->selectDate(now);
     settle();
     EXPECT_EQ(field->toPlainText(), QStringLiteral("word")); // the stored copy is trimmed
@@ -516,7 +517,7 @@ TEST_F(DayPlanBoardViewTest, TheNearbyLensAddsEditsAndEntersDays)
     const ActionTodo yesterday = todo(QStringLiteral("yesterday"), -1);
     for (int i = 0; i < 5; ++i)
         todo(QStringLiteral("t%1").arg(i), 2);
-    store->saveMorningThought(QStringLiteral("  thought  "), now, now, calendar());
+    store->thoughts().saveMorningThought(QStringLiteral("  thought  "), now, now, calendar());
     auto view = page();
     view->toggleDisplayMode();
     settle();
@@ -632,7 +633,7 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
     const ActionTodo past = todo(QStringLiteral("整理收件箱"), -1);
     store->setActionTodoState(past.id, ActionTodoState::completed, now, calendar());
     todo(QStringLiteral("给妈妈打电话"), -1);
-    store->saveMorningThought(QStringLiteral("昨晚没睡好，上午先处理轻松的事。\n发布前要再过一遍清单。"), now, now, calendar());
+    store->thoughts().saveMorningThought(QStringLiteral("昨晚没睡好，上午先处理轻松的事。\n发布前要再过一遍清单。"), now, now, calendar());
     DayPlanSelfReminderPreference::saveDailyReminder(
         QStringLiteral("## 每天的原则\n- **先做**最重要的一件事\n- 不要同时开 *三件* 事\n> 知行合一"), store->userDefaults());
     store->reloadDayPlanSelection(now, now, calendar());

@@ -28,6 +28,8 @@
 #include <QVariantAnimation>
 #include <QGraphicsOpacityEffect>
 #include "ui/controls/ScaleFadeEffect.h"
+#include "app/thoughts/ThoughtsStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include <QMouseEvent>
 #include <QTimer>
 #include <QLabel>
@@ -150,7 +152,7 @@ TEST_F(DayPlanViewTest, LastNightsHandoffOffersItsTodosUntilTheyArePlanned)
     review.lastCompletedAt = calendar().addingDays(-1, now).addSecs(12 * 3600); // 22:00 local
     review.signalText = QStringLiteral("<i>slow start</i>");
     review.additionalTodoIDs = { handed.id };
-    store->setPreviousDailyReview(review);
+    store->dailyClose().setPreviousDailyReview(review);
     auto view = page();
     settle();
     auto labels = visible<QLabel>(view->contextView());
@@ -649,8 +651,8 @@ TEST_F(DayPlanViewTest, APlanningCardSaysWhichDayItIsDraggedInto)
 TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
 {
     const QDateTime tomorrow = calendar().addingDays(1, now);
-    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("今天的念头"), now, now, calendar()));
-    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("明天的念头"), tomorrow, now, calendar()));
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("今天的念头"), now, now, calendar()));
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("明天的念头"), tomorrow, now, calendar()));
     store->setPlanningContextSource(DayPlanContextSource::thoughts);
     auto view = page();
     const auto shows = [&](const QString& text) {

@@ -9,6 +9,7 @@
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/style/AppColor.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -107,9 +108,9 @@ TEST_F(IvraScreenshots, TabAndBubbles)
     runtime->send({ E::SurfaceChanged { { Kind::dailyReview, QStringLiteral("2025-03-05"), false } } });
     runtime->send({ E::DailyReviewAvailability { QStringLiteral("2025-03-05"), true } });
     shot(QStringLiteral("bubble-daily.png"), { QStringLiteral("要不要一起理一理今天？"), QStringLiteral("AI 梳理"), QStringLiteral("不发送原始活动") });
-    f.store->setDailyHandoffReportPhase(ReportPhase::loading);
+    f.store->dailyClose().setDailyHandoffReportPhase(ReportPhase::loading);
     shot(QStringLiteral("bubble-daily-loading.png"), { QStringLiteral("正在根据今天可见的事实梳理。"), QStringLiteral("正在梳理") });
-    f.store->setDailyHandoffReportPhase(ReportPhase::failed);
+    f.store->dailyClose().setDailyHandoffReportPhase(ReportPhase::failed);
     shot(QStringLiteral("bubble-daily-failed.png"), { QStringLiteral("这次没有梳理完成，本地事实不受影响。"), QStringLiteral("重试") });
     runtime->send({ E::DailyReviewReportReady { QStringLiteral("2025-03-05") } });
     shot(QStringLiteral("bubble-report-ready.png"), { QStringLiteral("今天的 AI 梳理好了。"), QStringLiteral("查看报告") });

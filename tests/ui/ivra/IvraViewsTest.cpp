@@ -14,6 +14,7 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/today/PendingReviewInbox.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -394,26 +395,26 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)
 {
     open();
     f.store->setSelectedSection(ShellSection::dailyShutdown);
-    f.store->beginDailyHandoff(f.now, f.calendar);
+    f.store->dailyClose().beginDailyHandoff(f.now, f.calendar);
     QApplication::processEvents();
-    if (f.store->dailyHandoffRoute() != DailyHandoffRoute::composing || !f.store->dailyHandoffDraft())
+    if (f.store->dailyClose().dailyHandoffRoute() != DailyHandoffRoute::composing || !f.store->dailyClose().dailyHandoffDraft())
         GTEST_SKIP() << "no daily close draft in this fixture";
     f.store->setSelectedSection(ShellSection::records);
     f.store->setSelectedSection(ShellSection::dailyShutdown);
     QApplication::processEvents();
-    ASSERT_EQ(shownKey(), QStringLiteral("daily-review:") + f.store->dailyHandoffDraft()->localDateKey);
+    ASSERT_EQ(shownKey(), QStringLiteral("daily-review:") + f.store->dailyClose().dailyHandoffDraft()->localDateKey);
     auto* daily = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
     ASSERT_NE(daily, nullptr);
     EXPECT_EQ(daily->actionButton()->text(), QStringLiteral("AI 梳理"));
     QTest::mouseClick(daily->actionButton(), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_NE(f.store->dailyHandoffReportPhase(), ReportPhase::idle) << "the report was asked for";
+    EXPECT_NE(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::idle) << "the report was asked for";
     EXPECT_EQ(runtime->reducer().receipts.value(shownKey()), IvraInvitationReceiptDisposition::invoked);
     auto* again = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
     ASSERT_NE(again, nullptr) << "an invoked invitation stays";
-    const auto texts = f.store->dailyHandoffReportPhase() == ReportPhase::loading
+    const auto texts = f.store->dailyClose().dailyHandoffReportPhase() == ReportPhase::loading
         ? QStringLiteral("正在根据今天可见的事实梳理。")
-        : IvraPanelPresentation::dailyReview(f.store->dailyHandoffReportPhase()).message;
+        : IvraPanelPresentation::dailyReview(f.store->dailyClose().dailyHandoffReportPhase()).message;
     EXPECT_EQ(again->messageLabel()->text(), texts);
 }
 

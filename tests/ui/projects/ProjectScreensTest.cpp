@@ -12,6 +12,7 @@
 #include "ui/records/RecordsView.h"
 #include "ui/thoughts/ThoughtsExpandedView.h"
 #include "ui/thoughts/ThoughtsView.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -162,9 +163,9 @@ TEST_F(Screens, ProjectDetailConfirmationAndNewProjectSheet)
 TEST_F(Screens, ThoughtsPanelAndExpandedView)
 {
     sampleProjects();
-    store->saveMorningThought(
+    store->thoughts().saveMorningThought(
         QStringLiteral("先把发布说明收尾，再安心写第三章。\n午后不要开会。"), now, now, calendar());
-    store->saveMorningThought(
+    store->thoughts().saveMorningThought(
         QStringLiteral("昨天的想法：周末整理一下书架。"), now.addDays(-1), now, calendar());
     for (auto mode : { ThoughtsPresentationMode::day, ThoughtsPresentationMode::recent }) {
         QWidget window;

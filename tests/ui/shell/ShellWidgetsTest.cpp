@@ -15,6 +15,7 @@
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/TopToolbarView.h"
 #include "ui/style/AppColor.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -290,11 +291,11 @@ TEST(AppShellViewTest, TheDailyCloseWithoutAHandoffLeavesTheColumnEmpty)
     AppShellView shell(*f.store, ShellPages::standard());
     // Opening the section begins today's close, composed on the handoff page.
     f.store->setSelectedSection(ShellSection::dailyShutdown);
-    EXPECT_EQ(f.store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(f.store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
     EXPECT_NE(qobject_cast<DailyHandoffView*>(shell.currentPage()), nullptr);
     EXPECT_EQ(shell.sidebar()->highlightedSection(), ShellSection::dayPlan);
     // Discarded in place: nothing to show, the column stays empty.
-    f.store->discardDailyHandoffPresentation();
+    f.store->dailyClose().discardDailyHandoffPresentation();
     EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);
     ASSERT_NE(shell.currentPage(), nullptr);
     EXPECT_EQ(qobject_cast<DailyHandoffView*>(shell.currentPage()), nullptr);

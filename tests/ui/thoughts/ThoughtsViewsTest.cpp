@@ -6,10 +6,13 @@
 #include "ui/thoughts/ThoughtsDatePresentation.h"
 #include "ui/thoughts/ThoughtsExpandedView.h"
 #include "ui/thoughts/ThoughtsView.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +73,7 @@ TEST(ThoughtsDates, KeysTitlesAndWeekdays)
 
 TEST_F(ThoughtsViews, TheDrawerShowsTheTimelinesDayAndTheRecentDays)
 {
-    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("clear head"), now, now, calendar()));
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("clear head"), now, now, calendar()));
     QWidget* panel = DrawerRootPanels::make(*store, DayPlanContextSource::thoughts, &window);
     auto* thoughts = qobject_cast<ThoughtsView*>(panel);
     ASSERT_NE(thoughts, nullptr);
@@ -79,13 +82,13 @@ TEST_F(ThoughtsViews, TheDrawerShowsTheTimelinesDayAndTheRecentDays)
     EXPECT_TRUE(texts(thoughts->readingContent()).contains(QStringLiteral("clear head")));
     thoughts->setMode(ThoughtsPresentationMode::recent);
     thoughts->flush();
-    EXPECT_EQ(store->thoughtsPresentationState().mode, ThoughtsPresentationMode::recent);
+    EXPECT_EQ(store->thoughts().thoughtsPresentationState().mode, ThoughtsPresentationMode::recent);
     EXPECT_TRUE(texts(thoughts->readingContent()).contains(QStringLiteral("1 条")));
 }
 
 TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
 {
-    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("first"), now, now, calendar()));
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("first"), now, now, calendar()));
     auto* panel = new ThoughtsView(
         *store, [this] { return store->todayFlow().date; }, &window);
     panel->show();
@@ -93,7 +96,7 @@ TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
     settle();
     ThoughtsExpandedView* expanded = window.findChild<ThoughtsExpandedView*>();
     ASSERT_NE(expanded, nullptr);
-    EXPECT_TRUE(store->thoughtsPresentationState().isExpanded);
+    EXPECT_TRUE(store->thoughts().thoughtsPresentationState().isExpanded);
     // A second request does not stack a second sheet.
     panel->expand();
     settle();
@@ -102,7 +105,7 @@ TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
     expanded->rows().front()->editor()->setPlainText(QStringLiteral("second thought"));
     expanded->close();
     settle();
-    EXPECT_FALSE(store->thoughtsPresentationState().isExpanded);
+    EXPECT_FALSE(store->thoughts().thoughtsPresentationState().isExpanded);
     EXPECT_EQ(window.findChild<ThoughtsExpandedView*>(), nullptr);
     EXPECT_EQ(openRepository()->loadMorningThought(ActionFeedbackCalendar::dayKey(now, calendar()))->text,
         QStringLiteral("second thought"));
@@ -120,18 +123,18 @@ TEST_F(ThoughtsViews, ARowHandsOverOnlyAChangedTextAndShowsItsOwnIssue)
     day.blocks = { block };
     openRepository()->save(day);
     loadToday(*store);
-    const ThoughtDay thoughts = store->thoughtDay(now, calendar());
+    const ThoughtDay thoughts = store->thoughts().thoughtDay(now, calendar());
     ASSERT_EQ(thoughts.items.size(), 1u);
-    ThoughtEditorRow row(*store, thoughts.items.front());
+    ThoughtEditorRow row(store->thoughts(), thoughts.items.front());
     // Someone else writes a newer note; the unedited row must not write its old one back.
-    ASSERT_TRUE(store->updateThought(thoughts.items.front().id, QStringLiteral("newer")));
-    const auto revision = store->thoughtsRevision();
+    ASSERT_TRUE(store->thoughts().updateThought(thoughts.items.front().id, QStringLiteral("newer")));
+    const auto revision = store->thoughts().thoughtsRevision();
     EXPECT_FALSE(row.commit());
-    EXPECT_EQ(store->thoughtsRevision(), revision);
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), revision);
     EXPECT_EQ(
         openRepository()->loadTimeBlock(block.id)->userNote, std::optional<QString>(QStringLiteral("newer")));
     // An issue of another source is not this row's.
-    store->saveMorningThought(QStringLiteral("x"), now, now, calendar());
+    store->thoughts().saveMorningThought(QStringLiteral("x"), now, now, calendar());
     EXPECT_TRUE(row.issueLabel()->isHidden());
     row.editor()->setPlainText(QStringLiteral("edited"));
     EXPECT_TRUE(row.commit());
@@ -142,7 +145,7 @@ TEST_F(ThoughtsViews, ARowHandsOverOnlyAChangedTextAndShowsItsOwnIssue)
 TEST_F(ThoughtsViews, LaterDaysAreBuiltAsTheyScrollIntoView)
 {
     for (int d = 0; d < 20; ++d)
-        ASSERT_TRUE(store->saveMorningThought(
+        ASSERT_TRUE(store->thoughts().saveMorningThought(
             QStringLiteral("day %1").arg(d), calendar().addingDays(-d, now), now, calendar()));
     ThoughtsExpandedView view(*store, now);
     EXPECT_LT(view.rows().size(), 20u);
@@ -150,4 +153,57 @@ TEST_F(ThoughtsViews, LaterDaysAreBuiltAsTheyScrollIntoView)
     view.buildAllDays();
     ASSERT_EQ(view.rows().size(), 20u);
     EXPECT_EQ(view.rows().back()->item().primaryText, QStringLiteral("day 19"));
+}
+
+// Every day row and the all-days row say what they open; in the expanded sheet Tab leaves a
+// thought's editor without typing into it, and Escape closes the sheet after the edit is stored.
+TEST_F(ThoughtsViews, DayRowsAreNamedTabLeavesAnEditorAndEscapeClosesTheSheet)
+{
+    for (int d = 0; d < 2; ++d)
+        ASSERT_TRUE(store->thoughts().saveMorningThought(
+            QStringLiteral("day %1").arg(d), calendar().addingDays(-d, now), now, calendar()));
+    auto* panel = new ThoughtsView(*store, [this] { return store->todayFlow().date; }, &window);
+    panel->show();
+    panel->setMode(ThoughtsPresentationMode::recent);
+    panel->flush();
+    int dayRows = 0;
+    for (auto* b : panel->findChildren<QAbstractButton*>()) {
+        if (!b->objectName().startsWith(QStringLiteral("thoughts-day-")))
+            continue;
+        ++dayRows;
+        const QString key = b->objectName().mid(QStringLiteral("thoughts-day-").size());
+        EXPECT_EQ(b->accessibleName(), ThoughtsDatePresentation::title(key) + QStringLiteral("，1 条"));
+        EXPECT_EQ(b->accessibleDescription(), QStringLiteral("早上清空思绪"));
+    }
+    EXPECT_EQ(dayRows, 2);
+
+    panel->expand();
+    settle();
+    auto* expanded = window.findChild<ThoughtsExpandedView*>();
+    ASSERT_NE(expanded, nullptr);
+    auto* all = expanded->findChild<QAbstractButton*>(QStringLiteral("thoughts-all-days"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->accessibleName(), QStringLiteral("全部，2 条"));
+    for (auto* b : expanded->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(expanded))
+            EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
+
+    ASSERT_FALSE(expanded->rows().empty());
+    QPlainTextEdit* editor = expanded->rows().front()->editor();
+    window.activateWindow();
+    editor->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral(" more"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_FALSE(editor->toPlainText().contains(QLatin1Char('\t')));
+    editor->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(window.findChild<ThoughtsExpandedView*>(), nullptr);
+    EXPECT_FALSE(store->thoughts().thoughtsPresentationState().isExpanded);
+    EXPECT_EQ(openRepository()->loadMorningThought(ActionFeedbackCalendar::dayKey(now, calendar()))->text,
+        QStringLiteral("day 0 more"));
 }

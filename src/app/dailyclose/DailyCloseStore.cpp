@@ -1,14 +1,17 @@
-#include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
+
+#include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
-#include "app/weekplan/WeekPlanStore.h"
-#include "app/preferences/PreferenceStore.h"
-#include "core/ZedeRiviDayBoundary.h"
+#include "app/store/StoreContext.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
+#include "core/planning/CalendarSteps.h"
 #include "core/planning/DailyHandoffCueProjection.h"
 #include "core/planning/DayPlanRepository.h"
 #include "core/planning/PersistedDailyReviewDraft.h"
+#include "persistence/PersistenceError.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,13 +45,27 @@ bool contains(const std::vector<QUuid>& ids, const QUuid& id)
 
 } // namespace
 
+DailyCloseStore::DailyCloseStore(StoreContext& context, Links links, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_links(std::move(links))
+    , m_dailyHandoffReportComponentStates {
+        { DailyHandoffReportComponent::mainAdvance, {} },
+        { DailyHandoffReportComponent::reflections, {} },
+        { DailyHandoffReportComponent::tomorrowEntry, {} },
+    }
+{
+}
+
+DailyCloseStore::~DailyCloseStore() = default;
+
 // --- the draft ---
 
-std::optional<QDateTime> AppStore::dailyHandoffReviewDate(const QDateTime& at, const Calendar& cal) const
+std::optional<QDateTime> DailyCloseStore::dailyHandoffReviewDate(const QDateTime& at, const Calendar& cal) const
 {
-    if (!m_todayFlow.date.isValid())
+    if (!m_links.todayFlow().date.isValid())
         return std::nullopt;
-    const QDateTime shown = cal.startOfDay(m_todayFlow.date);
+    const QDateTime shown = cal.startOfDay(m_links.todayFlow().date);
     const QDateTime today = cal.startOfDay(at);
     if (shown == today)
         return shown;
@@ -58,7 +75,7 @@ std::optional<QDateTime> AppStore::dailyHandoffReviewDate(const QDateTime& at, c
     return std::nullopt;
 }
 
-std::optional<DailyReview> AppStore::savedReviewForReviewDate(const QDateTime& at, const Calendar& cal) const
+std::optional<DailyReview> DailyCloseStore::savedReviewForReviewDate(const QDateTime& at, const Calendar& cal) const
 {
     const auto reviewDate = dailyHandoffReviewDate(at, cal);
     if (!reviewDate)
@@ -71,12 +88,12 @@ std::optional<DailyReview> AppStore::savedReviewForReviewDate(const QDateTime& a
     return std::nullopt;
 }
 
-bool AppStore::hasDailyHandoffReviewForDisplayedDay(const QDateTime& at, const Calendar& cal) const
+bool DailyCloseStore::hasDailyHandoffReviewForDisplayedDay(const QDateTime& at, const Calendar& cal) const
 {
     return savedReviewForReviewDate(at, cal).has_value();
 }
 
-DailyCloseDraft AppStore::beginDailyClose(
+DailyCloseDraft DailyCloseStore::beginDailyClose(
     const QDateTime& at, const std::optional<QDateTime>& reviewDate, const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
     const QDateTime reviewDay = reviewDate.value_or(at);
@@ -84,9 +101,9 @@ DailyCloseDraft AppStore::beginDailyClose(
 
     if (!m_currentDailyReview || m_currentDailyReview->localDateKey != key) {
         std::optional<DailyReview> loaded;
-        if (m_actionFeedbackRepository) {
+        if (m_context.actionFeedbackRepository()) {
             try {
-                loaded = m_actionFeedbackRepository->loadDailyReview(key);
+                loaded = m_context.actionFeedbackRepository()->loadDailyReview(key);
             } catch (...) {
                 loaded.reset(); // an unreadable review counts as none
             }
@@ -96,26 +113,26 @@ DailyCloseDraft AppStore::beginDailyClose(
     const std::optional<DailyReview> review = m_currentDailyReview;
 
     std::optional<PersistedDailyReviewDraft> stored;
-    if (m_actionFeedbackRepository) {
+    if (m_context.actionFeedbackRepository()) {
         try {
-            stored = m_actionFeedbackRepository->loadDailyReviewDraft(key);
+            stored = m_context.actionFeedbackRepository()->loadDailyReviewDraft(key);
         } catch (...) {
             stored.reset();
-            setPersistenceState(PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+            m_links.setPersistenceState(PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         }
     }
 
     DailyCloseDraft draft;
     draft.localDateKey = key;
-    for (const auto& todo : actionTodoProjection(reviewDay, cal).todayOpen)
+    for (const auto& todo : m_links.actionTodoProjection(reviewDay, cal).todayOpen)
         draft.currentTodayTodoIDs.push_back(todo.id);
 
-    const QDateTime cueNow = cal.isSameDay(reviewDay, at) ? at : m_todayFlow.now;
-    draft.cues = DailyHandoffCueProjection::make(m_todayFlow.blocks, m_actionTodos, cueNow, cal);
+    const QDateTime cueNow = cal.isSameDay(reviewDay, at) ? at : m_links.todayFlow().now;
+    draft.cues = DailyHandoffCueProjection::make(m_links.todayFlow().blocks, m_links.actionTodos(), cueNow, cal);
 
     const QString tomorrowKey = tomorrowDayKey(reviewDay, cal);
     const auto keepsTomorrowShape = [&](const QUuid& id) {
-        const ActionTodo* todo = findTodo(m_actionTodos, id);
+        const ActionTodo* todo = findTodo(m_links.actionTodos(), id);
         return todo && todo->isOpenOnDay(tomorrowKey);
     };
 
@@ -147,7 +164,7 @@ DailyCloseDraft AppStore::beginDailyClose(
     }
 
     std::set<QUuid> open;
-    for (const auto& todo : m_actionTodos) {
+    for (const auto& todo : m_links.actionTodos()) {
         if (todo.state == ActionTodoState::open)
             open.insert(todo.id);
     }
@@ -192,7 +209,7 @@ DailyCloseDraft AppStore::beginDailyClose(
         draft.signalText = stored->signalText;
         for (const QUuid& id : stored->reportEvidenceBlockIDs) {
             const bool present = std::any_of(
-                m_todayFlow.blocks.begin(), m_todayFlow.blocks.end(), [&](const TimeBlock& b) { return b.id == id; });
+                m_links.todayFlow().blocks.begin(), m_links.todayFlow().blocks.end(), [&](const TimeBlock& b) { return b.id == id; });
             if (present)
                 draft.reportEvidenceBlockIDs.push_back(id);
         }
@@ -211,7 +228,7 @@ DailyCloseDraft AppStore::beginDailyClose(
 
 // --- saving ---
 
-bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime& at,
+bool DailyCloseStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime& at,
     const std::optional<QDateTime>& reviewDate, const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
     static const QString operation = QStringLiteral("dailyClose");
@@ -219,7 +236,7 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
     if (!draft.isReady() || draft.localDateKey != ActionFeedbackCalendar::dayKey(reviewDay, cal))
         return false;
     // Nothing is kept without storage: a close that only lived in memory would be lost.
-    if (!m_actionFeedbackRepository)
+    if (!m_context.actionFeedbackRepository())
         return false;
 
     DailyProgressDecision progress = DailyProgressDecision::notProvided();
@@ -248,7 +265,7 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
     const auto latest = [&](const QUuid& id) -> std::optional<ActionTodo> {
         if (const ActionTodo* todo = findTodo(updates, id))
             return *todo;
-        if (const ActionTodo* todo = findTodo(m_actionTodos, id))
+        if (const ActionTodo* todo = findTodo(m_links.actionTodos(), id))
             return *todo;
         return std::nullopt;
     };
@@ -266,7 +283,7 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
     };
 
     for (const QUuid& id : draft.currentTodayTodoIDs) {
-        const ActionTodo* todo = findTodo(m_actionTodos, id);
+        const ActionTodo* todo = findTodo(m_links.actionTodos(), id);
         const auto resolution = draft.todoResolutions.find(id);
         if (!todo || resolution == draft.todoResolutions.end())
             continue;
@@ -310,7 +327,7 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
                 if (resolution == draft.todoResolutions.end() || resolution->second != DailyCloseTodoResolution::tomorrow)
                     return false;
             }
-            const ActionTodo* stored = findTodo(m_actionTodos, id);
+            const ActionTodo* stored = findTodo(m_links.actionTodos(), id);
             if (!stored || stored->state != ActionTodoState::open)
                 return false;
             todo->state = ActionTodoState::open;
@@ -384,13 +401,13 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
     review.updatedAt = at;
 
     try {
-        m_actionFeedbackRepository->saveDailyClose(updates, review, tomorrowKey);
+        m_context.actionFeedbackRepository()->saveDailyClose(updates, review, tomorrowKey);
     } catch (...) {
-        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return false;
     }
 
-    std::vector<ActionTodo> todos = m_actionTodos;
+    std::vector<ActionTodo> todos = m_links.actionTodos();
     for (auto& todo : updates) {
         const auto found = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == todo.id; });
         if (found != todos.end())
@@ -398,16 +415,16 @@ bool AppStore::completeDailyClose(const DailyCloseDraft& draft, const QDateTime&
         else
             todos.push_back(std::move(todo));
     }
-    setActionTodos(std::move(todos));
+    m_links.setActionTodos(std::move(todos));
     setCurrentDailyReview(review);
-    reconcileDayPlanSelection(reviewDay, cal);
-    reportStorageSuccess(operation);
+    m_links.reconcileDayPlanSelection(reviewDay, cal);
+    m_context.reportStorageSuccess(operation);
     return true;
 }
 
 // --- routing ---
 
-void AppStore::resetDailyHandoffReport()
+void DailyCloseStore::resetDailyHandoffReport()
 {
     cancelDailyHandoffReportTasks();
     ++m_dailyHandoffReportGeneration;
@@ -423,7 +440,7 @@ void AppStore::resetDailyHandoffReport()
     setAllDailyHandoffComponents(ReportComponentPhase::idle);
 }
 
-void AppStore::beginDailyHandoff(const QDateTime& at, const Calendar& cal)
+void DailyCloseStore::beginDailyHandoff(const QDateTime& at, const Calendar& cal)
 {
     const auto reviewDate = dailyHandoffReviewDate(at, cal);
     if (!reviewDate)
@@ -432,27 +449,26 @@ void AppStore::beginDailyHandoff(const QDateTime& at, const Calendar& cal)
     setDailyHandoffDraft(beginDailyClose(at, reviewDate, cal));
     setDailyHandoffRoute(DailyHandoffRoute::composing);
     persistDailyReviewDraft(at);
-    setSelectedSection(ShellSection::dailyShutdown);
+    m_links.setSelectedSection(ShellSection::dailyShutdown);
 }
 
-void AppStore::openDailyHandoffDestination(const QDateTime& at, const Calendar& cal)
+void DailyCloseStore::openDailyHandoffDestination(const QDateTime& at, const Calendar& cal)
 {
     switch (m_dailyHandoffRoute) {
     case DailyHandoffRoute::composing:
         if (m_dailyHandoffSource && m_dailyHandoffSource->phase == DailyHandoffSourceState::Phase::fullZedeRivi)
             returnToDailyHandoffFromSource();
         else
-            setSelectedSection(ShellSection::dailyShutdown);
+            m_links.setSelectedSection(ShellSection::dailyShutdown);
         return;
     case DailyHandoffRoute::savedReceipt:
-        setSelectedSection(ShellSection::dailyShutdown);
+        m_links.setSelectedSection(ShellSection::dailyShutdown);
         return;
     case DailyHandoffRoute::hidden:
         break;
     }
     if (!dailyHandoffReviewDate(at, cal)) {
-        setFollowsCurrentEvidenceDay(true);
-        loadZedeRiviDay(ZedeRiviDayBoundary::identifier(at, cal), at, cal);
+        m_links.showCurrentEvidenceDay(at, cal);
     }
     if (savedReviewForReviewDate(at, cal))
         showDailyHandoffReceipt(at, cal);
@@ -460,7 +476,7 @@ void AppStore::openDailyHandoffDestination(const QDateTime& at, const Calendar& 
         beginDailyHandoff(at, cal);
 }
 
-void AppStore::reopenDailyHandoff(const QDateTime& at, const Calendar& cal)
+void DailyCloseStore::reopenDailyHandoff(const QDateTime& at, const Calendar& cal)
 {
     if (!savedReviewForReviewDate(at, cal))
         return;
@@ -469,10 +485,10 @@ void AppStore::reopenDailyHandoff(const QDateTime& at, const Calendar& cal)
     setDailyHandoffSource(std::nullopt);
     setDailyHandoffRoute(DailyHandoffRoute::composing);
     persistDailyReviewDraft(at);
-    setSelectedSection(ShellSection::dailyShutdown);
+    m_links.setSelectedSection(ShellSection::dailyShutdown);
 }
 
-void AppStore::showDailyHandoffReceipt(const QDateTime& at, const Calendar& cal)
+void DailyCloseStore::showDailyHandoffReceipt(const QDateTime& at, const Calendar& cal)
 {
     auto review = savedReviewForReviewDate(at, cal);
     if (!review)
@@ -482,35 +498,35 @@ void AppStore::showDailyHandoffReceipt(const QDateTime& at, const Calendar& cal)
     setDailyHandoffDraft(std::nullopt);
     setDailyHandoffSource(std::nullopt);
     setDailyHandoffRoute(DailyHandoffRoute::savedReceipt);
-    setSelectedSection(ShellSection::dailyShutdown);
+    m_links.setSelectedSection(ShellSection::dailyShutdown);
 }
 
-bool AppStore::completeDailyHandoff(const QDateTime& at, const Calendar& cal)
+bool DailyCloseStore::completeDailyHandoff(const QDateTime& at, const Calendar& cal)
 {
     if (!m_dailyHandoffDraft)
         return false;
-    if (!completeDailyClose(*m_dailyHandoffDraft, at, m_todayFlow.date, cal))
+    if (!completeDailyClose(*m_dailyHandoffDraft, at, m_links.todayFlow().date, cal))
         return false;
     resetDailyHandoffReport();
     setDailyHandoffDraft(std::nullopt);
     setDailyHandoffSource(std::nullopt);
     setDailyHandoffRoute(DailyHandoffRoute::savedReceipt);
-    setSelectedSection(ShellSection::dailyShutdown);
+    m_links.setSelectedSection(ShellSection::dailyShutdown);
     return true;
 }
 
-void AppStore::cancelDailyHandoff()
+void DailyCloseStore::cancelDailyHandoff()
 {
     discardDailyHandoffPresentation();
-    setSelectedSection(ShellSection::zedeRivi);
+    m_links.setSelectedSection(ShellSection::zedeRivi);
 }
 
-void AppStore::closeDailyHandoffReceipt()
+void DailyCloseStore::closeDailyHandoffReceipt()
 {
     cancelDailyHandoff();
 }
 
-void AppStore::returnToDailyHandoffFromSource()
+void DailyCloseStore::returnToDailyHandoffFromSource()
 {
     if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffSource
         || m_dailyHandoffSource->phase != DailyHandoffSourceState::Phase::fullZedeRivi)
@@ -519,51 +535,43 @@ void AppStore::returnToDailyHandoffFromSource()
     source.phase = DailyHandoffSourceState::Phase::overlay;
     source.didFocusFullZedeRivi = false;
     setDailyHandoffSource(std::move(source));
-    setSelectedSection(ShellSection::dailyShutdown);
+    m_links.setSelectedSection(ShellSection::dailyShutdown);
 }
 
-void AppStore::focusSavedReviewSources(const DailyReview& review)
+void DailyCloseStore::focusSavedReviewSources(const DailyReview& review)
 {
     std::optional<QUuid> first;
     for (const QUuid& id : review.evidenceBlockIDs) {
         const auto block = std::find_if(
-            m_todayFlow.blocks.begin(), m_todayFlow.blocks.end(), [&](const TimeBlock& b) { return b.id == id; });
-        if (block != m_todayFlow.blocks.end() && block->state != TimeBlockState::skipped) {
+            m_links.todayFlow().blocks.begin(), m_links.todayFlow().blocks.end(), [&](const TimeBlock& b) { return b.id == id; });
+        if (block != m_links.todayFlow().blocks.end() && block->state != TimeBlockState::skipped) {
             first = id;
             break;
         }
     }
     if (!first)
         return;
-    setSelectedSection(ShellSection::zedeRivi);
-    auto flow = m_todayFlow;
+    m_links.setSelectedSection(ShellSection::zedeRivi);
+    auto flow = m_links.todayFlow();
     flow.selectedFocusSessionId.reset();
-    setTodayFlow(std::move(flow));
-    setPrimaryTimeBlockSelection(first);
-    const quint64 revision = m_timelineSelectionFocusRevision;
-    setTimelineSelectionFocusRevision(revision == std::numeric_limits<quint64>::max() ? 0 : revision + 1);
+    m_links.setTodayFlow(std::move(flow));
+    m_links.setPrimaryTimeBlockSelection(first);
+    m_links.advanceTimelineSelectionFocus();
 }
 
-bool AppStore::hasNewActivityAfterCurrentReview(const QDateTime& at, const Calendar& cal) const
+bool DailyCloseStore::hasNewActivityAfterCurrentReview(const QDateTime& at, const Calendar& cal) const
 {
     if (!m_currentDailyReview || m_currentDailyReview->localDateKey != ActionFeedbackCalendar::dayKey(at, cal))
         return false;
     const QDateTime& saved = m_currentDailyReview->lastCompletedAt;
-    return std::any_of(m_todayFlow.activitySegments.begin(), m_todayFlow.activitySegments.end(),
+    return std::any_of(m_links.todayFlow().activitySegments.begin(), m_links.todayFlow().activitySegments.end(),
         [&](const ActivitySegment& segment) { return !segment.isIdle && segment.endAt > saved; });
 }
 
-void AppStore::openDailyHandoffFromPendingReviewCompletion(const QDateTime& at, const Calendar& cal)
-{
-    if (!visiblePendingReviewCompletion() || !pendingReviewBlocks().empty())
-        return;
-    setPendingReviewCompletion(std::nullopt);
-    beginDailyHandoff(at, cal);
-}
 
 // --- the next morning's return card ---
 
-bool AppStore::isDailyHandoffReturnAcknowledged(const QUuid& reviewID, const QString& targetDateKey) const
+bool DailyCloseStore::isDailyHandoffReturnAcknowledged(const QUuid& reviewID, const QString& targetDateKey) const
 {
     if (!m_handoffReturnAcknowledgments)
         return false;
@@ -574,9 +582,9 @@ bool AppStore::isDailyHandoffReturnAcknowledged(const QUuid& reviewID, const QSt
     return keys->contains(reviewID.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('|') + targetDateKey);
 }
 
-AppStore::DailyHandoffReturnPresentation AppStore::dailyHandoffReturnPresentation(const QDateTime& at, const Calendar& cal) const
+DailyCloseStore::DailyHandoffReturnPresentation DailyCloseStore::dailyHandoffReturnPresentation(const QDateTime& at, const Calendar& cal) const
 {
-    if (!cal.isSameDay(m_todayFlow.date, at) || !m_previousDailyReview)
+    if (!cal.isSameDay(m_links.todayFlow().date, at) || !m_previousDailyReview)
         return DailyHandoffReturnPresentation::hidden;
     const QDateTime yesterday = cal.addingDays(-1, at);
     if (!yesterday.isValid() || m_previousDailyReview->localDateKey != ActionFeedbackCalendar::dayKey(yesterday, cal))
@@ -589,17 +597,17 @@ AppStore::DailyHandoffReturnPresentation AppStore::dailyHandoffReturnPresentatio
                                                                                : DailyHandoffReturnPresentation::expanded;
 }
 
-std::optional<DailyHandoffReturnProjection> AppStore::dailyHandoffReturnProjection(const QDateTime& at, const Calendar& cal) const
+std::optional<DailyHandoffReturnProjection> DailyCloseStore::dailyHandoffReturnProjection(const QDateTime& at, const Calendar& cal) const
 {
     if (dailyHandoffReturnPresentation(at, cal) == DailyHandoffReturnPresentation::hidden || !m_previousDailyReview)
         return std::nullopt;
     const auto target = DailyHandoffReturnProjection::addressedDateKey(m_previousDailyReview->localDateKey, cal);
     if (!target)
         return std::nullopt;
-    return DailyHandoffReturnProjection::make(*m_previousDailyReview, m_actionTodos, *target);
+    return DailyHandoffReturnProjection::make(*m_previousDailyReview, m_links.actionTodos(), *target);
 }
 
-void AppStore::reopenDailyHandoffReturn(const QDateTime& at, const Calendar& cal)
+void DailyCloseStore::reopenDailyHandoffReturn(const QDateTime& at, const Calendar& cal)
 {
     if (dailyHandoffReturnPresentation(at, cal) != DailyHandoffReturnPresentation::collapsed || !m_previousDailyReview)
         return;
@@ -636,26 +644,26 @@ QString canonicalID(const QUuid& id)
 
 } // namespace
 
-void AppStore::setDailyHandoffReportRunner(DailyHandoffReportRunner runner, IdentifierSource identifiers)
+void DailyCloseStore::setDailyHandoffReportRunner(DailyHandoffReportRunner runner, IdentifierSource identifiers)
 {
     m_dailyHandoffReportRunner = std::move(runner);
     m_dailyHandoffReportIdentifiers = std::move(identifiers);
 }
 
-const DailyHandoffReportRunner& AppStore::dailyHandoffReportRunner()
+const DailyHandoffReportRunner& DailyCloseStore::dailyHandoffReportRunner()
 {
     if (!m_dailyHandoffReportRunner)
         m_dailyHandoffReportRunner = ::dailyHandoffReportRunner(m_dailyHandoffReportClient);
     return *m_dailyHandoffReportRunner;
 }
 
-ReportComponentState AppStore::dailyHandoffReportComponentState(DailyHandoffReportComponent component) const
+ReportComponentState DailyCloseStore::dailyHandoffReportComponentState(DailyHandoffReportComponent component) const
 {
     const auto found = m_dailyHandoffReportComponentStates.find(component);
     return found == m_dailyHandoffReportComponentStates.end() ? ReportComponentState {} : found->second;
 }
 
-void AppStore::setDailyHandoffComponent(
+void DailyCloseStore::setDailyHandoffComponent(
     DailyHandoffReportComponent component, ReportComponentPhase phase, std::optional<ReportErrorCategory> category)
 {
     auto states = m_dailyHandoffReportComponentStates;
@@ -663,7 +671,7 @@ void AppStore::setDailyHandoffComponent(
     setDailyHandoffReportComponentStates(std::move(states));
 }
 
-void AppStore::setAllDailyHandoffComponents(ReportComponentPhase phase, std::optional<ReportErrorCategory> category)
+void DailyCloseStore::setAllDailyHandoffComponents(ReportComponentPhase phase, std::optional<ReportErrorCategory> category)
 {
     DailyHandoffReportComponentStates states;
     for (const auto component : allComponents)
@@ -671,7 +679,7 @@ void AppStore::setAllDailyHandoffComponents(ReportComponentPhase phase, std::opt
     setDailyHandoffReportComponentStates(std::move(states));
 }
 
-void AppStore::refreshDailyHandoffReportPhase()
+void DailyCloseStore::refreshDailyHandoffReportPhase()
 {
     std::vector<ReportComponentState> states;
     std::optional<ReportErrorCategory> first;
@@ -705,7 +713,7 @@ void AppStore::refreshDailyHandoffReportPhase()
     }
 }
 
-void AppStore::cancelDailyHandoffReportTasks()
+void DailyCloseStore::cancelDailyHandoffReportTasks()
 {
     auto tasks = std::move(m_dailyHandoffReportTasks);
     m_dailyHandoffReportTasks.clear();
@@ -716,42 +724,42 @@ void AppStore::cancelDailyHandoffReportTasks()
     }
 }
 
-void AppStore::retryDailyHandoffReport(const QDateTime& at, const Calendar& cal)
+void DailyCloseStore::retryDailyHandoffReport(const QDateTime& at, const Calendar& cal)
 {
     if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffDraft
-        || ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal) != m_dailyHandoffDraft->localDateKey)
+        || ActionFeedbackCalendar::dayKey(m_links.todayFlow().date, cal) != m_dailyHandoffDraft->localDateKey)
         return;
-    requestDailyHandoffReport(m_todayFlow.date, at, cal);
+    requestDailyHandoffReport(m_links.todayFlow().date, at, cal);
 }
 
-void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDateTime& at, const Calendar& cal)
+void DailyCloseStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDateTime& at, const Calendar& cal)
 {
     cancelDailyHandoffReportTasks();
     const int generation = ++m_dailyHandoffReportGeneration;
     m_dailyHandoffReportRequestIDs.clear();
     setDailyHandoffReportErrorCategory(std::nullopt);
-    if (!m_settings.ai.insight || !dailyHandoffReportRunner()) {
+    if (!m_links.insightReportsEnabled() || !dailyHandoffReportRunner()) {
         setAllDailyHandoffComponents(ReportComponentPhase::unavailable, ReportErrorCategory::configuration);
         refreshDailyHandoffReportPhase();
         return;
     }
     DailyHandoffReportRequest::Inputs inputs;
     inputs.requestId = m_dailyHandoffReportIdentifiers();
-    inputs.blocks = m_todayFlow.blocks;
+    inputs.blocks = m_links.todayFlow().blocks;
     const QString dayKey = ActionFeedbackCalendar::dayKey(reviewDate, cal);
-    for (const auto& todo : m_actionTodos) {
+    for (const auto& todo : m_links.actionTodos()) {
         if (todo.address.isDay(dayKey) && todo.state != ActionTodoState::dropped)
             inputs.todos.push_back(todo);
     }
-    inputs.directions = m_direction.directions;
+    inputs.directions = m_links.directions();
     // The roles come from the reviewed day's own plan: the published one when it is that day's,
     // else that day's stored plan; an unreadable plan gives every todo the role "today".
     std::optional<DayPlanSelection> plan;
-    if (m_dayPlanSelection.localDateKey == dayKey) {
-        plan = m_dayPlanSelection;
-    } else if (m_dayPlanRepository) {
+    if (m_links.dayPlanSelection().localDateKey == dayKey) {
+        plan = m_links.dayPlanSelection();
+    } else if (m_context.dayPlanRepository()) {
         try {
-            plan = m_dayPlanRepository->loadDayPlanSelection(dayKey);
+            plan = m_context.dayPlanRepository()->loadDayPlanSelection(dayKey);
         } catch (...) {
             plan.reset();
         }
@@ -760,7 +768,7 @@ void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDat
         inputs.coreTodoID = plan->coreTodoID;
         inputs.selectedTodoIDs = std::set<QUuid>(plan->taskTodoIDs.begin(), plan->taskTodoIDs.end());
     }
-    inputs.contexts = m_weekPlan->weekPlanContexts();
+    inputs.contexts = m_links.weekPlanContexts();
     inputs.previousReview = m_previousDailyReview;
     inputs.draft = m_dailyHandoffDraft;
     inputs.date = reviewDate;
@@ -784,13 +792,13 @@ void AppStore::requestDailyHandoffReport(const QDateTime& reviewDate, const QDat
         startDailyHandoffReportComponent(component, snapshot, batch, generation);
 }
 
-void AppStore::retryDailyHandoffReportComponent(DailyHandoffReportComponent component, const QDateTime&, const Calendar& cal)
+void DailyCloseStore::retryDailyHandoffReportComponent(DailyHandoffReportComponent component, const QDateTime&, const Calendar& cal)
 {
     if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffDraft || !m_dailyHandoffReportRequestSnapshot
         || !m_dailyHandoffReportBatchID || m_dailyHandoffReportRequestSnapshot->date != m_dailyHandoffDraft->localDateKey
-        || ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal) != m_dailyHandoffDraft->localDateKey)
+        || ActionFeedbackCalendar::dayKey(m_links.todayFlow().date, cal) != m_dailyHandoffDraft->localDateKey)
         return;
-    if (!m_settings.ai.insight || !dailyHandoffReportRunner()) {
+    if (!m_links.insightReportsEnabled() || !dailyHandoffReportRunner()) {
         setDailyHandoffComponent(component, ReportComponentPhase::unavailable, ReportErrorCategory::configuration);
         refreshDailyHandoffReportPhase();
         return;
@@ -799,7 +807,7 @@ void AppStore::retryDailyHandoffReportComponent(DailyHandoffReportComponent comp
         component, *m_dailyHandoffReportRequestSnapshot, *m_dailyHandoffReportBatchID, m_dailyHandoffReportGeneration);
 }
 
-void AppStore::startDailyHandoffReportComponent(
+void DailyCloseStore::startDailyHandoffReportComponent(
     DailyHandoffReportComponent component, const DailyHandoffReportRequest& snapshot, const QUuid& batchID, int generation)
 {
     if (auto running = m_dailyHandoffReportTasks.find(component); running != m_dailyHandoffReportTasks.end()) {
@@ -825,14 +833,14 @@ void AppStore::startDailyHandoffReportComponent(
     auto cancelled = std::make_shared<bool>(false);
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
-    QPointer<AppStore> self(this);
+    QPointer<DailyCloseStore> self(this);
     // Registered before the call: a runner may answer before it returns.
     m_dailyHandoffReportTasks[component] = DailyHandoffReportTask { nullptr, cancelled };
     auto call = dailyHandoffReportRunner()(copy,
         [self, cancelled, elapsed, component, batchID, generation, copy, batchText, componentName](DailyHandoffReportResult result) {
             if (*cancelled || !self)
                 return;
-            AppStore& store = *self;
+            DailyCloseStore& store = *self;
             if (generation != store.m_dailyHandoffReportGeneration || store.m_dailyHandoffReportBatchID != batchID)
                 return;
             const auto id = store.m_dailyHandoffReportRequestIDs.find(component);
@@ -883,7 +891,7 @@ void AppStore::startDailyHandoffReportComponent(
         task->second.call = call;
 }
 
-void AppStore::adoptDailyHandoffProgress(const QString& text)
+void DailyCloseStore::adoptDailyHandoffProgress(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffReport
@@ -894,4 +902,137 @@ void AppStore::adoptDailyHandoffProgress(const QString& text)
     auto draft = *m_dailyHandoffDraft;
     draft.progressDecision = DailyProgressDecision::makeText(trimmed);
     setDailyHandoffDraft(std::move(draft));
+}
+
+// --- loading, the draft's autosave and leaving ---
+
+void DailyCloseStore::reloadDailyHandoffReturnContext(const QDateTime& at, const Calendar& cal)
+{
+    if (!m_context.actionFeedbackRepository()) {
+        setPreviousDailyReview(std::nullopt);
+        return;
+    }
+    try {
+        const auto previousDay = CalendarSteps::addingDays(cal, -1, at);
+        if (!previousDay) {
+            setPreviousDailyReview(std::nullopt);
+            return;
+        }
+        setPreviousDailyReview(
+            m_context.actionFeedbackRepository()->loadDailyReview(ActionFeedbackCalendar::dayKey(*previousDay, cal)));
+    } catch (...) {
+        setPreviousDailyReview(std::nullopt);
+    }
+}
+
+void DailyCloseStore::setDailyHandoffDraft(std::optional<DailyCloseDraft> value)
+{
+    m_dailyHandoffDraft = std::move(value);
+    Q_EMIT dailyHandoffDraftChanged();
+    if (m_dailyHandoffRoute == DailyHandoffRoute::composing && m_dailyHandoffDraft)
+        persistDailyReviewDraft(m_context.now());
+}
+
+void DailyCloseStore::persistDailyReviewDraft(const QDateTime& at)
+{
+    static const QString operation = QStringLiteral("dailyReviewDraft");
+    if (!m_dailyHandoffDraft || !m_context.actionFeedbackRepository())
+        return;
+    try {
+        if (m_context.repository()->isReadOnly())
+            throw PersistenceError::sqlite(QStringLiteral("Read-only repository cannot save Daily Review draft."));
+        m_context.actionFeedbackRepository()->saveDailyReviewDraft(PersistedDailyReviewDraft::make(*m_dailyHandoffDraft, at));
+    } catch (...) {
+        m_context.reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return;
+    }
+    m_context.reportStorageSuccess(operation);
+}
+
+void DailyCloseStore::discardDailyHandoffPresentation()
+{
+    resetDailyHandoffReport();
+    setDailyHandoffDraft(std::nullopt);
+    setDailyHandoffSource(std::nullopt);
+    setDailyHandoffRoute(DailyHandoffRoute::hidden);
+}
+
+void DailyCloseStore::focusDailyHandoffSourceIfNeeded()
+{
+    const bool inFullZedeRivi
+        = m_dailyHandoffSource && m_dailyHandoffSource->phase == DailyHandoffSourceState::Phase::fullZedeRivi;
+    if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !inFullZedeRivi || m_dailyHandoffSource->didFocusFullZedeRivi
+        || !m_links.todayFlow().selectedBlockId)
+        return;
+    auto source = *m_dailyHandoffSource;
+    source.didFocusFullZedeRivi = true;
+    setDailyHandoffSource(std::move(source));
+    m_links.advanceTimelineSelectionFocus();
+}
+
+void DailyCloseStore::cancelDailyHandoffIfReviewedDayChanged(const Calendar& cal)
+{
+    const QString key = ActionFeedbackCalendar::dayKey(m_links.todayFlow().date, cal);
+    if (m_dailyHandoffRoute == DailyHandoffRoute::composing && m_dailyHandoffDraft) {
+        if (m_dailyHandoffDraft->localDateKey != key) {
+            discardDailyHandoffPresentation();
+            m_links.setSelectedSection(ShellSection::zedeRivi);
+        }
+        return;
+    }
+    if (m_dailyHandoffRoute == DailyHandoffRoute::savedReceipt && m_currentDailyReview
+        && m_currentDailyReview->localDateKey != key) {
+        discardDailyHandoffPresentation();
+        if (m_links.selectedSection() == ShellSection::dailyShutdown)
+            m_links.setSelectedSection(ShellSection::zedeRivi);
+    }
+}
+
+// --- the source locator ---
+
+DailyHandoffSourceLocatorProjection DailyCloseStore::dailyHandoffSourceProjection(
+    const std::vector<QUuid>& sourceBlockIDs, const Calendar& cal) const
+{
+    // The flow's own now, not the wall clock.
+    const TodayZedeRiviViewState& flow = m_links.todayFlow();
+    return DailyHandoffSourceLocatorProjection::make(sourceBlockIDs, flow.blocks, flow.date, flow.now, cal);
+}
+
+void DailyCloseStore::openDailyHandoffSource(DailyHandoffSourceState source)
+{
+    if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffDraft || source.sourceBlockIDs.empty())
+        return;
+    source.localDateKey = m_dailyHandoffDraft->localDateKey;
+    source.phase = DailyHandoffSourceState::Phase::overlay;
+    source.didFocusFullZedeRivi = false;
+    setDailyHandoffSource(std::move(source));
+}
+
+void DailyCloseStore::closeDailyHandoffSourceLocator()
+{
+    // A trip in the full time flow ends only by returning to the close.
+    if (m_dailyHandoffSource && m_dailyHandoffSource->phase == DailyHandoffSourceState::Phase::overlay)
+        setDailyHandoffSource(std::nullopt);
+}
+
+void DailyCloseStore::openDailyHandoffFullZedeRivi()
+{
+    if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffSource
+        || m_dailyHandoffSource->phase != DailyHandoffSourceState::Phase::overlay)
+        return;
+    if (!m_dailyHandoffDraft || m_dailyHandoffDraft->localDateKey != m_dailyHandoffSource->localDateKey)
+        return;
+    const auto projection = dailyHandoffSourceProjection(m_dailyHandoffSource->sourceBlockIDs, m_context.calendar());
+    if (projection.orderedSources.empty())
+        return;
+    auto source = *m_dailyHandoffSource;
+    source.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
+    source.didFocusFullZedeRivi = false;
+    setDailyHandoffSource(std::move(source));
+    // A plain assignment: the section's own selection would reload the day.
+    m_links.setSelectedSection(ShellSection::zedeRivi);
+    auto flow = m_links.todayFlow();
+    flow.selectedFocusSessionId.reset();
+    m_links.setTodayFlow(std::move(flow));
+    m_links.setPrimaryTimeBlockSelection(projection.orderedSources.front().id);
 }

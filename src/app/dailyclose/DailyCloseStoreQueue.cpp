@@ -1,4 +1,6 @@
-#include "app/store/AppStore.h"
+#include "app/dailyclose/DailyCloseStore.h"
+
+#include "app/store/StoreContext.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionTodoProjection.h"
 
@@ -47,22 +49,22 @@ bool isToday(const DailyCloseDraft& draft, const QUuid& id)
 
 } // namespace
 
-std::optional<ActionTodo> AppStore::openTodo(const QUuid& todoID) const
+std::optional<ActionTodo> DailyCloseStore::openTodo(const QUuid& todoID) const
 {
     const auto found = std::find_if(
-        m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    if (found == m_actionTodos.end() || found->state != ActionTodoState::open)
+        m_links.actionTodos().begin(), m_links.actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    if (found == m_links.actionTodos().end() || found->state != ActionTodoState::open)
         return std::nullopt;
     return *found;
 }
 
-void AppStore::ensureDailyReviewDraftForMutation()
+void DailyCloseStore::ensureDailyReviewDraftForMutation()
 {
     if (!m_dailyHandoffDraft && m_dailyHandoffRoute == DailyHandoffRoute::savedReceipt)
-        reopenDailyHandoff(now(), calendar());
+        reopenDailyHandoff(m_context.now(), m_context.calendar());
 }
 
-std::vector<ActionTodo> AppStore::dailyReviewTodoCandidates() const
+std::vector<ActionTodo> DailyCloseStore::dailyReviewTodoCandidates() const
 {
     QString key;
     if (m_dailyHandoffDraft)
@@ -72,7 +74,7 @@ std::vector<ActionTodo> AppStore::dailyReviewTodoCandidates() const
     else
         return {};
     std::vector<ActionTodo> result;
-    for (const auto& todo : m_actionTodos) {
+    for (const auto& todo : m_links.actionTodos()) {
         if (todo.isOpenOnDay(key))
             result.push_back(todo);
     }
@@ -80,7 +82,7 @@ std::vector<ActionTodo> AppStore::dailyReviewTodoCandidates() const
     return result;
 }
 
-std::optional<ActionTodo> AppStore::dailyReviewCoreTodo() const
+std::optional<ActionTodo> DailyCloseStore::dailyReviewCoreTodo() const
 {
     if (m_dailyHandoffDraft) {
         const auto& decision = m_dailyHandoffDraft->tomorrowDecision;
@@ -97,7 +99,7 @@ std::optional<ActionTodo> AppStore::dailyReviewCoreTodo() const
     return std::nullopt;
 }
 
-std::vector<ActionTodo> AppStore::dailyReviewTaskTodos() const
+std::vector<ActionTodo> DailyCloseStore::dailyReviewTaskTodos() const
 {
     std::vector<ActionTodo> result;
     if (m_dailyHandoffDraft) {
@@ -116,7 +118,7 @@ std::vector<ActionTodo> AppStore::dailyReviewTaskTodos() const
     return result;
 }
 
-bool AppStore::isDailyReviewTodoSelected(const QUuid& todoID) const
+bool DailyCloseStore::isDailyReviewTodoSelected(const QUuid& todoID) const
 {
     if (m_dailyHandoffDraft) {
         const auto& draft = *m_dailyHandoffDraft;
@@ -135,7 +137,7 @@ bool AppStore::isDailyReviewTodoSelected(const QUuid& todoID) const
         || std::find(review.additionalTodoIDs.begin(), review.additionalTodoIDs.end(), todoID) != review.additionalTodoIDs.end();
 }
 
-bool AppStore::addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destination, std::int64_t index)
+bool DailyCloseStore::addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destination, std::int64_t index)
 {
     ensureDailyReviewDraftForMutation();
     if (!m_dailyHandoffDraft || !openTodo(todoID))
@@ -157,7 +159,7 @@ bool AppStore::addDailyReviewTodo(const QUuid& todoID, DayPlanDestination destin
     return true;
 }
 
-std::optional<QUuid> AppStore::createDailyReviewTodo(const QString& title, const std::optional<QUuid>& projectID,
+std::optional<QUuid> DailyCloseStore::createDailyReviewTodo(const QString& title, const std::optional<QUuid>& projectID,
     DayPlanDestination destination, std::int64_t index, const IdentifierSource& makeIdentifier)
 {
     const QString trimmed = title.trimmed();
@@ -179,7 +181,7 @@ std::optional<QUuid> AppStore::createDailyReviewTodo(const QString& title, const
     return id;
 }
 
-bool AppStore::moveDailyReviewItem(const QUuid& id, DayPlanDestination destination, std::int64_t index)
+bool DailyCloseStore::moveDailyReviewItem(const QUuid& id, DayPlanDestination destination, std::int64_t index)
 {
     ensureDailyReviewDraftForMutation();
     if (!m_dailyHandoffDraft)
@@ -209,7 +211,7 @@ bool AppStore::moveDailyReviewItem(const QUuid& id, DayPlanDestination destinati
     return addDailyReviewTodo(id, destination, index);
 }
 
-void AppStore::removeDailyReviewTodo(const QUuid& todoID)
+void DailyCloseStore::removeDailyReviewTodo(const QUuid& todoID)
 {
     ensureDailyReviewDraftForMutation();
     if (!m_dailyHandoffDraft)
@@ -219,7 +221,7 @@ void AppStore::removeDailyReviewTodo(const QUuid& todoID)
     setDailyHandoffDraft(std::move(draft));
 }
 
-bool AppStore::dropDailyReviewTodo(const QUuid& todoID, const QDateTime& at)
+bool DailyCloseStore::dropDailyReviewTodo(const QUuid& todoID, const QDateTime& at)
 {
     if (!openTodo(todoID))
         return false;
@@ -228,7 +230,7 @@ bool AppStore::dropDailyReviewTodo(const QUuid& todoID, const QDateTime& at)
         takeOut(draft, todoID);
         setDailyHandoffDraft(std::move(draft));
     }
-    const bool changed = mutateActionTodo(todoID, [&](ActionTodo& todo) {
+    const bool changed = m_links.mutateActionTodo(todoID, [&](ActionTodo& todo) {
         if (todo.state != ActionTodoState::dropped) {
             todo.state = ActionTodoState::dropped;
             todo.stateChangedAt = at;
@@ -236,21 +238,21 @@ bool AppStore::dropDailyReviewTodo(const QUuid& todoID, const QDateTime& at)
         }
     });
     if (changed)
-        reconcileDayPlanSelection(at, calendar());
-    const auto found = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    return found != m_actionTodos.end() && found->state == ActionTodoState::dropped;
+        m_links.reconcileDayPlanSelection(at, m_context.calendar());
+    const auto found = std::find_if(m_links.actionTodos().begin(), m_links.actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    return found != m_links.actionTodos().end() && found->state == ActionTodoState::dropped;
 }
 
-bool AppStore::toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateTime& at)
+bool DailyCloseStore::toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateTime& at)
 {
     if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffDraft)
         return false;
-    const auto found = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    if (found == m_actionTodos.end() || !found->address.isDay(m_dailyHandoffDraft->localDateKey)
+    const auto found = std::find_if(m_links.actionTodos().begin(), m_links.actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    if (found == m_links.actionTodos().end() || !found->address.isDay(m_dailyHandoffDraft->localDateKey)
         || found->state == ActionTodoState::dropped)
         return false;
     const ActionTodoState target = found->state == ActionTodoState::open ? ActionTodoState::completed : ActionTodoState::open;
-    const bool changed = mutateActionTodo(todoID, [&](ActionTodo& todo) {
+    const bool changed = m_links.mutateActionTodo(todoID, [&](ActionTodo& todo) {
         if (todo.state != target) {
             todo.state = target;
             todo.stateChangedAt = at;
@@ -258,9 +260,9 @@ bool AppStore::toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateT
         }
     });
     if (changed)
-        reconcileDayPlanSelection(at, calendar());
-    const auto after = std::find_if(m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-    if (after == m_actionTodos.end() || after->state != target)
+        m_links.reconcileDayPlanSelection(at, m_context.calendar());
+    const auto after = std::find_if(m_links.actionTodos().begin(), m_links.actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+    if (after == m_links.actionTodos().end() || after->state != target)
         return false;
     if (target == ActionTodoState::completed && m_dailyHandoffDraft) {
         auto draft = *m_dailyHandoffDraft;
@@ -270,7 +272,7 @@ bool AppStore::toggleDailyReviewTodoCompletion(const QUuid& todoID, const QDateT
     return true;
 }
 
-bool AppStore::adoptDailyHandoffTomorrowTodo(const QUuid& todoID)
+bool DailyCloseStore::adoptDailyHandoffTomorrowTodo(const QUuid& todoID)
 {
     if (m_dailyHandoffRoute != DailyHandoffRoute::composing || !m_dailyHandoffReport
         || dailyHandoffReportComponentState(DailyHandoffReportComponent::tomorrowEntry).phase == ReportComponentPhase::loading

@@ -1,4 +1,6 @@
-#include "app/store/AppStore.h"
+#include "app/thoughts/ThoughtsStore.h"
+
+#include "app/store/StoreContext.h"
 
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
@@ -12,9 +14,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-
-// Thoughts are read from where they were written (morning notes, block notes, todo notes)
-// and every edit goes back to its own source. Reads never fail loudly; saves publish.
 
 namespace {
 
@@ -33,33 +32,52 @@ std::vector<ActionTodo> todosOfDay(const std::vector<ActionTodo>& todos, const Q
 
 } // namespace
 
-std::optional<QDateTime> AppStore::thoughtDate(const QString& localDateKey, const Calendar& cal)
+ThoughtsStore::ThoughtsStore(StoreContext& context, Links links, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_links(std::move(links))
+{
+}
+
+void ThoughtsStore::setThoughtsPresentationState(ThoughtsPresentationState value)
+{
+    if (m_thoughtsPresentationState == value)
+        return;
+    m_thoughtsPresentationState = std::move(value);
+    Q_EMIT thoughtsPresentationStateChanged();
+}
+
+std::optional<QDateTime> ThoughtsStore::thoughtDate(const QString& localDateKey, const Calendar& cal)
 {
     return ThoughtDayKey::date(localDateKey, cal);
 }
 
-void AppStore::publishThoughtSaved()
+void ThoughtsStore::publishThoughtSaved()
 {
-    publish(m_thoughtsPersistenceIssue, std::optional<ThoughtsPersistenceIssue> {},
-        &AppStore::thoughtsPersistenceIssueChanged);
+    if (m_thoughtsPersistenceIssue) {
+        m_thoughtsPersistenceIssue.reset();
+        Q_EMIT thoughtsPersistenceIssueChanged();
+    }
     ++m_thoughtsRevision; // unsigned: wraps past the largest value
     Q_EMIT thoughtsRevisionChanged();
 }
 
-void AppStore::publishThoughtIssue(const ThoughtSourceID& source, const QString& message)
+void ThoughtsStore::publishThoughtIssue(const ThoughtSourceID& source, const QString& message)
 {
-    publish(m_thoughtsPersistenceIssue,
-        std::optional<ThoughtsPersistenceIssue> { ThoughtsPersistenceIssue { source, message } },
-        &AppStore::thoughtsPersistenceIssueChanged);
+    std::optional<ThoughtsPersistenceIssue> issue { ThoughtsPersistenceIssue { source, message } };
+    if (m_thoughtsPersistenceIssue == issue)
+        return;
+    m_thoughtsPersistenceIssue = std::move(issue);
+    Q_EMIT thoughtsPersistenceIssueChanged();
 }
 
-QString AppStore::morningThought(const QDateTime& on, const Calendar& cal) const
+QString ThoughtsStore::morningThought(const QDateTime& on, const Calendar& cal) const
 {
-    if (!m_thoughtsRepository)
+    if (!m_context.thoughtsRepository())
         return {};
     const QString key = ActionFeedbackCalendar::dayKey(on, cal);
     try {
-        auto thought = m_thoughtsRepository->loadMorningThought(key);
+        auto thought = m_context.thoughtsRepository()->loadMorningThought(key);
         m_unreadMorningKeys.erase(key);
         if (thought)
             return thought->text;
@@ -71,12 +89,12 @@ QString AppStore::morningThought(const QDateTime& on, const Calendar& cal) const
     return {};
 }
 
-bool AppStore::saveMorningThought(
+bool ThoughtsStore::saveMorningThought(
     const QString& text, const QDateTime& on, const QDateTime& at, const Calendar& cal)
 {
     const QString key = ActionFeedbackCalendar::dayKey(on, cal);
     const ThoughtSourceID source = ThoughtSourceID::morning(key);
-    if (!m_thoughtsRepository) {
+    if (!m_context.thoughtsRepository()) {
         publishThoughtIssue(source, QString::fromUtf8(ThoughtsPersistenceIssue::morningUnavailable));
         return false;
     }
@@ -85,7 +103,7 @@ bool AppStore::saveMorningThought(
         // The text shown was not the stored one: save only when nothing is stored.
         bool storedUnseen = true;
         try {
-            storedUnseen = m_thoughtsRepository->loadMorningThought(key).has_value();
+            storedUnseen = m_context.thoughtsRepository()->loadMorningThought(key).has_value();
         } catch (...) {
         }
         if (storedUnseen) {
@@ -96,9 +114,9 @@ bool AppStore::saveMorningThought(
     }
     try {
         if (trimmed.isEmpty())
-            m_thoughtsRepository->deleteMorningThought(key);
+            m_context.thoughtsRepository()->deleteMorningThought(key);
         else
-            m_thoughtsRepository->saveMorningThought(MorningThought { key, trimmed, at });
+            m_context.thoughtsRepository()->saveMorningThought(MorningThought { key, trimmed, at });
     } catch (...) {
         qCWarning(lcAppStore, "morning thought not saved reason=storage_error");
         publishThoughtIssue(source, QString::fromUtf8(ThoughtsPersistenceIssue::morningNotSaved));
@@ -108,45 +126,45 @@ bool AppStore::saveMorningThought(
     return true;
 }
 
-ThoughtDay AppStore::thoughtDay(const QDateTime& on, const Calendar& cal) const
+ThoughtDay ThoughtsStore::thoughtDay(const QDateTime& on, const Calendar& cal) const
 {
     const QString key = ActionFeedbackCalendar::dayKey(on, cal);
     std::optional<MorningThought> morning;
-    if (m_thoughtsRepository) {
+    if (m_context.thoughtsRepository()) {
         try {
-            morning = m_thoughtsRepository->loadMorningThought(key);
+            morning = m_context.thoughtsRepository()->loadMorningThought(key);
         } catch (...) {
             morning.reset();
         }
     }
     std::vector<TimeBlock> blocks;
-    if (cal.isSameDay(m_todayFlow.date, on)) {
-        blocks = m_todayFlow.blocks; // unsaved notes included
-    } else if (m_repository) {
+    if (cal.isSameDay(m_links.todayFlow().date, on)) {
+        blocks = m_links.todayFlow().blocks; // unsaved notes included
+    } else if (m_context.repository()) {
         const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(cal.startOfDay(on), cal);
         try {
-            blocks = m_repository->loadTimeBlocks(range.start, range.end);
+            blocks = m_context.repository()->loadTimeBlocks(range.start, range.end);
         } catch (...) {
             blocks.clear();
         }
     }
-    return ThoughtsProjection::day(key, morning, blocks, todosOfDay(m_actionTodos, key), cal);
+    return ThoughtsProjection::day(key, morning, blocks, todosOfDay(m_links.actionTodos(), key), cal);
 }
 
-std::vector<ThoughtDay> AppStore::recentThoughtDays(int limit, const Calendar& cal) const
+std::vector<ThoughtDay> ThoughtsStore::recentThoughtDays(int limit, const Calendar& cal) const
 {
     if (limit <= 0)
         return {};
     std::vector<MorningThought> mornings;
     std::vector<TimeBlock> blocks;
-    if (m_thoughtsRepository) {
+    if (m_context.thoughtsRepository()) {
         try {
-            mornings = m_thoughtsRepository->loadMorningThoughts(recentMorningLimit);
+            mornings = m_context.thoughtsRepository()->loadMorningThoughts(recentMorningLimit);
         } catch (...) {
             mornings.clear();
         }
         try {
-            blocks = m_thoughtsRepository->loadTimeBlocksWithUserNotes(recentNotedBlockLimit);
+            blocks = m_context.thoughtsRepository()->loadTimeBlocksWithUserNotes(recentNotedBlockLimit);
         } catch (...) {
             blocks.clear();
         }
@@ -165,7 +183,7 @@ std::vector<ThoughtDay> AppStore::recentThoughtDays(int limit, const Calendar& c
         blocksByKey[key].push_back(block);
     }
     std::map<QString, std::vector<ActionTodo>> todosByKey;
-    for (const ActionTodo& todo : m_actionTodos) {
+    for (const ActionTodo& todo : m_links.actionTodos()) {
         if (todo.address.kind != ActionTodoAddressKind::day)
             continue;
         keys.insert(todo.address.key);
@@ -185,16 +203,16 @@ std::vector<ThoughtDay> AppStore::recentThoughtDays(int limit, const Calendar& c
     return days;
 }
 
-bool AppStore::updateThought(
+bool ThoughtsStore::updateThought(
     const ThoughtSourceID& source, const QString& primary, const std::optional<QString>&)
 {
     switch (source.kind) {
     case ThoughtSourceKind::morning: {
-        const Calendar cal = calendar();
+        const Calendar cal = m_context.calendar();
         const auto date = thoughtDate(source.localDateKey, cal);
         if (!date)
             return false;
-        return saveMorningThought(primary, *date, now(), cal);
+        return saveMorningThought(primary, *date, m_context.now(), cal);
     }
     case ThoughtSourceKind::timeBlock:
         return updateBlockThought(source.id, primary);
@@ -204,7 +222,7 @@ bool AppStore::updateThought(
     return false;
 }
 
-bool AppStore::updateBlockThought(const QUuid& blockID, const QString& primary)
+bool ThoughtsStore::updateBlockThought(const QUuid& blockID, const QString& primary)
 {
     static const QString operation = QStringLiteral("thought.blockNote");
     const ThoughtSourceID source = ThoughtSourceID::timeBlock(blockID);
@@ -216,18 +234,18 @@ bool AppStore::updateBlockThought(const QUuid& blockID, const QString& primary)
     };
 
     std::optional<TimeBlock> changed;
-    auto flow = m_todayFlow;
+    auto flow = m_links.todayFlow();
     const auto shown = std::find_if(
         flow.blocks.begin(), flow.blocks.end(), [&](const TimeBlock& b) { return b.id == blockID; });
     if (shown != flow.blocks.end()) {
         shown->userNote = note;
         changed = *shown;
-        setTodayFlow(std::move(flow));
+        m_links.setTodayFlow(std::move(flow));
     } else {
-        if (!m_thoughtsRepository)
+        if (!m_context.thoughtsRepository())
             return fail();
         try {
-            changed = m_thoughtsRepository->loadTimeBlock(blockID);
+            changed = m_context.thoughtsRepository()->loadTimeBlock(blockID);
         } catch (...) {
             changed.reset();
         }
@@ -236,33 +254,33 @@ bool AppStore::updateBlockThought(const QUuid& blockID, const QString& primary)
         changed->userNote = note;
     }
     // A note that no storage can keep is not saved: it stays on screen and the row says so.
-    if (!m_repository)
+    if (!m_context.repository())
         return fail();
     try {
-        m_repository->updateTimeBlock(*changed);
+        m_context.repository()->updateTimeBlock(*changed);
     } catch (...) {
-        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return fail();
     }
-    reportStorageSuccess(operation);
+    m_context.reportStorageSuccess(operation);
     publishThoughtSaved();
     return true;
 }
 
-bool AppStore::updateTodoThought(const QUuid& todoID, const QString& primary)
+bool ThoughtsStore::updateTodoThought(const QUuid& todoID, const QString& primary)
 {
     const auto findTodo = [&]() -> const ActionTodo* {
         const auto it = std::find_if(
-            m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
-        return it == m_actionTodos.end() ? nullptr : &*it;
+            m_links.actionTodos().begin(), m_links.actionTodos().end(), [&](const ActionTodo& t) { return t.id == todoID; });
+        return it == m_links.actionTodos().end() ? nullptr : &*it;
     };
     const ActionTodo* todo = findTodo();
     if (!todo)
         return false;
     const std::optional<QString> expected = ActionTodo::normalizedNote(primary);
-    const QDateTime at = now();
+    const QDateTime at = m_context.now();
     // Writes only a changed todo, and publishes it only once stored.
-    mutateActionTodo(todoID, [&](ActionTodo& changed) {
+    m_links.mutateActionTodo(todoID, [&](ActionTodo& changed) {
         changed.note = expected;
         changed.updatedAt = at;
     });

@@ -1,6 +1,7 @@
 #include "../timeline/StoreFixture.h"
 
 #include "core/planning/ActionFeedbackCalendar.h"
+#include "app/thoughts/ThoughtsStore.h"
 
 // Thoughts are gathered from where they were written and saved back there, over the real
 // store and a database file.
@@ -55,15 +56,15 @@ protected:
 TEST_F(ThoughtStore, MorningWritingIsTrimmedAndABlankOneDeletes)
 {
     const QDateTime day = localDay(2025, 3, 5);
-    EXPECT_TRUE(store->saveMorningThought(QStringLiteral("  clear head \n"), day, clock, Review::shanghai()));
-    EXPECT_EQ(store->morningThought(day, Review::shanghai()), QStringLiteral("clear head"));
-    EXPECT_TRUE(store->saveMorningThought(QStringLiteral("clear head"), day, clock, Review::shanghai()));
-    EXPECT_EQ(store->thoughtsRevision(), 2u);
-    EXPECT_TRUE(store->saveMorningThought(QStringLiteral(" \n "), day, clock, Review::shanghai()));
-    EXPECT_EQ(store->morningThought(day, Review::shanghai()), QString());
+    EXPECT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("  clear head \n"), day, clock, Review::shanghai()));
+    EXPECT_EQ(store->thoughts().morningThought(day, Review::shanghai()), QStringLiteral("clear head"));
+    EXPECT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("clear head"), day, clock, Review::shanghai()));
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), 2u);
+    EXPECT_TRUE(store->thoughts().saveMorningThought(QStringLiteral(" \n "), day, clock, Review::shanghai()));
+    EXPECT_EQ(store->thoughts().morningThought(day, Review::shanghai()), QString());
     // Deleting a day that has nothing also counts as a save.
-    EXPECT_TRUE(store->saveMorningThought(QString(), localDay(2025, 1, 1), clock, Review::shanghai()));
-    EXPECT_EQ(store->thoughtsRevision(), 4u);
+    EXPECT_TRUE(store->thoughts().saveMorningThought(QString(), localDay(2025, 1, 1), clock, Review::shanghai()));
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), 4u);
 }
 
 TEST_F(ThoughtStore, DayKeysReadBackOnlyWithThreeNumbers)
@@ -81,12 +82,12 @@ TEST_F(ThoughtStore, DayKeysReadBackOnlyWithThreeNumbers)
         { "", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AppStore::thoughtDate(QString::fromLatin1(c.key), Review::shanghai()), c.expected) << c.key;
+        EXPECT_EQ(ThoughtsStore::thoughtDate(QString::fromLatin1(c.key), Review::shanghai()), c.expected) << c.key;
     // A key that does not read is no save and no issue.
     EXPECT_FALSE(
-        store->updateThought(ThoughtSourceID::morning(QStringLiteral("2025-03")), QStringLiteral("x")));
-    EXPECT_FALSE(store->thoughtsPersistenceIssue().has_value());
-    EXPECT_EQ(store->thoughtsRevision(), 0u);
+        store->thoughts().updateThought(ThoughtSourceID::morning(QStringLiteral("2025-03")), QStringLiteral("x")));
+    EXPECT_FALSE(store->thoughts().thoughtsPersistenceIssue().has_value());
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), 0u);
 }
 
 TEST_F(ThoughtStore, RecentDaysAreFiledByTheThreeOClockDayAndCountOnlyDaysWithThoughts)
@@ -106,18 +107,18 @@ TEST_F(ThoughtStore, RecentDaysAreFiledByTheThreeOClockDayAndCountOnlyDaysWithTh
             QStringLiteral("todo idea")),
     });
 
-    const auto one = store->recentThoughtDays(1, Review::shanghai());
+    const auto one = store->thoughts().recentThoughtDays(1, Review::shanghai());
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one.front().localDateKey, QStringLiteral("2025-03-07"));
     EXPECT_EQ(one.front().items.front().primaryText, QStringLiteral("late idea"));
 
-    const auto all = store->recentThoughtDays(14, Review::shanghai());
+    const auto all = store->thoughts().recentThoughtDays(14, Review::shanghai());
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1].localDateKey, QStringLiteral("2025-03-01"));
     ASSERT_EQ(all[1].items.size(), 1u);
     EXPECT_EQ(all[1].items.front().sourceTitle, QStringLiteral("Todo · noted"));
-    EXPECT_TRUE(store->recentThoughtDays(0, Review::shanghai()).empty());
-    EXPECT_TRUE(store->recentThoughtDays(-3, Review::shanghai()).empty());
+    EXPECT_TRUE(store->thoughts().recentThoughtDays(0, Review::shanghai()).empty());
+    EXPECT_TRUE(store->thoughts().recentThoughtDays(-3, Review::shanghai()).empty());
 }
 
 TEST_F(ThoughtStore, ABlockNoteEditGoesToMemoryAndStorage)
@@ -129,18 +130,18 @@ TEST_F(ThoughtStore, ABlockNoteEditGoesToMemoryAndStorage)
     openRepository()->save(day);
     loadToday();
 
-    EXPECT_TRUE(store->updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral(" second ")));
+    EXPECT_TRUE(store->thoughts().updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral(" second ")));
     EXPECT_EQ(shown(block.id)->userNote, std::optional<QString>(QStringLiteral("second")));
     EXPECT_EQ(openRepository()->loadTimeBlock(block.id)->userNote,
         std::optional<QString>(QStringLiteral("second")));
-    EXPECT_EQ(store->thoughtDay(Review::at(12, 0), Review::shanghai()).items.front().primaryText,
+    EXPECT_EQ(store->thoughts().thoughtDay(Review::at(12, 0), Review::shanghai()).items.front().primaryText,
         QStringLiteral("second"));
 
     // An empty text removes the note rather than leaving an empty one.
-    EXPECT_TRUE(store->updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral("  ")));
+    EXPECT_TRUE(store->thoughts().updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral("  ")));
     EXPECT_FALSE(shown(block.id)->userNote.has_value());
     EXPECT_FALSE(openRepository()->loadTimeBlock(block.id)->userNote.has_value());
-    EXPECT_EQ(store->thoughtsRevision(), 2u);
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), 2u);
 }
 
 TEST_F(ThoughtStore, AFailedSaveNamesItsSourceAndTheNextSuccessClearsIt)
@@ -151,40 +152,40 @@ TEST_F(ThoughtStore, AFailedSaveNamesItsSourceAndTheNextSuccessClearsIt)
     openRepository()->save(day);
     loadToday();
     const QDateTime morningDay = localDay(2025, 3, 5);
-    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("earlier"), morningDay, clock, Review::shanghai()));
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("earlier"), morningDay, clock, Review::shanghai()));
     failWrites(QStringLiteral("time_blocks"));
     failWrites(QStringLiteral("morning_thoughts"));
 
-    EXPECT_FALSE(store->updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral("kept")));
-    ASSERT_TRUE(store->thoughtsPersistenceIssue().has_value());
-    EXPECT_EQ(store->thoughtsPersistenceIssue()->sourceID, ThoughtSourceID::timeBlock(block.id));
+    EXPECT_FALSE(store->thoughts().updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral("kept")));
+    ASSERT_TRUE(store->thoughts().thoughtsPersistenceIssue().has_value());
+    EXPECT_EQ(store->thoughts().thoughtsPersistenceIssue()->sourceID, ThoughtSourceID::timeBlock(block.id));
     EXPECT_EQ(
-        store->thoughtsPersistenceIssue()->message, QStringLiteral("随手记还没有保存，请保留当前窗口后重试"));
+        store->thoughts().thoughtsPersistenceIssue()->message, QStringLiteral("随手记还没有保存，请保留当前窗口后重试"));
     EXPECT_EQ(shown(block.id)->userNote, std::optional<QString>(QStringLiteral("kept")));
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
 
     for (const char* text : { "note", "  " }) {
         EXPECT_FALSE(
-            store->saveMorningThought(QString::fromLatin1(text), morningDay, clock, Review::shanghai()))
+            store->thoughts().saveMorningThought(QString::fromLatin1(text), morningDay, clock, Review::shanghai()))
             << text;
-        EXPECT_EQ(store->thoughtsPersistenceIssue()->message,
+        EXPECT_EQ(store->thoughts().thoughtsPersistenceIssue()->message,
             QStringLiteral("这段思绪还没有保存，请保留当前窗口后重试"));
     }
-    EXPECT_EQ(store->thoughtsRevision(), 1u);
-    EXPECT_EQ(store->morningThought(morningDay, Review::shanghai()), QStringLiteral("earlier"));
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), 1u);
+    EXPECT_EQ(store->thoughts().morningThought(morningDay, Review::shanghai()), QStringLiteral("earlier"));
 
     storeTodos(
         { todo(QStringLiteral("t"), ActionTodoAddress::day(QStringLiteral("2025-03-05")), std::nullopt) });
-    EXPECT_TRUE(store->updateThought(
+    EXPECT_TRUE(store->thoughts().updateThought(
         ThoughtSourceID::todo(Review::id(QStringLiteral("t"))), QStringLiteral(" todo note ")));
-    EXPECT_FALSE(store->thoughtsPersistenceIssue().has_value());
+    EXPECT_FALSE(store->thoughts().thoughtsPersistenceIssue().has_value());
     EXPECT_EQ(openRepository()->loadActionTodos().front().note,
         std::optional<QString>(QStringLiteral("todo note")));
-    EXPECT_EQ(store->thoughtsRevision(), 2u);
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), 2u);
 
-    EXPECT_FALSE(store->updateThought(
+    EXPECT_FALSE(store->thoughts().updateThought(
         ThoughtSourceID::todo(Review::id(QStringLiteral("nobody"))), QStringLiteral("x")));
-    EXPECT_FALSE(store->thoughtsPersistenceIssue().has_value());
+    EXPECT_FALSE(store->thoughts().thoughtsPersistenceIssue().has_value());
 }
 
 TEST_F(ThoughtStore, WithoutStorageNotesStayInMemoryButAreNotSaved)
@@ -197,17 +198,17 @@ TEST_F(ThoughtStore, WithoutStorageNotesStayInMemoryButAreNotSaved)
     day.blocks = { block };
     store->setTodayFlow(day);
 
-    EXPECT_FALSE(store->updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral("in memory")));
+    EXPECT_FALSE(store->thoughts().updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral("in memory")));
     EXPECT_EQ(
-        store->thoughtsPersistenceIssue()->message, QStringLiteral("随手记还没有保存，请保留当前窗口后重试"));
-    EXPECT_EQ(store->thoughtsRevision(), 0u);
-    const auto items = store->thoughtDay(store->todayFlow().date, Review::shanghai()).items;
+        store->thoughts().thoughtsPersistenceIssue()->message, QStringLiteral("随手记还没有保存，请保留当前窗口后重试"));
+    EXPECT_EQ(store->thoughts().thoughtsRevision(), 0u);
+    const auto items = store->thoughts().thoughtDay(store->todayFlow().date, Review::shanghai()).items;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items.front().primaryText, QStringLiteral("in memory"));
 
-    EXPECT_FALSE(store->saveMorningThought(QStringLiteral("x"), clock, clock, Review::shanghai()));
-    EXPECT_EQ(store->thoughtsPersistenceIssue()->message, QStringLiteral("思绪暂时无法保存"));
-    EXPECT_EQ(store->morningThought(clock, Review::shanghai()), QString());
+    EXPECT_FALSE(store->thoughts().saveMorningThought(QStringLiteral("x"), clock, clock, Review::shanghai()));
+    EXPECT_EQ(store->thoughts().thoughtsPersistenceIssue()->message, QStringLiteral("思绪暂时无法保存"));
+    EXPECT_EQ(store->thoughts().morningThought(clock, Review::shanghai()), QString());
 }
 
 // A morning field shown empty because its read failed must not replace the stored text when the
@@ -216,31 +217,31 @@ TEST_F(ThoughtStore, AFailedMorningReadNeverLetsTypingReplaceTheStoredText)
 {
     const QDateTime day = localDay(2025, 3, 5);
     const Calendar cal = Review::shanghai();
-    ASSERT_TRUE(store->saveMorningThought(QStringLiteral("写好的晨记"), day, clock, cal));
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("写好的晨记"), day, clock, cal));
     const auto sql = [&](const char* script) {
         LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
         db.executeBatch(QString::fromUtf8(script));
     };
 
     sql("ALTER TABLE morning_thoughts RENAME TO hidden_thoughts;");
-    EXPECT_EQ(store->morningThought(day, cal), QString()); // shown empty
+    EXPECT_EQ(store->thoughts().morningThought(day, cal), QString()); // shown empty
     sql("ALTER TABLE hidden_thoughts RENAME TO morning_thoughts;");
-    EXPECT_FALSE(store->saveMorningThought(QStringLiteral("新"), day, clock, cal));
-    ASSERT_TRUE(store->thoughtsPersistenceIssue());
-    EXPECT_EQ(store->thoughtsPersistenceIssue()->sourceID,
+    EXPECT_FALSE(store->thoughts().saveMorningThought(QStringLiteral("新"), day, clock, cal));
+    ASSERT_TRUE(store->thoughts().thoughtsPersistenceIssue());
+    EXPECT_EQ(store->thoughts().thoughtsPersistenceIssue()->sourceID,
         ThoughtSourceID::morning(ActionFeedbackCalendar::dayKey(day, cal)));
     EXPECT_EQ(openRepository()->loadMorningThought(ActionFeedbackCalendar::dayKey(day, cal))->text,
         QStringLiteral("写好的晨记"));
     // Another day is not held back.
-    EXPECT_TRUE(store->saveMorningThought(QStringLiteral("别的一天"), localDay(2025, 3, 6), clock, cal));
+    EXPECT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("别的一天"), localDay(2025, 3, 6), clock, cal));
 
-    EXPECT_EQ(store->morningThought(day, cal), QStringLiteral("写好的晨记")); // read again
-    EXPECT_TRUE(store->saveMorningThought(QStringLiteral("写好的晨记，再加一句"), day, clock, cal));
+    EXPECT_EQ(store->thoughts().morningThought(day, cal), QStringLiteral("写好的晨记")); // read again
+    EXPECT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("写好的晨记，再加一句"), day, clock, cal));
 
     // A failed read of a day with nothing stored still lets the first writing through.
     const QDateTime empty = localDay(2025, 3, 7);
     sql("ALTER TABLE morning_thoughts RENAME TO hidden_thoughts;");
-    EXPECT_EQ(store->morningThought(empty, cal), QString());
+    EXPECT_EQ(store->thoughts().morningThought(empty, cal), QString());
     sql("ALTER TABLE hidden_thoughts RENAME TO morning_thoughts;");
-    EXPECT_TRUE(store->saveMorningThought(QStringLiteral("第一句"), empty, clock, cal));
+    EXPECT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("第一句"), empty, clock, cal));
 }

@@ -1,10 +1,11 @@
-#include "StoreTestSupport.h"
+#include "../store/StoreTestSupport.h"
 #include "support/HeldDailyHandoffReports.h"
 
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/DayPlanRepository.h"
 #include "core/planning/PersistedDailyReviewDraft.h"
+#include "app/dailyclose/DailyCloseStore.h"
 
 #include <limits>
 #include <QUuid>
@@ -89,7 +90,7 @@ TEST_F(StoreDailyCloseTest, ReviewDateIsTheShownDayOnlyWhenItIsTodayOrYesterday)
          }) {
         auto store = open();
         show(*store, c.shown);
-        EXPECT_EQ(store->dailyHandoffReviewDate(c.now, utc), c.expected) << c.shown;
+        EXPECT_EQ(store->dailyClose().dailyHandoffReviewDate(c.now, utc), c.expected) << c.shown;
     }
 }
 
@@ -100,11 +101,11 @@ TEST_F(StoreDailyCloseTest, FirstCloseStartsAfreshAndIsAutosavedAtOnce)
     const auto mine = todo(*store, QStringLiteral("write"), 0);
     todo(*store, QStringLiteral("other day"), 1);
 
-    store->beginDailyHandoff(day(0, 18), utc);
+    store->dailyClose().beginDailyHandoff(day(0, 18), utc);
 
-    ASSERT_TRUE(store->dailyHandoffDraft());
-    const auto& draft = *store->dailyHandoffDraft();
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
+    const auto& draft = *store->dailyClose().dailyHandoffDraft();
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
     EXPECT_EQ(draft.localDateKey, key(0));
     EXPECT_EQ(draft.firstOpenedAt, day(0, 18));
@@ -121,10 +122,10 @@ TEST_F(StoreDailyCloseTest, BeginningWithoutAReviewableDayDoesNothing)
 {
     auto store = open();
     show(*store, -2);
-    store->beginDailyHandoff(day(0), utc);
-    EXPECT_FALSE(store->dailyHandoffDraft());
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::hidden);
-    EXPECT_FALSE(store->hasDailyHandoffReviewForDisplayedDay(day(0), utc));
+    store->dailyClose().beginDailyHandoff(day(0), utc);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft());
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::hidden);
+    EXPECT_FALSE(store->dailyClose().hasDailyHandoffReviewForDisplayedDay(day(0), utc));
 }
 
 TEST_F(StoreDailyCloseTest, SavingWritesOutcomesQueueAndReviewInOneGo)
@@ -142,8 +143,8 @@ TEST_F(StoreDailyCloseTest, SavingWritesOutcomesQueueAndReviewInOneGo)
     const auto alreadyTomorrow = todo(*store, QStringLiteral("already"), 0);
     const auto later = todo(*store, QStringLiteral("later"), 3);
 
-    store->beginDailyHandoff(clock, utc);
-    auto draft = *store->dailyHandoffDraft();
+    store->dailyClose().beginDailyHandoff(clock, utc);
+    auto draft = *store->dailyClose().dailyHandoffDraft();
     draft.todoResolutions = { { done.id, DailyCloseTodoResolution::completed },
         { moved.id, DailyCloseTodoResolution::tomorrow }, { week.id, DailyCloseTodoResolution::thisWeek },
         { dropped.id, DailyCloseTodoResolution::dropped }, { waiting.id, DailyCloseTodoResolution::tomorrow } };
@@ -154,17 +155,17 @@ TEST_F(StoreDailyCloseTest, SavingWritesOutcomesQueueAndReviewInOneGo)
         DailyCloseExtraTodo::existing(later.id), DailyCloseExtraTodo::existing(later.id) };
     draft.progressDecision = DailyProgressDecision::makeText(QStringLiteral("  shipped  "));
     draft.signalText = QStringLiteral("   ");
-    store->setDailyHandoffDraft(draft);
+    store->dailyClose().setDailyHandoffDraft(draft);
 
-    ASSERT_TRUE(store->completeDailyHandoff(clock, utc));
+    ASSERT_TRUE(store->dailyClose().completeDailyHandoff(clock, utc));
 
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
-    EXPECT_FALSE(store->dailyHandoffDraft());
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft());
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
     EXPECT_FALSE(store->actionFeedbackRepository()->loadDailyReviewDraft(key(-1)));
     const auto saved = store->actionFeedbackRepository()->loadDailyReview(key(-1));
     ASSERT_TRUE(saved);
-    EXPECT_EQ(store->currentDailyReview(), saved);
+    EXPECT_EQ(store->dailyClose().currentDailyReview(), saved);
     EXPECT_EQ(saved->progressDecision, DailyProgressDecision::makeText(QStringLiteral("shipped")));
     EXPECT_FALSE(saved->signalText);
     EXPECT_EQ(saved->tomorrowDecision, DailyTomorrowDecision::todo(moved.id));
@@ -209,21 +210,21 @@ TEST_F(StoreDailyCloseTest, ReopeningRestoresTheSavedDayAndNamesWhatIsGone)
     const auto core = todo(*store, QStringLiteral("core"), 1);
     const auto task = todo(*store, QStringLiteral("task"), 1);
     const auto gone = todo(*store, QStringLiteral("gone"), 1);
-    store->beginDailyHandoff(day(0, 18), utc);
-    auto draft = *store->dailyHandoffDraft();
+    store->dailyClose().beginDailyHandoff(day(0, 18), utc);
+    auto draft = *store->dailyClose().dailyHandoffDraft();
     draft.tomorrowDecision = DailyCloseTomorrowDecision::todo(core.id);
     draft.additionalTodos = { DailyCloseExtraTodo::existing(task.id), DailyCloseExtraTodo::existing(gone.id) };
     draft.progressDecision = DailyProgressDecision::noClearProgress();
     draft.signalText = QStringLiteral("tired");
-    store->setDailyHandoffDraft(draft);
-    ASSERT_TRUE(store->completeDailyHandoff(day(0, 18), utc));
+    store->dailyClose().setDailyHandoffDraft(draft);
+    ASSERT_TRUE(store->dailyClose().completeDailyHandoff(day(0, 18), utc));
 
     store->setActionTodoState(gone.id, ActionTodoState::completed, day(0, 19), utc);
-    store->reopenDailyHandoff(day(0, 20), utc);
+    store->dailyClose().reopenDailyHandoff(day(0, 20), utc);
 
-    ASSERT_TRUE(store->dailyHandoffDraft());
-    const auto& reopened = *store->dailyHandoffDraft();
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
+    ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
+    const auto& reopened = *store->dailyClose().dailyHandoffDraft();
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
     EXPECT_EQ(reopened.reviewID, draft.reviewID);
     EXPECT_EQ(reopened.firstOpenedAt, day(0, 18));
     EXPECT_EQ(reopened.tomorrowDecision, DailyCloseTomorrowDecision::todo(core.id));
@@ -234,7 +235,7 @@ TEST_F(StoreDailyCloseTest, ReopeningRestoresTheSavedDayAndNamesWhatIsGone)
     // Reopening stores the draft, and an autosaved draft wins the next time.
     EXPECT_TRUE(store->actionFeedbackRepository()->loadDailyReviewDraft(key(0)));
     store->setActionTodoState(core.id, ActionTodoState::dropped, day(0, 21), utc);
-    const auto again = store->beginDailyClose(day(0, 21), day(0, 0), utc);
+    const auto again = store->dailyClose().beginDailyClose(day(0, 21), day(0, 0), utc);
     EXPECT_FALSE(again.tomorrowDecision);
     EXPECT_FALSE(again.unavailableSavedPrimaryID);
 }
@@ -260,7 +261,7 @@ TEST_F(StoreDailyCloseTest, AutosavedChoicesAreCheckedAgainstTodaysTodos)
     store->actionFeedbackRepository()->saveDailyReviewDraft(stored);
     store->setActionTodoState(doneElsewhere.id, ActionTodoState::completed, day(0, 9), utc);
 
-    const auto draft = store->beginDailyClose(day(0, 18), day(0, 0), utc);
+    const auto draft = store->dailyClose().beginDailyClose(day(0, 18), day(0, 0), utc);
 
     EXPECT_EQ(draft.reviewID, stored.reviewID);
     EXPECT_EQ(draft.todoResolutions,
@@ -279,22 +280,22 @@ TEST_F(StoreDailyCloseTest, AFailedSaveKeepsStorageAndTheAutosavedDraft)
     auto store = open();
     show(*store, 0);
     const auto mine = todo(*store, QStringLiteral("mine"), 0);
-    store->beginDailyHandoff(day(0, 18), utc);
-    auto draft = *store->dailyHandoffDraft();
+    store->dailyClose().beginDailyHandoff(day(0, 18), utc);
+    auto draft = *store->dailyClose().dailyHandoffDraft();
     draft.todoResolutions = { { mine.id, DailyCloseTodoResolution::completed } };
-    store->setDailyHandoffDraft(draft);
+    store->dailyClose().setDailyHandoffDraft(draft);
     const auto before = store->actionTodos();
     breakWrites(QStringLiteral("daily_reviews"));
 
-    EXPECT_FALSE(store->completeDailyHandoff(day(0, 18), utc));
+    EXPECT_FALSE(store->dailyClose().completeDailyHandoff(day(0, 18), utc));
 
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    ASSERT_TRUE(store->dailyHandoffDraft());
-    EXPECT_EQ(PersistedDailyReviewDraft::make(*store->dailyHandoffDraft(), day(0)), PersistedDailyReviewDraft::make(draft, day(0)));
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
+    EXPECT_EQ(PersistedDailyReviewDraft::make(*store->dailyClose().dailyHandoffDraft(), day(0)), PersistedDailyReviewDraft::make(draft, day(0)));
     EXPECT_EQ(store->actionTodos(), before);
     EXPECT_EQ(find(store->actionFeedbackRepository()->loadActionTodos(), mine.id).state, ActionTodoState::open);
-    EXPECT_FALSE(store->currentDailyReview());
+    EXPECT_FALSE(store->dailyClose().currentDailyReview());
     EXPECT_TRUE(store->actionFeedbackRepository()->loadDailyReviewDraft(key(0)));
 }
 
@@ -317,10 +318,10 @@ TEST_F(StoreDailyCloseTest, DraftsThatCannotBeSavedChangeNothing)
              Case { "blank new core", [&](DailyCloseDraft& d) { d.tomorrowDecision = DailyCloseTomorrowDecision::newTodo(QStringLiteral("  "), std::nullopt); } },
              Case { "unknown core", [&](DailyCloseDraft& d) { d.tomorrowDecision = DailyCloseTomorrowDecision::todo(QUuid::createUuid()); } },
          }) {
-        auto draft = store->beginDailyClose(day(0, 18), day(0, 0), utc);
+        auto draft = store->dailyClose().beginDailyClose(day(0, 18), day(0, 0), utc);
         c.edit(draft);
-        EXPECT_FALSE(store->completeDailyClose(draft, day(0, 18), day(0, 0), utc)) << c.name;
-        EXPECT_FALSE(store->currentDailyReview()) << c.name;
+        EXPECT_FALSE(store->dailyClose().completeDailyClose(draft, day(0, 18), day(0, 0), utc)) << c.name;
+        EXPECT_FALSE(store->dailyClose().currentDailyReview()) << c.name;
         EXPECT_FALSE(store->actionFeedbackRepository()->loadDailyReview(key(0))) << c.name;
     }
 }
@@ -332,11 +333,11 @@ TEST_F(StoreDailyCloseTest, WithoutStorageNothingIsCalledSaved)
     env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("gone"); };
     AppStore store(env);
     show(store, 0);
-    store.beginDailyHandoff(day(0, 18), utc);
-    ASSERT_TRUE(store.dailyHandoffDraft());
-    EXPECT_FALSE(store.completeDailyHandoff(day(0, 18), utc));
-    EXPECT_EQ(store.dailyHandoffRoute(), DailyHandoffRoute::composing);
-    EXPECT_FALSE(store.currentDailyReview());
+    store.dailyClose().beginDailyHandoff(day(0, 18), utc);
+    ASSERT_TRUE(store.dailyClose().dailyHandoffDraft());
+    EXPECT_FALSE(store.dailyClose().completeDailyHandoff(day(0, 18), utc));
+    EXPECT_EQ(store.dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_FALSE(store.dailyClose().currentDailyReview());
     EXPECT_TRUE(store.persistenceState().isUnavailable());
 }
 
@@ -345,27 +346,27 @@ TEST_F(StoreDailyCloseTest, DestinationShowsTheReceiptOfASavedDayAndBeginsOtherw
     auto store = open();
     show(*store, -1);
     store->selectShellSection(ShellSection::dailyShutdown, day(0), utc);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    EXPECT_EQ(store->dailyHandoffDraft()->localDateKey, key(-1));
-    ASSERT_TRUE(store->completeDailyHandoff(day(0), utc));
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->localDateKey, key(-1));
+    ASSERT_TRUE(store->dailyClose().completeDailyHandoff(day(0), utc));
 
     // Left and opened again: the receipt, found only as the shown day's review.
-    store->closeDailyHandoffReceipt();
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::hidden);
+    store->dailyClose().closeDailyHandoffReceipt();
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::hidden);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    const auto saved = store->currentDailyReview();
-    store->setCurrentDailyReview(std::nullopt);
-    store->setSelectedDateDailyReview(saved);
+    const auto saved = store->dailyClose().currentDailyReview();
+    store->dailyClose().setCurrentDailyReview(std::nullopt);
+    store->dailyClose().setSelectedDateDailyReview(saved);
     store->selectShellSection(ShellSection::dailyShutdown, day(0), utc);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
-    EXPECT_EQ(store->currentDailyReview(), saved);
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
+    EXPECT_EQ(store->dailyClose().currentDailyReview(), saved);
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 
     // Another section ends a receipt; discarding alone keeps the section.
     store->selectShellSection(ShellSection::records, day(0), utc);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::hidden);
-    store->showDailyHandoffReceipt(day(0), utc);
-    store->discardDailyHandoffPresentation();
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::hidden);
+    store->dailyClose().showDailyHandoffReceipt(day(0), utc);
+    store->dailyClose().discardDailyHandoffPresentation();
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 }
 
@@ -374,39 +375,39 @@ TEST_F(StoreDailyCloseTest, DestinationFromAnOldDayGoesBackToToday)
     auto store = open();
     show(*store, -3);
     store->setFollowsCurrentEvidenceDay(false);
-    store->openDailyHandoffDestination(day(0), utc);
+    store->dailyClose().openDailyHandoffDestination(day(0), utc);
     EXPECT_TRUE(store->followsCurrentEvidenceDay());
     EXPECT_TRUE(utc.isSameDay(store->todayFlow().date, day(0)));
-    ASSERT_TRUE(store->dailyHandoffDraft());
-    EXPECT_EQ(store->dailyHandoffDraft()->localDateKey, key(0));
+    ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->localDateKey, key(0));
 }
 
 TEST_F(StoreDailyCloseTest, ASourceTripReturnsToTheCloseFromEveryWayBack)
 {
     auto store = open();
     show(*store, 0);
-    store->beginDailyHandoff(day(0), utc);
+    store->dailyClose().beginDailyHandoff(day(0), utc);
     DailyHandoffSourceState trip;
     trip.selectionID = QStringLiteral("cue");
     trip.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
     trip.didFocusFullZedeRivi = true;
     for (const ShellSection way : { ShellSection::dailyShutdown, ShellSection::dayPlan }) {
-        store->setDailyHandoffSource(trip);
+        store->dailyClose().setDailyHandoffSource(trip);
         store->setSelectedSection(ShellSection::zedeRivi);
         store->selectShellSection(way, day(0), utc);
-        ASSERT_TRUE(store->dailyHandoffSource());
-        EXPECT_EQ(store->dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
-        EXPECT_FALSE(store->dailyHandoffSource()->didFocusFullZedeRivi);
+        ASSERT_TRUE(store->dailyClose().dailyHandoffSource());
+        EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
+        EXPECT_FALSE(store->dailyClose().dailyHandoffSource()->didFocusFullZedeRivi);
         EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
-        EXPECT_EQ(store->dailyHandoffSource()->selectionID, QStringLiteral("cue"));
+        EXPECT_EQ(store->dailyClose().dailyHandoffSource()->selectionID, QStringLiteral("cue"));
     }
     // Going to the time flow keeps the trip; cancelling ends it.
-    store->setDailyHandoffSource(trip);
+    store->dailyClose().setDailyHandoffSource(trip);
     store->selectShellSection(ShellSection::zedeRivi, day(0), utc);
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    store->cancelDailyHandoff();
-    EXPECT_FALSE(store->dailyHandoffSource());
-    EXPECT_FALSE(store->dailyHandoffDraft());
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    store->dailyClose().cancelDailyHandoff();
+    EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft());
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
 }
 
@@ -414,19 +415,19 @@ TEST_F(StoreDailyCloseTest, EveryTransitionDropsTheReport)
 {
     auto store = open();
     show(*store, 0);
-    int generation = store->dailyHandoffReportGeneration();
+    int generation = store->dailyClose().dailyHandoffReportGeneration();
     const std::vector<std::function<void()>> steps {
-        [&] { store->beginDailyHandoff(day(0), utc); },
-        [&] { ASSERT_TRUE(store->completeDailyHandoff(day(0), utc)); },
-        [&] { store->reopenDailyHandoff(day(0), utc); },
-        [&] { store->cancelDailyHandoff(); },
+        [&] { store->dailyClose().beginDailyHandoff(day(0), utc); },
+        [&] { ASSERT_TRUE(store->dailyClose().completeDailyHandoff(day(0), utc)); },
+        [&] { store->dailyClose().reopenDailyHandoff(day(0), utc); },
+        [&] { store->dailyClose().cancelDailyHandoff(); },
     };
     for (const auto& step : steps) {
-        store->setDailyHandoffReportPhase(ReportPhase::loading);
+        store->dailyClose().setDailyHandoffReportPhase(ReportPhase::loading);
         step();
-        EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::idle);
-        EXPECT_GT(store->dailyHandoffReportGeneration(), generation);
-        generation = store->dailyHandoffReportGeneration();
+        EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::idle);
+        EXPECT_GT(store->dailyClose().dailyHandoffReportGeneration(), generation);
+        generation = store->dailyClose().dailyHandoffReportGeneration();
     }
 }
 
@@ -434,8 +435,8 @@ TEST_F(StoreDailyCloseTest, NewActivityCountsOnlyWorkEndingAfterTheSave)
 {
     auto store = open();
     show(*store, 0);
-    store->beginDailyHandoff(day(0, 18), utc);
-    ASSERT_TRUE(store->completeDailyHandoff(day(0, 18), utc));
+    store->dailyClose().beginDailyHandoff(day(0, 18), utc);
+    ASSERT_TRUE(store->dailyClose().completeDailyHandoff(day(0, 18), utc));
     struct Case {
         QDateTime end;
         bool idle;
@@ -455,7 +456,7 @@ TEST_F(StoreDailyCloseTest, NewActivityCountsOnlyWorkEndingAfterTheSave)
         segment.isIdle = c.idle;
         flow.activitySegments = { segment };
         store->setTodayFlow(flow);
-        EXPECT_EQ(store->hasNewActivityAfterCurrentReview(c.now, utc), c.expected) << c.end.toString().toStdString();
+        EXPECT_EQ(store->dailyClose().hasNewActivityAfterCurrentReview(c.now, utc), c.expected) << c.end.toString().toStdString();
     }
 }
 
@@ -477,12 +478,12 @@ TEST_F(StoreDailyCloseTest, SavedSourcesFocusTheFirstBlockStillOnTheDay)
 
     DailyReview review;
     review.evidenceBlockIDs = { QUuid::createUuid(), skipped.id };
-    store->focusSavedReviewSources(review);
+    store->dailyClose().focusSavedReviewSources(review);
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 
     review.evidenceBlockIDs = { skipped.id, kept.id };
     const auto revision = store->timelineSelectionFocusRevision();
-    store->focusSavedReviewSources(review);
+    store->dailyClose().focusSavedReviewSources(review);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
     EXPECT_EQ(store->todayFlow().selectedBlockId, kept.id);
     EXPECT_EQ(store->timelineSelectionFocusRevision(), revision + 1);
@@ -496,28 +497,28 @@ TEST_F(StoreDailyCloseTest, TheReturnCardFoldsByTheAcknowledgmentListUntilReopen
     review.localDateKey = key(-1);
     review.tomorrowDecision = DailyTomorrowDecision::notProvided();
     review.additionalTodoIDs = { QUuid::createUuid(), QUuid::createUuid() };
-    store->setPreviousDailyReview(review);
+    store->dailyClose().setPreviousDailyReview(review);
     show(*store, 0);
-    using Presentation = AppStore::DailyHandoffReturnPresentation;
-    EXPECT_EQ(store->dailyHandoffReturnPresentation(day(0), utc), Presentation::expanded);
-    const auto projection = store->dailyHandoffReturnProjection(day(0), utc);
+    using Presentation = DailyCloseStore::DailyHandoffReturnPresentation;
+    EXPECT_EQ(store->dailyClose().dailyHandoffReturnPresentation(day(0), utc), Presentation::expanded);
+    const auto projection = store->dailyClose().dailyHandoffReturnProjection(day(0), utc);
     ASSERT_TRUE(projection);
     EXPECT_EQ(projection->additionalLines.size(), 2U);
-    store->reopenDailyHandoffReturn(day(0), utc); // already open: nothing to do
-    EXPECT_FALSE(store->dailyHandoffReturnSessionState());
+    store->dailyClose().reopenDailyHandoffReturn(day(0), utc); // already open: nothing to do
+    EXPECT_FALSE(store->dailyClose().dailyHandoffReturnSessionState());
 
-    store->handoffReturnAcknowledgmentDefaults().setValue(QStringLiteral("collapsedReturnKeys"),
+    store->dailyClose().handoffReturnAcknowledgmentDefaults().setValue(QStringLiteral("collapsedReturnKeys"),
         QStringList { QStringLiteral("other|") + key(0),
             review.id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('|') + key(0) });
-    EXPECT_EQ(store->dailyHandoffReturnPresentation(day(0), utc), Presentation::collapsed);
-    store->reopenDailyHandoffReturn(day(0), utc);
-    EXPECT_EQ(store->dailyHandoffReturnPresentation(day(0), utc), Presentation::expanded);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReturnPresentation(day(0), utc), Presentation::collapsed);
+    store->dailyClose().reopenDailyHandoffReturn(day(0), utc);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReturnPresentation(day(0), utc), Presentation::expanded);
 
     // Another day on screen, or the day after: no card.
-    EXPECT_EQ(store->dailyHandoffReturnPresentation(day(1), utc), Presentation::hidden);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReturnPresentation(day(1), utc), Presentation::hidden);
     show(*store, -1);
-    EXPECT_EQ(store->dailyHandoffReturnPresentation(day(0), utc), Presentation::hidden);
-    EXPECT_FALSE(store->dailyHandoffReturnProjection(day(0), utc));
+    EXPECT_EQ(store->dailyClose().dailyHandoffReturnPresentation(day(0), utc), Presentation::hidden);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffReturnProjection(day(0), utc));
 }
 
 class StoreDailyHandoffReportTest : public StoreDailyCloseTest {
@@ -535,8 +536,8 @@ protected:
         flow.blocks = { block };
         flow.date = day(0, 12);
         store->setTodayFlow(flow);
-        store->setDailyHandoffReportRunner(held.runner(), counting());
-        store->beginDailyHandoff(day(0, 18), utc);
+        store->dailyClose().setDailyHandoffReportRunner(held.runner(), counting());
+        store->dailyClose().beginDailyHandoff(day(0, 18), utc);
         return store;
     }
     DailyHandoffReport judged() const
@@ -547,7 +548,7 @@ protected:
     }
     ReportComponentPhase phase(const AppStore& store, DailyHandoffReportComponent component) const
     {
-        return store.dailyHandoffReportComponentState(component).phase;
+        return store.dailyClose().dailyHandoffReportComponentState(component).phase;
     }
 
     QUuid blockID = QUuid::createUuid();
@@ -559,9 +560,9 @@ using Component = DailyHandoffReportComponent;
 TEST_F(StoreDailyHandoffReportTest, ComponentsArriveInAnyOrderAndTheOverallPhaseFollows)
 {
     auto store = composing();
-    store->retryDailyHandoffReport(day(0, 18), utc);
+    store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     ASSERT_EQ(held.calls.size(), 3U);
-    EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::loading);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::loading);
     const auto batch = held.calls[0].request.generationBatchId;
     for (const auto& call : held.calls) {
         EXPECT_EQ(call.request.generationBatchId, batch);
@@ -571,57 +572,57 @@ TEST_F(StoreDailyHandoffReportTest, ComponentsArriveInAnyOrderAndTheOverallPhase
 
     held.of(Component::tomorrowEntry).done(ReportClientError::http(503));
     EXPECT_EQ(phase(*store, Component::tomorrowEntry), ReportComponentPhase::failed);
-    EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::loading);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::loading);
     held.of(Component::mainAdvance).done(judged());
     EXPECT_EQ(phase(*store, Component::mainAdvance), ReportComponentPhase::ready);
     held.of(Component::reflections).done(DailyHandoffReport {});
     EXPECT_EQ(phase(*store, Component::reflections), ReportComponentPhase::empty);
     // A report exists, so a failure leaves the whole ready with its category.
-    EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::ready);
-    EXPECT_EQ(store->dailyHandoffReportErrorCategory(), std::nullopt); // ready components win
-    ASSERT_TRUE(store->dailyHandoffReport());
-    EXPECT_TRUE(store->dailyHandoffReport()->candidateJudgment);
-    EXPECT_EQ(store->dailyHandoffDraft()->reportEvidenceBlockIDs, std::vector<QUuid> { blockID });
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::ready);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportErrorCategory(), std::nullopt); // ready components win
+    ASSERT_TRUE(store->dailyClose().dailyHandoffReport());
+    EXPECT_TRUE(store->dailyClose().dailyHandoffReport()->candidateJudgment);
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->reportEvidenceBlockIDs, std::vector<QUuid> { blockID });
     // The draft with its evidence was autosaved.
     EXPECT_EQ(store->actionFeedbackRepository()->loadDailyReviewDraft(key(0))->reportEvidenceBlockIDs,
         std::vector<QUuid> { blockID });
 
-    store->adoptDailyHandoffProgress(QStringLiteral("  写完了  "));
-    EXPECT_EQ(store->dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("写完了")));
+    store->dailyClose().adoptDailyHandoffProgress(QStringLiteral("  写完了  "));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("写完了")));
 }
 
 TEST_F(StoreDailyHandoffReportTest, LateResultsAreDropped)
 {
     auto store = composing();
-    store->retryDailyHandoffReport(day(0, 18), utc);
+    store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     auto firstMain = held.of(Component::mainAdvance);
     // A retry of one component: its earlier answer fails the request-identifier test.
-    store->retryDailyHandoffReportComponent(Component::mainAdvance, day(0, 18), utc);
+    store->dailyClose().retryDailyHandoffReportComponent(Component::mainAdvance, day(0, 18), utc);
     ASSERT_EQ(held.calls.size(), 4U);
     firstMain.done(judged());
     EXPECT_EQ(phase(*store, Component::mainAdvance), ReportComponentPhase::loading);
     auto reflections = held.of(Component::reflections);
 
     // A whole new request: every outcome of the older generation is dropped.
-    store->retryDailyHandoffReport(day(0, 18), utc);
+    store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     reflections.done(ReportClientError::invalid(QStringLiteral("decode_failed")));
     EXPECT_EQ(phase(*store, Component::reflections), ReportComponentPhase::loading);
 
     // Leaving the close drops a result but not an error.
     auto main = held.of(Component::mainAdvance);
     auto tomorrow = held.of(Component::tomorrowEntry);
-    store->setDailyHandoffRoute(DailyHandoffRoute::hidden);
+    store->dailyClose().setDailyHandoffRoute(DailyHandoffRoute::hidden);
     main.done(judged());
     EXPECT_EQ(phase(*store, Component::mainAdvance), ReportComponentPhase::loading);
     tomorrow.done(ReportClientError::failed(QStringLiteral("TimeoutError")));
-    EXPECT_EQ(store->dailyHandoffReportComponentState(Component::tomorrowEntry),
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportComponentState(Component::tomorrowEntry),
         (ReportComponentState { ReportComponentPhase::failed, ReportErrorCategory::transport }));
 
     // A reset: nothing of the round survives.
     auto last = held.of(Component::reflections);
-    store->resetDailyHandoffReport();
+    store->dailyClose().resetDailyHandoffReport();
     last.done(DailyHandoffReport {});
-    EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::idle);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::idle);
 }
 
 TEST_F(StoreDailyHandoffReportTest, UnavailableWithoutTheSettingOrWithoutBlocks)
@@ -630,23 +631,23 @@ TEST_F(StoreDailyHandoffReportTest, UnavailableWithoutTheSettingOrWithoutBlocks)
     auto settings = store->settings();
     settings.ai.insight = false;
     store->setSettings(settings);
-    store->retryDailyHandoffReport(day(0, 18), utc);
+    store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     EXPECT_TRUE(held.calls.empty());
-    EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::unavailable);
-    EXPECT_EQ(store->dailyHandoffReportErrorCategory(), ReportErrorCategory::configuration);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::unavailable);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportErrorCategory(), ReportErrorCategory::configuration);
 
     settings.ai.insight = true;
     store->setSettings(settings);
     auto flow = store->todayFlow();
     flow.blocks.clear();
     store->setTodayFlow(flow);
-    store->retryDailyHandoffReport(day(0, 18), utc);
+    store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     EXPECT_TRUE(held.calls.empty());
-    EXPECT_EQ(store->dailyHandoffReportErrorCategory(), ReportErrorCategory::validation);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportErrorCategory(), ReportErrorCategory::validation);
 
     // Another day on screen than the draft's: nothing is asked.
     show(*store, -1);
-    store->retryDailyHandoffReport(day(0, 18), utc);
+    store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     EXPECT_TRUE(held.calls.empty());
 }
 
@@ -668,9 +669,9 @@ TEST_F(StoreDailyHandoffReportTest, TodoRolesComeFromTheReviewedDaysOwnPlan)
     flow.now = day(-1, 23);
     store->setTodayFlow(flow);
     ASSERT_NE(store->dayPlanSelection().localDateKey, key(-1));
-    store->setDailyHandoffReportRunner(held.runner(), counting());
-    store->beginDailyHandoff(day(0), utc);
-    store->retryDailyHandoffReport(day(0), utc);
+    store->dailyClose().setDailyHandoffReportRunner(held.runner(), counting());
+    store->dailyClose().beginDailyHandoff(day(0), utc);
+    store->dailyClose().retryDailyHandoffReport(day(0), utc);
     ASSERT_FALSE(held.calls.empty());
     std::map<QUuid, QString> roles;
     for (const auto& t : held.calls.front().request.todos)
@@ -683,20 +684,20 @@ TEST_F(StoreDailyHandoffReportTest, TodoRolesComeFromTheReviewedDaysOwnPlan)
 TEST_F(StoreDailyHandoffReportTest, AllFailingOnAFirstRequestFailsWithTheFirstCategory)
 {
     auto store = composing();
-    store->retryDailyHandoffReport(day(0, 18), utc);
+    store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     held.of(Component::reflections).done(ReportClientError::failed(QStringLiteral("x")));
     held.of(Component::mainAdvance).done(ReportClientError::http(500));
     held.of(Component::tomorrowEntry).done(ReportClientError::invalid(QStringLiteral("y")));
-    EXPECT_EQ(store->dailyHandoffReportPhase(), ReportPhase::failed);
-    EXPECT_EQ(store->dailyHandoffReportErrorCategory(), ReportErrorCategory::server);
-    EXPECT_FALSE(store->dailyHandoffDraft()->progressDecision);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::failed);
+    EXPECT_EQ(store->dailyClose().dailyHandoffReportErrorCategory(), ReportErrorCategory::server);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft()->progressDecision);
 }
 
 // Tomorrow's task list of the draft, in order.
 std::vector<QUuid> queuedTaskIDs(const AppStore& store)
 {
     std::vector<QUuid> result;
-    for (const auto& item : store.dailyHandoffDraft()->additionalTodos)
+    for (const auto& item : store.dailyClose().dailyHandoffDraft()->additionalTodos)
         result.push_back(item.id);
     return result;
 }
@@ -708,25 +709,25 @@ TEST_F(StoreDailyCloseTest, TomorrowsQueueHoldsEachTodoOnceAndKeepsResolutionsIn
     const auto a = todo(*store, QStringLiteral("a"), 0);
     const auto b = todo(*store, QStringLiteral("b"), 1);
     const auto c = todo(*store, QStringLiteral("c"), 1);
-    store->beginDailyHandoff(day(0, 18), utc);
+    store->dailyClose().beginDailyHandoff(day(0, 18), utc);
     const auto ids = [&] { return queuedTaskIDs(*store); };
 
-    ASSERT_TRUE(store->addDailyReviewTodo(a.id, DayPlanDestination::core, 0));
-    EXPECT_EQ(store->dailyHandoffDraft()->todoResolutions.at(a.id), DailyCloseTodoResolution::tomorrow);
-    ASSERT_TRUE(store->addDailyReviewTodo(b.id, DayPlanDestination::core, 0)); // a goes to the end of the tasks
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(a.id, DayPlanDestination::core, 0));
+    EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->todoResolutions.at(a.id), DailyCloseTodoResolution::tomorrow);
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(b.id, DayPlanDestination::core, 0)); // a goes to the end of the tasks
     EXPECT_EQ(ids(), std::vector<QUuid> { a.id });
-    ASSERT_TRUE(store->addDailyReviewTodo(c.id, DayPlanDestination::task, -5));
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(c.id, DayPlanDestination::task, -5));
     EXPECT_EQ(ids(), (std::vector<QUuid> { c.id, a.id }));
-    ASSERT_TRUE(store->moveDailyReviewItem(c.id, DayPlanDestination::task, 1));
+    ASSERT_TRUE(store->dailyClose().moveDailyReviewItem(c.id, DayPlanDestination::task, 1));
     EXPECT_EQ(ids(), (std::vector<QUuid> { a.id, c.id }));
-    ASSERT_TRUE(store->addDailyReviewTodo(b.id, DayPlanDestination::task, 99)); // the core moves into the tasks
-    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(b.id, DayPlanDestination::task, 99)); // the core moves into the tasks
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft()->tomorrowDecision);
     EXPECT_EQ(ids(), (std::vector<QUuid> { a.id, c.id, b.id }));
-    EXPECT_EQ(store->dailyReviewTaskTodos().size(), 3U);
+    EXPECT_EQ(store->dailyClose().dailyReviewTaskTodos().size(), 3U);
 
-    store->removeDailyReviewTodo(a.id);
-    EXPECT_FALSE(store->dailyHandoffDraft()->todoResolutions.contains(a.id));
-    EXPECT_FALSE(store->isDailyReviewTodoSelected(a.id));
+    store->dailyClose().removeDailyReviewTodo(a.id);
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft()->todoResolutions.contains(a.id));
+    EXPECT_FALSE(store->dailyClose().isDailyReviewTodoSelected(a.id));
     // Every edit is autosaved.
     EXPECT_EQ(store->actionFeedbackRepository()->loadDailyReviewDraft(key(0))->additionalTodos.size(), 2U);
 }
@@ -738,20 +739,20 @@ TEST_F(StoreDailyCloseTest, TomorrowsQueueTakesSixtyFourBitIndicesClampedToTheLi
     const auto a = todo(*store, QStringLiteral("a"), 0);
     const auto b = todo(*store, QStringLiteral("b"), 1);
     const auto c = todo(*store, QStringLiteral("c"), 1);
-    store->beginDailyHandoff(day(0, 18), utc);
+    store->dailyClose().beginDailyHandoff(day(0, 18), utc);
     const auto ids = [&] { return queuedTaskIDs(*store); };
     // Indices beyond 32 bits must not wrap into small or negative positions.
     constexpr std::int64_t beyond32 = std::int64_t(1) << 32;
-    ASSERT_TRUE(store->addDailyReviewTodo(a.id, DayPlanDestination::task, 0));
-    ASSERT_TRUE(store->addDailyReviewTodo(b.id, DayPlanDestination::task, beyond32));
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(a.id, DayPlanDestination::task, 0));
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(b.id, DayPlanDestination::task, beyond32));
     EXPECT_EQ(ids(), (std::vector<QUuid> { a.id, b.id }));
-    ASSERT_TRUE(store->addDailyReviewTodo(c.id, DayPlanDestination::task, AppStore::dailyReviewQueueEnd));
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(c.id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd));
     EXPECT_EQ(ids(), (std::vector<QUuid> { a.id, b.id, c.id }));
-    ASSERT_TRUE(store->moveDailyReviewItem(c.id, DayPlanDestination::task, std::numeric_limits<std::int64_t>::min()));
+    ASSERT_TRUE(store->dailyClose().moveDailyReviewItem(c.id, DayPlanDestination::task, std::numeric_limits<std::int64_t>::min()));
     EXPECT_EQ(ids(), (std::vector<QUuid> { c.id, a.id, b.id }));
-    ASSERT_TRUE(store->moveDailyReviewItem(c.id, DayPlanDestination::task, beyond32 + 1));
+    ASSERT_TRUE(store->dailyClose().moveDailyReviewItem(c.id, DayPlanDestination::task, beyond32 + 1));
     EXPECT_EQ(ids(), (std::vector<QUuid> { a.id, b.id, c.id }));
-    const auto created = store->createDailyReviewTodo(QStringLiteral("d"), std::nullopt, DayPlanDestination::task, -beyond32);
+    const auto created = store->dailyClose().createDailyReviewTodo(QStringLiteral("d"), std::nullopt, DayPlanDestination::task, -beyond32);
     ASSERT_TRUE(created);
     EXPECT_EQ(ids().front(), *created);
 }
@@ -761,14 +762,14 @@ TEST_F(StoreDailyCloseTest, ANewTaskWithdrawsAnExplicitNoCoreSoTheCloseCanBeSave
     auto store = open();
     show(*store, 0);
     for (const auto destination : { DayPlanDestination::task, DayPlanDestination::core }) {
-        store->beginDailyHandoff(day(0, 18), utc);
-        auto draft = *store->dailyHandoffDraft();
+        store->dailyClose().beginDailyHandoff(day(0, 18), utc);
+        auto draft = *store->dailyClose().dailyHandoffDraft();
         draft.tomorrowDecision = DailyCloseTomorrowDecision::none();
-        store->setDailyHandoffDraft(draft);
-        ASSERT_TRUE(store->createDailyReviewTodo(QStringLiteral(" new "), std::nullopt, destination, 0, counting()));
-        EXPECT_TRUE(store->dailyHandoffDraft()->isReady());
-        EXPECT_NE(store->dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::none());
-        store->cancelDailyHandoff();
+        store->dailyClose().setDailyHandoffDraft(draft);
+        ASSERT_TRUE(store->dailyClose().createDailyReviewTodo(QStringLiteral(" new "), std::nullopt, destination, 0, counting()));
+        EXPECT_TRUE(store->dailyClose().dailyHandoffDraft()->isReady());
+        EXPECT_NE(store->dailyClose().dailyHandoffDraft()->tomorrowDecision, DailyCloseTomorrowDecision::none());
+        store->dailyClose().cancelDailyHandoff();
     }
 }
 
@@ -777,16 +778,16 @@ TEST_F(StoreDailyCloseTest, QueueEditsOnAReceiptReopenItAndNothingElseWithoutADr
     auto store = open();
     show(*store, 0);
     const auto a = todo(*store, QStringLiteral("a"), 1);
-    EXPECT_FALSE(store->addDailyReviewTodo(a.id, DayPlanDestination::task, 0)); // hidden, no draft
-    store->beginDailyHandoff(day(0, 18), utc);
-    ASSERT_TRUE(store->completeDailyHandoff(day(0, 18), utc));
-    EXPECT_FALSE(store->createDailyReviewTodo(QStringLiteral("  \n "), std::nullopt, DayPlanDestination::task, 0));
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing); // reopened anyway
-    store->cancelDailyHandoff();
-    store->showDailyHandoffReceipt(day(0, 18), utc);
-    ASSERT_TRUE(store->addDailyReviewTodo(a.id, DayPlanDestination::core, 0));
-    EXPECT_EQ(store->dailyHandoffRoute(), DailyHandoffRoute::composing);
-    EXPECT_EQ(store->dailyReviewCoreTodo()->id, a.id);
+    EXPECT_FALSE(store->dailyClose().addDailyReviewTodo(a.id, DayPlanDestination::task, 0)); // hidden, no draft
+    store->dailyClose().beginDailyHandoff(day(0, 18), utc);
+    ASSERT_TRUE(store->dailyClose().completeDailyHandoff(day(0, 18), utc));
+    EXPECT_FALSE(store->dailyClose().createDailyReviewTodo(QStringLiteral("  \n "), std::nullopt, DayPlanDestination::task, 0));
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing); // reopened anyway
+    store->dailyClose().cancelDailyHandoff();
+    store->dailyClose().showDailyHandoffReceipt(day(0, 18), utc);
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(a.id, DayPlanDestination::core, 0));
+    EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    EXPECT_EQ(store->dailyClose().dailyReviewCoreTodo()->id, a.id);
 }
 
 TEST_F(StoreDailyCloseTest, CompletingOrDroppingTakesATodoOutOfTheQueue)
@@ -796,19 +797,19 @@ TEST_F(StoreDailyCloseTest, CompletingOrDroppingTakesATodoOutOfTheQueue)
     const auto mine = todo(*store, QStringLiteral("mine"), 0);
     const auto week = todo(*store, QStringLiteral("week"), 0);
     store->setActionTodoState(week.id, ActionTodoState::dropped, day(0, 9), utc);
-    store->beginDailyHandoff(day(0, 18), utc);
-    ASSERT_TRUE(store->addDailyReviewTodo(mine.id, DayPlanDestination::task, 0));
-    ASSERT_TRUE(store->toggleDailyReviewTodoCompletion(mine.id, day(0, 19)));
-    EXPECT_FALSE(store->isDailyReviewTodoSelected(mine.id));
-    ASSERT_TRUE(store->toggleDailyReviewTodoCompletion(mine.id, day(0, 19)));
-    EXPECT_FALSE(store->isDailyReviewTodoSelected(mine.id)); // reopened, not queued again
-    EXPECT_FALSE(store->toggleDailyReviewTodoCompletion(week.id, day(0, 19)));
+    store->dailyClose().beginDailyHandoff(day(0, 18), utc);
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(mine.id, DayPlanDestination::task, 0));
+    ASSERT_TRUE(store->dailyClose().toggleDailyReviewTodoCompletion(mine.id, day(0, 19)));
+    EXPECT_FALSE(store->dailyClose().isDailyReviewTodoSelected(mine.id));
+    ASSERT_TRUE(store->dailyClose().toggleDailyReviewTodoCompletion(mine.id, day(0, 19)));
+    EXPECT_FALSE(store->dailyClose().isDailyReviewTodoSelected(mine.id)); // reopened, not queued again
+    EXPECT_FALSE(store->dailyClose().toggleDailyReviewTodoCompletion(week.id, day(0, 19)));
 
-    ASSERT_TRUE(store->addDailyReviewTodo(mine.id, DayPlanDestination::core, 0));
-    ASSERT_TRUE(store->dropDailyReviewTodo(mine.id, day(0, 20)));
-    EXPECT_FALSE(store->dailyHandoffDraft()->tomorrowDecision);
+    ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(mine.id, DayPlanDestination::core, 0));
+    ASSERT_TRUE(store->dailyClose().dropDailyReviewTodo(mine.id, day(0, 20)));
+    EXPECT_FALSE(store->dailyClose().dailyHandoffDraft()->tomorrowDecision);
     EXPECT_EQ(find(store->actionFeedbackRepository()->loadActionTodos(), mine.id).state, ActionTodoState::dropped);
-    EXPECT_FALSE(store->dropDailyReviewTodo(mine.id, day(0, 20)));
+    EXPECT_FALSE(store->dailyClose().dropDailyReviewTodo(mine.id, day(0, 20)));
 }
 
 } // namespace
