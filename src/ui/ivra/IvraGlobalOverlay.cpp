@@ -4,6 +4,7 @@
 #include "app/ivra/IvraRuntime.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraControls.h"
 #include "ui/ivra/IvraConversationPanel.h"
@@ -204,7 +205,7 @@ IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Acti
         parent->installEventFilter(this);
     connect(&m_runtime, &IvraRuntime::projectionChanged, this, &IvraGlobalOverlay::refresh);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
-    connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     refresh();
 }
 
@@ -254,7 +255,7 @@ QString IvraGlobalOverlay::contentDetail(const IvraProjection& projection) const
     case Kind::dailyReview:
         return QString::number(int(m_store.dailyClose().dailyHandoffReportPhase()));
     case Kind::weeklyFeedback:
-        return QString::number(int(m_store.weeklyFeedbackReportPhase()));
+        return QString::number(int(m_store.weekPlan().weeklyFeedbackReportPhase()));
     default:
         return {};
     }
@@ -432,7 +433,7 @@ QWidget* IvraGlobalOverlay::invitationView(const IvraInvitation& invitation)
     case Kind::dailyReview:
         return new DailyReviewIvraInvitation(m_store.dailyClose().dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
     case Kind::weeklyFeedback:
-        return new WeeklyFeedbackIvraInvitation(m_store.weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
+        return new WeeklyFeedbackIvraInvitation(m_store.weekPlan().weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
     case Kind::dailyReviewReportReady:
         return new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), a.recall, QStringLiteral("今天的 AI 梳理好了"),
             resultBubbleContent(QStringLiteral("今天的 AI 梳理好了。"), QStringLiteral("查看报告"), a.dismiss,

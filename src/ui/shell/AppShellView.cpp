@@ -10,6 +10,7 @@
 #include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
@@ -173,12 +174,12 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     };
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, followSourceTrip);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, followSourceTrip);
-    connect(&m_store, &AppStore::weekPlanModeChanged, this, [this] {
-        if (m_store.weekPlanMode() != WeekPlanMode::feedback)
-            m_store.resetWeeklyFeedbackReport();
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanModeChanged, this, [this] {
+        if (m_store.weekPlan().weekPlanMode() != WeekPlanMode::feedback)
+            m_store.weekPlan().resetWeeklyFeedbackReport();
         synchronizeIvra();
     });
-    connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportPhaseChanged, this, &AppShellView::synchronizeIvra);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffReportPhaseChanged, this, [this] {
         const ReportPhase previous = m_dailyReportPhase;
         m_dailyReportPhase = m_store.dailyClose().dailyHandoffReportPhase();
@@ -189,7 +190,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
                 m_store.dailyClose().dailyHandoffReportErrorCategory().has_value(), m_store.dailyClose().dailyHandoffDraft().has_value()))
             m_ivra->send({ IvraRuntimeEvent::DailyReviewReportReady { m_store.dailyClose().dailyHandoffDraft()->localDateKey } });
     });
-    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, this, &AppShellView::synchronizeIvra);
 
     m_dailyReportPhase = m_store.dailyClose().dailyHandoffReportPhase();
     rebuildPage(m_store.selectedSection());
@@ -447,7 +448,7 @@ void AppShellView::updateStatusBar()
 void AppShellView::invokeWeeklyFeedback()
 {
     m_ivra->send({ IvraRuntimeEvent::CurrentInvitationAction { IvraInvitationReceiptDisposition::invoked } });
-    m_store.retryWeeklyFeedbackReport(m_store.now(), m_store.calendar());
+    m_store.weekPlan().retryWeeklyFeedbackReport(m_store.now(), m_store.calendar());
 }
 
 IvraGlobalOverlay::Actions AppShellView::ivraActions()
@@ -485,13 +486,13 @@ void AppShellView::synchronizeIvra()
     situation.section = m_store.selectedSection();
     situation.displayedDayKey = ActionFeedbackCalendar::dayKey(m_store.todayFlow().date, calendar);
     situation.pendingReviewCount = int(m_store.todayFlow().summary.pendingCount);
-    situation.weekPlanWeekKey = m_store.weekPlanWeekKey();
-    situation.weekPlanIsFeedback = m_store.weekPlanMode() == WeekPlanMode::feedback;
+    situation.weekPlanWeekKey = m_store.weekPlan().weekPlanWeekKey();
+    situation.weekPlanIsFeedback = m_store.weekPlan().weekPlanMode() == WeekPlanMode::feedback;
     situation.dailyHandoffComposing = m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::composing;
     if (m_store.dailyClose().dailyHandoffDraft())
         situation.dailyHandoffDraftDayKey = m_store.dailyClose().dailyHandoffDraft()->localDateKey;
     situation.dailyHandoffReportReady = m_store.dailyClose().dailyHandoffReportPhase() == ReportPhase::ready;
-    situation.weeklyFeedbackReportReady = m_store.weeklyFeedbackReportPhase() == ReportPhase::ready;
+    situation.weeklyFeedbackReportReady = m_store.weekPlan().weeklyFeedbackReportPhase() == ReportPhase::ready;
     for (const IvraRuntimeEvent& event : IvraHosting::synchronization(situation))
         m_ivra->send(event);
 }

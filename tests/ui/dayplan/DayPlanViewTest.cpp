@@ -1,4 +1,5 @@
 #include "support/CubicCurve.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
@@ -352,13 +353,13 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("Ship the beta");
     goal.isInDirection = true;
     goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
     goal.durationMinutes = 120;
-    store->setWeekPlanContexts({ goal });
+    store->weekPlan().setWeekPlanContexts({ goal });
     store->setPlanningContextSource(DayPlanContextSource::weeklyContext);
     auto view = page();
     settle();
@@ -372,7 +373,7 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     weekly->titleField()->setPlainText(QStringLiteral("  write the notes \n"));
     QTest::mouseClick(weekly->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(view->weeklyTodoContext());
-    const auto todos = store->weekPlanTodos(*alpha, false);
+    const auto todos = store->weekPlan().weekPlanTodos(*alpha, false);
     ASSERT_EQ(todos.size(), 1U);
     EXPECT_EQ(todos[0].title, QStringLiteral("write the notes"));
     settle();
@@ -499,14 +500,14 @@ TEST_F(DayPlanViewTest, Screenshots)
     const ActionTodo today = todo(QStringLiteral("写周报"));
     store->updateActionTodo(today.id, today.title, alpha, now);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("完成测试版发布");
     goal.isInDirection = true;
     goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
     goal.durationMinutes = 600;
-    store->setWeekPlanContexts({ goal });
-    store->createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
+    store->weekPlan().setWeekPlanContexts({ goal });
+    store->weekPlan().createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
 
     // A connected calendar with today's events (Shanghai; now is 10:00).
     QTemporaryDir calendars;
@@ -600,12 +601,12 @@ TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
     const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("Ship the beta");
     goal.isInDirection = true;
-    store->setWeekPlanContexts({ goal });
-    const auto id = store->createWeekPlanTodo(QStringLiteral("draft the plan"), *alpha, now);
+    store->weekPlan().setWeekPlanContexts({ goal });
+    const auto id = store->weekPlan().createWeekPlanTodo(QStringLiteral("draft the plan"), *alpha, now);
     ASSERT_TRUE(id);
     store->setPlanningContextSource(DayPlanContextSource::weeklyContext);
     auto view = page();
