@@ -318,7 +318,7 @@ void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)
     if (auto* report = qobject_cast<ReportIvraInvitation*>(m_content.data())) {
         report->setTexts(invitation.kind.kindCase == Kind::dailyReview
                 ? IvraPanelPresentation::dailyReview(m_store.dailyClose().dailyHandoffReportPhase())
-                : IvraPanelPresentation::weeklyFeedback(m_store.weeklyFeedbackReportPhase()));
+                : IvraPanelPresentation::weeklyFeedback(m_store.weekPlan().weeklyFeedbackReportPhase()));
         return;
     }
     // Another count: the same bubble made again where it stands, without its entrance.

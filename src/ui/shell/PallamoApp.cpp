@@ -1,6 +1,7 @@
 #include "ui/shell/PallamoApp.h"
 
 #include "ui/shell/UnsavedEditsPresentation.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/thoughts/ThoughtsStore.h"
 
 #include "app/account/AccountSessionController.h"
@@ -227,8 +228,8 @@ void PallamoApp::start()
         edits.persistence = m_store.persistenceState();
         edits.dayPlanNotSaved = m_store.dayPlanPersistenceIssue().has_value()
             && m_store.dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
-        edits.weekPlanNotSaved = m_store.weekPlanPersistenceIssue().has_value()
-            && m_store.weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
+        edits.weekPlanNotSaved = m_store.weekPlan().weekPlanPersistenceIssue().has_value()
+            && m_store.weekPlan().weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
         edits.thoughtNotSaved = m_store.thoughts().thoughtsPersistenceIssue().has_value();
         if (const auto question = UnsavedEditsPresentation::quitQuestion(edits)) {
             QMessageBox box(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton, m_window.get());
