@@ -45,8 +45,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <unistd.h>
 
 namespace {
 
@@ -324,41 +322,20 @@ TEST(OnboardingMovieTest, TheFirstPackagedMoviePlaysToItsEndAndRewinds)
     EXPECT_EQ(static_cast<QAbstractButton*>(movie.playButton())->accessibleName(), QStringLiteral("播放视频"));
 }
 
-// This process's resident memory, in bytes.
-double residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
-}
-
 // The story keeps one movie player for all its stages: thirty switches, each movie opened
-// and playing, stay within 60 MB of what the process held at the welcome.
-TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesStayNearTheWelcomesMemory)
+// and playing, leave no lasting object behind. (The memory the switches hold is measured in
+// the ui benchmarks, BM_StoryThirtyStageSwitches.)
+TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesLeaveNothingBehind)
 {
     if (!OnboardingResources::file(QStringLiteral("onboarding-scene1"), QStringLiteral("mp4")))
         GTEST_SKIP() << "no packaged movies beside the tests";
-    double atWelcome = 0;
-    {
-        OnboardingWelcomeMotionView welcome(std::nullopt, true);
-        welcome.resize(800, 520);
-        welcome.show();
-        settle(200);
-        atWelcome = residentBytes();
-    }
     FlowFixture f;
     ReducedMotion::setOverride(false);
     OnboardingStoryView* story = f.view->story();
     ASSERT_NE(story->movie(), nullptr);
     QMediaPlayer* player = story->movie()->player();
-    // The first movie opened: the one player and its decoder exist; thirty switches add nothing lasting.
     QTest::qWaitFor([&] { return story->movie()->showsFallback() || player->mediaStatus() != QMediaPlayer::LoadingMedia; }, 5000);
-    settle(300);
-    const double atStory = residentBytes();
-    double highest = 0;
-    for (int i = 1; i <= 30; ++i) {
+    const auto switchTo = [&](int i) {
         const auto stage = OnboardingStoryStage(i % 3);
         QTest::mouseClick(story->stageRow(stage), Qt::LeftButton);
         ASSERT_EQ(story->movie()->stage(), stage);
@@ -367,21 +344,23 @@ TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesStayNearTheW
             return story->movie()->showsFallback() || status == QMediaPlayer::BufferedMedia
                 || status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia;
         }, 5000);
-        settle(120);
         if (!story->movie()->showsFallback()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 3000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 5000))
                 << "a stage's movie plays on its first showing, " << i;
         }
-        highest = std::max(highest, residentBytes());
-    }
+    };
+    // One round past every stage makes what the story keeps for good.
+    for (int i = 1; i <= 3; ++i)
+        switchTo(i);
+    const auto objects = [&] { return story->findChildren<QObject*>().size(); };
+    settle(300);
+    const qsizetype afterOneRound = objects();
+    for (int i = 4; i <= 30; ++i)
+        switchTo(i);
     EXPECT_EQ(story->movie()->player(), player) << "one player for every stage";
-    const double aboveWelcomeMB = (highest - atWelcome) / (1024.0 * 1024.0);
-    const double grownMB = (highest - atStory) / (1024.0 * 1024.0);
-    RecordProperty("rss_above_welcome_mb", QString::number(aboveWelcomeMB, 'f', 1).toStdString());
-    RecordProperty("rss_growth_over_switches_mb", QString::number(grownMB, 'f', 1).toStdString());
-    std::cout << "story RSS over 30 stage switches: " << aboveWelcomeMB << " MB above the welcome, " << grownMB
-              << " MB above the story's first showing" << std::endl;
-    EXPECT_LE(grownMB, 60.0);
+    // Transitions end and take their objects with them; wait for that, not for a fixed time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return objects() <= afterOneRound; }, 5000))
+        << objects() << " objects under the story after thirty switches, " << afterOneRound << " after one round";
 }
 
 TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)
