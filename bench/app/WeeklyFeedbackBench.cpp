@@ -1,6 +1,7 @@
 #include "app/preferences/PreferenceSuites.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
@@ -81,10 +82,10 @@ struct ReviewedWeek {
             }
         }
         store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
-        store->reloadWeekPlan(monday, clock, utc());
-        store->setWeekPlanMode(WeekPlanMode::feedback);
+        store->weekPlan().reloadWeekPlan(monday, clock, utc());
+        store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
         // "Sent" here: each component request encoded, as the transport does before it posts.
-        store->setWeeklyFeedbackReportRunner([this](const WeeklyFeedbackReportRequest& request, auto) {
+        store->weekPlan().setWeeklyFeedbackReportRunner([this](const WeeklyFeedbackReportRequest& request, auto) {
             benchmark::DoNotOptimize(request.encoded());
             ++sent;
             return std::shared_ptr<ReportClientTransport::Call>();
@@ -99,7 +100,7 @@ void WeeklyFeedbackRunToThreeRequests(benchmark::State& state)
     static ReviewedWeek week;
     for (auto _ : state) {
         week.sent = 0;
-        week.store->retryWeeklyFeedbackReport(week.clock, utc());
+        week.store->weekPlan().retryWeeklyFeedbackReport(week.clock, utc());
         if (week.sent != 3)
             state.SkipWithError("the run did not send three requests");
     }

@@ -6,7 +6,6 @@
 #include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
-#include "app/weeklyfeedback/WeeklyFeedbackReportRuns.h"
 #include "app/store/GlobalCaptureRequest.h"
 #include "app/store/PendingReviewCompletionState.h"
 #include "app/store/PersistenceState.h"
@@ -50,12 +49,6 @@
 #include "core/planning/ProjectDetailSnapshot.h"
 #include "core/planning/ProjectWeeklyContext.h"
 #include "core/planning/ProjectLifecycleStatus.h"
-#include "app/weekplan/WeekPlanLoad.h"
-#include "core/planning/WeekActualAllocation.h"
-#include "core/planning/WeekPlanContextSource.h"
-#include "core/planning/WeekPlanMode.h"
-#include "core/planning/WeekPlanPersistenceIssue.h"
-#include "core/planning/WeeklyFeedbackJudgment.h"
 #include "core/recognition/AppCategoryCatalog.h"
 #include "core/recognition/AppCategoryIdentity.h"
 #include "core/recognition/EventLabelRecognitionRule.h"
@@ -106,6 +99,7 @@ class ThoughtsRepository;
 class ThoughtsStore;
 class TimeBlockEvidenceProjectionClock;
 class WeekPlanRepository;
+class WeekPlanStore;
 class ZedeRiviPresentationClock;
 class LearningTaskExecutor;
 class ProjectLearningWorkers;
@@ -211,15 +205,6 @@ public:
     const ProjectLearningConfiguration& projectLearningConfiguration() const { return m_projectLearningConfiguration; }
     const std::optional<QString>& projectLearningIssue() const { return m_projectLearningIssue; }
     const bool& isUpdatingProjectLearning() const { return m_isUpdatingProjectLearning; }
-    const WeekPlanMode& weekPlanMode() const { return m_weekPlanMode; }
-    const QString& weekPlanWeekKey() const { return m_weekPlanWeekKey; }
-    const std::vector<ProjectWeeklyContext>& weekPlanContexts() const { return m_weekPlanContexts; }
-    const std::vector<ProjectWeeklyContext>& weekPlanPreviousContexts() const { return m_weekPlanPreviousContexts; }
-    const WeeklyFeedbackJudgment& weeklyFeedback() const { return m_weeklyFeedback; }
-    const std::optional<WeeklyFeedbackJudgment>& previousWeeklyFeedback() const { return m_previousWeeklyFeedback; }
-    const WeekActualAllocation& weekActualAllocation() const { return m_weekActualAllocation; }
-    const std::optional<WeekPlanPersistenceIssue>& weekPlanPersistenceIssue() const { return m_weekPlanPersistenceIssue; }
-    const WeekPlanContextSource& weekPlanContextSource() const { return m_weekPlanContextSource; }
     const std::vector<ProjectCatalogRecord>& projectCatalog() const { return m_projectCatalog; }
     const std::map<QUuid, ProjectDetailSnapshot>& projectDetails() const { return m_projectDetails; }
     const std::optional<ProjectDetailLoadIssue>& projectDetailIssue() const { return m_projectDetailIssue; }
@@ -232,9 +217,10 @@ public:
     const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
     const std::set<QUuid>& selectedTimeBlockIDs() const { return m_selectedTimeBlockIDs; }
     const std::vector<CapturedActivityEvent>& capturedActivityEvents() const { return m_capturedActivityEvents; }
-    const ReportPhase& weeklyFeedbackReportPhase() const { return m_weeklyFeedbackReportPhase; }
-    const std::optional<ReportErrorCategory>& weeklyFeedbackReportErrorCategory() const { return m_weeklyFeedbackReportErrorCategory; }
-    const WeeklyFeedbackComponentStates& weeklyFeedbackComponentStates() const { return m_weeklyFeedbackComponentStates; }
+
+    // --- feature stores ---
+    WeekPlanStore& weekPlan() { return *m_weekPlan; }
+    const WeekPlanStore& weekPlan() const { return *m_weekPlan; }
 
     // --- fixed and variable state ---
     ZedeRiviPresentationClock& zedeRiviPresentationClock() const { return *m_presentationClock; }
@@ -290,15 +276,6 @@ public:
     void setProjectLearningConfiguration(ProjectLearningConfiguration value) { publish(m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
     void setProjectLearningIssue(std::optional<QString> value) { publish(m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
     void setIsUpdatingProjectLearning(bool value) { publish(m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
-    void setWeekPlanMode(WeekPlanMode value) { publish(m_weekPlanMode, std::move(value), &AppStore::weekPlanModeChanged); }
-    void setWeekPlanWeekKey(QString value) { publish(m_weekPlanWeekKey, std::move(value), &AppStore::weekPlanWeekKeyChanged); }
-    void setWeekPlanContexts(std::vector<ProjectWeeklyContext> value) { publish(m_weekPlanContexts, std::move(value), &AppStore::weekPlanContextsChanged); }
-    void setWeekPlanPreviousContexts(std::vector<ProjectWeeklyContext> value) { publish(m_weekPlanPreviousContexts, std::move(value), &AppStore::weekPlanPreviousContextsChanged); }
-    void setWeeklyFeedback(WeeklyFeedbackJudgment value) { publish(m_weeklyFeedback, std::move(value), &AppStore::weeklyFeedbackChanged); }
-    void setPreviousWeeklyFeedback(std::optional<WeeklyFeedbackJudgment> value) { publish(m_previousWeeklyFeedback, std::move(value), &AppStore::previousWeeklyFeedbackChanged); }
-    void setWeekActualAllocation(WeekActualAllocation value) { publish(m_weekActualAllocation, std::move(value), &AppStore::weekActualAllocationChanged); }
-    void setWeekPlanPersistenceIssue(std::optional<WeekPlanPersistenceIssue> value) { publish(m_weekPlanPersistenceIssue, std::move(value), &AppStore::weekPlanPersistenceIssueChanged); }
-    void setWeekPlanContextSource(WeekPlanContextSource value) { publish(m_weekPlanContextSource, std::move(value), &AppStore::weekPlanContextSourceChanged); }
     void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { publish(m_projectCatalog, std::move(value), &AppStore::projectCatalogChanged); }
     void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { publish(m_projectDetails, std::move(value), &AppStore::projectDetailsChanged); }
     void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { publish(m_projectDetailIssue, std::move(value), &AppStore::projectDetailIssueChanged); }
@@ -311,9 +288,6 @@ public:
     void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
     void setSelectedTimeBlockIDs(std::set<QUuid> value) { publish(m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
     void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { publish(m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
-    void setWeeklyFeedbackReportPhase(ReportPhase value) { publish(m_weeklyFeedbackReportPhase, std::move(value), &AppStore::weeklyFeedbackReportPhaseChanged); }
-    void setWeeklyFeedbackReportErrorCategory(std::optional<ReportErrorCategory> value) { publish(m_weeklyFeedbackReportErrorCategory, std::move(value), &AppStore::weeklyFeedbackReportErrorCategoryChanged); }
-    void setWeeklyFeedbackComponentStates(WeeklyFeedbackComponentStates value) { publish(m_weeklyFeedbackComponentStates, std::move(value), &AppStore::weeklyFeedbackComponentStatesChanged); }
 
 Q_SIGNALS:
     void selectedSectionChanged();
@@ -339,15 +313,6 @@ Q_SIGNALS:
     void projectLearningConfigurationChanged();
     void projectLearningIssueChanged();
     void isUpdatingProjectLearningChanged();
-    void weekPlanModeChanged();
-    void weekPlanWeekKeyChanged();
-    void weekPlanContextsChanged();
-    void weekPlanPreviousContextsChanged();
-    void weeklyFeedbackChanged();
-    void previousWeeklyFeedbackChanged();
-    void weekActualAllocationChanged();
-    void weekPlanPersistenceIssueChanged();
-    void weekPlanContextSourceChanged();
     void projectCatalogChanged();
     void projectDetailsChanged();
     void projectDetailIssueChanged();
@@ -360,9 +325,6 @@ Q_SIGNALS:
     void timelineSelectionFocusRevisionChanged();
     void selectedTimeBlockIDsChanged();
     void capturedActivityEventsChanged();
-    void weeklyFeedbackReportPhaseChanged();
-    void weeklyFeedbackReportErrorCategoryChanged();
-    void weeklyFeedbackComponentStatesChanged();
 
     // -- day plan and todos: begin (app/dayplan/DayPlanStore: the plan, todos, habits, the later list)
 public:
@@ -370,48 +332,6 @@ public:
     const DayPlanStore& dayPlan() const;
     // -- day plan and todos: end
 
-    // --- week plan (rules and loading: app/weekplan) ---
-    // Loads one week; a failure only publishes the load issue and keeps the shown week.
-    bool reloadWeekPlan(const QString& localWeekStartKey, const QDateTime& now, const Calendar& calendar);
-    bool reloadDefaultWeeklyFeedback(const QDateTime& now, const Calendar& calendar);
-    // The week of a report still loading or ready, else the default feedback week.
-    bool reloadWeeklyFeedbackEntry(const QDateTime& now, const Calendar& calendar);
-    bool navigateWeekPlan(int weeks, const QDateTime& now, const Calendar& calendar);
-    std::vector<ProjectWeeklyContext> weekPlanDirectionContexts() const;
-    std::vector<Direction> weekPlanGoalAvailableProjects() const;
-    std::optional<Direction> weekPlanProject(const QUuid& projectID) const;
-    // Open first, then oldest first.
-    std::vector<ActionTodo> weekPlanTodos(const QUuid& projectID, bool includeProcessed) const;
-    std::optional<QUuid> createWeekPlanTodo(const QString& title, const QUuid& projectID, const QDateTime& now,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    bool addWeekPlanProject(
-        const QUuid& projectID, const std::optional<ProjectWeeklyContext>& copiedFrom, const QDateTime& now);
-    bool keepPreviousWeekPlanContext(const QUuid& projectID, const QDateTime& now);
-    bool createWeekPlanGoal(const QString& title, const QUuid& projectID,
-        const std::optional<WeeklyTimeReferenceKind>& kind, const std::optional<std::int64_t>& minutes, const QDateTime& now);
-    // Absent arguments leave their field; a present kind may be no kind.
-    bool updateWeekPlanContext(const QUuid& projectID, const std::optional<QString>& goalText,
-        const std::optional<std::optional<WeeklyTimeReferenceKind>>& kind, const std::optional<std::int64_t>& minutes,
-        const QDateTime& now);
-    bool setWeekPlanDirection(const QUuid& projectID, bool included, const QDateTime& now);
-    // Renumbers and writes every context of the week in one transaction.
-    bool moveWeekPlanDirection(const QUuid& projectID, const std::optional<QUuid>& before, const QDateTime& now);
-    bool removeWeekPlanProject(const QUuid& projectID);
-    bool persistWeekPlanContext(const ProjectWeeklyContext& context);
-    // Several contexts in one transaction; a failure names `issueProjectID` and keeps them pending.
-    bool persistWeekPlanContexts(const std::vector<ProjectWeeklyContext>& contexts, const QUuid& issueProjectID);
-    // Repeats the write the issue names; with no issue or a load issue reloads the shown week.
-    bool retryWeekPlanPersistence(const QDateTime& now, const Calendar& calendar);
-    // --- weekly feedback judgment ---
-    // Starts from the pending judgment of the shown week when one waits, so an unsaved text survives.
-    bool setWeeklyFeedback(WeeklyFeedbackField field, const QString& text, const QDateTime& now);
-    bool persistWeeklyFeedback(const WeeklyFeedbackJudgment& judgment);
-    bool planNextWeekFromFeedback(const QDateTime& now, const Calendar& calendar);
-    const std::optional<WeeklyFeedbackJudgment>& pendingWeeklyFeedback() const { return m_weekPlanPending.judgment; }
-    const WeekPlanPendingWrites& weekPlanPendingWrites() const { return m_weekPlanPending; }
-    // The week the weekly report was asked for; its runs set it, its reset forgets it.
-    const std::optional<QString>& weeklyFeedbackReportWeekKey() const { return m_weeklyFeedbackReportWeekKey; }
-    void setWeeklyFeedbackReportWeekKey(std::optional<QString> key) { m_weeklyFeedbackReportWeekKey = std::move(key); }
 
 
     // -- focus sessions, breaks and sounds: begin (app/focus/FocusStore)
@@ -688,7 +608,6 @@ public:
     // --- loaders ---
     bool reloadProjectCatalog();
     void loadProjectLearning();
-    bool reloadWeekPlan(const QDateTime& anchorDate, const std::optional<QDateTime>& now, const Calendar& calendar);
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
     int autoAcceptExpiredSuggestions(const QDateTime& now);
@@ -721,10 +640,6 @@ public:
     // True while selectShellSection runs: the section it publishes has its data loaded.
     bool isSelectingShellSection() const { return m_selectingShellSection; }
     void openPendingReviewInbox();
-    // Drops the weekly feedback report; late results of the dropped round are ignored.
-    void resetWeeklyFeedbackReport();
-    void weeklyFeedbackModeChanged();
-    int weeklyFeedbackReportGeneration() const;
 
     // --- quick capture ---
     void requestGlobalDayPlanComposer(DayPlanDestination destination, const std::optional<QUuid>& projectID);
@@ -771,7 +686,6 @@ public:
 
     // --- fixed online parts ---
     const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
-    const std::shared_ptr<WeeklyFeedbackReportClient>& weeklyFeedbackReportClient() const { return m_weeklyFeedbackReportClient; }
     bool requestedVisualContextPermissionThisSession() const { return m_requestedVisualContextPermissionThisSession; }
     // Raised by every start of a project-learning preparation (tests watch it).
     int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
@@ -839,28 +753,6 @@ private:
     std::unique_ptr<DailyCloseStore> m_dailyClose;
     // -- daily close: end
 
-    // -- weekly feedback report: begin (AppStoreWeeklyFeedback.cpp; the runs are app/weeklyfeedback)
-public:
-    const std::optional<WeeklyFeedbackReport>& weeklyFeedbackReport() const;
-    ReportComponentState weeklyFeedbackComponentState(WeeklyFeedbackReportComponent component) const;
-    // Whether a report can be asked for at all (a client that can send).
-    bool isWeeklyFeedbackReportConfigured() const;
-    // A whole run for the week on the page; only the shell's companion invitation starts one.
-    void retryWeeklyFeedbackReport(const QDateTime& now, const Calendar& calendar);
-    void retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent component);
-    // Replaces the client's runner and the request identifiers (tests, benches).
-    void setWeeklyFeedbackReportRunner(WeeklyFeedbackReportRunner runner, IdentifierSource identifiers = randomIdentifier);
-    // Appends a report suggestion (after a blank line) to one judgment text and saves it;
-    // false without a report or for a blank suggestion.
-    bool adoptWeeklyFeedbackReportCandidate(const QString& candidate, WeeklyFeedbackField field, const QDateTime& now);
-
-Q_SIGNALS:
-    void weeklyFeedbackReportChanged();
-
-private:
-    void installWeeklyFeedbackReport();
-    std::unique_ptr<WeeklyFeedbackReportRuns> m_weeklyFeedbackRuns;
-    // -- weekly feedback report: end
 
 private:
     template <typename T, typename Signal>
@@ -900,10 +792,10 @@ private:
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
     std::shared_ptr<OnlineTimeBlockDescriptionClient> m_onlineSuggestionClient;
-    std::shared_ptr<WeeklyFeedbackReportClient> m_weeklyFeedbackReportClient;
     std::unique_ptr<QTimer> m_projectPreparationTimer;
     int m_projectLearningPreparationCount = 0;
     bool m_requestedVisualContextPermissionThisSession = false;
+    std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};
     bool m_isSettingsPresented {};
@@ -932,17 +824,6 @@ private:
     ProjectLearningConfiguration m_projectLearningConfiguration {};
     std::optional<QString> m_projectLearningIssue {};
     bool m_isUpdatingProjectLearning {};
-    WeekPlanMode m_weekPlanMode {};
-    QString m_weekPlanWeekKey {};
-    std::vector<ProjectWeeklyContext> m_weekPlanContexts {};
-    std::vector<ProjectWeeklyContext> m_weekPlanPreviousContexts {};
-    WeeklyFeedbackJudgment m_weeklyFeedback {};
-    std::optional<WeeklyFeedbackJudgment> m_previousWeeklyFeedback {};
-    WeekActualAllocation m_weekActualAllocation {};
-    std::optional<WeekPlanPersistenceIssue> m_weekPlanPersistenceIssue {};
-    WeekPlanContextSource m_weekPlanContextSource {};
-    WeekPlanPendingWrites m_weekPlanPending;
-    std::optional<QString> m_weeklyFeedbackReportWeekKey;
     std::vector<ProjectCatalogRecord> m_projectCatalog {};
     std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
     std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};
@@ -959,9 +840,6 @@ private:
     std::vector<CapturedActivityEvent> m_spareCapturedActivityEvents {};
     // The lane entries of the last redraft of today, keyed by all each one read.
     FinalTimelineActivityMemo m_todayLaneMemo {};
-    ReportPhase m_weeklyFeedbackReportPhase {};
-    std::optional<ReportErrorCategory> m_weeklyFeedbackReportErrorCategory {};
-    WeeklyFeedbackComponentStates m_weeklyFeedbackComponentStates {};
 
     // -- project recommendation: begin (AppStoreRecommendation.cpp)
 public:

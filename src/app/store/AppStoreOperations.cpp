@@ -1,4 +1,5 @@
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
@@ -103,14 +104,6 @@ bool sourceShownInFullZedeRivi(const std::optional<DailyHandoffSourceState>& sou
 } // namespace
 
 
-void AppStore::resetWeeklyFeedbackReport() { m_weeklyFeedbackRuns->reset(); }
-
-void AppStore::weeklyFeedbackModeChanged()
-{
-    if (m_weekPlanMode == WeekPlanMode::plan)
-        resetWeeklyFeedbackReport();
-}
-
 void AppStore::selectShellSection(ShellSection section, const QDateTime& at, const Calendar& cal)
 {
     const bool outer = std::exchange(m_selectingShellSection, true);
@@ -141,28 +134,28 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
     switch (section) {
     case ShellSection::dayPlan:
         m_dayPlan->reloadDayPlanSelection(at, at, cal);
-        reloadWeekPlan(at, at, cal);
+        m_weekPlan->reloadWeekPlan(at, at, cal);
         break;
     case ShellSection::weeklyFeedback:
         if (!alreadySelected)
-            reloadWeeklyFeedbackEntry(at, cal);
+            m_weekPlan->reloadWeeklyFeedbackEntry(at, cal);
         break;
     case ShellSection::weekPlan:
         if (!alreadySelected)
-            reloadWeekPlan(at, at, cal);
+            m_weekPlan->reloadWeekPlan(at, at, cal);
         break;
     case ShellSection::project:
-        reloadWeekPlan(at, at, cal);
+        m_weekPlan->reloadWeekPlan(at, at, cal);
         reloadProjectCatalog();
         break;
     default:
         break;
     }
     if (section == ShellSection::weeklyFeedback)
-        setWeekPlanMode(WeekPlanMode::feedback);
+        m_weekPlan->setWeekPlanMode(WeekPlanMode::feedback);
     if (section == ShellSection::weekPlan) {
-        setWeekPlanMode(WeekPlanMode::plan);
-        weeklyFeedbackModeChanged();
+        m_weekPlan->setWeekPlanMode(WeekPlanMode::plan);
+        m_weekPlan->weeklyFeedbackModeChanged();
     }
     setSelectedSection(section);
     if (section == ShellSection::records)

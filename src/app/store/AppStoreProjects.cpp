@@ -4,6 +4,7 @@
 #include "app/focus/FocusStore.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/MockDirectionData.h"
 #include "core/planning/ProjectDeletion.h"
 #include "persistence/PersistenceError.h"
@@ -206,12 +207,7 @@ bool AppStore::deleteProject(const QUuid& projectID)
     if (eraseWhere(
             observations, [&](const ProjectAffinityObservation& o) { return o.projectID == projectID; }))
         setProjectAffinityObservations(std::move(observations));
-    auto contexts = m_weekPlanContexts;
-    eraseWhere(contexts, [&](const ProjectWeeklyContext& c) { return c.projectID == projectID; });
-    setWeekPlanContexts(std::move(contexts));
-    auto previous = m_weekPlanPreviousContexts;
-    eraseWhere(previous, [&](const ProjectWeeklyContext& c) { return c.projectID == projectID; });
-    setWeekPlanPreviousContexts(std::move(previous));
+    m_weekPlan->forgetProject(projectID);
 
     // Memory follows what the delete stored, so nothing shows the project before a reload.
     auto todos = m_dayPlan->actionTodos();
@@ -237,7 +233,7 @@ bool AppStore::deleteProject(const QUuid& projectID)
     setTodayFlow(std::move(flow));
     syncTodayThemesFromDirection();
     refreshSummary();
-    reloadWeekPlan(m_todayFlow.now, std::nullopt, calendar());
+    m_weekPlan->reloadWeekPlan(m_todayFlow.now, std::nullopt, calendar());
     reportStorageSuccess(projectDeleteTag);
     qCInfo(lcAppStore, "project deleted project=%s", qPrintable(projectID.toString(QUuid::WithoutBraces)));
     return true;

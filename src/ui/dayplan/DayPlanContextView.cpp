@@ -7,6 +7,7 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "core/DefaultTodayData.h"
 #include "core/Json.h"
@@ -43,8 +44,10 @@ void onPlanningChanges(AppStore& store, Receiver* receiver, Slot slot)
 {
     for (auto signal : { &DayPlanStore::actionTodosChanged, &DayPlanStore::dayPlanSelectionChanged })
         QObject::connect(&store.dayPlan(), signal, receiver, slot);
-    for (auto signal : { &AppStore::directionChanged, &AppStore::weekPlanContextsChanged, &AppStore::weekPlanWeekKeyChanged })
+    for (auto signal : { &AppStore::directionChanged })
         QObject::connect(&store, signal, receiver, slot);
+    for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekPlanWeekKeyChanged })
+        QObject::connect(&store.weekPlan(), signal, receiver, slot);
     for (auto signal : { &DailyCloseStore::previousDailyReviewChanged, &DailyCloseStore::dailyHandoffDraftChanged })
         QObject::connect(&store.dailyClose(), signal, receiver, slot);
 }
@@ -214,7 +217,7 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
 
 std::vector<ActionTodo> DayPlanAuxiliaryContextView::weeklyTodos(const QUuid& projectID) const
 {
-    std::vector<ActionTodo> list = m_store.weekPlanTodos(projectID, false);
+    std::vector<ActionTodo> list = m_store.weekPlan().weekPlanTodos(projectID, false);
     for (const ActionTodo& remembered : m_remembered) {
         if (remembered.projectID != projectID || !m_store.dayPlan().dayPlanSelection().contains(remembered.id))
             continue;
@@ -238,12 +241,12 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
 {
     column->setSpacing(0);
     const Calendar cal = m_store.calendar();
-    if (m_store.weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_inputs.selectedDate, cal)) {
+    if (m_store.weekPlan().weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_inputs.selectedDate, cal)) {
         column->addWidget(
             DayPlanControls::reservedState(QStringLiteral("该日期没有已载入的周目标"), m_content));
         return;
     }
-    const auto goals = m_store.weekPlanDirectionContexts();
+    const auto goals = m_store.weekPlan().weekPlanDirectionContexts();
     if (goals.empty()) {
         column->addWidget(DayPlanControls::reservedState(QStringLiteral("这周还没有目标"), m_content));
         return;
@@ -251,7 +254,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
     for (const ProjectWeeklyContext& goal : goals) {
-        const auto project = m_store.weekPlanProject(goal.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(goal.projectID);
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
         const QString projectName = project ? project->name : QStringLiteral("已移除的 Project");
         const bool expanded = m_expanded.contains(goal.projectID);

@@ -5,6 +5,7 @@
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/DayPlanNavigationPolicy.h"
@@ -481,9 +482,9 @@ bool DayPlanView::weeklyRuleHolds(const ProjectWeeklyContext& goal) const
 {
     if (!isViewingToday())
         return false;
-    if (m_store.weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_selectedDate, m_store.calendar()))
+    if (m_store.weekPlan().weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_selectedDate, m_store.calendar()))
         return false;
-    const auto goals = m_store.weekPlanDirectionContexts();
+    const auto goals = m_store.weekPlan().weekPlanDirectionContexts();
     return std::any_of(goals.begin(), goals.end(),
         [&](const ProjectWeeklyContext& g) { return g.projectID == goal.projectID; });
 }
@@ -520,7 +521,7 @@ void DayPlanView::saveWeeklyTodo()
         m_weekly->focusTitle();
         return;
     }
-    if (m_store.createWeekPlanTodo(m_weekly->title(), m_weeklyTodoContext->projectID, m_store.now()))
+    if (m_store.weekPlan().createWeekPlanTodo(m_weekly->title(), m_weeklyTodoContext->projectID, m_store.now()))
         closeWeeklyTodoComposer();
     else
         m_weekly->focusTitle();

@@ -1,6 +1,7 @@
 #include "ui/projects/ProjectView.h"
 
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -173,9 +174,10 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     m_contentLayout->setSpacing(0);
     column->addWidget(m_content, 1);
 
-    for (auto signal : { &AppStore::projectCatalogChanged, &AppStore::weekPlanContextsChanged,
-             &AppStore::weekActualAllocationChanged, &AppStore::todayFlowChanged })
+    for (auto signal : { &AppStore::projectCatalogChanged, &AppStore::todayFlowChanged })
         connect(&m_store, signal, this, &ProjectView::scheduleRebuild);
+    for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekActualAllocationChanged })
+        connect(&m_store.weekPlan(), signal, this, &ProjectView::scheduleRebuild);
     rebuild();
 }
 
@@ -285,13 +287,13 @@ void ProjectView::rebuild()
         in.project = p;
         in.colorToken = colors.value(p.id, p.colorToken);
         in.columns = columns;
-        for (const auto& c : m_store.weekPlanContexts()) {
+        for (const auto& c : m_store.weekPlan().weekPlanContexts()) {
             if (c.projectID == p.id) {
                 in.context = c;
                 break;
             }
         }
-        in.actualDuration = ProjectCatalogPresentation::allocationDuration(m_store.weekActualAllocation(), p.id);
+        in.actualDuration = ProjectCatalogPresentation::allocationDuration(m_store.weekPlan().weekActualAllocation(), p.id);
         in.isSelected = m_selectedProjectID == p.id;
         if (columns.showsRecentContact)
             in.recentText = ProjectCatalogPresentation::recentContactText(
@@ -430,7 +432,7 @@ void ProjectView::openDetail()
         in.initialDetail = it->second;
     if (m_store.projectDetailIssue() && m_store.projectDetailIssue()->projectID == id)
         in.initialIssue = m_store.projectDetailIssue();
-    for (const auto& c : m_store.weekPlanContexts()) {
+    for (const auto& c : m_store.weekPlan().weekPlanContexts()) {
         if (c.projectID == id) {
             in.initialFallbackContext = c;
             break;

@@ -2,6 +2,7 @@
 
 #include "ui/shell/UnsavedEditsPresentation.h"
 #include "app/dayplan/DayPlanStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/thoughts/ThoughtsStore.h"
 
 #include "app/account/AccountSessionController.h"
@@ -194,7 +195,11 @@ void PallamoApp::start()
     std::optional<QString> ivraDatabase;
     if (m_store.repository())
         ivraDatabase = m_store.repository()->filePath();
-    m_ivra = AuthenticatedIvraDependencies::runtime(m_account, this, ivraDatabase);
+    AccountSessionController* account = m_account;
+    m_ivra = AuthenticatedIvraDependencies::runtime(m_account, this, ivraDatabase,
+        OnlineAIConfiguration::processEnvironment(), OnlineAIConfiguration::builtInPublicHost(),
+        [account] { return account->isReady(); });
+    connect(m_account, &AccountSessionController::stateChanged, m_ivra.get(), &IvraRuntime::routeMayHaveChanged);
     m_window->setShell(new AppShellView(m_store, ShellPages::standard(), m_ivra.get(), m_window.get()));
     if (m_account->isConfigured()) {
         const QIcon icon = AppIcons::applicationIcon();
@@ -224,8 +229,8 @@ void PallamoApp::start()
         edits.persistence = m_store.persistenceState();
         edits.dayPlanNotSaved = m_store.dayPlan().dayPlanPersistenceIssue().has_value()
             && m_store.dayPlan().dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
-        edits.weekPlanNotSaved = m_store.weekPlanPersistenceIssue().has_value()
-            && m_store.weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
+        edits.weekPlanNotSaved = m_store.weekPlan().weekPlanPersistenceIssue().has_value()
+            && m_store.weekPlan().weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
         edits.thoughtNotSaved = m_store.thoughts().thoughtsPersistenceIssue().has_value();
         if (const auto question = UnsavedEditsPresentation::quitQuestion(edits)) {
             QMessageBox box(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton, m_window.get());
@@ -269,7 +274,8 @@ void PallamoApp::startOnboarding()
     OnboardingDesktopController* controller = nullptr;
     if (composited) {
         m_onboardingWindows = std::make_unique<CompositedOnboardingWindows>(
-            *m_window, [this] { m_onboarding->start(); }, [this] { m_onboarding->dismissWelcome(); });
+            *m_window, [this] { m_onboarding->start(); }, [this] { m_onboarding->dismissWelcome(); },
+            [this] { m_onboarding->welcomeClosed(); });
     } else {
         m_onboardingWindows = std::make_unique<InWindowOnboardingWindows>(*m_window, [this] { return m_onboardingHost; });
     }
@@ -299,6 +305,8 @@ void PallamoApp::finishOnboarding()
 {
     m_onboarding->finish();
     m_window->showOnboarding(false);
+    if (m_onboardingHost)
+        m_onboardingHost->releaseFlow();
     m_window->placeOnScreen(m_window->screen());
     if (m_account->isConfigured())
         m_window->showGate(!m_account->shouldShowMainInterface());

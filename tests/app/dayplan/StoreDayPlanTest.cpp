@@ -1,4 +1,5 @@
 #include "app/store/StoreTestSupport.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -445,15 +446,15 @@ TEST_F(StoreDayPlanTest, WeekTodosNeedAProjectOfTheLoadedWeek)
     ASSERT_TRUE(projectID);
     const QUuid project = *projectID;
     ProjectWeeklyContext context;
-    context.localWeekStartKey = store->weekPlanWeekKey();
+    context.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     context.projectID = project;
     context.isInDirection = true;
-    store->setWeekPlanContexts({ context });
-    EXPECT_FALSE(store->createWeekPlanTodo(QStringLiteral("x"), QUuid::createUuid(), day(0)));
-    EXPECT_FALSE(store->createWeekPlanTodo(QStringLiteral("  "), project, day(0)));
-    const auto id = store->createWeekPlanTodo(QStringLiteral(" draft "), project, day(0));
+    store->weekPlan().setWeekPlanContexts({ context });
+    EXPECT_FALSE(store->weekPlan().createWeekPlanTodo(QStringLiteral("x"), QUuid::createUuid(), day(0)));
+    EXPECT_FALSE(store->weekPlan().createWeekPlanTodo(QStringLiteral("  "), project, day(0)));
+    const auto id = store->weekPlan().createWeekPlanTodo(QStringLiteral(" draft "), project, day(0));
     ASSERT_TRUE(id);
-    EXPECT_EQ(find(*store, *id).address, ActionTodoAddress::week(store->weekPlanWeekKey()));
+    EXPECT_EQ(find(*store, *id).address, ActionTodoAddress::week(store->weekPlan().weekPlanWeekKey()));
     EXPECT_EQ(find(*store, *id).projectID, project);
 }
 

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "core/StorageProblem.h"
@@ -72,10 +73,10 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     ASSERT_TRUE(store->dayPlan().dayPlanPersistenceIssue());
     EXPECT_EQ(store->dayPlan().dayPlanPersistenceIssue()->diagnosticMessage, QStringLiteral("Day Plan repository unavailable."));
     EXPECT_EQ(store->dayPlan().dayPlanPersistenceIssue()->localDateKey, QStringLiteral("2026-03-05"));
-    ASSERT_TRUE(store->weekPlanPersistenceIssue());
-    EXPECT_EQ(store->weekPlanPersistenceIssue()->diagnosticMessage,
+    ASSERT_TRUE(store->weekPlan().weekPlanPersistenceIssue());
+    EXPECT_EQ(store->weekPlan().weekPlanPersistenceIssue()->diagnosticMessage,
         QStringLiteral("Week Plan repository or week interval unavailable."));
-    EXPECT_FALSE(store->weekPlanPersistenceIssue()->projectID);
+    EXPECT_FALSE(store->weekPlan().weekPlanPersistenceIssue()->projectID);
     EXPECT_TRUE(store->dayPlan().actionTodos().empty());
     EXPECT_TRUE(store->dayPlan().backlogItems().empty());
     EXPECT_FALSE(store->reloadProjectCatalog());
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
                 EXPECT_TRUE(store.dayPlan().dayPlanPersistenceIssue()->diagnosticMessage.contains("day_plan_selections"));
             } },
         FailurePoint { "WeekPlan", "project_weekly_contexts", PersistenceState::Kind::active, true,
-            [](const AppStore& store) { EXPECT_TRUE(store.weekPlanPersistenceIssue().has_value()); } },
+            [](const AppStore& store) { EXPECT_TRUE(store.weekPlan().weekPlanPersistenceIssue().has_value()); } },
         FailurePoint { "ProjectLearning", "project_learning_configuration", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
                 EXPECT_EQ(store.projectLearningConfiguration(), (ProjectLearningConfiguration { false, -1, 0 }));

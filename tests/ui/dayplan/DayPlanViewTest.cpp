@@ -1,5 +1,6 @@
 #include "support/CubicCurve.h"
 #include "support/TabChain.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
@@ -82,12 +83,12 @@ public:
         if (!alpha)
             return false;
         ProjectWeeklyContext goal;
-        goal.localWeekStartKey = store->weekPlanWeekKey();
+        goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
         goal.projectID = *alpha;
         goal.goalText = QStringLiteral("Ship the beta");
         goal.isInDirection = true;
-        store->setWeekPlanContexts({ goal });
-        return store->createWeekPlanTodo(QStringLiteral("write the notes"), *alpha, now).has_value();
+        store->weekPlan().setWeekPlanContexts({ goal });
+        return store->weekPlan().createWeekPlanTodo(QStringLiteral("write the notes"), *alpha, now).has_value();
     }
     std::unique_ptr<DayPlanView> page()
     {
@@ -369,13 +370,13 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("Ship the beta");
     goal.isInDirection = true;
     goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
     goal.durationMinutes = 120;
-    store->setWeekPlanContexts({ goal });
+    store->weekPlan().setWeekPlanContexts({ goal });
     store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
     auto view = page();
     settle();
@@ -389,7 +390,7 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     weekly->titleField()->setPlainText(QStringLiteral("  write the notes \n"));
     QTest::mouseClick(weekly->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(view->weeklyTodoContext());
-    const auto todos = store->weekPlanTodos(*alpha, false);
+    const auto todos = store->weekPlan().weekPlanTodos(*alpha, false);
     ASSERT_EQ(todos.size(), 1U);
     EXPECT_EQ(todos[0].title, QStringLiteral("write the notes"));
     settle();
@@ -594,14 +595,14 @@ TEST_F(DayPlanViewTest, Screenshots)
     const ActionTodo today = todo(QStringLiteral("写周报"));
     store->dayPlan().updateActionTodo(today.id, today.title, alpha, now);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("完成测试版发布");
     goal.isInDirection = true;
     goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
     goal.durationMinutes = 600;
-    store->setWeekPlanContexts({ goal });
-    store->createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
+    store->weekPlan().setWeekPlanContexts({ goal });
+    store->weekPlan().createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
 
     // A connected calendar with today's events (Shanghai; now is 10:00).
     QTemporaryDir calendars;
@@ -695,12 +696,12 @@ TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
     const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("Ship the beta");
     goal.isInDirection = true;
-    store->setWeekPlanContexts({ goal });
-    const auto id = store->createWeekPlanTodo(QStringLiteral("draft the plan"), *alpha, now);
+    store->weekPlan().setWeekPlanContexts({ goal });
+    const auto id = store->weekPlan().createWeekPlanTodo(QStringLiteral("draft the plan"), *alpha, now);
     ASSERT_TRUE(id);
     store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
     auto view = page();
