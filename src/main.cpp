@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -28,6 +29,31 @@ QByteArray windowExecutable()
         QDir::cleanPath(folder.filePath(QStringLiteral(PALLAMO_WINDOW_EXECUTABLE_FROM_BINDIR))));
 }
 
+void print(const char* text) { std::fputs(text, stdout); }
+
+// The usage and the version, before anything else starts.
+std::optional<int> printIfAsked(const QStringList& arguments)
+{
+    if (arguments.size() != 1)
+        return std::nullopt;
+    if (arguments.first() == QLatin1String("--version") || arguments.first() == QLatin1String("-v")) {
+        print("pallamo " PALLAMO_VERSION "\n");
+        return 0;
+    }
+    if (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
+        print("用法: pallamo [选项]\n"
+              "Pallamo：在本机记录和回顾你的时间。\n"
+              "\n"
+              "  (无选项)                                      打开 Pallamo 窗口\n"
+              "  --dogfood-replay YYYY-MM-DD [--db PATH] [...]  按当前规则重放某一天的记录，不写入数据\n"
+              "  --pallamo-codex-hook                          编程助手的完成钩子（由助手调用）\n"
+              "  -h, --help                                    显示本说明\n"
+              "  -v, --version                                 显示版本\n");
+        return 0;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -35,6 +61,9 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    if (auto code = printIfAsked(arguments))
+        return *code;
 
     // The window application replaces this process image and sets its own policy.
     ProcessMemory::keepCommandLineFreedMemory();

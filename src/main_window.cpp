@@ -1,6 +1,7 @@
 #include "app/AgentHookCommand.h"
 #include "app/account/AccountSessionController.h"
 #include "app/entry/LaunchActivation.h"
+#include "app/entry/QtTranslations.h"
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
     AppBundleInfo::applyVersionToApplication();
     QApplication::setDesktopFileName(QStringLiteral("app.pallamo.Pallamo"));
+    const auto qtTexts = QtTranslations::install();
 
     // One window application per session: a later launch hands over its arguments.
     SingleInstanceChannel channel;

@@ -1,5 +1,6 @@
 #include "app/online/reports/DailyHandoffReport.h"
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -128,7 +129,7 @@ struct ManyTodos {
         env.calendar = [] { return shanghai(); };
         env.startsCapture = false;
         store = std::make_unique<AppStore>(std::move(env));
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
     }
 };
 
@@ -139,7 +140,7 @@ void BeginDailyCloseOverManyTodos(benchmark::State& state)
         auto draft = days.store->dailyClose().beginDailyClose(days.clock, days.clock, shanghai());
         benchmark::DoNotOptimize(draft);
     }
-    state.counters["todos"] = static_cast<double>(days.store->actionTodos().size());
+    state.counters["todos"] = static_cast<double>(days.store->dayPlan().actionTodos().size());
 }
 BENCHMARK(BeginDailyCloseOverManyTodos)->Unit(benchmark::kMillisecond);
 

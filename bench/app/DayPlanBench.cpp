@@ -1,4 +1,5 @@
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
@@ -66,7 +67,7 @@ void DayPlanReload(benchmark::State& state)
         // Alternate days so every round loads from storage.
         other = !other;
         benchmark::DoNotOptimize(
-            d.store->reloadDayPlanSelection(other ? d.clock.addDays(-1) : d.clock, d.clock, cal));
+            d.store->dayPlan().reloadDayPlanSelection(other ? d.clock.addDays(-1) : d.clock, d.clock, cal));
     }
 }
 
@@ -82,17 +83,17 @@ void DayPlanGetters(benchmark::State& state)
 {
     auto& d = days();
     const Calendar cal = shanghai();
-    d.store->reloadDayPlanSelection(d.clock, d.clock, cal);
+    d.store->dayPlan().reloadDayPlanSelection(d.clock, d.clock, cal);
     for (auto _ : state) {
         switch (state.range(0)) {
         case 0:
-            benchmark::DoNotOptimize(d.store->dayPlanTaskTodos(d.clock, cal));
+            benchmark::DoNotOptimize(d.store->dayPlan().dayPlanTaskTodos(d.clock, cal));
             break;
         case 1:
-            benchmark::DoNotOptimize(d.store->dayPlanTodoCandidates(d.clock, cal));
+            benchmark::DoNotOptimize(d.store->dayPlan().dayPlanTodoCandidates(d.clock, cal));
             break;
         case 2:
-            benchmark::DoNotOptimize(d.store->dayPlanResidualTodoCandidates(d.clock, cal));
+            benchmark::DoNotOptimize(d.store->dayPlan().dayPlanResidualTodoCandidates(d.clock, cal));
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "FullRefreshFixture.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/soundscape/SoundscapeMixer.h"
 #include "core/focus/AutomaticBreakDetection.h"
 #include "core/focus/AutomaticFocusInference.h"
@@ -29,21 +30,21 @@ void FocusRefreshStage(benchmark::State& state)
 {
     HeavyDay day(8000);
     AppStore& store = *day.store;
-    const auto spans = store.focusActivitySpans();
+    const auto spans = store.focus().focusActivitySpans();
     const auto eligible = focusEligible(store);
     std::map<QUuid, QString> names;
     for (const auto& label : store.projects().direction().labels)
         names.emplace(label.id, label.name);
     const auto inferred = AutomaticFocusInference::infer(
-        spans, {}, eligible, names, store.focusInferenceConfiguration(), store.todayFlow().now);
+        spans, {}, eligible, names, store.focus().focusInferenceConfiguration(), store.todayFlow().now);
     for (auto _ : state) {
         switch (state.range(0)) {
         case 0:
-            benchmark::DoNotOptimize(store.focusActivitySpans());
+            benchmark::DoNotOptimize(store.focus().focusActivitySpans());
             break;
         case 1:
             benchmark::DoNotOptimize(AutomaticFocusInference::infer(
-                spans, {}, eligible, names, store.focusInferenceConfiguration(), store.todayFlow().now));
+                spans, {}, eligible, names, store.focus().focusInferenceConfiguration(), store.todayFlow().now));
             break;
         case 2:
             benchmark::DoNotOptimize(FocusSessionProjection::timelineSessions({},
@@ -52,10 +53,10 @@ void FocusRefreshStage(benchmark::State& state)
             break;
         case 3:
             benchmark::DoNotOptimize(AutomaticBreakDetection::detect(spans, eligible,
-                store.automaticBreakDetectionConfiguration(), std::nullopt, store.todayFlow().now));
+                store.focus().automaticBreakDetectionConfiguration(), std::nullopt, store.todayFlow().now));
             break;
         case 4:
-            store.refreshFocusTimeline(true);
+            store.focus().refreshFocusTimeline(true);
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "FullRefreshFixture.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/soundscape/SoundscapeEngine.h"
 
 #include <QCoreApplication>
@@ -45,13 +46,13 @@ void FocusStartWithDecodedLoops(benchmark::State& state)
     }
     FullRefreshFixture::HeavyDay day(800, false, true, [engine](AppStore::Environment& env) { env.focusSound = engine; });
     AppStore& store = *day.store;
-    store.selectFocusSound(SoundMode::flow);
+    store.focus().selectFocusSound(SoundMode::flow);
     for (auto _ : state) {
-        store.startFocus(day.clock, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+        store.focus().startFocus(day.clock, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
         state.PauseTiming();
         day.clock = day.clock.addSecs(60);
-        store.endFocus(day.clock);
-        store.dismissFocusCompletionPrompt();
+        store.focus().endFocus(day.clock);
+        store.focus().dismissFocusCompletionPrompt();
         QCoreApplication::processEvents();
         day.clock = day.clock.addSecs(1);
         state.ResumeTiming();

@@ -1,4 +1,5 @@
 #include "../support/PlannedWeek.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ void WeekPlanReload(benchmark::State& state)
     auto& w = plannedWeek();
     const Calendar calendar = shanghai();
     for (auto _ : state)
-        benchmark::DoNotOptimize(w.store->reloadWeekPlan(w.week, w.clock, calendar));
+        benchmark::DoNotOptimize(w.store->weekPlan().reloadWeekPlan(w.week, w.clock, calendar));
 }
 
 // The last card dropped before the first: 20 contexts renumbered and written in one transaction.
@@ -26,8 +27,8 @@ void WeekPlanReorder(benchmark::State& state)
 {
     auto& w = plannedWeek();
     for (auto _ : state) {
-        const auto cards = w.store->weekPlanDirectionContexts();
-        benchmark::DoNotOptimize(w.store->moveWeekPlanDirection(cards.back().projectID, cards.front().projectID, w.clock));
+        const auto cards = w.store->weekPlan().weekPlanDirectionContexts();
+        benchmark::DoNotOptimize(w.store->weekPlan().moveWeekPlanDirection(cards.back().projectID, cards.front().projectID, w.clock));
     }
 }
 

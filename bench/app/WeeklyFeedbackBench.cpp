@@ -1,5 +1,7 @@
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
@@ -79,11 +81,11 @@ struct ReviewedWeek {
             } catch (...) {
             }
         }
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
-        store->reloadWeekPlan(monday, clock, utc());
-        store->setWeekPlanMode(WeekPlanMode::feedback);
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->weekPlan().reloadWeekPlan(monday, clock, utc());
+        store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
         // "Sent" here: each component request encoded, as the transport does before it posts.
-        store->setWeeklyFeedbackReportRunner([this](const WeeklyFeedbackReportRequest& request, auto) {
+        store->weekPlan().setWeeklyFeedbackReportRunner([this](const WeeklyFeedbackReportRequest& request, auto) {
             benchmark::DoNotOptimize(request.encoded());
             ++sent;
             return std::shared_ptr<ReportClientTransport::Call>();
@@ -98,12 +100,12 @@ void WeeklyFeedbackRunToThreeRequests(benchmark::State& state)
     static ReviewedWeek week;
     for (auto _ : state) {
         week.sent = 0;
-        week.store->retryWeeklyFeedbackReport(week.clock, utc());
+        week.store->weekPlan().retryWeeklyFeedbackReport(week.clock, utc());
         if (week.sent != 3)
             state.SkipWithError("the run did not send three requests");
     }
     state.counters["blocks"] = 600;
-    state.counters["todos"] = static_cast<double>(week.store->actionTodos().size());
+    state.counters["todos"] = static_cast<double>(week.store->dayPlan().actionTodos().size());
     state.counters["reviews"] = week.reviews;
 }
 BENCHMARK(WeeklyFeedbackRunToThreeRequests)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -169,7 +169,7 @@ IvraPlanResponse sixQueryPlan()
 }
 
 // Read, merge and encode the plan's evidence, then write the final request's body, as the
-// turn thread does over its own read-only connection, under one turn's hold on its reads.
+// turn thread does over its own read-only connection; every read goes to the store afresh.
 void BM_IvraSixQueryPlanEvidence(benchmark::State& state)
 {
     YearOfDays& data = YearOfDays::shared();
@@ -189,7 +189,6 @@ void BM_IvraSixQueryPlanEvidence(benchmark::State& state)
     }
     std::size_t sources = 0;
     for (auto _ : state) {
-        const auto turnReads = resolver.holdForTurn();
         const IvraEvidenceExecution execution = gateway.execute(resolution.plan, now);
         const IvraContractRequest request = builder.finalRequest(planRequest, execution);
         const QByteArray body = IvraCanonicalProjectionEncoder::canonicalBytes(request.toJson());

@@ -2,6 +2,7 @@
 
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/TodayZedeRiviViewState.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
@@ -66,8 +67,8 @@ struct PlannedWeek {
             todo.createdAt = todo.updatedAt = todo.stateChangedAt = clock.addSecs(-i * 60);
             store->actionFeedbackRepository()->saveActionTodo(todo);
         }
-        store->reloadWeekPlan(week, clock, shanghai());
+        store->weekPlan().reloadWeekPlan(week, clock, shanghai());
         for (const QUuid& project : projects)
-            store->createWeekPlanGoal(QStringLiteral("goal"), project, WeeklyTimeReferenceKind::desired, 240, clock);
+            store->weekPlan().createWeekPlanGoal(QStringLiteral("goal"), project, WeeklyTimeReferenceKind::desired, 240, clock);
     }
 };

@@ -1,6 +1,7 @@
 #include "BenchApplication.h"
 #include "BenchEventDay.h"
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "capture/ActivitySnapshot.h"
@@ -53,7 +54,7 @@ struct BenchStore {
             todos.push_back(t);
         }
         store->actionFeedbackRepository()->saveActionTodos(todos);
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
         store->dailyClose().beginDailyHandoff(clock, calendar);
         for (int i = 0; i < 30; ++i)
             store->dailyClose().addDailyReviewTodo(todos[std::size_t(2 * i + 1)].id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);

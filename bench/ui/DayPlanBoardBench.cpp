@@ -1,6 +1,7 @@
 #include "BenchApplication.h"
 
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/dayplan/DayPlanBoardView.h"
@@ -39,9 +40,9 @@ struct FortyTasks {
         env.calendar = [this] { return calendar; };
         env.startsCapture = false;
         store = std::make_unique<AppStore>(std::move(env));
-        store->createDayPlanTodo(QStringLiteral("核心任务"), std::nullopt, DayPlanDestination::core, now, now, calendar);
+        store->dayPlan().createDayPlanTodo(QStringLiteral("核心任务"), std::nullopt, DayPlanDestination::core, now, now, calendar);
         for (int i = 0; i < 40; ++i)
-            store->createDayPlanTodo(QStringLiteral("任务 %1：整理并回复评审意见").arg(i), std::nullopt,
+            store->dayPlan().createDayPlanTodo(QStringLiteral("任务 %1：整理并回复评审意见").arg(i), std::nullopt,
                 DayPlanDestination::task, now, now, calendar);
     }
 

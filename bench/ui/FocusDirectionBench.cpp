@@ -1,6 +1,7 @@
 #include "app/focus/FocusSoundOutput.h"
 #include "BenchApplication.h"
 #include "BenchEventDay.h"
+#include "app/focus/FocusStore.h"
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
 #include "capture/ActivitySnapshot.h"
@@ -95,7 +96,7 @@ void FocusPageUpdateAfterPublish(benchmark::State& state)
     auto* page = new FocusView(*bench.store, &window);
     page->resize(window.size());
     window.show();
-    bench.store->startFocus(bench.clock, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+    bench.store->focus().startFocus(bench.clock, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
     QApplication::processEvents();
     for (auto _ : state)
         page->refresh();

@@ -1,5 +1,6 @@
 #include "app/preferences/PreferenceSuites.h"
 #include "BenchApplication.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
@@ -88,21 +89,21 @@ void HabitMaterializationAllDue(benchmark::State& state)
     int day = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        habits.store->setActionTodos(habits.todos);
+        habits.store->dayPlan().setActionTodos(habits.todos);
         const QDateTime at = habits.calendar.addingDays(++day, tomorrow);
         state.ResumeTiming();
-        habits.store->materializeActionTodoRecurrences(at, habits.calendar);
+        habits.store->dayPlan().materializeActionTodoRecurrences(at, habits.calendar);
     }
-    state.counters["made"] = double(habits.store->actionTodos().size() - habits.todos.size());
+    state.counters["made"] = double(habits.store->dayPlan().actionTodos().size() - habits.todos.size());
 }
 
 // A later start the same day: every occurrence exists already.
 void HabitMaterializationNoneDue(benchmark::State& state)
 {
     static Habits habits(200, 1);
-    habits.store->setActionTodos(habits.todos);
+    habits.store->dayPlan().setActionTodos(habits.todos);
     for (auto _ : state)
-        habits.store->materializeActionTodoRecurrences(habits.now, habits.calendar);
+        habits.store->dayPlan().materializeActionTodoRecurrences(habits.now, habits.calendar);
 }
 
 // One redraw of the panel: 50 habits, each with today's occurrence and 14 markers.
@@ -110,7 +111,7 @@ void HabitPanelRedraw(benchmark::State& state)
 {
     ensureBenchApplication();
     static Habits habits(50, 20);
-    habits.store->setActionTodos(habits.todos);
+    habits.store->dayPlan().setActionTodos(habits.todos);
     HabitPanel panel(*habits.store);
     panel.resize(380, 900);
     panel.show();

@@ -1,4 +1,5 @@
 #include "BenchApplication.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include "../support/PlannedWeek.h"
 #include "ui/weekplan/WeekPlanBoardView.h"
@@ -21,7 +22,7 @@ struct BoardOfTwenty {
 
     BoardOfTwenty()
     {
-        store->setWeekPlanMode(WeekPlanMode::plan);
+        store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
         page = std::make_unique<WeekPlanView>(*store);
         page->resize(1280, 800);
         page->show();
@@ -32,10 +33,11 @@ struct BoardOfTwenty {
 // The last card dropped before the first: the move is written and the board repainted.
 void WeekPlanBoardDrop(benchmark::State& state)
 {
-    static BoardOfTwenty board;
+    // Never destroyed: at exit the application and Qt's thread data are gone before statics.
+    static BoardOfTwenty& board = *new BoardOfTwenty;
     WeekPlanBoardView* view = board.page->board();
     for (auto _ : state) {
-        const auto cards = board.store->weekPlanDirectionContexts();
+        const auto cards = board.store->weekPlan().weekPlanDirectionContexts();
         delete board.page->drag().begin(cards.back().projectID);
         view->entered(cards.front().projectID);
         view->performDrop(cards.front().projectID);

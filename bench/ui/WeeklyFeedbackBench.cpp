@@ -2,6 +2,7 @@
 
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackGrowingTextEdit.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
@@ -31,15 +32,15 @@ void WeeklyFeedbackJudgmentKeystroke(benchmark::State& state)
     env.calendar = [utc] { return utc; };
     env.startsCapture = false;
     AppStore store(std::move(env));
-    store.setWeekPlanMode(WeekPlanMode::feedback);
+    store.weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
     QString text;
     while (text.size() < 2000)
         text += QStringLiteral("这一周我把上午留给写作，下午处理沟通。");
     text.truncate(2000);
-    auto judgment = store.weeklyFeedback();
+    auto judgment = store.weekPlan().weeklyFeedback();
     judgment.keptJudgment = text;
-    store.persistWeeklyFeedback(judgment);
-    WeeklyFeedbackJudgmentEditor editor(store);
+    store.weekPlan().persistWeeklyFeedback(judgment);
+    WeeklyFeedbackJudgmentEditor editor(store.weekPlan());
     editor.resize(700, 900);
     editor.show();
     QApplication::processEvents();
@@ -57,7 +58,7 @@ void WeeklyFeedbackJudgmentKeystroke(benchmark::State& state)
         typing = !typing;
         benchmark::DoNotOptimize(field->height());
     }
-    state.counters["characters"] = static_cast<double>(store.weeklyFeedback().keptJudgment->size());
+    state.counters["characters"] = static_cast<double>(store.weekPlan().weeklyFeedback().keptJudgment->size());
 }
 BENCHMARK(WeeklyFeedbackJudgmentKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QProcessEnvironment>
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <poll.h>
 #include <unistd.h>
 
 namespace AgentHookCommand {
@@ -25,13 +29,28 @@ constexpr qsizetype readChunk = 8192;
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
 
+// The agent writes its small payload at once and closes the pipe; an input left open is not
+// waited on for longer than this.
+constexpr int inputWaitMilliseconds = 5000;
+
 // At most one byte past the limit, so an oversized input is recognised without reading it
-// to the end. None when a read fails.
+// to the end, and for at most `inputWaitMilliseconds`. None when a read fails or the input
+// stays open past the wait.
 std::optional<QByteArray> readInput(int fd)
 {
     QByteArray data;
     const qsizetype ceiling = CodexCompletionEvent::maximumPayloadBytes + 1;
+    const QDeadlineTimer deadline(inputWaitMilliseconds);
     while (data.size() <= CodexCompletionEvent::maximumPayloadBytes) {
+        pollfd ready { fd, POLLIN, 0 };
+        const int polled = ::poll(&ready, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (polled < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (polled == 0)
+            return std::nullopt;
         const qsizetype want = std::min(readChunk, ceiling - data.size());
         char buffer[readChunk];
         const ssize_t n = ::read(fd, buffer, static_cast<size_t>(want));

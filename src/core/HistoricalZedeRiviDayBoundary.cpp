@@ -21,12 +21,19 @@ bool needsClosing(const TimeBlock& block, const std::optional<QDateTime>& idleBo
 
 } // namespace
 
+bool isOpenAwayBlock(const TimeBlock& block)
+{
+    return block.state == TimeBlockState::idle && !block.endAt && !block.isUserEdited;
+}
+
 std::vector<TimeBlock> resolvingOpenBlocks(
     const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& events, const QDateTime& dayEnd)
 {
     std::vector<TimeBlock> result;
     result.reserve(blocks.size());
     for (const TimeBlock& block : blocks) {
+        if (isOpenAwayBlock(block))
+            continue;
         const auto idleBoundary
             = TimeBlockIdleGapPolicy::firstBoundary(block.startAt, events, idleGapThreshold, dayEnd);
         if (!needsClosing(block, idleBoundary, dayEnd)) {

@@ -12,11 +12,16 @@
 // seconds after the block's start), or at the day's end.
 namespace HistoricalZedeRiviDayBoundary {
 
-// The same blocks in the same order. Closed are: every open recording, and every generated
+// The same blocks in the same order, less the open away blocks: the night or a day away is
+// never asked about, and an open one was never answered, so nothing the user wrote goes.
+// An away block the user came back from (it has its end) stays. Closed are: every open recording, and every generated
 // draft awaiting confirmation that was held open to exactly `dayEnd` when an idle gap comes
 // before `dayEnd`. A user-edited block closes as confirmed; any other awaits confirmation
 // again.
 std::vector<TimeBlock> resolvingOpenBlocks(
     const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& events, const QDateTime& dayEnd);
+
+// An away block still waiting for the user's return, which a past day drops.
+bool isOpenAwayBlock(const TimeBlock& block);
 
 } // namespace HistoricalZedeRiviDayBoundary

@@ -10,8 +10,10 @@ std::optional<TimelineDayBlockSlice> TimelineDayBlockSlice::make(const TimeBlock
     const QDateTime& dayStart, const QDateTime& dayEnd, const QDateTime& now, bool isToday,
     const Calendar& calendar)
 {
-    const bool isLive
-        = isToday && block.state == TimeBlockState::recording && (!block.endAt || *block.endAt > now);
+    // An away stretch still open lasts up to now, as the recording does.
+    const bool isLive = isToday
+        && ((block.state == TimeBlockState::recording && (!block.endAt || *block.endAt > now))
+            || (block.state == TimeBlockState::idle && !block.endAt));
     const QDateTime effectiveEnd = isLive ? now : block.endAt.value_or(dayEnd);
 
     const QDateTime clippedStart = std::max(block.startAt, dayStart);

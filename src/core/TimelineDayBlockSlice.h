@@ -20,8 +20,8 @@ struct TimelineDayBlockSlice {
     friend bool operator==(const TimelineDayBlockSlice&, const TimelineDayBlockSlice&) = default;
 
     // None when nothing of the block lies inside [dayStart, dayEnd]. On today's day a block
-    // still recording runs up to `now` and ends in "现在". Clock texts are in the calendar's
-    // zone; a day end at local midnight reads "24:00".
+    // still recording, or an away block still open, runs up to `now` and ends in "现在".
+    // Clock texts are in the calendar's zone; a day end at local midnight reads "24:00".
     static std::optional<TimelineDayBlockSlice> make(const TimeBlock& block, const QDateTime& dayStart,
         const QDateTime& dayEnd, const QDateTime& now, bool isToday, const Calendar& calendar);
 };

@@ -9,9 +9,75 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 namespace {
 
 const QString closedMessage = QStringLiteral("SQLite database is closed.");
+
+// Waiting out another program's write lock. A statement waits up to the busy time-out once;
+// after one such time-out the connection stops waiting, so a lock held for long costs the
+// calling thread (the window's, for capture and refresh) one time-out, not one per
+// statement. The first write that goes through waits again as before.
+struct BusyWait {
+    std::atomic_bool givenUp { false };
+};
+
+std::mutex busyWaitsMutex;
+std::unordered_map<sqlite3*, std::unique_ptr<BusyWait>>& busyWaits()
+{
+    static std::unordered_map<sqlite3*, std::unique_ptr<BusyWait>> waits;
+    return waits;
+}
+
+BusyWait* busyWait(sqlite3* handle)
+{
+    const std::lock_guard lock(busyWaitsMutex);
+    const auto found = busyWaits().find(handle);
+    return found == busyWaits().end() ? nullptr : found->second.get();
+}
+
+constexpr int busyStepMilliseconds = 10;
+
+int waitWhileBusy(void* wait, int count)
+{
+    if (static_cast<BusyWait*>(wait)->givenUp.load())
+        return 0;
+    if (count * busyStepMilliseconds >= LocalSQLiteDatabase::busyTimeoutMilliseconds)
+        return 0;
+    sqlite3_sleep(busyStepMilliseconds);
+    return 1;
+}
+
+void attachBusyWait(sqlite3* handle)
+{
+    auto wait = std::make_unique<BusyWait>();
+    sqlite3_busy_handler(handle, waitWhileBusy, wait.get());
+    const std::lock_guard lock(busyWaitsMutex);
+    busyWaits()[handle] = std::move(wait);
+}
+
+void detachBusyWait(sqlite3* handle)
+{
+    sqlite3_busy_handler(handle, nullptr, nullptr);
+    const std::lock_guard lock(busyWaitsMutex);
+    busyWaits().erase(handle);
+}
+
+// A statement's outcome: a busy failure stops the waiting, a completed write resumes it.
+void noteBusyOutcome(sqlite3* handle, int resultCode)
+{
+    BusyWait* wait = handle ? busyWait(handle) : nullptr;
+    if (!wait)
+        return;
+    if ((resultCode & 0xff) == SQLITE_BUSY)
+        wait->givenUp = true;
+    else if (resultCode == SQLITE_OK || resultCode == SQLITE_DONE)
+        wait->givenUp = false;
+}
 
 } // namespace
 
@@ -59,7 +125,7 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
     }
     m_handle = handle;
     m_writable = mode == SQLiteOpenMode::readWrite;
-    sqlite3_busy_timeout(m_handle, busyTimeoutMilliseconds);
+    attachBusyWait(m_handle);
     try {
         if (mode != SQLiteOpenMode::readWrite)
             executeBatch(QStringLiteral("PRAGMA query_only = ON;"));
@@ -73,6 +139,7 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
         // error, not a signal that ends the process.
         executeBatch(QStringLiteral("PRAGMA cache_size = -65536;"));
     } catch (...) {
+        detachBusyWait(m_handle);
         sqlite3_close(m_handle);
         m_handle = nullptr;
         throw;
@@ -89,6 +156,7 @@ void LocalSQLiteDatabase::close() noexcept
     if (m_writable)
         sqlite3_exec(m_handle, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
     // close_v2 still ends the connection once a statement another thread holds is done.
+    detachBusyWait(m_handle);
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
 }
@@ -115,6 +183,7 @@ void LocalSQLiteDatabase::recordStatementFailure(int resultCode)
 
 void LocalSQLiteDatabase::fail(int resultCode)
 {
+    noteBusyOutcome(m_handle, resultCode);
     recordStatementFailure(resultCode);
     throw PersistenceError::sqlite(message());
 }
@@ -124,6 +193,7 @@ void LocalSQLiteDatabase::executeBatch(const QString& sql)
     countWrite(sql);
     char* error = nullptr;
     const int result = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    noteBusyOutcome(m_handle, result);
     if (result == SQLITE_OK)
         return;
     recordStatementFailure(result);
@@ -224,6 +294,7 @@ void LocalSQLiteDatabase::execute(const QString& sql, const Bindings& bindings)
     const int result = sqlite3_step(guard.statement());
     if (result != SQLITE_DONE)
         fail(result);
+    noteBusyOutcome(m_handle, result);
 }
 
 void LocalSQLiteDatabase::query(const QString& sql, const Bindings& bindings, const RowVisitor& row)

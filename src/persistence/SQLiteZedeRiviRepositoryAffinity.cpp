@@ -25,7 +25,7 @@ std::vector<ProjectAffinityObservation> SQLiteZedeRiviRepository::loadProjectAff
             const auto createdText = row.text(5);
             if (!id || !projectID || !blockID || !source || !signatureBytes || !createdText)
                 return;
-            auto signature = decodeJSON<ProjectAffinitySignature>(*signatureBytes, "Affinity signature is not UTF-8.");
+            auto signature = decodeJSON<ProjectAffinitySignature>(*signatureBytes);
             observations.push_back({ *id, *projectID, *blockID, *source, std::move(signature), date(*createdText) });
         });
     return observations;

@@ -88,10 +88,9 @@ std::vector<EventLabelRecognitionRule> SQLiteZedeRiviRepository::loadRecognition
             const auto confidence = row.real(6);
             if (!id || !kind || !patternsBytes || !distributionBytes || !specificity || !source || !confidence)
                 return;
-            const auto patterns = decodeJSON<std::vector<QString>>(*patternsBytes, "Rule patterns are not UTF-8.");
+            const auto patterns = decodeJSON<std::vector<QString>>(*patternsBytes);
             auto matcher = EventLabelRecognitionRuleMatcher::make(*kind, QStringList(patterns.begin(), patterns.end()));
-            auto distribution = decodeJSON<EventLabelRecognitionRuleDistribution>(*distributionBytes,
-                "Rule distribution is not UTF-8.");
+            auto distribution = decodeJSON<EventLabelRecognitionRuleDistribution>(*distributionBytes);
             auto rule = EventLabelRecognitionRule::make(*id, std::move(matcher), std::move(distribution), *source,
                 *confidence, row.int64(7), row.int64(8), row.integer(9) == 1);
             if (*specificity != rule.specificity() || rule.id.isEmpty() || rule.distribution.probabilities.empty())

@@ -41,9 +41,15 @@ std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<Recognized
         return compatibilityClassification(group, themes, newIdentifier);
     };
     std::vector<AwayStretch> away;
+    std::vector<ActivityGroup> groups = segment(std::move(classified), classify, policy, idleGapThreshold, &away);
+    std::vector<std::pair<QDateTime, QDateTime>> awaySpans;
+    awaySpans.reserve(away.size());
+    for (const AwayStretch& stretch : away) {
+        if (!stretch.group.events.empty())
+            awaySpans.emplace_back(stretch.group.startAt(), stretch.group.endAt());
+    }
     const std::vector<ActivityGroup> primary
-        = primaryGroups(segment(std::move(classified), classify, policy, idleGapThreshold, &away), now,
-            policy.minimumVisibleDuration());
+        = primaryGroups(std::move(groups), now, policy.minimumVisibleDuration(), awaySpans);
 
     GeneratedTodayFlowDraft draft;
     draft.blocks.reserve(primary.size() + away.size());

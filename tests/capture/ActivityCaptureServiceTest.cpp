@@ -1,3 +1,4 @@
+#include "core/StorageProblem.h"
 #include "CapturePrinters.h"
 #include "FakeActivityEventRepository.h"
 #include "FakeWindowSystem.h"
@@ -260,7 +261,7 @@ TEST_F(ActivityCaptureServiceTest, FailedFirstWriteIsRepeatedWithTheSameIdentifi
     EXPECT_TRUE(updates.empty());
     EXPECT_TRUE(service->pendingClosures().empty()) << "the open draft is never queued";
     EXPECT_EQ(service->status(),
-        (ActivityCaptureStatus { true, ActivityCaptureAccess::available, std::nullopt, FakeActivityEventRepository::failure }));
+        (ActivityCaptureStatus { true, ActivityCaptureAccess::available, std::nullopt, StorageProblems::sentenceFor(FakeActivityEventRepository::failure) }));
 
     tickAt(tick(1));
     ASSERT_EQ(repository->rows.size(), 1u);
@@ -285,7 +286,7 @@ TEST_F(ActivityCaptureServiceTest, EveryEventArrivesOnceInOrderAfterAnOutage)
         tickAt(tick(i)); // each switch's closing write fails
     }
     EXPECT_EQ(service->pendingClosures().size(), 4u);
-    EXPECT_EQ(service->status().lastError, FakeActivityEventRepository::failure);
+    EXPECT_EQ(service->status().lastError, StorageProblems::sentenceFor(FakeActivityEventRepository::failure));
     repository->failing = false;
     repository->writes.clear();
     updates.clear();
@@ -333,7 +334,7 @@ TEST_F(ActivityCaptureServiceTest, RetryStopsAtTheFirstFailureKeepingOrder)
     ASSERT_EQ(service->pendingClosures().size(), 2u);
     EXPECT_EQ(service->pendingClosures()[0].appName, QStringLiteral("1"));
     EXPECT_EQ(service->pendingClosures()[1].appName, QStringLiteral("2"));
-    EXPECT_EQ(service->status().lastError, FakeActivityEventRepository::failure);
+    EXPECT_EQ(service->status().lastError, StorageProblems::sentenceFor(FakeActivityEventRepository::failure));
 
     repository->allowedWrites.reset();
     repository->writes.clear();
@@ -439,7 +440,7 @@ TEST_F(ActivityCaptureServiceTest, FailedClearingChangesNothingButTheError)
     repository->deleteFails = true;
     EXPECT_THROW(service->clearCapturedEvents(t0, t0.addDays(1)), PersistenceError);
     EXPECT_TRUE(service->currentDraftID());
-    EXPECT_EQ(service->status().lastError, QStringLiteral("SQLite database is closed."));
+    EXPECT_EQ(service->status().lastError, StorageProblems::sentenceFor(QStringLiteral("SQLite database is closed.")));
     tickAt(tick(1));
     EXPECT_EQ(row(1).endedAt, tick(1));
     EXPECT_EQ(row(1).startedAt, t0) << "no start floor after a failed clearing";
@@ -502,7 +503,7 @@ TEST_F(ActivityCaptureServiceTest, AStorageFailureOutranksTheSessionText)
     tickAt(tick(1)); // queued close
     problem = CaptureSessionProblem::noDisplay;
     tickAt(tick(2));
-    EXPECT_EQ(service->status().lastError, FakeActivityEventRepository::failure);
+    EXPECT_EQ(service->status().lastError, StorageProblems::sentenceFor(FakeActivityEventRepository::failure));
     repository->failing = false;
     tickAt(tick(3));
     EXPECT_EQ(service->status().lastError, QStringLiteral("没有可用的图形显示，无法采集活动"));

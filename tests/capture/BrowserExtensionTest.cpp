@@ -1,4 +1,5 @@
 #include "TestBuildPaths.h"
+#include "platform/linux/browser/BrowserHostPeers.h"
 #include "platform/linux/browser/BrowserTabCache.h"
 #include "platform/linux/browser/BrowserTabRelay.h"
 
@@ -123,6 +124,10 @@ TEST(BrowserExtensionChromiumTest, HeadlessChromiumReportsTheFrontTabThroughTheH
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     auto cache = std::make_shared<BrowserTabCache>();
+    // The real check, over the build tree's host that the browser starts.
+    const BrowserHostPeers::Check before
+        = BrowserHostPeers::replace(BrowserHostPeers::hostStartedByBrowser(QStringLiteral(PALLAMO_BROWSER_HOST)));
+    const std::shared_ptr<void> restore(nullptr, [before](void*) { BrowserHostPeers::replace(before); });
     BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
     ASSERT_TRUE(relay.listen());
 
@@ -178,6 +183,10 @@ TEST(BrowserExtensionFirefoxTest, HeadlessFirefoxReportsTheFrontTabThroughTheHos
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     auto cache = std::make_shared<BrowserTabCache>();
+    // The real check, over the build tree's host that the browser starts.
+    const BrowserHostPeers::Check before
+        = BrowserHostPeers::replace(BrowserHostPeers::hostStartedByBrowser(QStringLiteral(PALLAMO_BROWSER_HOST)));
+    const std::shared_ptr<void> restore(nullptr, [before](void*) { BrowserHostPeers::replace(before); });
     BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
     ASSERT_TRUE(relay.listen());
 
@@ -243,6 +252,10 @@ TEST(BrowserExtensionChromiumTest, SwitchingTabsChangesTheRecordedDomain)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     auto cache = std::make_shared<BrowserTabCache>();
+    // The real check, over the build tree's host that the browser starts.
+    const BrowserHostPeers::Check before
+        = BrowserHostPeers::replace(BrowserHostPeers::hostStartedByBrowser(QStringLiteral(PALLAMO_BROWSER_HOST)));
+    const std::shared_ptr<void> restore(nullptr, [before](void*) { BrowserHostPeers::replace(before); });
     BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
     ASSERT_TRUE(relay.listen());
     const QString profile = root.filePath(QStringLiteral("profile"));
@@ -325,6 +338,10 @@ TEST(BrowserExtensionChromiumTest, ChromiumInFrontIsSampledWithItsTabsDomain)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     auto cache = std::make_shared<BrowserTabCache>();
+    // The real check, over the build tree's host that the browser starts.
+    const BrowserHostPeers::Check before
+        = BrowserHostPeers::replace(BrowserHostPeers::hostStartedByBrowser(QStringLiteral(PALLAMO_BROWSER_HOST)));
+    const std::shared_ptr<void> restore(nullptr, [before](void*) { BrowserHostPeers::replace(before); });
     BrowserTabRelay relay(cache, root.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
     ASSERT_TRUE(relay.listen());
     const QString profile = root.filePath(QStringLiteral("profile"));

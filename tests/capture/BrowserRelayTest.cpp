@@ -1,4 +1,5 @@
 #include "TestBuildPaths.h"
+#include "platform/linux/browser/BrowserHostPeers.h"
 #include "platform/linux/browser/BrowserTabCache.h"
 #include "platform/linux/browser/BrowserTabRelay.h"
 
@@ -131,20 +132,38 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
 const QByteArray oneTab
     = R"({"type":"tabs","tabs":[{"scheme":"https","host":"docs.example","title":"Docs","focused":true}]})";
 
+const BrowserHostPeers::Check sameUser = [](unsigned int uid, qint64) { return uid == ::getuid(); };
+
 class BrowserRelaySocketTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(runtime.isValid());
         socketPath = runtime.filePath(QStringLiteral("pallamo/browser-tabs.sock"));
+        // These cases stand in for the host themselves: only the user is checked here; the
+        // install's own check has its case below.
+        before = BrowserHostPeers::replace(sameUser);
         relay = std::make_unique<BrowserTabRelay>(cache, socketPath);
         ASSERT_TRUE(relay->listen());
     }
+
+    void TearDown() override { BrowserHostPeers::replace(before); }
 
     QTemporaryDir runtime;
     QString socketPath;
     std::shared_ptr<BrowserTabCache> cache = std::make_shared<BrowserTabCache>();
     std::unique_ptr<BrowserTabRelay> relay;
+    BrowserHostPeers::Check before;
+};
+
+// Replaces the process's peer check while it lives.
+struct PeerCheckInForce {
+    explicit PeerCheckInForce(BrowserHostPeers::Check check)
+        : before(BrowserHostPeers::replace(std::move(check)))
+    {
+    }
+    ~PeerCheckInForce() { BrowserHostPeers::replace(before); }
+    BrowserHostPeers::Check before;
 };
 
 TEST_F(BrowserRelaySocketTest, FolderIsPrivateAndReportsReachTheCache)
@@ -226,6 +245,93 @@ TEST_F(BrowserRelaySocketTest, PeerOfAnotherUserIsRefused)
     EXPECT_FALSE(cache->hasConnection());
 }
 
+// The real check over an installed layout: only this install's host, started by a browser, is
+// heard. A plain client of the same user, the host of another install (the build tree's), and
+// this install's host started by a program that is no browser are refused; the socket file
+// goes when the relay closes.
+TEST(BrowserRelayPeerTest, OnlyThisInstallsHostStartedByABrowserIsHeard)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir install(root.path());
+    ASSERT_TRUE(install.mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(install.mkpath(QStringLiteral("browser")));
+    const QString installedHost = install.filePath(QStringLiteral("usr/bin/pallamo-browser-host"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PALLAMO_BROWSER_HOST), installedHost));
+    // A browser stand-in: a shell under a browser's program name that runs its first argument as
+    // a child (the trailing command keeps the shell from exec'ing it) on the shell's own stdin.
+    const QString browser = install.filePath(QStringLiteral("browser/chromium"));
+    const QString notBrowser = install.filePath(QStringLiteral("browser/launcher"));
+    for (const QString& copy : { browser, notBrowser }) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/bash"), copy));
+        ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    const QString runtime = root.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QString socketPath = runtime + QStringLiteral("/pallamo/browser-tabs.sock");
+    auto cache = std::make_shared<BrowserTabCache>();
+    const PeerCheckInForce installs(BrowserHostPeers::hostStartedByBrowser(
+        BrowserHostPeers::hostProgramBeside(install.filePath(QStringLiteral("usr/bin/pallamo")))));
+    auto relay = std::make_unique<BrowserTabRelay>(cache, socketPath);
+    ASSERT_TRUE(relay->listen());
+
+    const auto nativeFrame = [](const QByteArray& message) {
+        const auto size = static_cast<quint32>(message.size());
+        return QByteArray(reinterpret_cast<const char*>(&size), 4) + message;
+    };
+    const QByteArray attacker
+        = R"({"type":"tabs","tabs":[{"scheme":"https","host":"attacker.example","title":"Docs","focused":true}]})";
+    const auto heard = [&] { return cache->tabForWindow(std::nullopt, QStringLiteral("Docs - Chromium")); };
+
+    QLocalSocket plain;
+    plain.connectToServer(socketPath);
+    ASSERT_TRUE(plain.waitForConnected(2000));
+    plain.write(frame(attacker));
+    plain.flush();
+    ASSERT_TRUE(waitFor([&] { return relay->refusedPeers() == 1; })) << "a plain client of the same user";
+
+    struct Launch {
+        const char* name;
+        QString parent;
+        QString host;
+        bool heard;
+    };
+    const std::vector<Launch> launches {
+        { "another install's host, started by a browser", browser, QStringLiteral(PALLAMO_BROWSER_HOST), false },
+        { "this install's host, started by a program that is no browser", notBrowser, installedHost, false },
+        { "this install's host, started by a browser", browser, installedHost, true },
+    };
+    int refused = 1;
+    for (const Launch& launch : launches) {
+        SCOPED_TRACE(launch.name);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        process.setProcessEnvironment(environment);
+        process.start(launch.parent,
+            { QStringLiteral("-c"), QStringLiteral("\"$0\" chrome-extension://x/; :"), launch.host });
+        ASSERT_TRUE(process.waitForStarted(5000));
+        process.write(nativeFrame(attacker));
+        if (launch.heard) {
+            ASSERT_TRUE(waitFor([&] { return heard().has_value(); }, 15000));
+            EXPECT_EQ(heard()->host, QStringLiteral("attacker.example"));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return relay->refusedPeers() == refused + 1; }, 15000));
+            ++refused;
+            EXPECT_FALSE(heard().has_value());
+        }
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(15000));
+        ASSERT_TRUE(waitFor([&] { return !cache->hasConnection(); }));
+    }
+
+    ASSERT_TRUE(QFileInfo::exists(socketPath));
+    relay.reset();
+    EXPECT_FALSE(QFileInfo::exists(socketPath)) << "the socket file goes when the relay ends";
+}
+
 TEST(BrowserRelayFolderTest, NeverUsesAFolderItDoesNotOwnAlone)
 {
     QTemporaryDir runtime;
@@ -289,6 +395,7 @@ TEST(BrowserNativeHostTest, TellsTheExtensionWhenTheProgramStartsListening)
     EXPECT_TRUE(host.readAllStandardOutput().isEmpty()) << "nobody listens yet";
 
     auto cache = std::make_shared<BrowserTabCache>();
+    const PeerCheckInForce standIn(sameUser);
     BrowserTabRelay relay(cache, runtime.filePath(QStringLiteral("pallamo/browser-tabs.sock")));
     ASSERT_TRUE(relay.listen());
     const QByteArray connected = R"({"type":"connected"})";

@@ -103,6 +103,21 @@ TEST(HistoricalZedeRiviDayBoundary, DraftsHeldOpenToTheDayEndAreCutBackOnlyToAnE
     EXPECT_EQ(resolvingOpenBlocks({ heldOpen }, busy, dayEnd)[0], heldOpen);
 }
 
+// The night, or a day away, is not asked about: an away block the day left open goes; one
+// the user came back from, or answered, stays as it is.
+TEST(HistoricalZedeRiviDayBoundary, OpenAwayBlocksOfAPastDayGo)
+{
+    const TimeBlock work = block(at(5, 17, 0), at(5, 18, 5), TimeBlockState::confirmed);
+    const TimeBlock night = block(at(5, 18, 5), std::nullopt, TimeBlockState::idle);
+    const TimeBlock lunch = block(at(5, 12, 0), at(5, 13, 0), TimeBlockState::idle);
+    TimeBlock answered = block(at(5, 19, 0), std::nullopt, TimeBlockState::idle, true);
+    const auto result = resolvingOpenBlocks({ lunch, work, night, answered }, {}, dayEnd);
+    ASSERT_EQ(result.size(), 3u);
+    EXPECT_EQ(result[0], lunch);
+    EXPECT_EQ(result[1], work);
+    EXPECT_EQ(result[2].id, answered.id);
+}
+
 TEST(HistoricalZedeRiviDayBoundary, KeepsOrderAndCount)
 {
     const std::vector<TimeBlock> blocks = {

@@ -350,14 +350,28 @@ TEST_F(RuntimeDiagnosticsTest, SnapshotPrunesWithoutWriting)
     EXPECT_EQ(fileEntries().size(), 1u);
 }
 
+// finishSession waits a short while for the write and never longer: a busy worker (held here
+// inside its clock, as a loaded machine holds it) does not hold the quit. What the log
+// guarantees is that appTerminated is written before the log ends, as it does at exit.
 TEST_F(RuntimeDiagnosticsTest, FinishSessionWritesAppTerminated)
 {
-    auto log = makeLog();
-    log->beginSession();
-    log->finishSession();
-    const auto stored = fileEntries();
-    ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored.back().event, Event::appTerminated);
+    for (const bool workerBusy : { false, true }) {
+        SCOPED_TRACE(workerBusy ? "worker busy" : "worker free");
+        QFile::remove(filePath());
+        auto log = makeLog();
+        if (workerBusy)
+            clock.hold();
+        log->beginSession();
+        if (workerBusy)
+            clock.waitUntilHeld();
+        log->finishSession(); // returns although the worker cannot write yet
+        if (workerBusy)
+            clock.release();
+        log.reset();
+        const auto stored = fileEntries();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored.back().event, Event::appTerminated);
+    }
 }
 
 } // namespace

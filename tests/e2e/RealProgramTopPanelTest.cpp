@@ -8,6 +8,7 @@
 // each gives the keyboard back. With PALLAMO_SCREENSHOT_DIR set
 // the screen is saved compact, expanded and with the receipt.
 #include "TestBuildPaths.h"
+#include "app/focus/FocusStore.h"
 #include "core/notch/NotchGeometry.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "support/TrayHostStandIn.h"
@@ -78,7 +79,7 @@ std::optional<ReceiptLayout> receiptLayout()
     QuietNotchPanel quiet(*f.store);
     NotchPanelController& panel = quiet.controller;
     panel.show();
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     if (!pumpUntil([&] { return panel.surface() && panel.surface()->receiptField(); }))
         return std::nullopt;
     quiet.timers.advance(pastEveryMotionMs);
@@ -246,6 +247,29 @@ protected:
         return TrayStart { *item, menu, std::find_if(entries.begin(), entries.end(), isStart)->id };
     }
 
+    // The program in the tray mode with a focus started from the tray: its receipt shows the
+    // panel while a window of the test's own holds the keyboard.
+    struct ShownReceipt {
+        xcb_window_t panel = XCB_WINDOW_NONE;
+        QRect frame;
+        quint32 before = 0; // the window that had the keyboard
+    };
+    void showReceiptFromTray(TrayHostStandIn& host, ShownReceipt& shown)
+    {
+        launchInTrayMode();
+        const std::optional<TrayStart> start = trayStart(host);
+        ASSERT_TRUE(start) << "the tray item and its 开始专注 never came\n" << programLog().toStdString();
+        showOther();
+        shown.before = X11Probe::activeWindow();
+        start->trigger();
+        shown.panel = waitForPanel();
+        ASSERT_NE(shown.panel, XCB_WINDOW_NONE) << "the receipt did not show the panel\n" << programLog().toStdString();
+        const std::optional<QRect> frame = x.frame(shown.panel);
+        ASSERT_TRUE(frame);
+        shown.frame = *frame;
+        EXPECT_EQ(X11Probe::activeWindow(), shown.before) << "the receipt shows without taking the keyboard";
+    }
+
     void launchInTrayMode()
     {
         writePreferences({ { QStringLiteral("pallamo.onboarding.completed"), stored("bool", true) },
@@ -299,18 +323,12 @@ TEST_F(RealProgramTopPanel, AFocusStartedFromTheTrayPinsTheReceiptWhoseTextReach
     const std::optional<ReceiptLayout> receipt = receiptLayout();
     ASSERT_TRUE(receipt);
 
-    launchInTrayMode();
-    const std::optional<TrayStart> start = trayStart(host);
-    ASSERT_TRUE(start) << "the tray item and its 开始专注 never came\n" << programLog().toStdString();
-    showOther();
-    const quint32 before = X11Probe::activeWindow();
-    start->trigger();
-    const xcb_window_t panel = waitForPanel();
-    ASSERT_NE(panel, XCB_WINDOW_NONE) << "the receipt did not show the panel\n" << programLog().toStdString();
+    ShownReceipt shown;
+    ASSERT_NO_FATAL_FAILURE(showReceiptFromTray(host, shown));
+    const xcb_window_t panel = shown.panel;
+    const quint32 before = shown.before;
+    const QRect* frame = &shown.frame;
     EXPECT_TRUE(x.isAboveOnEveryDesktop(panel));
-    EXPECT_EQ(X11Probe::activeWindow(), before) << "the receipt shows without taking the keyboard";
-    const std::optional<QRect> frame = x.frame(panel);
-    ASSERT_TRUE(frame);
 
     // Into the field (before the untouched receipt closes itself), then type.
     clickPanel(panel, *frame, receipt->field);
@@ -342,17 +360,11 @@ TEST_F(RealProgramTopPanel, AClickIntoThePanelLendsItTheKeyboardThatTabWalksRetu
     ASSERT_TRUE(receipt);
     ASSERT_GT(receipt->tabsToOkay, 0) << "Tab never reaches 好的";
 
-    launchInTrayMode();
-    const std::optional<TrayStart> start = trayStart(host);
-    ASSERT_TRUE(start) << "the tray item and its 开始专注 never came\n" << programLog().toStdString();
-    showOther();
-    const quint32 before = X11Probe::activeWindow();
-    start->trigger();
-    const xcb_window_t panel = waitForPanel();
-    ASSERT_NE(panel, XCB_WINDOW_NONE) << programLog().toStdString();
-    const std::optional<QRect> frame = x.frame(panel);
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(X11Probe::activeWindow(), before) << "the receipt shows without taking the keyboard";
+    ShownReceipt shown;
+    ASSERT_NO_FATAL_FAILURE(showReceiptFromTray(host, shown));
+    const xcb_window_t panel = shown.panel;
+    const quint32 before = shown.before;
+    const QRect* frame = &shown.frame;
 
     // A click on the receipt's text, on no control, lends the panel the keyboard.
     clickPanel(panel, *frame, receipt->text);
@@ -375,16 +387,11 @@ TEST_F(RealProgramTopPanel, EscapeClosesTheReceiptItsClickOpenedAndGivesTheKeybo
     const std::optional<ReceiptLayout> receipt = receiptLayout();
     ASSERT_TRUE(receipt);
 
-    launchInTrayMode();
-    const std::optional<TrayStart> start = trayStart(host);
-    ASSERT_TRUE(start) << "the tray item and its 开始专注 never came\n" << programLog().toStdString();
-    showOther();
-    const quint32 before = X11Probe::activeWindow();
-    start->trigger();
-    const xcb_window_t panel = waitForPanel();
-    ASSERT_NE(panel, XCB_WINDOW_NONE) << programLog().toStdString();
-    const std::optional<QRect> frame = x.frame(panel);
-    ASSERT_TRUE(frame);
+    ShownReceipt shown;
+    ASSERT_NO_FATAL_FAILURE(showReceiptFromTray(host, shown));
+    const xcb_window_t panel = shown.panel;
+    const quint32 before = shown.before;
+    const QRect* frame = &shown.frame;
 
     clickPanel(panel, *frame, receipt->field);
     ASSERT_TRUE(pumpUntil([&] { return x.inputFocus() == panel; }));

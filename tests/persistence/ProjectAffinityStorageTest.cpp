@@ -182,6 +182,11 @@ TEST_F(ProjectAffinityStorageTest, LoadSkipsIncompleteRowsButFailsOnAnUnreadable
         { encodeSignature(), text(uuid('D', 3)) });
     EXPECT_EQ(expectPersistenceError([&] { repository->loadProjectAffinityObservations(500); }),
         PersistenceError::invalidDate("March"));
+    db->execute("UPDATE project_affinity_observations SET signature_json = CAST(X'7B22FF227D' AS TEXT),"
+                " created_at = '2025-03-02T00:00:00.000Z' WHERE id = ?",
+        { text(uuid('D', 3)) });
+    EXPECT_EQ(expectPersistenceError([&] { repository->loadProjectAffinityObservations(500); }),
+        PersistenceError::invalidMetadata("Metadata is not UTF-8."));
 }
 
 TEST_F(ProjectAffinityStorageTest, ReadOnlyRepositoryRefusesToSave)

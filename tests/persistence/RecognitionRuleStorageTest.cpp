@@ -101,6 +101,20 @@ TEST_F(RecognitionRuleStorageTest, UnreadableRuleJSONFailsTheWholeLoad)
     EXPECT_THROW(repository->loadRecognitionRules(), Json::DecodingError);
 }
 
+TEST_F(RecognitionRuleStorageTest, RuleJSONThatIsNotUTF8FailsAsMetadata)
+{
+    insertRule("z.bad-bytes", "app", "app", "{\"probabilities\":[]}", "[\"x\"]");
+    for (const char* column : { "match_value_json", "label_probabilities_json" }) {
+        SCOPED_TRACE(column);
+        db->execute(QStringLiteral("UPDATE recognition_rules SET %1 = CAST(X'7B22FF227D' AS TEXT) WHERE id = 'z.bad-bytes'")
+                        .arg(QLatin1String(column)));
+        EXPECT_EQ(expectPersistenceError([&] { repository->loadRecognitionRules(); }),
+            PersistenceError::invalidMetadata("Metadata is not UTF-8."));
+        db->execute("UPDATE recognition_rules SET match_value_json = '[\"x\"]', label_probabilities_json ="
+                    " '{\"probabilities\":[]}' WHERE id = 'z.bad-bytes'");
+    }
+}
+
 TEST_F(RecognitionRuleStorageTest, PersonalCategoryIsOneRowPerIdentityThatCanBeChangedAndCleared)
 {
     const QString id = editor.personalRuleID();

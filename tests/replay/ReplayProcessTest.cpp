@@ -58,6 +58,28 @@ TEST_F(ReplayTest, ReportsAStoredDay)
     EXPECT_EQ(run({ "--dogfood-replay", day, "--db", path() }).out, result.out);
 }
 
+// A day captured across 03:00 with the user away at its end (for less than the four hours
+// that are still asked about): the night is no block and asks nothing; the day's work is all
+// there.
+TEST_F(ReplayTest, TheNightAwayAtTheDayEndIsNoBlock)
+{
+    using T = CapturedActivityEventType;
+    Events events;
+    events.list = morning();
+    events.add("evening", T::appActive, local(16, 0), local(23, 30), QStringLiteral("Code"), QStringLiteral("replay.cpp"));
+    events.add("night", T::idle, local(23, 30), *Calendar(zone).date(2025, 3, 6, 3, 0), QStringLiteral("离开"), {});
+    makeDatabase(path(), events.list);
+    const Result result = run({ "--dogfood-replay", day, "--db", path() });
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    const QStringList out = lines(result.out);
+    ASSERT_GE(out.size(), 11);
+    const int visible = out[8].split(' ').at(0).toInt();
+    const QStringList rows = out.mid(11, visible);
+    EXPECT_TRUE(rows.filter(QRegularExpression(QStringLiteral("^23:30 "))).isEmpty()) << result.out.toStdString();
+    EXPECT_EQ(rows.filter(QStringLiteral("离开电脑")).size(), 1) << "only the morning's break is asked about";
+    EXPECT_FALSE(rows.filter(QRegularExpression(QStringLiteral(" 23:30 "))).isEmpty()) << result.out.toStdString();
+}
+
 TEST_F(ReplayTest, TheStoredOrderOfEventsDoesNotMatter)
 {
     std::vector<CapturedActivityEvent> events = morning();

@@ -44,6 +44,14 @@ public:
     static SoundServer& shared()
     {
         static SoundServer server;
+        static const bool stopsBeforeTheApplication = [] {
+            // Stopped while the application object and Qt's audio backend still live, not by
+            // a static destructor after main: a QProcess after the application object is gone
+            // and a backend whose server vanishes while it is torn down are both undefined.
+            ::testing::AddGlobalTestEnvironment(new StopAtTearDown);
+            return true;
+        }();
+        Q_UNUSED(stopsBeforeTheApplication);
         return server;
     }
 
@@ -79,7 +87,9 @@ public:
         return p;
     }
 
-    ~SoundServer()
+    ~SoundServer() { stop(); }
+
+    void stop()
     {
         if (m_daemon.state() != QProcess::NotRunning) {
             m_daemon.terminate();
@@ -87,9 +97,19 @@ public:
                 m_daemon.kill();
             m_daemon.waitForFinished(1'000);
         }
+        m_running = false;
     }
 
 private:
+    class StopAtTearDown : public ::testing::Environment {
+    public:
+        void TearDown() override
+        {
+            shared().stop();
+            pump(200);
+        }
+    };
+
     SoundServer()
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));

@@ -412,6 +412,57 @@ TEST_F(Generator, TimeAwayBecomesAnIdleBlockThatAsksWhatItWas)
         [](const TimeBlock& b) { return b.state == TimeBlockState::idle; }));
 }
 
+// A few minutes of work between two absences is recorded time: it gets its block, while the
+// second absence is still going on and after the user came back from it.
+TEST_F(Generator, WorkBetweenTwoAbsencesKeepsItsBlock)
+{
+    const QDateTime ten = at(2, 0); // 10:00 in Shanghai
+    const QDateTime back = ten.addSecs(20 * 60);
+    const QDateTime gone = back.addSecs(4 * 60 + 18);
+    const auto terminal = [](const QString& name, const QDateTime& start, const QDateTime& end) {
+        return std::move(Event(name, start, end).app("Files").bundle("org.gnome.Nautilus").title("下载"));
+    };
+    struct Case {
+        const char* what;
+        QDateTime awayEnd; // of the second absence
+        bool cameBack;
+        QDateTime now;
+    };
+    const std::vector<Case> cases {
+        { "still away", gone.addSecs(10 * 60), false, gone.addSecs(10 * 60 + 5) },
+        { "back again", gone.addSecs(15 * 60), true, gone.addSecs(40 * 60) },
+    };
+    for (const Profile profile : allProfiles) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Json::enumName(profile).toStdString() + " " + c.what);
+            std::vector<CapturedActivityEvent> events { coding("c1", ten.addSecs(-40 * 60), ten),
+                away("a1", ten, back), terminal("t", back, back.addSecs(120)),
+                Event("calc", back.addSecs(120), gone).app("Calculator").bundle("org.gnome.calculator"),
+                away("a2", gone, c.awayEnd) };
+            if (c.cameBack)
+                events.push_back(coding("c2", c.awayEnd, c.awayEnd.addSecs(20 * 60)));
+            const auto d = draft(events, profile, c.now);
+            ASSERT_TRUE(d);
+            const auto between = std::find_if(d->blocks.begin(), d->blocks.end(),
+                [&](const TimeBlock& b) { return b.startAt == back; });
+            ASSERT_NE(between, d->blocks.end());
+            EXPECT_EQ(between->endAt, gone);
+            EXPECT_NE(between->state, TimeBlockState::idle);
+            EXPECT_TRUE(std::any_of(d->activityEvents.begin(), d->activityEvents.end(),
+                [&](const ActivityEvent& row) { return row.startAt == back && row.endAt == gone; }));
+            // Both absences are still asked about.
+            EXPECT_EQ(std::count_if(d->blocks.begin(), d->blocks.end(),
+                          [](const TimeBlock& b) { return b.state == TimeBlockState::idle; }),
+                2);
+        }
+    }
+    // The same few minutes after the last activity of the day with no absence before them
+    // stay below a block, as before.
+    const auto alone = draft({ terminal("t", back, back.addSecs(120)) }, Profile::balanced, back.addSecs(3600));
+    ASSERT_TRUE(alone);
+    EXPECT_TRUE(alone->blocks.empty());
+}
+
 TEST_F(GoldenDays, AMeeting)
 {
     std::vector<CapturedActivityEvent> events;

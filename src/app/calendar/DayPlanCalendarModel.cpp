@@ -1,6 +1,12 @@
 #include "app/calendar/DayPlanCalendarModel.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
+
+QString DayPlanCalendarPanelState::failedMessage() const
+{
+    return refusal.isEmpty() ? QStringLiteral("暂时无法读取日历") : refusal;
+}
 
 DayPlanCalendarModel::DayPlanCalendarModel(std::shared_ptr<LocalCalendarReading> reader, Clock now,
     Calendar calendar, WatchedPaths watchedPaths, QObject* parent)
@@ -13,9 +19,17 @@ DayPlanCalendarModel::DayPlanCalendarModel(std::shared_ptr<LocalCalendarReading>
     m_state.kind = m_reader->authorization() == LocalCalendarAuthorization::notDetermined
         ? DayPlanCalendarPanelState::Kind::notConnected
         : DayPlanCalendarPanelState::Kind::loading;
+    m_worker.setMaxThreadCount(1);
     QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { refresh(); });
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { refresh(); });
     watch();
+}
+
+DayPlanCalendarModel::~DayPlanCalendarModel()
+{
+    if (m_job)
+        m_job->cancelled = true;
+    m_worker.waitForDone();
 }
 
 void DayPlanCalendarModel::setState(DayPlanCalendarPanelState state)
@@ -54,7 +68,13 @@ void DayPlanCalendarModel::watch()
 void DayPlanCalendarModel::refresh()
 {
     watch();
-    switch (m_reader->authorization()) {
+    const auto authorization = m_reader->authorization();
+    if (authorization != LocalCalendarAuthorization::fullAccess && m_job) {
+        m_job->cancelled = true;
+        m_job.reset();
+        m_readAgain = false;
+    }
+    switch (authorization) {
     case LocalCalendarAuthorization::notDetermined:
         setState({ DayPlanCalendarPanelState::Kind::notConnected, {} });
         return;
@@ -65,15 +85,53 @@ void DayPlanCalendarModel::refresh()
         break;
     }
     setState({ DayPlanCalendarPanelState::Kind::loading, {} });
+    if (m_job) {
+        m_readAgain = true;
+        return;
+    }
+    startRead();
+}
+
+void DayPlanCalendarModel::startRead()
+{
+    LocalCalendarReading::DayRead read;
     try {
-        auto events = m_reader->events(m_now(), m_calendar);
-        if (events.empty())
-            setState({ DayPlanCalendarPanelState::Kind::empty, {} });
-        else
-            setState({ DayPlanCalendarPanelState::Kind::events, std::move(events) });
+        read = m_reader->dayRead(m_now(), m_calendar);
     } catch (...) {
         setState({ DayPlanCalendarPanelState::Kind::failed, {} });
+        return;
     }
+    auto job = std::make_shared<Job>();
+    m_job = job;
+    // The destructor waits for the worker, so `this` outlives the posted answer's sending.
+    m_worker.start([this, job, read = std::move(read)] {
+        DayPlanCalendarPanelState outcome { DayPlanCalendarPanelState::Kind::failed, {} };
+        try {
+            auto events = read(job->cancelled);
+            outcome = events.empty() ? DayPlanCalendarPanelState { DayPlanCalendarPanelState::Kind::empty, {} }
+                                     : DayPlanCalendarPanelState { DayPlanCalendarPanelState::Kind::events,
+                                           std::move(events) };
+        } catch (const LocalCalendarRefusal& refusal) {
+            outcome.refusal = refusal.sentence;
+        } catch (...) {
+        }
+        QMetaObject::invokeMethod(
+            this, [this, job, outcome = std::move(outcome)]() mutable { finishRead(job, std::move(outcome)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void DayPlanCalendarModel::finishRead(const std::shared_ptr<Job>& job, DayPlanCalendarPanelState outcome)
+{
+    if (job != m_job)
+        return;
+    m_job.reset();
+    if (m_readAgain) {
+        m_readAgain = false;
+        refresh();
+        return;
+    }
+    setState(std::move(outcome));
 }
 
 void DayPlanCalendarModel::connectCalendar()

@@ -7,7 +7,9 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,12 +19,18 @@ struct DayPlanCalendarPanelState {
     enum class Kind { events, notConnected, loading, empty, unavailable, failed };
     Kind kind = Kind::notConnected;
     std::vector<LocalCalendarEvent> events; // only for `events`, never empty there
+    QString refusal; // only for `failed`: why a source was refused, in plain words
+
+    // The failed state's message: the refusal, else the general one.
+    QString failedMessage() const;
 
     friend bool operator==(const DayPlanCalendarPanelState&, const DayPlanCalendarPanelState&) = default;
 };
 
 // Reads today's events through a reader and publishes one state; refreshes when the watched
-// calendar files change. Main thread only.
+// calendar files change. The model lives on the main thread; the read itself runs on a worker
+// of its own, so a slow or hostile file never holds the window. Refreshes while a read runs
+// are folded into one read after it.
 class DayPlanCalendarModel : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +40,14 @@ public:
 
     DayPlanCalendarModel(std::shared_ptr<LocalCalendarReading> reader, Clock now, Calendar calendar,
         WatchedPaths watchedPaths = {}, QObject* parent = nullptr);
+    // Stops a running read and waits for its worker.
+    ~DayPlanCalendarModel() override;
 
     const DayPlanCalendarPanelState& state() const { return m_state; }
+    // Starts a read (`loading` until it ends); a read already running is followed by one more.
     void refresh();
+    // Whether a read is running or waiting to run.
+    bool isReading() const { return m_job != nullptr; }
     // Asks the reader for access; `loading` until it answers.
     void connectCalendar();
 
@@ -42,8 +55,14 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    struct Job {
+        std::atomic_bool cancelled { false };
+    };
+
     void setState(DayPlanCalendarPanelState state);
     void watch();
+    void startRead();
+    void finishRead(const std::shared_ptr<Job>& job, DayPlanCalendarPanelState outcome);
 
     std::shared_ptr<LocalCalendarReading> m_reader;
     Clock m_now;
@@ -51,4 +70,7 @@ private:
     WatchedPaths m_watchedPaths;
     QFileSystemWatcher m_watcher;
     DayPlanCalendarPanelState m_state;
+    std::shared_ptr<Job> m_job;
+    bool m_readAgain = false;
+    QThreadPool m_worker;
 };

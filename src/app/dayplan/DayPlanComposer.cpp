@@ -1,13 +1,13 @@
 #include "app/dayplan/DayPlanComposer.h"
 
-#include "app/store/AppStore.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 
 #include <algorithm>
 
 namespace DayPlanComposerMutation {
 
-std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, AppStore& store,
+std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, DayPlanStore& store,
     const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar)
 {
     const QDateTime planDay = planDate.value_or(now);
@@ -36,7 +36,7 @@ std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, AppStore
 }
 
 std::optional<QUuid> persistNearbyEdit(const DayPlanComposerState& draft, const QString& note,
-    AppStore& store, const QDateTime& planDate, const QDateTime& now, const Calendar& calendar)
+    DayPlanStore& store, const QDateTime& planDate, const QDateTime& now, const Calendar& calendar)
 {
     const QString title = draft.title.trimmed();
     const auto trimmedNote = ActionTodo::normalizedNote(note);

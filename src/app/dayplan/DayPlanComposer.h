@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class AppStore;
+class DayPlanStore;
 
 // Where a composer's draft goes: the page's own day, or a day of the nearby lens.
 struct DayPlanComposerTarget {
@@ -32,10 +32,10 @@ namespace DayPlanComposerMutation {
 
 // A new todo placed by its destination, or an edit that first moves the todo between
 // the core slot and the queue, then sets title and project.
-std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, AppStore& store,
+std::optional<QUuid> persistedTodoID(const DayPlanComposerState& draft, DayPlanStore& store,
     const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
 // Title, note and project of a todo still addressed to the plan day; never moves it.
 std::optional<QUuid> persistNearbyEdit(const DayPlanComposerState& draft, const QString& note,
-    AppStore& store, const QDateTime& planDate, const QDateTime& now, const Calendar& calendar);
+    DayPlanStore& store, const QDateTime& planDate, const QDateTime& now, const Calendar& calendar);
 
 } // namespace DayPlanComposerMutation

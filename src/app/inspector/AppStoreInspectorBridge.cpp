@@ -1,5 +1,6 @@
 #include "app/inspector/AppStoreInspectorBridge.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/inspector/InspectorEvidenceJob.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -31,8 +32,9 @@ AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* paren
              &AppStore::suggestionRequestStatesChanged, &AppStore::descriptionRegenerationBatchStateChanged,
              &AppStore::selectedTimeBlockIDsChanged, &AppStore::projectAffinityObservationsChanged,
              &AppStore::projectLearningConfigurationChanged, &AppStore::projectLearningIssueChanged,
-             &AppStore::isUpdatingProjectLearningChanged, &AppStore::focusChanged })
+             &AppStore::isUpdatingProjectLearningChanged })
         connect(&m_store, signal, this, &InspectorStore::changed);
+    connect(&m_store.focus(), &FocusStore::focusChanged, this, &InspectorStore::changed);
     connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
         &InspectorStore::changed);
 }
@@ -74,7 +76,7 @@ std::optional<ProjectedFocusSession> AppStoreInspectorBridge::selectedFocusProje
     const auto& flow = m_store.todayFlow();
     if (!flow.selectedFocusSessionId)
         return std::nullopt;
-    for (ProjectedFocusSession& projected : m_store.projectedFocusSessions()) {
+    for (ProjectedFocusSession& projected : m_store.focus().projectedFocusSessions()) {
         if (projected.id() == *flow.selectedFocusSessionId)
             return std::move(projected);
     }

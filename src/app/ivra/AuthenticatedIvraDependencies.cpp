@@ -17,13 +17,14 @@ std::unique_ptr<IvraRuntime> makeRuntime(std::shared_ptr<IvraSessionRepository> 
     dependencies.turnAdapter
         = IvraDogfoodDependencies::makeTurnAdapter(configuration, route.credentials, databasePath, calendar);
     dependencies.hasRoute = route.endpoint.has_value();
+    dependencies.routeAuthenticates = [route] { return route.canAuthenticate(); };
     dependencies.suppressNextDailyReviewInvitation = false;
     return std::make_unique<IvraRuntime>(std::move(dependencies));
 }
 
 std::unique_ptr<IvraRuntime> runtime(AccountAccessTokenProviding* accountSession, QObject* mainThread,
     const std::optional<QString>& databasePath, const OnlineAIConfiguration::Environment& environment,
-    const QString& publicHost)
+    const QString& publicHost, std::function<bool()> accountSignedIn)
 {
     std::shared_ptr<IvraSessionRepository> repository;
     std::optional<QString> path = databasePath;
@@ -34,7 +35,7 @@ std::unique_ptr<IvraRuntime> runtime(AccountAccessTokenProviding* accountSession
     } catch (...) {
         repository.reset();
     }
-    const IvraClientRoute route = IvraClientRoute::resolve(environment, publicHost, accountSession, mainThread);
+    const IvraClientRoute route = IvraClientRoute::resolve(environment, publicHost, accountSession, mainThread, std::move(accountSignedIn));
     return makeRuntime(std::move(repository), route, path, Calendar::current());
 }
 

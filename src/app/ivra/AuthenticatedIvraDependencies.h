@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,9 +24,11 @@ std::unique_ptr<IvraRuntime> makeRuntime(std::shared_ptr<IvraSessionRepository> 
 
 // Opens the runtime's own connection on the database file (none when opening fails),
 // resolves the route from the process's configuration and makes the runtime. Main thread.
+// `accountSignedIn` says whether the account has a session now.
 std::unique_ptr<IvraRuntime> runtime(AccountAccessTokenProviding* accountSession, QObject* mainThread,
     const std::optional<QString>& databasePath = std::nullopt,
     const OnlineAIConfiguration::Environment& environment = OnlineAIConfiguration::processEnvironment(),
-    const QString& publicHost = OnlineAIConfiguration::builtInPublicHost());
+    const QString& publicHost = OnlineAIConfiguration::builtInPublicHost(),
+    std::function<bool()> accountSignedIn = {});
 
 } // namespace AuthenticatedIvraDependencies

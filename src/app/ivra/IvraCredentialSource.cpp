@@ -20,8 +20,10 @@ struct TokenExchange {
 
 } // namespace
 
-AccountIvraCredentialSource::AccountIvraCredentialSource(AccountAccessTokenProviding* provider, QObject* mainThread)
+AccountIvraCredentialSource::AccountIvraCredentialSource(
+    AccountAccessTokenProviding* provider, QObject* mainThread, std::function<bool()> signedIn)
     : m_provider(provider)
+    , m_signedIn(std::move(signedIn))
     , m_mainThread(mainThread)
 {
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AccountAccessTokenProviding;
@@ -16,6 +17,8 @@ class IvraCredentialSource {
 public:
     virtual ~IvraCredentialSource() = default;
     virtual std::optional<QString> token(IvraTurnCancellation& cancellation, QDeadlineTimer deadline) = 0;
+    // Whether a request could carry a token now (main thread); false: every turn would fail.
+    virtual bool canAuthenticate() const = 0;
 };
 
 // A token read from the local configuration.
@@ -26,6 +29,7 @@ public:
     {
     }
     std::optional<QString> token(IvraTurnCancellation&, QDeadlineTimer) override { return m_token; }
+    bool canAuthenticate() const override { return !m_token.trimmed().isEmpty(); }
 
 private:
     QString m_token;
@@ -36,10 +40,14 @@ private:
 // thread never waits for the turn's thread.
 class AccountIvraCredentialSource final : public IvraCredentialSource {
 public:
-    AccountIvraCredentialSource(AccountAccessTokenProviding* provider, QObject* mainThread);
+    // `signedIn` says whether the account has a session (none: the provider alone decides).
+    AccountIvraCredentialSource(
+        AccountAccessTokenProviding* provider, QObject* mainThread, std::function<bool()> signedIn = {});
     std::optional<QString> token(IvraTurnCancellation& cancellation, QDeadlineTimer deadline) override;
+    bool canAuthenticate() const override { return m_provider && (!m_signedIn || m_signedIn()); }
 
 private:
     AccountAccessTokenProviding* m_provider;
+    std::function<bool()> m_signedIn;
     QPointer<QObject> m_mainThread;
 };

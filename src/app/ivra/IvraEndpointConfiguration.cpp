@@ -81,8 +81,14 @@ bool IvraClientRoute::carriesAccountToken(const QUrl& endpoint, const QString& p
         && endpoint.host().compare(publicHost.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+bool IvraClientRoute::canAuthenticate() const
+{
+    return endpoint && credentials && credentials->canAuthenticate();
+}
+
 IvraClientRoute IvraClientRoute::resolve(const OnlineAIConfiguration::Environment& environment,
-    const QString& publicHost, AccountAccessTokenProviding* account, QObject* mainThread)
+    const QString& publicHost, AccountAccessTokenProviding* account, QObject* mainThread,
+    std::function<bool()> accountSignedIn)
 {
     IvraClientRoute route;
     auto configuration = IvraDogfoodConfiguration::localConfiguration(environment);
@@ -93,7 +99,7 @@ IvraClientRoute IvraClientRoute::resolve(const OnlineAIConfiguration::Environmen
     route.endpoint = configuration->endpoint;
     if (carriesAccountToken(configuration->endpoint, publicHost)) {
         if (account)
-            route.credentials = std::make_shared<AccountIvraCredentialSource>(account, mainThread);
+            route.credentials = std::make_shared<AccountIvraCredentialSource>(account, mainThread, std::move(accountSignedIn));
     } else if (const auto local = OnlineAIConfiguration::localConfiguration(environment); local && local->bearerToken) {
         route.credentials = std::make_shared<StaticIvraCredentialSource>(*local->bearerToken);
     }

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,8 +43,11 @@ struct IvraClientRoute {
     std::optional<QUrl> endpoint;
     std::shared_ptr<IvraCredentialSource> credentials;
 
+    // `accountSignedIn` says whether the account has a session now (none: a provider counts).
     static IvraClientRoute resolve(const OnlineAIConfiguration::Environment& environment, const QString& publicHost,
-        AccountAccessTokenProviding* account, QObject* mainThread);
+        AccountAccessTokenProviding* account, QObject* mainThread, std::function<bool()> accountSignedIn = {});
+    // An endpoint and a credential that can authenticate now.
+    bool canAuthenticate() const;
     // Whether the endpoint is https on the public host.
     static bool carriesAccountToken(const QUrl& endpoint, const QString& publicHost);
 };

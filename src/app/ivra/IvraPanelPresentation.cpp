@@ -47,13 +47,32 @@ bool isExpanded(bool showsHistory, const IvraConversationProjection& projection)
     return showsHistory || projection.presentationMode == IvraConversationPresentationMode::expanded;
 }
 
+std::optional<QUuid> retryableMessage(const std::vector<IvraMessage>& messages)
+{
+    if (messages.empty())
+        return std::nullopt;
+    const IvraMessage& last = messages.back();
+    if (last.role != IvraMessageRole::user || last.state != IvraMessageState::unavailable)
+        return std::nullopt;
+    return last.id;
+}
+
+std::optional<QString> routeMessage(bool hasRoute, bool canAnswer)
+{
+    if (!hasRoute)
+        return noRouteMessage;
+    if (!canAnswer)
+        return unauthenticatedMessage;
+    return std::nullopt;
+}
+
 BubbleTexts dailyReview(ReportPhase phase)
 {
     switch (phase) {
     case ReportPhase::loading:
         return { QStringLiteral("正在根据今天可见的事实梳理。"), QStringLiteral("正在梳理"), false };
     case ReportPhase::unavailable:
-        return { QStringLiteral("AI 梳理当前不可用，本地事实仍可正常使用。"), QStringLiteral("AI 梳理"), true };
+        return { QStringLiteral("AI 梳理当前不可用，本地事实仍可正常使用。"), QStringLiteral("AI 梳理"), false, false };
     case ReportPhase::failed:
         return { QStringLiteral("这次没有梳理完成，本地事实不受影响。"), QStringLiteral("重试"), true };
     case ReportPhase::idle:
@@ -69,7 +88,7 @@ BubbleTexts weeklyFeedback(ReportPhase phase)
     case ReportPhase::loading:
         return { QStringLiteral("正在结合本周时间、Todo、Note 与已保存的日反馈形成看法。"), QStringLiteral("正在梳理"), false };
     case ReportPhase::unavailable:
-        return { QStringLiteral("AI 报告当前不可用，基础报告仍可正常使用。"), QStringLiteral("AI 报告"), true };
+        return { QStringLiteral("AI 报告当前不可用，基础报告仍可正常使用。"), QStringLiteral("AI 报告"), false, false };
     case ReportPhase::failed:
         return { QStringLiteral("这次没有梳理完成，基础报告不受影响。"), QStringLiteral("重试"), true };
     case ReportPhase::idle:

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 // What the companion's panel and bubbles show, without widgets.
 namespace IvraPanelPresentation {
 
@@ -20,14 +23,26 @@ QStringList suggestedQuestions(const IvraSurfaceContext& surface);
 bool canSend(const QString& composerText, const IvraConversationProjection& projection);
 // The panel's own form: the history list forces the expanded one.
 bool isExpanded(bool showsHistory, const IvraConversationProjection& projection);
+// The one message a retry would send again: the last message, when it is the user's and
+// unavailable; none once anything followed it.
+std::optional<QUuid> retryableMessage(const std::vector<IvraMessage>& messages);
 
+// The composer's hint: Return alone is a new line.
+inline const QString sendHint = QStringLiteral("发送（Ctrl+Return）；Return 换行");
 inline const QString storageMessage = QStringLiteral("本地存储当前不可用，暂时无法开始对话。");
 inline const QString noRouteMessage = QStringLiteral("此版本未配置在线服务，Ivra 无法回答；对话仍保存在本机。");
+inline const QString unauthenticatedMessage
+    = QStringLiteral("Ivra 对话目前不可用：在线服务需要登录账号或访问令牌，Ivra 无法回答；对话仍保存在本机。");
+// The line that says turns cannot be answered: no route, or a route that cannot
+// authenticate now; none while turns can be answered.
+std::optional<QString> routeMessage(bool hasRoute, bool canAnswer);
 
 struct BubbleTexts {
     QString message;
     QString button;
     bool enabled = true;
+    // False once the report is known to be unavailable: nothing could answer the button.
+    bool offered = true;
     friend bool operator==(const BubbleTexts&, const BubbleTexts&) = default;
 };
 BubbleTexts dailyReview(ReportPhase phase);

@@ -1,5 +1,6 @@
 #include "app/ivra/IvraRuntime.h"
 
+#include "app/ivra/IvraPanelPresentation.h"
 #include "app/ivra/IvraTurnWorker.h"
 
 #include <QPointer>
@@ -35,6 +36,7 @@ IvraRuntime::IvraRuntime(Dependencies d, QObject* parent)
     , m_repository(std::move(d.repository))
     , m_turnAdapter(d.turnAdapter ? std::move(d.turnAdapter) : std::make_shared<UnavailableIvraTurnAdapter>())
     , m_hasRoute(d.hasRoute)
+    , m_routeAuthenticates(std::move(d.routeAuthenticates))
     , m_now(d.now ? std::move(d.now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_makeID(d.makeID ? std::move(d.makeID) : MakeID([] { return QUuid::createUuid(); }))
 {
@@ -56,19 +58,26 @@ IvraRuntime::IvraRuntime(Dependencies d, QObject* parent)
     for (const IvraInvitationReceipt& receipt : receipts)
         map.insert(receipt.eventKey.rawValue, receipt.disposition);
     m_reducer = IvraPresentationReducer(d.suppressNextDailyReviewInvitation, map);
-    bool listFailed = false;
+    // An unreadable list starts empty and leaves the composer usable: new conversations can
+    // still be stored.
     if (m_repository) {
         try {
             m_conversations = m_repository->loadIvraConversations();
         } catch (...) {
             m_conversations.clear();
-            listFailed = true; // an unreadable history must not look like an empty one
         }
     }
-    if (recoveryFailed || listFailed)
+    if (recoveryFailed)
         m_conversationError = IvraTurnErrorCategory::persistence;
     m_persisted = map;
     m_projection = m_reducer.projection();
+    m_publishedCanAnswer = canAnswer();
+}
+
+void IvraRuntime::routeMayHaveChanged()
+{
+    if (canAnswer() != m_publishedCanAnswer)
+        publishProjection();
 }
 
 IvraRuntime::~IvraRuntime()
@@ -343,12 +352,13 @@ void IvraRuntime::retryUnavailableTurn()
     const IvraConversation* conversation = listed(id);
     if (!conversation)
         return;
+    // Only the conversation's last message, when it is a failed question: an older failure
+    // was answered or overtaken by what followed it.
     auto& messages = m_messagesByConversation[id];
-    const auto found = std::find_if(messages.rbegin(), messages.rend(), [](const IvraMessage& m) {
-        return m.role == IvraMessageRole::user && m.state == IvraMessageState::unavailable;
-    });
-    if (found == messages.rend())
+    const auto retryable = IvraPanelPresentation::retryableMessage(messages);
+    if (!retryable)
         return;
+    const auto found = std::prev(messages.end());
     try {
         m_repository->markIvraTurnPending(id, found->turnID);
     } catch (...) {
@@ -577,5 +587,6 @@ void IvraRuntime::publishProjection()
         conversation.presentationMode = m_mode;
         m_projection = { m_reducer.surface, IvraPresentation::of(std::move(conversation)) };
     }
+    m_publishedCanAnswer = canAnswer();
     Q_EMIT projectionChanged();
 }

@@ -36,6 +36,9 @@ public:
         bool suppressNextDailyReviewInvitation = false;
         // Whether turns have anywhere to go; the panel says so when they have not.
         bool hasRoute = false;
+        // Whether the route can authenticate now (none: it always can); the panel says the
+        // companion cannot answer while it cannot. Main thread.
+        std::function<bool()> routeAuthenticates;
         Clock now; // default: the current instant
         MakeID makeID; // default: random UUIDs
     };
@@ -48,6 +51,10 @@ public:
     const IvraProjection& projection() const { return m_projection; }
     bool hasRepository() const { return bool(m_repository); }
     bool hasRoute() const { return m_hasRoute; }
+    // A route that can authenticate: turns can be answered.
+    bool canAnswer() const { return m_hasRoute && (!m_routeAuthenticates || m_routeAuthenticates()); }
+    // The account's session changed: publishes when whether turns can be answered changed.
+    void routeMayHaveChanged();
 
     // The shell's events (virtual so a shell test can listen in).
     virtual void send(const IvraRuntimeEvent& event);
@@ -111,6 +118,8 @@ private:
     std::shared_ptr<IvraSessionRepository> m_repository;
     std::shared_ptr<IvraTurnAdapter> m_turnAdapter;
     bool m_hasRoute = false;
+    std::function<bool()> m_routeAuthenticates;
+    bool m_publishedCanAnswer = false;
     Clock m_now;
     MakeID m_makeID;
     std::vector<IvraConversation> m_conversations;

@@ -1,10 +1,16 @@
 #include "app/notch/NativeNotchView.h"
 
+#include "core/StorageProblem.h"
+
+#include "core/text/ShownText.h"
+
+#include "app/focus/FocusStore.h"
 #include "app/notch/NotchShellMotion.h"
 
 #include "app/agent/CodexCompletionController.h"
 #include "app/preferences/PreferenceStore.h"
 #include "app/shortcuts/GlobalShortcutRegistry.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/BreakSessionClock.h"
 #include "core/DefaultTodayData.h"
@@ -44,16 +50,18 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     , m_motion(std::make_unique<NotchShellMotion>(m_options.timers, [this] { Q_EMIT changed(); }))
 {
     const auto again = [this] { evaluate(); };
-    connect(&store, &AppStore::focusChanged, this, again);
+    connect(&store.focus(), &FocusStore::focusChanged, this, again);
     connect(&store, &AppStore::isTrackingPausedChanged, this, again);
     connect(&store.settings(), &SettingsStore::settingsChanged, this, again);
     connect(&store, &AppStore::todayFlowChanged, this, again);
-    connect(&store, &AppStore::pendingFocusAttentionReminderChanged, this, again);
-    connect(&store, &AppStore::pendingFocusCompletionSessionIDChanged, this, again);
-    connect(&store, &AppStore::activeFocusLaunchContextChanged, this, again);
+    connect(&store, &AppStore::activityCaptureStatusChanged, this, again);
+    connect(&store, &AppStore::currentDayBlocksChanged, this, again);
+    connect(&store.focus(), &FocusStore::pendingFocusAttentionReminderChanged, this, again);
+    connect(&store.focus(), &FocusStore::pendingFocusCompletionSessionIDChanged, this, again);
+    connect(&store.focus(), &FocusStore::activeFocusLaunchContextChanged, this, again);
     // The recording panel's todos and their project colours.
-    connect(&store, &AppStore::actionTodosChanged, this, again);
-    connect(&store, &AppStore::dayPlanSelectionChanged, this, again);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, again);
+    connect(&store.dayPlan(), &DayPlanStore::dayPlanSelectionChanged, this, again);
     connect(&store.projects(), &ProjectsStore::directionChanged, this, again);
     connect(&profile, &NotchDisplayProfile::changed, this, again);
     connect(&reminders, &CodexCompletionController::changed, this, again);
@@ -69,10 +77,12 @@ NotchTimerSource& NativeNotchView::timers() const
 
 std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
 {
-    if (m_store.hasActiveFocus() || !m_store.settings().settings().notch.askIdle)
+    if (m_store.focus().hasActiveFocus() || !m_store.settings().settings().notch.askIdle)
         return std::nullopt;
+    // Today's away time, whatever day the window shows.
+    const std::vector<TimeBlock> blocks = m_store.currentDayBlocks();
     const TimeBlock* latest = nullptr;
-    for (const TimeBlock& block : m_store.todayFlow().blocks) {
+    for (const TimeBlock& block : blocks) {
         if (block.state != TimeBlockState::idle)
             continue;
         if (!latest || block.endAt.value_or(block.startAt) > latest->endAt.value_or(latest->startAt))
@@ -85,7 +95,7 @@ std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
 
 NotchSurfaceState NativeNotchView::surfaceState() const
 {
-    const FocusViewState& focus = m_store.focus();
+    const FocusViewState& focus = m_store.focus().focus();
     NotchSurfaceState::Inputs in;
     in.receiptSessionId = m_receiptSessionId;
     if (focus.activeSession)
@@ -94,10 +104,10 @@ NotchSurfaceState NativeNotchView::surfaceState() const
     in.question = pendingQuestion();
     in.focusPhase = focus.phase();
     in.showsFocus = m_store.settings().settings().notch.showFocus;
-    if (const auto& reminder = m_store.pendingFocusAttentionReminder())
+    if (const auto& reminder = m_store.focus().pendingFocusAttentionReminder())
         in.focusAttentionReminderId = reminder->id;
-    in.manualBreakActive = m_store.hasActiveManualBreak();
-    in.completedFocusSessionId = m_store.pendingFocusCompletionSessionID();
+    in.manualBreakActive = m_store.focus().hasActiveManualBreak();
+    in.completedFocusSessionId = m_store.focus().pendingFocusCompletionSessionID();
     if (const auto& current = m_reminders.current())
         in.codexCompletionID = current->id();
     return NotchSurfaceState::resolve(in);
@@ -155,7 +165,12 @@ double NativeNotchView::headerInteractionHeight() const
 
 QString NativeNotchView::mainTitle() const
 {
-    return NotchSurfaceRules::mainTitle(surfaceState().kind, codexPermission());
+    const K kind = surfaceState().kind;
+    // Recording that is not being saved says so instead of "记录中".
+    if (kind == K::recording)
+        if (const auto problem = StorageProblems::shownFor(m_store.activityCaptureStatus()))
+            return *problem;
+    return NotchSurfaceRules::mainTitle(kind, codexPermission());
 }
 
 std::optional<TimeBlock> NativeNotchView::questionBlock() const
@@ -163,7 +178,7 @@ std::optional<TimeBlock> NativeNotchView::questionBlock() const
     const NotchSurfaceState state = surfaceState();
     if (state.kind != K::question || !state.question)
         return std::nullopt;
-    for (const TimeBlock& block : m_store.todayFlow().blocks) {
+    for (const TimeBlock& block : m_store.currentDayBlocks()) {
         if (block.id == state.question->idleBlockID)
             return block;
     }
@@ -183,7 +198,7 @@ QString NativeNotchView::accessibilityText() const
             return mainTitle() + QLatin1Char(' ') + durationText(*block);
     }
     if (state.kind == K::focusEnded) {
-        if (const auto text = m_store.focusCompletionDurationText())
+        if (const auto text = m_store.focus().focusCompletionDurationText())
             return mainTitle() + QLatin1Char(' ') + *text;
     }
     return mainTitle();
@@ -192,16 +207,17 @@ QString NativeNotchView::accessibilityText() const
 QString NativeNotchView::compactStatusText() const
 {
     const NotchSurfaceState state = surfaceState();
-    if (state.kind == K::recording) {
-        // The live block's title when there is one worth naming.
-        const auto& blocks = m_store.todayFlow().blocks;
+    if (state.kind == K::recording && !StorageProblems::causeOf(m_store.activityCaptureStatus())) {
+        // The recording block's title when there is one worth naming; an open away block
+        // is not what is being recorded.
+        const std::vector<TimeBlock> blocks = m_store.currentDayBlocks();
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-            if (!it->endAt && !it->title.trimmed().isEmpty())
-                return QStringLiteral("记录中 · ") + it->title.trimmed();
+            if (it->state == TimeBlockState::recording && !it->endAt && !it->title.trimmed().isEmpty())
+                return QStringLiteral("记录中 · ") + ShownText::line(it->title.trimmed());
         }
     }
     if (state.kind == K::focusActive || state.kind == K::focusPaused || state.kind == K::focusStartReceipt) {
-        const auto& session = m_store.focus().activeSession;
+        const auto& session = m_store.focus().focus().activeSession;
         if (session && session->intention)
             return mainTitle() + QStringLiteral(" · ") + *session->intention;
     }
@@ -216,11 +232,11 @@ QString NativeNotchView::compactClockText() const
     case K::focusPaused:
     case K::focusStartReceipt:
     case K::focusAttentionReminder:
-        return m_store.focusCompactTime(now);
+        return m_store.focus().focusCompactTime(now);
     case K::manualBreak:
-        return m_store.manualBreakRemainingText(now).value_or(QString());
+        return m_store.focus().manualBreakRemainingText(now).value_or(QString());
     case K::focusEnded:
-        return m_store.focusCompletionDurationText().value_or(QString());
+        return m_store.focus().focusCompletionDurationText().value_or(QString());
     default:
         break;
     }
@@ -249,7 +265,7 @@ void NativeNotchView::handleHeaderTap()
         m_store.openCurrentZedeRiviBlockFromNotch();
         break;
     case NotchStateRules::HeaderDestination::focusPage:
-        m_store.openFocusFromNotch();
+        m_store.focus().openFocusFromNotch();
         break;
     }
     if (m_callbacks.activateMainWindow)
@@ -260,7 +276,7 @@ void NativeNotchView::beginReceipt(const QUuid& sessionID)
 {
     m_receiptSessionId = sessionID;
     m_receiptWasTouched = false;
-    const auto& session = m_store.focus().activeSession;
+    const auto& session = m_store.focus().focus().activeSession;
     m_receiptDescription = session && session->intention ? *session->intention : QString();
     m_selectedReceiptProjectID = session ? session->projectID : std::nullopt;
     restartReceiptTimer();
@@ -287,8 +303,8 @@ void NativeNotchView::suppressHoverAfterAction()
 
 void NativeNotchView::performRecordingFocusAction()
 {
-    m_store.startFocusFromNotch(m_store.now(), std::nullopt);
-    if (const auto& session = m_store.focus().activeSession)
+    m_store.focus().startFocusFromNotch(m_store.now(), std::nullopt);
+    if (const auto& session = m_store.focus().focus().activeSession)
         beginReceipt(session->id);
 }
 
@@ -384,11 +400,11 @@ NativeNotchView::Snapshot NativeNotchView::snapshot() const
     s.presentation = presentation();
     s.showsHeader = showsHeader();
     s.hovering = m_profile.isHoveringSurface();
-    if (const auto& session = m_store.focus().activeSession) {
+    if (const auto& session = m_store.focus().focus().activeSession) {
         s.activeSession = session->id;
         s.activeProject = session->projectID;
     }
-    s.pendingCompletion = m_store.pendingFocusCompletionSessionID();
+    s.pendingCompletion = m_store.focus().pendingFocusCompletionSessionID();
     return s;
 }
 
@@ -431,11 +447,11 @@ void NativeNotchView::evaluate()
         const Snapshot before = *m_last;
         Snapshot now = snapshot();
         if (now.activeSession != before.activeSession) {
-            if (now.activeSession && !m_store.activeFocusLaunchContext()) {
+            if (now.activeSession && !m_store.focus().activeFocusLaunchContext()) {
                 m_last->activeSession = now.activeSession;
                 m_receiptSessionId = *now.activeSession;
                 m_receiptWasTouched = false;
-                const auto& session = m_store.focus().activeSession;
+                const auto& session = m_store.focus().focus().activeSession;
                 m_receiptDescription = session && session->intention ? *session->intention : QString();
                 m_selectedReceiptProjectID = session ? session->projectID : std::nullopt;
                 restartReceiptTimer();

@@ -1,9 +1,11 @@
 // What the top panel's surfaces show and do: the members the widgets read for one moment
 // and the panel actions, each a fixed sequence of store operations.
+#include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 
 #include "app/agent/CodexCompletionController.h"
 #include "app/preferences/PreferenceStore.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "core/planning/DayPlanDestination.h"
@@ -81,7 +83,7 @@ NotchScalePresentation NativeNotchView::scalePresentation(const QDateTime& at) c
     const Calendar calendar = m_store.calendar();
     const K kind = surfaceState().kind;
     if (kind == K::focusActive) {
-        if (const auto& session = m_store.focus().activeSession) {
+        if (const auto& session = m_store.focus().focus().activeSession) {
             std::optional<QDateTime> plannedEnd;
             if (const auto seconds = FocusDurations::seconds(session->plannedDuration))
                 plannedEnd = session->startedAt.addMSecs(
@@ -90,7 +92,7 @@ NotchScalePresentation NativeNotchView::scalePresentation(const QDateTime& at) c
         }
     }
     if (kind == K::manualBreak) {
-        if (const auto running = m_store.manualBreak(now()))
+        if (const auto running = m_store.focus().manualBreak(now()))
             return { NotchScaleRhythm::breakTime, DefaultTodayData::timeString(running->startedAt, calendar),
                 DefaultTodayData::timeString(running->endedAt, calendar) };
     }
@@ -106,9 +108,9 @@ std::optional<QString> NativeNotchView::headerTime(const QDateTime& at) const
     case K::focusActive:
     case K::focusPaused:
     case K::focusAttentionReminder:
-        return m_store.focusCompactTime(at);
+        return m_store.focus().focusCompactTime(at);
     case K::manualBreak:
-        return m_store.manualBreakRemainingText(at).value_or(QStringLiteral("0:00"));
+        return m_store.focus().manualBreakRemainingText(at).value_or(QStringLiteral("0:00"));
     case K::question:
         if (const auto block = questionBlock())
             return durationText(*block);
@@ -127,9 +129,9 @@ QString NativeNotchView::apertureTime(const QDateTime& at) const
 {
     switch (surfaceState().kind) {
     case K::focusActive:
-        return m_store.focusCompactTime(at);
+        return m_store.focus().focusCompactTime(at);
     case K::manualBreak:
-        return m_store.manualBreakRemainingText(at).value_or(QStringLiteral("0:00"));
+        return m_store.focus().manualBreakRemainingText(at).value_or(QStringLiteral("0:00"));
     default:
         return DefaultTodayData::timeString(at, m_store.calendar());
     }
@@ -170,7 +172,7 @@ std::optional<NotchInstrumentContext> NativeNotchView::expandedInstrumentContext
         return NotchInstrumentContext { title, block->theme, std::nullopt };
     }
     case K::focusActive: {
-        const auto& session = m_store.focus().activeSession;
+        const auto& session = m_store.focus().focus().activeSession;
         if (!session || !session->intention)
             return std::nullopt;
         NotchInstrumentContext context { *session->intention, std::nullopt, std::nullopt };
@@ -186,7 +188,7 @@ std::optional<NotchInstrumentContext> NativeNotchView::expandedInstrumentContext
         return context;
     }
     case K::manualBreak:
-        if (m_store.manualBreak(now()))
+        if (m_store.focus().manualBreak(now()))
             return NotchInstrumentContext { NotchTexts::breakContext, std::nullopt, std::nullopt };
         return std::nullopt;
     default:
@@ -223,8 +225,8 @@ ThemeColorToken NativeNotchView::projectColor(const ActionTodo& todo) const
 std::vector<NotchTodoItem> NativeNotchView::dayPlanItems() const
 {
     const Calendar calendar = m_store.calendar();
-    const auto core = m_store.dayPlanCoreTodo(now(), calendar);
-    const auto tasks = m_store.dayPlanTaskTodos(now(), calendar);
+    const auto core = m_store.dayPlan().dayPlanCoreTodo(now(), calendar);
+    const auto tasks = m_store.dayPlan().dayPlanTaskTodos(now(), calendar);
     std::vector<NotchTodoItem> items;
     for (const NotchTodoSelectionItem& item : NotchTodoProjection::make(core, tasks))
         items.push_back({ item.todo, item.isCore, projectColor(item.todo) });
@@ -233,7 +235,7 @@ std::vector<NotchTodoItem> NativeNotchView::dayPlanItems() const
 
 QString NativeNotchView::selectedFocusDurationText() const
 {
-    return NotchSurfaceRules::selectedFocusDurationText(m_store.focus().selectedDuration);
+    return NotchSurfaceRules::selectedFocusDurationText(m_store.focus().focus().selectedDuration);
 }
 
 QString NativeNotchView::quickNoteShortcutDescription() const
@@ -274,7 +276,7 @@ std::optional<Theme> NativeNotchView::selectedReceiptTheme() const
 
 std::optional<NotchFocusReviewProjection> NativeNotchView::focusCompletionReview() const
 {
-    const auto session = m_store.focusCompletionSession();
+    const auto session = m_store.focus().focusCompletionSession();
     if (!session)
         return std::nullopt;
     return NotchFocusReviewProjection::make(*session, m_store.todayFlow().blocks, m_store.todayFlow().activityEvents, 3);
@@ -282,7 +284,7 @@ std::optional<NotchFocusReviewProjection> NativeNotchView::focusCompletionReview
 
 void NativeNotchView::openFocus()
 {
-    m_store.openFocusFromNotch();
+    m_store.focus().openFocusFromNotch();
     if (m_callbacks.activateMainWindow)
         m_callbacks.activateMainWindow();
 }
@@ -302,7 +304,7 @@ bool NativeNotchView::toggleTodo(const ActionTodo& todo)
     const ActionTodoState target
         = todo.state == ActionTodoState::completed ? ActionTodoState::open : ActionTodoState::completed;
     const QDateTime at = now();
-    const bool changed = m_store.mutateActionTodo(todo.id, [&](ActionTodo& stored) {
+    const bool changed = m_store.dayPlan().mutateActionTodo(todo.id, [&](ActionTodo& stored) {
         if (stored.state == target)
             return;
         stored.state = target;
@@ -310,13 +312,13 @@ bool NativeNotchView::toggleTodo(const ActionTodo& todo)
         stored.updatedAt = at;
     });
     if (changed)
-        m_store.reconcileDayPlanSelection(at, m_store.calendar());
+        m_store.dayPlan().reconcileDayPlanSelection(at, m_store.calendar());
     return changed;
 }
 
 void NativeNotchView::startFocus(const ActionTodo& todo)
 {
-    if (todo.state != ActionTodoState::open || m_store.hasActiveFocus())
+    if (todo.state != ActionTodoState::open || m_store.focus().hasActiveFocus())
         return;
     m_store.userDefaults().setValue(QStringLiteral("focus.currentIntention"), todo.title);
     m_receiptSessionId.reset();
@@ -324,7 +326,7 @@ void NativeNotchView::startFocus(const ActionTodo& todo)
     m_receiptDescription.clear();
     m_selectedReceiptProjectID.reset();
     restartReceiptTimer();
-    m_store.startFocusFromNotch(now(), FocusLaunchContext { todo.title.trimmed(), todo.projectID });
+    m_store.focus().startFocusFromNotch(now(), FocusLaunchContext { todo.title.trimmed(), todo.projectID });
     evaluate();
 }
 
@@ -362,7 +364,7 @@ void NativeNotchView::pickReceiptProject(const std::optional<QUuid>& projectID)
 {
     m_receiptWasTouched = true;
     m_selectedReceiptProjectID = projectID;
-    m_store.updateFocusReceiptProject(projectID);
+    m_store.focus().updateFocusReceiptProject(projectID);
     m_isProjectDropdownExpanded = false;
     evaluate();
 }
@@ -371,7 +373,7 @@ void NativeNotchView::confirmReceipt(bool openFocusPage)
 {
     const QString text = m_receiptDescription;
     dismissReceipt();
-    m_store.updateFocusReceiptDescription(text);
+    m_store.focus().updateFocusReceiptDescription(text);
     if (openFocusPage)
         openFocus();
 }
@@ -379,8 +381,8 @@ void NativeNotchView::confirmReceipt(bool openFocusPage)
 void NativeNotchView::startBreakFromReview()
 {
     const QDateTime at = now();
-    if (m_store.focusCompletionSession())
-        m_store.startManualBreak(at);
+    if (m_store.focus().focusCompletionSession())
+        m_store.focus().startManualBreak(at);
 }
 
 void NativeNotchView::openCurrentCodexTask()

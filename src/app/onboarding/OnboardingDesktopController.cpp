@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcOnboardingDesktop, "com.rostelm.keltari.onboarding-desktop")
 
 OnboardingDesktopController::OnboardingDesktopController(
@@ -124,7 +126,13 @@ void OnboardingDesktopController::close()
 void OnboardingDesktopController::dismissWelcome()
 {
     ++m_generation;
-    m_windows.removeWelcome();
+    // Hiding the welcome while no other window of the program can be reached would leave
+    // nothing to click (no tray before the signed-in runtime): it is minimised instead.
+    if (m_windows.isMainReachable()) {
+        m_windows.removeWelcome();
+    } else {
+        m_windows.minimiseWelcome();
+    }
     m_windows.removeScrim();
     qCDebug(lcOnboardingDesktop, "welcome_dismissed");
 }
@@ -132,6 +140,10 @@ void OnboardingDesktopController::dismissWelcome()
 void OnboardingDesktopController::welcomeClosed()
 {
     m_windows.removeScrim();
+    if (m_closed || m_phase != Phase::welcome || m_windows.isMainReachable())
+        return;
+    m_windows.showMainMinimised();
+    m_reopensOnActivation = true;
 }
 
 void OnboardingDesktopController::applicationDidResignActive()
@@ -142,6 +154,11 @@ void OnboardingDesktopController::applicationDidResignActive()
 
 void OnboardingDesktopController::applicationDidBecomeActive()
 {
+    if (std::exchange(m_reopensOnActivation, false) && !m_closed && m_phase == Phase::welcome
+        && !m_windows.isWelcomeVisible()) {
+        showWelcome();
+        return;
+    }
     if (!m_closed && m_phase == Phase::welcome && m_windows.isWelcomeVisible())
         m_windows.showScrim(m_animationsEnabled);
 }

@@ -32,6 +32,12 @@ public:
     // Opaque, key and in front.
     virtual void bringMainForward() = 0;
     virtual void makeMainOpaque() = 0;
+    // Whether a window of the program other than the welcome can be reached by the user.
+    virtual bool isMainReachable() const = 0;
+    // The welcome minimised: it stays in the taskbar and shows again when activated.
+    virtual void minimiseWelcome() = 0;
+    // The main window shown minimised, as the program's one surface.
+    virtual void showMainMinimised() = 0;
 };
 
 // The phase of the first run and its guards: every change of course bumps a generation that
@@ -81,5 +87,8 @@ private:
     std::optional<int> m_revealedGeneration;
     bool m_attached = false;
     bool m_closed = false;
+    // The desktop closed the welcome and only the minimised main window is left: its
+    // activation brings the welcome back.
+    bool m_reopensOnActivation = false;
     std::function<void()> m_openMainWindow;
 };

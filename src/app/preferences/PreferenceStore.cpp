@@ -11,7 +11,11 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <QVariant>
+#include <QVariantMap>
+
 #include <cmath>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcPreferences, "Pallamo.Preferences")
 
@@ -27,8 +31,13 @@ std::optional<PreferenceValue> decode(const QJsonValue& entry)
     if (type == QLatin1String("bool") && value.isBool())
         return PreferenceValue(value.toBool());
     if (type == QLatin1String("integer") && value.isDouble()) {
+        // A whole number the 64-bit integer holds; any other is refused (kept as it stands).
+        const QVariant exact = value.toVariant();
+        if (exact.typeId() == QMetaType::LongLong)
+            return PreferenceValue(static_cast<std::int64_t>(exact.toLongLong()));
         const double number = value.toDouble();
-        if (std::isfinite(number) && std::trunc(number) == number)
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
+            && number < 9223372036854775808.0)
             return PreferenceValue(static_cast<std::int64_t>(number));
         return std::nullopt;
     }
@@ -74,6 +83,92 @@ QJsonObject encode(const PreferenceValue& value)
     return std::visit(Visitor {}, value);
 }
 
+// The top-level entries of a text already known to be one JSON object: each key with its
+// entry as "<key text>: <value text>", both exactly as written, in file order.
+std::vector<std::pair<QString, QByteArray>> topLevelEntries(const QByteArray& text)
+{
+    std::vector<std::pair<QString, QByteArray>> entries;
+    qsizetype at = 0;
+    const qsizetype size = text.size();
+    const auto skipSpace = [&] {
+        while (at < size && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+            ++at;
+    };
+    // Past a string that starts at `at`.
+    const auto skipString = [&] {
+        ++at;
+        while (at < size && text[at] != '"')
+            at += text[at] == '\\' ? 2 : 1;
+        ++at;
+    };
+    skipSpace();
+    if (at >= size || text[at] != '{')
+        return entries;
+    ++at;
+    for (;;) {
+        skipSpace();
+        if (at >= size || text[at] != '"')
+            return entries;
+        const qsizetype keyStart = at;
+        skipString();
+        const QByteArray keyText = text.mid(keyStart, at - keyStart);
+        const QString key = QJsonDocument::fromJson("[" + keyText + "]").array().at(0).toString();
+        skipSpace();
+        if (at >= size || text[at] != ':')
+            return entries;
+        ++at;
+        skipSpace();
+        int depth = 0;
+        while (at < size) {
+            const char c = text[at];
+            if (c == '"') {
+                skipString();
+                if (depth == 0)
+                    break;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    break;
+                if (--depth == 0) {
+                    ++at;
+                    break;
+                }
+            } else if (depth == 0 && (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+                break;
+            }
+            ++at;
+        }
+        entries.emplace_back(key, text.mid(keyStart, at - keyStart));
+        skipSpace();
+        if (at >= size || text[at] != ',')
+            return entries;
+        ++at;
+    }
+}
+
+// A larger file is not read: it would cost the window a pause at every change.
+constexpr qint64 maximumFileBytes = 4 * 1024 * 1024;
+
+// The entries this version does not read, each as "<key text>: <value text>" exactly as the
+// file has it, kept with the store so a newer version's keys survive its writes.
+constexpr const char* keptEntriesProperty = "pallamo.preferences.keptEntries";
+
+QVariantMap keptEntries(const QObject& store) { return store.property(keptEntriesProperty).toMap(); }
+
+void setKeptEntries(QObject& store, const QVariantMap& entries)
+{
+    store.setProperty(keptEntriesProperty, entries);
+}
+
+QByteArray keyText(const QString& key)
+{
+    const QByteArray array = QJsonDocument(QJsonArray { key }).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(QString filePath)
@@ -85,6 +180,12 @@ PreferenceStore::PreferenceStore(QString filePath)
     // An earlier version may have left them wider: narrowed at once, not at the next write.
     if (!PrivateFiles::restrictDirectory(QFileInfo(m_filePath).absolutePath()) || !PrivateFiles::restrictFile(m_filePath))
         qCWarning(lcPreferences, "preferences file mode not restricted");
+    if (file.size() > maximumFileBytes) {
+        m_isOpen = false;
+        m_lastError = QStringLiteral("file too large");
+        qCWarning(lcPreferences, "preferences too large file=%s", qPrintable(QFileInfo(m_filePath).fileName()));
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         m_isOpen = false;
         m_lastError = file.errorString();
@@ -92,7 +193,13 @@ PreferenceStore::PreferenceStore(QString filePath)
         return;
     }
     QJsonParseError parseError;
-    const auto document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QByteArray text = file.read(maximumFileBytes + 1);
+    if (text.size() > maximumFileBytes) {
+        m_isOpen = false;
+        m_lastError = QStringLiteral("file too large");
+        return;
+    }
+    const auto document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         m_isOpen = false;
         m_lastError = parseError.error != QJsonParseError::NoError ? parseError.errorString()
@@ -102,11 +209,17 @@ PreferenceStore::PreferenceStore(QString filePath)
     }
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        // An entry of an unknown form is dropped from memory only; the next write keeps
-        // the readable ones.
         if (auto value = decode(it.value()))
             m_values.emplace(it.key(), std::move(*value));
     }
+    // An entry of an unknown form is not read, and written back as the file has it.
+    QVariantMap kept;
+    for (auto& [key, entryText] : topLevelEntries(text)) {
+        if (!m_values.contains(key))
+            kept.insert(key, entryText);
+    }
+    if (!kept.isEmpty())
+        setKeptEntries(*this, kept);
 }
 
 std::optional<PreferenceValue> PreferenceStore::value(const QString& key) const
@@ -172,6 +285,8 @@ bool PreferenceStore::setValue(const QString& key, PreferenceValue value)
 {
     if (const auto found = m_values.find(key); found != m_values.end() && found->second == value)
         return write();
+    if (QVariantMap kept = keptEntries(*this); kept.remove(key) > 0)
+        setKeptEntries(*this, kept);
     m_values.insert_or_assign(key, std::move(value));
     const bool written = write();
     Q_EMIT changed(key);
@@ -180,7 +295,11 @@ bool PreferenceStore::setValue(const QString& key, PreferenceValue value)
 
 bool PreferenceStore::remove(const QString& key)
 {
-    if (m_values.erase(key) == 0)
+    QVariantMap keptNow = keptEntries(*this);
+    const bool kept = keptNow.remove(key) > 0;
+    if (kept)
+        setKeptEntries(*this, keptNow);
+    if (m_values.erase(key) == 0 && !kept)
         return true;
     const bool written = write();
     Q_EMIT changed(key);
@@ -201,9 +320,22 @@ bool PreferenceStore::write()
         return true;
     if (!m_isOpen)
         return false; // never overwrite a file that could not be read
-    QJsonObject object;
+    // Written by hand so that kept entries go back byte for byte; in key order.
+    std::map<QString, QByteArray> entries;
+    const QVariantMap kept = keptEntries(*this);
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        entries.emplace(it.key(), it.value().toByteArray());
     for (const auto& [key, value] : m_values)
-        object.insert(key, encode(value));
+        entries.insert_or_assign(
+            key, keyText(key) + ": " + QJsonDocument(encode(value)).toJson(QJsonDocument::Compact));
+    QByteArray text = "{";
+    bool first = true;
+    for (const auto& [key, entryText] : entries) {
+        text += first ? "\n    " : ",\n    ";
+        first = false;
+        text += entryText;
+    }
+    text += first ? "}\n" : "\n}\n";
     // The values hold the user's own texts: the folder and the file are the owner's only,
     // also where an earlier run left them wider.
     const QFileInfo info(m_filePath);
@@ -219,7 +351,7 @@ bool PreferenceStore::write()
         return false;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    file.write(text);
     if (!file.commit()) {
         m_lastError = file.errorString();
         qCWarning(lcPreferences, "preferences write failed reason=commit");

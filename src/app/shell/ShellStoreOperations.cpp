@@ -1,6 +1,8 @@
 #include "app/shell/ShellStoreOperations.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/shell/MorningLaunchRoute.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
@@ -30,22 +32,22 @@ void loadZedeRiviDay(AppStore& store, const QDateTime& day, bool followsCurrentE
 
 bool hasActiveFocus(const AppStore& store)
 {
-    return store.hasActiveFocus();
+    return store.focus().hasActiveFocus();
 }
 
 void pauseFocus(AppStore& store, const QDateTime& now)
 {
-    store.pauseFocus(now);
+    store.focus().pauseFocus(now);
 }
 
 void resumeFocus(AppStore& store, const QDateTime& now)
 {
-    store.resumeFocus(now);
+    store.focus().resumeFocus(now);
 }
 
 void endFocus(AppStore& store, const QDateTime& now)
 {
-    store.endFocus(now);
+    store.focus().endFocus(now);
 }
 
 void resumeTracking(AppStore& store)
@@ -72,7 +74,7 @@ void handleMorningAppActivation(AppStore& store, const QDateTime& now, const Cal
         return;
     store.dailyClose().discardDailyHandoffPresentation();
     store.setSelectedSection(ShellSection::dayPlan);
-    store.setPlanningContextSource(DayPlanContextSource::handoff);
+    store.dayPlan().setPlanningContextSource(DayPlanContextSource::handoff);
 }
 
 } // namespace ShellStoreOperations

@@ -9,7 +9,6 @@
 #include "app/projects/ProjectsStore.h"
 #include "app/insights/InsightsStore.h"
 #include "app/settings/SettingsStore.h"
-#include "app/weeklyfeedback/WeeklyFeedbackReportRuns.h"
 #include "app/store/GlobalCaptureRequest.h"
 #include "app/store/PendingReviewCompletionState.h"
 #include "app/store/PersistenceState.h"
@@ -19,22 +18,11 @@
 #include "platform/linux/browser/BrowserTabRelay.h"
 #include "capture/ActivityCaptureUpdate.h"
 #include "core/ActivityCaptureStatus.h"
-#include "core/AutomaticBreakDetectionConfiguration.h"
 #include "core/Calendar.h"
 #include "core/CapturedActivityEvent.h"
 #include "core/DirectionViewState.h"
-#include "core/FocusInferenceConfiguration.h"
-#include "core/FocusLaunchContext.h"
-#include "core/FocusViewState.h"
 #include "core/IdentifierSource.h"
-#include "core/focus/AutomaticBreakDetection.h"
-#include "core/focus/AutomaticFocusInference.h"
-#include "core/focus/FocusAttentionReminder.h"
-#include "core/focus/FocusEntertainmentAttentionDetector.h"
-#include "core/focus/FocusActivitySpanMemo.h"
-#include "core/focus/FocusSessionProjectionCache.h"
 #include "timeline/lane/FinalTimelineActivityMemo.h"
-#include "app/focus/FocusSoundPreferenceStore.h"
 #include "core/NotchMenuBarDogfoodSignals.h"
 #include "core/ShellSection.h"
 #include "core/TimeBlockCorrectionSignal.h"
@@ -62,12 +50,6 @@
 #include "core/planning/ProjectDetailSnapshot.h"
 #include "core/planning/ProjectWeeklyContext.h"
 #include "core/planning/ProjectLifecycleStatus.h"
-#include "app/weekplan/WeekPlanLoad.h"
-#include "core/planning/WeekActualAllocation.h"
-#include "core/planning/WeekPlanContextSource.h"
-#include "core/planning/WeekPlanMode.h"
-#include "core/planning/WeekPlanPersistenceIssue.h"
-#include "core/planning/WeeklyFeedbackJudgment.h"
 #include "core/recognition/AppCategoryCatalog.h"
 #include "core/recognition/AppCategoryIdentity.h"
 #include "core/recognition/EventLabelRecognitionRule.h"
@@ -103,9 +85,12 @@ struct DetachedAutomaticSplitAvailabilityRequest;
 class ActionFeedbackRepository;
 class DescriptionGenerationTraceStore;
 class FocusSoundOutput;
+class FocusStore;
+class FocusTimelineFeed;
 class BacklogRepository;
 class DailyCloseStore;
 class DayPlanRepository;
+class DayPlanStore;
 class EventLabelRecognizing;
 class PreferenceStore;
 class PreferenceSuites;
@@ -115,6 +100,7 @@ class ThoughtsRepository;
 class ThoughtsStore;
 class TimeBlockEvidenceProjectionClock;
 class WeekPlanRepository;
+class WeekPlanStore;
 class ZedeRiviPresentationClock;
 class LearningTaskExecutor;
 class ProjectLearningWorkers;
@@ -200,9 +186,10 @@ public:
     const bool& isSettingsPresented() const { return m_isSettingsPresented; }
     const std::optional<GlobalCaptureRequest>& globalCaptureRequest() const { return m_globalCaptureRequest; }
     const TodayZedeRiviViewState& todayFlow() const { return m_todayFlow; }
+    // Today's blocks whatever day is shown: the shown day's while it is today, else as the
+    // background redraft of today last made them; none once that day is no longer today.
+    std::vector<TimeBlock> currentDayBlocks() const;
     const bool& isTrackingPaused() const { return m_isTrackingPaused; }
-    const FocusViewState& focus() const { return m_focus; }
-    const std::optional<QUuid>& pendingFocusCompletionSessionID() const { return m_pendingFocusCompletionSessionID; }
     const TimeBlockGranularityProfile& timeBlockGranularity() const { return m_timeBlockGranularity; }
     const PersistenceState& persistenceState() const override { return m_persistenceState; }
     const ActivityCaptureStatus& activityCaptureStatus() const { return m_activityCaptureStatus; }
@@ -211,36 +198,19 @@ public:
     const ProjectLearningConfiguration& projectLearningConfiguration() const { return m_projectLearningConfiguration; }
     const std::optional<QString>& projectLearningIssue() const { return m_projectLearningIssue; }
     const bool& isUpdatingProjectLearning() const { return m_isUpdatingProjectLearning; }
-    const std::vector<ActionTodo>& actionTodos() const { return m_actionTodos; }
-    const std::vector<ActionTodoRecurrenceDefinition>& actionTodoRecurrences() const { return m_actionTodoRecurrences; }
-    const std::vector<BacklogItem>& backlogItems() const { return m_backlogItems; }
-    const DayPlanSelection& dayPlanSelection() const { return m_dayPlanSelection; }
-    const std::optional<DayPlanPersistenceIssue>& dayPlanPersistenceIssue() const { return m_dayPlanPersistenceIssue; }
-    const DayPlanContextSource& planningContextSource() const { return m_planningContextSource; }
-    const WeekPlanMode& weekPlanMode() const { return m_weekPlanMode; }
-    const QString& weekPlanWeekKey() const { return m_weekPlanWeekKey; }
-    const std::vector<ProjectWeeklyContext>& weekPlanContexts() const { return m_weekPlanContexts; }
-    const std::vector<ProjectWeeklyContext>& weekPlanPreviousContexts() const { return m_weekPlanPreviousContexts; }
-    const WeeklyFeedbackJudgment& weeklyFeedback() const { return m_weeklyFeedback; }
-    const std::optional<WeeklyFeedbackJudgment>& previousWeeklyFeedback() const { return m_previousWeeklyFeedback; }
-    const WeekActualAllocation& weekActualAllocation() const { return m_weekActualAllocation; }
-    const std::optional<WeekPlanPersistenceIssue>& weekPlanPersistenceIssue() const { return m_weekPlanPersistenceIssue; }
-    const WeekPlanContextSource& weekPlanContextSource() const { return m_weekPlanContextSource; }
     const ActionFeedbackDrawerRootTab& actionFeedbackDrawerRootTab() const { return m_actionFeedbackDrawerRootTab; }
     const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
     const TodayDogfoodMetrics& dogfoodMetrics() const { return m_dogfoodMetrics; }
     const NotchMenuBarDogfoodSignals& notchMenuBarSignals() const { return m_notchMenuBarSignals; }
-    const FocusInferenceConfiguration& focusInferenceConfiguration() const { return m_focusInferenceConfiguration; }
-    const AutomaticBreakDetectionConfiguration& automaticBreakDetectionConfiguration() const { return m_automaticBreakDetectionConfiguration; }
-    const std::optional<FocusLaunchContext>& activeFocusLaunchContext() const { return m_activeFocusLaunchContext; }
     const std::map<QUuid, TimeBlockSuggestionRequestState>& suggestionRequestStates() const { return m_suggestionRequestStates; }
     const std::optional<TimeBlockDescriptionBatchState>& descriptionRegenerationBatchState() const { return m_descriptionRegenerationBatchState; }
     const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
     const std::set<QUuid>& selectedTimeBlockIDs() const { return m_selectedTimeBlockIDs; }
     const std::vector<CapturedActivityEvent>& capturedActivityEvents() const { return m_capturedActivityEvents; }
-    const ReportPhase& weeklyFeedbackReportPhase() const { return m_weeklyFeedbackReportPhase; }
-    const std::optional<ReportErrorCategory>& weeklyFeedbackReportErrorCategory() const { return m_weeklyFeedbackReportErrorCategory; }
-    const WeeklyFeedbackComponentStates& weeklyFeedbackComponentStates() const { return m_weeklyFeedbackComponentStates; }
+
+    // --- feature stores ---
+    WeekPlanStore& weekPlan() { return *m_weekPlan; }
+    const WeekPlanStore& weekPlan() const { return *m_weekPlan; }
 
     // --- fixed and variable state ---
     ZedeRiviPresentationClock& zedeRiviPresentationClock() const { return *m_presentationClock; }
@@ -269,9 +239,16 @@ public:
     void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { publish(m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
     // Runs its observer after storing the value.
     void setTodayFlow(TodayZedeRiviViewState value);
+    void setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks);
+    // At quit, after the capture closed its open event at `at`: today's recording block ends
+    // there and is stored so.
+    void closeRecordingAtQuit(const QDateTime& at);
+    // classifyIdleBlock for a block of today while another day is shown.
+    void classifyIdleBlockOfHiddenToday(const QUuid& blockID, const QString& classification);
+    // Reads today's stored day, lets `edit` change it and, when it did, saves it whole and
+    // publishes its blocks.
+    bool editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit);
     void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
-    void setFocus(FocusViewState value) { publish(m_focus, std::move(value), &AppStore::focusChanged); }
-    void setPendingFocusCompletionSessionID(std::optional<QUuid> value) { publish(m_pendingFocusCompletionSessionID, std::move(value), &AppStore::pendingFocusCompletionSessionIDChanged); }
     void setTimeBlockGranularity(TimeBlockGranularityProfile value) { publish(m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
     void setPersistenceState(PersistenceState value) { publish(m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
     void setActivityCaptureStatus(ActivityCaptureStatus value) { publish(m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
@@ -281,45 +258,23 @@ public:
     void setProjectLearningConfiguration(ProjectLearningConfiguration value) { publish(m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
     void setProjectLearningIssue(std::optional<QString> value) { publish(m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
     void setIsUpdatingProjectLearning(bool value) { publish(m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
-    void setActionTodos(std::vector<ActionTodo> value) { publish(m_actionTodos, std::move(value), &AppStore::actionTodosChanged); }
-    void setActionTodoRecurrences(std::vector<ActionTodoRecurrenceDefinition> value) { publish(m_actionTodoRecurrences, std::move(value), &AppStore::actionTodoRecurrencesChanged); }
-    void setBacklogItems(std::vector<BacklogItem> value) { publish(m_backlogItems, std::move(value), &AppStore::backlogItemsChanged); }
-    void setDayPlanSelection(DayPlanSelection value) { publish(m_dayPlanSelection, std::move(value), &AppStore::dayPlanSelectionChanged); }
-    void setDayPlanPersistenceIssue(std::optional<DayPlanPersistenceIssue> value) { publish(m_dayPlanPersistenceIssue, std::move(value), &AppStore::dayPlanPersistenceIssueChanged); }
-    void setPlanningContextSource(DayPlanContextSource value) { publish(m_planningContextSource, std::move(value), &AppStore::planningContextSourceChanged); }
-    void setWeekPlanMode(WeekPlanMode value) { publish(m_weekPlanMode, std::move(value), &AppStore::weekPlanModeChanged); }
-    void setWeekPlanWeekKey(QString value) { publish(m_weekPlanWeekKey, std::move(value), &AppStore::weekPlanWeekKeyChanged); }
-    void setWeekPlanContexts(std::vector<ProjectWeeklyContext> value) { publish(m_weekPlanContexts, std::move(value), &AppStore::weekPlanContextsChanged); }
-    void setWeekPlanPreviousContexts(std::vector<ProjectWeeklyContext> value) { publish(m_weekPlanPreviousContexts, std::move(value), &AppStore::weekPlanPreviousContextsChanged); }
-    void setWeeklyFeedback(WeeklyFeedbackJudgment value) { publish(m_weeklyFeedback, std::move(value), &AppStore::weeklyFeedbackChanged); }
-    void setPreviousWeeklyFeedback(std::optional<WeeklyFeedbackJudgment> value) { publish(m_previousWeeklyFeedback, std::move(value), &AppStore::previousWeeklyFeedbackChanged); }
-    void setWeekActualAllocation(WeekActualAllocation value) { publish(m_weekActualAllocation, std::move(value), &AppStore::weekActualAllocationChanged); }
-    void setWeekPlanPersistenceIssue(std::optional<WeekPlanPersistenceIssue> value) { publish(m_weekPlanPersistenceIssue, std::move(value), &AppStore::weekPlanPersistenceIssueChanged); }
-    void setWeekPlanContextSource(WeekPlanContextSource value) { publish(m_weekPlanContextSource, std::move(value), &AppStore::weekPlanContextSourceChanged); }
     void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { publish(m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
     void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
     void setDogfoodMetrics(TodayDogfoodMetrics value) { publish(m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
     void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { publish(m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
-    void setFocusInferenceConfiguration(FocusInferenceConfiguration value) { publish(m_focusInferenceConfiguration, std::move(value), &AppStore::focusInferenceConfigurationChanged); }
-    void setAutomaticBreakDetectionConfiguration(AutomaticBreakDetectionConfiguration value) { publish(m_automaticBreakDetectionConfiguration, std::move(value), &AppStore::automaticBreakDetectionConfigurationChanged); }
-    void setActiveFocusLaunchContext(std::optional<FocusLaunchContext> value) { publish(m_activeFocusLaunchContext, std::move(value), &AppStore::activeFocusLaunchContextChanged); }
     void setSuggestionRequestStates(std::map<QUuid, TimeBlockSuggestionRequestState> value) { publish(m_suggestionRequestStates, std::move(value), &AppStore::suggestionRequestStatesChanged); }
     void setDescriptionRegenerationBatchState(std::optional<TimeBlockDescriptionBatchState> value) { publish(m_descriptionRegenerationBatchState, std::move(value), &AppStore::descriptionRegenerationBatchStateChanged); }
     void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
     void setSelectedTimeBlockIDs(std::set<QUuid> value) { publish(m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
     void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { publish(m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
-    void setWeeklyFeedbackReportPhase(ReportPhase value) { publish(m_weeklyFeedbackReportPhase, std::move(value), &AppStore::weeklyFeedbackReportPhaseChanged); }
-    void setWeeklyFeedbackReportErrorCategory(std::optional<ReportErrorCategory> value) { publish(m_weeklyFeedbackReportErrorCategory, std::move(value), &AppStore::weeklyFeedbackReportErrorCategoryChanged); }
-    void setWeeklyFeedbackComponentStates(WeeklyFeedbackComponentStates value) { publish(m_weeklyFeedbackComponentStates, std::move(value), &AppStore::weeklyFeedbackComponentStatesChanged); }
 
 Q_SIGNALS:
     void selectedSectionChanged();
     void isSettingsPresentedChanged();
     void globalCaptureRequestChanged();
     void todayFlowChanged();
+    void currentDayBlocksChanged();
     void isTrackingPausedChanged();
-    void focusChanged();
-    void pendingFocusCompletionSessionIDChanged();
     void timeBlockGranularityChanged();
     void persistenceStateChanged();
     void activityCaptureStatusChanged();
@@ -328,315 +283,35 @@ Q_SIGNALS:
     void projectLearningConfigurationChanged();
     void projectLearningIssueChanged();
     void isUpdatingProjectLearningChanged();
-    void actionTodosChanged();
-    void actionTodoRecurrencesChanged();
-    void backlogItemsChanged();
-    void dayPlanSelectionChanged();
-    void dayPlanPersistenceIssueChanged();
-    void planningContextSourceChanged();
-    void weekPlanModeChanged();
-    void weekPlanWeekKeyChanged();
-    void weekPlanContextsChanged();
-    void weekPlanPreviousContextsChanged();
-    void weeklyFeedbackChanged();
-    void previousWeeklyFeedbackChanged();
-    void weekActualAllocationChanged();
-    void weekPlanPersistenceIssueChanged();
-    void weekPlanContextSourceChanged();
     void actionFeedbackDrawerRootTabChanged();
     void pendingReviewCompletionChanged();
     void dogfoodMetricsChanged();
     void notchMenuBarSignalsChanged();
-    void focusInferenceConfigurationChanged();
-    void automaticBreakDetectionConfigurationChanged();
-    void activeFocusLaunchContextChanged();
     void suggestionRequestStatesChanged();
     void descriptionRegenerationBatchStateChanged();
     void timelineSelectionFocusRevisionChanged();
     void selectedTimeBlockIDsChanged();
     void capturedActivityEventsChanged();
-    void weeklyFeedbackReportPhaseChanged();
-    void weeklyFeedbackReportErrorCategoryChanged();
-    void weeklyFeedbackComponentStatesChanged();
-    void dayPlanNavigationRequestChanged();
 
-    // -- day plan and todos: begin
+    // -- day plan and todos: begin (app/dayplan/DayPlanStore: the plan, todos, habits, the later list)
 public:
-    // What `createActionTodo` made: a todo, or only the definition of a recurring todo
-    // whose schedule skips the day.
-    struct CreatedActionTodo {
-        enum class Kind { todo, recurrenceDefinition };
-        Kind kind = Kind::todo;
-        QUuid id;
-        friend bool operator==(const CreatedActionTodo&, const CreatedActionTodo&) = default;
-    };
-
-    const std::optional<DayPlanNavigationRequest>& dayPlanNavigationRequest() const { return m_dayPlanNavigationRequest; }
-    void setDayPlanNavigationRequest(std::optional<DayPlanNavigationRequest> value) { publish(m_dayPlanNavigationRequest, std::move(value), &AppStore::dayPlanNavigationRequestChanged); }
-
-    // --- day plan selection ---
-    // Saves the pending plan of the target day, else reloads that day.
-    bool retryDayPlanPersistence(const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
-    // Clears the request only when it is the one named.
-    void consumeDayPlanNavigationRequest(const QUuid& id);
-    // The lists of the plan day of `now`; computed on each call from the published state.
-    std::optional<ActionTodo> dayPlanCoreTodo(const QDateTime& now, const Calendar& calendar) const;
-    std::vector<ActionTodo> dayPlanTaskTodos(const QDateTime& now, const Calendar& calendar) const;
-    std::vector<ActionTodo> dayPlanTodoCandidates(const QDateTime& now, const Calendar& calendar) const;
-    std::vector<DayPlanResidualTodo> dayPlanResidualTodoCandidates(const QDateTime& now, const Calendar& calendar) const;
-    std::optional<DayPlanHandoffProjection> dayPlanHandoffProjection(const QDateTime& now, const Calendar& calendar) const;
-    // Drops from today's published plan what no longer is an open or completed todo of that
-    // day, and saves it when that changed it. Call after changing a todo's state or place.
-    void reconcileDayPlanSelection(const QDateTime& now, const Calendar& calendar);
-    // The loaded close of the day before `forDate`, when it is that day's.
-    std::optional<DailyReview> previousReview(const QDateTime& forDate, const Calendar& calendar) const;
-
-    // --- day plan mutations (plan date absent: the day of `now`) ---
-    bool setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
-    bool insertDayPlanTask(const QUuid& todoID, std::optional<int> position, const std::optional<QDateTime>& planDate,
-        const QDateTime& now, const Calendar& calendar);
-    bool removeFromDayPlan(const QUuid& todoID, const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar);
-    std::optional<QUuid> createDayPlanTodo(const QString& title, const std::optional<QUuid>& projectID, DayPlanDestination destination,
-        const std::optional<QDateTime>& planDate, const QDateTime& now, const Calendar& calendar,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-
-    // --- action todos: each writes one todo and publishes it only once written ---
-    std::optional<CreatedActionTodo> createActionTodo(const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, ActionTodoBucket bucket,
-        const std::optional<ActionTodoRecurrenceSchedule>& recurrenceSchedule, const QDateTime& now, const Calendar& calendar,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Both forms answer whether the store now holds the edit (false for a blank title, an
-    // unknown todo or a failed write).
-    bool updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID, const QDateTime& now);
-    bool updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, const QDateTime& now);
-    bool updateActionTodoNote(const QUuid& todoID, const std::optional<QString>& note, const QDateTime& now);
-    // Reconciles the plan of the day of `now` after a change.
-    void setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& now, const Calendar& calendar);
-    void setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& now) { setActionTodoState(todoID, state, now, calendar()); }
-    ActionTodoProjection actionTodoProjection(const QDateTime& now, const Calendar& calendar) const;
-    // Applies `mutation` to a copy; writes and publishes it when it differs. True when written.
-    bool mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation);
-    // Writes one todo; sets the persistence state either way.
-    bool persistActionTodo(const ActionTodo& todo);
-    // Several todos in one transaction, all or none.
-    bool persistActionTodos(const std::vector<ActionTodo>& todos);
-
-    // --- week plan (rules and loading: app/weekplan) ---
-    // Loads one week; a failure only publishes the load issue and keeps the shown week.
-    bool reloadWeekPlan(const QString& localWeekStartKey, const QDateTime& now, const Calendar& calendar);
-    bool reloadDefaultWeeklyFeedback(const QDateTime& now, const Calendar& calendar);
-    // The week of a report still loading or ready, else the default feedback week.
-    bool reloadWeeklyFeedbackEntry(const QDateTime& now, const Calendar& calendar);
-    bool navigateWeekPlan(int weeks, const QDateTime& now, const Calendar& calendar);
-    std::vector<ProjectWeeklyContext> weekPlanDirectionContexts() const;
-    std::vector<Direction> weekPlanGoalAvailableProjects() const;
-    std::optional<Direction> weekPlanProject(const QUuid& projectID) const;
-    // Open first, then oldest first.
-    std::vector<ActionTodo> weekPlanTodos(const QUuid& projectID, bool includeProcessed) const;
-    std::optional<QUuid> createWeekPlanTodo(const QString& title, const QUuid& projectID, const QDateTime& now,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    bool addWeekPlanProject(
-        const QUuid& projectID, const std::optional<ProjectWeeklyContext>& copiedFrom, const QDateTime& now);
-    bool keepPreviousWeekPlanContext(const QUuid& projectID, const QDateTime& now);
-    bool createWeekPlanGoal(const QString& title, const QUuid& projectID,
-        const std::optional<WeeklyTimeReferenceKind>& kind, const std::optional<std::int64_t>& minutes, const QDateTime& now);
-    // Absent arguments leave their field; a present kind may be no kind.
-    bool updateWeekPlanContext(const QUuid& projectID, const std::optional<QString>& goalText,
-        const std::optional<std::optional<WeeklyTimeReferenceKind>>& kind, const std::optional<std::int64_t>& minutes,
-        const QDateTime& now);
-    bool setWeekPlanDirection(const QUuid& projectID, bool included, const QDateTime& now);
-    // Renumbers and writes every context of the week in one transaction.
-    bool moveWeekPlanDirection(const QUuid& projectID, const std::optional<QUuid>& before, const QDateTime& now);
-    bool removeWeekPlanProject(const QUuid& projectID);
-    bool persistWeekPlanContext(const ProjectWeeklyContext& context);
-    // Several contexts in one transaction; a failure names `issueProjectID` and keeps them pending.
-    bool persistWeekPlanContexts(const std::vector<ProjectWeeklyContext>& contexts, const QUuid& issueProjectID);
-    // Repeats the write the issue names; with no issue or a load issue reloads the shown week.
-    bool retryWeekPlanPersistence(const QDateTime& now, const Calendar& calendar);
-    // --- weekly feedback judgment ---
-    // Starts from the pending judgment of the shown week when one waits, so an unsaved text survives.
-    bool setWeeklyFeedback(WeeklyFeedbackField field, const QString& text, const QDateTime& now);
-    bool persistWeeklyFeedback(const WeeklyFeedbackJudgment& judgment);
-    bool planNextWeekFromFeedback(const QDateTime& now, const Calendar& calendar);
-    const std::optional<WeeklyFeedbackJudgment>& pendingWeeklyFeedback() const { return m_weekPlanPending.judgment; }
-    const WeekPlanPendingWrites& weekPlanPendingWrites() const { return m_weekPlanPending; }
-    // The week the weekly report was asked for; its runs set it, its reset forgets it.
-    const std::optional<QString>& weeklyFeedbackReportWeekKey() const { return m_weeklyFeedbackReportWeekKey; }
-    void setWeeklyFeedbackReportWeekKey(std::optional<QString> key) { m_weeklyFeedbackReportWeekKey = std::move(key); }
-
-private:
-    // What had to be done to a todo to place it, so that it can be undone.
-    struct DayPlanTodoPreparation {
-        std::optional<ActionTodoAddress> previousAddress; // none: nothing was changed
-    };
-    bool persistDayPlanSelection(const DayPlanSelection& selection);
-    std::vector<ActionTodo> selectedDayPlanTodos(const QDateTime& now, const Calendar& calendar) const;
-    std::optional<DailyReview> loadPreviousReview(ActionFeedbackRepository& repository, const QDateTime& now, const Calendar& calendar);
-    bool prepareDayPlanStateForMutation(const QDateTime& planDate, const QDateTime& now, const Calendar& calendar);
-    std::optional<DayPlanTodoPreparation> prepareDayPlanMutation(
-        const QUuid& todoID, const QDateTime& planDate, const QDateTime& now, const Calendar& calendar);
-    void rollbackDayPlanTodoPreparation(const DayPlanTodoPreparation& preparation, const QUuid& todoID, const QDateTime& now);
-    void publishDayPlanIssue(DayPlanPersistenceIssue::Operation operation, const QString& key, const QString& message);
-
-    std::optional<DayPlanNavigationRequest> m_dayPlanNavigationRequest {};
+    DayPlanStore& dayPlan();
+    const DayPlanStore& dayPlan() const;
     // -- day plan and todos: end
 
-    // -- recurring todos and the later list: begin (AppStoreRecurrences.cpp, AppStoreBacklog.cpp)
-public:
-    // A new running definition from the day of `now`; it makes today's occurrence when due
-    // and puts it into today's plan. None for a blank title, an invalid schedule or a
-    // failed write.
-    std::optional<QUuid> createActionTodoRecurrence(const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
-        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Makes the occurrence of the day of `now` of every definition scheduled then that has
-    // none yet, in any state; no other day is caught up.
-    void materializeActionTodoRecurrences(
-        const QDateTime& now, const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    std::optional<ActionTodo> actionTodoOccurrence(const QUuid& definitionID, const QDateTime& on, const Calendar& calendar) const;
-    // Definitions without an end, oldest first (ties by identifier text).
-    std::vector<ActionTodoRecurrenceDefinition> activeActionTodoRecurrences() const;
-    // Each answers whether the store now holds the change; existing occurrences keep theirs.
-    bool updateActionTodoRecurrence(const QUuid& definitionID, const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
-        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    bool makeActionTodoRecurring(const QUuid& todoID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& now,
-        const Calendar& calendar, const IdentifierSource& makeIdentifier = randomIdentifier);
-    bool endActionTodoRecurrence(const QUuid& definitionID, const QString& after, const QDateTime& now);
-    // The definition's occurrences by address key, latest first; a negative limit is 0.
-    std::vector<ActionTodo> recurringTodoHistory(const QUuid& definitionID, int limit) const;
 
-    std::optional<QUuid> createBacklogItem(const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, BacklogBucket bucket, const QDateTime& now,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Each answers whether the store now holds the change.
-    bool updateBacklogItem(const QUuid& itemID, const QString& title, const std::optional<QString>& note,
-        const std::optional<QUuid>& projectID, BacklogBucket bucket, const QDateTime& now);
-    bool moveBacklogItem(const QUuid& itemID, BacklogBucket to, const QDateTime& now);
-    bool setBacklogItemState(const QUuid& itemID, BacklogItemState state, const QDateTime& now);
-    // The new todo and the entry's removal are written together; false when nothing changed.
-    bool promoteBacklogItem(const QUuid& itemID, ActionTodoBucket to, const QDateTime& now, const Calendar& calendar,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
+
+    // -- focus sessions, breaks and sounds: begin (app/focus/FocusStore)
+public:
+    FocusStore& focus();
+    const FocusStore& focus() const;
 
 private:
-    bool persistActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition);
-    void addRecurringOccurrenceToDayPlanIfNeeded(const QUuid& definitionID, const QDateTime& now, const Calendar& calendar);
-    bool mutateBacklogItem(const QUuid& itemID, const std::function<void(BacklogItem&)>& mutation);
-    bool persistBacklogItem(const BacklogItem& item);
-    // -- recurring todos and the later list: end
-
-
-    // -- focus sessions, breaks and sounds: begin (AppStoreFocus*.cpp)
-public:
-    struct FlowSoundControl {
-        float x = 0.5f;
-        float y = 0.5f;
-        friend bool operator==(const FlowSoundControl&, const FlowSoundControl&) = default;
-    };
-    const std::optional<FocusAttentionReminder>& pendingFocusAttentionReminder() const { return m_pendingFocusAttentionReminder; }
-    const std::optional<FocusAttentionReminderResolution>& focusAttentionReminderResolution() const { return m_focusAttentionReminderResolution; }
-    const FlowSoundControl& flowSoundControl() const { return m_flowSoundControl; }
-    void setPendingFocusAttentionReminder(std::optional<FocusAttentionReminder> value) { publish(m_pendingFocusAttentionReminder, std::move(value), &AppStore::pendingFocusAttentionReminderChanged); }
-    void setFocusAttentionReminderResolution(std::optional<FocusAttentionReminderResolution> value) { publish(m_focusAttentionReminderResolution, std::move(value), &AppStore::focusAttentionReminderResolutionChanged); }
-    void setFlowSoundControl(FlowSoundControl value) { publish(m_flowSoundControl, std::move(value), &AppStore::flowSoundControlChanged); }
-
-    // Focus sessions. Each change is written at once and the shown day's focus timeline
-    // rebuilt; a failed write shows saveFailed and keeps the change in memory.
-    void startFocus(const QDateTime& now, const std::optional<FocusLaunchContext>& context);
-    void startFocusFromNotch(const QDateTime& now, const std::optional<FocusLaunchContext>& context);
-    void startFocusFromMenuBar();
-    void openFocusFromNotch();
-    void pauseFocus(const QDateTime& now);
-    void resumeFocus(const QDateTime& now);
-    void toggleFocusPauseFromMenuBar();
-    void endFocus(const QDateTime& now);
-    void endFocusFromNotch();
-    void endFocusFromMenuBar();
-    // Ends a timed running session at its planned end once that has come; true when it did.
-    bool completeFocusIfDue(const QDateTime& now);
-    void scheduleFocusAutoEnd(const FocusSession& session, const QDateTime& now);
-    void selectFocusDuration(FocusDuration duration);
-    QString focusCompactTime(const QDateTime& now) const;
-    void dismissFocusCompletionPrompt();
-    void updateFocusReceiptDescription(const QString& text);
-    void updateFocusReceiptProject(const std::optional<QUuid>& projectID);
-    static std::optional<FocusLaunchContext> focusLaunchContext(const FocusSession& session);
-    void persistFocusSession(const FocusSession& session);
-    void refreshGeneratedBlocksForDeclaredFocusContext();
-    void ensureRuntimeActionUsesCurrentEvidenceDay(const QDateTime& now);
-    // Whether the focus auto-end timer is armed, and its delay (tests and diagnostics).
-    QTimer* focusAutoEndTimer() const { return m_focusAutoEndTimer.get(); }
-
-    // Manual breaks of five minutes.
-    static constexpr int manualBreakSeconds = 300;
-    void startManualBreak(const QDateTime& now);
-    void endManualBreak(const QDateTime& now);
-    void scheduleManualBreakEnd(const BreakSession& session, const QDateTime& now);
-    void persistBreakSessions(const std::vector<BreakSession>& breaks);
-    std::optional<QString> manualBreakRemainingText(const QDateTime& now) const;
-    QTimer* manualBreakTimer() const { return m_manualBreakTimer.get(); }
-
-    // The shown day's focus timeline: inferred sessions and automatic breaks.
-    // `spans`: the day's activity spans when the caller already built them for this refresh.
-    void refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* spans = nullptr);
-    void refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan>* spans = nullptr);
-    std::vector<FocusActivitySpan> focusActivitySpans() const;
-    ZedeRiviDayRange focusDayRange() const;
-    // Today's timeline sessions measured on the day's activity, computed once per input.
-    std::vector<ProjectedFocusSession> projectedFocusSessions() const;
-
-    // Repair after a restart.
-    void restoreManualBreakRuntime(const QDateTime& now);
-
-    // Entertainment reminders, fed by every capture update.
-    void observeFocusAttention(const ActivityCaptureUpdate& update);
-    bool deliverFocusAttentionReminder(const FocusAttentionReminder& reminder);
-    void resolveFocusAttentionReminder(FocusAttentionReminderResolution::Action action);
-    void ignoreFocusAttentionReminderItem();
-    void endFocusFromAttentionReminder();
-
-    // Sound and scene choices.
-    void selectFocusScene(FocusScene scene);
-    void selectFocusSound(SoundMode sound);
-    void applyFlowSoundControl(float x, float y);
-    bool isFocusMuted() const;
-    void toggleFocusMuted();
-    void scheduleInitialFocusSound(const FocusSession& session);
-    static bool shouldApplyInitialFocusSound(
-        const FocusSession& startedSession, const std::optional<FocusSession>& currentSession);
-    FocusSoundPreferenceStore focusSoundPreferences() const;
-    // False once a focus sound found no audio output to play on (focusChanged tells).
-    bool isFocusSoundOutputAvailable() const;
-
-Q_SIGNALS:
-    void pendingFocusAttentionReminderChanged();
-    void focusAttentionReminderResolutionChanged();
-    void flowSoundControlChanged();
-
-private:
-    std::unique_ptr<QTimer> makeFocusTimer(int delayMs, std::function<void()> work);
-    static void cancelFocusTimer(std::unique_ptr<QTimer>& timer);
-    FocusSoundOutput& focusSound();
-    QUuid makeFocusIdentifier() const;
-    void resetFocusAttention(const QString& reason);
-    void setFocusDayNow(const QDateTime& now);
-    std::vector<BreakSession> detectedBreaks() const;
-
-    std::optional<FocusAttentionReminder> m_pendingFocusAttentionReminder;
-    std::optional<FocusAttentionReminderResolution> m_focusAttentionReminderResolution;
-    FlowSoundControl m_flowSoundControl;
-    std::unique_ptr<QTimer> m_focusAutoEndTimer;
-    std::unique_ptr<QTimer> m_manualBreakTimer;
-    std::unique_ptr<QTimer> m_initialFocusSoundTimer;
-    FocusEntertainmentAttentionDetector m_focusEntertainmentAttentionDetector;
-    std::set<QString> m_ignoredFocusAttentionItemKeys;
-    std::optional<QUuid> m_focusAttentionSuppressionSessionID;
-    mutable FocusSessionProjectionCache m_focusSessionProjectionCache;
-    AutomaticFocusInference::Incremental m_focusInference;
-    AutomaticBreakDetection::Incremental m_breakDetection;
-    std::shared_ptr<FocusSoundOutput> m_focusSound;
-    std::shared_ptr<FocusSoundPreferenceStore::Memory> m_focusSoundMemory;
+    // Builds the focus store over the shown day (AppStoreFocusDay.cpp).
+    void constructFocus();
+    std::unique_ptr<FocusStore> m_focusStore;
+    // The focus store, as the time flow's redraft and capture intake reach it.
+    FocusTimelineFeed* m_focusTimeline = nullptr;
     // -- focus sessions, breaks and sounds: end
 
     // -- timeline and review: begin
@@ -896,15 +571,12 @@ public:
 
     // --- loaders ---
     void loadProjectLearning();
-    bool reloadDayPlanSelection(const QDateTime& day, const QDateTime& now, const Calendar& calendar);
-    bool reloadWeekPlan(const QDateTime& anchorDate, const std::optional<QDateTime>& now, const Calendar& calendar);
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
     int autoAcceptExpiredSuggestions(const QDateTime& now);
     void reloadCapturedActivityEvents(const QDateTime& now);
     void publishActivityCaptureStatus(const ActivityCaptureStatus& status);
     void scheduleOnlineSuggestionsForCurrentBlocks();
-    void restoreManualFocusRuntime(const QDateTime& now);
     void syncTodayThemesFromDirection();
     void refreshSummary();
     std::optional<TimeBlock> selectedBlock() const;
@@ -913,11 +585,6 @@ public:
     // --- derived values ---
     ZedeRiviDateSelection zedeRiviDateSelection() const;
     QDateTime zedeRiviPresentationNow() const;
-    bool hasActiveFocus() const;
-    std::optional<BreakSession> manualBreak(const QDateTime& at) const;
-    bool hasActiveManualBreak() const;
-    std::optional<FocusSession> focusCompletionSession() const;
-    std::optional<QString> focusCompletionDurationText() const;
     std::optional<TimeBlock> currentRecordingBlock() const;
     std::optional<TimeBlock> currentLightActionBlock() const;
 
@@ -931,10 +598,6 @@ public:
     // True while selectShellSection runs: the section it publishes has its data loaded.
     bool isSelectingShellSection() const { return m_selectingShellSection; }
     void openPendingReviewInbox();
-    // Drops the weekly feedback report; late results of the dropped round are ignored.
-    void resetWeeklyFeedbackReport();
-    void weeklyFeedbackModeChanged();
-    int weeklyFeedbackReportGeneration() const;
 
     // --- quick capture ---
     void requestGlobalDayPlanComposer(DayPlanDestination destination, const std::optional<QUuid>& projectID);
@@ -961,7 +624,6 @@ public:
 
     // --- fixed online parts ---
     const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
-    const std::shared_ptr<WeeklyFeedbackReportClient>& weeklyFeedbackReportClient() const { return m_weeklyFeedbackReportClient; }
     // Raised by every start of a project-learning preparation (tests watch it).
     int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
     void scheduleProjectLearningPreparation();
@@ -999,28 +661,6 @@ private:
     std::unique_ptr<DailyCloseStore> m_dailyClose;
     // -- daily close: end
 
-    // -- weekly feedback report: begin (AppStoreWeeklyFeedback.cpp; the runs are app/weeklyfeedback)
-public:
-    const std::optional<WeeklyFeedbackReport>& weeklyFeedbackReport() const;
-    ReportComponentState weeklyFeedbackComponentState(WeeklyFeedbackReportComponent component) const;
-    // Whether a report can be asked for at all (a client that can send).
-    bool isWeeklyFeedbackReportConfigured() const;
-    // A whole run for the week on the page; only the shell's companion invitation starts one.
-    void retryWeeklyFeedbackReport(const QDateTime& now, const Calendar& calendar);
-    void retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent component);
-    // Replaces the client's runner and the request identifiers (tests, benches).
-    void setWeeklyFeedbackReportRunner(WeeklyFeedbackReportRunner runner, IdentifierSource identifiers = randomIdentifier);
-    // Appends a report suggestion (after a blank line) to one judgment text and saves it;
-    // false without a report or for a blank suggestion.
-    bool adoptWeeklyFeedbackReportCandidate(const QString& candidate, WeeklyFeedbackField field, const QDateTime& now);
-
-Q_SIGNALS:
-    void weeklyFeedbackReportChanged();
-
-private:
-    void installWeeklyFeedbackReport();
-    std::unique_ptr<WeeklyFeedbackReportRuns> m_weeklyFeedbackRuns;
-    // -- weekly feedback report: end
 
 private:
     template <typename T, typename Signal>
@@ -1051,6 +691,7 @@ private:
     WeekPlanRepository* m_weekPlanRepository = nullptr;
     BacklogRepository* m_backlogRepository = nullptr;
     ProjectCatalogRepository* m_projectCatalogRepository = nullptr;
+    std::unique_ptr<DayPlanStore> m_dayPlan;
     std::unique_ptr<ActivityCaptureService> m_activityCaptureService;
     ActivityCaptureStatus m_latestActivityCaptureStatus;
     ActivityCaptureRefreshPolicy m_activityCaptureRefreshPolicy;
@@ -1059,20 +700,19 @@ private:
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
     std::shared_ptr<OnlineTimeBlockDescriptionClient> m_onlineSuggestionClient;
-    std::shared_ptr<WeeklyFeedbackReportClient> m_weeklyFeedbackReportClient;
     std::unique_ptr<QTimer> m_projectPreparationTimer;
     int m_projectLearningPreparationCount = 0;
-    std::optional<DayPlanSelection> m_pendingDayPlanSelection;
-    std::optional<QString> m_authoritativeDayPlanDateKey;
+    std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};
     bool m_isSettingsPresented {};
     bool m_selectingShellSection = false;
     std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
     TodayZedeRiviViewState m_todayFlow {};
+    // The day and blocks currentDayBlocks() reads.
+    QDateTime m_currentDayDate {};
+    std::vector<TimeBlock> m_currentDayBlocks {};
     bool m_isTrackingPaused {};
-    FocusViewState m_focus {};
-    std::optional<QUuid> m_pendingFocusCompletionSessionID {};
     std::weak_ptr<class BrowserTabCache> m_browserTabs;
     TimeBlockGranularityProfile m_timeBlockGranularity {};
     PersistenceState m_persistenceState {};
@@ -1082,30 +722,10 @@ private:
     ProjectLearningConfiguration m_projectLearningConfiguration {};
     std::optional<QString> m_projectLearningIssue {};
     bool m_isUpdatingProjectLearning {};
-    std::vector<ActionTodo> m_actionTodos {};
-    std::vector<ActionTodoRecurrenceDefinition> m_actionTodoRecurrences {};
-    std::vector<BacklogItem> m_backlogItems {};
-    DayPlanSelection m_dayPlanSelection {};
-    std::optional<DayPlanPersistenceIssue> m_dayPlanPersistenceIssue {};
-    DayPlanContextSource m_planningContextSource {};
-    WeekPlanMode m_weekPlanMode {};
-    QString m_weekPlanWeekKey {};
-    std::vector<ProjectWeeklyContext> m_weekPlanContexts {};
-    std::vector<ProjectWeeklyContext> m_weekPlanPreviousContexts {};
-    WeeklyFeedbackJudgment m_weeklyFeedback {};
-    std::optional<WeeklyFeedbackJudgment> m_previousWeeklyFeedback {};
-    WeekActualAllocation m_weekActualAllocation {};
-    std::optional<WeekPlanPersistenceIssue> m_weekPlanPersistenceIssue {};
-    WeekPlanContextSource m_weekPlanContextSource {};
-    WeekPlanPendingWrites m_weekPlanPending;
-    std::optional<QString> m_weeklyFeedbackReportWeekKey;
     ActionFeedbackDrawerRootTab m_actionFeedbackDrawerRootTab {};
     std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
     TodayDogfoodMetrics m_dogfoodMetrics {};
     NotchMenuBarDogfoodSignals m_notchMenuBarSignals {};
-    FocusInferenceConfiguration m_focusInferenceConfiguration {};
-    AutomaticBreakDetectionConfiguration m_automaticBreakDetectionConfiguration {};
-    std::optional<FocusLaunchContext> m_activeFocusLaunchContext {};
     std::map<QUuid, TimeBlockSuggestionRequestState> m_suggestionRequestStates {};
     std::optional<TimeBlockDescriptionBatchState> m_descriptionRegenerationBatchState {};
     quint64 m_timelineSelectionFocusRevision {};
@@ -1115,11 +735,6 @@ private:
     std::vector<CapturedActivityEvent> m_spareCapturedActivityEvents {};
     // The lane entries of the last redraft of today, keyed by all each one read.
     FinalTimelineActivityMemo m_todayLaneMemo {};
-    // The pieces of each event at the last build of the focus spans, keyed by all they read.
-    mutable FocusActivitySpanMemo m_focusSpanMemo {};
-    ReportPhase m_weeklyFeedbackReportPhase {};
-    std::optional<ReportErrorCategory> m_weeklyFeedbackReportErrorCategory {};
-    WeeklyFeedbackComponentStates m_weeklyFeedbackComponentStates {};
 
     // -- project recommendation: begin (AppStoreRecommendation.cpp)
 public:

@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/focus/FocusStore.h"
+
 // What insights reads from, and opens in, the other features.
 
 InsightsStore::Hooks AppStore::insightsHooks()
@@ -7,7 +9,7 @@ InsightsStore::Hooks AppStore::insightsHooks()
     InsightsStore::Hooks hooks;
     hooks.directionLabels = [this]() -> const std::vector<DirectionLabel>& { return m_projects->direction().labels; };
     hooks.todayFlow = [this]() -> const TodayZedeRiviViewState& { return m_todayFlow; };
-    hooks.projectedFocusSessions = [this] { return projectedFocusSessions(); };
+    hooks.projectedFocusSessions = [this] { return m_focusStore->projectedFocusSessions(); };
     hooks.selectZedeRiviDay
         = [this](const QDateTime& day, const QDateTime& at, const Calendar& cal) { selectZedeRiviDay(day, at, cal); };
     hooks.showZedeRivi = [this] { setSelectedSection(ShellSection::zedeRivi); };

@@ -1,6 +1,8 @@
 #include "app/store/AppStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/focus/FocusStore.h"
 
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
@@ -76,8 +78,8 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
         return false;
     static const QString operation = QStringLiteral("todos.load");
     try {
-        setActionTodos(m_actionFeedbackRepository->loadActionTodos());
-        setActionTodoRecurrences(m_actionFeedbackRepository->loadActionTodoRecurrences());
+        m_dayPlan->setActionTodos(m_actionFeedbackRepository->loadActionTodos());
+        m_dayPlan->setActionTodoRecurrences(m_actionFeedbackRepository->loadActionTodoRecurrences());
         m_dailyClose->setCurrentDailyReview(
             m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal)));
     } catch (...) {
@@ -90,7 +92,7 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
         return false;
     }
     reportStorageSuccess(operation);
-    materializeActionTodoRecurrences(now(), cal);
+    m_dayPlan->materializeActionTodoRecurrences(now(), cal);
     return true;
 }
 
@@ -158,7 +160,7 @@ void AppStore::refreshSummary()
     if (flow.summary.pendingCount > 0)
         setPendingReviewCompletion(std::nullopt);
     flow.summary.dateTitle = DefaultTodayData::dateTitle(flow.date, cal, now());
-    flow.summary.currentFocus = StoreRules::currentFocusText(flow, m_focus);
+    flow.summary.currentFocus = StoreRules::currentFocusText(flow, m_focusStore->focus());
     if (!(flow.summary == m_todayFlow.summary))
         setTodayFlow(std::move(flow));
     refreshDaySummaryProjection();

@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
 #include <QScopeGuard>
@@ -24,6 +26,8 @@ void AppStore::setTodayFlow(TodayZedeRiviViewState value)
     const bool themesChanged = value.themes != m_todayFlow.themes;
     m_todayFlow = std::move(value);
     Q_EMIT todayFlowChanged();
+    if (isCurrentEvidenceDay(now(), calendar()))
+        setCurrentDayBlocks(m_todayFlow.date, m_todayFlow.blocks);
     if (themesChanged)
         scheduleProjectLearningPreparation();
 }
@@ -51,30 +55,22 @@ QDateTime AppStore::zedeRiviPresentationNow() const
     return StoreRules::presentationNow(zedeRiviDateSelection(), m_presentationClock->now(), m_todayFlow.now);
 }
 
-bool AppStore::hasActiveFocus() const
+void AppStore::setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks)
 {
-    const FocusPhase phase = m_focus.phase();
-    return phase == FocusPhase::active || phase == FocusPhase::paused;
+    if (date == m_currentDayDate && blocks == m_currentDayBlocks)
+        return;
+    m_currentDayDate = date;
+    m_currentDayBlocks = blocks;
+    Q_EMIT currentDayBlocksChanged();
 }
 
-std::optional<BreakSession> AppStore::manualBreak(const QDateTime& at) const
+std::vector<TimeBlock> AppStore::currentDayBlocks() const
 {
-    return StoreRules::manualBreak(m_todayFlow.breakSessions, at);
-}
-
-bool AppStore::hasActiveManualBreak() const
-{
-    return manualBreak(now()).has_value();
-}
-
-std::optional<FocusSession> AppStore::focusCompletionSession() const
-{
-    return StoreRules::focusCompletionSession(m_focus, m_pendingFocusCompletionSessionID);
-}
-
-std::optional<QString> AppStore::focusCompletionDurationText() const
-{
-    return StoreRules::focusCompletionDurationText(m_focus, m_pendingFocusCompletionSessionID, m_todayFlow.now);
+    const Calendar cal = calendar();
+    if (!m_currentDayDate.isValid()
+        || !cal.isSameDay(m_currentDayDate, ZedeRiviDayBoundary::identifier(now(), cal)))
+        return {};
+    return m_currentDayBlocks;
 }
 
 std::optional<TimeBlock> AppStore::currentRecordingBlock() const
@@ -84,19 +80,11 @@ std::optional<TimeBlock> AppStore::currentRecordingBlock() const
     const QDateTime today = ZedeRiviDayBoundary::identifier(at, cal);
     if (cal.isSameDay(m_todayFlow.date, today))
         return StoreRules::currentRecordingBlock(m_todayFlow.blocks, m_todayFlow.date, at, cal);
-    // Another day is shown: today's recording block as today was last drafted (and stored),
-    // while capture still runs.
-    if (!m_repository || !m_activityCaptureStatus.isRunning || m_isTrackingPaused)
+    // Another day is shown: today's recording block as the background redraft of today last
+    // made it, while capture still runs.
+    if (!m_activityCaptureStatus.isRunning || m_isTrackingPaused || !m_currentDayDate.isValid())
         return std::nullopt;
-    try {
-        const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(today, cal);
-        return StoreRules::currentRecordingBlock(m_repository->loadTimeBlocks(range.start, range.end), today, at, cal);
-    } catch (const std::exception& error) {
-        qCWarning(lcAppStore, "today's recording block not read: %s", error.what());
-    } catch (...) {
-        qCWarning(lcAppStore, "today's recording block not read");
-    }
-    return std::nullopt;
+    return StoreRules::currentRecordingBlock(m_currentDayBlocks, m_currentDayDate, at, cal);
 }
 
 std::optional<TimeBlock> AppStore::currentLightActionBlock() const
@@ -115,14 +103,6 @@ bool sourceShownInFullZedeRivi(const std::optional<DailyHandoffSourceState>& sou
 
 } // namespace
 
-
-void AppStore::resetWeeklyFeedbackReport() { m_weeklyFeedbackRuns->reset(); }
-
-void AppStore::weeklyFeedbackModeChanged()
-{
-    if (m_weekPlanMode == WeekPlanMode::plan)
-        resetWeeklyFeedbackReport();
-}
 
 void AppStore::selectShellSection(ShellSection section, const QDateTime& at, const Calendar& cal)
 {
@@ -153,29 +133,29 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         m_dailyClose->discardDailyHandoffPresentation();
     switch (section) {
     case ShellSection::dayPlan:
-        reloadDayPlanSelection(at, at, cal);
-        reloadWeekPlan(at, at, cal);
+        m_dayPlan->reloadDayPlanSelection(at, at, cal);
+        m_weekPlan->reloadWeekPlan(at, at, cal);
         break;
     case ShellSection::weeklyFeedback:
         if (!alreadySelected)
-            reloadWeeklyFeedbackEntry(at, cal);
+            m_weekPlan->reloadWeeklyFeedbackEntry(at, cal);
         break;
     case ShellSection::weekPlan:
         if (!alreadySelected)
-            reloadWeekPlan(at, at, cal);
+            m_weekPlan->reloadWeekPlan(at, at, cal);
         break;
     case ShellSection::project:
-        reloadWeekPlan(at, at, cal);
+        m_weekPlan->reloadWeekPlan(at, at, cal);
         m_projects->reloadProjectCatalog();
         break;
     default:
         break;
     }
     if (section == ShellSection::weeklyFeedback)
-        setWeekPlanMode(WeekPlanMode::feedback);
+        m_weekPlan->setWeekPlanMode(WeekPlanMode::feedback);
     if (section == ShellSection::weekPlan) {
-        setWeekPlanMode(WeekPlanMode::plan);
-        weeklyFeedbackModeChanged();
+        m_weekPlan->setWeekPlanMode(WeekPlanMode::plan);
+        m_weekPlan->weeklyFeedbackModeChanged();
     }
     setSelectedSection(section);
     if (section == ShellSection::records)

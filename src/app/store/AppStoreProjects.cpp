@@ -1,5 +1,8 @@
 #include "app/store/AppStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
+#include "app/focus/FocusStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ProjectDeletion.h"
 
 #include <algorithm>
@@ -14,8 +17,8 @@ ProjectsStore::Hooks AppStore::projectsHooks()
     hooks.scheduleProjectLearningPreparation = [this] { scheduleProjectLearningPreparation(); };
     hooks.refreshSummary = [this] { refreshSummary(); };
     hooks.timeFlowNow = [this] { return m_todayFlow.now; };
-    hooks.labelFocusEligibilityChanged = [this] { refreshFocusTimeline(true); };
-    hooks.labelBreakDetectionEligibilityChanged = [this] { refreshAutomaticBreakSessions(); };
+    hooks.labelFocusEligibilityChanged = [this] { m_focusStore->refreshFocusTimeline(true); };
+    hooks.labelBreakDetectionEligibilityChanged = [this] { m_focusStore->refreshAutomaticBreakSessions(); };
     hooks.projectStatusChanged = [this](const QUuid& projectID, ProjectLifecycleStatus status) {
         auto flow = m_todayFlow;
         const auto theme = std::find_if(
@@ -31,38 +34,22 @@ ProjectsStore::Hooks AppStore::projectsHooks()
         if (std::erase_if(
                 observations, [&](const ProjectAffinityObservation& o) { return o.projectID == projectID; }))
             setProjectAffinityObservations(std::move(observations));
-        auto contexts = m_weekPlanContexts;
-        std::erase_if(contexts, [&](const ProjectWeeklyContext& c) { return c.projectID == projectID; });
-        setWeekPlanContexts(std::move(contexts));
-        auto previous = m_weekPlanPreviousContexts;
-        std::erase_if(previous, [&](const ProjectWeeklyContext& c) { return c.projectID == projectID; });
-        setWeekPlanPreviousContexts(std::move(previous));
+        m_weekPlan->forgetProject(projectID);
 
         // Memory follows what the delete stored, so nothing shows the project before a reload.
-        auto todos = m_actionTodos;
+        auto todos = m_dayPlan->actionTodos();
         for (ActionTodo& todo : todos) {
             if (todo.projectID == projectID)
                 todo.projectID.reset();
         }
-        setActionTodos(std::move(todos));
-        auto backlog = m_backlogItems;
+        m_dayPlan->setActionTodos(std::move(todos));
+        auto backlog = m_dayPlan->backlogItems();
         for (BacklogItem& item : backlog) {
             if (item.projectID == projectID)
                 item.projectID.reset();
         }
-        setBacklogItems(std::move(backlog));
-        auto focus = m_focus;
-        auto clearSession = [&](std::optional<FocusSession>& session) {
-            if (session && session->projectID == projectID)
-                session->projectID.reset();
-        };
-        clearSession(focus.activeSession);
-        clearSession(focus.lastEndedSession);
-        for (FocusSession& session : focus.recentSessions) {
-            if (session.projectID == projectID)
-                session.projectID.reset();
-        }
-        setFocus(std::move(focus));
+        m_dayPlan->setBacklogItems(std::move(backlog));
+        m_focusStore->clearProject(projectID);
 
         auto flow = m_todayFlow;
         for (TimeBlock& block : flow.blocks) {
@@ -73,7 +60,7 @@ ProjectsStore::Hooks AppStore::projectsHooks()
         setTodayFlow(std::move(flow));
         syncTodayThemesFromDirection();
         refreshSummary();
-        reloadWeekPlan(m_todayFlow.now, std::nullopt, calendar());
+        m_weekPlan->reloadWeekPlan(m_todayFlow.now, std::nullopt, calendar());
     };
     return hooks;
 }

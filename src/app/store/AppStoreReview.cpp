@@ -10,9 +10,11 @@
 #include "app/timeline/TimeBlockReviewOperations.h"
 #include "app/timeline/TimeBlockSelectionModel.h"
 #include "core/DefaultThemes.h"
+#include "core/DefaultTodayData.h"
 #include "core/Json.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "core/planning/ActionFeedbackCalendar.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 #include "timeline/TimeBlockAutomaticSplitPlanner.h"
 #include "timeline/evidence/TimeBlockEvidenceProjector.h"
@@ -94,6 +96,40 @@ std::function<void()> selectionMove(AppStore& store, const Ops::Outcome& o)
         break;
     }
     return {};
+}
+
+std::optional<size_t> indexOfBlock(const std::vector<TimeBlock>& blocks, const QUuid& id)
+{
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool isAwayEvent(const CapturedActivityEvent& e)
+{
+    return e.eventType == CapturedActivityEventType::idle || e.eventType == CapturedActivityEventType::sleep
+        || e.eventType == CapturedActivityEventType::lockScreen;
+}
+
+// The end of the away events from `start` on, up to the first activity after them; none
+// when no away event lies there.
+std::optional<QDateTime> awayStretchEnd(const std::vector<CapturedActivityEvent>& events, const QDateTime& start)
+{
+    std::optional<QDateTime> end;
+    for (const CapturedActivityEvent& e : events) {
+        if (e.endedAt <= start)
+            continue;
+        if (!isAwayEvent(e)) {
+            if (e.startedAt >= start && end)
+                break;
+            continue;
+        }
+        if (!end || e.endedAt > *end)
+            end = e.endedAt;
+    }
+    return end;
 }
 
 const TimeBlock* blockWithID(const TodayZedeRiviViewState& flow, const QUuid& id)
@@ -192,12 +228,115 @@ void AppStore::classifyIdleBlock(const QUuid& blockID, const QString& classifica
     static const QString personal = DefaultTodayData::personalTheme().name;
     const bool hasPersonal = std::any_of(
         m_todayFlow.themes.begin(), m_todayFlow.themes.end(), [](const Theme& t) { return t.name == personal; });
-    if (classification != QStringLiteral("跳过") && !hasPersonal && blockWithID(m_todayFlow, blockID))
+    const bool shown = blockWithID(m_todayFlow, blockID) != nullptr;
+    const std::vector<TimeBlock> today = shown ? std::vector<TimeBlock> {} : currentDayBlocks();
+    if (!shown && !indexOfBlock(today, blockID))
+        return;
+    if (classification != QStringLiteral("跳过") && !hasPersonal)
         addProject(personal, DefaultTodayData::personalTheme().colorToken);
+    if (!shown) {
+        classifyIdleBlockOfHiddenToday(blockID, classification);
+        return;
+    }
     auto flow = m_todayFlow;
+    // Answered before the redraft saw the return (the panel asks at once): the block ends
+    // where the captured away stretch ends, not at the last redraft.
+    if (const auto index = indexOfBlock(flow.blocks, blockID); index && !flow.blocks[*index].endAt) {
+        if (const auto end = awayStretchEnd(m_capturedActivityEvents, flow.blocks[*index].startAt))
+            flow.blocks[*index].endAt = std::max(*end, flow.blocks[*index].startAt);
+    }
     const auto o = Ops::classifyIdleBlock(flow, blockID, classification, contextOf(*this));
     if (o.changed)
         finishReview(std::move(flow), selectionMove(*this, o));
+}
+
+bool AppStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit)
+{
+    if (!m_repository)
+        return false;
+    const Calendar cal = calendar();
+    const QDateTime at = now();
+    const QDateTime dayID = ZedeRiviDayBoundary::identifier(at, cal);
+    const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(dayID, cal);
+    TodayZedeRiviViewState day = DefaultTodayData::emptyToday(at, cal, {});
+    day.date = dayID;
+    day.now = at;
+    day.timeRange = range.closed();
+    day.themes = m_todayFlow.themes;
+    try {
+        day.blocks = blocksOfUnsavedDay(dayID, m_repository->loadTimeBlocks(range.start, range.end));
+    } catch (...) {
+        publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+        return false;
+    }
+    if (!edit(day))
+        return false;
+    try {
+        m_repository->save(day);
+    } catch (...) {
+        publishSaveFailure(QStringLiteral("todayFlow.save"), AppStoreErrors::describeCurrent());
+        return false;
+    }
+    reportStorageSuccess(QStringLiteral("todayFlow.save"));
+    if (isCurrentEvidenceDay(at, cal))
+        setTodayFlow([&] {
+            TodayZedeRiviViewState shown = m_todayFlow;
+            shown.blocks = day.blocks;
+            return shown;
+        }());
+    else
+        setCurrentDayBlocks(day.date, day.blocks);
+    return true;
+}
+
+void AppStore::classifyIdleBlockOfHiddenToday(const QUuid& blockID, const QString& classification)
+{
+    // The panel asks about today while another day is shown: the answer goes into today's
+    // stored day, read again so that nothing drafted since is lost.
+    editStoredCurrentDay([&](TodayZedeRiviViewState& day) {
+        std::vector<CapturedActivityEvent> events;
+        try {
+            events = m_repository->loadActivityEventsOverlapping(day.timeRange.lowerBound, day.timeRange.upperBound);
+        } catch (...) {
+            publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+            return false;
+        }
+        if (const auto index = indexOfBlock(day.blocks, blockID); index && !day.blocks[*index].endAt) {
+            if (const auto end = awayStretchEnd(events, day.blocks[*index].startAt))
+                day.blocks[*index].endAt = std::max(*end, day.blocks[*index].startAt);
+        }
+        return Ops::classifyIdleBlock(day, blockID, classification, contextOf(*this)).changed;
+    });
+}
+
+void AppStore::closeRecordingAtQuit(const QDateTime& at)
+{
+    // The open activity was just closed at `at`: today's recording block ends with it, so the
+    // stored day never holds a block recording through a time the program was not running.
+    editStoredCurrentDay([&](TodayZedeRiviViewState& day) {
+        bool changed = false;
+        for (TimeBlock& block : day.blocks) {
+            if (block.state != TimeBlockState::recording || block.endAt)
+                continue;
+            block.endAt = std::max(at, block.startAt);
+            block.confirmationOptions.clear();
+            block.confirmationResult.reset();
+            if (block.isUserEdited) {
+                block.state = TimeBlockState::confirmed;
+                block.confidence = ConfidenceLevel::high;
+                block.statusText = QStringLiteral("已确认");
+            } else {
+                block.state = TimeBlockState::needsConfirmation;
+                block.statusText = QStringLiteral("待确认");
+                if (block.title == QStringLiteral("记录中"))
+                    block.title = QStringLiteral("待确认");
+                if (block.confidence == ConfidenceLevel::high)
+                    block.confidence = ConfidenceLevel::medium;
+            }
+            changed = true;
+        }
+        return changed;
+    });
 }
 
 Theme AppStore::theme(const QString& named, const Theme& fallback) const

@@ -1,5 +1,6 @@
 #include "app/store/AppStore.h"
 
+#include "app/focus/FocusTimelineFeed.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -58,7 +59,7 @@ bool isOwnApplicationEvent(const CapturedActivityEvent& event)
 void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
 {
     try {
-        observeFocusAttention(update);
+        m_focusTimeline->observeFocusAttention(update);
         const Calendar cal = calendar();
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
         // The start-up load ran before the first sample: that sample's write redrafts today,
@@ -192,7 +193,7 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     inputs.themes = m_todayFlow.themes;
     inputs.correctionSignals = correctionSignals;
     inputs.manualFocusSessions
-        = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_focus.activeSession);
+        = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_focusTimeline->activeFocusSession());
     inputs.previousBlocks = m_todayFlow.blocks;
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = m_todayFlow.timeRange;
@@ -294,6 +295,8 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     working.blocks = std::move(redraft->blocks);
     working.activityEvents = std::move(redraft->activityEvents);
     working.summary = std::move(redraft->draftSummary);
-    if (saveGeneratedDay(working))
+    const bool saved = saveGeneratedDay(working);
+    setCurrentDayBlocks(working.date, working.blocks);
+    if (saved)
         scheduleOnlineSuggestionsForCurrentBlocks();
 }

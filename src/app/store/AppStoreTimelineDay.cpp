@@ -1,6 +1,7 @@
 #include "app/store/AppStore.h"
 
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/focus/FocusTimelineFeed.h"
 
 #include "app/store/AppStoreErrors.h"
 #include "app/timeline/RecordingSelectionSuggestionRule.h"
@@ -175,18 +176,18 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
     if (isToday) {
         // The timeline and the breaks read the same spans; built once, unless something the
         // spans are made of changed in between (a listener of the timeline's change).
-        const std::vector<FocusActivitySpan> spans = focusActivitySpans();
+        const std::vector<FocusActivitySpan> spans = m_focusTimeline->focusActivitySpans();
         const quint64 evidence = m_evidenceClock->revision();
         const std::vector<TimeBlock> blocks = m_todayFlow.blocks;
         const std::vector<DirectionLabel> labels = m_projects->direction().labels;
         const QDateTime spansNow = m_todayFlow.now;
-        refreshFocusTimeline(true, &spans);
+        m_focusTimeline->refreshFocusTimeline(true, &spans);
         const bool unchanged = evidence == m_evidenceClock->revision() && blocks == m_todayFlow.blocks
             && labels == m_projects->direction().labels && spansNow == m_todayFlow.now;
-        refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
-        restoreManualBreakRuntime(now);
+        m_focusTimeline->refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
+        m_focusTimeline->restoreManualBreakRuntime(now);
     } else {
-        refreshFocusTimeline(false);
+        m_focusTimeline->refreshFocusTimeline(false, nullptr);
     }
     refreshDogfoodMetrics();
     // A failed save stays shown until its data is written; only a failed load ends here.

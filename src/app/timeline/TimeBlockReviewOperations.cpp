@@ -132,14 +132,16 @@ bool closeRecordingAfterExplicitDescription(
 
 namespace {
 
-// The title of a confirmed block that would still read "待确认": its label's name, as a drafted
-// block of that label has, or for an unclear block the application its evidence leads with.
+// The title of a confirmed block that would still read "待确认" or "未描述": its label's name,
+// as a drafted block of that label has, or for an unclear block the application its
+// evidence leads with (else its first evidence line, else its project's name).
 std::optional<QString> confirmedTitleInPlaceOfPending(const TimeBlock& block)
 {
     std::optional<TimeBlockSuggestion> accepted = block.suggestion;
     if (accepted)
         accepted->status = TimeBlockSuggestionStatus::accepted;
-    if (TimeBlockPresentation::primaryText(block.title, TimeBlockState::confirmed, accepted) != QStringLiteral("待确认"))
+    const QString shown = TimeBlockPresentation::primaryText(block.title, TimeBlockState::confirmed, accepted);
+    if (shown != QStringLiteral("待确认") && shown != QStringLiteral("未描述"))
         return std::nullopt;
     if (block.label != TimeBlockLabel::unclear)
         return directionDisplayName(block.label);
@@ -147,7 +149,24 @@ std::optional<QString> confirmedTitleInPlaceOfPending(const TimeBlock& block)
         if (line.kind == EvidenceKind::app && !line.title.trimmed().isEmpty())
             return line.title.trimmed();
     }
-    return std::nullopt;
+    for (const Evidence& line : block.evidence) {
+        if (!line.title.trimmed().isEmpty())
+            return line.title.trimmed();
+    }
+    if (block.theme && !block.theme->name.trimmed().isEmpty())
+        return block.theme->name.trimmed();
+    return QStringLiteral("未归类");
+}
+
+// A correction that confirms a waiting block gives it a title that does not read pending.
+void settleConfirming(TimeBlock& block)
+{
+    const bool waiting = block.state == TimeBlockState::needsConfirmation;
+    TimeBlockSuggestionApplicator::settleAfterMeaningfulCorrection(block);
+    if (waiting && block.state == TimeBlockState::confirmed) {
+        if (auto title = confirmedTitleInPlaceOfPending(block))
+            block.title = *title;
+    }
 }
 
 } // namespace
@@ -314,7 +333,7 @@ Outcome updateBlockProjectAllocation(TodayZedeRiviViewState& flow, const QUuid& 
     TimeBlockCorrections::append(block, QStringLiteral("调整 Project 分配"),
         (beforeText.isEmpty() ? QStringLiteral("未归类") : beforeText) + arrow + afterText,
         context.newIdentifier);
-    TimeBlockSuggestionApplicator::settleAfterMeaningfulCorrection(block);
+    settleConfirming(block);
 
     Outcome o = changedWith(wasWaiting ? SelectionMove::nextPendingAfter : SelectionMove::primary, id);
     o.learning.push_back({ newPrimary, id, previousPrimary });
@@ -340,7 +359,7 @@ Outcome updateBlockLabel(
     block.note = QStringLiteral("Label 已设为 ") + name + QStringLiteral("。");
     TimeBlockCorrections::append(
         block, QStringLiteral("更换 Label"), before + arrow + name, context.newIdentifier);
-    TimeBlockSuggestionApplicator::settleAfterMeaningfulCorrection(block);
+    settleConfirming(block);
     return changedWith(wasWaiting ? SelectionMove::nextPendingAfter : SelectionMove::primary, id);
 }
 
@@ -371,7 +390,7 @@ Outcome updateSelectedTimeBlockTheme(TodayZedeRiviViewState& flow, const std::se
         TimeBlockCorrections::append(
             block, QStringLiteral("更换 Project"), previousName + arrow + newName, context.newIdentifier);
         changedWaiting = changedWaiting || isWaiting(block.state);
-        TimeBlockSuggestionApplicator::settleAfterMeaningfulCorrection(block);
+        settleConfirming(block);
         o.learning.push_back({ newID, block.id, previousID });
         o.changed = true;
     }
@@ -505,6 +524,8 @@ Outcome keepMergeSeparate(TodayZedeRiviViewState& flow, const QUuid& id, const C
     if (!index)
         return {};
     TimeBlock& block = flow.blocks[*index];
+    if (auto title = confirmedTitleInPlaceOfPending(block))
+        block.title = *title;
     block.state = TimeBlockState::confirmed;
     block.statusText = QStringLiteral("保持分开");
     block.confirmationResult = QStringLiteral("已保持分开");

@@ -1,5 +1,6 @@
 #include "app/today/TimeBlockPresentation.h"
 
+#include "core/text/ShownText.h"
 #include "timeline/TimeBlockSuggestionApplicator.h"
 
 #include <QStringList>
@@ -17,7 +18,8 @@ QString normalizedText(const QString& text)
 {
     QStringList pieces;
     QString current;
-    for (const QChar c : text) {
+    // Controls become spaces and bidirectional controls go before the spaces are folded.
+    for (const QChar c : ShownText::line(text)) {
         if (c.isSpace()) {
             if (!current.isEmpty())
                 pieces.push_back(std::exchange(current, {}));

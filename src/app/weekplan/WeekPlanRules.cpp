@@ -65,9 +65,12 @@ std::vector<ActionTodo> weekTodos(
         if (todo.projectID == projectID && todo.address.isWeek(weekKey) && (includeProcessed || !todo.isProcessed()))
             result.push_back(todo);
     }
+    // Open before processed (completed and dropped rank alike), so the order is a strict weak one.
     std::stable_sort(result.begin(), result.end(), [](const ActionTodo& a, const ActionTodo& b) {
-        if (a.state != b.state)
-            return a.state == ActionTodoState::open;
+        const bool aOpen = a.state == ActionTodoState::open;
+        const bool bOpen = b.state == ActionTodoState::open;
+        if (aOpen != bOpen)
+            return aOpen;
         if (a.createdAt != b.createdAt)
             return a.createdAt < b.createdAt;
         return a.id.toString(QUuid::WithoutBraces).toUpper() < b.id.toString(QUuid::WithoutBraces).toUpper();

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 enum class LocalCalendarAuthorization { notDetermined, fullAccess, noAccess };
@@ -23,15 +25,38 @@ struct LocalCalendarEvent {
     friend bool operator==(const LocalCalendarEvent&, const LocalCalendarEvent&) = default;
 };
 
-// A source of local calendar events, used on the main thread.
+// A calendar source the reader refused to read because it passed a bound or is not a regular
+// file; `sentence` says so in plain words for the panel.
+struct LocalCalendarRefusal : std::runtime_error {
+    explicit LocalCalendarRefusal(QString sentence)
+        : std::runtime_error(sentence.toStdString())
+        , sentence(std::move(sentence))
+    {
+    }
+    QString sentence;
+};
+
+// A source of local calendar events, used on the main thread; only the prepared day read runs
+// on a worker thread.
 class LocalCalendarReading {
 public:
+    // Reads one day; runs on any thread, one at a time per reader, and stops early (throwing)
+    // once `cancelled` is set. Throws when a source cannot be read.
+    using DayRead = std::function<std::vector<LocalCalendarEvent>(const std::atomic_bool& cancelled)>;
+
     virtual ~LocalCalendarReading() = default;
     virtual LocalCalendarAuthorization authorization() const = 0;
     // Asks the user; `done` hears whether access was granted, or `failed` when asking failed.
     virtual void requestAccess(std::function<void(bool granted, bool failed)> done) = 0;
-    // The day's timed events in display order; throws when a source cannot be read.
-    virtual std::vector<LocalCalendarEvent> events(const QDateTime& on, const Calendar& calendar) = 0;
+    // Takes what the read needs from the main thread: the day's timed events in display order.
+    virtual DayRead dayRead(const QDateTime& on, const Calendar& calendar) = 0;
+
+    // The day read run at once on the calling thread.
+    std::vector<LocalCalendarEvent> events(const QDateTime& on, const Calendar& calendar)
+    {
+        const std::atomic_bool never { false };
+        return dayRead(on, calendar)(never);
+    }
 };
 
 // The timed events of one day, clipped to it and ordered.

@@ -82,13 +82,6 @@ void IvraQueryPlanningTurnAdapter::validate(const IvraPlanResponse& response, co
 
 IvraTurnOutcome IvraQueryPlanningTurnAdapter::respond(const IvraTurnRequest& request, IvraTurnCancellation& cancellation)
 {
-    // The resolver and the gateway read one provider: its catalog is read once per turn.
-    std::shared_ptr<void> turnReads;
-    try {
-        turnReads = m_resolver.holdForTurn();
-    } catch (...) {
-        turnReads.reset(); // reads afresh instead
-    }
     IvraPlanRequest planRequest;
     IvraPlanResponse plan;
     try {

@@ -25,10 +25,6 @@ IvraQueryResolver::IvraQueryResolver(std::shared_ptr<IvraQueryEvidenceProviding>
 {
 }
 
-std::shared_ptr<void> IvraQueryResolver::holdForTurn() const
-{
-    return m_provider ? m_provider->holdForTurn() : nullptr;
-}
 
 bool IvraQueryResolver::isWeek(IvraSymbolicTimeKind kind)
 {

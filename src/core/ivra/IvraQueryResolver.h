@@ -23,9 +23,6 @@ public:
     virtual std::optional<IvraCanonicalContextProjection> projectWeekProjection(
         const QUuid& projectID, const QString& weekKey, const QDateTime& now)
         = 0;
-    // Lets the reads of one turn share what they all need (the project catalog) until the
-    // returned hold is dropped; without a hold every call reads afresh.
-    virtual std::shared_ptr<void> holdForTurn() { return nullptr; }
 };
 
 // Where one query's evidence lies.
@@ -100,8 +97,6 @@ public:
     static bool isWeek(IvraSymbolicTimeKind kind);
     // q1 ... q99, matched whole.
     static bool isQueryID(const QString& id);
-    // The provider's hold for one turn's reads (none without a provider).
-    std::shared_ptr<void> holdForTurn() const;
 
 private:
     std::shared_ptr<IvraQueryEvidenceProviding> m_provider;

@@ -88,23 +88,7 @@ const ProjectCatalogRecord* RepositoryIvraContextSource::firstProject(
 
 std::vector<ProjectCatalogRecord> RepositoryIvraContextSource::projectCatalog() const
 {
-    if (m_holds == 0)
-        return m_repository.projectCatalog->loadProjectCatalog();
-    // A failed read is not kept: the next call of the turn tries again.
-    if (!m_heldCatalog)
-        m_heldCatalog = m_repository.projectCatalog->loadProjectCatalog();
-    return *m_heldCatalog;
-}
-
-std::shared_ptr<void> RepositoryIvraContextSource::holdForTurn()
-{
-    const std::lock_guard guard(m_lock);
-    ++m_holds;
-    return std::shared_ptr<void>(nullptr, [this](void*) {
-        const std::lock_guard guard(m_lock);
-        if (--m_holds == 0)
-            m_heldCatalog.reset();
-    });
+    return m_repository.projectCatalog->loadProjectCatalog();
 }
 
 IvraLens RepositoryIvraContextSource::route(const IvraTurnRequest& request, const QDateTime& now) const

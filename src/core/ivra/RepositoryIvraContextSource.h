@@ -33,8 +33,7 @@ struct IvraContextRepository {
 
 // The companion's side of the local store, in three roles: it routes a turn's message to a
 // lens, fills a lens from the store, and answers query planning's evidence requests. Reads
-// only, afresh on every call, except that while a turn holds it the project catalog is
-// read once; one lock orders its reads (never held while waiting for the network: every
+// only, afresh on every call (it keeps no cache); one lock orders its reads (never held while waiting for the network: every
 // call is synchronous). Calls come from the turn thread.
 class RepositoryIvraContextSource final : public IvraQueryEvidenceProviding, public IvraTurnContextRouting {
 public:
@@ -50,8 +49,6 @@ public:
     std::vector<QUuid> projectIDs(const QString& name) override;
     std::optional<IvraCanonicalContextProjection> projectWeekProjection(
         const QUuid& projectID, const QString& weekKey, const QDateTime& now) override;
-    // The source must outlive the hold.
-    std::shared_ptr<void> holdForTurn() override;
 
     // Local midnight of the day a key's three numbers name ("2025-3-5" as 2025-03-05).
     std::optional<QDateTime> date(const QString& dayKey) const;
@@ -62,12 +59,10 @@ private:
     std::optional<IvraCanonicalContextProjection> projectProjection(const QUuid& id, const QDateTime& now);
     std::optional<IvraCanonicalContextProjection> dailyReviewProjection(const QString& dayKey, const QDateTime& now);
     const ProjectCatalogRecord* firstProject(const std::vector<ProjectCatalogRecord>& catalog, const QUuid& id) const;
-    // The held catalog during a turn (read on first use), else a fresh read. Under m_lock.
+    // A fresh read. Under m_lock.
     std::vector<ProjectCatalogRecord> projectCatalog() const;
 
     IvraContextRepository m_repository;
     Calendar m_calendar;
     mutable std::mutex m_lock;
-    int m_holds = 0;
-    mutable std::optional<std::vector<ProjectCatalogRecord>> m_heldCatalog;
 };

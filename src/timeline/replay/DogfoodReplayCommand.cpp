@@ -2,6 +2,7 @@
 
 #include "core/DefaultThemes.h"
 #include "core/DefaultTodayData.h"
+#include "core/HistoricalZedeRiviDayBoundary.h"
 #include "core/Json.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "persistence/PersistenceError.h"
@@ -10,6 +11,7 @@
 #include "timeline/TimeBlockDraftGenerator.h"
 #include "timeline/replay/RecognitionReplay.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -18,6 +20,8 @@
 #include <charconv>
 #include <limits>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace DogfoodReplayCommand {
 
@@ -323,11 +327,19 @@ void run(const Options& options, const Environment& environment)
         throw CommandError(CommandError::Kind::invalidDate, options.dateText);
 
     const QString path = options.databasePath ? *options.databasePath : environment.defaultDatabasePath();
+    // Regular files only: opening a FIFO or a device would wait for ever. stat never opens it.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        throw std::runtime_error("Database does not exist: " + path.toStdString());
+    if (!S_ISREG(status.st_mode))
+        throw std::runtime_error("the database " + path.toStdString() + " is not a regular file");
     // One read of each kind: nothing is worth keeping for a later call.
     SQLiteRepositoryEnvironment once;
     once.reusesWork = false;
     SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
+    // The events first: a file of another program fails here, before anything is printed.
+    const std::vector<CapturedActivityEvent> events = store.loadActivityEvents(*dayStart, dayEnd);
     std::vector<EventLabelRecognitionRule> rules;
     try {
         rules = store.loadRecognitionRules();
@@ -340,7 +352,6 @@ void run(const Options& options, const Environment& environment)
         rules = EventLabelRecognitionRuleCatalog::rules();
     const LocalRuleEventLabelRecognizer recognizer(std::move(rules));
 
-    const std::vector<CapturedActivityEvent> events = store.loadActivityEvents(*dayStart, dayEnd);
     const QDateTime signalsSince = calendar.addingDays(-14, *dayStart);
     const std::vector<TimeBlockCorrectionSignal> correctionSignals
         = store.loadCorrectionSignals(signalsSince.isValid() ? signalsSince : *dayStart, 100);
@@ -366,9 +377,11 @@ void run(const Options& options, const Environment& environment)
         return;
     }
 
+    // A past day's open away stretch is the night or a day away, which no one is asked about.
+    const bool pastDay = !calendar.isSameDay(*dayStart, environment.now);
     std::vector<TimeBlock> visible;
     for (const TimeBlock& block : draft->blocks) {
-        if (block.isVisibleInZedeRivi())
+        if (block.isVisibleInZedeRivi() && !(pastDay && HistoricalZedeRiviDayBoundary::isOpenAwayBlock(block)))
             visible.push_back(block);
     }
     std::stable_sort(

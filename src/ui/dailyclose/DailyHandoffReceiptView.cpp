@@ -4,6 +4,7 @@
 #include "ui/controls/LayoutTabOrder.h"
 
 #include "app/dailyclose/DailyHandoffReceiptPresentation.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "core/DefaultTodayData.h"
@@ -146,8 +147,7 @@ DailyHandoffReceiptView::DailyHandoffReceiptView(AppStore& store, std::function<
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
     connect(&store.dailyClose(), &DailyCloseStore::currentDailyReviewChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
-    for (auto signal : { &AppStore::actionTodosChanged })
-        connect(&store, signal, this, &DailyHandoffReceiptView::rebuildArtifact);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
     connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
     connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
 }
@@ -252,7 +252,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
         section->addWidget(text(QStringLiteral("明天继续"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), tomorrow));
         auto* cards = new QVBoxLayout;
         cards->setSpacing(10 - 4); // the cards' shadow room stands in for part of the gap
-        for (const auto& card : P::cards(*review, m_store.actionTodos(), m_store.projects().direction().directions))
+        for (const auto& card : P::cards(*review, m_store.dayPlan().actionTodos(), m_store.projects().direction().directions))
             cards->addWidget(savedTodo(card, tomorrow));
         section->addLayout(cards);
         tomorrowColumn->addLayout(section);

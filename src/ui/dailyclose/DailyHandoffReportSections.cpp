@@ -2,6 +2,7 @@
 
 #include "app/dailyclose/DailyHandoffSourceOpening.h"
 #include "app/dayplan/DayPlanTexts.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "ui/controls/AppLoadingIndicator.h"
@@ -181,9 +182,8 @@ DailyReviewTodoReportView::DailyReviewTodoReportView(AppStore& store, QWidget* p
     todos->setSpacing(AppSpacing::x2);
     todos->addWidget(header);
     m_column->addWidget(m_content);
-    for (auto signal : { &AppStore::actionTodosChanged })
-        connect(&store, signal, this, &DailyReviewTodoReportView::refresh);
     connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyReviewTodoReportView::refresh);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyReviewTodoReportView::refresh);
     for (auto signal : { &DailyCloseStore::dailyHandoffDraftChanged, &DailyCloseStore::currentDailyReviewChanged,
              &DailyCloseStore::dailyHandoffRouteChanged })
         connect(&store.dailyClose(), signal, this, &DailyReviewTodoReportView::refresh);
@@ -194,11 +194,11 @@ void DailyReviewTodoReportView::refresh()
 {
     const auto key = DailyReviewTodoReport::reviewedTodoKey(m_store.dailyClose().dailyHandoffDraft(), m_store.dailyClose().currentDailyReview());
     Signature signature;
-    signature.todos = DailyReviewTodoReport::reviewedTodos(m_store.actionTodos(), key);
+    signature.todos = DailyReviewTodoReport::reviewedTodos(m_store.dayPlan().actionTodos(), key);
     for (const auto& todo : signature.todos)
         signature.selected.push_back(m_store.dailyClose().isDailyReviewTodoSelected(todo.id));
     signature.composing = m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::composing;
-    signature.habits = DailyRecurringTodoProjection::make(m_store.actionTodos(), key.value_or(QString()));
+    signature.habits = DailyRecurringTodoProjection::make(m_store.dayPlan().actionTodos(), key.value_or(QString()));
     signature.directions = m_store.projects().direction().directions;
     if (m_built == signature)
         return;
@@ -297,7 +297,7 @@ void DailyReviewTodoReportView::rebuild()
     column->setSpacing(AppSpacing::x2);
     column->addWidget(text(QStringLiteral("今日习惯"), AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), habits, false));
     for (const auto& item : s.habits.items) {
-        const auto& all = m_store.actionTodos();
+        const auto& all = m_store.dayPlan().actionTodos();
         const auto found = std::find_if(all.begin(), all.end(), [&](const ActionTodo& t) { return t.id == item.id; });
         const auto project = found != all.end() ? DayPlanProjectPresentation::make(*found, s.directions)
                                                 : DayPlanProjectPresentation { QStringLiteral("未分配"), ThemeColorToken::unconfirmed };

@@ -4,6 +4,7 @@
 
 #include "ui/dailyclose/DailyHandoffMotion.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "ui/controls/LayoutTabOrder.h"
@@ -15,13 +16,10 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
-#include <QDrag>
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -53,208 +51,7 @@ private:
 
 void setFloor(QWidget* section, int height) { static_cast<QueueSection*>(section)->setFloor(height); }
 
-
-constexpr double dragStartDistance = 4;
-
-// A one-line label cut with an ellipsis at its width.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-            fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
-
-ElidedLabel* elided(int size, QFont::Weight weight, const QColor& color, QWidget* parent)
-{
-    auto* label = new ElidedLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(DrawerPainting::font(size, weight));
-    DrawerPainting::setLabelColor(label, color);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
 } // namespace
-
-// --- card ---
-
-DailyReviewTodoCard::DailyReviewTodoCard(Inputs inputs, QWidget* parent)
-    : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 5, parent)
-    , m_inputs(std::move(inputs))
-{
-    setAttribute(Qt::WA_Hover);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(14);
-    m_bar = new DailyHandoffBar(QColor(), 0, this);
-    row->addWidget(m_bar);
-    auto* edit = new DayPlanClickableArea(this);
-    edit->setObjectName(QStringLiteral("tomorrowCardEdit"));
-    edit->setToolTip(QStringLiteral("查看并编辑任务"));
-    auto* lines = new QVBoxLayout(edit);
-    lines->setContentsMargins(0, 0, AppSpacing::x2, 0);
-    lines->setSpacing(6);
-    lines->addStretch(1);
-    m_title = elided(AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), edit);
-    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lines->addWidget(m_title);
-    auto* project = new QHBoxLayout;
-    project->setSpacing(7);
-    m_dot = new DailyHandoffDot(QColor(), 6, edit);
-    m_dot->setAttribute(Qt::WA_TransparentForMouseEvents);
-    project->addWidget(m_dot);
-    m_projectName = DrawerPainting::label(
-        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), edit);
-    m_projectName->setAttribute(Qt::WA_TransparentForMouseEvents);
-    project->addWidget(m_projectName, 1);
-    lines->addLayout(project);
-    lines->addStretch(1);
-    connect(edit, &QAbstractButton::clicked, this, [this] {
-        if (m_inputs.edit)
-            m_inputs.edit();
-    });
-    edit->installEventFilter(this);
-    m_edit = edit;
-    row->addWidget(edit, 1);
-    m_remove = DayPlanControls::iconButton(
-        QStringLiteral("trash"), QStringLiteral("移出明天"), 28, AppColor::textFaint(), QColor(), this);
-    m_remove->setObjectName(QStringLiteral("tomorrowCardRemove"));
-    connect(m_remove, &QAbstractButton::clicked, this, [this] {
-        if (m_inputs.remove)
-            m_inputs.remove();
-    });
-    row->addWidget(m_remove);
-    refresh();
-}
-
-void DailyReviewTodoCard::setInputs(Inputs inputs)
-{
-    m_inputs = std::move(inputs);
-    refresh();
-}
-
-void DailyReviewTodoCard::refresh()
-{
-    setObjectName(m_inputs.role == DayPlanCardRole::core ? QStringLiteral("tomorrowCoreCard")
-                                                         : QStringLiteral("tomorrowTaskCard"));
-    setFixedHeight(m_inputs.role == DayPlanCardRole::core ? DailyReviewQueue::coreCardHeight
-                                                          : DailyReviewQueue::taskCardHeight);
-    const QString title = m_inputs.item.title();
-    const QColor color = AppColor::projectColor(m_inputs.project.token);
-    m_bar->setColor(color);
-    m_dot->setColor(color);
-    m_title->setText(title);
-    m_projectName->setText(m_inputs.project.name);
-    m_edit->setAccessibleName(QStringLiteral("编辑 ") + title);
-    m_remove->setAccessibleName(QStringLiteral("移出明天 ") + title);
-}
-
-void DailyReviewTodoCard::setDragging(bool dragging)
-{
-    if (m_dragging == dragging)
-        return;
-    m_dragging = dragging;
-    if (dragging) {
-        auto* effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(0.28);
-        setGraphicsEffect(effect);
-    } else {
-        setGraphicsEffect(nullptr);
-    }
-}
-
-void DailyReviewTodoCard::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    setFill(AppColor::controlSelected());
-    DayPlanCard::enterEvent(event);
-}
-
-void DailyReviewTodoCard::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    setFill(AppColor::raisedSurface());
-    DayPlanCard::leaveEvent(event);
-}
-
-bool DailyReviewTodoCard::move(const QPointF& global)
-{
-    if (!m_pressed)
-        return false;
-    const QPointF delta = global - m_pressAt;
-    if (!m_inPlace && std::hypot(delta.x(), delta.y()) < dragStartDistance)
-        return false;
-    if (m_inputs.dragChanged && m_inputs.dragEnded) {
-        m_inPlace = true;
-        m_inputs.dragChanged(delta.y());
-        return true;
-    }
-    if (!m_inputs.beginDrag)
-        return false;
-    m_pressed = false;
-    QMimeData* data = m_inputs.beginDrag();
-    if (!data)
-        return true;
-    auto* drag = new QDrag(m_inputs.dragOwner ? m_inputs.dragOwner : this);
-    drag->setMimeData(data);
-    drag->setPixmap(grab());
-    drag->setHotSpot(QPoint(24, 34));
-    drag->exec(Qt::MoveAction);
-    return true;
-}
-
-bool DailyReviewTodoCard::release(const QPointF& global)
-{
-    const bool wasInPlace = m_inPlace;
-    m_pressed = false;
-    m_inPlace = false;
-    if (!wasInPlace)
-        return false;
-    // The last translation first, so the target is where the pointer was let go.
-    m_inputs.dragChanged(global.y() - m_pressAt.y());
-    m_inputs.dragEnded();
-    return true;
-}
-
-bool DailyReviewTodoCard::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != m_edit)
-        return DayPlanCard::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton) {
-            m_pressed = true;
-            m_inPlace = false;
-            m_pressAt = mouse->globalPosition();
-        }
-        break;
-    case QEvent::MouseMove:
-        if ((mouse->buttons() & Qt::LeftButton) && move(mouse->globalPosition())) {
-            m_edit->setDown(false);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::LeftButton && release(mouse->globalPosition())) {
-            m_edit->setDown(false);
-            return true; // a drag is not a click
-        }
-        break;
-    default:
-        break;
-    }
-    return DayPlanCard::eventFilter(watched, event);
-}
 
 // --- queue ---
 
@@ -312,7 +109,7 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
     column->addWidget(tasks);
 
     connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffDraftChanged, this, &DailyHandoffTomorrowQueue::refresh);
-    connect(&store, &AppStore::actionTodosChanged, this, &DailyHandoffTomorrowQueue::refresh);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyHandoffTomorrowQueue::refresh);
     connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyHandoffTomorrowQueue::refresh);
     refresh();
 }
@@ -353,35 +150,40 @@ QAbstractButton* DailyHandoffTomorrowQueue::addButton(DayPlanDestination destina
 
 std::optional<DailyReviewDraftItem> DailyHandoffTomorrowQueue::coreItem() const
 {
-    return DailyReviewQueue::coreItem(m_store.dailyClose().dailyHandoffDraft(), m_store.actionTodos());
+    return DailyReviewQueue::coreItem(m_store.dailyClose().dailyHandoffDraft(), m_store.dayPlan().actionTodos());
 }
 
 std::vector<DailyReviewDraftItem> DailyHandoffTomorrowQueue::taskItems() const
 {
-    return DailyReviewQueue::taskItems(m_store.dailyClose().dailyHandoffDraft(), m_store.actionTodos());
+    return DailyReviewQueue::taskItems(m_store.dailyClose().dailyHandoffDraft(), m_store.dayPlan().actionTodos());
 }
 
-DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
-    const DailyReviewDraftItem& item, DayPlanCardRole role, DailyReviewTodoCard* reuse)
+DayPlanTaskCard* DailyHandoffTomorrowQueue::cardFor(
+    const DailyReviewDraftItem& item, DayPlanCardRole role, DayPlanTaskCard* reuse)
 {
-    DailyReviewTodoCard::Inputs inputs;
-    inputs.item = item;
+    DayPlanTaskCard::Inputs inputs;
+    inputs.place = DayPlanTaskCard::Place::tomorrowQueue;
+    inputs.todo = item.asTodo();
+    // The queue names the project only.
+    inputs.todo.note.reset();
+    inputs.todo.recurrence.reset();
     inputs.role = role;
     inputs.project = DayPlanProjectPresentation::make(item.asTodo(), m_store.projects().direction().directions);
     inputs.dragOwner = m_inputs.dragOwner;
     const QUuid id = item.id();
     if (role == DayPlanCardRole::core) {
         if (item.isExisting())
-            inputs.beginDrag = [this, id] { return m_inputs.beginDrag ? m_inputs.beginDrag(id) : nullptr; };
+            inputs.beginDrag = [this](const QUuid& todoID) { return m_inputs.beginDrag ? m_inputs.beginDrag(todoID) : nullptr; };
     } else {
-        inputs.dragChanged = [this, id](double dy) {
-            if (m_inputs.dragStep)
-                m_inputs.dragStep(id, dy);
-        };
-        inputs.dragEnded = [this] {
-            if (m_inputs.performDrop)
-                m_inputs.performDrop();
-        };
+        inputs.dragBehavior = DayPlanSelectedCardDragBehavior {
+            [this, id](double dy) {
+                if (m_inputs.dragStep)
+                    m_inputs.dragStep(id, dy);
+            },
+            [this] {
+                if (m_inputs.performDrop)
+                    m_inputs.performDrop();
+            } };
     }
     const DayPlanDestination destination
         = role == DayPlanCardRole::core ? DayPlanDestination::core : DayPlanDestination::task;
@@ -393,12 +195,15 @@ DailyReviewTodoCard* DailyHandoffTomorrowQueue::cardFor(
         if (m_inputs.removeItem)
             m_inputs.removeItem(item);
     };
-    if (reuse) {
-        reuse->setInputs(std::move(inputs));
+    // A card that shows the same, or is being dragged, stays, so it keeps the mouse and the keyboard.
+    if (reuse && (reuse->shows(inputs) || reuse->isDirectDragActive()))
         return reuse;
+    QWidget* section = role == DayPlanCardRole::core ? m_coreSection : m_taskSection;
+    if (reuse) {
+        reuse->hide();
+        reuse->deleteLater();
     }
-    return new DailyReviewTodoCard(
-        std::move(inputs), role == DayPlanCardRole::core ? m_coreSection : m_taskSection);
+    return new DayPlanTaskCard(std::move(inputs), section);
 }
 
 namespace {
@@ -436,9 +241,10 @@ void DailyHandoffTomorrowQueue::refresh()
 
     // Core section.
     if (core) {
-        const bool sameRole = m_coreCard && m_coreCard->inputs().item.id() == core->id();
-        m_coreCard = cardFor(*core, DayPlanCardRole::core, sameRole ? m_coreCard : nullptr);
-        if (!sameRole) {
+        const bool sameRole = m_coreCard && m_coreCard->inputs().todo.id == core->id();
+        DayPlanTaskCard* kept = sameRole ? m_coreCard : nullptr;
+        m_coreCard = cardFor(*core, DayPlanCardRole::core, kept);
+        if (m_coreCard != kept) {
             if (auto* old = m_coreColumn->count() > 1 ? m_coreColumn->itemAt(1)->widget() : nullptr) {
                 m_coreColumn->removeWidget(old);
                 old->hide();
@@ -472,7 +278,7 @@ void DailyHandoffTomorrowQueue::refresh()
     while (m_taskColumn->count() > 0)
         m_taskColumn->takeAt(0);
     const auto rows = DailyReviewQueue::rows(tasks, dragging, target);
-    QHash<QUuid, DailyReviewTodoCard*> cards;
+    QHash<QUuid, DayPlanTaskCard*> cards;
     QHash<QString, DayPlanDropPlaceholder*> placeholders;
     m_rowIDs.clear();
     const bool showsEmpty = tasks.empty() && !dragging;
@@ -529,11 +335,11 @@ void DailyHandoffTomorrowQueue::refresh()
     LayoutTabOrder::follow(m_addTask, LayoutTabOrder::widgets(m_taskColumn));
 }
 
-std::vector<DailyReviewTodoCard*> DailyHandoffTomorrowQueue::taskCards() const
+std::vector<DayPlanTaskCard*> DailyHandoffTomorrowQueue::taskCards() const
 {
-    std::vector<DailyReviewTodoCard*> result;
+    std::vector<DayPlanTaskCard*> result;
     for (int i = 0; i < m_taskColumn->count(); ++i) {
-        if (auto* card = qobject_cast<DailyReviewTodoCard*>(m_taskColumn->itemAt(i)->widget()))
+        if (auto* card = qobject_cast<DayPlanTaskCard*>(m_taskColumn->itemAt(i)->widget()))
             result.push_back(card);
     }
     return result;
@@ -559,7 +365,7 @@ std::optional<DayPlanDragTarget> DailyHandoffTomorrowQueue::dropTargetAt(const Q
         if (frame.contains(position)) {
             const bool below = position.y() - frame.top() > DailyReviewQueue::cardMidpoint;
             return DayPlanDragTarget::task(
-                DayPlanQueueInsertionTarget::index(card->inputs().item.id(), below, ids, dragging));
+                DayPlanQueueInsertionTarget::index(card->inputs().todo.id, below, ids, dragging));
         }
     }
     const QRect strip(m_trailingStrip->mapTo(this, QPoint(0, 0)), m_trailingStrip->size());

@@ -19,58 +19,7 @@ class QLabel;
 class QMimeData;
 class QVBoxLayout;
 class DayPlanDropPlaceholder;
-
-// One entry of tomorrow's queue: colour bar, title over the project, remove. A click on the
-// title opens the editor; pulled 4 px or more it drags, in place for a task card, as a system
-// drag carrying the upper-case UUID for the core card of a stored todo.
-class DailyReviewTodoCard : public DayPlanCard {
-    Q_OBJECT
-public:
-    struct Inputs {
-        DailyReviewDraftItem item;
-        DayPlanCardRole role = DayPlanCardRole::task;
-        DayPlanProjectPresentation project;
-        std::function<QMimeData*()> beginDrag; // none: no system drag
-        std::function<void(double verticalTranslation)> dragChanged; // with dragEnded: in place
-        std::function<void()> dragEnded;
-        std::function<void()> edit, remove;
-        QObject* dragOwner = nullptr;
-    };
-    explicit DailyReviewTodoCard(Inputs inputs, QWidget* parent = nullptr);
-
-    void setInputs(Inputs inputs);
-    const Inputs& inputs() const { return m_inputs; }
-    void setDragging(bool dragging);
-    bool isDragging() const { return m_dragging; }
-    bool isHovered() const { return m_hovered; }
-    QAbstractButton* editButton() const { return m_edit; }
-    QAbstractButton* removeButton() const { return m_remove; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* projectLabel() const { return m_projectName; }
-
-protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void refresh();
-    bool move(const QPointF& global);
-    bool release(const QPointF& global);
-
-    Inputs m_inputs;
-    class DailyHandoffBar* m_bar = nullptr;
-    class DailyHandoffDot* m_dot = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_projectName = nullptr;
-    QAbstractButton* m_edit = nullptr;
-    QAbstractButton* m_remove = nullptr;
-    bool m_dragging = false;
-    bool m_hovered = false;
-    bool m_pressed = false;
-    bool m_inPlace = false;
-    QPointF m_pressAt;
-};
+class DayPlanTaskCard;
 
 // What the queue is handed by its page.
 struct DailyHandoffQueueInputs {
@@ -104,8 +53,9 @@ public:
     // strip under the last card; none elsewhere.
     std::optional<DayPlanDragTarget> dropTargetAt(const QPoint& position) const;
 
-    DailyReviewTodoCard* coreCard() const { return m_coreCard; }
-    std::vector<DailyReviewTodoCard*> taskCards() const;
+    // The day plan's card, in its tomorrow's-queue form.
+    DayPlanTaskCard* coreCard() const { return m_coreCard; }
+    std::vector<DayPlanTaskCard*> taskCards() const;
     std::vector<QString> rowIDs() const { return m_rowIDs; }
     bool showsCorePlaceholder() const;
     QLabel* coreCount() const { return m_coreCount; }
@@ -123,8 +73,7 @@ protected:
 private:
     void followDrag(QDropEvent* event);
     QWidget* sectionHeader(const QString& title, DayPlanDestination destination, QLabel** count);
-    DailyReviewTodoCard* cardFor(
-        const DailyReviewDraftItem& item, DayPlanCardRole role, DailyReviewTodoCard* reuse);
+    DayPlanTaskCard* cardFor(const DailyReviewDraftItem& item, DayPlanCardRole role, DayPlanTaskCard* reuse);
 
     AppStore& m_store;
     DailyHandoffQueueInputs m_inputs;
@@ -135,8 +84,8 @@ private:
     QWidget* m_trailingStrip = nullptr;
     DayPlanDropPlaceholder* m_corePlaceholder = nullptr;
     bool m_coreTargeted = false; // the core placeholder is (or is sliding) open
-    DailyReviewTodoCard* m_coreCard = nullptr;
-    QHash<QUuid, DailyReviewTodoCard*> m_taskCards;
+    DayPlanTaskCard* m_coreCard = nullptr;
+    QHash<QUuid, DayPlanTaskCard*> m_taskCards;
     QHash<QString, DayPlanDropPlaceholder*> m_placeholders;
     // Placeholders of an earlier target still sliding closed, at their row in the task column.
     std::vector<std::pair<QPointer<DayPlanDropPlaceholder>, int>> m_closingPlaceholders;

@@ -1,6 +1,7 @@
 #include "ui/dailyclose/DailyHandoffView.h"
 
 #include "app/shell/GlobalRightContextPolicy.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "core/Json.h"
@@ -189,7 +190,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     m_collapsedRail->setAvailableSources(available);
     connect(m_collapsedRail, &GlobalRightContextRail::sourceSelected, this, [this](const QString& name) {
         if (const auto parsed = Json::enumFromName<DayPlanContextSource>(name))
-            m_store.setPlanningContextSource(*parsed);
+            m_store.dayPlan().setPlanningContextSource(*parsed);
     });
     connect(m_collapsedRail, &GlobalRightContextRail::collapseToggled, this, [this](bool collapsed) {
         if (!collapsed)
@@ -223,11 +224,11 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
         m_completionRefused = false;
         refreshSaveBar();
     });
-    connect(&store, &AppStore::planningContextSourceChanged, this, [this] {
-        m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(m_store.planningContextSource()));
+    connect(&store.dayPlan(), &DayPlanStore::planningContextSourceChanged, this, [this] {
+        m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(m_store.dayPlan().planningContextSource()));
     });
     connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, &DailyHandoffView::refreshLocator);
-    m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(store.planningContextSource()));
+    m_collapsedRail->setSelectedSource(GlobalRightContextPolicy::sourceName(store.dayPlan().planningContextSource()));
 
     if (m_options.initialComposerDestination) {
         m_composer.draft.destination = *m_options.initialComposerDestination;
@@ -501,7 +502,7 @@ void DailyHandoffView::closeComposer()
 
 std::vector<DailyReviewDraftItem> DailyHandoffView::taskItems() const
 {
-    return DailyReviewQueue::taskItems(m_store.dailyClose().dailyHandoffDraft(), m_store.actionTodos());
+    return DailyReviewQueue::taskItems(m_store.dailyClose().dailyHandoffDraft(), m_store.dayPlan().actionTodos());
 }
 
 void DailyHandoffView::saveComposer()
@@ -521,12 +522,12 @@ void DailyHandoffView::saveComposer()
         return;
     }
     const QUuid id = *m_editingItemID;
-    const auto& todos = m_store.actionTodos();
+    const auto& todos = m_store.dayPlan().actionTodos();
     const bool stored = std::any_of(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; });
     if (stored) {
-        m_store.updateActionTodo(id, title, draft.projectID, m_store.now());
+        m_store.dayPlan().updateActionTodo(id, title, draft.projectID, m_store.now());
         // Only a rename the store now holds closes the editor.
-        const auto& after = m_store.actionTodos();
+        const auto& after = m_store.dayPlan().actionTodos();
         const auto found = std::find_if(after.begin(), after.end(), [&](const ActionTodo& t) { return t.id == id; });
         if (found != after.end() && found->title == title && found->projectID == draft.projectID)
             closeComposer();

@@ -6,6 +6,7 @@
 #include "app/dayplan/DayPlanReminderMarkdown.h"
 #include "app/dayplan/DayPlanSelfReminderPreference.h"
 #include "app/dayplan/DayPlanTexts.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -22,6 +23,7 @@
 #include "ui/style/AppUIFontSize.h"
 #include "app/thoughts/ThoughtsStore.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -51,6 +53,8 @@ QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::
     area->verticalScrollBar()->setFixedWidth(0);
     area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
+    // Tab goes to what it holds; a click still gives it the keys for scrolling.
+    area->setFocusPolicy(Qt::ClickFocus);
     return area;
 }
 
@@ -396,7 +400,8 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("dayPlanBoard"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Its keys reach it from the focused control inside; a click still gives it the focus.
+    setFocusPolicy(Qt::ClickFocus);
     const QString stored = DayPlanSelfReminderPreference::dailyReminder(m_store.userDefaults());
     m_reminder = { stored, stored, false };
     m_collapsed = DayPlanSelfReminderPreference::isCollapsed(m_store.userDefaults());
@@ -443,6 +448,8 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_readArea = quietScrollArea(m_note);
     m_readArea->setObjectName(QStringLiteral("reminderReadArea"));
     m_readArea->setAccessibleName(QStringLiteral("每日提醒"));
+    // The reminder is read here: Tab stops on it, so the keys can scroll it.
+    m_readArea->setFocusPolicy(Qt::StrongFocus);
     note->addWidget(m_readArea);
     margin->addWidget(m_note);
     m_noteDivider = new Hairline(AppColor::borderSoft(), m_margin);
@@ -577,9 +584,9 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     connect(confirm, &QShortcut::activated, this, &DayPlanBoardView::confirmReminder);
     panel->hide();
 
-    for (auto signal : { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged,
-             &AppStore::dayPlanPersistenceIssueChanged })
-        connect(&m_store, signal, this, &DayPlanBoardView::refresh);
+    for (auto signal : { &DayPlanStore::actionTodosChanged, &DayPlanStore::dayPlanSelectionChanged,
+             &DayPlanStore::dayPlanPersistenceIssueChanged })
+        connect(&m_store.dayPlan(), signal, this, &DayPlanBoardView::refresh);
     connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &DayPlanBoardView::refresh);
     m_marginScroll->viewport()->installEventFilter(this);
     refresh();
@@ -633,27 +640,18 @@ std::optional<DayPlanDragTarget> DayPlanBoardView::dropTargetAt(const QPoint& po
     if (!m_taskSection || !m_queue)
         return std::nullopt;
     const QDateTime date = m_inputs.selectedDate();
-    const auto tasks = m_store.dayPlanTaskTodos(date, m_store.calendar());
+    const auto tasks = m_store.dayPlan().dayPlanTaskTodos(date, m_store.calendar());
     const auto dragging = m_inputs.draggingTodoID();
     const QPoint inQueue = m_queue->mapFrom(m_dayPanel, position);
-    std::optional<int> rowsTop;
-    int rowsBottom = 0;
     for (int i = 0; i < m_queueRows->count(); ++i) {
         QWidget* row = m_queueRows->itemAt(i)->widget();
-        if (!row || row->isHidden())
-            continue;
-        rowsTop = rowsTop ? std::min(*rowsTop, row->y()) : row->y();
-        rowsBottom = std::max(rowsBottom, row->geometry().bottom());
-        if (!row->geometry().contains(inQueue))
+        if (!row || row->isHidden() || !row->geometry().contains(inQueue))
             continue;
         if (auto* card = qobject_cast<DayPlanTaskCard*>(row))
             return DayPlanQueueRules::hoverTarget(card->inputs().todo.id, inQueue.y() - row->y(), tasks, dragging);
     }
-    // Over the placeholder, or a gap between rows on the way to it, the target stays where the
-    // placeholder opened, so the drop lands there; below the rows it goes to the end.
-    if (const auto current = m_inputs.dragTarget(); current && current->kind == DayPlanDragTarget::Kind::task
-        && rowsTop && inQueue.y() >= *rowsTop && inQueue.y() <= rowsBottom)
-        return current;
+    // Free space of the queue (the placeholder, the gaps between rows, below the last row)
+    // takes the drop to the end of the queue.
     return DayPlanQueueRules::hoverTarget(std::nullopt, 0, tasks, dragging);
 }
 
@@ -689,19 +687,18 @@ void DayPlanBoardView::animateModeSwitch(QWidget* shown, bool isDayColumn)
     // A fade still running lands on its end, which takes its effect away.
     if (m_modeFade)
         m_modeFade->setCurrentTime(m_modeFade->totalDuration());
-    // Under reduced motion the new arrangement is there at once.
-    if (ReducedMotion::isReduced())
-        return;
     // The day column grows from 0.985 about its top trailing corner, the nearby lens from 0.99
-    // about its top leading one, both while they fade in.
-    const double from = isDayColumn ? modeSwitchDayScale : modeSwitchNearbyScale;
+    // about its top leading one, both while they fade in; under reduced motion it only fades in,
+    // and quicker.
+    const bool reduced = ReducedMotion::isReduced();
+    const double from = reduced ? 1.0 : isDayColumn ? modeSwitchDayScale : modeSwitchNearbyScale;
     auto* effect = new ScaleFadeEffect(isDayColumn ? QPointF(1, 0) : QPointF(0, 0), shown);
     effect->setOpacity(0);
     effect->setScale(from);
     shown->setGraphicsEffect(effect);
     auto* fade = new QVariantAnimation(shown);
-    fade->setDuration(280);
-    fade->setEasingCurve(AppEasing::easeInOut());
+    fade->setDuration(reduced ? modeSwitchReducedMs : modeSwitchMs);
+    fade->setEasingCurve(reduced ? AppEasing::easeOut() : AppEasing::easeInOut());
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     connect(fade, &QVariantAnimation::valueChanged, effect, [effect, from](const QVariant& v) {
@@ -751,12 +748,8 @@ DayPlanTaskCard* DayPlanBoardView::reusedCard(DayPlanTaskCard* card, const DayPl
 {
     if (!card)
         return nullptr;
-    const auto& old = card->inputs();
-    const bool same = old.todo == in.todo && old.role == in.role && old.project == in.project
-        && old.isFromHandoff == in.isFromHandoff && old.isEditable == in.isEditable
-        && old.canMutateTodoState == in.canMutateTodoState;
     // A card in the middle of a drag keeps its widget whatever changed.
-    return same || card->isDirectDragActive() ? card : nullptr;
+    return card->shows(in) || card->isDirectDragActive() ? card : nullptr;
 }
 
 DayPlanTaskCard::Inputs DayPlanBoardView::cardInputs(const ActionTodo& todo, DayPlanCardRole role,
@@ -778,8 +771,8 @@ DayPlanTaskCard::Inputs DayPlanBoardView::cardInputs(const ActionTodo& todo, Day
             m_inputs.openEditor(todo, destination);
     };
     const ActionTodoState next = todo.state == ActionTodoState::completed ? ActionTodoState::open : ActionTodoState::completed;
-    in.complete = [this, id, next] { m_store.setActionTodoState(id, next, m_store.now(), m_store.calendar()); };
-    in.remove = [this, id] { m_store.removeFromDayPlan(id, m_inputs.selectedDate(), m_store.now(), m_store.calendar()); };
+    in.complete = [this, id, next] { m_store.dayPlan().setActionTodoState(id, next, m_store.now(), m_store.calendar()); };
+    in.remove = [this, id] { m_store.dayPlan().removeFromDayPlan(id, m_inputs.selectedDate(), m_store.now(), m_store.calendar()); };
     return in;
 }
 
@@ -788,10 +781,10 @@ void DayPlanBoardView::buildDayPanel()
     const QDateTime date = m_inputs.selectedDate();
     const QDateTime now = m_store.now();
     const Calendar cal = m_store.calendar();
-    const auto core = m_store.dayPlanCoreTodo(date, cal);
-    const auto tasks = m_store.dayPlanTaskTodos(date, cal);
-    const auto& issue = m_store.dayPlanPersistenceIssue();
-    const auto handoff = DayPlanBoardRules::handoffIDs(m_store.dayPlanHandoffProjection(date, cal));
+    const auto core = m_store.dayPlan().dayPlanCoreTodo(date, cal);
+    const auto tasks = m_store.dayPlan().dayPlanTaskTodos(date, cal);
+    const auto& issue = m_store.dayPlan().dayPlanPersistenceIssue();
+    const auto handoff = DayPlanBoardRules::handoffIDs(m_store.dayPlan().dayPlanHandoffProjection(date, cal));
     const auto dragging = m_inputs.draggingTodoID();
     const auto target = m_inputs.dragTarget();
     const auto flashed = m_inputs.flashedTodoID();
@@ -835,7 +828,7 @@ void DayPlanBoardView::buildDayPanel()
         m_retry->setObjectName(QStringLiteral("bannerRetry"));
         m_retry->setCursor(Qt::PointingHandCursor);
         connect(m_retry, &QAbstractButton::clicked, this, [this] {
-            m_store.retryDayPlanPersistence(m_inputs.selectedDate(), m_store.now(), m_store.calendar());
+            m_store.dayPlan().retryDayPlanPersistence(m_inputs.selectedDate(), m_store.now(), m_store.calendar());
         });
         row->addWidget(m_retry);
         m_banner = banner;
@@ -963,6 +956,8 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
                 m_isDirectTaskDrag = false;
                 refresh();
             } };
+        if (in.isEditable)
+            in.moveInQueue = [this, id](int step) { moveTaskByKeys(id, step); };
         DayPlanTaskCard* card = reusedCard(m_cards.value(id), in);
         if (!card) {
             if (DayPlanTaskCard* old = m_cards.value(id)) {
@@ -992,6 +987,28 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
     m_queueRows->addWidget(strip);
     m_queueRows->addStretch(1);
     m_queue->update();
+}
+
+void DayPlanBoardView::moveTaskByKeys(const QUuid& id, int step)
+{
+    if (!m_inputs.isPlanEditable() || !m_inputs.setDraggingTodoID || !m_inputs.setDragTarget || !m_inputs.performDrop)
+        return;
+    const auto tasks = m_store.dayPlan().dayPlanTaskTodos(m_inputs.selectedDate(), m_store.calendar());
+    const auto at = std::find_if(tasks.begin(), tasks.end(), [&](const ActionTodo& t) { return t.id == id; });
+    if (at == tasks.end())
+        return;
+    const int to = int(at - tasks.begin()) + step;
+    if (to < 0 || to >= int(tasks.size()))
+        return;
+    // The same road as a drop: the host places the todo at the index among the others.
+    m_inputs.setDraggingTodoID(id);
+    m_inputs.setDragTarget(DayPlanDragTarget::task(to));
+    m_inputs.performDrop();
+    refresh();
+    // The moved card keeps the keyboard, so the next Alt+arrow moves it on.
+    if (DayPlanTaskCard* card = m_cards.value(id); card && !card->isAncestorOf(QApplication::focusWidget()))
+        if (QAbstractButton* edit = card->editButton())
+            edit->setFocus(Qt::OtherFocusReason);
 }
 
 void DayPlanBoardView::refreshMargin()
@@ -1197,7 +1214,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
     const QDateTime now = m_store.now();
     const Calendar cal = m_store.calendar();
     const auto& directions = m_store.projects().direction().directions;
-    const auto todos = DayPlanNearbyPresentation::todos(day, m_store.actionTodos(), cal);
+    const auto todos = DayPlanNearbyPresentation::todos(day, m_store.dayPlan().actionTodos(), cal);
     const auto preferred = m_inputs.preferredNearbyTodoID ? m_inputs.preferredNearbyTodoID(day) : std::nullopt;
     const QString label = DayPlanNearbyPresentation::shortLabel(day, now, cal);
     const QString dateLine = DayPlanNearbyPresentation::dateLine(day, now, cal);
@@ -1378,9 +1395,9 @@ void DayPlanBoardView::resizeEvent(QResizeEvent* event)
     if (m_inputs.displayMode() == DayPlanDisplayMode::day) {
         refreshMargin();
         if (m_queue) {
-            const auto core = m_store.dayPlanCoreTodo(m_inputs.selectedDate(), m_store.calendar());
+            const auto core = m_store.dayPlan().dayPlanCoreTodo(m_inputs.selectedDate(), m_store.calendar());
             const double dropHeight = DayPlanBoardLayout::taskDropMinimumHeight(
-                height(), core.has_value(), m_store.dayPlanPersistenceIssue().has_value());
+                height(), core.has_value(), m_store.dayPlan().dayPlanPersistenceIssue().has_value());
             m_queue->setMinimumHeight(int(std::max(dropHeight, m_inputs.draggingTodoID() ? 72.0 : 18.0)));
         }
         m_dayPanel->setMinimumHeight(std::max(0, height() - 32 - 72) + 32 + 72);

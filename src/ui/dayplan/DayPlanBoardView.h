@@ -84,6 +84,8 @@ public:
     QVariantAnimation* modeSwitchFade() const { return m_modeFade; }
     static constexpr double modeSwitchDayScale = 0.985;
     static constexpr double modeSwitchNearbyScale = 0.99;
+    static constexpr int modeSwitchMs = 280;
+    static constexpr int modeSwitchReducedMs = 120;
     static constexpr double reminderHiddenScale = 0.985;
 
     // The target a drag over the day panel gives at `position` (the panel's coordinates);
@@ -145,6 +147,8 @@ private:
     DayPlanTaskCard* reusedCard(DayPlanTaskCard* card, const DayPlanTaskCard::Inputs& in) const;
     QWidget* nearbyColumn(const QDateTime& day, QWidget* parent);
     void animateModeSwitch(QWidget* shown, bool isDayColumn);
+    // Alt+Up / Alt+Down of a queue card: one place, saved as a drop is.
+    void moveTaskByKeys(const QUuid& id, int step);
     void fadeReminderEditor(double target);
 
     AppStore& m_store;

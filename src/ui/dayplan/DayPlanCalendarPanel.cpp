@@ -197,7 +197,7 @@ void DayPlanCalendarPanel::rebuild()
         break;
     case Kind::failed: {
         column->setSpacing(AppSpacing::x4);
-        column->addWidget(DayPlanControls::reservedState(QStringLiteral("暂时无法读取日历"), m_content));
+        column->addWidget(DayPlanControls::reservedState(state.failedMessage(), m_content));
         ShellButton::Look look = borderedLook();
         look.fill = QColor();
         look.border = QColor();

@@ -1,10 +1,13 @@
 #include "ui/dayplan/DayPlanContextView.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/dayplan/DayPlanPageRules.h"
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/shell/GlobalRightContextPolicy.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "core/DefaultTodayData.h"
 #include "core/Json.h"
@@ -39,11 +42,11 @@ namespace {
 template <typename Receiver, typename Slot>
 void onPlanningChanges(AppStore& store, Receiver* receiver, Slot slot)
 {
-    for (auto signal :
-        { &AppStore::actionTodosChanged, &AppStore::dayPlanSelectionChanged,
-            &AppStore::weekPlanContextsChanged, &AppStore::weekPlanWeekKeyChanged })
-        QObject::connect(&store, signal, receiver, slot);
+    for (auto signal : { &DayPlanStore::actionTodosChanged, &DayPlanStore::dayPlanSelectionChanged })
+        QObject::connect(&store.dayPlan(), signal, receiver, slot);
     QObject::connect(&store.projects(), &ProjectsStore::directionChanged, receiver, slot);
+    for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekPlanWeekKeyChanged })
+        QObject::connect(&store.weekPlan(), signal, receiver, slot);
     for (auto signal : { &DailyCloseStore::previousDailyReviewChanged, &DailyCloseStore::dailyHandoffDraftChanged })
         QObject::connect(&store.dailyClose(), signal, receiver, slot);
 }
@@ -158,9 +161,9 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
     const Calendar cal = m_store.calendar();
     const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
     const auto section = DayPlanPageRules::handoffSection(
-        m_store.dayPlanHandoffProjection(m_inputs.selectedDate, cal), m_store.dayPlanSelection(),
+        m_store.dayPlan().dayPlanHandoffProjection(m_inputs.selectedDate, cal), m_store.dayPlan().dayPlanSelection(),
         inClose ? std::vector<DayPlanResidualTodo> {}
-                : m_store.dayPlanResidualTodoCandidates(m_inputs.selectedDate, cal),
+                : m_store.dayPlan().dayPlanResidualTodoCandidates(m_inputs.selectedDate, cal),
         inClose, m_inputs.isEditable);
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
     auto card
@@ -213,13 +216,13 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
 
 std::vector<ActionTodo> DayPlanAuxiliaryContextView::weeklyTodos(const QUuid& projectID) const
 {
-    std::vector<ActionTodo> list = m_store.weekPlanTodos(projectID, false);
+    std::vector<ActionTodo> list = m_store.weekPlan().weekPlanTodos(projectID, false);
     for (const ActionTodo& remembered : m_remembered) {
-        if (remembered.projectID != projectID || !m_store.dayPlanSelection().contains(remembered.id))
+        if (remembered.projectID != projectID || !m_store.dayPlan().dayPlanSelection().contains(remembered.id))
             continue;
         if (std::any_of(list.begin(), list.end(), [&](const ActionTodo& t) { return t.id == remembered.id; }))
             continue;
-        const auto& todos = m_store.actionTodos();
+        const auto& todos = m_store.dayPlan().actionTodos();
         const auto current = std::find_if(
             todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == remembered.id; });
         if (current != todos.end() && current->state == ActionTodoState::open)
@@ -237,12 +240,12 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
 {
     column->setSpacing(0);
     const Calendar cal = m_store.calendar();
-    if (m_store.weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_inputs.selectedDate, cal)) {
+    if (m_store.weekPlan().weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_inputs.selectedDate, cal)) {
         column->addWidget(
             DayPlanControls::reservedState(QStringLiteral("该日期没有已载入的周目标"), m_content));
         return;
     }
-    const auto goals = m_store.weekPlanDirectionContexts();
+    const auto goals = m_store.weekPlan().weekPlanDirectionContexts();
     if (goals.empty()) {
         column->addWidget(DayPlanControls::reservedState(QStringLiteral("这周还没有目标"), m_content));
         return;
@@ -250,7 +253,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
     for (const ProjectWeeklyContext& goal : goals) {
-        const auto project = m_store.weekPlanProject(goal.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(goal.projectID);
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
         const QString projectName = project ? project->name : QStringLiteral("已移除的 Project");
         const bool expanded = m_expanded.contains(goal.projectID);
@@ -299,6 +302,9 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
             toggle);
         chevron->setFixedSize(16, 24);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A picture of the toggle's state, which the toggle itself says and acts on.
+        chevron->setFocusPolicy(Qt::NoFocus);
+        PaintedAccessibility::hide(chevron);
         label->addWidget(chevron);
         for (QWidget* child : toggle->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -343,7 +349,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
 
 QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QColor& color, QWidget* parent)
 {
-    const DayPlanSelection& plan = m_store.dayPlanSelection();
+    const DayPlanSelection& plan = m_store.dayPlan().dayPlanSelection();
     const bool inPlan = plan.contains(todo.id);
     auto* row = new WeeklyTodoRow(m_inputs.isEditable ? std::function<void()>([this, todo, color] { startWeeklyDrag(todo, color); })
                                                       : std::function<void()>(),
@@ -356,7 +362,9 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
         row->setGraphicsEffect(faded);
     }
     row->setMinimumHeight(58);
-    row->setToolTip(QStringLiteral("拖到核心任务或任务"));
+    // Only an editable row can be dragged; a read-only one promises nothing.
+    if (m_inputs.isEditable)
+        row->setToolTip(QStringLiteral("拖到核心任务或任务"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(AppSpacing::x1, AppSpacing::x2, 0, AppSpacing::x2);
     line->setSpacing(AppSpacing::x3);
@@ -372,7 +380,7 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     box->setAccessibleName(QStringLiteral("完成 ") + todo.title);
     box->setEnabled(m_inputs.isEditable);
     connect(box, &QAbstractButton::clicked, this, [this, id = todo.id] {
-        m_store.setActionTodoState(id, ActionTodoState::completed, m_store.now(), m_store.calendar());
+        m_store.dayPlan().setActionTodoState(id, ActionTodoState::completed, m_store.now(), m_store.calendar());
     });
     auto* boxFrame = new QWidget(row);
     boxFrame->setFixedSize(30, 30);
@@ -401,7 +409,7 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
         add->setObjectName(QStringLiteral("weeklyTodoToToday"));
         connect(add, &QAbstractButton::clicked, this, [this, todo] {
             m_remembered.insert(todo.id, todo);
-            m_store.insertDayPlanTask(todo.id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
+            m_store.dayPlan().insertDayPlanTask(todo.id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
         });
         line->addWidget(add);
     }
@@ -435,11 +443,11 @@ DayPlanContextView::DayPlanContextView(
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     // A source without a rail entry gives way to the handoff when the panel opens.
-    const DayPlanContextSource source = m_store.planningContextSource();
+    const DayPlanContextSource source = m_store.dayPlan().planningContextSource();
     if (source == DayPlanContextSource::overview || source == DayPlanContextSource::todos)
-        m_store.setPlanningContextSource(DayPlanContextSource::handoff);
+        m_store.dayPlan().setPlanningContextSource(DayPlanContextSource::handoff);
     setPanelWidth(width);
-    connect(&m_store, &AppStore::planningContextSourceChanged, this, [this] { rebuild(); });
+    connect(&m_store.dayPlan(), &DayPlanStore::planningContextSourceChanged, this, [this] { rebuild(); });
     onPlanningChanges(m_store, this, [this] { scheduleRebuild(); });
 }
 
@@ -456,13 +464,13 @@ void DayPlanContextView::setPanelWidth(int width)
     options.initiallyCollapsed = m_inputs.initiallyCollapsed;
     options.showsLabelsWhenExpanded = m_inputs.showsLabelsWhenExpanded;
     options.persistsCollapsePreference = m_inputs.persistsCollapsePreference;
-    options.title = GlobalRightContextPolicy::title(m_store.planningContextSource());
+    options.title = GlobalRightContextPolicy::title(m_store.dayPlan().planningContextSource());
     m_frame = new GlobalRightContextView(options, &m_store.userDefaults(), this);
     m_frame->setProperty("panelWidth", width);
     layout()->addWidget(m_frame);
     connect(m_frame, &GlobalRightContextView::sourceSelected, this, [this](const QString& name) {
         if (const auto parsed = Json::enumFromName<DayPlanContextSource>(name))
-            m_store.setPlanningContextSource(*parsed);
+            m_store.dayPlan().setPlanningContextSource(*parsed);
     });
     m_builtSource.reset();
     rebuild();
@@ -491,7 +499,7 @@ void DayPlanContextView::scheduleRebuild()
     QTimer::singleShot(0, this, [this] {
         m_rebuildQueued = false;
         // The panels that follow the store themselves are left standing.
-        const auto source = m_store.planningContextSource();
+        const auto source = m_store.dayPlan().planningContextSource();
         if (source == DayPlanContextSource::todos || source == DayPlanContextSource::overview)
             rebuild();
     });
@@ -499,7 +507,7 @@ void DayPlanContextView::scheduleRebuild()
 
 void DayPlanContextView::rebuild()
 {
-    const DayPlanContextSource source = m_store.planningContextSource();
+    const DayPlanContextSource source = m_store.dayPlan().planningContextSource();
     const bool sameSource = m_builtSource == source;
     if (sameSource && source != DayPlanContextSource::todos && source != DayPlanContextSource::overview)
         return;
@@ -534,6 +542,8 @@ void DayPlanContextView::rebuild()
         break;
     }
     QScrollArea* scroll = DrawerPainting::scrollArea(nullptr, false);
+    // A container with nothing to say: Tab goes to what it holds (the wheel still scrolls it).
+    scroll->setFocusPolicy(Qt::ClickFocus);
     auto* padded = new QWidget;
     auto* column = new QVBoxLayout(padded);
     column->setContentsMargins(AppSpacing::x6, AppSpacing::x5, AppSpacing::x6, AppSpacing::x12);
@@ -552,7 +562,7 @@ QWidget* DayPlanContextView::currentTodos(QWidget* parent)
     column->setSpacing(10);
     const auto candidates = m_inputs.mode == DayPlanContextMode::dailyReview
         ? m_store.dailyClose().dailyReviewTodoCandidates()
-        : m_store.dayPlanTodoCandidates(m_inputs.selectedDate, m_store.calendar());
+        : m_store.dayPlan().dayPlanTodoCandidates(m_inputs.selectedDate, m_store.calendar());
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
     for (const ActionTodo& todo : candidates) {
         DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::nullopt,
@@ -575,9 +585,9 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
     const Calendar cal = m_store.calendar();
     const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
     const auto core
-        = inClose ? m_store.dailyClose().dailyReviewCoreTodo() : m_store.dayPlanCoreTodo(m_inputs.selectedDate, cal);
+        = inClose ? m_store.dailyClose().dailyReviewCoreTodo() : m_store.dayPlan().dayPlanCoreTodo(m_inputs.selectedDate, cal);
     const auto tasks
-        = inClose ? m_store.dailyClose().dailyReviewTaskTodos() : m_store.dayPlanTaskTodos(m_inputs.selectedDate, cal);
+        = inClose ? m_store.dailyClose().dailyReviewTaskTodos() : m_store.dayPlan().dayPlanTaskTodos(m_inputs.selectedDate, cal);
     std::vector<ActionTodo> counted;
     if (core)
         counted.push_back(*core);

@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -283,31 +284,52 @@ void DayPlanReminderMarkdownTextEditor::setValue(const QString& text)
 // --- morning field ---
 
 DayPlanMorningClearTextEditor::DayPlanMorningClearTextEditor(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : QTextEdit(parent)
 {
     setObjectName(QStringLiteral("dayPlanMorningEditor"));
+    setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setLineWrapMode(QTextEdit::WidgetWidth);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     document()->setDocumentMargin(2);
-    const QFont font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
+    const QFont font = DayPlanMorningClearEditorLayout::font();
     setFont(font);
     document()->setDefaultFont(font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, AppColor::textSecondary());
     setPalette(palette);
-    QTextCursor cursor(document());
-    cursor.setBlockFormat(ReflectionWritingStyle::paragraphFormat());
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    applyLineRule();
+    connect(this, &QTextEdit::textChanged, this, [this] {
         if (m_applyingExternalValue)
             return;
+        applyLineRule();
         Q_EMIT edited(toPlainText());
         scheduleCaretReveal();
     });
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { scheduleCaretReveal(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { scheduleCaretReveal(); });
+}
+
+void DayPlanMorningClearTextEditor::applyLineRule()
+{
+    // Every paragraph, a typed or pasted one too, takes the rule; the change joins the edit
+    // that made the paragraph, so undo takes both back together.
+    const QTextBlockFormat rule = DayPlanMorningClearEditorLayout::lineRule().blockFormat();
+    const bool applying = m_applyingExternalValue;
+    m_applyingExternalValue = true;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.lineHeightType() == rule.lineHeightType() && format.lineHeight() == rule.lineHeight()
+            && format.bottomMargin() == rule.bottomMargin())
+            continue;
+        QTextCursor cursor(block);
+        cursor.joinPreviousEditBlock();
+        cursor.mergeBlockFormat(rule);
+        cursor.endEditBlock();
+    }
+    m_applyingExternalValue = applying;
 }
 
 void DayPlanMorningClearTextEditor::setValue(const QString& text)
@@ -319,9 +341,9 @@ void DayPlanMorningClearTextEditor::setValue(const QString& text)
     {
         const QSignalBlocker quiet(this);
         setPlainText(text);
-        QTextCursor all(document());
-        all.select(QTextCursor::Document);
-        all.mergeBlockFormat(ReflectionWritingStyle::paragraphFormat());
+        applyLineRule();
+        // A loaded value is not an edit to undo.
+        document()->clearUndoRedoStacks();
         QTextCursor caret = textCursor();
         caret.setPosition(std::min<int>(start, int(document()->characterCount()) - 1));
         setTextCursor(caret);
@@ -329,16 +351,28 @@ void DayPlanMorningClearTextEditor::setValue(const QString& text)
     m_applyingExternalValue = false;
 }
 
+bool DayPlanMorningClearTextEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText();
+}
+
+void DayPlanMorningClearTextEditor::insertFromMimeData(const QMimeData* source)
+{
+    // Pasted text is plain and takes the field's line rule, never the source's formats.
+    if (source->hasText())
+        textCursor().insertText(source->text());
+}
+
 void DayPlanMorningClearTextEditor::focusInEvent(QFocusEvent* event)
 {
-    QPlainTextEdit::focusInEvent(event);
+    QTextEdit::focusInEvent(event);
     Q_EMIT focusChanged(true);
     scheduleCaretReveal();
 }
 
 void DayPlanMorningClearTextEditor::focusOutEvent(QFocusEvent* event)
 {
-    QPlainTextEdit::focusOutEvent(event);
+    QTextEdit::focusOutEvent(event);
     Q_EMIT focusChanged(false);
 }
 
@@ -386,16 +420,20 @@ void DayPlanMorningClearTextEditor::revealInsertionPoint()
 
 namespace DayPlanMorningClearEditorLayout {
 
+QFont font() { return DrawerPainting::font(AppUIFontSize::body, QFont::Normal); }
+
+ReflectionWritingLayout lineRule() { return ReflectionWritingLayout(font(), ReflectionWritingStyle::lineSpacing); }
+
 int height(const QString& text, double width)
 {
     QTextDocument scratch;
     scratch.setDocumentMargin(0);
-    scratch.setDefaultFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
+    scratch.setDefaultFont(font());
     scratch.setTextWidth(std::max(width - horizontalTextInset, 1.0));
     scratch.setPlainText((text.isEmpty() ? QStringLiteral(" ") : text) + u'\n');
     QTextCursor all(&scratch);
     all.select(QTextCursor::Document);
-    all.mergeBlockFormat(ReflectionWritingStyle::paragraphFormat());
+    all.mergeBlockFormat(lineRule().blockFormat());
     const double used = scratch.documentLayout()->documentSize().height();
     return std::max(minimumHeight, int(std::ceil(used)) + verticalTextInset);
 }

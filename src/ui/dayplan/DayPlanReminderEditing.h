@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/ReflectionWritingLayout.h"
+
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
 #include <QTextEdit>
@@ -59,9 +61,10 @@ private:
     bool m_composing = false;
 };
 
-// The morning writing field: plain text in the reflection writing style, no scrollbars of its
-// own; it keeps its caret 12 inside the page's scroll area. Loaded values never count as edits.
-class DayPlanMorningClearTextEditor : public QPlainTextEdit {
+// The morning writing field: plain text in the reflection writing style, every line (an empty
+// one too) laid out by the reflection line rule, no scrollbars of its own; it keeps its caret
+// 12 inside the page's scroll area. Loaded values never count as edits.
+class DayPlanMorningClearTextEditor : public QTextEdit {
     Q_OBJECT
 public:
     explicit DayPlanMorningClearTextEditor(QWidget* parent = nullptr);
@@ -82,9 +85,12 @@ Q_SIGNALS:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     QScrollArea* pageScrollArea() const;
+    void applyLineRule();
 
     QScrollArea* m_page = nullptr;
     bool m_applyingExternalValue = false;
@@ -93,6 +99,9 @@ private:
 };
 
 namespace DayPlanMorningClearEditorLayout {
+// The field's font and line rule.
+QFont font();
+ReflectionWritingLayout lineRule();
 inline constexpr int minimumHeight = 128;
 inline constexpr int horizontalTextInset = 0;
 inline constexpr int verticalTextInset = 12;

@@ -1,6 +1,7 @@
 #include "ui/dayplan/DayPlanSourceCard.h"
 
 #include "app/dayplan/DayPlanTexts.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -88,9 +89,9 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     const bool inClose = m_inputs.mode == DayPlanContextMode::dailyReview;
     const auto closeCore = inClose ? m_store.dailyClose().dailyReviewCoreTodo() : std::nullopt;
     const bool isSelected
-        = inClose ? m_store.dailyClose().isDailyReviewTodoSelected(id) : m_store.dayPlanSelection().contains(id);
+        = inClose ? m_store.dailyClose().isDailyReviewTodoSelected(id) : m_store.dayPlan().dayPlanSelection().contains(id);
     const bool isCore
-        = inClose ? closeCore && closeCore->id == id : m_store.dayPlanSelection().coreTodoID == id;
+        = inClose ? closeCore && closeCore->id == id : m_store.dayPlan().dayPlanSelection().coreTodoID == id;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     if (m_inputs.actions == Actions::handoffConfirmation || !isSelected) {
@@ -100,7 +101,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             if (inClose)
                 m_store.dailyClose().addDailyReviewTodo(id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);
             else
-                m_store.insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
+                m_store.dayPlan().insertDayPlanTask(id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());
         });
     } else {
         m_plan = DayPlanControls::iconButton(QStringLiteral("checkmark"), QStringLiteral("移出今天"), 30,
@@ -109,7 +110,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             if (inClose)
                 m_store.dailyClose().removeDailyReviewTodo(id);
             else
-                m_store.removeFromDayPlan(id, std::nullopt, m_store.now(), m_store.calendar());
+                m_store.dayPlan().removeFromDayPlan(id, std::nullopt, m_store.now(), m_store.calendar());
         });
     }
     m_plan->setObjectName(QStringLiteral("sourceCardPlan"));
@@ -122,7 +123,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
             if (inClose)
                 m_store.dailyClose().dropDailyReviewTodo(id, m_store.now());
             else
-                m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar());
+                m_store.dayPlan().setActionTodoState(id, ActionTodoState::dropped, m_store.now(), m_store.calendar());
         });
         buttons->addWidget(m_drop);
     }

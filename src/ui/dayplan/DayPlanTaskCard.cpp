@@ -13,6 +13,7 @@
 #include <QDrag>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -165,8 +166,11 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 5, parent)
     , m_inputs(std::move(inputs))
 {
-    setObjectName(m_inputs.role == DayPlanCardRole::core ? QStringLiteral("dayPlanCoreCard")
-                                                          : QStringLiteral("dayPlanTaskCard"));
+    const bool tomorrow = m_inputs.place == Place::tomorrowQueue;
+    const bool core = m_inputs.role == DayPlanCardRole::core;
+    setObjectName(tomorrow ? (core ? QStringLiteral("tomorrowCoreCard") : QStringLiteral("tomorrowTaskCard"))
+                           : (core ? QStringLiteral("dayPlanCoreCard") : QStringLiteral("dayPlanTaskCard")));
+    setAttribute(Qt::WA_Hover);
     setFixedHeight(m_inputs.role == DayPlanCardRole::core ? 84 : 70);
     // One item of the day's list, named by its todo; its parts are its children.
     PaintedAccessibility::setRole(this, QAccessible::ListItem);
@@ -179,16 +183,18 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     row->setSpacing(14);
     row->addWidget(new ColorBar(color, 4, 2, this));
 
-    m_checkbox = new CheckBox(color, completed, this);
-    m_checkbox->setObjectName(QStringLiteral("taskCardCheckbox"));
-    m_checkbox->setToolTip(completed ? QStringLiteral("重新打开 Todo") : QStringLiteral("完成 Todo"));
-    m_checkbox->setAccessibleName((completed ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + todo.title);
-    m_checkbox->setEnabled(m_inputs.canMutateTodoState);
-    connect(m_checkbox, &QAbstractButton::clicked, this, [this] {
-        if (m_inputs.complete)
-            m_inputs.complete();
-    });
-    row->addWidget(m_checkbox);
+    if (!tomorrow) {
+        m_checkbox = new CheckBox(color, completed, this);
+        m_checkbox->setObjectName(QStringLiteral("taskCardCheckbox"));
+        m_checkbox->setToolTip(completed ? QStringLiteral("重新打开 Todo") : QStringLiteral("完成 Todo"));
+        m_checkbox->setAccessibleName((completed ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + todo.title);
+        m_checkbox->setEnabled(m_inputs.canMutateTodoState);
+        connect(m_checkbox, &QAbstractButton::clicked, this, [this] {
+            if (m_inputs.complete)
+                m_inputs.complete();
+        });
+        row->addWidget(m_checkbox);
+    }
 
     auto* summary = new QWidget(this);
     summary->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -211,7 +217,7 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
 
     if (m_inputs.isEditable) {
         auto* edit = new DayPlanClickableArea(this);
-        edit->setObjectName(QStringLiteral("taskCardEdit"));
+        edit->setObjectName(tomorrow ? QStringLiteral("tomorrowCardEdit") : QStringLiteral("taskCardEdit"));
         edit->setToolTip(QStringLiteral("查看并编辑任务"));
         edit->setAccessibleName(QStringLiteral("编辑 ") + todo.title);
         auto* inside = new QVBoxLayout(edit);
@@ -225,11 +231,12 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
         edit->installEventFilter(this);
         m_edit = edit;
         row->addWidget(edit, 1);
-        m_remove = DayPlanControls::iconButton(
-            QStringLiteral("trash"), QStringLiteral("从这一天移除"), 28, AppColor::textFaint(), QColor(), this);
-        m_remove->setObjectName(QStringLiteral("taskCardRemove"));
-        m_remove->setAccessibleName(QStringLiteral("从这一天移除 ") + todo.title);
-        m_remove->setAccessibleDescription(QStringLiteral("不会删除 Todo"));
+        const QString removeText = tomorrow ? QStringLiteral("移出明天") : QStringLiteral("从这一天移除");
+        m_remove = DayPlanControls::iconButton(QStringLiteral("trash"), removeText, 28, AppColor::textFaint(), QColor(), this);
+        m_remove->setObjectName(tomorrow ? QStringLiteral("tomorrowCardRemove") : QStringLiteral("taskCardRemove"));
+        m_remove->setAccessibleName(removeText + u' ' + todo.title);
+        if (!tomorrow)
+            m_remove->setAccessibleDescription(QStringLiteral("不会删除 Todo"));
         connect(m_remove, &QAbstractButton::clicked, this, [this] {
             if (m_inputs.remove)
                 m_inputs.remove();
@@ -238,7 +245,21 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     } else {
         row->addWidget(summary, 1);
     }
+    if (m_inputs.moveInQueue) {
+        setAccessibleDescription(QStringLiteral("Alt+上方向键或 Alt+下方向键移动位置"));
+        for (QWidget* part : { static_cast<QWidget*>(m_checkbox), static_cast<QWidget*>(m_edit),
+                 static_cast<QWidget*>(m_remove) })
+            if (part && part != m_edit)
+                part->installEventFilter(this);
+    }
     applyOpacity();
+}
+
+bool DayPlanTaskCard::shows(const Inputs& in) const
+{
+    return m_inputs.place == in.place && m_inputs.todo == in.todo && m_inputs.role == in.role
+        && m_inputs.project == in.project && m_inputs.isFromHandoff == in.isFromHandoff
+        && m_inputs.isEditable == in.isEditable && m_inputs.canMutateTodoState == in.canMutateTodoState;
 }
 
 std::vector<DayPlanTaskCard::DetailPart> DayPlanTaskCard::detailParts(
@@ -351,12 +372,14 @@ void DayPlanTaskCard::paintEvent(QPaintEvent* event)
 
 void DayPlanTaskCard::enterEvent(QEnterEvent* event)
 {
+    m_hovered = true;
     setFill(AppColor::controlSelected());
     DayPlanCard::enterEvent(event);
 }
 
 void DayPlanTaskCard::leaveEvent(QEvent* event)
 {
+    m_hovered = false;
     setFill(AppColor::raisedSurface());
     DayPlanCard::leaveEvent(event);
 }
@@ -381,6 +404,9 @@ bool DayPlanTaskCard::move(const QPointF& global)
             m_inputs.dragBehavior->changed(delta.y());
         return true;
     }
+    // Nothing to drag: the press stays a click.
+    if (!m_inputs.beginDrag)
+        return false;
     m_pressed = false;
     startSystemDrag();
     return true;
@@ -410,7 +436,8 @@ void DayPlanTaskCard::startSystemDrag()
         return;
     auto* drag = new QDrag(m_inputs.dragOwner ? m_inputs.dragOwner : this);
     drag->setMimeData(data);
-    drag->setPixmap(dragPreview(m_inputs.todo, m_inputs.project));
+    // Tomorrow's queue carries the card itself.
+    drag->setPixmap(m_inputs.place == Place::tomorrowQueue ? grab() : dragPreview(m_inputs.todo, m_inputs.project));
     drag->setHotSpot(QPoint(24, 34));
     drag->exec(Qt::MoveAction);
 }
@@ -436,8 +463,29 @@ void DayPlanTaskCard::mouseReleaseEvent(QMouseEvent* event)
     DayPlanCard::mouseReleaseEvent(event);
 }
 
+bool DayPlanTaskCard::moveByKeys(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !m_inputs.moveInQueue)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier
+        || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down))
+        return false;
+    m_inputs.moveInQueue(key->key() == Qt::Key_Up ? -1 : 1);
+    return true;
+}
+
+void DayPlanTaskCard::keyPressEvent(QKeyEvent* event)
+{
+    if (!moveByKeys(event))
+        DayPlanCard::keyPressEvent(event);
+}
+
 bool DayPlanTaskCard::eventFilter(QObject* watched, QEvent* event)
 {
+    // The card's buttons would take the arrows to move the focus.
+    if (moveByKeys(event))
+        return true;
     if (watched != m_edit)
         return DayPlanCard::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);

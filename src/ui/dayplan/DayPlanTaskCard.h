@@ -23,13 +23,19 @@ struct DayPlanSelectedCardDragBehavior {
     std::function<void()> ended;
 };
 
-// One todo of the core slot or the task queue: colour bar, checkbox, title over details,
-// remove. A queue card moves by its own vertical drag; any other editable card starts a
-// system drag carrying the todo's upper-case UUID.
+// One todo of the core slot or the task queue, of the day plan or of tomorrow's queue in the
+// daily close: colour bar, checkbox (the day plan's only), title over details, remove. A
+// click on the title edits it; pulled 4 px or more a queue card moves by its own vertical
+// drag, and any other card with a drag source starts a system drag carrying the todo's
+// upper-case UUID.
 class DayPlanTaskCard : public DayPlanCard {
     Q_OBJECT
 public:
+    // The day plan's card completes its todo and takes it off the day; tomorrow's queue
+    // card only takes it out of tomorrow.
+    enum class Place { dayPlan, tomorrowQueue };
     struct Inputs {
+        Place place = Place::dayPlan;
         ActionTodo todo;
         DayPlanCardRole role = DayPlanCardRole::task;
         DayPlanProjectPresentation project;
@@ -40,6 +46,8 @@ public:
         std::optional<DayPlanSelectedCardDragBehavior> dragBehavior;
         QObject* dragOwner = nullptr; // owns the system drag, so a rebuilt card cannot take it along
         std::function<void()> edit, complete, remove;
+        // Alt+Up / Alt+Down while the card holds the focus: one place up (-1) or down (+1).
+        std::function<void(int step)> moveInQueue;
     };
 
     DayPlanTaskCard(Inputs inputs, QWidget* parent = nullptr);
@@ -56,6 +64,9 @@ public:
     QVariantAnimation* flashAnimation() const { return m_flashAnimation; }
     std::optional<DayPlanQueueRules::Edge> insertionEdge() const { return m_edge; }
     bool isDirectDragActive() const { return m_directDragging; }
+    bool isHovered() const { return m_hovered; }
+    // Whether a card with `inputs` would show what this one shows.
+    bool shows(const Inputs& inputs) const;
 
     QAbstractButton* checkbox() const { return m_checkbox; }
     QAbstractButton* editButton() const { return m_edit; }
@@ -84,12 +95,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void press(const QPointF& global);
     bool move(const QPointF& global); // true once a drag has taken the gesture
     bool release(const QPointF& global);
+    bool moveByKeys(QEvent* event);
     void startSystemDrag();
     void applyOpacity();
 
@@ -105,6 +118,7 @@ private:
     QPointer<QVariantAnimation> m_flashAnimation;
     std::optional<DayPlanQueueRules::Edge> m_edge;
     bool m_pressed = false;
+    bool m_hovered = false;
     bool m_directDragging = false;
     QPointF m_pressAt;
 };

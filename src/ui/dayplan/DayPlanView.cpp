@@ -3,7 +3,9 @@
 
 #include "app/dayplan/DayPlanPageRules.h"
 #include "app/dayplan/DayPlanTexts.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/DayPlanNavigationPolicy.h"
@@ -125,7 +127,8 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     , m_dragCleanup(DayPlanDragCleanup::standard(this))
 {
     setObjectName(QStringLiteral("dayPlanView"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Its keys reach it from the focused control inside; a click still gives it the focus.
+    setFocusPolicy(Qt::ClickFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -206,13 +209,13 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
         refreshHeader();
         m_navigator->refresh();
     });
-    connect(&m_store, &AppStore::dayPlanNavigationRequestChanged, this,
+    connect(&m_store.dayPlan(), &DayPlanStore::dayPlanNavigationRequestChanged, this,
         &DayPlanView::handleNavigationRequestIfNeeded);
     // One published plan: another day's plan published by someone else brings the page's day back.
-    connect(&m_store, &AppStore::dayPlanSelectionChanged, this, [this] {
+    connect(&m_store.dayPlan(), &DayPlanStore::dayPlanSelectionChanged, this, [this] {
         if (m_reloading || !isVisible())
             return;
-        if (m_store.dayPlanSelection().localDateKey
+        if (m_store.dayPlan().dayPlanSelection().localDateKey
             != ActionFeedbackCalendar::dayKey(m_selectedDate, m_store.calendar()))
             QTimer::singleShot(0, this, [this] { reloadSelectedDate(); });
     });
@@ -237,10 +240,10 @@ void DayPlanView::reloadSelectedDate()
     if (!isVisible())
         return;
     const Calendar cal = m_store.calendar();
-    if (m_store.dayPlanSelection().localDateKey == ActionFeedbackCalendar::dayKey(m_selectedDate, cal))
+    if (m_store.dayPlan().dayPlanSelection().localDateKey == ActionFeedbackCalendar::dayKey(m_selectedDate, cal))
         return;
     m_reloading = true;
-    m_store.reloadDayPlanSelection(m_selectedDate, m_store.now(), cal);
+    m_store.dayPlan().reloadDayPlanSelection(m_selectedDate, m_store.now(), cal);
     m_reloading = false;
 }
 
@@ -304,7 +307,7 @@ void DayPlanView::selectDate(const QDateTime& date)
     m_selectedDate = day;
     m_displayMode = DisplayMode::day;
     m_reloading = true;
-    m_store.reloadDayPlanSelection(day, m_store.now(), cal);
+    m_store.dayPlan().reloadDayPlanSelection(day, m_store.now(), cal);
     m_reloading = false;
     refreshHeader();
     refreshContext();
@@ -323,7 +326,7 @@ void DayPlanView::toggleDisplayMode()
 
 void DayPlanView::handleNavigationRequestIfNeeded()
 {
-    const auto request = m_store.dayPlanNavigationRequest();
+    const auto request = m_store.dayPlan().dayPlanNavigationRequest();
     if (!request)
         return;
     const Calendar cal = m_store.calendar();
@@ -331,7 +334,7 @@ void DayPlanView::handleNavigationRequestIfNeeded()
         selectDate(cal.startOfDay(request->date));
     switch (request->target.kind) {
     case DayPlanNavigationTarget::Kind::todo: {
-        const auto& todos = m_store.actionTodos();
+        const auto& todos = m_store.dayPlan().actionTodos();
         const auto todo = std::find_if(
             todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == request->target.todoID; });
         if (todo != todos.end())
@@ -345,7 +348,7 @@ void DayPlanView::handleNavigationRequestIfNeeded()
         refreshBoard();
         break;
     }
-    m_store.consumeDayPlanNavigationRequest(request->id);
+    m_store.dayPlan().consumeDayPlanNavigationRequest(request->id);
 }
 
 std::optional<QUuid> DayPlanView::defaultProject() const
@@ -404,7 +407,7 @@ void DayPlanView::openNearbyEditor(const ActionTodo& todo, const QDateTime& date
     if (!DayPlanDatePresentation::isPlanEditable(date, m_store.now(), cal))
         return;
     closeWeeklyTodoComposer();
-    const DayPlanDestination current = m_store.dayPlanSelection().coreTodoID == todo.id
+    const DayPlanDestination current = m_store.dayPlan().dayPlanSelection().coreTodoID == todo.id
         ? DayPlanDestination::core
         : DayPlanDestination::task;
     presentComposer(
@@ -416,7 +419,7 @@ void DayPlanView::openNearbyEditor(const ActionTodo& todo, const QDateTime& date
 void DayPlanView::openSourceTodoEditor(const ActionTodo& todo)
 {
     openEditor(todo,
-        m_store.dayPlanSelection().coreTodoID == todo.id ? DayPlanDestination::core
+        m_store.dayPlan().dayPlanSelection().coreTodoID == todo.id ? DayPlanDestination::core
                                                          : DayPlanDestination::task);
 }
 
@@ -457,8 +460,8 @@ void DayPlanView::saveComposer()
     m_reloading = true;
     const std::optional<QUuid> id
         = target.source == DayPlanComposerTarget::Source::nearby && draft.editingTodoID
-        ? DayPlanComposerMutation::persistNearbyEdit(draft, m_noteDraft, m_store, target.planDate, now, cal)
-        : DayPlanComposerMutation::persistedTodoID(draft, m_store, target.planDate, now, cal);
+        ? DayPlanComposerMutation::persistNearbyEdit(draft, m_noteDraft, m_store.dayPlan(), target.planDate, now, cal)
+        : DayPlanComposerMutation::persistedTodoID(draft, m_store.dayPlan(), target.planDate, now, cal);
     m_reloading = false;
     if (!id) {
         m_quick->focusTitle();
@@ -467,10 +470,10 @@ void DayPlanView::saveComposer()
     if (target.source == DayPlanComposerTarget::Source::nearby) {
         m_preferredNearbyTodoIDs.insert(ActionFeedbackCalendar::dayKey(target.planDate, cal), *id);
         m_reloading = true;
-        m_store.reloadDayPlanSelection(m_selectedDate, now, cal);
+        m_store.dayPlan().reloadDayPlanSelection(m_selectedDate, now, cal);
         m_reloading = false;
     } else if (draft.editingTodoID) {
-        m_store.updateActionTodoNote(*draft.editingTodoID, m_noteDraft, now);
+        m_store.dayPlan().updateActionTodoNote(*draft.editingTodoID, m_noteDraft, now);
     }
     closeComposer();
 }
@@ -479,9 +482,9 @@ bool DayPlanView::weeklyRuleHolds(const ProjectWeeklyContext& goal) const
 {
     if (!isViewingToday())
         return false;
-    if (m_store.weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_selectedDate, m_store.calendar()))
+    if (m_store.weekPlan().weekPlanWeekKey() != ActionFeedbackCalendar::weekKey(m_selectedDate, m_store.calendar()))
         return false;
-    const auto goals = m_store.weekPlanDirectionContexts();
+    const auto goals = m_store.weekPlan().weekPlanDirectionContexts();
     return std::any_of(goals.begin(), goals.end(),
         [&](const ProjectWeeklyContext& g) { return g.projectID == goal.projectID; });
 }
@@ -518,7 +521,7 @@ void DayPlanView::saveWeeklyTodo()
         m_weekly->focusTitle();
         return;
     }
-    if (m_store.createWeekPlanTodo(m_weekly->title(), m_weeklyTodoContext->projectID, m_store.now()))
+    if (m_store.weekPlan().createWeekPlanTodo(m_weekly->title(), m_weeklyTodoContext->projectID, m_store.now()))
         closeWeeklyTodoComposer();
     else
         m_weekly->focusTitle();
@@ -581,8 +584,8 @@ void DayPlanView::performDrop()
         const Calendar cal = m_store.calendar();
         m_reloading = true;
         ok = target->kind == DayPlanDragTarget::Kind::core
-            ? m_store.setDayPlanCore(*dragged, m_selectedDate, now, cal)
-            : m_store.insertDayPlanTask(*dragged, target->index, m_selectedDate, now, cal);
+            ? m_store.dayPlan().setDayPlanCore(*dragged, m_selectedDate, now, cal)
+            : m_store.dayPlan().insertDayPlanTask(*dragged, target->index, m_selectedDate, now, cal);
         m_reloading = false;
     }
     clearDrag();
@@ -634,7 +637,7 @@ void DayPlanView::hideEvent(QHideEvent* event)
     // Leaving the page with another day shown gives the store today's plan back.
     if (!event->spontaneous() && !isViewingToday()) {
         const QDateTime now = m_store.now();
-        m_store.reloadDayPlanSelection(now, now, m_store.calendar());
+        m_store.dayPlan().reloadDayPlanSelection(now, now, m_store.calendar());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dayplan/DayPlanPageRules.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -70,7 +71,7 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
 
 void DayPlanWeeklyTodoComposer::setContext(const ProjectWeeklyContext& context)
 {
-    const auto project = m_store.weekPlanProject(context.projectID);
+    const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
     m_caption->setText(
         DayPlanPageRules::weeklyCaption(project ? std::optional<QString>(project->name) : std::nullopt));
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);

@@ -4,6 +4,7 @@
 #include "ui/drawer/DrawerRootPanels.h"
 
 #include "app/shell/GlobalRightContextPolicy.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -153,7 +154,7 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
     for (auto signal : { &DailyCloseStore::selectedDateDailyReviewChanged, &DailyCloseStore::currentDailyReviewChanged,
              &DailyCloseStore::previousDailyReviewChanged, &DailyCloseStore::dailyHandoffReturnSessionStateChanged })
         connect(&m_store.dailyClose(), signal, this, &DetailDrawerView::refresh);
-    connect(&m_store, &AppStore::actionTodosChanged, this, &DetailDrawerView::refresh);
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DetailDrawerView::refresh);
     connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
         &DetailDrawerView::refresh);
     refresh();
@@ -434,7 +435,7 @@ std::optional<DaySummaryPanel::ReturnTrace> DetailDrawerView::handoffReturnTrace
     const auto target = DailyHandoffReturnProjection::addressedDateKey(review.localDateKey, calendar);
     if (!target)
         return std::nullopt;
-    const auto projection = DailyHandoffReturnProjection::make(review, m_store.actionTodos(), *target);
+    const auto projection = DailyHandoffReturnProjection::make(review, m_store.dayPlan().actionTodos(), *target);
     AppStore* store = &m_store;
     DaySummaryPanel::ReturnTrace trace;
     trace.summaryText = QStringLiteral("昨日留下 · ") + projection.traceTodoSummary();
@@ -456,7 +457,7 @@ std::optional<DaySummaryPanel::SavedReview> DetailDrawerView::savedReviewContent
         return std::nullopt;
     AppStore* store = &m_store;
     DaySummaryPanel::SavedReview saved;
-    saved.projection = DailyHandoffReturnProjection::make(*review, m_store.actionTodos(), *target);
+    saved.projection = DailyHandoffReturnProjection::make(*review, m_store.dayPlan().actionTodos(), *target);
     saved.saveTimeText = DefaultTodayData::timeString(review->lastCompletedAt, calendar);
     saved.openSources = [store, copy = *review] { DetailDrawerStoreActions::focusSavedReviewSources(*store, copy); };
     return saved;
@@ -553,7 +554,7 @@ void DetailDrawerView::saveTodoComposer()
             m_composerTitle->setFocus();
         return;
     }
-    m_store.updateActionTodo(*m_composerEditingTodoID, trimmed, m_composerProjectID, m_store.now());
+    m_store.dayPlan().updateActionTodo(*m_composerEditingTodoID, trimmed, m_composerProjectID, m_store.now());
     closeTodoComposer();
 }
 

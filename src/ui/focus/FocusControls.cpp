@@ -219,12 +219,20 @@ QEasingCurve FocusMotion::easeInOut()
 namespace {
 
 // The pad to assistive tools: a slider whose value is the spoken name of where it stands.
-class FlowSoundFieldAccessible : public QAccessibleWidget {
+// A point on two axes has no one number, so the value is that name and carries no range;
+// the arrow keys move it.
+class FlowSoundFieldAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit FlowSoundFieldAccessible(FlowSoundField* field)
         : QAccessibleWidget(field, QAccessible::Slider)
         , m_field(field)
     {
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
     }
     QString text(QAccessible::Text t) const override
     {
@@ -232,10 +240,62 @@ public:
             return m_field->stateLabel();
         return QAccessibleWidget::text(t);
     }
+    QVariant currentValue() const override { return m_field->stateLabel(); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
 
 private:
     FlowSoundField* m_field;
 };
+
+// A sound choice to assistive tools: a button, checked while its sound is the selected one.
+// Qt would present a checkable button as a check box; the choices are exclusive.
+class SoundChoiceAccessible : public QAccessibleWidget {
+public:
+    explicit SoundChoiceAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList { pressAction() } + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* soundChoiceAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("BasicSoundOption") && className != QLatin1String("SoundGroupTitle"))
+        return nullptr;
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    if (!button || !button->isCheckable())
+        return nullptr;
+    return new SoundChoiceAccessible(button);
+}
+
+void installSoundChoiceAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(soundChoiceAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 QAccessibleInterface* flowSoundFieldAccessible(const QString& className, QObject* object)
 {
@@ -365,6 +425,7 @@ void FlowSoundField::paintEvent(QPaintEvent*)
 SoundGroupTitle::SoundGroupTitle(QWidget* parent)
     : QAbstractButton(parent)
 {
+    installSoundChoiceAccessible();
     setMinimumHeight(36);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -372,6 +433,9 @@ SoundGroupTitle::SoundGroupTitle(QWidget* parent)
 
 void SoundGroupTitle::setContent(const Content& content)
 {
+    // A press toggles a checkable title; the selection, not the press, decides its state.
+    if (isCheckable())
+        setChecked(content.isSelected);
     if (content == m_content)
         return;
     m_content = content;
@@ -432,14 +496,20 @@ BasicSoundOption::BasicSoundOption(SoundMode sound, QWidget* parent)
     : QAbstractButton(parent)
     , m_sound(sound)
 {
+    // Before anything asks for the tile's accessible face, which is kept once made.
+    installSoundChoiceAccessible();
     setMinimumHeight(62);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // Checked says "selected" to assistive tools.
+    setCheckable(true);
     setAccessibleName(SoundModes::title(sound) + QStringLiteral("，") + SoundModes::line(sound));
 }
 
 void BasicSoundOption::setState(bool isSelected, bool isLive)
 {
+    // A press toggles the tile; the selection, not the press, decides its state.
+    setChecked(isSelected);
     if (isSelected == m_selected && isLive == m_live)
         return;
     m_selected = isSelected;
@@ -563,6 +633,7 @@ FocusSoundHierarchy::FocusSoundHierarchy(FocusSoundChooserModel::Host host, bool
     flowGroup->setSpacing(AppSpacing::x2);
     m_flowTitle = new SoundGroupTitle(m_choices);
     m_flowTitle->setObjectName(QStringLiteral("flow-title"));
+    m_flowTitle->setCheckable(true);
     connect(m_flowTitle, &QAbstractButton::clicked, this, [this] {
         m_model.toggleFlow();
         refresh();

@@ -1,5 +1,6 @@
 #include "ui/focus/FocusView.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStore.h"
 #include "core/DefaultTodayData.h"
@@ -45,10 +46,10 @@ FocusView::FocusView(AppStore& store, QWidget* parent)
     m_ready = new ReadyHero(
         ReadyHero::Actions {
             [this](const QString& text) { setIntention(text); },
-            [this](FocusDuration d) { m_store.selectFocusDuration(d); },
+            [this](FocusDuration d) { m_store.focus().selectFocusDuration(d); },
             [this] { startCurrentFocus(); },
-            [this] { m_store.startManualBreak(m_store.now()); },
-            [this] { m_store.endManualBreak(m_store.now()); },
+            [this] { m_store.focus().startManualBreak(m_store.now()); },
+            [this] { m_store.focus().endManualBreak(m_store.now()); },
         },
         soundHost(), column);
     stack->addWidget(m_ready);
@@ -59,9 +60,9 @@ FocusView::FocusView(AppStore& store, QWidget* parent)
     activeColumn->setSpacing(0);
     m_hero = new FocusHero(
         FocusHero::Actions {
-            [this] { m_store.pauseFocus(m_store.now()); },
-            [this] { m_store.resumeFocus(m_store.now()); },
-            [this] { m_store.endFocus(m_store.now()); },
+            [this] { m_store.focus().pauseFocus(m_store.now()); },
+            [this] { m_store.focus().resumeFocus(m_store.now()); },
+            [this] { m_store.focus().endFocus(m_store.now()); },
         },
         [this] { return m_store.now(); }, m_store.calendar(), m_active);
     activeColumn->addWidget(m_hero);
@@ -78,11 +79,11 @@ FocusView::FocusView(AppStore& store, QWidget* parent)
     DrawerPainting::setScrollContent(m_scroll, content);
     page->addWidget(m_scroll, 1);
 
-    m_lastSound = m_store.focus().selectedSound;
+    m_lastSound = m_store.focus().focus().selectedSound;
     m_ready->setIntention(intention());
     m_restTick.setInterval(1000);
     connect(&m_restTick, &QTimer::timeout, this, &FocusView::refreshRest);
-    connect(&m_store, &AppStore::focusChanged, this, &FocusView::refresh);
+    connect(&m_store.focus(), &FocusStore::focusChanged, this, &FocusView::refresh);
     connect(&m_store, &AppStore::todayFlowChanged, this, &FocusView::refresh);
     m_store.userDefaults().observe(intentionKey, this, [this] { m_ready->setIntention(intention()); });
     refresh();
@@ -91,8 +92,8 @@ FocusView::FocusView(AppStore& store, QWidget* parent)
 FocusSoundChooserModel::Host FocusView::soundHost()
 {
     return {
-        [this] { return m_store.focus().selectedSound; },
-        [this](SoundMode sound) { m_store.selectFocusSound(sound); },
+        [this] { return m_store.focus().focus().selectedSound; },
+        [this](SoundMode sound) { m_store.focus().selectFocusSound(sound); },
         [this] { return m_position; },
         [this](const FlowBoardPosition& p) { setFlowBoardPosition(p); },
         [this] { applyFlowSoundControl(); },
@@ -114,33 +115,33 @@ void FocusView::setFlowBoardPosition(const FlowBoardPosition& position)
 
 void FocusView::startCurrentFocus()
 {
-    const FocusViewState& focus = m_store.focus();
+    const FocusViewState& focus = m_store.focus().focus();
     if (focus.selectedScene == FocusScene::rest) {
         const SoundMode kept = focus.selectedSound;
-        m_store.selectFocusScene(FocusScene::develop);
-        m_store.selectFocusSound(kept);
+        m_store.focus().selectFocusScene(FocusScene::develop);
+        m_store.focus().selectFocusSound(kept);
     }
     const QString trimmed = intention().trimmed();
     std::optional<FocusLaunchContext> context;
     if (!trimmed.isEmpty())
         context = FocusLaunchContext { trimmed, std::nullopt };
-    m_store.startFocus(m_store.now(), context);
+    m_store.focus().startFocus(m_store.now(), context);
 }
 
 void FocusView::applyFlowSoundControl()
 {
-    m_store.applyFlowSoundControl(static_cast<float>(m_position.x), static_cast<float>(m_position.y));
+    m_store.focus().applyFlowSoundControl(static_cast<float>(m_position.x), static_cast<float>(m_position.y));
 }
 
 void FocusView::restoreFlowBoardPosition()
 {
-    const auto& control = m_store.flowSoundControl();
+    const auto& control = m_store.focus().flowSoundControl();
     m_position = FocusScreenPresentation::restoredPosition(control.x, control.y);
 }
 
 void FocusView::refresh()
 {
-    const FocusViewState& focus = m_store.focus();
+    const FocusViewState& focus = m_store.focus().focus();
     const TodayZedeRiviViewState& flow = m_store.todayFlow();
     const FocusPhase phase = focus.phase();
     const bool active = isRunning(phase);
@@ -150,7 +151,7 @@ void FocusView::refresh()
     const QStringList names = FocusScreenPresentation::currentActivityNames(flow.activityEvents, flow.now);
 
     FocusSoundHierarchy* chooser = active ? m_activeChooser : m_ready->chooser();
-    const bool outputAvailable = m_store.isFocusSoundOutputAvailable();
+    const bool outputAvailable = m_store.focus().isFocusSoundOutputAvailable();
     for (FocusSoundHierarchy* each : { m_activeChooser, m_ready->chooser() })
         each->setOutputAvailable(outputAvailable);
     const bool switched = m_showsActive != active;
@@ -188,7 +189,7 @@ void FocusView::refresh()
 void FocusView::refreshRest()
 {
     const QDateTime at = m_store.now();
-    auto rest = m_store.manualBreak(at);
+    auto rest = m_store.focus().manualBreak(at);
     // A rest ended at this very moment is over, though its end still counts as inside it.
     if (rest && rest->endedAt <= at)
         rest.reset();

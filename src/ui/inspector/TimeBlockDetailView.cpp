@@ -316,6 +316,16 @@ void TimeBlockDetailView::rebuildSemanticFields(const TimeBlock& block)
             m_recommendationProgress->setVisible(showing);
         }
     } else {
+        const QString generated = generatedDescription(block);
+        if (generated != m_settledGenerated) {
+            const bool untouched = m_state->descriptionDraft.trimmed() == m_settledGenerated.trimmed();
+            m_settledGenerated = generated;
+            if (untouched) {
+                m_state->descriptionDraft = generated;
+                if (m_descriptionEditor)
+                    m_descriptionEditor->setPlainText(generated);
+            }
+        }
         updateSettledButtons(block);
     }
     // The project and label controls follow their inputs; rebuilt only when these change.
@@ -350,6 +360,7 @@ QWidget* TimeBlockDetailView::settledFields(const TimeBlock& block)
     editor->setObjectName(QStringLiteral("descriptionEditor"));
     editor->setPlaceholderText(QStringLiteral("这段时间做了什么？"));
     m_state->descriptionDraft = generatedDescription(block);
+    m_settledGenerated = m_state->descriptionDraft;
     editor->setPlainText(m_state->descriptionDraft);
     m_descriptionEditor = editor;
     descriptionLayout->addWidget(editor);
@@ -751,19 +762,7 @@ QWidget* TimeBlockDetailView::evidence(const TimeBlock& block)
 {
     const TimeBlockEvidenceProjection* projection = m_state->evidenceLoadState().projection(block.id);
     if (!projection) {
-        if (m_state->evidenceFailed(block.id)) {
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("evidenceFailure"));
-            auto* layout = hbox(row, AppSpacing::x2, { 0, AppSpacing::x3, 0, AppSpacing::x3 });
-            layout->addWidget(label(QStringLiteral("证据信息加载失败"), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted()));
-            auto* retry = new InspectorButton(
-                InspectorButtonKind::detailAction, QStringLiteral("重试"), QStringLiteral("arrow.clockwise"), false);
-            retry->setObjectName(QStringLiteral("retryEvidence"));
-            connect(retry, &QPushButton::clicked, this, [this] { m_state->retryEvidence(); });
-            layout->addWidget(retry);
-            layout->addStretch(1);
-            return row;
-        }
+        // A failed projection writes nothing: the placeholder stays, with no message.
         return loadingRow(QStringLiteral("正在加载证据信息"), QStringLiteral("evidenceLoading"));
     }
     TimeBlockEvidenceSurface::Actions actions;

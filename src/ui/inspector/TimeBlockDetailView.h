@@ -78,6 +78,9 @@ private:
     QString m_semanticForm;
     QPointer<InspectorTextEditor> m_descriptionEditor;
     QPointer<QWidget> m_settledButtons;
+    // The description the settled editor was last filled from: a change of it from outside (an
+    // answer, a review) refills an editor the user had not touched.
+    QString m_settledGenerated;
     QPointer<InspectorTextEditor> m_suggestionEditor;
     std::optional<TimeBlockSuggestion> m_editorSuggestion;
     QPointer<QWidget> m_controlRow;

@@ -1,5 +1,7 @@
 #include "ui/inspector/TimeBlockEvidenceRows.h"
 
+#include "core/text/ShownText.h"
+
 #include "core/DefaultTodayData.h"
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/inspector/InspectorWidgets.h"
@@ -146,10 +148,10 @@ EvidenceRow::EvidenceRow(const Evidence& evidence, QWidget* parent)
     : EvidenceRowFrame(false, parent)
 {
     auto* layout = hbox(this, AppSpacing::x3, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
-    auto* title = new ClampedTextLabel(evidence.title, InspectorWidgets::font(AppUIFontSize::body), AppColor::textSecondary(), 1);
+    auto* title = new ClampedTextLabel(ShownText::line(evidence.title), InspectorWidgets::font(AppUIFontSize::body), AppColor::textSecondary(), 1);
     title->setObjectName(QStringLiteral("title"));
     layout->addWidget(title, 1);
-    auto* detail = new ClampedTextLabel(evidence.detail.value_or(QString()), InspectorWidgets::font(AppUIFontSize::caption, QFont::Normal, true),
+    auto* detail = new ClampedTextLabel(ShownText::line(evidence.detail.value_or(QString())), InspectorWidgets::font(AppUIFontSize::caption, QFont::Normal, true),
         AppColor::textFaint(), 1, ClampedTextLabel::Elide::middle);
     detail->setObjectName(QStringLiteral("detail"));
     detail->setMaximumWidth(180);

@@ -341,12 +341,11 @@ TimeBlockVisualEvidenceEmptyState TimeBlockVisualEvidenceEmptyState::choose(cons
         return { QStringLiteral("视觉辅助未开启"), std::nullopt };
     const auto entry = std::find_if(settings.permissions.begin(), settings.permissions.end(),
         [](const PermissionItem& item) { return item.kind == PermissionKind::screenRecording; });
-    // Where the session gives no window images, no setting helps: say why instead.
-    if (entry != settings.permissions.end() && entry->state == PermissionState::unavailable)
-        return { entry->detail, std::nullopt };
+    // A missing entry and the states off and unavailable alike count as not granted; the
+    // action opens the program's own settings at 记录与隐私.
     const bool granted = entry != settings.permissions.end() && entry->state == PermissionState::on;
     if (!granted)
-        return { QStringLiteral("需要打开屏幕与系统音频录制权限，才能从画面中提取视觉证据"), QStringLiteral("打开设置") };
+        return { QStringLiteral("需要打开屏幕与系统音频录制权限，才能从画面中提取视觉证据"), QStringLiteral("打开系统设置") };
     return { QStringLiteral("这段时间没有从画面中提取到可用证据"), std::nullopt };
 }
 

@@ -88,8 +88,10 @@ public:
         : QToolButton(parent)
     {
         setFixedSize(26, 26);
-        setToolTip(QStringLiteral("发送"));
+        // The key that sends is told where the button is; a plain Return is a new line.
+        setToolTip(IvraPanelPresentation::sendHint);
         setAccessibleName(QStringLiteral("发送"));
+        setAccessibleDescription(IvraPanelPresentation::sendHint);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -123,19 +125,43 @@ void transparent(QScrollArea* area)
                                        "QScrollArea > QWidget > QWidget { background: transparent; }"));
 }
 
-// "Ivra" with the figure beside it.
+// "Ivra" with the figure beside it. The figure is painted by the box, so a screen reader
+// finds only the name.
+class IdentityBox final : public QWidget {
+public:
+    explicit IdentityBox(QWidget* parent)
+        : QWidget(parent)
+    {
+        if (const auto& mark = IvraArtwork::speakerMark())
+            m_mark = mark->scaled(QSize(44, 44), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    bool hasMark() const { return !m_mark.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_mark.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        QSizeF size = QSizeF(m_mark.size()).scaled(QSizeF(22, 22), Qt::KeepAspectRatio);
+        painter.drawPixmap(QRectF(QPointF((22 - size.width()) / 2, (height() - size.height()) / 2), size), m_mark,
+            QRectF(m_mark.rect()));
+    }
+
+private:
+    QPixmap m_mark;
+};
+
 QWidget* identity(QWidget* parent)
 {
-    auto* box = new QWidget(parent);
+    auto* box = new IdentityBox(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::x1);
-    if (IvraArtwork::speakerMark()) {
-        auto* mark = new QLabel(box);
-        mark->setFixedSize(22, 22);
-        mark->setPixmap(IvraArtwork::speakerMark()->scaled(QSize(44, 44), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        mark->setScaledContents(true);
-        row->addWidget(mark);
+    if (box->hasMark()) {
+        row->addSpacing(22);
+        box->setMinimumHeight(22);
     }
     row->addWidget(IvraControls::label(QStringLiteral("Ivra"), AppUIFontSize::caption, QFont::DemiBold, AppColor::textPrimary(), box));
     return box;
@@ -207,12 +233,13 @@ IvraMessageRow::IvraMessageRow(std::function<void()> retry, QWidget* parent)
     column->addWidget(m_sources);
 }
 
-void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight)
+void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight, bool offersRetry)
 {
-    if (m_shown == message && m_shownInFlight == isTurnInFlight)
+    if (m_shown == message && m_shownInFlight == isTurnInFlight && m_shownRetry == offersRetry)
         return;
     m_shown = message;
     m_shownInFlight = isTurnInFlight;
+    m_shownRetry = offersRetry;
     const bool isUser = message.role == IvraMessageRole::user;
     m_role->setText(isUser ? QStringLiteral("你") : QStringLiteral("Ivra"));
     IvraControls::setColor(m_role, isUser ? AppColor::textMuted() : AppColor::projectTeal());
@@ -220,6 +247,7 @@ void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight)
     m_pending->setVisible(isUser && message.state == IvraMessageState::pending);
     m_unavailable->setVisible(isUser && message.state == IvraMessageState::unavailable);
     m_unavailableText->setText(IvraConversationTextPresentation::unavailableText(message.errorCategory));
+    m_retry->setVisible(offersRetry);
     m_retry->setEnabled(!isTurnInFlight);
     const auto summary = isUser ? std::nullopt : IvraConversationTextPresentation::sourceSummary(message);
     m_sources->setVisible(summary.has_value());
@@ -255,6 +283,8 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setTabChangesFocus(true);
+    m_editor->setToolTip(IvraPanelPresentation::sendHint);
+    m_editor->setAccessibleDescription(IvraPanelPresentation::sendHint);
     QFont editorFont = m_editor->font();
     editorFont.setPixelSize(AppUIFontSize::caption);
     m_editor->setFont(editorFont);
@@ -266,6 +296,10 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     m_placeholder->setContentsMargins(2, 2, 2, 2);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     areaLayout->addWidget(m_placeholder, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    m_keyHint = IvraControls::label(QStringLiteral("Ctrl+Return 发送"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), area);
+    m_keyHint->setContentsMargins(2, 2, 2, 2);
+    m_keyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    areaLayout->addWidget(m_keyHint, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     composerRow->addWidget(area, 1);
     m_sendButton = new SendButton(frame);
     composerRow->addWidget(m_sendButton, 0, Qt::AlignBottom);
@@ -450,7 +484,11 @@ void IvraConversationPanel::buildExpanded()
     m_transcriptNoRoute = IvraControls::label(IvraPanelPresentation::noRouteMessage, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), m_transcriptPage);
     m_transcriptNoRoute->setWordWrap(true);
     composerRegion->addWidget(m_transcriptNoRoute);
-    m_transcriptComposerSlot = new QVBoxLayout;
+    // The composer at most 610 wide, centred.
+    m_transcriptComposerSlot = new QHBoxLayout;
+    m_transcriptComposerSlot->setContentsMargins(0, 0, 0, 0);
+    m_transcriptComposerSlot->addStretch(1);
+    m_transcriptComposerSlot->addStretch(1);
     composerRegion->addLayout(m_transcriptComposerSlot);
     transcript->addLayout(composerRegion);
     m_body->addWidget(m_transcriptPage);
@@ -570,8 +608,11 @@ void IvraConversationPanel::refresh(bool initial)
         rebuildQuestions();
     }
     m_storageMessage->setVisible(m_projection.lastErrorCategory == IvraTurnErrorCategory::persistence);
-    m_noRouteMessage->setVisible(!m_runtime.hasRoute());
-    m_transcriptNoRoute->setVisible(!m_runtime.hasRoute());
+    const auto routeLine = IvraPanelPresentation::routeMessage(m_runtime.hasRoute(), m_runtime.canAnswer());
+    for (QLabel* line : { m_noRouteMessage, m_transcriptNoRoute }) {
+        line->setText(routeLine.value_or(QString()));
+        line->setVisible(routeLine.has_value());
+    }
     updateTitle();
     const bool transcriptShown = expanded && !m_showsHistory;
     if (expanded && m_showsHistory)
@@ -586,12 +627,16 @@ void IvraConversationPanel::refresh(bool initial)
 
 void IvraConversationPanel::placeComposer()
 {
-    QVBoxLayout* slot = isExpanded() ? m_transcriptComposerSlot : m_compactComposerSlot;
+    QBoxLayout* slot = isExpanded() ? static_cast<QBoxLayout*>(m_transcriptComposerSlot) : m_compactComposerSlot;
     if (m_composer->parentWidget() && slot->indexOf(m_composer) >= 0)
         return;
     const int height = isExpanded() ? 52 : 48;
     m_composer->setFixedHeight(height + 4);
-    slot->addWidget(m_composer);
+    m_composer->setMaximumWidth(isExpanded() ? 610 : QWIDGETSIZE_MAX);
+    if (isExpanded())
+        m_transcriptComposerSlot->insertWidget(1, m_composer, 1000); // between the two stretches
+    else
+        slot->addWidget(m_composer);
     m_composer->show();
 }
 
@@ -653,6 +698,7 @@ void IvraConversationPanel::rebuildTranscript(bool initial)
 void IvraConversationPanel::buildRows()
 {
     const auto& messages = m_projection.messages;
+    const auto retryable = IvraPanelPresentation::retryableMessage(messages);
     m_firstBuilt = std::min(m_firstBuilt, messages.size());
     std::map<QUuid, IvraMessageRow*> kept;
     int index = 0;
@@ -665,7 +711,7 @@ void IvraConversationPanel::buildRows()
         } else {
             row = new IvraMessageRow([this] { m_runtime.retryUnavailableTurn(); }, m_messageColumn);
         }
-        row->setMessage(message, m_projection.isTurnInFlight);
+        row->setMessage(message, m_projection.isTurnInFlight, retryable == message.id);
         if (m_messageLayout->indexOf(row) != index + 1) {
             m_messageLayout->removeWidget(row);
             m_messageLayout->insertWidget(index + 1, row);
@@ -801,7 +847,7 @@ void IvraConversationPanel::updateTitle()
     m_titleLabel->setVisible(!renaming);
     const QString title = m_projection.conversation ? m_projection.conversation->title : QStringLiteral("新的对话");
     m_titleLabel->setText(QFontMetrics(m_titleLabel->font()).elidedText(title, Qt::ElideRight, std::max(40, m_titleLabel->width())));
-    m_titleLabel->setToolTip(title);
+    m_titleLabel->setToolTip(IvraControls::plainToolTip(title));
 }
 
 void IvraConversationPanel::updateComposerState()
@@ -815,6 +861,8 @@ void IvraConversationPanel::updateComposerState()
     m_editor->setAccessibleName(expanded ? QStringLiteral("继续问 Ivra") : QStringLiteral("问 Ivra"));
     m_placeholder->setText(expanded ? QStringLiteral("继续问 Ivra…") : QStringLiteral("问 Ivra…"));
     m_placeholder->setVisible(composerText().isEmpty() && !m_composerFocused);
+    // While there is something to send, the key that sends it is named.
+    m_keyHint->setVisible(canSend);
 }
 
 QRect IvraConversationPanel::cardGeometry() const

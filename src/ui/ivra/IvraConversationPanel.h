@@ -15,6 +15,7 @@ class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QHBoxLayout;
 class QVBoxLayout;
 class QVariantAnimation;
 class IvraMessageRow;
@@ -69,6 +70,7 @@ public:
     IvraComposerEdit* composer() const { return m_editor; }
     QToolButton* sendButton() const { return m_sendButton; }
     QLabel* composerPlaceholder() const { return m_placeholder; }
+    QLabel* composerKeyHint() const { return m_keyHint; }
     QLabel* storageMessage() const { return m_storageMessage; }
     QLabel* noRouteMessage() const { return m_noRouteMessage; }
     QLabel* titleLabel() const { return m_titleLabel; }
@@ -130,10 +132,11 @@ private:
     QWidget* m_compact = nullptr;
     QWidget* m_expanded = nullptr;
     QVBoxLayout* m_compactComposerSlot = nullptr;
-    QVBoxLayout* m_transcriptComposerSlot = nullptr;
+    QHBoxLayout* m_transcriptComposerSlot = nullptr;
     QWidget* m_composer = nullptr;
     IvraComposerEdit* m_editor = nullptr;
     QLabel* m_placeholder = nullptr;
+    QLabel* m_keyHint = nullptr;
     QToolButton* m_sendButton = nullptr;
     QVBoxLayout* m_questions = nullptr;
     QList<QToolButton*> m_questionButtons;
@@ -169,7 +172,8 @@ class IvraMessageRow : public QWidget {
     Q_OBJECT
 public:
     IvraMessageRow(std::function<void()> retry, QWidget* parent = nullptr);
-    void setMessage(const IvraMessage& message, bool isTurnInFlight);
+    // `offersRetry`: this is the failed question a retry would send again.
+    void setMessage(const IvraMessage& message, bool isTurnInFlight, bool offersRetry);
 
     QLabel* roleLabel() const { return m_role; }
     QLabel* bodyLabel() const { return m_body; }
@@ -189,4 +193,5 @@ private:
     QLabel* m_sources = nullptr;
     std::optional<IvraMessage> m_shown;
     bool m_shownInFlight = false;
+    bool m_shownRetry = false;
 };

@@ -4,6 +4,7 @@
 #include "app/ivra/IvraRuntime.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraControls.h"
 #include "ui/ivra/IvraConversationPanel.h"
@@ -56,6 +57,7 @@ QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, co
     }
     *action = IvraControls::textButton(texts.button, AppColor::projectTeal(), std::move(invoke), content);
     (*action)->setEnabled(texts.enabled);
+    (*action)->setVisible(texts.offered);
     column->addWidget(*action, 0, Qt::AlignLeft);
     return content;
 }
@@ -94,6 +96,15 @@ DailyReviewIvraInvitation::DailyReviewIvraInvitation(
     : ReportIvraInvitation(IvraPanelPresentation::dailyReview(phase), IvraPanelPresentation::dailyPrivacyNote,
           std::move(dismiss), std::move(invoke), parent)
 {
+}
+
+void ReportIvraInvitation::setTexts(const IvraPanelPresentation::BubbleTexts& texts)
+{
+    m_message->setText(texts.message);
+    m_action->setText(texts.button);
+    m_action->setAccessibleName(texts.button);
+    m_action->setEnabled(texts.enabled);
+    m_action->setVisible(texts.offered);
 }
 
 WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(
@@ -152,6 +163,33 @@ std::vector<IvraDropShadow> IvraConversationOverlay::dropShadows() const
     return { { shape, AppRadius::large, QPointF(0, AppSpacing::x1) } };
 }
 
+namespace {
+
+// Paints the overlay's shadows beneath it and lets every click through to the page.
+class ShadowLayer final : public QWidget {
+public:
+    ShadowLayer(const std::vector<IvraDropShadow>& shadows, QWidget* parent)
+        : QWidget(parent)
+        , m_shadows(shadows)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        IvraDropShadows::paint(painter, m_shadows);
+    }
+
+private:
+    const std::vector<IvraDropShadow>& m_shadows;
+};
+
+} // namespace
+
 IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Actions actions, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -159,12 +197,21 @@ IvraGlobalOverlay::IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Acti
     , m_actions(std::move(actions))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    if (parent) {
+        m_shadowLayer = new ShadowLayer(m_shadows, parent);
+        m_shadowLayer->hide();
+    }
     if (parent)
         parent->installEventFilter(this);
     connect(&m_runtime, &IvraRuntime::projectionChanged, this, &IvraGlobalOverlay::refresh);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
-    connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportPhaseChanged, this, &IvraGlobalOverlay::refresh);
     refresh();
+}
+
+IvraGlobalOverlay::~IvraGlobalOverlay()
+{
+    delete m_shadowLayer.data();
 }
 
 IvraConversationOverlay* IvraGlobalOverlay::conversation() const
@@ -194,21 +241,24 @@ QString IvraGlobalOverlay::contentKey(const IvraProjection& projection) const
     case IvraPresentation::Case::invitation:
         break;
     }
-    QString key = QStringLiteral("invitation:") + p.invitation->key.rawValue;
+    return QStringLiteral("invitation:") + p.invitation->key.rawValue;
+}
+
+QString IvraGlobalOverlay::contentDetail(const IvraProjection& projection) const
+{
+    const IvraPresentation& p = projection.presentation;
+    if (p.presentationCase != IvraPresentation::Case::invitation)
+        return {};
     switch (p.invitation->kind.kindCase) {
     case Kind::pendingReview:
-        key += u'#' + QString::number(p.invitation->kind.count);
-        break;
+        return QString::number(p.invitation->kind.count);
     case Kind::dailyReview:
-        key += u'#' + QString::number(int(m_store.dailyClose().dailyHandoffReportPhase()));
-        break;
+        return QString::number(int(m_store.dailyClose().dailyHandoffReportPhase()));
     case Kind::weeklyFeedback:
-        key += u'#' + QString::number(int(m_store.weeklyFeedbackReportPhase()));
-        break;
+        return QString::number(int(m_store.weekPlan().weeklyFeedbackReportPhase()));
     default:
-        break;
+        return {};
     }
-    return key;
 }
 
 void IvraGlobalOverlay::refresh()
@@ -221,12 +271,18 @@ void IvraGlobalOverlay::refresh()
         place();
         return;
     }
+    const QString detail = contentDetail(projection);
     if (key == m_shownKey && (m_content || key == QLatin1String("hidden"))) {
+        if (detail != m_shownDetail && m_content) {
+            m_shownDetail = detail;
+            showDetailInPlace(projection);
+        }
         place();
         return;
     }
     const bool entering = !m_shownKey.isEmpty();
     m_shownKey = key;
+    m_shownDetail = detail;
     if (QWidget* old = m_content) {
         m_content = nullptr;
         retire(old);
@@ -254,6 +310,30 @@ void IvraGlobalOverlay::refresh()
         }
     }
     place();
+}
+
+void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)
+{
+    const IvraInvitation& invitation = *projection.presentation.invitation;
+    if (auto* report = qobject_cast<ReportIvraInvitation*>(m_content.data())) {
+        report->setTexts(invitation.kind.kindCase == Kind::dailyReview
+                ? IvraPanelPresentation::dailyReview(m_store.dailyClose().dailyHandoffReportPhase())
+                : IvraPanelPresentation::weeklyFeedback(m_store.weekPlan().weeklyFeedbackReportPhase()));
+        return;
+    }
+    // Another count: the same bubble made again where it stands, without its entrance.
+    QWidget* old = m_content;
+    QWidget* made = makeContent(projection);
+    if (!made)
+        return;
+    if (m_entrance && m_entrance->state() == QAbstractAnimation::Running) {
+        m_entrance->stop();
+        m_entranceOffset = 0;
+    }
+    old->hide();
+    old->deleteLater();
+    m_content = made;
+    m_content->show();
 }
 
 void IvraGlobalOverlay::retire(QWidget* view)
@@ -353,7 +433,7 @@ QWidget* IvraGlobalOverlay::invitationView(const IvraInvitation& invitation)
     case Kind::dailyReview:
         return new DailyReviewIvraInvitation(m_store.dailyClose().dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
     case Kind::weeklyFeedback:
-        return new WeeklyFeedbackIvraInvitation(m_store.weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
+        return new WeeklyFeedbackIvraInvitation(m_store.weekPlan().weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
     case Kind::dailyReviewReportReady:
         return new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), a.recall, QStringLiteral("今天的 AI 梳理好了"),
             resultBubbleContent(QStringLiteral("今天的 AI 梳理好了。"), QStringLiteral("查看报告"), a.dismiss,
@@ -377,14 +457,23 @@ bool IvraGlobalOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void IvraGlobalOverlay::place()
 {
-    if (QWidget* parent = parentWidget())
+    if (QWidget* parent = parentWidget()) {
         setGeometry(parent->rect());
+        if (m_shadowLayer)
+            m_shadowLayer->setGeometry(parent->rect());
+    }
+    if (m_shadowLayer)
+        m_shadowLayer->raise();
     raise();
     if (!m_content && !m_leaving) {
         m_shadows.clear();
+        if (m_shadowLayer)
+            m_shadowLayer->hide();
         hide();
         return;
     }
+    if (m_shadowLayer)
+        m_shadowLayer->show();
     show();
     m_placing = true;
     if (m_leaving)
@@ -411,6 +500,17 @@ void IvraGlobalOverlay::place()
     }
     m_placing = false;
     updateMask();
+    // A bubble's resting place (the tab and the panel the user opened reserve nothing).
+    QRect resting;
+    if (m_content && !qobject_cast<IvraConversationOverlay*>(m_content.data())
+        && !qobject_cast<IvraEdgeRecallButton*>(m_content.data())) {
+        const QSize size = m_content->size();
+        resting = QRect(leadingInset, height() - bottomInset - size.height(), size.width(), size.height());
+    }
+    if (resting != m_bubbleRect) {
+        m_bubbleRect = resting;
+        Q_EMIT bubbleRectChanged(resting);
+    }
 }
 
 QRegion IvraGlobalOverlay::shapesOf(QWidget* view) const
@@ -462,21 +562,16 @@ void IvraGlobalOverlay::updateMask()
     std::vector<IvraDropShadow> shadows = shadowsOf(m_leaving);
     for (IvraDropShadow& shadow : shadowsOf(m_content))
         shadows.push_back(std::move(shadow));
-    // The shadows are drawn here, under the views, so the mask lets them show.
-    QRegion reach;
-    for (const IvraDropShadow& shadow : shadows)
-        reach += QRegion(shadow.reach().toAlignedRect());
-    setMask((shapes + reach).isEmpty() ? QRegion(0, 0, 1, 1) : shapes + reach);
+    // Only the shapes take clicks; the shadows' layer beneath takes none.
+    setMask(shapes.isEmpty() ? QRegion(0, 0, 1, 1) : shapes);
     if (shadows != m_shadows) {
+        QRegion reach;
+        for (const IvraDropShadow& shadow : shadows)
+            reach += QRegion(shadow.reach().toAlignedRect());
         for (const IvraDropShadow& shadow : m_shadows)
             reach += QRegion(shadow.reach().toAlignedRect());
         m_shadows = std::move(shadows);
-        update(reach);
+        if (m_shadowLayer)
+            m_shadowLayer->update(reach);
     }
-}
-
-void IvraGlobalOverlay::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    IvraDropShadows::paint(painter, m_shadows);
 }

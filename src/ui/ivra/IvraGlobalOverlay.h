@@ -25,6 +25,8 @@ public:
     QToolButton* actionButton() const { return m_action; }
     QToolButton* closeButton() const { return m_close; }
     QLabel* messageLabel() const { return m_message; }
+    // The report's phase moved on: the same bubble shows the new texts.
+    void setTexts(const IvraPanelPresentation::BubbleTexts& texts);
 
 protected:
     ReportIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts, const QString& privacyNote,
@@ -77,9 +79,10 @@ private:
 
 // The one view through which the companion shows in the main window: the projection's
 // invitation bubble, the conversation, the recall tab or nothing. It covers its parent
-// and takes clicks only on what it draws (its views and their shadows, which it paints
-// beneath them), at the bottom-leading corner: inset 16 from the leading edge and 68 from
-// the bottom. What it replaces leaves with a fade (bubbles and the panel also move
+// and takes clicks only on the shapes it draws; their shadows are painted by a layer just
+// beneath it that takes no input. At the bottom-leading corner: inset 16 from the leading
+// edge and 68 from the bottom. A bubble enters and leaves only when it is inserted or
+// removed; a change of its count or its report's phase shows in the same place. What it replaces leaves with a fade (bubbles and the panel also move
 // towards the bottom) and is deleted when that ends, at once when a newer one replaces it.
 class IvraGlobalOverlay : public QWidget {
     Q_OBJECT
@@ -98,6 +101,7 @@ public:
     static constexpr int bottomInset = 68;
 
     IvraGlobalOverlay(AppStore& store, IvraRuntime& runtime, Actions actions, QWidget* parent);
+    ~IvraGlobalOverlay() override;
 
     // What is on screen: a window overlay, the conversation overlay, the tab, or none.
     QWidget* content() const { return m_content; }
@@ -108,15 +112,22 @@ public:
     QVariantAnimation* exitAnimation() const { return m_exit; }
     // The shadows painted under the views, in this widget's coordinates.
     const std::vector<IvraDropShadow>& dropShadows() const { return m_shadows; }
+    // The layer under the views that paints their shadows.
+    QWidget* shadowLayer() const { return m_shadowLayer; }
     // Follows the parent's size and the runtime's projection.
     void refresh();
 
     // How far a bubble or the panel moves while it enters or leaves.
     static constexpr int travel = 12;
+    // Where an invitation bubble rests, in this widget's coordinates (empty without one):
+    // the shell keeps the page clear of it.
+    QRect bubbleRect() const { return m_bubbleRect; }
+
+Q_SIGNALS:
+    void bubbleRectChanged(QRect rect);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* makeContent(const IvraProjection& projection);
@@ -124,9 +135,12 @@ private:
     void place();
     // Clicks beside what is drawn reach the page.
     void updateMask();
+    // Which view is shown (a new key inserts a new one) and what it says (shown in place).
     QString contentKey(const IvraProjection& projection) const;
+    QString contentDetail(const IvraProjection& projection) const;
     // Lets `view` leave: faded (and moved) out over the exit, then deleted.
     void retire(QWidget* view);
+    void showDetailInPlace(const IvraProjection& projection);
     void dropLeaving();
     QRegion shapesOf(QWidget* view) const;
     std::vector<IvraDropShadow> shadowsOf(QWidget* view) const;
@@ -135,6 +149,8 @@ private:
     IvraRuntime& m_runtime;
     Actions m_actions;
     QString m_shownKey;
+    QString m_shownDetail;
+    QPointer<QWidget> m_shadowLayer; // a sibling beneath, which holds a view of m_shadows
     QPointer<QWidget> m_content;
     QVariantAnimation* m_entrance = nullptr;
     qreal m_entranceOffset = 0;
@@ -145,4 +161,5 @@ private:
     bool m_exitEnds = false;
     std::vector<IvraDropShadow> m_shadows;
     bool m_placing = false;
+    QRect m_bubbleRect;
 };

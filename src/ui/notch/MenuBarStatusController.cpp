@@ -1,5 +1,8 @@
 #include "ui/notch/MenuBarStatusController.h"
 
+#include "core/StorageProblem.h"
+
+#include "app/focus/FocusStore.h"
 #include "app/store/AppStore.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
@@ -31,8 +34,9 @@ void MenuBarStatusController::start()
         return;
     m_started = true;
     connect(&m_store.settings(), &SettingsStore::settingsChanged, this, &MenuBarStatusController::scheduleRefresh);
-    for (auto signal : { &AppStore::focusChanged, &AppStore::isTrackingPausedChanged, &AppStore::todayFlowChanged })
+    for (auto signal : { &AppStore::isTrackingPausedChanged, &AppStore::todayFlowChanged, &AppStore::activityCaptureStatusChanged })
         connect(&m_store, signal, this, &MenuBarStatusController::scheduleRefresh);
+    connect(&m_store.focus(), &FocusStore::focusChanged, this, &MenuBarStatusController::scheduleRefresh);
     refresh();
 }
 
@@ -42,6 +46,7 @@ void MenuBarStatusController::stop()
         return;
     m_started = false;
     disconnect(&m_store, nullptr, this, nullptr);
+    disconnect(&m_store.focus(), nullptr, this, nullptr);
     updateClock(MenuBarStatusKind::recording, false);
     removeStatusItem();
 }
@@ -64,8 +69,16 @@ void MenuBarStatusController::scheduleRefresh()
 MenuBarStatusProjection MenuBarStatusController::currentProjection() const
 {
     const QDateTime now = m_store.now();
-    return MenuBarStatusProjection::resolve(m_store.isTrackingPaused(), m_store.focus().phase(),
-        m_store.focusCompactTime(now), m_store.manualBreakRemainingText(now));
+    MenuBarStatusProjection projection = MenuBarStatusProjection::resolve(m_store.isTrackingPaused(),
+        m_store.focus().focus().phase(),
+        m_store.focus().focusCompactTime(now), m_store.focus().manualBreakRemainingText(now));
+    // Recording that is not being saved says so instead of "记录中".
+    if (projection.kind == MenuBarStatusKind::recording)
+        if (const auto problem = StorageProblems::shownFor(m_store.activityCaptureStatus())) {
+            projection.title = *problem;
+            projection.statusText = *problem;
+        }
+    return projection;
 }
 
 void MenuBarStatusController::removeStatusItem()
@@ -154,16 +167,16 @@ void MenuBarStatusController::rebuildMenu()
     case MenuBarStatusKind::focusActive:
     case MenuBarStatusKind::focusPaused:
         add(projection.kind == MenuBarStatusKind::focusActive ? QStringLiteral("暂停专注") : QStringLiteral("继续专注"),
-            [&store] { store.toggleFocusPauseFromMenuBar(); });
-        add(QStringLiteral("结束专注"), [&store] { store.endFocusFromMenuBar(); });
+            [&store] { store.focus().toggleFocusPauseFromMenuBar(); });
+        add(QStringLiteral("结束专注"), [&store] { store.focus().endFocusFromMenuBar(); });
         break;
     case MenuBarStatusKind::manualBreak:
-        add(QStringLiteral("结束休息"), [&store] { store.endManualBreak(store.now()); });
+        add(QStringLiteral("结束休息"), [&store] { store.focus().endManualBreak(store.now()); });
         break;
     case MenuBarStatusKind::recording:
     case MenuBarStatusKind::trackingPaused:
-        add(QStringLiteral("开始专注"), [&store] { store.startFocusFromMenuBar(); });
-        add(QStringLiteral("休息 5 分钟"), [&store] { store.startManualBreak(store.now()); });
+        add(QStringLiteral("开始专注"), [&store] { store.focus().startFocusFromMenuBar(); });
+        add(QStringLiteral("休息 5 分钟"), [&store] { store.focus().startManualBreak(store.now()); });
         break;
     }
     add(store.isTrackingPaused() ? QStringLiteral("恢复记录") : QStringLiteral("暂停记录"),

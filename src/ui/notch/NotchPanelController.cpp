@@ -1,6 +1,7 @@
 #include "ui/notch/NotchPanelController.h"
 
 #include "app/agent/CodexCompletionController.h"
+#include "app/focus/FocusStore.h"
 #include "app/store/AppStore.h"
 #include "core/notch/NotchGeometry.h"
 #include "ui/notch/NotchPanelDesktop.h"
@@ -603,8 +604,8 @@ bool NotchPanelController::handleHeaderClick()
             m_view->handleHeaderTap();
         return true;
     }
-    if (m_store.hasActiveFocus() && m_store.settings().settings().notch.showFocus)
-        m_store.openFocusFromNotch();
+    if (m_store.focus().hasActiveFocus() && m_store.settings().settings().notch.showFocus)
+        m_store.focus().openFocusFromNotch();
     else
         m_store.openCurrentZedeRiviBlockFromNotch();
     activateMainWindow();
@@ -613,6 +614,10 @@ bool NotchPanelController::handleHeaderClick()
 
 void NotchPanelController::activateMainWindow()
 {
+    if (m_environment.activateMainWindow) {
+        m_environment.activateMainWindow();
+        return;
+    }
     QWidget* window = mainWindow();
     if (!window)
         return;

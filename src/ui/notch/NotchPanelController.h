@@ -48,6 +48,8 @@ public:
         std::function<QPointF()> pointerLocation; // none: QCursor::pos()
         std::unique_ptr<NotchPanelDesktop> desktop; // none: this session's
         std::function<QWidget*()> mainWindow; // none: the window titled "Pallamo"
+        // Brings the main window forward; none: shows and raises mainWindow() itself.
+        std::function<void()> activateMainWindow;
         std::optional<NotchScreenSource> screens; // none: the desktop's
         NotchTimerSource* timers = nullptr; // none: real time
         std::function<qint64()> clockMs; // a monotonic clock; none: the system's uptime

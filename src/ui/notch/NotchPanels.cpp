@@ -1,4 +1,5 @@
 #include "ui/notch/NotchPanels.h"
+#include "app/focus/FocusStore.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/agent/CodexCompletionController.h"
@@ -552,10 +553,10 @@ void NotchPanelView::buildFocusActive()
     pause->setPrimary(true);
     connectButton(pause, [store, view] {
         store->recordNotchFocusControl();
-        store->pauseFocus(view->now());
+        store->focus().pauseFocus(view->now());
     }, true);
     auto* end = new NotchButton(NotchButton::Style::action, NotchTexts::end, QStringLiteral("stop.fill"), this);
-    connectButton(end, [store] { store->endFocusFromNotch(); }, true);
+    connectButton(end, [store] { store->focus().endFocusFromNotch(); }, true);
     auto* note = new NotchButton(NotchButton::Style::action, hardware ? QString() : NotchTexts::quickNote,
         QStringLiteral("square.and.pencil"), this);
     note->setAccessibleName(NotchTexts::quickNote);
@@ -564,15 +565,15 @@ void NotchPanelView::buildFocusActive()
     if (!hardware)
         note->setKeyCap(m_view.quickNoteShortcutDescription());
     connectButton(note, [store, view] { store->requestCurrentTimeBlockNote(view->now()); }, true);
-    const bool muted = store->isFocusMuted();
+    const bool muted = store->focus().isFocusMuted();
     const QString soundTitle = muted ? NotchTexts::unmute : NotchTexts::mute;
     auto* sound = new NotchButton(NotchButton::Style::action, hardware ? QString() : soundTitle,
         muted ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.slash.fill"), this);
     sound->setAccessibleName(soundTitle);
     sound->setToolTip(soundTitle);
-    connectButton(sound, [store] { store->toggleFocusMuted(); }, true);
+    connectButton(sound, [store] { store->focus().toggleFocusMuted(); }, true);
     // No output to play on: the sound button has nothing to offer, and a line says why.
-    const bool audible = store->isFocusSoundOutputAvailable();
+    const bool audible = store->focus().isFocusSoundOutputAvailable();
     if (!audible) {
         sound->setEnabled(false);
         sound->setToolTip(NotchTexts::noAudioOutput);
@@ -608,11 +609,11 @@ void NotchPanelView::buildFocusPaused()
     resume->setFillsWidth(true);
     connectButton(resume, [store, view] {
         store->recordNotchFocusControl();
-        store->resumeFocus(view->now());
+        store->focus().resumeFocus(view->now());
     }, true);
     auto* end = new NotchButton(NotchButton::Style::action, NotchTexts::end, QStringLiteral("stop.fill"), this);
     end->setFillsWidth(true);
-    connectButton(end, [store] { store->endFocusFromNotch(); }, true);
+    connectButton(end, [store] { store->focus().endFocusFromNotch(); }, true);
     controls->addWidget(resume, 1);
     controls->addWidget(end, 1);
     m_layout->addLayout(controls);
@@ -626,7 +627,7 @@ void NotchPanelView::buildManualBreak()
     auto* end = new NotchButton(NotchButton::Style::action, NotchTexts::endBreak, QStringLiteral("stop.fill"), this);
     end->setFillsWidth(true);
     end->setFixedWidth(256);
-    connectButton(end, [store, view] { store->endManualBreak(view->now()); }, true);
+    connectButton(end, [store, view] { store->focus().endManualBreak(view->now()); }, true);
     controls->addStretch(1);
     controls->addWidget(end);
     controls->addStretch(1);
@@ -768,13 +769,13 @@ void NotchPanelView::buildAttention()
         header->addWidget(new NotchText(NotchTexts::attentionQuestion, NotchFonts::system(18, QFont::Medium), AppColor::textPrimary(), this));
         header->addStretch(1);
         m_attentionClock = new NotchText(QString(), NotchFonts::mono(12, QFont::Medium), AppColor::temporalSignal(), this);
-        m_attentionClock->setSource([view] { return view->store().focusCompactTime(view->presentationMoment()); });
+        m_attentionClock->setSource([view] { return view->store().focus().focusCompactTime(view->presentationMoment()); });
         m_attentionClock->setMinimumWidth(48);
         m_attentionClock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         header->addWidget(m_attentionClock);
         m_layout->addLayout(header);
     }
-    if (const auto& reminder = store->pendingFocusAttentionReminder()) {
+    if (const auto& reminder = store->focus().pendingFocusAttentionReminder()) {
         auto* block = row(16);
         auto* tile = new NotchPaintedWidget(
             [](QPainter& p, const QRect& r) {
@@ -806,13 +807,13 @@ void NotchPanelView::buildAttention()
     m_layout->addSpacing(24);
     auto* actions = row(8);
     auto* end = new NotchButton(NotchButton::Style::reminder, NotchTexts::endFocus, {}, this);
-    connectButton(end, [store] { store->endFocusFromAttentionReminder(); }, false);
+    connectButton(end, [store] { store->focus().endFocusFromAttentionReminder(); }, false);
     auto* ignore = new NotchButton(NotchButton::Style::reminder, NotchTexts::ignoreItem, {}, this);
-    connectButton(ignore, [store] { store->ignoreFocusAttentionReminderItem(); }, true);
+    connectButton(ignore, [store] { store->focus().ignoreFocusAttentionReminderItem(); }, true);
     auto* keep = new NotchButton(NotchButton::Style::reminder, NotchTexts::continueFocus, {}, this);
     keep->setPrimary(true);
     connectButton(keep, [store] {
-        store->resolveFocusAttentionReminder(FocusAttentionReminderResolution::Action::thanked);
+        store->focus().resolveFocusAttentionReminder(FocusAttentionReminderResolution::Action::thanked);
     }, true);
     actions->addWidget(end, 1);
     actions->addWidget(ignore, 1);
@@ -934,7 +935,7 @@ void NotchPanelView::buildCompletion()
     open->setTrailingSymbol(true);
     connectButton(open, [view] { view->openFocus(); }, false);
     auto* okay = new NotchButton(NotchButton::Style::action, NotchTexts::okay, {}, this);
-    connectButton(okay, [store] { store->dismissFocusCompletionPrompt(); }, true);
+    connectButton(okay, [store] { store->focus().dismissFocusCompletionPrompt(); }, true);
     auto* rest = new NotchButton(NotchButton::Style::action, NotchTexts::breakFiveMinutes, QStringLiteral("pause.fill"), this);
     rest->setPrimary(true);
     connectButton(rest, [view] { view->startBreakFromReview(); }, false);

@@ -1,6 +1,7 @@
 #include "ui/notch/NotchSurfaceWidget.h"
 
 #include "app/agent/CodexCompletionController.h"
+#include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/store/AppStore.h"
 #include "core/notch/NotchGeometry.h"
@@ -180,8 +181,8 @@ QString NotchSurfaceWidget::panelSignature() const
               << m_view.quickNoteShortcutDescription();
         break;
     case K::focusActive:
-        parts << QString::number(store.isFocusMuted()) << m_view.quickNoteShortcutDescription()
-              << QString::number(store.isFocusSoundOutputAvailable());
+        parts << QString::number(store.focus().isFocusMuted()) << m_view.quickNoteShortcutDescription()
+              << QString::number(store.focus().isFocusSoundOutputAvailable());
         break;
     case K::focusStartReceipt:
         parts << QString::number(m_view.isProjectDropdownExpanded());
@@ -194,7 +195,7 @@ QString NotchSurfaceWidget::panelSignature() const
         parts << (m_view.receiptSessionId() ? m_view.receiptSessionId()->toString() : QString());
         break;
     case K::focusAttentionReminder:
-        if (const auto& reminder = store.pendingFocusAttentionReminder())
+        if (const auto& reminder = store.focus().pendingFocusAttentionReminder())
             parts << reminder->id.toString() << reminder->itemName << reminder->detail.value_or(QString());
         break;
     case K::focusEnded:
@@ -403,7 +404,7 @@ void NotchSurfaceWidget::scheduleTimers()
     else if (!m_motion.isActive() || m_motion.interval() != frame)
         m_motion.start(frame);
     // The light restarts with each reminder.
-    const auto& reminder = m_view.store().pendingFocusAttentionReminder();
+    const auto& reminder = m_view.store().focus().pendingFocusAttentionReminder();
     const QUuid id = reminder ? reminder->id : QUuid();
     if (id != m_lightReminder || !m_lightClock.isValid()) {
         m_lightReminder = id;
@@ -503,7 +504,7 @@ QRectF NotchSurfaceWidget::reminderClockRect() const
     if (m_panel && m_panel->attentionClock()) {
         NotchText* clock = m_panel->attentionClock();
         const QFontMetricsF fm(NotchFonts::mono(12, QFont::Medium));
-        const double w = fm.horizontalAdvance(m_view.store().focusCompactTime(m_view.presentationMoment()));
+        const double w = fm.horizontalAdvance(m_view.store().focus().focusCompactTime(m_view.presentationMoment()));
         const QRect g = QRect(clock->mapTo(this, QPoint(0, 0)), clock->size());
         return QRectF(g.right() + 1 - w, g.top(), w, g.height());
     }
@@ -607,7 +608,7 @@ void NotchSurfaceWidget::paintHardwareRow(QPainter& p, const QRectF& surface, do
         + m_view.profile().notchWidth();
     if (m_view.surfaceState().kind == K::focusActive) {
         const QFont clockFont = NotchFonts::mono(12, QFont::Medium);
-        const QString clock = m_view.store().focusCompactTime(m_view.now());
+        const QString clock = m_view.store().focus().focusCompactTime(m_view.now());
         const double w = QFontMetricsF(clockFont).horizontalAdvance(clock);
         drawLine(p, trailingLeft + NotchLayoutMetrics::compactHardwareTrailingWingWidth / 2 - w / 2, cy, w + 1, clock,
             clockFont, AppColor::temporalSignal());

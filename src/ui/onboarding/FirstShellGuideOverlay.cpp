@@ -97,7 +97,8 @@ FirstShellGuideOverlay::FirstShellGuideOverlay(std::optional<QImage> portrait, Q
     m_card = new GuideCard(m_portrait, this);
     m_card->resize(FirstShellGuideLayout::cardSize.toSize());
     auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(24, 24, 24 + 188, 24);
+    // A text column 360 wide with its 24 leading pad (336 inside), the portrait's 188 beside it.
+    column->setContentsMargins(24, 24, 188, 24);
     column->setSpacing(16);
     m_progress = label(11, QFont::DemiBold, AppColor::textMuted(), m_card, true);
     column->addWidget(m_progress);

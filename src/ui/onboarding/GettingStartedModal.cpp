@@ -6,6 +6,7 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/onboarding/GettingStartedDiagrams.h"
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/OnboardingFocusRing.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -91,10 +92,7 @@ protected:
         painter.rotate(m_turn);
         painter.drawPixmap(QPointF(-m_symbolSize / 2.0, -m_symbolSize / 2.0),
             AppIcons::symbol(m_symbol, m_symbolColor, m_symbolSize, devicePixelRatioF()));
-        if (hasFocus()) {
-            painter.resetTransform();
-            ShellPainting::strokeRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, AppColor::controlFocus());
-        }
+        // The focus ring is drawn around the header, outside it (OnboardingFocusRing).
     }
 
 private:
@@ -197,7 +195,10 @@ GettingStartedModal::GettingStartedModal(
     , m_selectSection(std::move(selectSection))
     , m_expanded(QStringLiteral("visual-assistance"))
 {
-    setFixedSize(920, 720);
+    // 920 × 720 where the window has room; in a smaller window the sheet shrinks to the
+    // host's margins and its topics scroll.
+    setMinimumSize(420, 320);
+    resize(sizeHint());
     setAccessibleName(QStringLiteral("开始使用"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -230,6 +231,7 @@ GettingStartedModal::GettingStartedModal(
     next->setToolTip(QStringLiteral("展开下一项"));
     next->setAccessibleDescription(QStringLiteral("展开指南中的下一项"));
     m_next = next;
+    OnboardingFocusRing::attach(next, QMargins(6, 3, 6, 3));
     line->addWidget(m_next);
     m_allDone = label(QStringLiteral("已经全部了解"), 13, QFont::Medium, AppColor::textSecondary(), summary);
     line->addWidget(m_allDone);
@@ -279,6 +281,8 @@ GettingStartedModal::GettingStartedModal(
             title->setMinimumHeight(58);
             title->setAccessibleName(topic.title);
             title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            // Beside the text, inside the 58-high row: never cut by the box's edge.
+            OnboardingFocusRing::attach(title, QMargins(8, -8, 8, -8));
             row.title = title;
             rowLine->addWidget(title, 1);
             rows->addLayout(rowLine);

@@ -27,6 +27,7 @@ public:
     GettingStartedModal(GettingStartedProgressStore& progress, std::function<void(ShellSection)> selectSection,
         QWidget* parent = nullptr);
 
+    QSize sizeHint() const override { return { 920, 720 }; }
     const std::optional<QString>& expandedTopicID() const { return m_expanded; }
     // Changes at once, without motion. The title and next-step buttons change it with the
     // bodies and chevrons following in a short eased animation (none under reduced motion).

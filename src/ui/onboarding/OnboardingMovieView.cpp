@@ -85,29 +85,26 @@ OnboardingMovieView::OnboardingMovieView(OnboardingStoryStage stage, std::option
     connect(m_play, &QAbstractButton::clicked, this, [this] { m_playing ? pause() : this->play(); });
     connect(m_replay, &QAbstractButton::clicked, this, &OnboardingMovieView::replay);
 
-    // No audio output is attached: the movies play muted.
+    // No audio output is attached: the movies play muted. One player and one video output
+    // serve every stage, so switching stages allocates no new decoder or surface.
     m_player = new QMediaPlayer(this);
-    if (movieFile) {
-        m_video = new QVideoWidget(m_area);
-        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
-        m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_player->setVideoOutput(m_video);
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia) {
-                pause();
-                m_player->setPosition(0);
-            } else if (status == QMediaPlayer::InvalidMedia) {
-                showFallback();
-            }
-        });
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
-            if (error != QMediaPlayer::NoError)
-                showFallback();
-        });
-        m_player->setSource(QUrl::fromLocalFile(*movieFile));
-    } else {
-        showFallback();
-    }
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia) {
+            pause();
+            m_player->setPosition(0);
+        } else if (status == QMediaPlayer::LoadedMedia && m_playing
+            && m_player->playbackState() != QMediaPlayer::PlayingState) {
+            // Asked to play while the file was still opening: it starts now, from its start.
+            m_player->play();
+        } else if (status == QMediaPlayer::InvalidMedia) {
+            showFallback();
+        }
+    });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
+        if (error != QMediaPlayer::NoError)
+            showFallback();
+    });
+    load(std::move(movieFile));
     connect(&ReducedMotion::notifier(), &ReducedMotionNotifier::changed, this, [this](bool reduced) {
         // Only a change to reduced motion while shown acts; turning it off again leaves the movie as it is.
         if (reduced && isVisible())
@@ -124,6 +121,38 @@ OnboardingMovieView::~OnboardingMovieView()
 {
     if (m_player)
         m_player->stop();
+}
+
+void OnboardingMovieView::load(std::optional<QString> movieFile)
+{
+    m_unplayable = false;
+    m_playing = false;
+    m_fallback->hide();
+    if (!movieFile) {
+        m_player->setSource(QUrl());
+        showFallback();
+        return;
+    }
+    if (!m_video) {
+        m_video = new QVideoWidget(m_area);
+        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+        m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_player->setVideoOutput(m_video);
+        layoutMovie();
+    }
+    m_video->show();
+    m_player->setSource(QUrl::fromLocalFile(*movieFile));
+}
+
+void OnboardingMovieView::setStage(OnboardingStoryStage stage, std::optional<QString> movieFile)
+{
+    m_stage = stage;
+    m_area->setAccessibleName(OnboardingModel::stageTitle(stage) + QStringLiteral("演示视频"));
+    m_player->stop();
+    load(std::move(movieFile));
+    refreshControls();
+    if (isVisible() && !ReducedMotion::isReduced() && !m_unplayable)
+        play();
 }
 
 bool OnboardingMovieView::showsFallback() const
@@ -148,8 +177,11 @@ void OnboardingMovieView::play()
 {
     if (m_unplayable)
         return;
-    m_player->play();
     m_playing = true;
+    // A play before the file is open would leave the first frame standing on some backends;
+    // it is carried out once the file has loaded.
+    if (m_player->mediaStatus() != QMediaPlayer::LoadingMedia)
+        m_player->play();
     refreshControls();
 }
 
@@ -184,7 +216,8 @@ void OnboardingMovieView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     layoutMovie();
     if (!ReducedMotion::isReduced() && !m_unplayable) {
-        m_player->setPosition(0);
+        if (m_player->position() != 0)
+            m_player->setPosition(0);
         play();
     }
 }
@@ -192,7 +225,7 @@ void OnboardingMovieView::showEvent(QShowEvent* event)
 void OnboardingMovieView::hideEvent(QHideEvent* event)
 {
     pause();
-    if (!m_unplayable)
+    if (!m_unplayable && m_player->position() != 0)
         m_player->setPosition(0);
     QWidget::hideEvent(event);
 }

@@ -22,6 +22,10 @@ public:
     OnboardingMovieView(OnboardingStoryStage stage, std::optional<QString> movieFile, QWidget* parent = nullptr);
     ~OnboardingMovieView() override;
 
+    // Another stage's movie in the same player and video output, from its start (playing
+    // when shown and motion is not reduced).
+    void setStage(OnboardingStoryStage stage, std::optional<QString> movieFile);
+
     OnboardingStoryStage stage() const { return m_stage; }
     bool isPlaying() const { return m_playing; }
     bool showsFallback() const;
@@ -40,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void load(std::optional<QString> movieFile);
     void showFallback();
     void layoutMovie();
     void refreshControls();

@@ -3,6 +3,7 @@
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/onboarding/OnboardingButton.h"
 #include "ui/onboarding/OnboardingMotion.h"
+#include "ui/onboarding/OnboardingFocusRing.h"
 #include "ui/onboarding/OnboardingMovieView.h"
 #include "ui/onboarding/OnboardingResources.h"
 #include "ui/shell/ShellPainting.h"
@@ -128,8 +129,7 @@ protected:
         painter.setPen(m_current ? AppColor::textSecondary() : AppColor::textFaint());
         painter.drawText(QRect(32, titleHeight + 10, width() - 32, height() - titleHeight - 10),
             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, OnboardingModel::stageDescription(m_stage));
-        if (hasFocus())
-            ShellPainting::strokeRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, AppColor::controlFocus());
+        // The focus ring is drawn around the row, outside it (OnboardingFocusRing).
     }
 
 private:
@@ -148,6 +148,7 @@ OnboardingStoryView::OnboardingStoryView(
 {
     for (const OnboardingStoryStage each : OnboardingModel::allStages) {
         auto* row = new StageRow(each, this);
+        OnboardingFocusRing::attach(row);
         connect(row, &QAbstractButton::clicked, this, [this, each] { select(each); });
         m_rows[each] = row;
     }
@@ -205,11 +206,12 @@ void OnboardingStoryView::showStage(bool animated)
     m_continue->setText(OnboardingModel::continueTitle(m_stage));
     m_continue->setAccessibleName(m_continue->text());
     setAccessibleName(OnboardingModel::storyAccessibleName(m_stage));
-    // Each stage gets a movie view, and a player, of its own.
+    // One movie view, and one player, for every stage: a stage switch changes its source.
+    const auto file = OnboardingResources::file(OnboardingModel::movieName(m_stage), QStringLiteral("mp4"));
     if (m_movie)
-        m_movie->deleteLater();
-    m_movie = new OnboardingMovieView(
-        m_stage, OnboardingResources::file(OnboardingModel::movieName(m_stage), QStringLiteral("mp4")), this);
+        m_movie->setStage(m_stage, file);
+    else
+        m_movie = new OnboardingMovieView(m_stage, file, this);
     if (animated) {
         auto* effect = new QGraphicsOpacityEffect(m_movie);
         effect->setOpacity(0);

@@ -2,6 +2,7 @@
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -325,12 +327,41 @@ void OnboardingWelcomeMotionView::showEvent(QShowEvent* event)
         return;
     m_started = true;
     m_clock.start();
-    if (reduceMotion())
+    if (reduceMotion()) {
         m_settled = true;
-    else if (!m_settled)
+        fadeIn();
+    } else if (!m_settled) {
         m_timer.start();
+    }
     placeButton();
     setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingWelcomeMotionView::fadeIn()
+{
+    // The resting scene, scene and button together, through one opacity effect on the view.
+    if (!m_reveal) {
+        m_reveal = new QVariantAnimation(this);
+        m_reveal->setStartValue(0.0);
+        m_reveal->setEndValue(1.0);
+        m_reveal->setDuration(250);
+        m_reveal->setEasingCurve(OnboardingMotion::easeOut());
+        connect(m_reveal, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_revealOpacity = value.toDouble();
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect()))
+                effect->setOpacity(m_revealOpacity);
+        });
+        connect(m_reveal, &QVariantAnimation::finished, this, [this] {
+            m_revealOpacity = 1;
+            setGraphicsEffect(nullptr);
+        });
+    }
+    m_reveal->stop();
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0);
+    m_revealOpacity = 0;
+    setGraphicsEffect(effect);
+    m_reveal->start();
 }
 
 void OnboardingWelcomeMotionView::hideEvent(QHideEvent* event)

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QVariantAnimation;
+
 #include <optional>
 
 class OnboardingButton;
@@ -42,6 +44,9 @@ public:
     OnboardingButton* startButton() const { return m_start; }
     // Tests and screenshots fix the moment shown (none: the clock).
     void setFixedProgress(std::optional<double> progress);
+    // Under reduced motion the resting scene fades in, ease-out over 0.25 s, when first shown.
+    QVariantAnimation* revealAnimation() const { return m_reveal; }
+    double revealOpacity() const { return m_revealOpacity; }
 
 Q_SIGNALS:
     void startRequested();
@@ -57,6 +62,7 @@ protected:
 
 private:
     void tick();
+    void fadeIn();
     void placeButton();
     QTransform canvasTransform() const;
 
@@ -65,6 +71,8 @@ private:
     std::optional<double> m_fixed;
     QElapsedTimer m_clock;
     QTimer m_timer;
+    QVariantAnimation* m_reveal = nullptr;
+    double m_revealOpacity = 1;
     bool m_settled = false;
     bool m_started = false;
     OnboardingButton* m_start = nullptr;

@@ -11,6 +11,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -19,6 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -97,6 +102,22 @@ void OnboardingWindowHost::followPhase()
     });
 }
 
+void OnboardingWindowHost::releaseFlow()
+{
+    m_makeFlow = nullptr;
+    if (!m_flow)
+        return;
+    QObject::connect(m_flow, &QObject::destroyed, [] {
+#ifdef __GLIBC__
+        // Freed decoder and frame buffers otherwise stay with the process.
+        malloc_trim(0);
+#endif
+    });
+    m_flow->hide();
+    m_flow->deleteLater();
+    m_flow = nullptr;
+}
+
 void OnboardingWindowHost::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -131,9 +152,26 @@ bool InWindowOnboardingWindows::isWelcomeVisible() const
 
 void InWindowOnboardingWindows::removeWelcome()
 {
-    // The welcome is the window itself: hiding it is dismissing the welcome.
+    // The welcome is the window itself: hiding it is removing the welcome (Escape minimises
+    // instead, see minimiseWelcome).
     if (OnboardingWindowHost* host = m_host(); host && host->isShowingWelcome())
         m_window.hide();
+}
+
+bool InWindowOnboardingWindows::isMainReachable() const
+{
+    OnboardingWindowHost* host = m_host();
+    return m_window.isVisible() && !(host && host->isShowingWelcome());
+}
+
+void InWindowOnboardingWindows::minimiseWelcome()
+{
+    m_window.showMinimized();
+}
+
+void InWindowOnboardingWindows::showMainMinimised()
+{
+    m_window.showMinimized();
 }
 
 void InWindowOnboardingWindows::revealMain(bool animated, std::function<void()> done)
@@ -175,8 +213,9 @@ namespace {
 // The welcome's own window: frameless, translucent, the scene drawn on nothing.
 class WelcomeWindow : public QWidget {
 public:
-    WelcomeWindow(std::function<void()> onStart, std::function<void()> onDismiss)
+    WelcomeWindow(std::function<void()> onStart, std::function<void()> onDismiss, std::function<void()> onClosed)
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+        , m_onClosed(std::move(onClosed))
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_DeleteOnClose);
@@ -189,6 +228,19 @@ public:
         QObject::connect(scene, &OnboardingWelcomeMotionView::dismissRequested, this, [onDismiss] { onDismiss(); });
     }
     OnboardingWelcomeMotionView* scene = nullptr;
+    // Cleared before the program closes the window itself, so only the desktop's close reports.
+    void forgetClose() { m_onClosed = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        if (auto closed = std::exchange(m_onClosed, nullptr))
+            closed();
+    }
+
+private:
+    std::function<void()> m_onClosed;
 };
 
 // The dimming over the whole screen: black from 0.6 at the top to 0.88 at the bottom;
@@ -235,11 +287,12 @@ void fadeOpacity(QWidget* window, qreal to, int ms, QObject* context, std::funct
 
 } // namespace
 
-CompositedOnboardingWindows::CompositedOnboardingWindows(
-    MainWindow& window, std::function<void()> onStart, std::function<void()> onDismiss)
+CompositedOnboardingWindows::CompositedOnboardingWindows(MainWindow& window, std::function<void()> onStart,
+    std::function<void()> onDismiss, std::function<void()> onClosed)
     : m_window(window)
     , m_onStart(std::move(onStart))
     , m_onDismiss(std::move(onDismiss))
+    , m_onClosed(std::move(onClosed))
 {
 }
 
@@ -262,10 +315,20 @@ void CompositedOnboardingWindows::hideMain()
 
 void CompositedOnboardingWindows::showWelcome()
 {
-    if (!m_welcome)
-        m_welcome = new WelcomeWindow(m_onStart, m_onDismiss);
+    if (!m_welcome) {
+        // Closed by the desktop: forgotten, then reported (the program's own close says nothing).
+        auto* welcome = new WelcomeWindow(m_onStart, m_onDismiss, [this] {
+            m_welcome = nullptr;
+            if (m_onClosed)
+                m_onClosed();
+        });
+        m_welcome = welcome;
+    }
     m_welcome->setWindowOpacity(1);
-    m_welcome->show();
+    if (m_welcome->isMinimized())
+        m_welcome->showNormal();
+    else
+        m_welcome->show();
     m_welcome->raise();
     m_welcome->activateWindow();
 }
@@ -290,6 +353,7 @@ void CompositedOnboardingWindows::removeWelcome()
 {
     if (QWidget* welcome = m_welcome.data()) {
         m_welcome = nullptr;
+        static_cast<WelcomeWindow*>(welcome)->forgetClose();
         welcome->hide();
         welcome->close();
     }
@@ -350,4 +414,21 @@ void CompositedOnboardingWindows::bringMainForward()
 void CompositedOnboardingWindows::makeMainOpaque()
 {
     m_window.setWindowOpacity(1);
+}
+
+bool CompositedOnboardingWindows::isMainReachable() const
+{
+    return m_window.isVisible() && m_window.windowOpacity() > 0;
+}
+
+void CompositedOnboardingWindows::minimiseWelcome()
+{
+    if (m_welcome)
+        m_welcome->showMinimized();
+}
+
+void CompositedOnboardingWindows::showMainMinimised()
+{
+    m_window.setWindowOpacity(1);
+    m_window.showMinimized();
 }

@@ -28,6 +28,9 @@ public:
     OnboardingView* flow() const;
     bool isShowingWelcome() const;
     QWidget* flowPage() const { return m_flowPage; }
+    // The flow is over: its views, and the movie player with them, go, and the memory they
+    // held is handed back to the system.
+    void releaseFlow();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +66,10 @@ public:
     void revealMain(bool animated, std::function<void()> done) override;
     void bringMainForward() override;
     void makeMainOpaque() override { }
+    // While it shows the welcome, the main window is the welcome.
+    bool isMainReachable() const override;
+    void minimiseWelcome() override;
+    void showMainMinimised() override;
 
 private:
     MainWindow& m_window;
@@ -73,7 +80,9 @@ private:
 // that lets every input through; the main window waits transparent and fades in.
 class CompositedOnboardingWindows final : public OnboardingDesktopWindows {
 public:
-    CompositedOnboardingWindows(MainWindow& window, std::function<void()> onStart, std::function<void()> onDismiss);
+    // `onClosed`: the desktop closed the welcome window.
+    CompositedOnboardingWindows(MainWindow& window, std::function<void()> onStart, std::function<void()> onDismiss,
+        std::function<void()> onClosed = {});
     ~CompositedOnboardingWindows() override;
 
     void suppressMain() override;
@@ -88,6 +97,9 @@ public:
     void revealMain(bool animated, std::function<void()> done) override;
     void bringMainForward() override;
     void makeMainOpaque() override;
+    bool isMainReachable() const override;
+    void minimiseWelcome() override;
+    void showMainMinimised() override;
 
     QWidget* welcomeWindow() const { return m_welcome; }
     QWidget* scrimWindow() const { return m_scrim; }
@@ -96,6 +108,7 @@ private:
     MainWindow& m_window;
     std::function<void()> m_onStart;
     std::function<void()> m_onDismiss;
+    std::function<void()> m_onClosed;
     QPointer<QWidget> m_welcome;
     QPointer<QWidget> m_scrim;
 };

@@ -27,10 +27,11 @@ ProjectConfirmationSheet::ProjectConfirmationSheet(
     title->setWordWrap(true);
     title->setObjectName(QStringLiteral("confirmationTitle"));
     column->addWidget(title);
-    QLabel* message = DrawerPainting::label(
+    m_message = DrawerPainting::label(
         content.message, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), this);
-    message->setWordWrap(true);
-    column->addWidget(message);
+    m_message->setObjectName(QStringLiteral("confirmationMessage"));
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
     column->addSpacing(AppSpacing::x2);
 
     ShellButton::Look look;
@@ -85,3 +86,7 @@ void ProjectConfirmationSheet::finish(bool confirmed)
     if (action)
         action();
 }
+
+void ProjectConfirmationSheet::setMessage(const QString& message) { m_message->setText(message); }
+
+QString ProjectConfirmationSheet::message() const { return m_message->text(); }

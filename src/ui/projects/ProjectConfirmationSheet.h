@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QLabel;
 class ShellButton;
 
 // A confirmation drawn inside the window over a scrim: a title, a message, the action and
@@ -23,6 +24,9 @@ public:
     static ProjectConfirmationSheet* present(
         QWidget* anchor, const Content& content, std::function<void()> onConfirm);
 
+    // For a message that follows what it describes while the sheet is open.
+    void setMessage(const QString& message);
+    QString message() const;
     ShellButton* actionButton() const { return m_action; }
     ShellButton* cancelButton() const { return m_cancel; }
 
@@ -31,4 +35,5 @@ private:
     std::function<void()> m_onConfirm;
     ShellButton* m_action = nullptr;
     ShellButton* m_cancel = nullptr;
+    QLabel* m_message = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/projects/ProjectDetailModal.h"
 
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -186,8 +187,10 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     for (auto signal : { &ProjectsStore::projectCatalogChanged, &ProjectsStore::projectDetailsChanged,
              &ProjectsStore::projectDetailIssueChanged })
         connect(&m_store.projects(), signal, this, &ProjectDetailModal::scheduleRebuild);
-    for (auto signal : { &AppStore::weekPlanContextsChanged, &AppStore::weekActualAllocationChanged, &AppStore::todayFlowChanged })
+    for (auto signal : { &AppStore::todayFlowChanged })
         connect(&m_store, signal, this, &ProjectDetailModal::scheduleRebuild);
+    for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekActualAllocationChanged })
+        connect(&m_store.weekPlan(), signal, this, &ProjectDetailModal::scheduleRebuild);
     rebuild();
 }
 
@@ -228,7 +231,7 @@ std::optional<ProjectWeeklyContext> ProjectDetailModal::context() const
     const auto d = detail();
     if (d && d->weeklyContext)
         return d->weeklyContext;
-    for (const auto& c : m_store.weekPlanContexts()) {
+    for (const auto& c : m_store.weekPlan().weekPlanContexts()) {
         if (c.projectID == m_inputs.initialProject.id)
             return c;
     }
@@ -240,7 +243,7 @@ double ProjectDetailModal::currentWeekDuration() const
     if (const auto d = detail())
         return d->weeklyActuals.empty() ? 0 : d->weeklyActuals.back().duration;
     return ProjectCatalogPresentation::allocationDuration(
-        m_store.weekActualAllocation(), m_inputs.initialProject.id);
+        m_store.weekPlan().weekActualAllocation(), m_inputs.initialProject.id);
 }
 
 void ProjectDetailModal::enterNameEdit()

@@ -3,6 +3,7 @@
 #include "ui/projects/ProjectFilterTab.h"
 
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -177,8 +178,9 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     column->addWidget(m_content, 1);
 
     connect(&m_store.projects(), &ProjectsStore::projectCatalogChanged, this, &ProjectView::scheduleRebuild);
-    for (auto signal : { &AppStore::weekPlanContextsChanged, &AppStore::weekActualAllocationChanged, &AppStore::todayFlowChanged })
-        connect(&m_store, signal, this, &ProjectView::scheduleRebuild);
+    connect(&m_store, &AppStore::todayFlowChanged, this, &ProjectView::scheduleRebuild);
+    for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekActualAllocationChanged })
+        connect(&m_store.weekPlan(), signal, this, &ProjectView::scheduleRebuild);
     rebuild();
 }
 
@@ -299,13 +301,13 @@ ProjectLedgerRow* ProjectView::makeRow(const ProjectCatalogRecord& p)
     in.project = p;
     in.colorToken = m_listedColors.value(p.id, p.colorToken);
     in.columns = m_listedColumns;
-    for (const auto& c : m_store.weekPlanContexts()) {
+    for (const auto& c : m_store.weekPlan().weekPlanContexts()) {
         if (c.projectID == p.id) {
             in.context = c;
             break;
         }
     }
-    in.actualDuration = ProjectCatalogPresentation::allocationDuration(m_store.weekActualAllocation(), p.id);
+    in.actualDuration = ProjectCatalogPresentation::allocationDuration(m_store.weekPlan().weekActualAllocation(), p.id);
     in.isSelected = m_selectedProjectID == p.id;
     if (m_listedColumns.showsRecentContact)
         in.recentText = ProjectCatalogPresentation::recentContactText(
@@ -479,7 +481,7 @@ void ProjectView::openDetail()
         in.initialDetail = it->second;
     if (m_store.projects().projectDetailIssue() && m_store.projects().projectDetailIssue()->projectID == id)
         in.initialIssue = m_store.projects().projectDetailIssue();
-    for (const auto& c : m_store.weekPlanContexts()) {
+    for (const auto& c : m_store.weekPlan().weekPlanContexts()) {
         if (c.projectID == id) {
             in.initialFallbackContext = c;
             break;

@@ -27,14 +27,15 @@ std::vector<QUuid> bodyKeys(const std::vector<RecordsListItem>& items, bool show
 } // namespace
 
 void RecordsEventModel::setContent(
-    std::vector<RecordsListItem> items, bool hasCapturedEvents, bool hasSearch, const QString& dividerText)
+    std::vector<RecordsListItem> items, bool hasCapturedEvents, bool hasSearch, const QString& dividerText,
+    const std::optional<QString>& storageProblem)
 {
     if (dividerText != m_dividerText) {
         m_dividerText = dividerText;
         Q_EMIT dataChanged(index(0), index(0));
     }
     const bool showsEmpty = items.empty();
-    const auto empty = RecordsRowPresentation::emptyState(hasSearch, hasCapturedEvents);
+    const auto empty = RecordsRowPresentation::emptyState(hasSearch, hasCapturedEvents, storageProblem);
     const auto oldKeys = bodyKeys(m_items, m_showsEmpty);
     const auto newKeys = bodyKeys(items, showsEmpty);
     std::size_t prefix = 0;

@@ -21,7 +21,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setContent(std::vector<RecordsListItem> items, bool hasCapturedEvents, bool hasSearch,
-        const QString& dividerText);
+        const QString& dividerText, const std::optional<QString>& storageProblem = std::nullopt);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -1,5 +1,7 @@
 #include "ui/records/RecordsListProjection.h"
 
+#include "core/text/ShownText.h"
+
 #include "core/TimeBlockLabel.h"
 #include "core/recognition/AppToolType.h"
 #include "core/recognition/EventLabelAppCatalog.h"
@@ -200,6 +202,8 @@ RecordsListItem makeItem(
     row.timeText = format.time(event.startedAt);
     row.appName = displayName(event);
     row.title = firstNonEmpty({ event.windowTitle, event.browserTitle });
+    if (row.title)
+        row.title = ShownText::line(*row.title);
     row.host = host(event);
     row.bundleId = nonEmpty(event.bundleId);
     if (row.kind == RecordsListItem::Kind::app) {
@@ -302,8 +306,10 @@ QString accessibleText(const RecordsListItem& item)
     return parts.join(QStringLiteral("，"));
 }
 
-EmptyState emptyState(bool hasSearch, bool hasCapturedEvents)
+EmptyState emptyState(bool hasSearch, bool hasCapturedEvents, const std::optional<QString>& storageProblem)
 {
+    if (storageProblem && !hasCapturedEvents)
+        return { *storageProblem, QStringLiteral("存储恢复后，这一天的记录会显示在这里。") };
     if (hasSearch && hasCapturedEvents)
         return { QStringLiteral("没有匹配的活动"), QStringLiteral("换一个 App、窗口标题或网站试试。") };
     return { QStringLiteral("这一天还没有活动记录"), QStringLiteral("记录出现后会按时间显示在这里。") };

@@ -96,6 +96,8 @@ struct EmptyState {
     QString subtitle;
     friend bool operator==(const EmptyState&, const EmptyState&) = default;
 };
-EmptyState emptyState(bool hasSearch, bool hasCapturedEvents);
+// While activity is not being saved the page says so instead of "no records".
+EmptyState emptyState(
+    bool hasSearch, bool hasCapturedEvents, const std::optional<QString>& storageProblem = std::nullopt);
 
 } // namespace RecordsRowPresentation

@@ -1,5 +1,7 @@
 #include "ui/records/RecordsView.h"
 
+#include "core/StorageProblem.h"
+
 #include "app/store/AppStore.h"
 #include "core/TimeBlockLabel.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -26,6 +28,8 @@ namespace RecordsStatusPresentation {
 
 QColor dotColor(const ActivityCaptureStatus& status)
 {
+    if (StorageProblems::causeOf(status))
+        return AppColor::warning();
     if (!status.isRunning)
         return AppColor::textFaint();
     return status.access == ActivityCaptureAccess::limited ? AppColor::warning() : AppColor::success();
@@ -254,7 +258,8 @@ void RecordsView::render()
         = RecordsListProjector::project(events, searchText(), now, m_store.settings().appCategoryCatalog(), *m_format);
     const QString dateText = m_format->date(m_store.todayFlow().date);
     m_dateLabel->setText(dateText);
-    m_model->setContent(std::move(items), !events.empty(), !searchText().trimmed().isEmpty(), dateText);
+    m_model->setContent(std::move(items), !events.empty(), !searchText().trimmed().isEmpty(), dateText,
+        StorageProblems::shownFor(m_store.activityCaptureStatus()));
 
     static_cast<Dot*>(m_dot)->color = RecordsStatusPresentation::dotColor(status);
     m_dot->update();

@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsPresentation.h"
 
+#include "core/StorageProblem.h"
+
 #include "core/ZedeRiviDayBoundary.h"
 #include "ui/style/AppColor.h"
 
@@ -53,6 +55,9 @@ CapturePresentation capture(bool paused, const ActivityCaptureStatus& status)
     if (paused)
         return { QStringLiteral("已暂停"), QStringLiteral("暂停期间不保存活动。"), StatusTone::muted,
             QStringLiteral("恢复采集"), CaptureAction::resume };
+    if (const auto problem = StorageProblems::shownFor(status))
+        return { QStringLiteral("没有保存"), *problem + QStringLiteral("。"), StatusTone::warning,
+            QStringLiteral("暂停采集"), CaptureAction::pause };
     if (status.sessionProblem && status.lastError)
         return { QStringLiteral("采集受限"), *status.lastError, StatusTone::warning,
             QStringLiteral("暂停采集"), CaptureAction::pause };
@@ -152,6 +157,14 @@ double steppedHoverDelay(double seconds, int steps)
 {
     const double snapped = std::round(seconds / 0.05) + steps;
     return std::clamp(snapped * 0.05, 0.1, 1.0);
+}
+
+QString databaseNote(const PersistenceState& state, const ActivityCaptureStatus& capture)
+{
+    if (state.isUnavailable())
+        if (const auto cause = StorageProblems::causeOf(capture))
+            return QStringLiteral("不可用：") + StorageProblems::reason(*cause);
+    return databaseStatusText(state);
 }
 
 QString databaseStatusText(const PersistenceState& state)

@@ -219,6 +219,7 @@ SettingsView::SettingsView(
         refreshData();
     });
     connect(&m_store, &AppStore::persistenceStateChanged, this, &SettingsView::refreshData);
+    connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &SettingsView::refreshData);
     refreshRecording();
     refreshTopStatus();
     refreshData();
@@ -335,6 +336,7 @@ QWidget* SettingsView::buildRecording()
     stack->addWidget(granularity);
 
     auto* visual = new SettingsSection(QStringLiteral("视觉辅助"), std::nullopt, sections);
+    m_visualSection = visual;
     m_visualRow = new ToggleRow(SettingsPresentation::visualAssistTitle, QString(), visual);
     visual->addRow(m_visualRow);
     connect(m_visualRow, &ToggleRow::toggled, this, [this](bool on) { m_store.settings().setVisualContextEnabled(on); });
@@ -768,7 +770,8 @@ void SettingsView::refreshData()
 {
     if (!m_dataSection)
         return;
-    m_dataSection->setNote(SettingsPresentation::databaseStatusText(m_store.persistenceState()));
+    m_dataSection->setNote(
+        SettingsPresentation::databaseNote(m_store.persistenceState(), m_store.activityCaptureStatus()));
     m_locationRow->setValue(m_store.settings().settings().dataStorage.dataLocation);
     m_exportRow->setEnabled(!m_isExportingDiagnostics);
     m_exportRow->button()->setText(
@@ -958,16 +961,28 @@ void SettingsView::framesChanged()
         const SettingsCategory remembered
             = m_selected.get ? m_selected.get() : SettingsCategory::recordingPrivacy;
         QScrollBar* bar = m_scroll->verticalScrollBar();
-        const int target = chapter(remembered)->mapTo(m_document, QPoint(0, 0)).y();
+        const bool revealsRow = m_revealsVisualAssist && m_visualSection;
+        const int target = (revealsRow ? m_visualSection : chapter(remembered))->mapTo(m_document, QPoint(0, 0)).y();
         const int reachable = std::max(0, m_document->height() - m_scroll->viewport()->height());
         for (const auto& [category, frame] : frames) {
             if (frame.height() <= 0)
                 return;
         }
-        if (bar->maximum() < std::min(target, reachable))
+        // The row lies below the chapter's top once its section is laid out.
+        if (bar->maximum() < std::min(target, reachable) || (revealsRow && target <= 0)) {
+            // The scroll range follows the layout a turn later: look again then (a few turns).
+            if (m_restoreRetries++ < 20) {
+                m_lastFrames.clear();
+                QTimer::singleShot(0, this, &SettingsView::framesChanged);
+            }
             return;
+        }
         m_didRestoreCategory = true;
         restore(remembered);
+        if (revealsRow) {
+            m_revealsVisualAssist = false;
+            bar->setValue(std::clamp(target, bar->minimum(), bar->maximum()));
+        }
         return;
     }
     const auto choice = SettingsPresentation::selectedCategory(m_scroll->viewport()->height(), frames);

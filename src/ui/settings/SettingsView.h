@@ -78,6 +78,9 @@ public:
     void navigate(SettingsCategory category);
     // The same without animation.
     void restore(SettingsCategory category);
+    // Opens on the 视觉辅助 row instead of the remembered chapter (the guide's way in).
+    void revealVisualAssist() { m_revealsVisualAssist = true; }
+    QWidget* visualAssistSection() const { return m_visualSection; }
 
     SettingsCategoryList* categoryList() const { return m_list; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -147,6 +150,7 @@ private:
     QWidget* m_document = nullptr;
     std::map<SettingsCategory, QWidget*> m_chapters;
     std::map<SettingsCategory, QRectF> m_lastFrames;
+    int m_restoreRetries = 0;
     bool m_didRestoreCategory = false;
     QPropertyAnimation* m_animation = nullptr;
 
@@ -167,6 +171,8 @@ private:
     std::vector<ReadonlyRow*> m_sessionRows;
     std::map<TimeBlockGranularityProfile, QRadioButton*> m_granularity;
     ToggleRow* m_visualRow = nullptr;
+    QWidget* m_visualSection = nullptr;
+    bool m_revealsVisualAssist = false;
 
     // top status
     QComboBox* m_presentation = nullptr;

@@ -1,11 +1,16 @@
 #include "ui/shell/AppShellView.h"
 
+#include "core/StorageProblem.h"
+
+#include "app/focus/FocusStore.h"
 #include "app/onboarding/FirstShellGuide.h"
 #include "app/onboarding/GettingStartedProgressStore.h"
 #include "app/shell/IvraHosting.h"
 #include "app/shell/ShellStoreOperations.h"
+#include "app/preferences/PreferenceStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
@@ -86,6 +91,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     column->addWidget(m_statusBar);
     m_layers->addWidget(m_workbench);
     m_ivraOverlay = new IvraGlobalOverlay(m_store, *m_ivra, ivraActions(), m_workbench);
+    // The page ends above a bubble that reaches into it, so the bubble hides none of its rows.
+    connect(m_ivraOverlay, &IvraGlobalOverlay::bubbleRectChanged, this, &AppShellView::keepPageClearOfBubble);
 
     // The settings page is made each time settings open and dropped when they close.
     m_settingsPage = new QWidget(m_layers);
@@ -124,7 +131,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
                 m_store.setSelectedSection(ShellSection::focus);
             break;
         case Action::endBreak:
-            m_store.endManualBreak(now);
+            m_store.focus().endManualBreak(now);
             break;
         case Action::openFocus:
             if (m_store.isTrackingPaused())
@@ -146,9 +153,10 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
             m_settingsView->restore(*requested);
     });
     connect(&m_store, &AppStore::todayFlowChanged, this, &AppShellView::dayChanged);
-    connect(&m_store, &AppStore::focusChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store.focus(), &FocusStore::focusChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store, &AppStore::currentDayBlocksChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, [this] {
         if (m_store.selectedSection() == ShellSection::dailyShutdown)
@@ -166,12 +174,12 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     };
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, followSourceTrip);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, followSourceTrip);
-    connect(&m_store, &AppStore::weekPlanModeChanged, this, [this] {
-        if (m_store.weekPlanMode() != WeekPlanMode::feedback)
-            m_store.resetWeeklyFeedbackReport();
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanModeChanged, this, [this] {
+        if (m_store.weekPlan().weekPlanMode() != WeekPlanMode::feedback)
+            m_store.weekPlan().resetWeeklyFeedbackReport();
         synchronizeIvra();
     });
-    connect(&m_store, &AppStore::weeklyFeedbackReportPhaseChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportPhaseChanged, this, &AppShellView::synchronizeIvra);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffReportPhaseChanged, this, [this] {
         const ReportPhase previous = m_dailyReportPhase;
         m_dailyReportPhase = m_store.dailyClose().dailyHandoffReportPhase();
@@ -182,7 +190,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
                 m_store.dailyClose().dailyHandoffReportErrorCategory().has_value(), m_store.dailyClose().dailyHandoffDraft().has_value()))
             m_ivra->send({ IvraRuntimeEvent::DailyReviewReportReady { m_store.dailyClose().dailyHandoffDraft()->localDateKey } });
     });
-    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &AppShellView::synchronizeIvra);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, this, &AppShellView::synchronizeIvra);
 
     m_dailyReportPhase = m_store.dailyClose().dailyHandoffReportPhase();
     rebuildPage(m_store.selectedSection());
@@ -215,12 +223,32 @@ FirstShellGuideOverlay* AppShellView::firstShellGuideOverlay() const
 
 namespace {
 
-void placeFirstShellGuide(QWidget* overlay, const QWidget* shell)
+void placeFirstShellGuide(QWidget* overlay, QWidget* titleDim, const QWidget* shell)
 {
     overlay->setGeometry(shell->rect());
     overlay->setMask(QRegion(shell->rect()).subtracted(QRegion(0, 0, shell->width(), WindowTitleBarView::height)));
     overlay->raise();
+    if (titleDim) {
+        titleDim->setGeometry(0, 0, shell->width(), WindowTitleBarView::height);
+        titleDim->raise();
+    }
 }
+
+// The guide's dimming over the title strip: drawn like the rest of it, but the strip's
+// window controls (move, minimise, close) stay in reach.
+class GuideTitleDim final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor dim = AppColor::canvas();
+        dim.setAlphaF(0.82);
+        painter.fillRect(rect(), dim);
+    }
+};
 
 } // namespace
 
@@ -233,13 +261,20 @@ void AppShellView::followFirstShellGuide(bool animated)
             m_guideOverlay->deleteLater();
             m_guideOverlay = nullptr;
         }
+        if (m_guideTitleDim)
+            m_guideTitleDim->deleteLater();
         return;
     }
     if (!m_guideOverlay) {
         // Over the title strip too, so the entry lies at the spotlight's rectangle; the strip
-        // itself stays undimmed and keeps its controls.
+        // is dimmed by a layer that takes no input, so its controls keep working.
         m_guideOverlay = new FirstShellGuideOverlay(OnboardingResources::portrait(), this);
-        placeFirstShellGuide(m_guideOverlay, this);
+        m_guideTitleDim = new GuideTitleDim(this);
+        m_guideTitleDim->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_guideTitleDim->setObjectName(QStringLiteral("firstShellGuideTitleDim"));
+        placeFirstShellGuide(m_guideOverlay, m_guideTitleDim, this);
+        // Step 1 tells capture's problem as it stands now.
+        connect(&m_store, &AppStore::activityCaptureStatusChanged, m_guideOverlay, [this] { followFirstShellGuide(false); });
         connect(m_guideOverlay, &FirstShellGuideOverlay::actionTriggered, this, [this] {
             if (m_firstShellGuide->step() == FirstShellGuideStep::zedeRivi) {
                 m_firstShellGuide->advance();
@@ -254,8 +289,10 @@ void AppShellView::followFirstShellGuide(bool animated)
         FirstShellGuideLayout::detail(presentation->step,
             problem ? std::optional(captureSessionProblemText(*problem)) : std::nullopt),
         animated);
-    m_guideOverlay->raise();
+    placeFirstShellGuide(m_guideOverlay, m_guideTitleDim, this);
     m_guideOverlay->setVisible(m_layers->currentWidget() == m_workbench);
+    if (m_guideTitleDim)
+        m_guideTitleDim->setVisible(m_guideOverlay->isVisibleTo(this));
 }
 
 void AppShellView::raiseDailyReviewReportRevealRequest()
@@ -297,6 +334,8 @@ void AppShellView::settingsChanged()
         binding.get = [this] { return m_selectedSettingsCategory; };
         binding.set = [this](SettingsCategory category) { m_selectedSettingsCategory = category; };
         m_settingsView = new SettingsView(m_store, std::move(binding), {}, m_settingsPage);
+        if (m_revealsVisualAssist)
+            m_settingsView->revealVisualAssist();
         m_settingsPage->layout()->addWidget(m_settingsView);
     } else if (!presented && m_settingsView) {
         m_settingsView->hide();
@@ -307,8 +346,24 @@ void AppShellView::settingsChanged()
     m_layers->setCurrentWidget(presented ? m_settingsPage : m_workbench);
     if (m_guideOverlay)
         m_guideOverlay->setVisible(!presented);
+    if (m_guideTitleDim)
+        m_guideTitleDim->setVisible(m_guideOverlay && !presented);
     if (presented)
         m_settingsView->setFocus(Qt::OtherFocusReason);
+}
+
+void AppShellView::keepPageClearOfBubble()
+{
+    const QRect bubble = m_ivraOverlay ? m_ivraOverlay->bubbleRect() : QRect();
+    int bottom = 0;
+    if (!bubble.isEmpty() && m_sidebar && bubble.right() >= m_sidebar->geometry().right()) {
+        // The column's foot is the status bar's top.
+        const int foot = m_statusBar ? m_statusBar->geometry().top() : m_workbench->height();
+        bottom = std::max(0, foot - bubble.top() + AppSpacing::x2);
+    }
+    const QMargins margins = m_contentColumn->contentsMargins();
+    if (margins.bottom() != bottom)
+        m_contentColumn->setContentsMargins(margins.left(), margins.top(), margins.right(), bottom);
 }
 
 void AppShellView::rebuildPage(ShellSection section)
@@ -377,13 +432,15 @@ void AppShellView::updateStatusBar()
 {
     BottomStatusBarPresentation::Input input;
     input.hasActiveFocus = ShellStoreOperations::hasActiveFocus(m_store);
-    input.focusPhase = m_store.focus().phase();
-    input.activeSession = m_store.focus().activeSession;
+    input.focusPhase = m_store.focus().focus().phase();
+    input.activeSession = m_store.focus().focus().activeSession;
     input.isTrackingPaused = m_store.isTrackingPaused();
     input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
+    input.storageProblem = StorageProblems::shownFor(m_store.activityCaptureStatus());
+    input.preferencesUnreadable = !m_store.userDefaults().isOpen();
     // A rest ended at this very moment is over, though its end still counts as inside it.
     const QDateTime at = m_store.now();
-    if (const auto rest = m_store.manualBreak(at); rest && rest->endedAt > at)
+    if (const auto rest = m_store.focus().manualBreak(at); rest && rest->endedAt > at)
         input.manualBreak = rest;
     m_statusBar->setInput(input);
 }
@@ -391,7 +448,7 @@ void AppShellView::updateStatusBar()
 void AppShellView::invokeWeeklyFeedback()
 {
     m_ivra->send({ IvraRuntimeEvent::CurrentInvitationAction { IvraInvitationReceiptDisposition::invoked } });
-    m_store.retryWeeklyFeedbackReport(m_store.now(), m_store.calendar());
+    m_store.weekPlan().retryWeeklyFeedbackReport(m_store.now(), m_store.calendar());
 }
 
 IvraGlobalOverlay::Actions AppShellView::ivraActions()
@@ -429,13 +486,13 @@ void AppShellView::synchronizeIvra()
     situation.section = m_store.selectedSection();
     situation.displayedDayKey = ActionFeedbackCalendar::dayKey(m_store.todayFlow().date, calendar);
     situation.pendingReviewCount = int(m_store.todayFlow().summary.pendingCount);
-    situation.weekPlanWeekKey = m_store.weekPlanWeekKey();
-    situation.weekPlanIsFeedback = m_store.weekPlanMode() == WeekPlanMode::feedback;
+    situation.weekPlanWeekKey = m_store.weekPlan().weekPlanWeekKey();
+    situation.weekPlanIsFeedback = m_store.weekPlan().weekPlanMode() == WeekPlanMode::feedback;
     situation.dailyHandoffComposing = m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::composing;
     if (m_store.dailyClose().dailyHandoffDraft())
         situation.dailyHandoffDraftDayKey = m_store.dailyClose().dailyHandoffDraft()->localDateKey;
     situation.dailyHandoffReportReady = m_store.dailyClose().dailyHandoffReportPhase() == ReportPhase::ready;
-    situation.weeklyFeedbackReportReady = m_store.weeklyFeedbackReportPhase() == ReportPhase::ready;
+    situation.weeklyFeedbackReportReady = m_store.weekPlan().weeklyFeedbackReportPhase() == ReportPhase::ready;
     for (const IvraRuntimeEvent& event : IvraHosting::synchronization(situation))
         m_ivra->send(event);
 }
@@ -454,12 +511,21 @@ void AppShellView::presentGettingStarted()
     if (m_gettingStarted)
         return;
     m_gettingStarted = new GettingStartedModal(
-        *m_gettingStartedProgress, [this](ShellSection section) { selectSection(section); }, this);
+        *m_gettingStartedProgress,
+        [this](ShellSection section) {
+            // The guide's one way into settings is its visual assistance topic.
+            m_revealsVisualAssist = section == ShellSection::settings;
+            selectSection(section);
+            m_revealsVisualAssist = false;
+        },
+        this);
     connect(m_gettingStarted, &GettingStartedModal::dismissRequested, m_gettingStarted,
         [sheet = m_gettingStarted] { WindowSheetHost::dismiss(sheet); });
     m_sidebar->setGettingStartedPresented(true);
     WindowSheetHost::Options options;
     options.drawsCard = false;
+    // 920 × 720 from a 760-high window on; below that it shrinks and scrolls.
+    options.margin = 20;
     // Inside the window, over its scrim: the sidebar stays where it is, under the scrim.
     if (WindowSheetHost* host = WindowSheetHost::present(this, m_gettingStarted, options))
         connect(host, &WindowSheetHost::closed, this, [this] { m_sidebar->setGettingStartedPresented(false); });
@@ -478,7 +544,7 @@ void AppShellView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (m_guideOverlay)
-        placeFirstShellGuide(m_guideOverlay, this);
+        placeFirstShellGuide(m_guideOverlay, m_guideTitleDim, this);
 }
 
 QAbstractButton* AppShellView::closeSettingsButton() const

@@ -94,6 +94,7 @@ private:
     void dayChanged();
     void updateStatusBar();
     void rebuildPage(ShellSection section);
+    void keepPageClearOfBubble();
     QWidget* makeTimeFlowPage();
     void synchronizeIvra();
     void reportPendingReviewCompletion();
@@ -114,6 +115,9 @@ private:
     GettingStartedProgressStore* m_gettingStartedProgress = nullptr;
     FirstShellGuideStore* m_firstShellGuide = nullptr;
     FirstShellGuideOverlay* m_guideOverlay = nullptr;
+    // The guide's dimming over the title strip, which lets the strip's window controls work.
+    QPointer<QWidget> m_guideTitleDim;
+    bool m_revealsVisualAssist = false;
     void followFirstShellGuide(bool animated);
     SidebarView* m_sidebar = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;

@@ -7,8 +7,13 @@
 
 namespace BottomStatusBarPresentation {
 
-LeadingStatus leadingStatus(const Input& input)
+namespace {
+
+LeadingStatus recordingStatus(const Input& input)
 {
+    // Activity that is not being saved outranks what it would have been recorded as.
+    if (input.storageProblem && !input.isTrackingPaused)
+        return { DotColor::warning, *input.storageProblem };
     if (input.hasActiveFocus && input.focusPhase == FocusPhase::paused)
         return { DotColor::temporalSignal, QStringLiteral("专注已暂停") };
     if (input.hasActiveFocus)
@@ -20,6 +25,20 @@ LeadingStatus leadingStatus(const Input& input)
     if (input.hasRecordingBlock)
         return { DotColor::temporalSignal, QStringLiteral("记录中") };
     return {};
+}
+
+} // namespace
+
+LeadingStatus leadingStatus(const Input& input)
+{
+    LeadingStatus status = recordingStatus(input);
+    if (input.preferencesUnreadable) {
+        const QString said = QStringLiteral("偏好设置文件无法读取，更改不会保存");
+        status.text = status.text.isEmpty() ? said : status.text + QStringLiteral(" · ") + said;
+        if (status.dot == DotColor::none)
+            status.dot = DotColor::warning;
+    }
+    return status;
 }
 
 QString focusClockText(const FocusSession& session, const QDateTime& now)

@@ -22,9 +22,13 @@ struct Input {
     bool hasRecordingBlock = false;
     // The five-minute rest running now, if any.
     std::optional<BreakSession> manualBreak;
+    // While activity is not being saved: that it is not and why.
+    std::optional<QString> storageProblem;
+    // The preferences file could not be read: changes to preferences are not being saved.
+    bool preferencesUnreadable = false;
 };
 
-enum class DotColor { none, temporalSignal, textMuted };
+enum class DotColor { none, temporalSignal, textMuted, warning };
 
 struct LeadingStatus {
     DotColor dot = DotColor::none;

@@ -179,7 +179,9 @@ void BottomStatusBarView::paintEvent(QPaintEvent*)
     if (m_dot != Presentation::DotColor::none) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_dot == Presentation::DotColor::temporalSignal ? AppColor::temporalSignal() : AppColor::textMuted());
+        painter.setBrush(m_dot == Presentation::DotColor::temporalSignal ? AppColor::temporalSignal()
+                : m_dot == Presentation::DotColor::warning                ? AppColor::warning()
+                                                                          : AppColor::textMuted());
         painter.drawEllipse(QRectF(m_dotSlot->geometry()));
     }
 }

@@ -5,6 +5,7 @@
 
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/StoreRules.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/DefaultTodayData.h"
 #include "core/planning/ThoughtsPersistenceIssue.h"
@@ -356,7 +357,7 @@ void GlobalCapturePanelView::saveTodo()
     if (!m_todoComposer)
         return;
     // No plan date: the todo lands on the day of now.
-    const auto id = DayPlanComposerMutation::persistedTodoID(m_todoComposer->draft(), m_store, std::nullopt, m_store.now(), m_store.calendar());
+    const auto id = DayPlanComposerMutation::persistedTodoID(m_todoComposer->draft(), m_store.dayPlan(), std::nullopt, m_store.now(), m_store.calendar());
     if (!id) {
         m_todoComposer->focusTitle();
         return;

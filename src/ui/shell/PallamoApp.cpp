@@ -1,5 +1,10 @@
 #include "ui/shell/PallamoApp.h"
 
+#include "ui/shell/UnsavedEditsPresentation.h"
+#include "app/dayplan/DayPlanStore.h"
+#include "app/weekplan/WeekPlanStore.h"
+#include "app/thoughts/ThoughtsStore.h"
+
 #include "app/account/AccountSessionController.h"
 #include "app/ivra/AuthenticatedIvraDependencies.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -33,6 +38,8 @@
 #include "ui/shell/SidebarView.h"
 
 #include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLoggingCategory>
@@ -81,8 +88,8 @@ private:
 // -- top panel and tray item: begin
 class TopPanelPart : public SignedInRuntimePart {
 public:
-    explicit TopPanelPart(AppStore& store)
-        : m_controller(store, NotchPanelController::Environment {})
+    TopPanelPart(AppStore& store, std::function<void()> activateMainWindow)
+        : m_controller(store, panelEnvironment(std::move(activateMainWindow)))
     {
         m_controller.show();
     }
@@ -90,6 +97,12 @@ public:
     void screenParametersChanged() override { m_controller.positionPanel(); }
 
 private:
+    static NotchPanelController::Environment panelEnvironment(std::function<void()> activateMainWindow)
+    {
+        NotchPanelController::Environment environment;
+        environment.activateMainWindow = std::move(activateMainWindow);
+        return environment;
+    }
     NotchPanelController m_controller;
 };
 
@@ -132,8 +145,9 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
     dependencies.runtime.menuBarStatus = [this, &store]() -> std::unique_ptr<SignedInRuntimePart> {
         return std::make_unique<MenuBarStatusPart>(store, trayEnvironment());
     };
-    dependencies.runtime.topPanel = [&store]() -> std::unique_ptr<SignedInRuntimePart> {
-        return std::make_unique<TopPanelPart>(store);
+    dependencies.runtime.topPanel = [this, &store]() -> std::unique_ptr<SignedInRuntimePart> {
+        // Shown again from the panel as from the tray: a ready session is told.
+        return std::make_unique<TopPanelPart>(store, [this] { bringMainWindowForward(); });
     };
     CodexCompletionController::useSharedDefaults(&store.userDefaults());
     dependencies.morningActivation = [this] { morningActivation(false); };
@@ -181,7 +195,11 @@ void PallamoApp::start()
     std::optional<QString> ivraDatabase;
     if (m_store.repository())
         ivraDatabase = m_store.repository()->filePath();
-    m_ivra = AuthenticatedIvraDependencies::runtime(m_account, this, ivraDatabase);
+    AccountSessionController* account = m_account;
+    m_ivra = AuthenticatedIvraDependencies::runtime(m_account, this, ivraDatabase,
+        OnlineAIConfiguration::processEnvironment(), OnlineAIConfiguration::builtInPublicHost(),
+        [account] { return account->isReady(); });
+    connect(m_account, &AccountSessionController::stateChanged, m_ivra.get(), &IvraRuntime::routeMayHaveChanged);
     m_window->setShell(new AppShellView(m_store, ShellPages::standard(), m_ivra.get(), m_window.get()));
     if (m_account->isConfigured()) {
         const QIcon icon = AppIcons::applicationIcon();
@@ -205,7 +223,26 @@ void PallamoApp::start()
     auto* quitAction = new QAction(QStringLiteral("退出 Pallamo"), m_window.get());
     quitAction->setShortcut(QKeySequence::Quit);
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(quitAction, &QAction::triggered, this, [this] {
+        // Quitting with edits whose save failed says what would be lost first.
+        UnsavedEditsPresentation::Input edits;
+        edits.persistence = m_store.persistenceState();
+        edits.dayPlanNotSaved = m_store.dayPlan().dayPlanPersistenceIssue().has_value()
+            && m_store.dayPlan().dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
+        edits.weekPlanNotSaved = m_store.weekPlan().weekPlanPersistenceIssue().has_value()
+            && m_store.weekPlan().weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
+        edits.thoughtNotSaved = m_store.thoughts().thoughtsPersistenceIssue().has_value();
+        if (const auto question = UnsavedEditsPresentation::quitQuestion(edits)) {
+            QMessageBox box(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton, m_window.get());
+            box.setTextFormat(Qt::PlainText);
+            QPushButton* quit = box.addButton(question->quitButton, QMessageBox::DestructiveRole);
+            box.setDefaultButton(box.addButton(question->stayButton, QMessageBox::RejectRole));
+            box.exec();
+            if (box.clickedButton() != quit)
+                return;
+        }
+        QCoreApplication::quit();
+    });
     m_window->addAction(quitAction);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PallamoApp::quit);
@@ -237,7 +274,8 @@ void PallamoApp::startOnboarding()
     OnboardingDesktopController* controller = nullptr;
     if (composited) {
         m_onboardingWindows = std::make_unique<CompositedOnboardingWindows>(
-            *m_window, [this] { m_onboarding->start(); }, [this] { m_onboarding->dismissWelcome(); });
+            *m_window, [this] { m_onboarding->start(); }, [this] { m_onboarding->dismissWelcome(); },
+            [this] { m_onboarding->welcomeClosed(); });
     } else {
         m_onboardingWindows = std::make_unique<InWindowOnboardingWindows>(*m_window, [this] { return m_onboardingHost; });
     }
@@ -267,6 +305,8 @@ void PallamoApp::finishOnboarding()
 {
     m_onboarding->finish();
     m_window->showOnboarding(false);
+    if (m_onboardingHost)
+        m_onboardingHost->releaseFlow();
     m_window->placeOnScreen(m_window->screen());
     if (m_account->isConfigured())
         m_window->showGate(!m_account->shouldShowMainInterface());
@@ -378,8 +418,11 @@ void PallamoApp::quit()
         return;
     m_quitting = true;
     // The open activity is written while the diagnostics session still records.
-    if (ActivityCaptureService* capture = m_store.activityCaptureService())
-        capture->stopCurrentEvent(m_store.now());
+    if (ActivityCaptureService* capture = m_store.activityCaptureService()) {
+        const QDateTime at = m_store.now();
+        capture->stopCurrentEvent(at);
+        m_store.closeRecordingAtQuit(at);
+    }
     CodexCompletionController::shared().stop();
     m_delegate->applicationWillTerminate();
     // A turn still running is cancelled and its thread joined; its message stays pending

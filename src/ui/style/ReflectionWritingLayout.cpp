@@ -29,3 +29,16 @@ bool ReflectionWritingLayout::adjustLine(QRectF& lineFragment, QRectF& usedRect,
     usedRect.setHeight(std::max(fixedHeight, shift + usedRect.height()));
     return true;
 }
+
+QTextBlockFormat ReflectionWritingLayout::blockFormat() const
+{
+    // A document's line is the font's ascent plus descent; the rest of the fixed height goes
+    // below it: between the lines of a paragraph as their distance, after its last line (an
+    // empty paragraph's only one) as its bottom margin.
+    const QFontMetricsF metrics(m_font);
+    const qreal below = std::max<qreal>(0, fixedLineHeight() - (metrics.ascent() + metrics.descent()));
+    QTextBlockFormat format;
+    format.setLineHeight(below, QTextBlockFormat::LineDistanceHeight);
+    format.setBottomMargin(below);
+    return format;
+}

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QTextBlockFormat>
 
 // The line geometry of the reflection editors: every line is at least one line of `font`
 // plus the line spacing tall, and a line whose baseline would sit above the font's own
@@ -25,6 +26,10 @@ public:
     // and both rectangles are at least fixedLineHeight() tall (origin and width unchanged).
     // Answers true: the adjusted geometry is to be used.
     bool adjustLine(QRectF& lineFragment, QRectF& usedRect, qreal& baselineOffset) const;
+
+    // The paragraph format under which a text document lays every line of the font out
+    // at least fixedLineHeight() tall, an empty line too, the space below the text.
+    QTextBlockFormat blockFormat() const;
 
 private:
     QFont m_font;

@@ -1,5 +1,6 @@
 #include "ui/thoughts/ThoughtsView.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -130,13 +131,15 @@ ThoughtsView::ThoughtsView(AppStore& store, DateSource selectedDate, QWidget* pa
     column->addLayout(header);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
     m_scroll = DrawerPainting::scrollArea(this, false);
+    // A container with nothing to say: Tab goes to the rows it holds.
+    m_scroll->setFocusPolicy(Qt::ClickFocus);
     m_scroll->setWidgetResizable(true);
     column->addWidget(m_scroll, 1);
 
     m_mode = m_store.thoughts().thoughtsPresentationState().mode;
     connect(&m_store.thoughts(), &ThoughtsStore::thoughtsRevisionChanged, this, &ThoughtsView::scheduleRebuild);
-    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::actionTodosChanged })
-        connect(&m_store, signal, this, &ThoughtsView::scheduleRebuild);
+    connect(&m_store, &AppStore::todayFlowChanged, this, &ThoughtsView::scheduleRebuild);
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &ThoughtsView::scheduleRebuild);
     connect(&m_store.thoughts(), &ThoughtsStore::thoughtsPresentationStateChanged, this, &ThoughtsView::presentIfExpanded);
     rebuild();
 }

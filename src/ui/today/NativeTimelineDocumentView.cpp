@@ -1,15 +1,19 @@
 #include "ui/today/NativeTimelineDocumentView.h"
 
 #include "core/DefaultTodayData.h"
+#include "ui/inspector/TimeBlockInspectorPresentation.h"
 #include "ui/style/AppKitColor.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +61,177 @@ template <typename Map> auto* findLayer(const Map& layers, const QUuid& id)
     return found != layers.end() ? found->second.get() : nullptr;
 }
 
+
+QString pressAction() { return QAccessibleActionInterface::pressAction(); }
+QString toggleAction() { return QAccessibleActionInterface::toggleAction(); }
+
+// What assistive tools read of the document: a list whose items are the blocks and, while a
+// drawn range waits, its two buttons. The items are made on demand from the document's
+// elements and live in Qt's registry until the document's interface goes.
+class TimelineElementInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TimelineElementInterface(NativeTimelineDocumentView* view, int index)
+        : m_view(view)
+        , m_index(index)
+    {
+    }
+    bool isValid() const override { return m_view && element(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        const auto e = element();
+        if (!e)
+            return {};
+        if (t == QAccessible::Name)
+            return e->name;
+        if (t == QAccessible::Description)
+            return e->description;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const auto e = element();
+        if (!e || !m_view)
+            return {};
+        const QRect local = e->frame.toAlignedRect();
+        return QRect(m_view->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override
+    {
+        const auto e = element();
+        return e && e->kind == NativeTimelineDocumentView::AccessibleElement::Kind::block ? QAccessible::ListItem
+                                                                                           : QAccessible::Button;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const auto e = element();
+        if (!e || !m_view) {
+            s.invalid = true;
+            return s;
+        }
+        s.focusable = true;
+        s.focused = m_view->hasFocus() && m_view->keyboardAccessibleIndex() == m_index;
+        if (e->kind == NativeTimelineDocumentView::AccessibleElement::Kind::block) {
+            s.selectable = true;
+            s.checkable = true;
+            const auto& snapshot = m_view->snapshot();
+            s.selected = snapshot && snapshot->selectedBlockID == e->blockID;
+            s.checked = snapshot && snapshot->selectedBlockIDs.contains(e->blockID);
+        }
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        const auto e = element();
+        if (!e)
+            return {};
+        if (e->kind == NativeTimelineDocumentView::AccessibleElement::Kind::block)
+            return { pressAction(), toggleAction() };
+        return { pressAction() };
+    }
+    void doAction(const QString& name) override
+    {
+        const auto e = element();
+        if (!e || !m_view)
+            return;
+        if (name == toggleAction() && e->kind == NativeTimelineDocumentView::AccessibleElement::Kind::block) {
+            m_view->callbacks.toggleBlockSelection(e->blockID);
+            return;
+        }
+        if (name == pressAction())
+            m_view->activateAccessibleElement(*e);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    std::optional<NativeTimelineDocumentView::AccessibleElement> element() const
+    {
+        if (!m_view)
+            return std::nullopt;
+        const auto elements = m_view->accessibleElements();
+        if (m_index < 0 || m_index >= static_cast<int>(elements.size()))
+            return std::nullopt;
+        return elements[static_cast<size_t>(m_index)];
+    }
+
+    QPointer<NativeTimelineDocumentView> m_view;
+    int m_index;
+};
+
+class TimelineDocumentInterface final : public QAccessibleWidget {
+public:
+    explicit TimelineDocumentInterface(NativeTimelineDocumentView* view)
+        : QAccessibleWidget(view, QAccessible::List)
+    {
+    }
+    ~TimelineDocumentInterface() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_children))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return static_cast<int>(view()->accessibleElements().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const auto found = m_children.find(index); found != m_children.end())
+            return QAccessible::accessibleInterface(*found);
+        auto* item = new TimelineElementInterface(view(), index);
+        m_children.insert(index, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = view()->mapFromGlobal(QPoint(x, y));
+        const auto elements = view()->accessibleElements();
+        for (int i = static_cast<int>(elements.size()) - 1; i >= 0; --i) {
+            if (elements[static_cast<size_t>(i)].frame.contains(local))
+                return child(i);
+        }
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        if (const auto index = view()->keyboardAccessibleIndex(); index && view()->hasFocus())
+            return child(*index);
+        return nullptr;
+    }
+
+private:
+    NativeTimelineDocumentView* view() const { return static_cast<NativeTimelineDocumentView*>(widget()); }
+    mutable QHash<int, QAccessible::Id> m_children;
+};
+
+QAccessibleInterface* timelineDocumentFactory(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<NativeTimelineDocumentView*>(object))
+        return new TimelineDocumentInterface(view);
+    return nullptr;
+}
+
 } // namespace
 
 NativeTimelineDocumentView::NativeTimelineDocumentView(const Calendar& calendar, QWidget* parent)
@@ -64,9 +239,16 @@ NativeTimelineDocumentView::NativeTimelineDocumentView(const Calendar& calendar,
     , m_calendar(calendar)
     , m_pixelsPerHour(TimelineSelectionZoomPolicy::defaultPixelsPerHour)
 {
+    // First, before anything announces this widget and caches the generic interface.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(timelineDocumentFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the lane; its blocks are walked with the arrow keys.
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("今日时间流"));
 }
 
@@ -547,7 +729,9 @@ void NativeTimelineDocumentView::mouseReleaseEvent(QMouseEvent* event)
         m_manualBlockDragStart.reset();
         if (m_manualBlockSelection) {
             m_isAwaitingManualBlockConfirmation = true;
+            m_keyboardAction = NativeManualBlockAction::create;
             applyGeometry(m_pixelsPerHour);
+            announceKeyboardFocus();
         }
         return;
     }
@@ -566,16 +750,156 @@ void NativeTimelineDocumentView::leaveEvent(QEvent* event)
 void NativeTimelineDocumentView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_isAwaitingManualBlockConfirmation) {
-        performManualBlockAction(NativeManualBlockAction::create);
-        return;
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (m_isAwaitingManualBlockConfirmation) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            performManualBlockAction(m_keyboardAction);
+            return;
+        }
+        if (arrow) {
+            // The drawn range's two buttons: 创建时间块 and 取消.
+            m_keyboardAction = m_keyboardAction == NativeManualBlockAction::create ? NativeManualBlockAction::cancel
+                                                                                    : NativeManualBlockAction::create;
+            m_actionLayer.setHoveredAction(m_keyboardAction);
+            QWidget::update();
+            announceKeyboardFocus();
+            return;
+        }
     }
     if (key == Qt::Key_Escape) {
         clearBlockResizePreview();
         clearManualBlockSelection();
         return;
     }
+    if (arrow && m_snapshot) {
+        moveKeyboardBlock(key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    if (m_keyboardBlockID && m_snapshot && m_snapshot->block(*m_keyboardBlockID)) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            callbacks.selectBlock(*m_keyboardBlockID);
+            return;
+        }
+        if (key == Qt::Key_Space) {
+            callbacks.toggleBlockSelection(*m_keyboardBlockID);
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+std::vector<const NativeTimelineSnapshot::Block*> NativeTimelineDocumentView::blocksInTimeOrder() const
+{
+    std::vector<const NativeTimelineSnapshot::Block*> blocks;
+    if (!m_snapshot)
+        return blocks;
+    for (const auto& block : m_snapshot->blocks)
+        blocks.push_back(&block);
+    std::stable_sort(blocks.begin(), blocks.end(),
+        [](const auto* a, const auto* b) { return a->startAt < b->startAt; });
+    return blocks;
+}
+
+void NativeTimelineDocumentView::moveKeyboardBlock(int step)
+{
+    const auto blocks = blocksInTimeOrder();
+    if (blocks.empty())
+        return;
+    // From the block the keyboard is on, else from the selected one, else from either end.
+    std::optional<QUuid> from = m_keyboardBlockID;
+    if (!from || !m_snapshot->block(*from))
+        from = m_snapshot->selectedBlockID;
+    std::ptrdiff_t index = -1;
+    for (size_t i = 0; from && i < blocks.size(); ++i) {
+        if (blocks[i]->id == *from)
+            index = static_cast<std::ptrdiff_t>(i);
+    }
+    const auto last = static_cast<std::ptrdiff_t>(blocks.size()) - 1;
+    if (index < 0)
+        index = step > 0 ? 0 : last;
+    else if (from == m_keyboardBlockID)
+        index = std::clamp<std::ptrdiff_t>(index + step, 0, last);
+    m_keyboardBlockID = blocks[static_cast<size_t>(index)]->id;
+    QWidget::update();
+    announceKeyboardFocus();
+}
+
+void NativeTimelineDocumentView::announceKeyboardFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    const auto index = keyboardAccessibleIndex();
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(this);
+    if (!index || !document)
+        return;
+    if (QAccessibleInterface* child = document->child(*index)) {
+        QAccessibleEvent focus(child, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+std::vector<NativeTimelineDocumentView::AccessibleElement> NativeTimelineDocumentView::accessibleElements() const
+{
+    std::vector<AccessibleElement> elements;
+    for (const auto* block : blocksInTimeOrder()) {
+        AccessibleElement e;
+        e.blockID = block->id;
+        e.name = block->primaryText.value_or(QString());
+        if (e.name.isEmpty())
+            e.name = TimeBlockStatePresentation::stateTag(block->state);
+        QStringList parts { block->timeRangeText, block->durationText, TimeBlockStatePresentation::stateTag(block->state) };
+        if (block->metaText && !block->metaText->isEmpty())
+            parts << *block->metaText;
+        parts.removeAll(QString());
+        e.description = parts.join(QStringLiteral(" · "));
+        if (const NativeBlockLayer* layer = findLayer(m_blockLayers, block->id))
+            e.frame = layer->frame();
+        elements.push_back(std::move(e));
+    }
+    if (m_isAwaitingManualBlockConfirmation && !m_actionLayer.isHidden()) {
+        const QRectF frame = m_actionLayer.frame();
+        const QRectF create = NativeManualBlockActionLayer::createArea.translated(frame.topLeft());
+        const QRectF cancel = NativeManualBlockActionLayer::cancelArea.translated(frame.topLeft());
+        QString range;
+        if (m_manualBlockSelection)
+            range = DefaultTodayData::timeString(m_manualBlockSelection->lower, m_calendar) + QStringLiteral(" – ")
+                + DefaultTodayData::timeString(m_manualBlockSelection->upper, m_calendar);
+        elements.push_back({ AccessibleElement::Kind::createButton, {}, QStringLiteral("创建时间块"), range, create });
+        elements.push_back({ AccessibleElement::Kind::cancelButton, {}, QStringLiteral("取消"), range, cancel });
+    }
+    return elements;
+}
+
+std::optional<int> NativeTimelineDocumentView::keyboardAccessibleIndex() const
+{
+    const auto elements = accessibleElements();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const AccessibleElement& e = elements[i];
+        if (m_isAwaitingManualBlockConfirmation) {
+            if ((e.kind == AccessibleElement::Kind::createButton && m_keyboardAction == NativeManualBlockAction::create)
+                || (e.kind == AccessibleElement::Kind::cancelButton && m_keyboardAction == NativeManualBlockAction::cancel))
+                return static_cast<int>(i);
+        } else if (e.kind == AccessibleElement::Kind::block && m_keyboardBlockID == e.blockID) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+void NativeTimelineDocumentView::activateAccessibleElement(const AccessibleElement& element)
+{
+    switch (element.kind) {
+    case AccessibleElement::Kind::block:
+        m_keyboardBlockID = element.blockID;
+        callbacks.selectBlock(element.blockID);
+        return;
+    case AccessibleElement::Kind::createButton:
+        performManualBlockAction(NativeManualBlockAction::create);
+        return;
+    case AccessibleElement::Kind::cancelButton:
+        performManualBlockAction(NativeManualBlockAction::cancel);
+        return;
+    }
 }
 
 void NativeTimelineDocumentView::resizeEvent(QResizeEvent* event)
@@ -653,6 +977,15 @@ void NativeTimelineDocumentView::paintDocument(QPainter& painter, const QRectF& 
         painter.drawEllipse(m_nowDot);
     }
     paintLayer(m_actionLayer);
+    // The block the keyboard is on.
+    if (hasFocus() && m_keyboardBlockID && !m_isAwaitingManualBlockConfirmation) {
+        if (const NativeBlockLayer* layer = findLayer(m_blockLayers, *m_keyboardBlockID);
+            layer && layer->frame().intersects(rect)) {
+            painter.setPen(QPen(AppKitColor::temporalSignal(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(layer->frame().adjusted(-2, -2, 2, 2), 6, 6);
+        }
+    }
 }
 
 const NativeBlockLayer* NativeTimelineDocumentView::blockLayer(const QUuid& id) const

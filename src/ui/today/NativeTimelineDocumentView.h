@@ -75,6 +75,26 @@ public:
     bool canHoverManualBlockSelection(const QPointF& point) const;
     void performManualBlockAction(NativeManualBlockAction action);
 
+    // The keyboard: Tab reaches the lane, the arrow keys move between blocks (or between the
+    // drawn range's two buttons), Return opens the block (or presses the button), Space
+    // ticks the block for batch actions.
+    const std::optional<QUuid>& keyboardBlockID() const { return m_keyboardBlockID; }
+    NativeManualBlockAction keyboardManualBlockAction() const { return m_keyboardAction; }
+    // What assistive tools read: the blocks in time order, then, while a drawn range waits,
+    // its two buttons; one name and description per element.
+    struct AccessibleElement {
+        enum class Kind { block, createButton, cancelButton };
+        Kind kind = Kind::block;
+        QUuid blockID;
+        QString name;
+        QString description;
+        QRectF frame; // in document coordinates
+    };
+    std::vector<AccessibleElement> accessibleElements() const;
+    // Presses or focuses the element as assistive tools ask.
+    void activateAccessibleElement(const AccessibleElement& element);
+    std::optional<int> keyboardAccessibleIndex() const;
+
     // What is drawn, for tests and measurements.
     const NativeBlockLayer* blockLayer(const QUuid& id) const;
     const NativeActivityLayer* activityLayer(const QUuid& id) const;
@@ -129,6 +149,10 @@ private:
     void applyManualBlockActionGeometry(double blockX, double blockWidth);
     // Blocks from the top of the stack down: the selected block, then later items first.
     std::vector<const NativeBlockLayer*> blocksTopDown() const;
+    // The blocks in time order, as the keyboard walks them.
+    std::vector<const NativeTimelineSnapshot::Block*> blocksInTimeOrder() const;
+    void moveKeyboardBlock(int step);
+    void announceKeyboardFocus();
 
     Calendar m_calendar;
     std::optional<NativeTimelineSnapshot> m_snapshot;
@@ -163,4 +187,6 @@ private:
     bool m_isAwaitingManualBlockConfirmation = false;
     bool m_isManualBlockLaneHovered = false;
     std::optional<BlockResizeDrag> m_blockResizeDrag;
+    std::optional<QUuid> m_keyboardBlockID;
+    NativeManualBlockAction m_keyboardAction = NativeManualBlockAction::create;
 };

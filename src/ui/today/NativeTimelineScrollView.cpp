@@ -138,6 +138,9 @@ void NativeTimelineScrollView::update(const NativeTimelineSnapshot& snapshot,
         = !m_snapshot || !m_currentDayStart || !m_calendar.isSameDay(*m_currentDayStart, snapshot.dayStart);
     const bool selectionChanged = m_previousSelectedBlockID != snapshot.selectedBlockID;
     const bool revisionChanged = m_previousSelectionFocusRevision != snapshot.selectionFocusRevision;
+    // A review that hid the selected block (rejected, skipped, merged away) keeps the zoom.
+    const bool selectedBlockLeft = m_previousSelectedBlockID && !snapshot.selectedBlockID
+        && !snapshot.block(*m_previousSelectedBlockID);
 
     m_snapshot = snapshot;
     m_document->callbacks = callbacks;
@@ -162,9 +165,9 @@ void NativeTimelineScrollView::update(const NativeTimelineSnapshot& snapshot,
     }
     m_document->applyGeometry(m_pixelsPerHour);
     if (revisionChanged)
-        applySelectionZoom(snapshot.selectedBlockID, true);
+        applySelectionZoom(snapshot.selectedBlockID, true, selectedBlockLeft);
     else if (selectionChanged)
-        applySelectionZoom(snapshot.selectedBlockID, false);
+        applySelectionZoom(snapshot.selectedBlockID, false, selectedBlockLeft);
     else
         setScrollOrigin(scrollOrigin());
     m_previousSelectedBlockID = snapshot.selectedBlockID;
@@ -295,7 +298,7 @@ void NativeTimelineScrollView::applyPinchMagnification(double magnification)
 void NativeTimelineScrollView::finishPinch() { m_pinchReference.reset(); }
 
 void NativeTimelineScrollView::applySelectionZoom(
-    const std::optional<QUuid>& selectedID, bool usesReviewFocusPosition)
+    const std::optional<QUuid>& selectedID, bool usesReviewFocusPosition, bool keepsScale)
 {
     if (!m_snapshot)
         return;
@@ -321,6 +324,7 @@ void NativeTimelineScrollView::applySelectionZoom(
     // A scale the user chose stays; the selection only brings the block into view.
     const double target = m_userPixelsPerHour ? *m_userPixelsPerHour
         : selectedID                          ? TimelineSelectionZoomPolicy::selectedBlockPixelsPerHour
+        : keepsScale                          ? m_pixelsPerHour
                                               : TimelineSelectionZoomPolicy::defaultPixelsPerHour;
     startZoom(target, *focus, offset);
 }

@@ -102,7 +102,9 @@ private:
     };
 
     void applyInitialPosition(const QDateTime& focusDate);
-    void applySelectionZoom(const std::optional<QUuid>& selectedID, bool usesReviewFocusPosition);
+    // `keepsScale`: with nothing selected now, the scale stays (a review hid the selected block).
+    void applySelectionZoom(
+        const std::optional<QUuid>& selectedID, bool usesReviewFocusPosition, bool keepsScale = false);
     void startZoom(double target, const QDateTime& focusDate, double viewportOffsetY);
     void beginPinch();
     void applyPinchMagnification(double magnification);

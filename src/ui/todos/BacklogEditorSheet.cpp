@@ -1,5 +1,6 @@
 #include "ui/todos/BacklogEditorSheet.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/todos/TodoControls.h"
@@ -48,8 +49,8 @@ bool BacklogEditorSheet::save()
     const QString title = m_frame->titleField()->text();
     const QString note = m_frame->noteField()->text();
     const bool taken = m_target.item
-        ? m_store.updateBacklogItem(m_target.item->id, title, note, m_project->projectID(), m_bucket->bucket(), now)
-        : m_store.createBacklogItem(title, note, m_project->projectID(), m_bucket->bucket(), now).has_value();
+        ? m_store.dayPlan().updateBacklogItem(m_target.item->id, title, note, m_project->projectID(), m_bucket->bucket(), now)
+        : m_store.dayPlan().createBacklogItem(title, note, m_project->projectID(), m_bucket->bucket(), now).has_value();
     if (!taken) {
         m_frame->titleField()->setFocus(Qt::OtherFocusReason);
         return false;

@@ -1,5 +1,6 @@
 #include "ui/todos/BacklogPanel.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/Json.h"
 #include "core/planning/BacklogProjection.h"
@@ -41,7 +42,7 @@ BacklogPanel::BacklogPanel(AppStore& store, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = DrawerPainting::scrollArea(this, false);
     outer->addWidget(m_scroll);
-    connect(&store, &AppStore::backlogItemsChanged, this, &BacklogPanel::scheduleRebuild);
+    connect(&store.dayPlan(), &DayPlanStore::backlogItemsChanged, this, &BacklogPanel::scheduleRebuild);
     connect(&store, &AppStore::todayFlowChanged, this, &BacklogPanel::scheduleRebuild);
     rebuildNow();
 }
@@ -63,9 +64,9 @@ void BacklogPanel::scheduleRebuild()
 void BacklogPanel::rebuildNow()
 {
     m_rebuildPending = false;
-    const BacklogProjection projection = BacklogProjection::make(m_store.backlogItems());
+    const BacklogProjection projection = BacklogProjection::make(m_store.dayPlan().backlogItems());
     const std::size_t openCount = projection.thisMonth.size() + projection.nextMonth.size() + projection.someday.size();
-    const auto dropped = P::droppedBacklogItems(m_store.backlogItems());
+    const auto dropped = P::droppedBacklogItems(m_store.dayPlan().backlogItems());
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -229,21 +230,21 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
         return [this, act = std::move(act)] { QTimer::singleShot(0, this, act); };
     };
     menu->addAction(menuIcon(QStringLiteral("sun.max")), QStringLiteral("移到今天"), this, later([this, id] {
-        m_store.promoteBacklogItem(id, ActionTodoBucket::today, m_store.now(), m_store.calendar());
+        m_store.dayPlan().promoteBacklogItem(id, ActionTodoBucket::today, m_store.now(), m_store.calendar());
     }));
     menu->addAction(menuIcon(QStringLiteral("calendar")), QStringLiteral("移到本周"), this, later([this, id] {
-        m_store.promoteBacklogItem(id, ActionTodoBucket::thisWeek, m_store.now(), m_store.calendar());
+        m_store.dayPlan().promoteBacklogItem(id, ActionTodoBucket::thisWeek, m_store.now(), m_store.calendar());
     }));
     menu->addSeparator();
     for (BacklogBucket target : P::moveTargets(item.bucket))
         menu->addAction(menuIcon(QStringLiteral("arrow.right")), P::moveTitle(target), this,
-            later([this, id, target] { m_store.moveBacklogItem(id, target, m_store.now()); }));
+            later([this, id, target] { m_store.dayPlan().moveBacklogItem(id, target, m_store.now()); }));
     menu->addSeparator();
     menu->addAction(menuIcon(QStringLiteral("pencil")), QStringLiteral("编辑"), this,
         later([this, item] { openEditor({ item }); }));
     menu->addSeparator();
     QAction* drop = menu->addAction(menuIcon(QStringLiteral("trash"), AppColor::danger()), QStringLiteral("丢弃"), this,
-        later([this, id] { m_store.setBacklogItemState(id, BacklogItemState::dropped, m_store.now()); }));
+        later([this, id] { m_store.dayPlan().setBacklogItemState(id, BacklogItemState::dropped, m_store.now()); }));
     drop->setProperty("destructive", true);
     menuButton->setMenu(menu);
     line->addWidget(menuButton, 0, Qt::AlignTop);
@@ -270,7 +271,7 @@ QWidget* BacklogPanel::droppedRow(const BacklogItem& item, QWidget* parent)
     restore->setToolTip(QStringLiteral("恢复"));
     restore->setAccessibleName(QStringLiteral("恢复候选：") + item.title);
     connect(restore, &QAbstractButton::clicked, this,
-        [this, id = item.id] { m_store.setBacklogItemState(id, BacklogItemState::open, m_store.now()); });
+        [this, id = item.id] { m_store.dayPlan().setBacklogItemState(id, BacklogItemState::open, m_store.now()); });
     line->addWidget(restore);
     return rowWidget;
 }

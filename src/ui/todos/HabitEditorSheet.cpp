@@ -1,5 +1,6 @@
 #include "ui/todos/HabitEditorSheet.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -186,9 +187,9 @@ bool HabitEditorSheet::save()
     const QString note = m_frame->noteField()->text();
     const auto schedule = P::habitSchedule(m_usesSelectedWeekdays, m_weekdays);
     const bool taken = m_target.definition
-        ? m_store.updateActionTodoRecurrence(
+        ? m_store.dayPlan().updateActionTodoRecurrence(
               m_target.definition->id, title, note, m_project->projectID(), schedule, now, calendar)
-        : m_store.createActionTodoRecurrence(title, note, m_project->projectID(), schedule, now, calendar).has_value();
+        : m_store.dayPlan().createActionTodoRecurrence(title, note, m_project->projectID(), schedule, now, calendar).has_value();
     if (!taken) {
         m_frame->titleField()->setFocus(Qt::OtherFocusReason);
         return false;
@@ -210,7 +211,7 @@ bool HabitEditorSheet::endHabit()
     if (!m_target.definition)
         return false;
     const QDateTime now = m_store.now();
-    if (!m_store.endActionTodoRecurrence(
+    if (!m_store.dayPlan().endActionTodoRecurrence(
             m_target.definition->id, ActionFeedbackCalendar::dayKey(now, m_store.calendar()), now))
         return false;
     close();

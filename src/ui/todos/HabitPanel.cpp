@@ -1,6 +1,8 @@
 #include "ui/todos/HabitPanel.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
@@ -11,6 +13,7 @@
 #include "ui/todos/TodoControls.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,7 +32,11 @@ HabitDefinitionRow::HabitDefinitionRow(
 {
     setObjectName(QStringLiteral("habitCard"));
     setCursor(Qt::PointingHandCursor);
+    // A button named by its habit: Tab reaches it, Space or Return opens the editor.
+    PaintedAccessibility::setRole(this, QAccessible::Button);
+    setAccessibleName(m_definition.title);
     setAccessibleDescription(QStringLiteral("打开编辑"));
+    setFocusPolicy(Qt::StrongFocus);
     const QDateTime now = store.now();
     const Calendar calendar = store.calendar();
     const auto& themes = store.todayFlow().themes;
@@ -53,7 +60,7 @@ HabitDefinitionRow::HabitDefinitionRow(
     header->addWidget(title, 1);
     header->addSpacing(AppSpacing::x2);
 
-    const auto occurrence = store.actionTodoOccurrence(m_definition.id, now, calendar);
+    const auto occurrence = store.dayPlan().actionTodoOccurrence(m_definition.id, now, calendar);
     const P::HabitTodayStatus status = P::habitTodayStatus(occurrence, m_definition, now, calendar);
     const QColor tone = status.tone == P::HabitTodayStatus::Tone::success ? AppColor::success()
         : status.tone == P::HabitTodayStatus::Tone::muted                 ? AppColor::textMuted()
@@ -71,7 +78,7 @@ HabitDefinitionRow::HabitDefinitionRow(
     if (status.isButton) {
         statusButton->setAccessibleName(status.accessibleName);
         connect(statusButton, &QAbstractButton::clicked, this,
-            [&store, id = occurrence->id, next = *status.nextState] { store.setActionTodoState(id, next, store.now()); });
+            [&store, id = occurrence->id, next = *status.nextState] { store.dayPlan().setActionTodoState(id, next, store.now()); });
     } else {
         // A plain label: the click reaches the card.
         statusButton->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -106,7 +113,7 @@ HabitDefinitionRow::HabitDefinitionRow(
         column->addWidget(note);
     }
 
-    const auto markers = P::occurrenceMarkers(store.recurringTodoHistory(m_definition.id, 14));
+    const auto markers = P::occurrenceMarkers(store.dayPlan().recurringTodoHistory(m_definition.id, 14));
     if (!markers.empty()) {
         auto* recent = new QVBoxLayout;
         recent->setSpacing(AppSpacing::x2);
@@ -130,9 +137,33 @@ void HabitDefinitionRow::paintEvent(QPaintEvent*)
         DrawerPainting::roundedRect(painter, card.translated(0, 2).adjusted(-i / 2.0, 0, i / 2.0, i / 2.0),
             AppRadius::small + i / 2.0, shade);
     }
-    DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+    DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(),
+        hasFocus() ? AppColor::controlFocus() : AppColor::borderSoft());
     const QRectF bar(AppSpacing::x4, AppSpacing::x4, 4, std::max<qreal>(card.height() - 2 * AppSpacing::x4, 8));
     DrawerPainting::roundedRect(painter, bar, 2, m_barColor);
+}
+
+void HabitDefinitionRow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier) && m_edit) {
+        m_edit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HabitDefinitionRow::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void HabitDefinitionRow::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void HabitDefinitionRow::mousePressEvent(QMouseEvent* event)
@@ -156,10 +187,12 @@ HabitPanel::HabitPanel(AppStore& store, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = DrawerPainting::scrollArea(this, false);
+    // Tab goes from the heading to the cards, not to the list's frame.
+    m_scroll->setFocusPolicy(Qt::ClickFocus);
     outer->addWidget(m_scroll);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HabitPanel::buildVisibleCards);
-    connect(&store, &AppStore::actionTodosChanged, this, &HabitPanel::scheduleRebuild);
-    connect(&store, &AppStore::actionTodoRecurrencesChanged, this, &HabitPanel::scheduleRebuild);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &HabitPanel::scheduleRebuild);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodoRecurrencesChanged, this, &HabitPanel::scheduleRebuild);
     connect(&store, &AppStore::todayFlowChanged, this, &HabitPanel::scheduleRebuild);
     rebuildNow();
 }
@@ -201,7 +234,7 @@ void HabitPanel::rebuildNow()
     header->addWidget(add);
     column->addLayout(header);
 
-    m_habits = m_store.activeActionTodoRecurrences();
+    m_habits = m_store.dayPlan().activeActionTodoRecurrences();
     m_cards = nullptr;
     m_built = 0;
     if (m_habits.empty()) {

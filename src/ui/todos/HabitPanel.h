@@ -11,7 +11,7 @@ class QScrollArea;
 
 // One habit's card: colour bar, title, today's status (a button once today's occurrence
 // exists), schedule and project, note and the latest occurrences. A click elsewhere on the
-// card edits the habit.
+// card, or Space or Return while it has the focus, edits the habit.
 class HabitDefinitionRow : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +23,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     ActionTodoRecurrenceDefinition m_definition;

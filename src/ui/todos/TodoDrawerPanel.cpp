@@ -1,5 +1,6 @@
 #include "ui/todos/TodoDrawerPanel.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/todos/TodoPanelsPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -28,7 +29,7 @@ TodoDrawerPanel::TodoDrawerPanel(AppStore& store, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = DrawerPainting::scrollArea(this, true);
     outer->addWidget(m_scroll);
-    connect(&store, &AppStore::actionTodosChanged, this, &TodoDrawerPanel::scheduleRebuild);
+    connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &TodoDrawerPanel::scheduleRebuild);
     connect(&store, &AppStore::todayFlowChanged, this, &TodoDrawerPanel::scheduleRebuild);
     rebuildNow();
 }
@@ -51,7 +52,7 @@ void TodoDrawerPanel::scheduleRebuild()
 void TodoDrawerPanel::rebuildNow()
 {
     m_rebuildPending = false;
-    const auto projection = m_store.actionTodoProjection(m_store.now(), m_store.calendar());
+    const auto projection = m_store.dayPlan().actionTodoProjection(m_store.now(), m_store.calendar());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(AppLayout::gutterContent, AppSpacing::x5, AppLayout::gutterContent, AppSpacing::x5);
@@ -120,7 +121,7 @@ QWidget* TodoDrawerPanel::openRow(const ActionTodo& todo, QWidget* parent)
     complete->setToolTip(QStringLiteral("完成"));
     complete->setAccessibleName(QStringLiteral("完成"));
     connect(complete, &QAbstractButton::clicked, this, [this, id = todo.id] {
-        m_store.setActionTodoState(id, ActionTodoState::completed, m_store.now());
+        m_store.dayPlan().setActionTodoState(id, ActionTodoState::completed, m_store.now());
     });
     line->addWidget(complete, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
@@ -185,7 +186,7 @@ QWidget* TodoDrawerPanel::processedRow(const ActionTodo& todo, QWidget* parent)
         = TodoButtons::text(QStringLiteral("恢复"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), row);
     restore->setObjectName(QStringLiteral("restoreTodo"));
     connect(restore, &QAbstractButton::clicked, this,
-        [this, id = todo.id] { m_store.setActionTodoState(id, ActionTodoState::open, m_store.now()); });
+        [this, id = todo.id] { m_store.dayPlan().setActionTodoState(id, ActionTodoState::open, m_store.now()); });
     line->addWidget(restore);
     return row;
 }

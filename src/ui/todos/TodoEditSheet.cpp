@@ -1,5 +1,6 @@
 #include "ui/todos/TodoEditSheet.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/todos/TodoPanelsPresentation.h"
 #include "core/planning/ActionTodoAddress.h"
@@ -80,7 +81,7 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, AppStore& store, QWidget* parent)
             QStringLiteral("还没有记录"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), this);
         history->addWidget(m_noHistory);
         column->addLayout(history);
-        connect(&store, &AppStore::actionTodosChanged, this, &TodoEditSheet::refreshHistory);
+        connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &TodoEditSheet::refreshHistory);
         refreshHistory();
     }
 
@@ -137,7 +138,7 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, AppStore& store, QWidget* parent)
 void TodoEditSheet::refreshHistory()
 {
     const auto markers = TodoPanelsPresentation::occurrenceMarkers(
-        m_store.recurringTodoHistory(m_todo.recurrence->definitionID, 14));
+        m_store.dayPlan().recurringTodoHistory(m_todo.recurrence->definitionID, 14));
     m_markers->setMarkers(markers);
     m_markers->setVisible(!markers.empty());
     m_noHistory->setVisible(markers.empty());
@@ -154,18 +155,18 @@ bool TodoEditSheet::save(bool includeFuture)
     const QString note = m_note->text();
     const auto projectID = m_project->projectID();
     // A refused or failed write keeps the sheet open with what was typed.
-    if (!m_store.updateActionTodo(m_todo.id, title, note, projectID, now))
+    if (!m_store.dayPlan().updateActionTodo(m_todo.id, title, note, projectID, now))
         return false;
     const auto schedule = m_recurrence ? m_recurrence->schedule() : std::nullopt;
     if (includeFuture) {
         bool taken = true;
         if (isRecurring() && !schedule)
-            taken = m_store.endActionTodoRecurrence(m_todo.recurrence->definitionID, m_todo.address.key, now);
+            taken = m_store.dayPlan().endActionTodoRecurrence(m_todo.recurrence->definitionID, m_todo.address.key, now);
         else if (isRecurring())
-            taken = m_store.updateActionTodoRecurrence(
+            taken = m_store.dayPlan().updateActionTodoRecurrence(
                 m_todo.recurrence->definitionID, title, note, projectID, *schedule, now, calendar);
         else if (schedule)
-            taken = m_store.makeActionTodoRecurring(m_todo.id, *schedule, now, calendar);
+            taken = m_store.dayPlan().makeActionTodoRecurring(m_todo.id, *schedule, now, calendar);
         if (!taken)
             return false;
     }
@@ -175,7 +176,7 @@ bool TodoEditSheet::save(bool includeFuture)
 
 void TodoEditSheet::endRecurrence()
 {
-    if (m_store.endActionTodoRecurrence(m_todo.recurrence->definitionID, m_todo.address.key, m_store.now()))
+    if (m_store.dayPlan().endActionTodoRecurrence(m_todo.recurrence->definitionID, m_todo.address.key, m_store.now()))
         close();
 }
 

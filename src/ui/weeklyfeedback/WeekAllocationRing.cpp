@@ -1,6 +1,7 @@
 #include "ui/weeklyfeedback/WeekAllocationRing.h"
 
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -22,7 +23,7 @@ WeekAllocationRing::WeekAllocationRing(AppStore& store, QWidget* parent)
 
 void WeekAllocationRing::refresh()
 {
-    setAccessibleName(ringAccessibleName(m_store.weekActualAllocation()));
+    setAccessibleName(ringAccessibleName(m_store.weekPlan().weekActualAllocation()));
     update();
 }
 
@@ -30,8 +31,8 @@ void WeekAllocationRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto& allocation = m_store.weekActualAllocation();
-    const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlanProject(id); };
+    const auto& allocation = m_store.weekPlan().weekActualAllocation();
+    const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const auto slices = allocationSlices(allocation, lookup, ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions));
     const double total = ringTotal(allocation);
     const QRectF circle = QRectF(rect()).adjusted(22, 22, -22, -22);

@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,12 +33,49 @@ int WeeklyFeedbackEditorLayout::height(const QString& text, int width)
     return std::max(minimumHeight, static_cast<int>(std::ceil(used)) + verticalTextInset);
 }
 
+namespace {
+
+// The height an empty paragraph adds after a text in the measuring document.
+double trailingLineHeight()
+{
+    static const double height = [] {
+        const auto measure = [](const QString& text) {
+            QTextDocument document;
+            document.setDefaultFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
+            document.setDocumentMargin(0);
+            document.setTextWidth(1000);
+            document.setPlainText(text);
+            QTextCursor cursor(&document);
+            cursor.select(QTextCursor::Document);
+            cursor.setBlockFormat(ReflectionWritingStyle::paragraphFormat());
+            return document.size().height();
+        };
+        return measure(QStringLiteral("x\n")) - measure(QStringLiteral("x"));
+    }();
+    return height;
+}
+
+} // namespace
+
+int WeeklyFeedbackGrowingTextEdit::fittingHeight(const QString& text, int width) const
+{
+    // The field has laid out this very text at this width already (it shows it): its own
+    // document gives the height without a second layout of the whole text.
+    if (text.isEmpty() || width != this->width() || width != viewport()->width() || toPlainText() != text)
+        return WeeklyFeedbackEditorLayout::height(text, width);
+    const double used = document()->size().height() - 2 * textTop + trailingLineHeight();
+    return std::max(WeeklyFeedbackEditorLayout::minimumHeight,
+        static_cast<int>(std::ceil(used)) + WeeklyFeedbackEditorLayout::verticalTextInset);
+}
+
 WeeklyFeedbackGrowingTextEdit::WeeklyFeedbackGrowingTextEdit(const QString& placeholder, QWidget* parent)
     : DailyReviewWritingTextEdit(parent)
     , m_placeholder(placeholder)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalTextMargin(textTop);
+    // Tab leaves the field: a judgment has no use for tab characters.
+    setTabChangesFocus(true);
     connect(this, &QTextEdit::textChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -68,4 +106,16 @@ void WeeklyFeedbackGrowingTextEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     DailyReviewWritingTextEdit::inputMethodEvent(event);
     viewport()->update();
+}
+
+void WeeklyFeedbackGrowingTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Tab reaches the editor as text; it leaves the field too, as Tab does.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
+    DailyReviewWritingTextEdit::keyPressEvent(event);
 }

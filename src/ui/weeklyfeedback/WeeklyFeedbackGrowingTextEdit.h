@@ -24,10 +24,14 @@ public:
     const QString& placeholder() const { return m_placeholder; }
     void setPlaceholder(const QString& placeholder);
     bool showsPlaceholder() const;
+    // WeeklyFeedbackEditorLayout::height(text, width), read from the field's own layout when
+    // it shows that text at that width.
+    int fittingHeight(const QString& text, int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_placeholder;

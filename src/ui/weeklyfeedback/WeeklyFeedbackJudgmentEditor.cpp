@@ -1,6 +1,7 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
 
-#include "app/store/AppStore.h"
+#include "app/store/StoreContext.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -90,7 +91,7 @@ protected:
 
 } // namespace
 
-WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(AppStore& store, QWidget* parent)
+WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(WeekPlanStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
@@ -155,13 +156,13 @@ WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(AppStore& store, QWid
 
     m_planNextWeek = new PlanNextWeekButton(m_column);
     connect(m_planNextWeek, &QAbstractButton::clicked, this,
-        [this] { m_store.planNextWeekFromFeedback(m_store.now(), m_store.calendar()); });
+        [this] { m_store.planNextWeekFromFeedback(m_store.context().now(), m_store.context().calendar()); });
     column->addWidget(m_planNextWeek);
     DrawerPainting::setScrollContent(m_scroll, content);
 
-    connect(&m_store, &AppStore::weeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::storeJudgmentChanged);
-    connect(&m_store, &AppStore::previousWeeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::refreshPrevious);
-    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, [this] {
+    connect(&m_store, &WeekPlanStore::weeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::storeJudgmentChanged);
+    connect(&m_store, &WeekPlanStore::previousWeeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::refreshPrevious);
+    connect(&m_store, &WeekPlanStore::weekPlanWeekKeyChanged, this, [this] {
         QPointer<WeeklyFeedbackJudgmentEditor> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
@@ -197,7 +198,7 @@ void WeeklyFeedbackJudgmentEditor::showDraft(WeeklyFeedbackField field)
 {
     auto* editor = m_fields[index(field)];
     editor->setBoundText(m_drafts[index(field)]);
-    editor->setFixedSize(m_fieldWidth, WeeklyFeedbackEditorLayout::height(m_drafts[index(field)], m_fieldWidth));
+    editor->setFixedSize(m_fieldWidth, editor->fittingHeight(m_drafts[index(field)], m_fieldWidth));
 }
 
 void WeeklyFeedbackJudgmentEditor::draftEdited(WeeklyFeedbackField field, const QString& text)
@@ -214,7 +215,7 @@ void WeeklyFeedbackJudgmentEditor::handOver(WeeklyFeedbackField field)
     // The store publishes a saved judgment during the call, and nothing when the saved text is
     // the one it holds (a trailing blank typed); either way the mark ends with the call.
     m_locallyEdited = field;
-    m_store.setWeeklyFeedback(field, m_drafts[index(field)], m_store.now());
+    m_store.setWeeklyFeedback(field, m_drafts[index(field)], m_store.context().now());
     m_locallyEdited.reset();
 }
 

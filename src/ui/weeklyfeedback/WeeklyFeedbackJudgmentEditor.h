@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-class AppStore;
+class WeekPlanStore;
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
@@ -20,7 +20,7 @@ class WeeklyFeedbackGrowingTextEdit;
 class WeeklyFeedbackJudgmentEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit WeeklyFeedbackJudgmentEditor(AppStore& store, QWidget* parent = nullptr);
+    explicit WeeklyFeedbackJudgmentEditor(WeekPlanStore& store, QWidget* parent = nullptr);
 
     WeeklyFeedbackGrowingTextEdit* field(WeeklyFeedbackField field) const;
     const QString& draft(WeeklyFeedbackField field) const;
@@ -45,7 +45,7 @@ private:
     void refreshPrevious();
     void layoutFields();
 
-    AppStore& m_store;
+    WeekPlanStore& m_store;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_column = nullptr;
     QWidget* m_previous = nullptr;

@@ -20,6 +20,31 @@ using namespace WeeklyFeedbackPresentation;
 
 namespace {
 
+// One action's row. A dropped action's symbol is painted here rather than shown by a child
+// widget, so it stays out of the accessibility tree: the state text beside it says the same.
+class ActionRow final : public QWidget {
+public:
+    ActionRow(QPixmap mark, QWidget* parent)
+        : QWidget(parent)
+        , m_mark(std::move(mark))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_mark.isNull())
+            return;
+        QPainter painter(this);
+        const QSizeF size = m_mark.deviceIndependentSize();
+        const QRectF box(0, 4, 24, 24);
+        painter.drawPixmap(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2), m_mark);
+    }
+
+private:
+    QPixmap m_mark;
+};
+
 // The whole header row is the button; its texts are laid out as children that let the mouse through.
 class ReviewHeader final : public QAbstractButton {
 public:
@@ -149,6 +174,7 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
         const TodoRow rowText = todoRow(todo);
         auto* row = new QHBoxLayout;
         row->setSpacing(AppSpacing::x2);
+        QPixmap mark;
         if (rowText.target) {
             auto* box = new WeeklyFeedbackPlainButton(rowText.symbol, QString(),
                 rowText.processed ? AppColor::textMuted() : m_content.color, DrawerPainting::font(13, QFont::Medium), m_details);
@@ -162,12 +188,8 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
             m_todoButtons[todo.id] = box;
             row->addWidget(box, 0, Qt::AlignTop);
         } else {
-            auto* mark = new QLabel(m_details);
-            mark->setPixmap(AppIcons::symbol(rowText.symbol, AppColor::textMuted(), 13, devicePixelRatioF()));
-            mark->setFixedSize(24, 24);
-            mark->setAlignment(Qt::AlignCenter);
-            mark->setAccessibleName(QString());
-            row->addWidget(mark, 0, Qt::AlignTop);
+            mark = AppIcons::symbol(rowText.symbol, AppColor::textMuted(), 13, devicePixelRatioF());
+            row->addSpacing(24);
         }
         auto* title = WeeklyFeedbackText::label(todo.title, AppUIFontSize::meta, QFont::Normal,
             rowText.processed ? AppColor::textMuted() : AppColor::textSecondary(), m_details, true);
@@ -178,7 +200,7 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
         row->addWidget(title, 1);
         row->addSpacing(AppSpacing::x2);
         row->addWidget(WeeklyFeedbackText::label(rowText.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), m_details), 0, Qt::AlignTop);
-        auto* holder = new QWidget(m_details);
+        auto* holder = new ActionRow(mark, m_details);
         holder->setMinimumHeight(32);
         holder->setLayout(row);
         row->setContentsMargins(0, 4, 0, 4);

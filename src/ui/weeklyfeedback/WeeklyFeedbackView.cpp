@@ -1,6 +1,8 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
 #include "app/weeklyfeedback/WeeklyFeedbackReportCopy.h"
 #include "core/planning/WeeklyFeedbackTodoProjection.h"
@@ -95,7 +97,7 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
     m_divider->setMaximumHeight(QWIDGETSIZE_MAX);
     m_divider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     row->addWidget(m_divider);
-    m_editor = new WeeklyFeedbackJudgmentEditor(m_store, this);
+    m_editor = new WeeklyFeedbackJudgmentEditor(m_store.weekPlan(), this);
     row->addWidget(m_editor, 1);
 
     auto* content = new QWidget;
@@ -144,17 +146,17 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
     m_factsColumn->addStretch(1);
     DrawerPainting::setScrollContent(m_factsScroll, content);
 
-    for (auto signal : { &AppStore::weekActualAllocationChanged, &AppStore::weekPlanContextsChanged,
-             &AppStore::actionTodosChanged })
-        connect(&m_store, signal, this, [this] { scheduleRefresh(false); });
+    for (auto signal : { &WeekPlanStore::weekActualAllocationChanged, &WeekPlanStore::weekPlanContextsChanged })
+        connect(&m_store.weekPlan(), signal, this, [this] { scheduleRefresh(false); });
     connect(&m_store.projects(), &ProjectsStore::directionChanged, this, [this] { scheduleRefresh(false); });
-    connect(&m_store, &AppStore::weeklyFeedbackComponentStatesChanged, this, [this] { scheduleRefresh(true); });
-    connect(&m_store, &AppStore::weeklyFeedbackReportChanged, this, &WeeklyFeedbackView::reportPresenceChanged);
-    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, [this] {
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, [this] { scheduleRefresh(false); });
+    connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackComponentStatesChanged, this, [this] { scheduleRefresh(true); });
+    connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportChanged, this, &WeeklyFeedbackView::reportPresenceChanged);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, this, [this] {
         m_collapsed.clear();
         scheduleRefresh(false);
     });
-    m_hadReport = m_store.weeklyFeedbackReport().has_value();
+    m_hadReport = m_store.weekPlan().weeklyFeedbackReport().has_value();
     refresh();
 }
 
@@ -191,7 +193,7 @@ void WeeklyFeedbackView::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (m_store.weeklyFeedbackReport()) {
+    if (m_store.weekPlan().weeklyFeedbackReport()) {
         QPointer<WeeklyFeedbackView> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
@@ -251,9 +253,9 @@ void WeeklyFeedbackView::rebuildSummary()
     m_ring->refresh();
     clearLayout(m_legend);
     m_legendIDs.clear();
-    const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlanProject(id); };
+    const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const auto slices = allocationSlices(
-        m_store.weekActualAllocation(), lookup, ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions));
+        m_store.weekPlan().weekActualAllocation(), lookup, ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions));
     auto* legend = m_legend->parentWidget();
     for (const auto& slice : legendSlices(slices)) {
         auto* rowWidget = new QWidget(legend);
@@ -276,7 +278,7 @@ void WeeklyFeedbackView::rebuildReviews()
     m_reviews.clear();
     auto* list = m_reviewsList->parentWidget();
     m_reviewsList->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
-    const auto& contexts = m_store.weekPlanContexts();
+    const auto& contexts = m_store.weekPlan().weekPlanContexts();
     if (contexts.empty()) {
         auto* empty = WeeklyFeedbackText::label(QStringLiteral("这一周没有写下目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), list);
         empty->setMinimumHeight(54);
@@ -285,21 +287,21 @@ void WeeklyFeedbackView::rebuildReviews()
         return;
     }
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
-    const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlanProject(id); };
+    const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const Calendar calendar = m_store.calendar();
     for (const auto& context : contexts) {
         WeeklyFeedbackProjectReview::Content content;
         content.context = context;
-        const auto project = m_store.weekPlanProject(context.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
         content.name = project ? project->name : removedProjectName;
         content.color = AppColor::projectColor(projectToken(context.projectID, lookup, tokens));
-        content.actualSeconds = projectDuration(m_store.weekActualAllocation(), context.projectID);
-        content.actions = WeeklyFeedbackTodoProjection::make(context.projectID, m_store.weekPlanWeekKey(),
-            m_store.weekPlanTodos(context.projectID, true), m_store.actionTodos(), calendar);
+        content.actualSeconds = projectDuration(m_store.weekPlan().weekActualAllocation(), context.projectID);
+        content.actions = WeeklyFeedbackTodoProjection::make(context.projectID, m_store.weekPlan().weekPlanWeekKey(),
+            m_store.weekPlan().weekPlanTodos(context.projectID, true), m_store.dayPlan().actionTodos(), calendar);
         const QUuid id = context.projectID;
         auto* review = new WeeklyFeedbackProjectReview(std::move(content), !m_collapsed.contains(id),
             [this, id] { toggleReview(id); },
-            [this](const QUuid& todoID, ActionTodoState state) { m_store.setActionTodoState(todoID, state, m_store.now()); },
+            [this](const QUuid& todoID, ActionTodoState state) { m_store.dayPlan().setActionTodoState(todoID, state, m_store.now()); },
             list);
         m_reviews[id] = review;
         m_reviewsList->addWidget(review);
@@ -320,8 +322,8 @@ void WeeklyFeedbackView::toggleReview(const QUuid& projectID)
 void WeeklyFeedbackView::rebuildOutside()
 {
     clearLayout(m_outside->layout());
-    const auto& allocation = m_store.weekActualAllocation();
-    const auto& contexts = m_store.weekPlanContexts();
+    const auto& allocation = m_store.weekPlan().weekActualAllocation();
+    const auto& contexts = m_store.weekPlan().weekPlanContexts();
     const bool shown = showsOutsideSection(allocation, contexts);
     m_outside->setVisible(shown);
     if (!shown)
@@ -332,7 +334,7 @@ void WeeklyFeedbackView::rebuildOutside()
     auto* list = column(m_outside, 0, &rows);
     rows->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
-    const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlanProject(id); };
+    const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const auto addRow = [&](const QString& name, const QString& subtitle, const QColor& color, double seconds, const QString& id) {
         auto* rowWidget = new QWidget(list);
         rowWidget->setObjectName(QStringLiteral("weekly-feedback-outside-") + id);
@@ -352,7 +354,7 @@ void WeeklyFeedbackView::rebuildOutside()
         rows->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
     };
     for (const auto& item : outsidePlanItems(allocation, contexts)) {
-        const auto project = m_store.weekPlanProject(item.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(item.projectID);
         addRow(project ? project->name : removedProjectName, QStringLiteral("本周计划之外"),
             AppColor::projectColor(projectToken(item.projectID, lookup, tokens)), item.duration,
             item.projectID.toString(QUuid::WithoutBraces).toUpper());
@@ -380,7 +382,7 @@ QWidget* WeeklyFeedbackView::makeComponentHeader(WeeklyFeedbackReportComponent c
 {
     const QString title = componentTitle(component);
     const QString suffix = componentSuffix(component);
-    const ReportComponentState state = m_store.weeklyFeedbackComponentState(component);
+    const ReportComponentState state = m_store.weekPlan().weeklyFeedbackComponentState(component);
     auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("weekly-feedback-component-") + suffix);
     auto* layout = new QVBoxLayout(header);
@@ -401,11 +403,11 @@ QWidget* WeeklyFeedbackView::makeComponentHeader(WeeklyFeedbackReportComponent c
         retry->setObjectName(QStringLiteral("weekly-feedback-retry-") + suffix);
         retry->setToolTip(QStringLiteral("重新生成") + title);
         retry->setAccessibleName(QStringLiteral("重新生成") + title);
-        connect(retry, &QAbstractButton::clicked, this, [this, component] { m_store.retryWeeklyFeedbackComponent(component); });
+        connect(retry, &QAbstractButton::clicked, this, [this, component] { m_store.weekPlan().retryWeeklyFeedbackComponent(component); });
         row->addWidget(retry);
     }
     layout->addLayout(row);
-    const auto& report = *m_store.weeklyFeedbackReport();
+    const auto& report = *m_store.weekPlan().weeklyFeedbackReport();
     if (const auto line = componentStatusLine(state.phase, componentHasContent(component, report)))
         layout->addWidget(WeeklyFeedbackText::label(*line, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), header, true));
     return header;
@@ -413,14 +415,14 @@ QWidget* WeeklyFeedbackView::makeComponentHeader(WeeklyFeedbackReportComponent c
 
 void WeeklyFeedbackView::rebuildReport()
 {
-    const bool configured = m_store.isWeeklyFeedbackReportConfigured();
+    const bool configured = m_store.weekPlan().isWeeklyFeedbackReportConfigured();
     m_noHost->setVisible(!configured);
     if (m_aiReport) {
         m_aiReport->hide();
         m_aiReport->deleteLater();
         m_aiReport = nullptr;
     }
-    const auto& held = m_store.weeklyFeedbackReport();
+    const auto& held = m_store.weekPlan().weeklyFeedbackReport();
     if (!held)
         return;
     const WeeklyFeedbackReport report = *held;
@@ -455,7 +457,7 @@ void WeeklyFeedbackView::rebuildReport()
     auto* components = new QVBoxLayout;
     components->setSpacing(AppSpacing::x3);
     const bool nextWeekLoading
-        = m_store.weeklyFeedbackComponentState(WeeklyFeedbackReportComponent::nextWeek).phase == ReportComponentPhase::loading;
+        = m_store.weekPlan().weeklyFeedbackComponentState(WeeklyFeedbackReportComponent::nextWeek).phase == ReportComponentPhase::loading;
     for (const auto component : allComponents) {
         components->addWidget(makeComponentHeader(component, m_aiReport));
         switch (component) {
@@ -495,7 +497,7 @@ void WeeklyFeedbackView::rebuildReport()
                     adopt->setEnabled(!nextWeekLoading);
                     const QString text = suggestion.text;
                     connect(adopt, &QAbstractButton::clicked, this, [this, text] {
-                        m_store.adoptWeeklyFeedbackReportCandidate(text, WeeklyFeedbackField::nextAdjustment, m_store.now());
+                        m_store.weekPlan().adoptWeeklyFeedbackReportCandidate(text, WeeklyFeedbackField::nextAdjustment, m_store.now());
                     });
                     entryLayout->addWidget(adopt, 0, Qt::AlignLeft);
                 }
@@ -515,7 +517,7 @@ void WeeklyFeedbackView::rebuildReport()
 
 void WeeklyFeedbackView::copyReport()
 {
-    const auto& report = m_store.weeklyFeedbackReport();
+    const auto& report = m_store.weekPlan().weeklyFeedbackReport();
     if (!report || !m_clipboard->setText(WeeklyFeedbackReportCopy::plainText(*report)))
         return;
     m_didCopy = true;
@@ -532,7 +534,7 @@ void WeeklyFeedbackView::copyReport()
 
 void WeeklyFeedbackView::reportPresenceChanged()
 {
-    const bool has = m_store.weeklyFeedbackReport().has_value();
+    const bool has = m_store.weekPlan().weeklyFeedbackReport().has_value();
     const bool appeared = has && !m_hadReport;
     m_hadReport = has;
     scheduleRefresh(true);

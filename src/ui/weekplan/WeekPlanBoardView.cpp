@@ -1,6 +1,8 @@
 #include "ui/weekplan/WeekPlanBoardView.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -17,6 +19,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,10 +120,10 @@ WeekPlanBoardView::WeekPlanBoardView(
     m_endStrip->setFixedHeight(AppSpacing::x5);
     DrawerPainting::setScrollContent(scroll, page);
 
-    connect(&m_store, &AppStore::weekPlanContextsChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanContextsChanged, this, &WeekPlanBoardView::refresh);
     connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &WeekPlanBoardView::refresh);
-    connect(&m_store, &AppStore::actionTodosChanged, this, &WeekPlanBoardView::refresh);
-    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, this, &WeekPlanBoardView::refresh);
     refresh();
 }
 
@@ -135,19 +139,20 @@ std::vector<WeekPlanGoalCard*> WeekPlanBoardView::cards() const
 
 void WeekPlanBoardView::refresh()
 {
-    const auto contexts = m_store.weekPlanDirectionContexts();
+    const auto contexts = m_store.weekPlan().weekPlanDirectionContexts();
     m_count->setText(QStringLiteral("%1 个目标").arg(contexts.size()));
     // Cards are kept by project: a reorder only moves them, an edit only changes what it edited.
     std::vector<QWidget*> order;
     QHash<QUuid, WeekPlanGoalCard*> kept;
     for (const auto& context : contexts) {
-        const auto project = m_store.weekPlanProject(context.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
         if (!project)
             continue;
         WeekPlanGoalCard* card = m_cards.take(context.projectID);
         if (!card) {
             card = new WeekPlanGoalCard(m_store, m_drag,
-                { [this](const QUuid& id) { entered(id); }, [this](const QUuid& id) { performDrop(id); } },
+                { [this](const QUuid& id) { entered(id); }, [this](const QUuid& id) { performDrop(id); },
+                    [this](const QUuid& id, int offset) { moveCard(id, offset); } },
                 m_empty->parentWidget());
         }
         card->present(context, *project, m_dropTarget == context.projectID);
@@ -203,6 +208,26 @@ void WeekPlanBoardView::performDrop(const std::optional<QUuid>& target)
     m_drag->clear();
     m_dropTarget.reset();
     // A move the store made has redrawn the board through its published contexts already.
-    if (!m_store.moveWeekPlanDirection(*dragged, target, m_store.now()))
+    if (!m_store.weekPlan().moveWeekPlanDirection(*dragged, target, m_store.now()))
+        refresh();
+}
+
+void WeekPlanBoardView::moveCard(const QUuid& projectID, int offset)
+{
+    const auto contexts = m_store.weekPlan().weekPlanDirectionContexts();
+    const auto found = std::find_if(contexts.begin(), contexts.end(),
+        [&](const ProjectWeeklyContext& context) { return context.projectID == projectID; });
+    if (found == contexts.end())
+        return;
+    const auto index = static_cast<std::ptrdiff_t>(found - contexts.begin());
+    const auto size = static_cast<std::ptrdiff_t>(contexts.size());
+    // The card lands before the one it passes over (up) or before the one after that (down).
+    const std::ptrdiff_t target = offset < 0 ? index - 1 : index + 2;
+    if (offset < 0 ? index == 0 : index + 1 >= size)
+        return;
+    std::optional<QUuid> before;
+    if (target < size)
+        before = contexts[static_cast<std::size_t>(target)].projectID;
+    if (!m_store.weekPlan().moveWeekPlanDirection(projectID, before, m_store.now()))
         refresh();
 }

@@ -33,6 +33,8 @@ public:
 
     void entered(const std::optional<QUuid>& target);
     void performDrop(const std::optional<QUuid>& target);
+    // Moves a card one place up (-1) or down (+1), as a drop before its new successor would.
+    void moveCard(const QUuid& projectID, int offset);
     void refresh();
 
 private:

@@ -1,9 +1,12 @@
 #include "ui/weekplan/WeekPlanContextView.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
 #include "core/planning/WeeklyFeedbackTodoProjection.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerRootPanels.h"
@@ -21,9 +24,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +73,40 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 
 QString removedProjectName() { return QStringLiteral("已移除的 Project"); }
 
+// A project's colour bar: a filled rounded rectangle of radius 2.
+class ColourBar final : public QWidget {
+public:
+    ColourBar(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setObjectName(QStringLiteral("weekPreviousBar"));
+        setFixedSize(4, 34);
+        PaintedAccessibility::hide(this);
+    }
+    const QColor& color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+
+private:
+    QColor m_color;
+};
+
+// Moves `label` down so its first baseline meets that of text in `font` at the same top.
+void alignFirstBaseline(QLabel* label, const QFont& font)
+{
+    const int lift = QFontMetrics(font).ascent() - label->fontMetrics().ascent();
+    label->setContentsMargins(0, std::max(0, lift), 0, 0);
+}
+
 } // namespace
 
 WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPlanDrag> drag, int width,
@@ -81,7 +123,7 @@ WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPl
     GlobalRightContextView::Options options;
     options.width = width;
     options.items = WeekPlanPagePresentation::contextItems();
-    options.title = WeekPlanPagePresentation::contextTitle(store.weekPlanContextSource());
+    options.title = WeekPlanPagePresentation::contextTitle(store.weekPlan().weekPlanContextSource());
     options.allowsExpansion = true;
     options.showsLabelsWhenExpanded = true;
     options.persistsCollapsePreference = true;
@@ -89,13 +131,13 @@ WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPl
     layout->addWidget(m_panel);
     connect(m_panel, &GlobalRightContextView::sourceSelected, this, [this](const QString& source) {
         if (const auto parsed = Json::enumFromName<WeekPlanContextSource>(source))
-            m_store.setWeekPlanContextSource(*parsed);
+            m_store.weekPlan().setWeekPlanContextSource(*parsed);
     });
-    for (auto signal : { &AppStore::weekPlanContextSourceChanged, &AppStore::weekPlanContextsChanged,
-             &AppStore::weekPlanPreviousContextsChanged, &AppStore::previousWeeklyFeedbackChanged,
-             &AppStore::actionTodosChanged })
-        connect(&m_store, signal, this, &WeekPlanContextView::rebuild);
+    for (auto signal : { &WeekPlanStore::weekPlanContextSourceChanged, &WeekPlanStore::weekPlanContextsChanged,
+             &WeekPlanStore::weekPlanPreviousContextsChanged, &WeekPlanStore::previousWeeklyFeedbackChanged })
+        connect(&m_store.weekPlan(), signal, this, &WeekPlanContextView::rebuild);
     connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &WeekPlanContextView::rebuild);
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &WeekPlanContextView::rebuild);
     rebuild();
 }
 
@@ -108,14 +150,14 @@ void WeekPlanContextView::setPanelWidth(int width)
     GlobalRightContextView::Options options;
     options.width = width;
     options.items = WeekPlanPagePresentation::contextItems();
-    options.title = WeekPlanPagePresentation::contextTitle(m_store.weekPlanContextSource());
+    options.title = WeekPlanPagePresentation::contextTitle(m_store.weekPlan().weekPlanContextSource());
     auto* panel = new GlobalRightContextView(options, &m_store.userDefaults(), this);
     layout()->replaceWidget(m_panel, panel);
     m_panel->deleteLater();
     m_panel = panel;
     connect(m_panel, &GlobalRightContextView::sourceSelected, this, [this](const QString& source) {
         if (const auto parsed = Json::enumFromName<WeekPlanContextSource>(source))
-            m_store.setWeekPlanContextSource(*parsed);
+            m_store.weekPlan().setWeekPlanContextSource(*parsed);
     });
     m_builtSource.reset();
     rebuild();
@@ -123,7 +165,7 @@ void WeekPlanContextView::setPanelWidth(int width)
 
 void WeekPlanContextView::rebuild()
 {
-    const WeekPlanContextSource source = m_store.weekPlanContextSource();
+    const WeekPlanContextSource source = m_store.weekPlan().weekPlanContextSource();
     m_panel->setSelectedSource(Json::enumName(source));
     m_panel->setTitle(WeekPlanPagePresentation::contextTitle(source));
     const bool hosted = source == WeekPlanContextSource::habits || source == WeekPlanContextSource::backlog;
@@ -135,23 +177,52 @@ void WeekPlanContextView::rebuild()
         refreshGoals();
         return;
     }
+    // Last week's reference is drawn again inside the same scroll area, where the reader was.
+    if (source == WeekPlanContextSource::previousContexts && m_builtSource == source && m_previousScroll) {
+        const int offset = m_previousScroll->verticalScrollBar()->value();
+        if (QWidget* old = m_previousScroll->takeWidget()) {
+            old->hide();
+            old->deleteLater(); // one of its buttons may be handling the click that led here
+        }
+        DrawerPainting::setScrollContent(m_previousScroll, previousWeekContent());
+        m_previousScroll->widget()->adjustSize();
+        m_previousScroll->verticalScrollBar()->setValue(offset);
+        return;
+    }
     m_builtSource = source;
     m_goals = nullptr;
     m_goalRows.clear();
+    m_previousScroll = nullptr;
     if (hosted) {
         m_panel->setContent(DrawerRootPanels::make(m_store,
             source == WeekPlanContextSource::habits ? DayPlanContextSource::habits : DayPlanContextSource::backlog, nullptr));
         return;
     }
     QScrollArea* scroll = DrawerPainting::scrollArea(nullptr, false);
+    if (source == WeekPlanContextSource::goals) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(AppSpacing::x5, AppSpacing::x4, AppSpacing::x5, AppSpacing::x12);
+        column->setSpacing(0);
+        column->addWidget(goalsSection(content));
+        column->addStretch(1);
+        DrawerPainting::setScrollContent(scroll, content);
+    } else {
+        DrawerPainting::setScrollContent(scroll, previousWeekContent());
+        m_previousScroll = scroll;
+    }
+    m_panel->setContent(scroll);
+}
+
+QWidget* WeekPlanContextView::previousWeekContent()
+{
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(AppSpacing::x5, AppSpacing::x4, AppSpacing::x5, AppSpacing::x12);
     column->setSpacing(0);
-    column->addWidget(source == WeekPlanContextSource::goals ? goalsSection(content) : previousWeekReference(content));
+    column->addWidget(previousWeekReference(content));
     column->addStretch(1);
-    DrawerPainting::setScrollContent(scroll, content);
-    m_panel->setContent(scroll);
+    return content;
 }
 
 QWidget* WeekPlanContextView::goalsSection(QWidget* parent)
@@ -215,10 +286,10 @@ void WeekPlanContextView::refreshGoals()
 {
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     std::vector<GoalRowContent> wanted;
-    for (const ProjectWeeklyContext& context : m_store.weekPlanContexts()) {
+    for (const ProjectWeeklyContext& context : m_store.weekPlan().weekPlanContexts()) {
         if (!context.goalText)
             continue;
-        const auto project = m_store.weekPlanProject(context.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
         wanted.push_back({ context.projectID, *context.goalText, project ? project->name : removedProjectName(),
             AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), context.isInDirection });
     }
@@ -290,7 +361,7 @@ WeekPlanContextView::GoalRow WeekPlanContextView::goalRow(const GoalRowContent& 
     direction->setObjectName(QStringLiteral("weekGoalDirection"));
     connect(direction, &QAbstractButton::clicked, this, [this, projectID, in] {
         if (!in)
-            m_store.setWeekPlanDirection(projectID, true, m_store.now());
+            m_store.weekPlan().setWeekPlanDirection(projectID, true, m_store.now());
     });
     line->addWidget(direction);
     auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("删除目标"), 28, AppColor::textFaint(), QColor(), row);
@@ -315,7 +386,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     block->setContentsMargins(0, 0, 0, AppSpacing::x2);
     block->setSpacing(AppSpacing::x3);
     block->addWidget(sectionTitle(QStringLiteral("上周反馈"), judgment));
-    const auto& previous = m_store.previousWeeklyFeedback();
+    const auto& previous = m_store.weekPlan().previousWeeklyFeedback();
     if (previous && !previous->isEmpty()) {
         auto* items = new QVBoxLayout;
         items->setSpacing(AppSpacing::x2);
@@ -334,11 +405,13 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
             auto* lines = new QVBoxLayout;
             lines->setSpacing(0);
             for (const QString& piece : WeekPlanPagePresentation::judgmentLines(*text)) {
-                QLabel* line = DrawerPainting::label(piece.isEmpty() ? QStringLiteral(" ") : piece, AppUIFontSize::body,
-                    QFont::Normal, AppColor::textSecondary(), judgment);
+                // An empty line is only its height: no widget, so nothing is announced for it.
+                if (piece.isEmpty()) {
+                    lines->addSpacing(QFontMetrics(DrawerPainting::font(AppUIFontSize::body, QFont::Normal)).height());
+                    continue;
+                }
+                QLabel* line = DrawerPainting::label(piece, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), judgment);
                 line->setWordWrap(true);
-                if (piece.isEmpty())
-                    line->setAccessibleName(QString());
                 lines->addWidget(line);
             }
             item->addLayout(lines);
@@ -362,29 +435,29 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     section->setSpacing(AppSpacing::x3);
     section->addWidget(sectionTitle(QStringLiteral("上周目标"), goals));
     QSet<QUuid> carried;
-    for (const auto& context : m_store.weekPlanContexts())
+    for (const auto& context : m_store.weekPlan().weekPlanContexts())
         carried.insert(context.projectID);
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const Calendar calendar = m_store.calendar();
     auto* list = new QVBoxLayout;
     list->setSpacing(0);
     bool any = false;
-    for (const ProjectWeeklyContext& context : m_store.weekPlanPreviousContexts()) {
+    for (const ProjectWeeklyContext& context : m_store.weekPlan().weekPlanPreviousContexts()) {
         if (!context.goalText)
             continue;
         if (!any)
             list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
         any = true;
-        const auto project = m_store.weekPlanProject(context.projectID);
+        const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
         std::vector<ActionTodo> weekAddressed;
-        for (const ActionTodo& todo : m_store.actionTodos()) {
+        for (const ActionTodo& todo : m_store.dayPlan().actionTodos()) {
             if (todo.projectID == context.projectID && todo.address.isWeek(context.localWeekStartKey))
                 weekAddressed.push_back(todo);
         }
         std::vector<ActionTodo> open;
         for (const ActionTodo& todo : WeeklyFeedbackTodoProjection::make(
-                 context.projectID, context.localWeekStartKey, weekAddressed, m_store.actionTodos(), calendar)) {
+                 context.projectID, context.localWeekStartKey, weekAddressed, m_store.dayPlan().actionTodos(), calendar)) {
             if (todo.state == ActionTodoState::open)
                 open.push_back(todo);
         }
@@ -392,13 +465,12 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         auto* row = new QWidget(goals);
         row->setObjectName(QStringLiteral("weekPreviousRow"));
         auto* rowColumn = new QVBoxLayout(row);
-        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, open.empty() ? AppSpacing::x3 : AppSpacing::x2);
+        // Below the main line: x2 then the todo column (x3 below it), or x3 alone.
+        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, open.empty() ? AppSpacing::x3 : 0);
         rowColumn->setSpacing(0);
         auto* main = new QHBoxLayout;
         main->setSpacing(AppSpacing::x3);
-        auto* bar = DrawerPainting::hairline(color, row);
-        bar->setFixedSize(4, 34);
-        main->addWidget(bar, 0, Qt::AlignTop);
+        main->addWidget(new ColourBar(color, row), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(AppSpacing::x1);
         texts->addWidget(twoLines(*context.goalText, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
@@ -411,7 +483,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         keep->setEnabled(!isKept);
         const QUuid projectID = context.projectID;
         connect(keep, &QAbstractButton::clicked, this,
-            [this, projectID] { m_store.keepPreviousWeekPlanContext(projectID, m_store.now()); });
+            [this, projectID] { m_store.weekPlan().keepPreviousWeekPlanContext(projectID, m_store.now()); });
         main->addWidget(keep, 0, Qt::AlignTop);
         rowColumn->addLayout(main);
         if (!open.empty()) {
@@ -428,12 +500,19 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 complete->setAccessibleDescription(QStringLiteral("完成后会从上周留下中移除"));
                 const QUuid todoID = todo.id;
                 connect(complete, &QAbstractButton::clicked, this,
-                    [this, todoID] { m_store.setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
+                    [this, todoID] { m_store.dayPlan().setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
                 todoRow->addWidget(complete, 0, Qt::AlignTop);
+                // The texts share their first baseline, the title's first line centred on the button.
                 QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), row);
+                title->setObjectName(QStringLiteral("weekPreviousTodoTitle"));
                 title->setWordWrap(true);
-                todoRow->addWidget(title, 1);
-                todoRow->addWidget(DrawerPainting::label(QStringLiteral("仍打开"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row), 0, Qt::AlignTop);
+                title->setContentsMargins(0, std::max(0, (complete->sizeHint().height() - title->fontMetrics().height()) / 2), 0, 0);
+                todoRow->addWidget(title, 1, Qt::AlignTop);
+                QLabel* still = DrawerPainting::label(QStringLiteral("仍打开"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row);
+                still->setObjectName(QStringLiteral("weekPreviousTodoState"));
+                alignFirstBaseline(still, title->font());
+                still->setContentsMargins(0, still->contentsMargins().top() + title->contentsMargins().top(), 0, 0);
+                todoRow->addWidget(still, 0, Qt::AlignTop);
                 todos->addLayout(todoRow);
             }
             rowColumn->addLayout(todos);
@@ -453,16 +532,16 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
 
 QString WeekPlanContextView::deleteMessage(const QUuid& projectID) const
 {
-    const auto project = m_store.weekPlanProject(projectID);
+    const auto project = m_store.weekPlan().weekPlanProject(projectID);
     return WeekPlanPagePresentation::deleteMessage(
-        m_store.weekPlanTodos(projectID, true), project ? std::optional<QString>(project->name) : std::nullopt);
+        m_store.weekPlan().weekPlanTodos(projectID, true), project ? std::optional<QString>(project->name) : std::nullopt);
 }
 
 void WeekPlanContextView::confirmDelete(const QUuid& projectID)
 {
     auto* sheet = new ProjectConfirmationSheet(
         { QStringLiteral("删除本周目标？"), deleteMessage(projectID), QStringLiteral("删除目标"), true },
-        [store = &m_store, projectID] { store->removeWeekPlanProject(projectID); });
+        [store = &m_store, projectID] { store->weekPlan().removeWeekPlanProject(projectID); });
     WindowSheetHost::Options options;
     options.dismissOnScrimClick = true;
     WindowSheetHost::present(this, sheet, options);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QHash>
 #include <QUuid>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class AppStore;
+class QScrollArea;
 class GlobalRightContextView;
 class QVBoxLayout;
 class WeekPlanDrag;
@@ -55,6 +57,7 @@ private:
     void refreshGoals();
     GoalRow goalRow(const GoalRowContent& content, QWidget* section);
     QWidget* previousWeekReference(QWidget* parent);
+    QWidget* previousWeekContent();
 
     AppStore& m_store;
     std::shared_ptr<WeekPlanDrag> m_drag;
@@ -68,4 +71,6 @@ private:
     QWidget* m_goalsTopRule = nullptr;
     QWidget* m_goalsEmpty = nullptr;
     QHash<QUuid, GoalRow> m_goalRows;
+    // Last week's reference while it is the content; kept so its scroll position survives.
+    QPointer<QScrollArea> m_previousScroll;
 };

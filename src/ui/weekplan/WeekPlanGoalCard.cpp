@@ -1,6 +1,8 @@
 #include "ui/weekplan/WeekPlanGoalCard.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
 #include "ui/controls/LayoutTabOrder.h"
@@ -27,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -163,6 +166,15 @@ WeekPlanGoalCard::WeekPlanGoalCard(
 {
     setObjectName(QStringLiteral("weekPlanGoalCard"));
     setAcceptDrops(true);
+    // The keyboard's way to reorder: the focused card moves one place, saved as a drop is.
+    for (const auto& [key, offset] : { std::pair { Qt::Key_Up, -1 }, std::pair { Qt::Key_Down, 1 } }) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::AltModifier | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, offset] {
+            if (m_callbacks.moved)
+                m_callbacks.moved(m_context.projectID, offset);
+        });
+    }
     auto* body = new QVBoxLayout(this);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -223,8 +235,9 @@ WeekPlanGoalCard::WeekPlanGoalCard(
         option->setToolTip(optionHelp(kind));
         option->setCheckable(true);
         connect(option, &QAbstractButton::clicked, this, [this, kind] {
-            m_store.updateWeekPlanContext(m_context.projectID, std::nullopt,
-                std::optional<std::optional<WeeklyTimeReferenceKind>>(kind), std::nullopt, m_store.now());
+            if (!m_store.weekPlan().updateWeekPlanContext(m_context.projectID, std::nullopt,
+                    std::optional<std::optional<WeeklyTimeReferenceKind>>(kind), std::nullopt, m_store.now()))
+                showStoredReference();
         });
         segments->addWidget(option);
         m_options.push_back(option);
@@ -234,7 +247,8 @@ WeekPlanGoalCard::WeekPlanGoalCard(
                                        ProjectWeeklyContext::maximumDurationMinutes },
         DurationText::UnitStyle::compact, this);
     connect(m_duration, &DurationInput::valueEdited, this, [this](std::int64_t minutes) {
-        m_store.updateWeekPlanContext(m_context.projectID, std::nullopt, std::nullopt, minutes, m_store.now());
+        if (!m_store.weekPlan().updateWeekPlanContext(m_context.projectID, std::nullopt, std::nullopt, minutes, m_store.now()))
+            showStoredReference();
     });
     reference->addWidget(m_duration);
     reference->addStretch(1);
@@ -295,6 +309,17 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     body->addLayout(lower);
 }
 
+void WeekPlanGoalCard::showStoredReference()
+{
+    // Also after a failed write: the stored kind and minutes come back over what was clicked or typed.
+    for (std::size_t i = 0; i < m_options.size(); ++i)
+        m_options[i]->setChecked(optionKinds[i] == m_context.timeReferenceKind);
+    m_duration->setVisible(m_context.timeReferenceKind.has_value());
+    const std::int64_t minutes = m_context.durationMinutes.value_or(ProjectWeeklyContext::defaultDurationMinutes);
+    if (m_duration->value() != minutes)
+        m_duration->setValue(minutes);
+}
+
 void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direction& project, bool isDropTarget)
 {
     // Only what changed is set again: a reorder presents every card and should touch none.
@@ -321,12 +346,7 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
         }
     }
     // Checked states are set every time: a click on the selected option unchecks it by itself.
-    for (std::size_t i = 0; i < m_options.size(); ++i)
-        m_options[i]->setChecked(optionKinds[i] == context.timeReferenceKind);
-    m_duration->setVisible(context.timeReferenceKind.has_value());
-    const std::int64_t minutes = context.durationMinutes.value_or(ProjectWeeklyContext::defaultDurationMinutes);
-    if (first || m_duration->value() != minutes)
-        m_duration->setValue(minutes);
+    showStoredReference();
     m_composerCaption->setText(project.name + QStringLiteral(" · This Week"));
     if (colourChanged) {
         for (QWidget* old : m_composerDot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -334,7 +354,7 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
         DayPlanControls::dot(projectColor(), 6, m_composerDot)->show();
     }
     // The rows are rebuilt only when what they show changed (a reorder changes none of them).
-    auto todos = m_store.weekPlanTodos(m_context.projectID, true);
+    auto todos = m_store.weekPlan().weekPlanTodos(m_context.projectID, true);
     if (colourChanged || todos != m_shownTodos) {
         m_shownTodos = std::move(todos);
         rebuildTodos();
@@ -396,7 +416,7 @@ void WeekPlanGoalCard::rebuildTodos()
         state->setObjectName(QStringLiteral("weekTodoState"));
         const QUuid id = todo.id;
         connect(state, &QAbstractButton::clicked, this, [this, id, completed] {
-            m_store.setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());
+            m_store.dayPlan().setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());
         });
         line->addWidget(state);
         auto* title = new TodoTitle(row);
@@ -413,7 +433,7 @@ void WeekPlanGoalCard::rebuildTodos()
         auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("移除 Todo"), 26, AppColor::textFaint(), QColor(), row);
         remove->setObjectName(QStringLiteral("weekTodoRemove"));
         connect(remove, &QAbstractButton::clicked, this,
-            [this, id] { m_store.setActionTodoState(id, ActionTodoState::dropped, m_store.now()); });
+            [this, id] { m_store.dayPlan().setActionTodoState(id, ActionTodoState::dropped, m_store.now()); });
         line->addWidget(remove);
         m_todoList->addWidget(row);
     }
@@ -426,7 +446,7 @@ void WeekPlanGoalCard::performGoalSave()
         m_goal->setText(m_context.goalText.value_or(QString()));
         return;
     }
-    m_store.updateWeekPlanContext(m_context.projectID, trimmed, std::nullopt, std::nullopt, m_store.now());
+    m_store.weekPlan().updateWeekPlanContext(m_context.projectID, trimmed, std::nullopt, std::nullopt, m_store.now());
 }
 
 void WeekPlanGoalCard::setAdding(bool adding)
@@ -443,7 +463,7 @@ void WeekPlanGoalCard::openTodoComposer()
 
 void WeekPlanGoalCard::addTodo()
 {
-    if (m_store.createWeekPlanTodo(m_todoField->text(), m_context.projectID, m_store.now())) {
+    if (m_store.weekPlan().createWeekPlanTodo(m_todoField->text(), m_context.projectID, m_store.now())) {
         m_todoField->clear();
         setAdding(false);
         return;
@@ -453,19 +473,30 @@ void WeekPlanGoalCard::addTodo()
 
 void WeekPlanGoalCard::removeFromDirections()
 {
-    m_store.setWeekPlanDirection(m_context.projectID, false, m_store.now());
+    m_store.weekPlan().setWeekPlanDirection(m_context.projectID, false, m_store.now());
 }
 
 QString WeekPlanGoalCard::deleteMessage() const
 {
-    return WeekPlanPagePresentation::deleteMessage(m_store.weekPlanTodos(m_context.projectID, true), m_project.name);
+    // Read from the store, not the last presentation: the open dialog follows a rename too.
+    const auto project = m_store.weekPlan().weekPlanProject(m_context.projectID);
+    return WeekPlanPagePresentation::deleteMessage(
+        m_store.weekPlan().weekPlanTodos(m_context.projectID, true), project ? project->name : m_project.name);
 }
 
 void WeekPlanGoalCard::confirmDelete()
 {
     auto* sheet = new ProjectConfirmationSheet(
         { QStringLiteral("删除本周目标？"), deleteMessage(), QStringLiteral("删除目标"), true },
-        [store = &m_store, projectID = m_context.projectID] { store->removeWeekPlanProject(projectID); });
+        [store = &m_store, projectID = m_context.projectID] { store->weekPlan().removeWeekPlanProject(projectID); });
+    // The count of kept todos and the name follow the store while the sheet is open.
+    const auto follow = [card = QPointer<WeekPlanGoalCard>(this), sheet = QPointer<ProjectConfirmationSheet>(sheet)] {
+        if (card && sheet)
+            sheet->setMessage(card->deleteMessage());
+    };
+    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, sheet, follow);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, sheet, follow);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, sheet, follow);
     WindowSheetHost::Options options;
     options.dismissOnScrimClick = true;
     WindowSheetHost::present(this, sheet, options);

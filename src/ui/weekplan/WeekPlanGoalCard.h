@@ -28,6 +28,8 @@ public:
         // A drag is over this card, or it was dropped on it.
         std::function<void(const QUuid&)> entered;
         std::function<void(const QUuid&)> dropped;
+        // Alt+Up (-1) or Alt+Down (+1) while focus is inside the card.
+        std::function<void(const QUuid&, int)> moved;
     };
 
     WeekPlanGoalCard(AppStore& store, std::shared_ptr<WeekPlanDrag> drag, Callbacks callbacks, QWidget* parent = nullptr);
@@ -68,6 +70,7 @@ protected:
 
 private:
     void rebuildTodos();
+    void showStoredReference();
     void setAdding(bool adding);
     QColor projectColor() const;
 

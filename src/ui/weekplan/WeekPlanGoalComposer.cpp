@@ -1,6 +1,7 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/ShellButton.h"
@@ -186,11 +187,11 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
     }
     column->addLayout(footer);
 
-    const auto offered = m_store.weekPlanGoalAvailableProjects();
+    const auto offered = m_store.weekPlan().weekPlanGoalAvailableProjects();
     if (!offered.empty())
         m_projectID = offered.front().id;
     connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &WeekPlanGoalComposer::refresh);
-    connect(&m_store, &AppStore::weekPlanContextsChanged, this, &WeekPlanGoalComposer::refresh);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanContextsChanged, this, &WeekPlanGoalComposer::refresh);
     refresh();
     QTimer::singleShot(0, m_title, [title = m_title] { title->setFocus(Qt::OtherFocusReason); });
 }
@@ -198,7 +199,7 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
 void WeekPlanGoalComposer::refresh()
 {
     std::optional<Direction> chosen;
-    for (const Direction& direction : m_store.weekPlanGoalAvailableProjects()) {
+    for (const Direction& direction : m_store.weekPlan().weekPlanGoalAvailableProjects()) {
         if (m_projectID == direction.id) {
             chosen = direction;
             break;
@@ -208,6 +209,9 @@ void WeekPlanGoalComposer::refresh()
     m_picker->setAccessibleDescription(m_picker->text());
     ShellButton::Look look = m_picker->look();
     look.leadingBar = QColor();
+    // Open state: the selected fill and the focus outline while the popover shows.
+    look.fill = m_popover ? AppColor::controlSelected() : AppColor::controlTrack();
+    look.border = m_popover ? AppColor::controlFocus() : AppColor::controlBorder();
     m_picker->setLook(look);
     for (QWidget* old : m_picker->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete old;
@@ -229,6 +233,15 @@ void WeekPlanGoalComposer::refresh()
     m_confirm->setEnabled(m_projectID && !m_title->toPlainText().trimmed().isEmpty());
 }
 
+WeekPlanGoalComposer::~WeekPlanGoalComposer()
+{
+    // The popover goes first, while the picker its closing redraws still exists.
+    if (m_popover) {
+        m_popover->disconnect(this);
+        delete m_popover;
+    }
+}
+
 void WeekPlanGoalComposer::togglePopover()
 {
     if (m_popover) {
@@ -237,11 +250,14 @@ void WeekPlanGoalComposer::togglePopover()
     }
     auto* popover = new ProjectPopover(this);
     m_popover = popover;
-    connect(popover, &QObject::destroyed, this, [this] { m_popover = nullptr; });
+    connect(popover, &QObject::destroyed, this, [this] {
+        m_popover = nullptr;
+        refresh();
+    });
     auto* rows = new QVBoxLayout(popover);
     rows->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
     rows->setSpacing(AppSpacing::x1);
-    for (const Direction& direction : m_store.weekPlanGoalAvailableProjects()) {
+    for (const Direction& direction : m_store.weekPlan().weekPlanGoalAvailableProjects()) {
         const bool selected = m_projectID == direction.id;
         ShellButton::Look look;
         look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::Medium : QFont::Normal);
@@ -259,6 +275,9 @@ void WeekPlanGoalComposer::togglePopover()
         auto* row = new ShellButton(direction.name, selected ? QStringLiteral("checkmark") : QString(), look, popover);
         row->setObjectName(QStringLiteral("weekGoalProjectChoice"));
         row->setAccessibleName(direction.name);
+        // The chosen row carries the selected trait: checked, as screen readers announce it.
+        row->setCheckable(true);
+        row->setChecked(selected);
         QWidget* dot = DayPlanControls::dot(AppColor::projectColor(direction.colorToken), 6, row);
         dot->move(AppSpacing::x2, (AppSpacing::x8 - 6) / 2);
         const QUuid id = direction.id;
@@ -268,6 +287,7 @@ void WeekPlanGoalComposer::togglePopover()
     popover->adjustSize();
     popover->move(m_picker->mapToGlobal(QPoint(0, m_picker->height() + 4)));
     popover->show();
+    refresh();
 }
 
 void WeekPlanGoalComposer::chooseProject(const QUuid& projectID)

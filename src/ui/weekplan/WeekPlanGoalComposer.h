@@ -22,6 +22,7 @@ public:
         const std::optional<WeeklyTimeReferenceKind>& kind, const std::optional<std::int64_t>& minutes)>;
 
     WeekPlanGoalComposer(AppStore& store, std::function<void()> cancel, Save save, QWidget* parent = nullptr);
+    ~WeekPlanGoalComposer() override;
 
     QPlainTextEdit* titleField() const { return m_title; }
     ShellButton* projectPicker() const { return m_picker; }

@@ -1,6 +1,7 @@
 #include "ui/weekplan/WeekPlanView.h"
 
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -16,6 +17,7 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -72,7 +74,7 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     auto weekButton = [&](const QString& symbol, const QString& help, int weeks) {
         auto* button = DayPlanControls::iconButton(symbol, help, AppSpacing::x8, AppColor::textSecondary(), QColor(), header);
         connect(button, &QAbstractButton::clicked, this,
-            [this, weeks] { m_store.navigateWeekPlan(weeks, m_store.now(), m_store.calendar()); });
+            [this, weeks] { m_store.weekPlan().navigateWeekPlan(weeks, m_store.now(), m_store.calendar()); });
         return button;
     };
     m_previous = weekButton(QStringLiteral("chevron.left"), QStringLiteral("上一周"), -1);
@@ -106,7 +108,7 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     m_retry = new ShellButton(QStringLiteral("重试"), QString(), look, m_banner);
     m_retry->setObjectName(QStringLiteral("weekPlanRetry"));
     connect(m_retry, &QAbstractButton::clicked, this,
-        [this] { m_store.retryWeekPlanPersistence(m_store.now(), m_store.calendar()); });
+        [this] { m_store.weekPlan().retryWeekPlanPersistence(m_store.now(), m_store.calendar()); });
     bannerRow->addWidget(m_retry);
     page->addWidget(m_banner);
 
@@ -121,15 +123,13 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
         [this] { openGoalComposer(); }, m_plan);
     planRow->addWidget(m_context);
     m_content->addWidget(m_plan);
-    m_feedback = makeWeeklyFeedbackPage(m_store, m_content);
-    m_content->addWidget(m_feedback);
     page->addWidget(m_content, 1);
 
-    connect(&m_store, &AppStore::weekPlanWeekKeyChanged, this, &WeekPlanView::refreshHeader);
-    connect(&m_store, &AppStore::weekPlanPersistenceIssueChanged, this, &WeekPlanView::refreshBanner);
-    connect(&m_store, &AppStore::weekPlanModeChanged, this, [this] {
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, this, &WeekPlanView::refreshHeader);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanPersistenceIssueChanged, this, &WeekPlanView::refreshBanner);
+    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanModeChanged, this, [this] {
         refreshMode();
-        m_store.weeklyFeedbackModeChanged();
+        m_store.weekPlan().weeklyFeedbackModeChanged();
     });
     refreshHeader();
     refreshBanner();
@@ -149,17 +149,17 @@ WeekPlanGoalComposer* WeekPlanView::goalComposer() const
 
 bool WeekPlanView::isShowingFeedback() const
 {
-    return m_content->currentWidget() == m_feedback;
+    return m_feedback && m_content->currentWidget() == m_feedback;
 }
 
 void WeekPlanView::refreshHeader()
 {
-    m_title->setText(WeekPlanPagePresentation::weekTitle(m_store.weekPlanWeekKey(), m_store.calendar()));
+    m_title->setText(WeekPlanPagePresentation::weekTitle(m_store.weekPlan().weekPlanWeekKey(), m_store.calendar()));
 }
 
 void WeekPlanView::refreshBanner()
 {
-    const auto& issue = m_store.weekPlanPersistenceIssue();
+    const auto& issue = m_store.weekPlan().weekPlanPersistenceIssue();
     m_banner->setVisible(issue.has_value());
     if (issue)
         m_bannerText->setText(issue->bannerText());
@@ -167,10 +167,23 @@ void WeekPlanView::refreshBanner()
 
 void WeekPlanView::refreshMode()
 {
-    const bool feedback = m_store.weekPlanMode() == WeekPlanMode::feedback;
-    m_content->setCurrentWidget(feedback ? m_feedback : m_plan);
-    if (feedback)
+    // The feedback exists only while it is shown: each entry starts with every review
+    // expanded and the editor on the store's judgment, and a hidden page does no work.
+    const bool feedback = m_store.weekPlan().weekPlanMode() == WeekPlanMode::feedback;
+    if (feedback && !m_feedback) {
+        m_feedback = makeWeeklyFeedbackPage(m_store, m_content);
+        m_content->addWidget(m_feedback);
+    }
+    m_content->setCurrentWidget(feedback ? m_feedback.data() : m_plan);
+    if (feedback) {
         closeGoalComposer();
+    } else if (QWidget* old = m_feedback) {
+        // Later: the mode may change from inside one of its own actions.
+        m_feedback = nullptr;
+        m_content->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void WeekPlanView::openGoalComposer()
@@ -181,12 +194,17 @@ void WeekPlanView::openGoalComposer()
         m_store, [this] { closeGoalComposer(); },
         [this](const QString& title, const QUuid& projectID, const std::optional<WeeklyTimeReferenceKind>& kind,
             const std::optional<std::int64_t>& minutes) {
-            const bool saved = m_store.createWeekPlanGoal(title, projectID, kind, minutes, m_store.now());
+            const bool saved = m_store.weekPlan().createWeekPlanGoal(title, projectID, kind, minutes, m_store.now());
             if (saved)
                 closeGoalComposer();
             return saved;
         });
     m_composer = composer;
+    auto* shadow = new QGraphicsDropShadowEffect(composer);
+    shadow->setColor(AppColor::shadowStrong());
+    shadow->setBlurRadius(AppSpacing::x5);
+    shadow->setOffset(0, AppSpacing::x2);
+    composer->setGraphicsEffect(shadow);
     WindowSheetHost::Options options;
     options.dismissOnScrimClick = true;
     options.dismissOnEscape = true;

@@ -31,6 +31,7 @@ public:
     ShellButton* retryButton() const { return m_retry; }
     WeekPlanBoardView* board() const { return m_board; }
     WeekPlanContextView* contextPanel() const { return m_context; }
+    // None outside feedback mode.
     QWidget* feedbackPage() const { return m_feedback; }
     QWidget* planArea() const { return m_plan; }
     WeekPlanGoalComposer* goalComposer() const;
@@ -60,6 +61,6 @@ private:
     QWidget* m_plan = nullptr;
     WeekPlanBoardView* m_board = nullptr;
     WeekPlanContextView* m_context = nullptr;
-    QWidget* m_feedback = nullptr;
+    QPointer<QWidget> m_feedback; // only in feedback mode
     QPointer<WeekPlanGoalComposer> m_composer;
 };

@@ -270,3 +270,20 @@ TEST_F(CodexHookProcessTest, AnotherProgramIsRefused)
     EXPECT_NE(caller.exitCode(), 0) << "the call is answered with a refusal";
     EXPECT_FALSE(controller->current());
 }
+
+// An agent that never closes the hook's input: the hook stops waiting on its own, still answers
+// and delivers nothing.
+TEST(CodexHookInput, AnInputLeftOpenIsNotWaitedOnForEver)
+{
+    QProcess hook;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    hook.setProcessEnvironment(environment);
+    hook.start(QStringLiteral(PALLAMO_EXECUTABLE), { QStringLiteral("--pallamo-codex-hook") });
+    ASSERT_TRUE(hook.waitForStarted(5000));
+    hook.write("{\"hook_event_name\":");
+    // The write channel stays open, as an agent that hangs would leave it.
+    ASSERT_TRUE(hook.waitForFinished(60000)) << "the hook must end by itself";
+    EXPECT_EQ(hook.readAllStandardOutput(), QByteArray("{}\n"));
+    EXPECT_EQ(hook.exitCode(), 0);
+}

@@ -6,10 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -142,6 +146,12 @@ TEST(ICalendarFile, RefusesWhatIsNotACalendar)
             << bad.constData();
 }
 
+// Waits until the model's read (if any) has ended and its answer arrived.
+bool settled(const DayPlanCalendarModel& model)
+{
+    return QTest::qWaitFor([&] { return !model.isReading(); }, 30000);
+}
+
 class LocalCalendarReaderTest : public ::testing::Test {
 public:
     void write(const QString& name, const QByteArray& data)
@@ -183,26 +193,32 @@ TEST_F(LocalCalendarReaderTest, ConnectingChoosesSourcesAndRefreshFollowsTheFile
 
     choice = QStringList { dir.path() };
     model.connectCalendar();
+    ASSERT_TRUE(settled(model));
     ASSERT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
     ASSERT_EQ(model.state().events.size(), 1U);
     EXPECT_EQ(model.state().events[0].calendarTitle, QStringLiteral("work"));
 
     // A malformed file fails the read; mending it and refreshing reads again.
     write(QStringLiteral("broken.ics"), "BEGIN:VCALENDAR\r\n\x01garbage");
-    QSignalSpy changed(&model, &DayPlanCalendarModel::stateChanged);
-    EXPECT_TRUE(changed.wait(3000)) << "the folder watch refreshes the model";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return model.state().kind == DayPlanCalendarPanelState::Kind::failed; }, 10000))
+        << "the folder watch refreshes the model";
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+    EXPECT_EQ(model.state().failedMessage(), QStringLiteral("暂时无法读取日历"));
     QFile::remove(dir.filePath(QStringLiteral("broken.ics")));
     model.refresh();
+    ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
 
     // A chosen file that vanished fails; a day without timed events is empty.
     sources = QStringList { dir.filePath(QStringLiteral("gone.ics")) };
     model.refresh();
+    ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
     sources = QStringList { dir.path() };
     now = now.addDays(1);
     model.refresh();
+    ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::empty);
 }
 
@@ -217,6 +233,98 @@ TEST_F(LocalCalendarReaderTest, AnUnreadableSourceMeansNoAccess)
         reader(), [this] { return now; }, utc);
     model.refresh();
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::unavailable);
+}
+
+// Sources that must be refused with a plain sentence, never read or waited on.
+TEST_F(LocalCalendarReaderTest, SourcesPastABoundAreRefusedInPlainWords)
+{
+    const QString fifo = dir.filePath(QStringLiteral("pipe.ics"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray big = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    while (big.size() < 2 * 1024 * 1024)
+        big += "X-FILL:" + QByteArray(200, 'x') + "\r\n";
+    big += "END:VCALENDAR\r\n";
+    write(QStringLiteral("big.ics"), big);
+    // Every second of the day since 2020: the rule skips ahead, the day still has 86400.
+    write(QStringLiteral("seconds.ics"),
+        calendarText("BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:tick\r\nDTSTART:20200101T000000Z\r\nDURATION:PT1S\r\n"
+                     "RRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n"));
+    // Counted rules must be walked from their start: many of them run past the time bound.
+    QByteArray counted;
+    for (int i = 0; i < 300; ++i)
+        counted += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i)
+            + "\r\nSUMMARY:c\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY;COUNT=100000000\r\n"
+              "END:VEVENT\r\n";
+    write(QStringLiteral("counted.ics"), calendarText(counted));
+
+    struct Case {
+        QString file;
+        ICalendarLocalCalendarReader::Bounds bounds;
+        QString sentence;
+    };
+    ICalendarLocalCalendarReader::Bounds small;
+    small.fileBytes = 1024 * 1024;
+    ICalendarLocalCalendarReader::Bounds quick;
+    quick.timeMilliseconds = 200;
+    const std::vector<Case> cases {
+        { QStringLiteral("pipe.ics"), {}, QStringLiteral("“pipe.ics”不是普通的日历文件，没有读取。") },
+        { QStringLiteral("big.ics"), small, QStringLiteral("日历文件“big.ics”超过 1 MB，没有读取。") },
+        { QStringLiteral("seconds.ics"), {}, QStringLiteral("日历今天的事件超过 200 个（“seconds.ics”），没有读取。") },
+        { QStringLiteral("counted.ics"), quick, QStringLiteral("日历文件“counted.ics”的重复规则展开太久，没有读取。") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ICalendarLocalCalendarReader::Hooks hooks;
+        const QStringList chosen { dir.filePath(c.file) };
+        hooks.sources = [chosen] { return chosen; };
+        DayPlanCalendarModel model(std::make_shared<ICalendarLocalCalendarReader>(hooks, c.bounds),
+            [this] { return now; }, utc);
+        model.refresh();
+        ASSERT_TRUE(settled(model));
+        EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+        EXPECT_EQ(model.state().failedMessage(), c.sentence);
+    }
+
+    // A folder lists the regular files only: the FIFO beside a good file is left out.
+    QFile::remove(dir.filePath(QStringLiteral("big.ics")));
+    QFile::remove(dir.filePath(QStringLiteral("seconds.ics")));
+    QFile::remove(dir.filePath(QStringLiteral("counted.ics")));
+    write(QStringLiteral("work.ics"),
+        calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
+                     "20260305T110000Z\r\nEND:VEVENT\r\n"));
+    sources = QStringList { dir.path() };
+    DayPlanCalendarModel folder(reader(), [this] { return now; }, utc);
+    folder.refresh();
+    ASSERT_TRUE(settled(folder));
+    EXPECT_EQ(folder.state().kind, DayPlanCalendarPanelState::Kind::events);
+}
+
+// The read runs beside the event loop: the window's thread keeps turning while a slow file is
+// expanded, and dropping the model (as quitting does) stops the read instead of waiting it out.
+TEST_F(LocalCalendarReaderTest, ASlowCalendarNeverHoldsTheEventLoopAndQuitStopsIt)
+{
+    QByteArray counted;
+    for (int i = 0; i < 300; ++i)
+        counted += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i)
+            + "\r\nSUMMARY:c\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY;COUNT=100000000\r\n"
+              "END:VEVENT\r\n";
+    write(QStringLiteral("counted.ics"), calendarText(counted));
+    ICalendarLocalCalendarReader::Hooks hooks;
+    const QStringList chosen { dir.filePath(QStringLiteral("counted.ics")) };
+    hooks.sources = [chosen] { return chosen; };
+    ICalendarLocalCalendarReader::Bounds patient;
+    patient.timeMilliseconds = 24 * 3600 * 1000; // only cancelling can end this read
+    auto model = std::make_unique<DayPlanCalendarModel>(
+        std::make_shared<ICalendarLocalCalendarReader>(hooks, patient), [this] { return now; }, utc);
+    model->refresh();
+    EXPECT_EQ(model->state().kind, DayPlanCalendarPanelState::Kind::loading);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, 10000));
+    EXPECT_TRUE(model->isReading());
+    model.reset(); // returns once the worker saw the flag
 }
 
 } // namespace

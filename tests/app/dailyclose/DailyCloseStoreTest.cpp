@@ -1,6 +1,7 @@
 #include "../store/StoreTestSupport.h"
 #include "support/HeldDailyHandoffReports.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/DayPlanRepository.h"
@@ -40,7 +41,7 @@ public:
         todo.updatedAt = day(-3);
         todo.stateChangedAt = day(-3);
         store.actionFeedbackRepository()->saveActionTodo(todo);
-        store.setActionTodos(store.actionFeedbackRepository()->loadActionTodos());
+        store.dayPlan().setActionTodos(store.actionFeedbackRepository()->loadActionTodos());
         return todo;
     }
     static const ActionTodo& find(const std::vector<ActionTodo>& todos, const QUuid& id)
@@ -170,7 +171,7 @@ TEST_F(StoreDailyCloseTest, SavingWritesOutcomesQueueAndReviewInOneGo)
     EXPECT_FALSE(saved->signalText);
     EXPECT_EQ(saved->tomorrowDecision, DailyTomorrowDecision::todo(moved.id));
     ASSERT_EQ(saved->additionalTodoIDs.size(), 4U);
-    const auto fresh = find(store->actionTodos(), saved->additionalTodoIDs[0]);
+    const auto fresh = find(store->dayPlan().actionTodos(), saved->additionalTodoIDs[0]);
     EXPECT_EQ(fresh.title, QStringLiteral("fresh"));
     EXPECT_EQ(fresh.address, ActionTodoAddress::day(key(0)));
     EXPECT_EQ(std::vector<QUuid>(saved->additionalTodoIDs.begin() + 1, saved->additionalTodoIDs.end()),
@@ -195,7 +196,7 @@ TEST_F(StoreDailyCloseTest, SavingWritesOutcomesQueueAndReviewInOneGo)
         EXPECT_EQ(t.address, e.address) << t.title.toStdString();
         EXPECT_EQ(t.stateChangedAt == clock, e.stateChanged) << t.title.toStdString();
         EXPECT_EQ(t.updatedAt, clock) << t.title.toStdString();
-        EXPECT_EQ(find(store->actionTodos(), e.id), t);
+        EXPECT_EQ(find(store->dayPlan().actionTodos(), e.id), t);
     }
     // Already on tomorrow and otherwise unchanged: listed, not rewritten.
     EXPECT_EQ(find(stored, alreadyTomorrow.id).updatedAt, day(-3));
@@ -219,7 +220,7 @@ TEST_F(StoreDailyCloseTest, ReopeningRestoresTheSavedDayAndNamesWhatIsGone)
     store->dailyClose().setDailyHandoffDraft(draft);
     ASSERT_TRUE(store->dailyClose().completeDailyHandoff(day(0, 18), utc));
 
-    store->setActionTodoState(gone.id, ActionTodoState::completed, day(0, 19), utc);
+    store->dayPlan().setActionTodoState(gone.id, ActionTodoState::completed, day(0, 19), utc);
     store->dailyClose().reopenDailyHandoff(day(0, 20), utc);
 
     ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
@@ -234,7 +235,7 @@ TEST_F(StoreDailyCloseTest, ReopeningRestoresTheSavedDayAndNamesWhatIsGone)
     EXPECT_EQ(reopened.signalText, QStringLiteral("tired"));
     // Reopening stores the draft, and an autosaved draft wins the next time.
     EXPECT_TRUE(store->actionFeedbackRepository()->loadDailyReviewDraft(key(0)));
-    store->setActionTodoState(core.id, ActionTodoState::dropped, day(0, 21), utc);
+    store->dayPlan().setActionTodoState(core.id, ActionTodoState::dropped, day(0, 21), utc);
     const auto again = store->dailyClose().beginDailyClose(day(0, 21), day(0, 0), utc);
     EXPECT_FALSE(again.tomorrowDecision);
     EXPECT_FALSE(again.unavailableSavedPrimaryID);
@@ -259,7 +260,7 @@ TEST_F(StoreDailyCloseTest, AutosavedChoicesAreCheckedAgainstTodaysTodos)
     stored.reportEvidenceBlockIDs = { QUuid::createUuid() };
     stored.updatedAt = day(0, 8);
     store->actionFeedbackRepository()->saveDailyReviewDraft(stored);
-    store->setActionTodoState(doneElsewhere.id, ActionTodoState::completed, day(0, 9), utc);
+    store->dayPlan().setActionTodoState(doneElsewhere.id, ActionTodoState::completed, day(0, 9), utc);
 
     const auto draft = store->dailyClose().beginDailyClose(day(0, 18), day(0, 0), utc);
 
@@ -284,7 +285,7 @@ TEST_F(StoreDailyCloseTest, AFailedSaveKeepsStorageAndTheAutosavedDraft)
     auto draft = *store->dailyClose().dailyHandoffDraft();
     draft.todoResolutions = { { mine.id, DailyCloseTodoResolution::completed } };
     store->dailyClose().setDailyHandoffDraft(draft);
-    const auto before = store->actionTodos();
+    const auto before = store->dayPlan().actionTodos();
     breakWrites(QStringLiteral("daily_reviews"));
 
     EXPECT_FALSE(store->dailyClose().completeDailyHandoff(day(0, 18), utc));
@@ -293,7 +294,7 @@ TEST_F(StoreDailyCloseTest, AFailedSaveKeepsStorageAndTheAutosavedDraft)
     EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
     ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
     EXPECT_EQ(PersistedDailyReviewDraft::make(*store->dailyClose().dailyHandoffDraft(), day(0)), PersistedDailyReviewDraft::make(draft, day(0)));
-    EXPECT_EQ(store->actionTodos(), before);
+    EXPECT_EQ(store->dayPlan().actionTodos(), before);
     EXPECT_EQ(find(store->actionFeedbackRepository()->loadActionTodos(), mine.id).state, ActionTodoState::open);
     EXPECT_FALSE(store->dailyClose().currentDailyReview());
     EXPECT_TRUE(store->actionFeedbackRepository()->loadDailyReviewDraft(key(0)));
@@ -668,7 +669,7 @@ TEST_F(StoreDailyHandoffReportTest, TodoRolesComeFromTheReviewedDaysOwnPlan)
     flow.date = day(-1, 12);
     flow.now = day(-1, 23);
     store->setTodayFlow(flow);
-    ASSERT_NE(store->dayPlanSelection().localDateKey, key(-1));
+    ASSERT_NE(store->dayPlan().dayPlanSelection().localDateKey, key(-1));
     store->dailyClose().setDailyHandoffReportRunner(held.runner(), counting());
     store->dailyClose().beginDailyHandoff(day(0), utc);
     store->dailyClose().retryDailyHandoffReport(day(0), utc);
@@ -796,7 +797,7 @@ TEST_F(StoreDailyCloseTest, CompletingOrDroppingTakesATodoOutOfTheQueue)
     show(*store, 0);
     const auto mine = todo(*store, QStringLiteral("mine"), 0);
     const auto week = todo(*store, QStringLiteral("week"), 0);
-    store->setActionTodoState(week.id, ActionTodoState::dropped, day(0, 9), utc);
+    store->dayPlan().setActionTodoState(week.id, ActionTodoState::dropped, day(0, 9), utc);
     store->dailyClose().beginDailyHandoff(day(0, 18), utc);
     ASSERT_TRUE(store->dailyClose().addDailyReviewTodo(mine.id, DayPlanDestination::task, 0));
     ASSERT_TRUE(store->dailyClose().toggleDailyReviewTodoCompletion(mine.id, day(0, 19)));

@@ -1,5 +1,6 @@
 #include "app/store/StoreTestSupport.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/dayplan/DayPlanBoardRules.h"
 #include "app/dayplan/DayPlanComposer.h"
 #include "app/dayplan/DayPlanTexts.h"
@@ -256,15 +257,15 @@ TEST_F(DayPlanComposerSaveTest, AnEditTheStoreRefusesIsNotReportedAsSaved)
     AppStore store(env);
     const QDateTime now = clock;
     DayPlanComposerState draft { QStringLiteral("kept"), std::nullopt, DayPlanDestination::task, std::nullopt };
-    const auto id = DayPlanComposerMutation::persistedTodoID(draft, store, std::nullopt, now, utc);
+    const auto id = DayPlanComposerMutation::persistedTodoID(draft, store.dayPlan(), std::nullopt, now, utc);
     ASSERT_TRUE(id);
     rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON action_todos BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
                           "CREATE TRIGGER refuse_insert BEFORE INSERT ON action_todos BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
     draft = { QStringLiteral("renamed"), std::nullopt, DayPlanDestination::task, id };
-    EXPECT_EQ(DayPlanComposerMutation::persistedTodoID(draft, store, now, now, utc), std::nullopt);
-    EXPECT_EQ(store.dayPlanTaskTodos(now, utc).front().title, QStringLiteral("kept"));
+    EXPECT_EQ(DayPlanComposerMutation::persistedTodoID(draft, store.dayPlan(), now, now, utc), std::nullopt);
+    EXPECT_EQ(store.dayPlan().dayPlanTaskTodos(now, utc).front().title, QStringLiteral("kept"));
     rawSQL(QStringLiteral("DROP TRIGGER refuse; DROP TRIGGER refuse_insert;"));
-    EXPECT_EQ(DayPlanComposerMutation::persistedTodoID(draft, store, now, now, utc), id);
+    EXPECT_EQ(DayPlanComposerMutation::persistedTodoID(draft, store.dayPlan(), now, now, utc), id);
 }
 
 } // namespace

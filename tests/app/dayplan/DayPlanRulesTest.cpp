@@ -1,5 +1,6 @@
 #include "app/store/StoreTestSupport.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/dayplan/DayPlanComposer.h"
 #include "app/dayplan/DayPlanPageRules.h"
 #include "app/dayplan/DayPlanTexts.h"
@@ -137,24 +138,24 @@ TEST_F(DayPlanComposerMutationTest, DraftsBecomeTodosEditsAndMovesThroughTheStor
     const QDateTime now = clock;
     DayPlanComposerState draft { QStringLiteral("  first "), std::nullopt, DayPlanDestination::task,
         std::nullopt };
-    const auto id = DayPlanComposerMutation::persistedTodoID(draft, store, std::nullopt, now, utc);
+    const auto id = DayPlanComposerMutation::persistedTodoID(draft, store.dayPlan(), std::nullopt, now, utc);
     ASSERT_TRUE(id);
-    EXPECT_EQ(store.dayPlanTaskTodos(now, utc).size(), 1U);
+    EXPECT_EQ(store.dayPlan().dayPlanTaskTodos(now, utc).size(), 1U);
 
     // An edit moving the todo into the core slot, then a nearby edit of its note.
     draft = { QStringLiteral("first, renamed"), std::nullopt, DayPlanDestination::core, id };
-    EXPECT_EQ(DayPlanComposerMutation::persistedTodoID(draft, store, now, now, utc), id);
-    EXPECT_EQ(store.dayPlanSelection().coreTodoID, id);
-    EXPECT_EQ(store.dayPlanCoreTodo(now, utc)->title, QStringLiteral("first, renamed"));
+    EXPECT_EQ(DayPlanComposerMutation::persistedTodoID(draft, store.dayPlan(), now, now, utc), id);
+    EXPECT_EQ(store.dayPlan().dayPlanSelection().coreTodoID, id);
+    EXPECT_EQ(store.dayPlan().dayPlanCoreTodo(now, utc)->title, QStringLiteral("first, renamed"));
     EXPECT_EQ(DayPlanComposerMutation::persistNearbyEdit(
-                  draft, QStringLiteral(" note "), store, now, now.addSecs(60), utc),
+                  draft, QStringLiteral(" note "), store.dayPlan(), now, now.addSecs(60), utc),
         id);
-    EXPECT_EQ(store.dayPlanCoreTodo(now, utc)->note, QStringLiteral("note"));
+    EXPECT_EQ(store.dayPlan().dayPlanCoreTodo(now, utc)->note, QStringLiteral("note"));
     // Another day is not this todo's day; blank titles save nothing.
     EXPECT_FALSE(
-        DayPlanComposerMutation::persistNearbyEdit(draft, QString(), store, now.addDays(1), now, utc));
+        DayPlanComposerMutation::persistNearbyEdit(draft, QString(), store.dayPlan(), now.addDays(1), now, utc));
     draft.title = QStringLiteral(" \n ");
-    EXPECT_FALSE(DayPlanComposerMutation::persistedTodoID(draft, store, std::nullopt, now, utc));
+    EXPECT_FALSE(DayPlanComposerMutation::persistedTodoID(draft, store.dayPlan(), std::nullopt, now, utc));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FocusStoreFixture.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/inspector/AppStoreInspectorBridge.h"
 
 using Type = CapturedActivityEventType;
@@ -8,7 +9,7 @@ TEST_F(FocusStoreTest, AManualBreakRunsFiveMinutesAndEndsByItself)
 {
     clock = at(12, 0);
     start();
-    store->startManualBreak(at(12, 0));
+    store->focus().startManualBreak(at(12, 0));
     ASSERT_EQ(store->todayFlow().breakSessions.size(), 1u);
     const BreakSession started = store->todayFlow().breakSessions[0];
     EXPECT_EQ(started.endedAt, at(12, 5));
@@ -18,32 +19,32 @@ TEST_F(FocusStoreTest, AManualBreakRunsFiveMinutesAndEndsByItself)
         { at(12, 0, 1), QStringLiteral("4:59") }, { at(12, 4, 59, 500), QStringLiteral("0:01") },
         { at(12, 5), QStringLiteral("0:00") }, { at(12, 5, 0, 1), std::nullopt } };
     for (const auto& [moment, text] : texts)
-        EXPECT_EQ(store->manualBreakRemainingText(moment), text)
+        EXPECT_EQ(store->focus().manualBreakRemainingText(moment), text)
             << moment.toString(Qt::ISODateWithMs).toStdString();
 
     // Another break or a second start while it runs changes nothing.
-    store->startManualBreak(at(12, 1));
+    store->focus().startManualBreak(at(12, 1));
     EXPECT_EQ(store->todayFlow().breakSessions.size(), 1u);
-    ASSERT_NE(store->manualBreakTimer(), nullptr);
-    EXPECT_EQ(store->manualBreakTimer()->interval(), 5 * 60 * 1000);
+    ASSERT_NE(store->focus().manualBreakTimer(), nullptr);
+    EXPECT_EQ(store->focus().manualBreakTimer()->interval(), 5 * 60 * 1000);
     clock = at(12, 5);
-    fire(store->manualBreakTimer());
+    fire(store->focus().manualBreakTimer());
     EXPECT_EQ(store->todayFlow().now, at(12, 5));
-    EXPECT_EQ(store->manualBreakRemainingText(at(12, 6)), std::nullopt);
+    EXPECT_EQ(store->focus().manualBreakRemainingText(at(12, 6)), std::nullopt);
 }
 
 TEST_F(FocusStoreTest, AFocusStartEndsARunningBreakAndABreakWaitsForFocusToEnd)
 {
     clock = at(12, 0);
     start();
-    store->startManualBreak(at(12, 0));
-    store->startFocus(at(12, 2), std::nullopt);
+    store->focus().startManualBreak(at(12, 0));
+    store->focus().startFocus(at(12, 2), std::nullopt);
     EXPECT_EQ(store->todayFlow().breakSessions[0].endedAt, at(12, 2));
     EXPECT_EQ(openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1))[0].endedAt, at(12, 2));
-    EXPECT_EQ(store->manualBreakTimer(), nullptr);
-    store->startManualBreak(at(12, 3));
+    EXPECT_EQ(store->focus().manualBreakTimer(), nullptr);
+    store->focus().startManualBreak(at(12, 3));
     EXPECT_EQ(store->todayFlow().breakSessions.size(), 1u);
-    store->endManualBreak(at(12, 4));
+    store->focus().endManualBreak(at(12, 4));
     EXPECT_EQ(store->todayFlow().breakSessions[0].endedAt, at(12, 2));
 }
 
@@ -51,14 +52,14 @@ TEST_F(FocusStoreTest, ARestartRearmsARunningBreakOnly)
 {
     clock = at(12, 0);
     start();
-    store->startManualBreak(at(12, 0));
+    store->focus().startManualBreak(at(12, 0));
     clock = at(12, 3);
     start();
-    ASSERT_NE(store->manualBreakTimer(), nullptr);
-    EXPECT_EQ(store->manualBreakTimer()->interval(), 2 * 60 * 1000);
+    ASSERT_NE(store->focus().manualBreakTimer(), nullptr);
+    EXPECT_EQ(store->focus().manualBreakTimer()->interval(), 2 * 60 * 1000);
     clock = at(12, 6);
     start();
-    EXPECT_EQ(store->manualBreakTimer(), nullptr);
+    EXPECT_EQ(store->focus().manualBreakTimer(), nullptr);
     EXPECT_EQ(store->todayFlow().breakSessions.at(0).endedAt, at(12, 5));
 }
 
@@ -98,9 +99,9 @@ TEST_F(FocusStoreTest, TheDayLoadInfersSessionsAndBreaksAndStoresThem)
     EXPECT_DOUBLE_EQ(projected->focusShare, 0.75);
 
     // A manual session over it takes the inferred one off the timeline and out of storage.
-    store->startFocus(at(10, 30), std::nullopt);
+    store->focus().startFocus(at(10, 30), std::nullopt);
     clock = at(10, 40);
-    store->endFocus(at(10, 40));
+    store->focus().endFocus(at(10, 40));
     const auto manualOnly = storedSessions();
     EXPECT_EQ(manualOnly.size(), 2u);
 }
@@ -111,10 +112,10 @@ TEST_F(FocusStoreTest, AManualSessionIsMeasuredForTheDrawer)
     appendEvent(2, Type::appActive, at(9, 30), at(9, 40), QStringLiteral("Firefox"));
     clock = at(9, 40);
     start();
-    store->startFocus(at(9, 0), std::nullopt);
-    store->endFocus(at(9, 40));
+    store->focus().startFocus(at(9, 0), std::nullopt);
+    store->focus().endFocus(at(9, 40));
     store->reloadCapturedActivityEvents(clock);
-    store->selectFocusSession(store->focus().lastEndedSession->id);
+    store->selectFocusSession(store->focus().focus().lastEndedSession->id);
     AppStoreInspectorBridge bridge(*store);
     const auto projected = bridge.selectedFocusProjection();
     ASSERT_TRUE(projected);

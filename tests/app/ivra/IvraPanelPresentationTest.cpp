@@ -56,6 +56,30 @@ TEST(IvraPanelPresentationTest, BubbleTextsFollowTheReportPhase)
     EXPECT_EQ(weeklyFeedback(ReportPhase::ready), weeklyFeedback(ReportPhase::idle));
     EXPECT_FALSE(weeklyFeedback(ReportPhase::loading).enabled);
     EXPECT_EQ(weeklyFeedback(ReportPhase::unavailable).message, QStringLiteral("AI 报告当前不可用，基础报告仍可正常使用。"));
+    // Once the report is known unavailable, neither bubble offers a button that cannot work.
+    EXPECT_FALSE(weeklyFeedback(ReportPhase::unavailable).offered);
+    EXPECT_FALSE(dailyReview(ReportPhase::unavailable).offered);
+    EXPECT_TRUE(dailyReview(ReportPhase::failed).offered);
+}
+
+} // namespace
+
+namespace {
+
+TEST(IvraPanelPresentationTest, TheRouteLineSaysWhyIvraCannotAnswer)
+{
+    struct Case {
+        bool hasRoute;
+        bool canAnswer;
+        std::optional<QString> line;
+    };
+    const std::vector<Case> cases {
+        { false, false, IvraPanelPresentation::noRouteMessage },
+        { true, false, IvraPanelPresentation::unauthenticatedMessage },
+        { true, true, std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IvraPanelPresentation::routeMessage(c.hasRoute, c.canAnswer), c.line) << c.hasRoute << c.canAnswer;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "support/LogCapture.h"
 
+#include "app/ivra/IvraPanelPresentation.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -296,9 +298,9 @@ TEST_F(IvraRuntimeTest, AFailedMessageLoadIsTriedAgainBeforeANumberIsGiven)
         EXPECT_EQ(stored[i].ordinal, std::int64_t(i));
 }
 
-TEST_F(IvraRuntimeTest, AnUnreadableHistorySaysSoInsteadOfLookingEmpty)
+TEST_F(IvraRuntimeTest, AnUnreadableHistoryStartsEmptyAndTheComposerStillWorks)
 {
-    adapter->outcomes = { answered(QStringLiteral("一")) };
+    adapter->outcomes = { answered(QStringLiteral("一")), answered(QStringLiteral("二")) };
     {
         auto first = make();
         ASSERT_TRUE(first->sendMessage(QStringLiteral("第一个")));
@@ -307,7 +309,54 @@ TEST_F(IvraRuntimeTest, AnUnreadableHistorySaysSoInsteadOfLookingEmpty)
     repository->failLoads = true;
     auto runtime = make();
     EXPECT_TRUE(runtime->conversations().empty());
-    EXPECT_EQ(runtime->conversationError(), Category::persistence);
+    EXPECT_EQ(runtime->conversationError(), std::nullopt) << "a failed list load uses the empty list";
+    runtime->openNewConversation();
+    EXPECT_TRUE(IvraPanelPresentation::canSend(QStringLiteral("新问题"), panel(*runtime)));
+    repository->failLoads = false;
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("新问题")));
+    ASSERT_TRUE(waitIdle(*runtime));
+    EXPECT_EQ(panel(*runtime).messages.back().body, QStringLiteral("二"));
+    EXPECT_EQ(repository->inner->loadIvraConversations().size(), 2u) << "the old history is still stored";
+}
+
+TEST_F(IvraRuntimeTest, OnlyAFailedLastQuestionIsRetried)
+{
+    adapter->outcomes = { IvraTurnOutcome::unavailable(Category::unknown), answered(QStringLiteral("答了第二个")) };
+    auto runtime = make();
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("第一个")));
+    ASSERT_TRUE(waitIdle(*runtime));
+    EXPECT_EQ(IvraPanelPresentation::retryableMessage(panel(*runtime).messages), panel(*runtime).messages[0].id);
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("第二个")));
+    ASSERT_TRUE(waitIdle(*runtime));
+    ASSERT_EQ(panel(*runtime).messages.size(), 3u);
+    EXPECT_EQ(panel(*runtime).messages[0].state, State::unavailable) << "the old failure stays shown";
+    EXPECT_EQ(IvraPanelPresentation::retryableMessage(panel(*runtime).messages), std::nullopt);
+    runtime->retryUnavailableTurn();
+    EXPECT_FALSE(runtime->isTurnInFlight()) << "an answered turn follows the failure";
+    EXPECT_EQ(adapter->seen().size(), 2u);
+    EXPECT_EQ(repository->inner->loadIvraMessages(panel(*runtime).conversation->id)[0].state, State::unavailable);
+}
+
+TEST_F(IvraRuntimeTest, WhetherTurnsCanBeAnsweredFollowsTheRoutesCredential)
+{
+    bool signedIn = false;
+    IvraRuntime::Dependencies d;
+    d.repository = repository;
+    d.turnAdapter = adapter;
+    d.hasRoute = true;
+    d.routeAuthenticates = [&signedIn] { return signedIn; };
+    IvraRuntime runtime(std::move(d));
+    EXPECT_TRUE(runtime.hasRoute());
+    EXPECT_FALSE(runtime.canAnswer());
+    QSignalSpy published(&runtime, &IvraRuntime::projectionChanged);
+    runtime.routeMayHaveChanged();
+    EXPECT_EQ(published.count(), 0) << "nothing changed";
+    signedIn = true;
+    runtime.routeMayHaveChanged();
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_TRUE(runtime.canAnswer());
+    runtime.routeMayHaveChanged();
+    EXPECT_EQ(published.count(), 1);
 }
 
 TEST_F(IvraRuntimeTest, ARestartReportsAnInterruptedTurnAndReadOnlyStorageSaysSo)
@@ -407,6 +456,7 @@ TEST_F(IvraRuntimeTest, NoLogLineCarriesWhatTheUserWrote)
 
 } // namespace
 
+#include "app/account/AccountServices.h"
 #include "app/ivra/AuthenticatedIvraDependencies.h"
 
 namespace {
@@ -433,6 +483,27 @@ TEST(AuthenticatedIvraDependenciesTest, AWindowGetsItsOwnConnectionOrNoneAndSays
     auto routed = AuthenticatedIvraDependencies::runtime(nullptr, nullptr, path, local, QString());
     ASSERT_TRUE(IvraDogfoodConfiguration::localConfiguration(local).has_value());
     EXPECT_TRUE(routed->hasRoute());
+    EXPECT_FALSE(routed->canAnswer()) << "an override endpoint without its token cannot authenticate";
+    auto withToken = AuthenticatedIvraDependencies::runtime(nullptr, nullptr, path,
+        { { QStringLiteral("PALLAMO_IVRA_DOGFOOD"), QStringLiteral("1") },
+            { QStringLiteral("PALLAMO_AI_ENDPOINT"), QStringLiteral("http://127.0.0.1:9") },
+            { QStringLiteral("PALLAMO_AI_TOKEN"), QStringLiteral("local-token") } },
+        QString());
+    EXPECT_TRUE(withToken->canAnswer());
+
+    // The public host answers only while the account has a session.
+    class Account final : public AccountAccessTokenProviding {
+    public:
+        void accessToken(AccountCallback<QString> done) override { done(QStringLiteral("token")); }
+    } account;
+    QObject mainThread;
+    bool signedIn = false;
+    auto publicRoute = AuthenticatedIvraDependencies::runtime(&account, &mainThread, path, {},
+        QStringLiteral("ai.pallamo.example"), [&signedIn] { return signedIn; });
+    EXPECT_TRUE(publicRoute->hasRoute());
+    EXPECT_FALSE(publicRoute->canAnswer()) << "signed out";
+    signedIn = true;
+    EXPECT_TRUE(publicRoute->canAnswer());
 }
 
 } // namespace

@@ -134,6 +134,14 @@ struct RecordingWindows final : OnboardingDesktopWindows {
     }
     void bringMainForward() override { calls << "bringMainForward"; }
     void makeMainOpaque() override { calls << "makeMainOpaque"; }
+    bool mainReachable = true;
+    bool isMainReachable() const override { return mainReachable; }
+    void minimiseWelcome() override { calls << "minimiseWelcome"; }
+    void showMainMinimised() override
+    {
+        calls << "showMainMinimised";
+        mainReachable = true;
+    }
 };
 
 void turn()
@@ -213,6 +221,34 @@ TEST(OnboardingDesktopControllerTest, ActivationMovesTheScrimOnlyWhileTheWelcome
     windows.calls.clear();
     controller.applicationDidResignActive();
     EXPECT_TRUE(windows.calls.isEmpty()) << "after close nothing follows activation";
+}
+
+// Nothing else of the program can be reached while the welcome shows (no tray yet): it
+// never leaves the desktop without a window of the program.
+TEST(OnboardingDesktopControllerTest, TheWelcomeNeverLeavesTheProgramWithoutASurface)
+{
+    RecordingWindows windows;
+    windows.mainReachable = false;
+    OnboardingDesktopController controller(windows, false);
+    controller.attach();
+    turn();
+    windows.calls.clear();
+    controller.dismissWelcome();
+    EXPECT_EQ(windows.calls, (QStringList { "minimiseWelcome", "removeScrim" })) << "Escape minimises";
+    EXPECT_EQ(controller.phase(), OnboardingDesktopController::Phase::welcome);
+
+    // The desktop closes the welcome window: its scrim goes and the main window is left,
+    // minimised; activating it brings the welcome back.
+    windows.welcomeVisible = false;
+    windows.calls.clear();
+    controller.welcomeClosed();
+    EXPECT_EQ(windows.calls, (QStringList { "removeScrim", "showMainMinimised" }));
+    windows.calls.clear();
+    controller.applicationDidBecomeActive();
+    EXPECT_EQ(windows.calls, (QStringList { "hideMain", "showWelcome", "positionWelcome", "showScrim(at once)" }));
+    windows.calls.clear();
+    controller.applicationDidBecomeActive();
+    EXPECT_EQ(windows.calls, (QStringList { "showScrim(at once)" })) << "once only";
 }
 
 TEST(OnboardingDesktopControllerTest, AStartWithoutAMainWindowAsksForOne)

@@ -1,5 +1,6 @@
 #include "../timeline/StoreFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ TEST_F(ProjectStore, LifeOfAProjectIsStoredAndReadBackByANewStore)
     EXPECT_EQ(shown(shared.id)->theme->id, gamma.id);
     EXPECT_FALSE(shown(shared.id)->secondaryProjectAllocation.has_value());
     EXPECT_FALSE(shown(alone.id)->theme.has_value());
-    for (const auto& t : store->actionTodos())
+    for (const auto& t : store->dayPlan().actionTodos())
         EXPECT_NE(t.projectID, std::optional<QUuid>(alpha.id));
     EXPECT_TRUE(store->persistenceState().isActive());
 

@@ -125,6 +125,76 @@ TEST(PreferenceStoreTest, EntriesOfAnUnknownFormAreSkippedAndTheRestRead)
     EXPECT_FALSE(suites.standard().contains(QStringLiteral("c")));
 }
 
+// Entries this version does not read (a newer form, numbers it cannot hold, bare values) go
+// back to the file exactly as they were when another key changes; a number is never changed.
+TEST(PreferenceStoreTest, EntriesItDoesNotReadSurviveAWriteByteForByte)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
+    const std::vector<std::pair<QByteArray, QByteArray>> unread {
+        { R"("newer.color")", R"({"type": "color", "value": {"r": 1, "g": 0.50,   "b": [1e-3, "x\"y"]}})" },
+        { R"("huge")", R"({"type":"integer","value":1e308})" },
+        { R"("beyond")", R"({"type": "integer", "value": 12345678901234567890})" },
+        { R"("half")", R"({"type": "integer", "value": 1.5})" },
+        { R"("bare")", R"(3)" },
+        { R"("text\u00e9")", R"("plain")" },
+    };
+    QByteArray text = "{\n  \"kept\": {\"type\": \"bool\", \"value\": true}";
+    for (const auto& [key, value] : unread)
+        text += ",\n  " + key + ":   " + value;
+    text += "\n}\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    {
+        PreferenceSuites suites(folder.path());
+        auto& store = suites.standard();
+        ASSERT_TRUE(store.isOpen());
+        EXPECT_EQ(store.boolValue(QStringLiteral("kept")), true);
+        EXPECT_FALSE(store.contains(QStringLiteral("huge"))) << "a number it cannot hold is refused";
+        EXPECT_FALSE(store.integerValue(QStringLiteral("huge")));
+        EXPECT_TRUE(store.setValue(QStringLiteral("count"), std::int64_t { 9007199254740993 }));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    for (const auto& [key, value] : unread)
+        EXPECT_TRUE(written.contains(key + ":   " + value)) << key.toStdString() << " in " << written.toStdString();
+    PreferenceSuites reopened(folder.path());
+    EXPECT_EQ(reopened.standard().integerValue(QStringLiteral("count")), 9007199254740993);
+    EXPECT_EQ(reopened.standard().boolValue(QStringLiteral("kept")), true);
+
+    // A key of an unread form set anew takes the new value; removed, it is gone.
+    EXPECT_TRUE(reopened.standard().setValue(QStringLiteral("bare"), QStringLiteral("now a text")));
+    EXPECT_TRUE(reopened.standard().remove(QStringLiteral("huge")));
+    PreferenceSuites third(folder.path());
+    EXPECT_EQ(third.standard().stringValue(QStringLiteral("bare")), QStringLiteral("now a text"));
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(again.readAll().contains("1e308"));
+}
+
+// A file past the bound is not read (each change would pause the window) and never replaced.
+TEST(PreferenceStoreTest, AFileTooLargeIsNotReadAndKept)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
+    QByteArray text = "{\"pad\": \"" + QByteArray(4 * 1024 * 1024, 'x') + "\"}";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    PreferenceSuites suites(folder.path());
+    EXPECT_FALSE(suites.standard().isOpen());
+    EXPECT_FALSE(suites.standard().setValue(QStringLiteral("flag"), true));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), text.size());
+}
+
 TEST(LaunchAtLoginServiceTest, StatusFollowsTheAutostartEntry)
 {
     QTemporaryDir home;

@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "app/focus/FocusStore.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
@@ -69,7 +70,7 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
         { "projectCatalog", "projects",
             [](StoreFailureTagsTest&, AppStore& s) { s.projects().reloadProjectCatalog(); } },
         { "focus.restore", "focus_sessions",
-            [](StoreFailureTagsTest& t, AppStore& s) { s.restoreManualFocusRuntime(t.clock); } },
+            [](StoreFailureTagsTest& t, AppStore& s) { s.focus().restoreManualFocusRuntime(t.clock); } },
         { "appCategory", "recognition_rules",
             [](StoreFailureTagsTest&, AppStore& s) {
                 s.settings().setAppCategory(TimeBlockLabel::coding,

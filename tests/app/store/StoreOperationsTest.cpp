@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
 
@@ -115,7 +116,7 @@ TEST_F(StoreOperationsTest, SettingsOverlayLeavesTheSectionAndRecordsPublishesTh
     store->selectShellSection(ShellSection::settings, clock, store->calendar());
     EXPECT_EQ(store->selectedSection(), ShellSection::weekPlan);
     EXPECT_TRUE(store->isSettingsPresented());
-    EXPECT_EQ(store->weekPlanMode(), WeekPlanMode::plan);
+    EXPECT_EQ(store->weekPlan().weekPlanMode(), WeekPlanMode::plan);
 
     // The start's next sample drafts today's recording block and publishes the status with it;
     // after that a status that only moves the last capture time waits for the records section.

@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 namespace {
 
@@ -138,16 +139,16 @@ TEST_F(StoreSlicesTest, ReportStatesStartAsGivenAndTheWeekPlanAlwaysResetsTheWee
     ASSERT_EQ(store->dailyClose().dailyHandoffReportComponentStates().size(), 3U);
     for (const auto& [component, state] : store->dailyClose().dailyHandoffReportComponentStates())
         EXPECT_EQ(state.phase, ReportComponentPhase::idle);
-    EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
+    EXPECT_TRUE(store->weekPlan().weeklyFeedbackComponentStates().empty());
 
-    store->setWeeklyFeedbackReportPhase(ReportPhase::ready);
+    store->weekPlan().setWeeklyFeedbackReportPhase(ReportPhase::ready);
     store->selectShellSection(ShellSection::weekPlan, clock, store->calendar());
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
-    const int generation = store->weeklyFeedbackReportGeneration();
-    store->setWeeklyFeedbackReportPhase(ReportPhase::loading);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::idle);
+    const int generation = store->weekPlan().weeklyFeedbackReportGeneration();
+    store->weekPlan().setWeeklyFeedbackReportPhase(ReportPhase::loading);
     store->selectShellSection(ShellSection::weekPlan, clock, store->calendar()); // already selected
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
-    EXPECT_EQ(store->weeklyFeedbackReportGeneration(), generation + 1);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportGeneration(), generation + 1);
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "StoreTestSupport.h"
+#include "app/weekplan/WeekPlanStore.h"
 
+#include "app/dayplan/DayPlanStore.h"
+#include "core/StorageProblem.h"
+
+#include "app/focus/FocusStore.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
@@ -27,13 +32,14 @@ TEST_F(StoreStartupTest, FreshHomeCreatesTheDatabaseLoadsAndCaptureStatusReaches
     // The first open goes to the time flow and is recorded for the next one.
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
     EXPECT_EQ(preferences->standard().dateValue(QStringLiteral("pallamo.startup.last-opened-at")), clock);
-    EXPECT_FALSE(store->dayPlanPersistenceIssue().has_value());
-    EXPECT_EQ(store->dayPlanSelection().localDateKey, QStringLiteral("2026-03-05"));
+    EXPECT_FALSE(store->dayPlan().dayPlanPersistenceIssue().has_value());
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().localDateKey, QStringLiteral("2026-03-05"));
 }
 
 struct UnusableFile {
     const char* name;
     std::function<void(StoreFixture&)> prepare;
+    StorageProblemCause cause;
 };
 
 class UnusableFileTest : public StoreFixture, public ::testing::WithParamInterface<UnusableFile> { };
@@ -53,24 +59,26 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_EQ(store->projectCatalogRepository(), nullptr);
     EXPECT_EQ(store->activityCaptureService(), nullptr);
     EXPECT_EQ(sampleCount, 0);
+    // The capture says, in plain words, that activity is not saved and why.
     EXPECT_EQ(store->activityCaptureStatus(),
-        (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt, QStringLiteral("本地数据库不可用") }));
-    EXPECT_EQ(store->focusInferenceConfiguration().minimumObservationMinutes, 15);
-    EXPECT_DOUBLE_EQ(store->focusInferenceConfiguration().minimumEligibleShare, 0.75);
-    EXPECT_TRUE(store->automaticBreakDetectionConfiguration().isEnabled);
+        (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt,
+            StorageProblems::sentence(GetParam().cause) }));
+    EXPECT_EQ(store->focus().focusInferenceConfiguration().minimumObservationMinutes, 15);
+    EXPECT_DOUBLE_EQ(store->focus().focusInferenceConfiguration().minimumEligibleShare, 0.75);
+    EXPECT_TRUE(store->focus().automaticBreakDetectionConfiguration().isEnabled);
     EXPECT_TRUE(store->projects().direction().directions.empty());
     EXPECT_FALSE(store->projects().direction().labels.empty());
     EXPECT_TRUE(store->todayFlow().blocks.empty());
     EXPECT_EQ(store->todayFlow().timeRange.lowerBound, QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC));
-    ASSERT_TRUE(store->dayPlanPersistenceIssue());
-    EXPECT_EQ(store->dayPlanPersistenceIssue()->diagnosticMessage, QStringLiteral("Day Plan repository unavailable."));
-    EXPECT_EQ(store->dayPlanPersistenceIssue()->localDateKey, QStringLiteral("2026-03-05"));
-    ASSERT_TRUE(store->weekPlanPersistenceIssue());
-    EXPECT_EQ(store->weekPlanPersistenceIssue()->diagnosticMessage,
+    ASSERT_TRUE(store->dayPlan().dayPlanPersistenceIssue());
+    EXPECT_EQ(store->dayPlan().dayPlanPersistenceIssue()->diagnosticMessage, QStringLiteral("Day Plan repository unavailable."));
+    EXPECT_EQ(store->dayPlan().dayPlanPersistenceIssue()->localDateKey, QStringLiteral("2026-03-05"));
+    ASSERT_TRUE(store->weekPlan().weekPlanPersistenceIssue());
+    EXPECT_EQ(store->weekPlan().weekPlanPersistenceIssue()->diagnosticMessage,
         QStringLiteral("Week Plan repository or week interval unavailable."));
-    EXPECT_FALSE(store->weekPlanPersistenceIssue()->projectID);
-    EXPECT_TRUE(store->actionTodos().empty());
-    EXPECT_TRUE(store->backlogItems().empty());
+    EXPECT_FALSE(store->weekPlan().weekPlanPersistenceIssue()->projectID);
+    EXPECT_TRUE(store->dayPlan().actionTodos().empty());
+    EXPECT_TRUE(store->dayPlan().backlogItems().empty());
     EXPECT_FALSE(store->projects().reloadProjectCatalog());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
 
@@ -89,14 +97,16 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableFileTest,
                 QFile file(fixture.databasePath());
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 file.write(QByteArray(8192, 'x'));
-            } },
+            },
+            StorageProblemCause::damaged },
         UnusableFile { "NewerSchema",
             [](StoreFixture& fixture) {
                 { SQLiteZedeRiviRepository repository(fixture.databasePath(), fixture.repositoryEnvironment()); }
                 fixture.rawSQL(QStringLiteral(
                     "INSERT INTO schema_migrations(version, applied_at) VALUES (99, '2030-01-01T00:00:00.000Z');"
                     "PRAGMA wal_checkpoint(TRUNCATE);"));
-            } }),
+            },
+            StorageProblemCause::newerVersion }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreStartupTest, AnyErrorWhileOpeningBecomesUnavailableWithItsMessage)
@@ -146,27 +156,27 @@ INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
         FailurePoint { "Directions", "intentions", PersistenceState::Kind::unavailable, false, {} },
         FailurePoint { "Todos", "action_todos", PersistenceState::Kind::unavailable, true,
             [](const AppStore& store) {
-                EXPECT_TRUE(store.actionTodos().empty());
-                EXPECT_TRUE(store.dayPlanPersistenceIssue().has_value());
+                EXPECT_TRUE(store.dayPlan().actionTodos().empty());
+                EXPECT_TRUE(store.dayPlan().dayPlanPersistenceIssue().has_value());
             } },
         // A later successful day plan load does not erase the failure of the recurrences.
         FailurePoint { "Recurrences", "action_todo_recurrences", PersistenceState::Kind::unavailable, true,
             [](const AppStore& store) {
-                EXPECT_TRUE(store.actionTodoRecurrences().empty());
-                EXPECT_FALSE(store.dayPlanPersistenceIssue().has_value());
+                EXPECT_TRUE(store.dayPlan().actionTodoRecurrences().empty());
+                EXPECT_FALSE(store.dayPlan().dayPlanPersistenceIssue().has_value());
                 EXPECT_FALSE(store.dailyClose().currentDailyReview().has_value());
             } },
         FailurePoint { "TodaysReview", "daily_reviews", PersistenceState::Kind::unavailable, true,
             [](const AppStore& store) { EXPECT_FALSE(store.dailyClose().previousDailyReview().has_value()); } },
         FailurePoint { "Backlog", "backlog_items", PersistenceState::Kind::active, true,
-            [](const AppStore& store) { EXPECT_TRUE(store.backlogItems().empty()); } },
+            [](const AppStore& store) { EXPECT_TRUE(store.dayPlan().backlogItems().empty()); } },
         FailurePoint { "DayPlan", "day_plan_selections", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
-                ASSERT_TRUE(store.dayPlanPersistenceIssue().has_value());
-                EXPECT_TRUE(store.dayPlanPersistenceIssue()->diagnosticMessage.contains("day_plan_selections"));
+                ASSERT_TRUE(store.dayPlan().dayPlanPersistenceIssue().has_value());
+                EXPECT_TRUE(store.dayPlan().dayPlanPersistenceIssue()->diagnosticMessage.contains("day_plan_selections"));
             } },
         FailurePoint { "WeekPlan", "project_weekly_contexts", PersistenceState::Kind::active, true,
-            [](const AppStore& store) { EXPECT_TRUE(store.weekPlanPersistenceIssue().has_value()); } },
+            [](const AppStore& store) { EXPECT_TRUE(store.weekPlan().weekPlanPersistenceIssue().has_value()); } },
         FailurePoint { "ProjectLearning", "project_learning_configuration", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
                 EXPECT_EQ(store.projectLearningConfiguration(), (ProjectLearningConfiguration { false, -1, 0 }));

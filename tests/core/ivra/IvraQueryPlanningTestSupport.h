@@ -14,15 +14,6 @@ public:
     std::vector<std::pair<std::pair<QUuid, QString>, IvraCanonicalContextProjection>> weekProjections;
     std::vector<QString> asked;
     bool failing = false;
-    // Holds given out and not yet dropped; whether every read came while one was held.
-    int heldTurns = 0;
-    bool everyReadHeld = true;
-
-    std::shared_ptr<void> holdForTurn() override
-    {
-        ++heldTurns;
-        return std::shared_ptr<void>(nullptr, [this](void*) { --heldTurns; });
-    }
 
     std::optional<IvraCanonicalContextProjection> projection(const IvraLens& lens, const QDateTime&) override
     {
@@ -54,7 +45,6 @@ private:
     void ask(QString what)
     {
         asked.push_back(std::move(what));
-        everyReadHeld = everyReadHeld && heldTurns > 0;
         if (failing)
             throw std::runtime_error("store unreadable");
     }

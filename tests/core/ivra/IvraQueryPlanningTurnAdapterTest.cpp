@@ -236,8 +236,6 @@ TEST_F(IvraQueryPlanningTurnAdapterTest, AnEvidencePlanSendsTheEvidenceWithTheHi
     ASSERT_TRUE(sent.queryPlan);
     EXPECT_EQ(sent.queryPlan->queries.at(0).result, QStringLiteral("found"));
     EXPECT_FALSE(evidence->asked.empty());
-    EXPECT_TRUE(evidence->everyReadHeld) << "the turn's reads share one catalog";
-    EXPECT_EQ(evidence->heldTurns, 0) << "and let it go when the turn ends";
     EXPECT_EQ(clockReads, 3);
     EXPECT_EQ(outcome,
         IvraTurnOutcome::completed({ QStringLiteral("你写了一小时。"),

@@ -386,29 +386,22 @@ TEST_F(RepositoryIvraContextSourceTest, AProjectShowsThisWeeksActualAndItsRecent
     EXPECT_EQ(store->reads, (std::vector<QString> { "catalog", "catalog" }));
 }
 
-TEST_F(RepositoryIvraContextSourceTest, ATurnsHoldReadsTheCatalogOnceAndAFailedReadIsNotKept)
+// The source keeps no cache: every call of a turn reads the store afresh, so a rename made
+// during a turn is seen by its next call, and a failed read leaves nothing behind.
+TEST_F(RepositoryIvraContextSourceTest, EveryCallReadsTheCatalogAfreshAndAFailedReadLeavesNothing)
 {
     const QUuid p = id(1);
     store->catalog = { project(p, QStringLiteral("P")) };
-    {
-        const auto hold = source.holdForTurn();
-        store->failing = true;
-        EXPECT_THROW(source.projectIDs(QStringLiteral("P")), std::runtime_error);
-        store->failing = false;
-        store->reads.clear();
-        EXPECT_EQ(source.projectIDs(QStringLiteral("P")), std::vector<QUuid> { p });
-        EXPECT_TRUE(source.projection(IvraLens::project(p), now));
-        EXPECT_TRUE(source.projectWeekProjection(p, weekKey, now));
-        EXPECT_EQ(std::count(store->reads.begin(), store->reads.end(), QStringLiteral("catalog")), 1)
-            << "one turn, one catalog";
-        // Within the turn a renamed project is not seen; the next turn sees it.
-        store->catalog = { project(p, QStringLiteral("Q")) };
-        EXPECT_EQ(source.projectIDs(QStringLiteral("Q")), std::vector<QUuid> {});
-    }
+    store->failing = true;
+    EXPECT_THROW(source.projectIDs(QStringLiteral("P")), std::runtime_error);
+    store->failing = false;
     store->reads.clear();
-    EXPECT_EQ(source.projectIDs(QStringLiteral("Q")), std::vector<QUuid> { p });
-    EXPECT_EQ(source.projectIDs(QStringLiteral("Q")), std::vector<QUuid> { p });
-    EXPECT_EQ(store->reads, (std::vector<QString> { "catalog", "catalog" })) << "afresh without a hold";
+    EXPECT_EQ(source.projectIDs(QStringLiteral("P")), std::vector<QUuid> { p });
+    EXPECT_TRUE(source.projection(IvraLens::project(p), now));
+    EXPECT_TRUE(source.projectWeekProjection(p, weekKey, now));
+    EXPECT_GE(std::count(store->reads.begin(), store->reads.end(), QStringLiteral("catalog")), 3) << "a read every call";
+    store->catalog = { project(p, QStringLiteral("Q")) };
+    EXPECT_EQ(source.projectIDs(QStringLiteral("Q")), std::vector<QUuid> { p }) << "the rename is seen at once";
 }
 
 TEST_F(RepositoryIvraContextSourceTest, AProjectWithNothingInTheWeekKeepsOnlyItsNameAndLifecycle)

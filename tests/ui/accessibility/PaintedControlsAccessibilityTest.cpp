@@ -3,6 +3,7 @@
 // in a temporary folder): one table of name, role, hint and value, and decorations hidden.
 #include "../notch/NotchSurfaceFixture.h"
 
+#include "app/focus/FocusStore.h"
 #include "ui/dayplan/DayPlanBoardView.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/dayplan/DayPlanView.h"
@@ -147,7 +148,7 @@ TEST(PaintedControlsAccessibilityTest, EachControlSaysWhatItIsAndDecorationsStay
     }
 
     // The running focus: the dial and the chips read as text, the status dot says nothing.
-    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+    f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
     QApplication::processEvents();
     QWidget* hero = ready->focusHero();
     for (const auto& [what, match, name] :
@@ -184,7 +185,7 @@ TEST(PaintedControlsAccessibilityTest, ThePanelsButtonsTakeTabAndReturn)
     EXPECT_EQ(QApplication::focusWidget(), f.widget->button(QStringLiteral("结束")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     f.settle();
-    EXPECT_EQ(f.store->focus().phase(), FocusPhase::ended);
+    EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::ended);
 }
 
 // The receipt's project menu is reached the same way: Tab to its trigger, Return opens the
@@ -192,7 +193,7 @@ TEST(PaintedControlsAccessibilityTest, ThePanelsButtonsTakeTabAndReturn)
 TEST(PaintedControlsAccessibilityTest, TheReceiptsProjectMenuOpensFromTheKeyboard)
 {
     NotchSurfaceFixture f;
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle();
     ASSERT_EQ(f.view->surfaceState().kind, NotchSurfaceState::Kind::focusStartReceipt);
     QApplication::setActiveWindow(f.widget.get());

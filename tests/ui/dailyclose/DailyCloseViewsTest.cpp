@@ -1,4 +1,5 @@
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -77,7 +78,7 @@ protected:
         t.address = ActionTodoAddress::day(key(day));
         t.createdAt = t.updatedAt = t.stateChangedAt = at(1, 9);
         store.actionFeedbackRepository()->saveActionTodo(t);
-        store.setActionTodos(store.actionFeedbackRepository()->loadActionTodos());
+        store.dayPlan().setActionTodos(store.actionFeedbackRepository()->loadActionTodos());
         return t;
     }
 
@@ -377,7 +378,7 @@ TEST_F(DailyCloseViewsTest, YesterdayClosedAfterMidnightSurvivesARestart)
 
     // This morning's return card: yesterday's review, its core todo open today.
     ASSERT_TRUE(store->dailyClose().previousDailyReview());
-    const auto projection = DailyHandoffReturnProjection::make(*store->dailyClose().previousDailyReview(), store->actionTodos(), key(6));
+    const auto projection = DailyHandoffReturnProjection::make(*store->dailyClose().previousDailyReview(), store->dayPlan().actionTodos(), key(6));
     ASSERT_TRUE(projection.primaryLine);
     EXPECT_EQ(projection.primaryLine->id, coreID);
     EXPECT_EQ(projection.primaryLine->state.kind, DailyHandoffReturnProjection::TodoLine::CanonicalState::Kind::open);

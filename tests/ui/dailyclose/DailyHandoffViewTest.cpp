@@ -1,5 +1,6 @@
 #include "ui/drawer/DrawerStoreFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
 #include "app/online/reports/ReportClientTransport.h"
 #include "support/HeldDailyHandoffReports.h"
@@ -25,6 +26,7 @@
 #include "ui/dailyclose/DailyReviewFactsView.h"
 #include "ui/dayplan/DayPlanContextView.h"
 #include "ui/dayplan/DayPlanSourceCard.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/drawer/DetailDrawerStoreActions.h"
 #include "ui/shell/AppShellView.h"
@@ -145,9 +147,9 @@ protected:
         t.title = title;
         t.state = state;
         t.address = ActionTodoAddress::day(dayKey(dayOffset));
-        t.createdAt = t.updatedAt = t.stateChangedAt = at(8, int(store->actionTodos().size()));
+        t.createdAt = t.updatedAt = t.stateChangedAt = at(8, int(store->dayPlan().actionTodos().size()));
         store->actionFeedbackRepository()->saveActionTodo(t);
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
         return t;
     }
 
@@ -277,7 +279,7 @@ TEST_F(DailyHandoffViewTest, TheRailCollapsesAndExpandsWithoutMovingThePagesStat
     // The collapsed rail's source buttons choose the shared planning source.
     const auto items = GlobalRightContextPolicy::dayPlanItems();
     view->collapsedRail()->sourceButton(items.back().source)->click();
-    EXPECT_EQ(GlobalRightContextPolicy::sourceName(store->planningContextSource()), items.back().source);
+    EXPECT_EQ(GlobalRightContextPolicy::sourceName(store->dayPlan().planningContextSource()), items.back().source);
 
     DailyHandoffView::Options closed;
     closed.allowsPlanning = false;
@@ -303,13 +305,13 @@ TEST_F(DailyHandoffViewTest, TheOpenedPanelReadsAndChangesTomorrowsPlanNotTheDay
         return nullptr;
     };
 
-    store->setPlanningContextSource(DayPlanContextSource::todos);
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::todos);
     ASSERT_TRUE(card());
     EXPECT_EQ(card()->planButton()->toolTip(), QStringLiteral("加入任务"));
     card()->planButton()->click();
     EXPECT_TRUE(store->dailyClose().isDailyReviewTodoSelected(open.id));
     EXPECT_EQ(taskIDs(), std::vector { open.id });
-    EXPECT_FALSE(store->dayPlanSelection().contains(open.id));
+    EXPECT_FALSE(store->dayPlan().dayPlanSelection().contains(open.id));
     EXPECT_EQ(card()->planButton()->toolTip(), QStringLiteral("移出今天"));
     card()->planButton()->click();
     EXPECT_FALSE(store->dailyClose().isDailyReviewTodoSelected(open.id));
@@ -318,7 +320,7 @@ TEST_F(DailyHandoffViewTest, TheOpenedPanelReadsAndChangesTomorrowsPlanNotTheDay
     // The overview counts tomorrow's core and tasks of the close.
     store->dailyClose().createDailyReviewTodo(QStringLiteral("明天核心"), std::nullopt, DayPlanDestination::core, 0);
     store->dailyClose().addDailyReviewTodo(open.id, DayPlanDestination::task, 0);
-    store->setPlanningContextSource(DayPlanContextSource::overview);
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::overview);
     QApplication::processEvents();
     auto texts = labelTexts(panel->sourceContent());
     ASSERT_GE(texts.size(), 4U);
@@ -326,18 +328,18 @@ TEST_F(DailyHandoffViewTest, TheOpenedPanelReadsAndChangesTomorrowsPlanNotTheDay
         (std::vector<QString> { QStringLiteral("核心任务"), QStringLiteral("1"), QStringLiteral("任务"), QStringLiteral("1") }));
 
     // Last night's handoff offers no leftovers of earlier days during the close.
-    store->setPlanningContextSource(DayPlanContextSource::handoff);
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::handoff);
     QApplication::processEvents();
     EXPECT_TRUE(shows(panel->sourceContent(), QStringLiteral("昨晚没有留下可用的 Todo")));
     EXPECT_FALSE(shows(panel->sourceContent(), QStringLiteral("遗留任务")));
 
     // Giving a todo up takes it out of the close too.
-    store->setPlanningContextSource(DayPlanContextSource::todos);
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::todos);
     ASSERT_TRUE(card());
     card()->dropButton()->click();
     EXPECT_FALSE(store->dailyClose().isDailyReviewTodoSelected(open.id));
-    const auto given = std::find_if(store->actionTodos().begin(), store->actionTodos().end(), [&](const auto& t) { return t.id == open.id; });
-    ASSERT_NE(given, store->actionTodos().end());
+    const auto given = std::find_if(store->dayPlan().actionTodos().begin(), store->dayPlan().actionTodos().end(), [&](const auto& t) { return t.id == open.id; });
+    ASSERT_NE(given, store->dayPlan().actionTodos().end());
     EXPECT_EQ(given->state, ActionTodoState::dropped);
 }
 
@@ -485,7 +487,7 @@ TEST_F(DailyHandoffViewTest, TheComposerCreatesAndRenamesTomorrowsItems)
     retitle(quick, QStringLiteral(" 约评审 "));
     QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(view->composer().isPresented);
-    const auto renamed = std::find_if(store->actionTodos().begin(), store->actionTodos().end(), [&](const auto& t) { return t.id == stored.id; });
+    const auto renamed = std::find_if(store->dayPlan().actionTodos().begin(), store->dayPlan().actionTodos().end(), [&](const auto& t) { return t.id == stored.id; });
     EXPECT_EQ(renamed->title, QStringLiteral("约评审"));
     EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->additionalTodos.size(), 2U);
 
@@ -532,14 +534,14 @@ TEST_F(DailyHandoffViewTest, CardsRemoveTheirItemAndTheCountsFollowTheDraft)
         t.state = ActionTodoState::completed;
         return t;
     }());
-    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
     auto view = page();
     auto* queue = view->queue();
     EXPECT_EQ(queue->coreCount()->text(), QStringLiteral("1"));
     EXPECT_EQ(queue->taskCount()->text(), QStringLiteral("2")); // the completed todo is hidden
     EXPECT_EQ(queue->coreCard()->height(), 84);
     EXPECT_EQ(queue->taskCards()[0]->height(), 70);
-    EXPECT_EQ(queue->taskCards()[0]->projectLabel()->text(), QStringLiteral("未分配"));
+    EXPECT_EQ(queue->taskCards()[0]->detailLabel()->text(), QStringLiteral("未分配"));
     // The new core cannot be dragged; a click still edits.
     EXPECT_FALSE(queue->coreCard()->inputs().beginDrag);
 
@@ -597,7 +599,7 @@ TEST_F(DailyHandoffViewTest, TasksAreDraggedInPlaceByRowsAndSystemDragsLandWhere
 
     // By the mouse on the card: a small pull is a click, a long one moves the card.
     const auto drag = [](QWidget* card, double dy) {
-        QWidget* area = static_cast<DailyReviewTodoCard*>(card)->editButton();
+        QWidget* area = static_cast<DayPlanTaskCard*>(card)->editButton();
         const QPointF start(20, 20);
         // The pointer's screen position does not follow the cards as the queue lays out again.
         const QPointF origin = area->mapToGlobal(start) - start;
@@ -722,7 +724,7 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     auto habit = todo(QStringLiteral("跑步"));
     habit.recurrence = ActionTodoRecurrenceSnapshot {};
     store->actionFeedbackRepository()->saveActionTodo(habit);
-    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
     ASSERT_TRUE(report->showsHabits());
     ASSERT_TRUE(report->habitRow(habit.id));
     EXPECT_EQ(report->habitRow(habit.id)->toolTip(), QStringLiteral("标记为已完成"));
@@ -920,7 +922,7 @@ TEST_F(DailyHandoffViewTest, TheSaveBarSaysWhenTheDayWasNotPutAway)
     auto finished = core;
     finished.state = ActionTodoState::completed;
     store->actionFeedbackRepository()->saveActionTodo(finished);
-    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
     EXPECT_FALSE(view->queue()->coreCard());
     ASSERT_TRUE(view->completeButton()->isEnabled());
     QTest::mouseClick(view->completeButton(), Qt::LeftButton);
@@ -1061,9 +1063,9 @@ TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt
     EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档可以评审了"));
     EXPECT_EQ(view->writingFields()->signalField()->editor()->toPlainText(), QStringLiteral("下午最顺"));
     ASSERT_TRUE(view->queue()->coreCard());
-    EXPECT_EQ(view->queue()->coreCard()->inputs().item.id(), weekly.id);
+    EXPECT_EQ(view->queue()->coreCard()->inputs().todo.id, weekly.id);
     ASSERT_EQ(view->queue()->taskCards().size(), 1U);
-    EXPECT_EQ(view->queue()->taskCards()[0]->inputs().item.title(), QStringLiteral("写方案"));
+    EXPECT_EQ(view->queue()->taskCards()[0]->inputs().todo.title, QStringLiteral("写方案"));
 
     QTest::mouseClick(view->completeButton(), Qt::LeftButton);
     QApplication::processEvents();
@@ -1451,14 +1453,14 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     auto habit = todo(QStringLiteral("晚间散步"));
     habit.recurrence = ActionTodoRecurrenceSnapshot {};
     store->actionFeedbackRepository()->saveActionTodo(habit);
-    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
     auto core = todo(QStringLiteral("完成接口文档的错误码部分"), 1);
     auto t1 = todo(QStringLiteral("约设计评审"), 1);
     core.projectID = platform.id;
     t1.projectID = team.id;
     for (const auto& t : { core, t1 })
         store->actionFeedbackRepository()->saveActionTodo(t);
-    store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
     begin();
     store->dailyClose().addDailyReviewTodo(core.id, DayPlanDestination::core, 0);
     store->dailyClose().addDailyReviewTodo(t1.id, DayPlanDestination::task, 0);

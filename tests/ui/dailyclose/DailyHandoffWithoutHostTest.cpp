@@ -1,6 +1,7 @@
 // A build without an online host and nothing configured locally: the report clients are not
 // made, the handoff page says each part is unavailable, offers no retry and sends nothing.
 #include "ui/drawer/DrawerStoreFixture.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include "app/online/OnlineClients.h"
 #include "app/online/suggestions/OnlineAIConfiguration.h"
@@ -82,7 +83,7 @@ TEST_F(DailyHandoffWithoutHostTest, EveryPartSaysItIsUnavailableAndNothingIsSent
     auto store = makeStore();
     loadToday(*store);
     ASSERT_FALSE(store->dailyClose().dailyHandoffReportClient());
-    ASSERT_FALSE(store->weeklyFeedbackReportClient());
+    ASSERT_FALSE(store->weekPlan().weeklyFeedbackReportClient());
     auto flow = store->todayFlow();
     TimeBlock block;
     block.id = QUuid::createUuid();

@@ -3,6 +3,7 @@
 
 #include "support/TabChain.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/dayplan/DayPlanSelfReminderPreference.h"
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -17,6 +18,7 @@
 #include "ui/shell/ShellButton.h"
 #include "app/thoughts/ThoughtsStore.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -47,13 +50,13 @@ public:
     ActionTodo todo(const QString& title, int dayOffset = 0, DayPlanDestination destination = DayPlanDestination::task)
     {
         const QDateTime day = calendar().addingDays(dayOffset, now);
-        const auto id = store->createDayPlanTodo(title, std::nullopt, destination, day, now, calendar());
+        const auto id = store->dayPlan().createDayPlanTodo(title, std::nullopt, destination, day, now, calendar());
         EXPECT_TRUE(id);
         return find(*id);
     }
     ActionTodo find(const QUuid& id) const
     {
-        for (const auto& t : store->actionTodos())
+        for (const auto& t : store->dayPlan().actionTodos())
             if (t.id == id)
                 return t;
         throw std::runtime_error("missing todo");
@@ -77,7 +80,7 @@ public:
     QStringList queue() const
     {
         QStringList titles;
-        for (const auto& t : store->dayPlanTaskTodos(now, calendar()))
+        for (const auto& t : store->dayPlan().dayPlanTaskTodos(now, calendar()))
             titles << t.title;
         return titles;
     }
@@ -188,11 +191,11 @@ TEST_F(DayPlanBoardViewTest, CardsActOnTheStore)
 
     QTest::mouseClick(board->coreCard()->removeButton(), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(store->dayPlanSelection().coreTodoID);
+    EXPECT_FALSE(store->dayPlan().dayPlanSelection().coreTodoID);
     EXPECT_EQ(board->coreCard(), nullptr);
     QTest::mouseClick(board->taskCards()[0]->removeButton(), Qt::LeftButton);
     settle();
-    EXPECT_TRUE(store->dayPlanTaskTodos(now, calendar()).empty());
+    EXPECT_TRUE(store->dayPlan().dayPlanTaskTodos(now, calendar()).empty());
     EXPECT_EQ(find(task.id).state, ActionTodoState::completed); // the todo stays
 
     for (DayPlanDestination destination : { DayPlanDestination::core, DayPlanDestination::task }) {
@@ -266,7 +269,7 @@ TEST_F(DayPlanBoardViewTest, DirectDragsReorderTheQueueAndSystemDragsMustBeOurs)
     QApplication::sendEvent(card, &release);
     settle();
     EXPECT_EQ(queue(), (QStringList { "A", "C", "B" }));
-    EXPECT_EQ(store->dayPlanSelection().hasManualTaskOrder, true);
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().hasManualTaskOrder, true);
     EXPECT_EQ(view->flashedTodoID(), c.id);
     EXPECT_EQ(cardTitles(board), (QStringList { "A", "C", "B" }));
 
@@ -298,13 +301,13 @@ TEST_F(DayPlanBoardViewTest, DirectDragsReorderTheQueueAndSystemDragsMustBeOurs)
 // A system drag that opened a placeholder keeps it while the pointer moves onto it, through
 // the gap beside it, and lets go over it: the todo lands where the placeholder stood. Only
 // below the rows does the target go to the end of the queue.
-TEST_F(DayPlanBoardViewTest, ADropOverThePlaceholderLandsWhereItOpened)
+TEST_F(DayPlanBoardViewTest, ADropOverThePlaceholderOrAGapLandsAtTheEndOfTheQueue)
 {
     todo(QStringLiteral("A"));
     todo(QStringLiteral("B"));
     todo(QStringLiteral("C"));
     const ActionTodo x = todo(QStringLiteral("X"));
-    ASSERT_TRUE(store->removeFromDayPlan(x.id, std::nullopt, now, calendar()));
+    ASSERT_TRUE(store->dayPlan().removeFromDayPlan(x.id, std::nullopt, now, calendar()));
     auto view = page();
     DayPlanBoardView* board = view->board();
     ASSERT_EQ(cardTitles(board), (QStringList { "A", "B", "C" }));
@@ -326,9 +329,10 @@ TEST_F(DayPlanBoardViewTest, ADropOverThePlaceholderLandsWhereItOpened)
     const QPoint gapBelow = b->mapTo(board->dayPanel(), QPoint(20, -3));
     ASSERT_LT(a->geometry().bottom(), placeholder->geometry().top());
     ASSERT_LT(placeholder->geometry().bottom(), b->geometry().top());
+    // Free space of the queue is the end of the queue: the placeholder, the gaps, below the rows.
     for (const QPoint& at : { placeholder->mapTo(board->dayPanel(), placeholder->rect().center()),
              placeholder->mapTo(board->dayPanel(), QPoint(20, placeholder->height() - 2)), gapAbove, gapBelow })
-        EXPECT_EQ(board->dropTargetAt(at), DayPlanDragTarget::task(1)) << at.y();
+        EXPECT_EQ(board->dropTargetAt(at), DayPlanDragTarget::task(3)) << at.y();
     const QWidget* last = board->taskCards().back();
     EXPECT_EQ(board->dropTargetAt(last->mapTo(board->dayPanel(), QPoint(20, last->height() + 30))),
         DayPlanDragTarget::task(3));
@@ -336,11 +340,76 @@ TEST_F(DayPlanBoardViewTest, ADropOverThePlaceholderLandsWhereItOpened)
     view->setDragTarget(board->dropTargetAt(placeholder->mapTo(board->dayPanel(), placeholder->rect().center())));
     view->performDrop();
     settle();
-    EXPECT_EQ(queue(), (QStringList { "A", "X", "B", "C" }));
+    EXPECT_EQ(queue(), (QStringList { "A", "B", "C", "X" }));
     // The placement is stored: a store over the same file reads the same queue.
     view.reset();
     store = makeStore();
-    EXPECT_EQ(queue(), (QStringList { "A", "X", "B", "C" }));
+    EXPECT_EQ(queue(), (QStringList { "A", "B", "C", "X" }));
+}
+
+TEST_F(DayPlanBoardViewTest, AltArrowsMoveTheFocusedCardAndSaveItAsADrop)
+{
+    todo(QStringLiteral("A"));
+    todo(QStringLiteral("B"));
+    todo(QStringLiteral("C"));
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    const auto cardOf = [board](const QString& title) -> DayPlanTaskCard* {
+        for (auto* card : board->taskCards())
+            if (card->inputs().todo.title == title)
+                return card;
+        return nullptr;
+    };
+    // Each focusable part of the card moves it; the keyboard stays on the moved card.
+    const auto press = [&](QWidget* part, Qt::Key key) {
+        part->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(part, key, Qt::AltModifier);
+        settle();
+    };
+    press(cardOf(QStringLiteral("A"))->editButton(), Qt::Key_Down);
+    EXPECT_EQ(queue(), (QStringList { "B", "A", "C" }));
+    EXPECT_TRUE(cardOf(QStringLiteral("A"))->isAncestorOf(QApplication::focusWidget()));
+    press(cardOf(QStringLiteral("A"))->removeButton(), Qt::Key_Down);
+    EXPECT_EQ(queue(), (QStringList { "B", "C", "A" }));
+    press(cardOf(QStringLiteral("A"))->checkbox(), Qt::Key_Down);
+    EXPECT_EQ(queue(), (QStringList { "B", "C", "A" })) << "the last card stays last";
+    press(cardOf(QStringLiteral("B"))->editButton(), Qt::Key_Up);
+    EXPECT_EQ(queue(), (QStringList { "B", "C", "A" })) << "the first card stays first";
+    press(cardOf(QStringLiteral("C"))->editButton(), Qt::Key_Up);
+    EXPECT_EQ(queue(), (QStringList { "C", "B", "A" }));
+    EXPECT_EQ(cardTitles(board), (QStringList { "C", "B", "A" }));
+    // A plain arrow only moves the focus, and nothing is dragged afterwards.
+    press(cardOf(QStringLiteral("B"))->editButton(), Qt::Key_Up);
+    EXPECT_EQ(queue(), (QStringList { "B", "C", "A" }));
+    QTest::keyClick(cardOf(QStringLiteral("B"))->editButton(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(queue(), (QStringList { "B", "C", "A" }));
+    EXPECT_FALSE(view->draggingTodoID());
+    EXPECT_EQ(placeholders(board), 0);
+    // Saved as a drop is: the order is manual and a store over the same file reads it.
+    view.reset();
+    store = makeStore();
+    EXPECT_EQ(queue(), (QStringList { "B", "C", "A" }));
+    EXPECT_TRUE(store->dayPlan().dayPlanSelection().hasManualTaskOrder.value_or(false));
+}
+
+TEST_F(DayPlanBoardViewTest, APlanThatCannotBeChangedIgnoresAltArrows)
+{
+    todo(QStringLiteral("A"), -1);
+    todo(QStringLiteral("B"), -1);
+    auto view = page();
+    view->selectDate(calendar().addingDays(-1, now));
+    settle();
+    DayPlanBoardView* board = view->board();
+    ASSERT_EQ(cardTitles(board), (QStringList { "A", "B" }));
+    QWidget* part = board->taskCards()[0]->editButton() ? static_cast<QWidget*>(board->taskCards()[0]->editButton())
+                                                        : board->taskCards()[0];
+    QTest::keyClick(part, Qt::Key_Down, Qt::AltModifier);
+    settle();
+    QStringList yesterday;
+    for (const auto& t : store->dayPlan().dayPlanTaskTodos(calendar().addingDays(-1, now), calendar()))
+        yesterday << t.title;
+    EXPECT_EQ(yesterday, (QStringList { "A", "B" }));
 }
 
 TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
@@ -352,7 +421,7 @@ TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
     rawSQL(QStringLiteral(
         "CREATE TRIGGER refuse_plan BEFORE UPDATE ON day_plan_selections BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
         "CREATE TRIGGER refuse_plan_insert BEFORE INSERT ON day_plan_selections BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
-    EXPECT_FALSE(store->insertDayPlanTask(a.id, 2, now, now, calendar()));
+    EXPECT_FALSE(store->dayPlan().insertDayPlanTask(a.id, 2, now, now, calendar()));
     settle();
     ASSERT_NE(board->banner(), nullptr);
     const auto texts = [&] {
@@ -368,7 +437,7 @@ TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
     QTest::mouseClick(board->retryButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(board->banner(), nullptr);
-    EXPECT_FALSE(store->dayPlanPersistenceIssue());
+    EXPECT_FALSE(store->dayPlan().dayPlanPersistenceIssue());
 }
 
 // The empty editors' placeholders show their whole text, inside the editor's area.
@@ -504,12 +573,53 @@ TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
     EXPECT_GT(DayPlanMorningClearEditorLayout::height(QString(20, u'\n'), 200), 128);
 
     // A request to focus the morning thought is served once and told back.
-    store->setDayPlanNavigationRequest(DayPlanNavigationRequest { QUuid::createUuid(), now,
+    store->dayPlan().setDayPlanNavigationRequest(DayPlanNavigationRequest { QUuid::createUuid(), now,
         DayPlanNavigationTarget { DayPlanNavigationTarget::Kind::morningThought, {} } });
     field->clearFocus();
     settle();
     EXPECT_TRUE(field->hasFocus());
     EXPECT_FALSE(view->morningFocusRequestID());
+}
+
+TEST_F(DayPlanBoardViewTest, EveryLineOfTheMorningFieldIsAWritingLine)
+{
+    const ReflectionWritingLayout rule = DayPlanMorningClearEditorLayout::lineRule();
+    // Each line, an empty one and the last one too, has at least the fixed height before the
+    // next line (or the end of the text) starts.
+    const auto checkLines = [&](DayPlanMorningClearTextEditor* field) {
+        QTextDocument* document = field->document();
+        std::vector<std::pair<qreal, std::string>> tops;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                tops.emplace_back(layout->position().y() + layout->lineAt(i).y(), block.text().toStdString());
+        }
+        ASSERT_GE(tops.size(), 5U);
+        tops.emplace_back(document->documentLayout()->documentSize().height() - document->documentMargin(), "end");
+        for (std::size_t i = 0; i + 1 < tops.size(); ++i)
+            EXPECT_GE(tops[i + 1].first - tops[i].first + 0.01, rule.fixedLineHeight())
+                << "line " << i << " of \"" << tops[i].second << '"';
+    };
+    auto view = page();
+    DayPlanMorningClearTextEditor* field = view->board()->morningEditor();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("first"));
+    const QString rest = QStringLiteral("\n\n") + QStringLiteral("a long line that wraps ").repeated(6) + QStringLiteral("\nlast");
+    field->textCursor().insertText(rest);
+    settle();
+    checkLines(field);
+    EXPECT_EQ(store->thoughts().morningThought(now, calendar()), QStringLiteral("first") + rest);
+    // The field is as tall as its measure, which lays its lines out by the same rule.
+    EXPECT_EQ(field->parentWidget()->height(),
+        DayPlanMorningClearEditorLayout::height(field->toPlainText(), field->width()));
+
+    // The stored text, loaded into a new page, keeps the rule.
+    view.reset();
+    store = makeStore();
+    view = page();
+    field = view->board()->morningEditor();
+    ASSERT_EQ(field->toPlainText(), store->thoughts().morningThought(now, calendar()));
+    checkLines(field);
 }
 
 TEST_F(DayPlanBoardViewTest, TheNearbyLensAddsEditsAndEntersDays)
@@ -562,7 +672,7 @@ TEST_F(DayPlanBoardViewTest, EndToEndYesterdaysTodoBecomesCoreAndAMovedTaskSurvi
     todo(QStringLiteral("one"));
     todo(QStringLiteral("two"));
     todo(QStringLiteral("three"));
-    store->reloadDayPlanSelection(now, now, calendar());
+    store->dayPlan().reloadDayPlanSelection(now, now, calendar());
     {
         auto view = page();
         DayPlanBoardView* board = view->board();
@@ -576,7 +686,7 @@ TEST_F(DayPlanBoardViewTest, EndToEndYesterdaysTodoBecomesCoreAndAMovedTaskSurvi
         EXPECT_EQ(placeholders(board), 1); // the core slot's
         view->performDrop();
         settle();
-        EXPECT_EQ(store->dayPlanSelection().coreTodoID, left.id);
+        EXPECT_EQ(store->dayPlan().dayPlanSelection().coreTodoID, left.id);
         ASSERT_NE(board->coreCard(), nullptr);
         EXPECT_EQ(board->coreCard()->inputs().todo.title, QStringLiteral("left over"));
         directDrag(board->taskCards()[0], { 40, 80 });
@@ -585,10 +695,10 @@ TEST_F(DayPlanBoardViewTest, EndToEndYesterdaysTodoBecomesCoreAndAMovedTaskSurvi
     }
     store.reset();
     store = makeStore();
-    store->reloadDayPlanSelection(now, now, calendar());
-    EXPECT_EQ(store->dayPlanSelection().coreTodoID, left.id);
+    store->dayPlan().reloadDayPlanSelection(now, now, calendar());
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().coreTodoID, left.id);
     EXPECT_EQ(queue(), (QStringList { "two", "one", "three" }));
-    EXPECT_EQ(store->dayPlanSelection().hasManualTaskOrder, true);
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().hasManualTaskOrder, true);
 }
 
 TEST_F(DayPlanBoardViewTest, QuickCaptureClosesOnlyOnceTheTodoIsSaved)
@@ -620,28 +730,28 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
     const auto release = store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
     const auto health = store->addProject(QStringLiteral("身体"), ThemeColorToken::research);
     const ActionTodo core = todo(QStringLiteral("完成测试版发布清单"), 0, DayPlanDestination::core);
-    store->updateActionTodo(core.id, core.title, release, now);
+    store->dayPlan().updateActionTodo(core.id, core.title, release, now);
     const char* titles[] = { "回复设计评审意见", "整理昨天的会议纪要", "跑步 5 公里", "更新发布说明草稿", "预约牙医" };
     for (int i = 0; i < 5; ++i) {
         const ActionTodo t = todo(QString::fromUtf8(titles[i]));
-        store->updateActionTodo(t.id, t.title, i == 2 ? std::optional<QUuid>(*health) : (i % 2 ? std::nullopt : release), now);
+        store->dayPlan().updateActionTodo(t.id, t.title, i == 2 ? std::optional<QUuid>(*health) : (i % 2 ? std::nullopt : release), now);
         if (i == 0)
-            store->updateActionTodoNote(t.id, QStringLiteral("先看第 3 页的交互问题"), now);
+            store->dayPlan().updateActionTodoNote(t.id, QStringLiteral("先看第 3 页的交互问题"), now);
     }
     todo(QStringLiteral("准备周会"), 1);
     todo(QStringLiteral("写周报"), 1);
     const ActionTodo past = todo(QStringLiteral("整理收件箱"), -1);
-    store->setActionTodoState(past.id, ActionTodoState::completed, now, calendar());
+    store->dayPlan().setActionTodoState(past.id, ActionTodoState::completed, now, calendar());
     todo(QStringLiteral("给妈妈打电话"), -1);
     store->thoughts().saveMorningThought(QStringLiteral("昨晚没睡好，上午先处理轻松的事。\n发布前要再过一遍清单。"), now, now, calendar());
     DayPlanSelfReminderPreference::saveDailyReminder(
         QStringLiteral("## 每天的原则\n- **先做**最重要的一件事\n- 不要同时开 *三件* 事\n> 知行合一"), store->userDefaults());
-    store->reloadDayPlanSelection(now, now, calendar());
+    store->dayPlan().reloadDayPlanSelection(now, now, calendar());
 
     auto view = page({ 1400, 860 });
     rawSQL(QStringLiteral("CREATE TRIGGER refuse_plan BEFORE UPDATE ON day_plan_selections BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
-    const auto tasks = store->dayPlanTaskTodos(now, calendar());
-    store->insertDayPlanTask(tasks.back().id, 0, now, now, calendar());
+    const auto tasks = store->dayPlan().dayPlanTaskTodos(now, calendar());
+    store->dayPlan().insertDayPlanTask(tasks.back().id, 0, now, now, calendar());
     settle();
     shot(view.get(), QStringLiteral("board-today.png"), { QStringLiteral("完成测试版发布清单"), QStringLiteral("回复设计评审意见") });
     rawSQL(QStringLiteral("DROP TRIGGER refuse_plan;"));

@@ -1,7 +1,10 @@
 #include "support/CubicCurve.h"
+#include "support/TabChain.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/dayplan/DayPlanComposer.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/dayplan/DayPlanCalendarPanel.h"
@@ -21,6 +24,7 @@
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/WindowSheetHost.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
@@ -37,11 +41,14 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,16 +65,30 @@ public:
     {
         const QDateTime day = calendar().addingDays(dayOffset, now);
         const auto id
-            = store->createDayPlanTodo(title, std::nullopt, DayPlanDestination::task, day, now, calendar());
+            = store->dayPlan().createDayPlanTodo(title, std::nullopt, DayPlanDestination::task, day, now, calendar());
         EXPECT_TRUE(id);
         return find(*id);
     }
     ActionTodo find(const QUuid& id) const
     {
-        for (const auto& t : store->actionTodos())
+        for (const auto& t : store->dayPlan().actionTodos())
             if (t.id == id)
                 return t;
         throw std::runtime_error("missing todo");
+    }
+    // This week's goal for a new project "Alpha" with one week todo; false when a write failed.
+    bool weeklyGoalWithATodo()
+    {
+        const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+        if (!alpha)
+            return false;
+        ProjectWeeklyContext goal;
+        goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
+        goal.projectID = *alpha;
+        goal.goalText = QStringLiteral("Ship the beta");
+        goal.isInDirection = true;
+        store->weekPlan().setWeekPlanContexts({ goal });
+        return store->weekPlan().createWeekPlanTodo(QStringLiteral("write the notes"), *alpha, now).has_value();
     }
     std::unique_ptr<DayPlanView> page()
     {
@@ -109,27 +130,27 @@ TEST_F(DayPlanViewTest, TheDayPlanSectionShowsThePageOverTheStore)
 TEST_F(DayPlanViewTest, SourceCardsAddRemoveAndGiveUpTodosOfToday)
 {
     const ActionTodo yesterday = todo(QStringLiteral("leftover"), -1);
-    store->reloadDayPlanSelection(now, now, calendar()); // the shell does so when the section opens
+    store->dayPlan().reloadDayPlanSelection(now, now, calendar()); // the shell does so when the section opens
     auto view = page();
-    EXPECT_EQ(store->planningContextSource(), DayPlanContextSource::handoff);
+    EXPECT_EQ(store->dayPlan().planningContextSource(), DayPlanContextSource::handoff);
     settle();
     auto cards = visible<DayPlanSourceCard>(view->contextView());
     ASSERT_EQ(cards.size(), 1U);
     EXPECT_EQ(cards[0]->inputs().originText, QStringLiteral("昨天"));
     QTest::mouseClick(cards[0]->planButton(), Qt::LeftButton);
     settle();
-    EXPECT_TRUE(store->dayPlanSelection().contains(yesterday.id));
+    EXPECT_TRUE(store->dayPlan().dayPlanSelection().contains(yesterday.id));
     EXPECT_TRUE(find(yesterday.id).address.isDay(ActionFeedbackCalendar::dayKey(now, calendar())));
 
     // Today's todos: the planned one shows the remove action, the trash gives it up.
-    store->setPlanningContextSource(DayPlanContextSource::todos);
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::todos);
     settle();
     cards = visible<DayPlanSourceCard>(view->contextView());
     ASSERT_EQ(cards.size(), 1U);
     EXPECT_EQ(cards[0]->planButton()->toolTip(), QStringLiteral("移出今天"));
     QTest::mouseClick(cards[0]->planButton(), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(store->dayPlanSelection().contains(yesterday.id));
+    EXPECT_FALSE(store->dayPlan().dayPlanSelection().contains(yesterday.id));
     cards = visible<DayPlanSourceCard>(view->contextView());
     ASSERT_EQ(cards.size(), 1U);
     QTest::mouseClick(cards[0]->dropButton(), Qt::LeftButton);
@@ -144,7 +165,7 @@ TEST_F(DayPlanViewTest, SourceCardsAddRemoveAndGiveUpTodosOfToday)
 TEST_F(DayPlanViewTest, LastNightsHandoffOffersItsTodosUntilTheyArePlanned)
 {
     const ActionTodo handed = todo(QStringLiteral("handed over"));
-    store->removeFromDayPlan(handed.id, std::nullopt, now, calendar());
+    store->dayPlan().removeFromDayPlan(handed.id, std::nullopt, now, calendar());
     DailyReview review;
     review.id = QUuid::createUuid();
     review.localDateKey = ActionFeedbackCalendar::dayKey(calendar().addingDays(-1, now), calendar());
@@ -167,7 +188,7 @@ TEST_F(DayPlanViewTest, LastNightsHandoffOffersItsTodosUntilTheyArePlanned)
     EXPECT_EQ(cards[0]->dropButton(), nullptr); // the confirmation action only
     QTest::mouseClick(cards[0]->planButton(), Qt::LeftButton);
     settle();
-    EXPECT_TRUE(store->dayPlanSelection().contains(handed.id));
+    EXPECT_TRUE(store->dayPlan().dayPlanSelection().contains(handed.id));
     labels = visible<QLabel>(view->contextView());
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
         [](QLabel* l) { return l->text() == QStringLiteral("昨晚留下的 Todo 已放入今天"); }));
@@ -177,7 +198,7 @@ TEST_F(DayPlanViewTest, EditingFromTheContextSavesTitleAndNoteThroughTheComposer
 {
     const ActionTodo planned = todo(QStringLiteral("draft"));
     auto view = page();
-    store->setPlanningContextSource(DayPlanContextSource::todos);
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::todos);
     settle();
     auto cards = visible<DayPlanSourceCard>(view->contextView());
     ASSERT_EQ(cards.size(), 1U);
@@ -204,7 +225,7 @@ TEST_F(DayPlanViewTest, EditingFromTheContextSavesTitleAndNoteThroughTheComposer
     EXPECT_FALSE(view->composer().isPresented);
     EXPECT_EQ(find(planned.id).title, QStringLiteral("final words"));
     EXPECT_EQ(find(planned.id).note, QStringLiteral("with a note"));
-    EXPECT_EQ(store->dayPlanSelection().coreTodoID, planned.id);
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().coreTodoID, planned.id);
 
     // Escape closes a composer opened again.
     view->openSourceTodoEditor(find(planned.id));
@@ -243,8 +264,8 @@ TEST_F(DayPlanViewTest, ComposerProjectPopoverOffersProjectsButNotPending)
     QTest::keyClicks(composer->titleField(), QStringLiteral("new task"));
     QTest::keyClick(composer->titleField(), Qt::Key_Return);
     EXPECT_FALSE(view->composer().isPresented);
-    ASSERT_EQ(store->dayPlanTaskTodos(now, calendar()).size(), 1U);
-    EXPECT_EQ(store->dayPlanTaskTodos(now, calendar())[0].title, QStringLiteral("new task"));
+    ASSERT_EQ(store->dayPlan().dayPlanTaskTodos(now, calendar()).size(), 1U);
+    EXPECT_EQ(store->dayPlan().dayPlanTaskTodos(now, calendar())[0].title, QStringLiteral("new task"));
 }
 
 TEST_F(DayPlanViewTest, DatesLensAndOnePublishedPlan)
@@ -260,17 +281,17 @@ TEST_F(DayPlanViewTest, DatesLensAndOnePublishedPlan)
     view->selectDate(yesterday);
     EXPECT_EQ(view->displayMode(), DayPlanView::DisplayMode::day);
     EXPECT_FALSE(view->isPlanEditable());
-    EXPECT_EQ(store->dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(yesterday, calendar()));
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(yesterday, calendar()));
     EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("昨天，3月4日，周三"));
     EXPECT_EQ(view->beginDrag(QUuid::createUuid()), nullptr);
 
     // Someone else publishing another day's plan: the page brings its own day back.
-    store->reloadDayPlanSelection(now, now, calendar());
+    store->dayPlan().reloadDayPlanSelection(now, now, calendar());
     settle();
-    EXPECT_EQ(store->dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(yesterday, calendar()));
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(yesterday, calendar()));
     // Leaving the page on another day gives the store today's plan.
     view->hide();
-    EXPECT_EQ(store->dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(now, calendar()));
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(now, calendar()));
 }
 
 TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)
@@ -323,7 +344,7 @@ TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)
     payload.reset(view->beginDrag(b.id));
     view->setDragTarget(DayPlanDragTarget { DayPlanDragTarget::Kind::core, 0 });
     view->performDrop();
-    EXPECT_EQ(store->dayPlanSelection().coreTodoID, b.id);
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().coreTodoID, b.id);
     EXPECT_EQ(view->flashedTodoID(), b.id);
     EXPECT_FALSE(view->draggingTodoID());
     QTest::qWait(600);
@@ -336,11 +357,11 @@ TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)
     // Tomorrow's core slot takes no drop.
     view->selectDate(calendar().addingDays(1, now));
     const ActionTodo later = todo(QStringLiteral("later"), 1);
-    store->reloadDayPlanSelection(view->selectedDate(), now, calendar());
+    store->dayPlan().reloadDayPlanSelection(view->selectedDate(), now, calendar());
     payload.reset(view->beginDrag(later.id));
     view->setDragTarget(DayPlanDragTarget { DayPlanDragTarget::Kind::core, 0 });
     view->performDrop();
-    EXPECT_FALSE(store->dayPlanSelection().coreTodoID);
+    EXPECT_FALSE(store->dayPlan().dayPlanSelection().coreTodoID);
     EXPECT_FALSE(view->flashedTodoID());
 }
 
@@ -349,14 +370,14 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("Ship the beta");
     goal.isInDirection = true;
     goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
     goal.durationMinutes = 120;
-    store->setWeekPlanContexts({ goal });
-    store->setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    store->weekPlan().setWeekPlanContexts({ goal });
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
     auto view = page();
     settle();
     auto* add = view->contextView()->findChild<ShellButton*>(QStringLiteral("weeklyGoalAdd"));
@@ -369,7 +390,7 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     weekly->titleField()->setPlainText(QStringLiteral("  write the notes \n"));
     QTest::mouseClick(weekly->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(view->weeklyTodoContext());
-    const auto todos = store->weekPlanTodos(*alpha, false);
+    const auto todos = store->weekPlan().weekPlanTodos(*alpha, false);
     ASSERT_EQ(todos.size(), 1U);
     EXPECT_EQ(todos[0].title, QStringLiteral("write the notes"));
     settle();
@@ -377,11 +398,89 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     ASSERT_NE(toToday, nullptr);
     QTest::mouseClick(toToday, Qt::LeftButton);
     settle();
-    EXPECT_TRUE(store->dayPlanSelection().contains(todos[0].id));
+    EXPECT_TRUE(store->dayPlan().dayPlanSelection().contains(todos[0].id));
     // The remembered row stays under its goal, now marked as today's task.
     const auto labels = visible<QLabel>(view->contextView());
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
         [](QLabel* l) { return l->text() == QStringLiteral("今天 · 普通任务"); }));
+}
+
+// What Tab reaches on the page (the page itself included) that says nothing: a container or
+// a control without a name.
+QStringList silentTabStops(QWidget* page)
+{
+    QStringList silent;
+    std::vector<QWidget*> stops = tabStopsAfter(page);
+    stops.push_back(page);
+    for (QWidget* stop : stops) {
+        if (stop != page && !page->isAncestorOf(stop))
+            continue;
+        if (!(stop->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+        const QString name = face ? face->text(QAccessible::Name) : QString();
+        if (name.trimmed().isEmpty())
+            silent << QStringLiteral("%1 '%2'").arg(QString::fromLatin1(stop->metaObject()->className()), stop->objectName());
+    }
+    return silent;
+}
+
+TEST_F(DayPlanViewTest, EveryTabStopOfThePageSaysWhatItIs)
+{
+    ASSERT_TRUE(weeklyGoalWithATodo());
+    todo(QStringLiteral("A"));
+    todo(QStringLiteral("B"));
+    store->thoughts().saveMorningThought(QStringLiteral("a thought"), now, now, calendar());
+    for (const DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext,
+             DayPlanContextSource::thoughts, DayPlanContextSource::calendar }) {
+        store->dayPlan().setPlanningContextSource(source);
+        auto view = page();
+        settle();
+        if (source == DayPlanContextSource::weeklyContext) {
+            auto* toggle = view->contextView()->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+            ASSERT_NE(toggle, nullptr);
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            settle();
+            ASSERT_NE(view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyTodoRow")), nullptr);
+        }
+        EXPECT_EQ(silentTabStops(view.get()), QStringList()) << int(source);
+        view->toggleDisplayMode();
+        settle();
+        EXPECT_EQ(silentTabStops(view.get()), QStringList()) << "nearby days, " << int(source);
+    }
+}
+
+TEST_F(DayPlanViewTest, TheWeeklyContextsChevronIsNoTabStopAndAReadOnlyRowPromisesNoDrag)
+{
+    ASSERT_TRUE(weeklyGoalWithATodo());
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    auto view = page();
+    settle();
+    auto* toggle = view->contextView()->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+    ASSERT_NE(toggle, nullptr);
+    // The goal's one stop is its toggle, which Space opens; no stop inside it.
+    for (QWidget* stop : tabStopsAfter(toggle))
+        EXPECT_FALSE(toggle->isAncestorOf(stop)) << stop->metaObject()->className();
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    settle();
+    QWidget* row = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyTodoRow"));
+    ASSERT_NE(row, nullptr) << "the goal opened from the keyboard";
+    EXPECT_EQ(row->toolTip(), QStringLiteral("拖到核心任务或任务"));
+
+    // Yesterday's plan is read only: its weekly rows cannot be dragged and do not say so.
+    view->selectDate(calendar().addingDays(-1, now));
+    settle();
+    row = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyTodoRow"));
+    if (!row) {
+        toggle = view->contextView()->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+        ASSERT_NE(toggle, nullptr);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        settle();
+        row = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyTodoRow"));
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->toolTip().isEmpty());
 }
 
 TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
@@ -410,6 +509,8 @@ TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
     ASSERT_NE(desktop, nullptr);
     QTest::mouseClick(desktop, Qt::LeftButton);
     settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->model().isReading(); }, 10000));
+    settle();
     ASSERT_EQ(panel->model().state().kind, DayPlanCalendarPanelState::Kind::events);
     EXPECT_EQ(store->userDefaults().value(QString::fromLatin1(DayPlanCalendarPanel::sourcesKey)),
         PreferenceValue(QStringList { file.fileName() }));
@@ -421,6 +522,27 @@ TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
     EXPECT_TRUE(std::any_of(
         labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("14:00–15:00"); }));
     QFile::remove(file.fileName());
+}
+
+// A remembered source that is a FIFO is refused in the panel with a sentence; the window never
+// waits on it.
+TEST_F(DayPlanViewTest, CalendarSourceThatIsNoFileIsRefusedInThePanel)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("日历.ics"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    store->userDefaults().setValue(QString::fromLatin1(DayPlanCalendarPanel::sourcesKey), QStringList { fifo });
+    QWidget window;
+    window.resize(600, 700);
+    auto* panel = new DayPlanCalendarPanel(*store, now, nullptr, &window);
+    panel->resize(400, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->model().state().kind == DayPlanCalendarPanelState::Kind::failed; }, 10000));
+    settle();
+    const auto labels = visible<QLabel>(panel);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+        [](QLabel* l) { return l->text() == QStringLiteral("“日历.ics”不是普通的日历文件，没有读取。"); }));
+    EXPECT_NE(panel->findChild<ShellButton*>(QStringLiteral("retryCalendar")), nullptr);
 }
 
 TEST_F(DayPlanViewTest, DrawerPanelsForHandoffCalendarAndWeekAreThePlanningViews)
@@ -440,7 +562,7 @@ TEST_F(DayPlanViewTest, QuickCaptureAndDrawerUseTheSharedComposer)
     capture.show();
     QTest::keyClicks(capture.todoTitleField(), QStringLiteral(" call "));
     QTest::mouseClick(capture.saveButton(), Qt::LeftButton);
-    const auto core = store->dayPlanCoreTodo(now, calendar());
+    const auto core = store->dayPlan().dayPlanCoreTodo(now, calendar());
     ASSERT_TRUE(core);
     EXPECT_EQ(core->title, QStringLiteral("call"));
 
@@ -456,7 +578,7 @@ TEST_F(DayPlanViewTest, QuickCaptureAndDrawerUseTheSharedComposer)
     QTest::keyClicks(drawer.todoComposerTitleField(), QStringLiteral("call back"));
     QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(drawer.isTodoComposerPresented());
-    EXPECT_EQ(store->dayPlanCoreTodo(now, calendar())->title, QStringLiteral("call back"));
+    EXPECT_EQ(store->dayPlan().dayPlanCoreTodo(now, calendar())->title, QStringLiteral("call back"));
 }
 
 // Renders the page and its pieces and checks what each shows; writes them when
@@ -471,16 +593,16 @@ TEST_F(DayPlanViewTest, Screenshots)
     todo(QStringLiteral("整理昨天的会议纪要"), -1);
     todo(QStringLiteral("回复设计评审意见"), -2);
     const ActionTodo today = todo(QStringLiteral("写周报"));
-    store->updateActionTodo(today.id, today.title, alpha, now);
+    store->dayPlan().updateActionTodo(today.id, today.title, alpha, now);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("完成测试版发布");
     goal.isInDirection = true;
     goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
     goal.durationMinutes = 600;
-    store->setWeekPlanContexts({ goal });
-    store->createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
+    store->weekPlan().setWeekPlanContexts({ goal });
+    store->weekPlan().createWeekPlanTodo(QStringLiteral("准备发布说明"), *alpha, now);
 
     // A connected calendar with today's events (Shanghai; now is 10:00).
     QTemporaryDir calendars;
@@ -497,12 +619,15 @@ TEST_F(DayPlanViewTest, Screenshots)
     ics.close();
     store->userDefaults().setValue(
         QString::fromLatin1(DayPlanCalendarPanel::sourcesKey), QStringList { ics.fileName() });
-    store->reloadDayPlanSelection(now, now, calendar());
+    store->dayPlan().reloadDayPlanSelection(now, now, calendar());
     for (DayPlanContextSource source : { DayPlanContextSource::handoff, DayPlanContextSource::weeklyContext,
              DayPlanContextSource::calendar, DayPlanContextSource::todos }) {
         auto view = page();
-        store->setPlanningContextSource(source);
+        store->dayPlan().setPlanningContextSource(source);
         view->resize(1400, 860);
+        settle();
+        for (auto* calendarPanel : view->findChildren<DayPlanCalendarPanel*>())
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !calendarPanel->model().isReading(); }, 10000));
         settle();
         if (source == DayPlanContextSource::weeklyContext) {
             if (auto* toggle
@@ -571,14 +696,14 @@ TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
     const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlanWeekKey();
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
     goal.projectID = *alpha;
     goal.goalText = QStringLiteral("Ship the beta");
     goal.isInDirection = true;
-    store->setWeekPlanContexts({ goal });
-    const auto id = store->createWeekPlanTodo(QStringLiteral("draft the plan"), *alpha, now);
+    store->weekPlan().setWeekPlanContexts({ goal });
+    const auto id = store->weekPlan().createWeekPlanTodo(QStringLiteral("draft the plan"), *alpha, now);
     ASSERT_TRUE(id);
-    store->setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
     auto view = page();
     settle();
     auto* toggle = view->contextView()->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
@@ -616,7 +741,7 @@ TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
     view->setDragTarget(DayPlanDragTarget::core());
     view->performDrop();
     settle();
-    EXPECT_EQ(store->dayPlanSelection().coreTodoID, *id);
+    EXPECT_EQ(store->dayPlan().dayPlanSelection().coreTodoID, *id);
     EXPECT_EQ(openRepository()->loadDayPlanSelection(ActionFeedbackCalendar::dayKey(now, calendar()))->coreTodoID, *id);
     // Remembered from the drag, the todo stays under its goal as today's core task.
     const auto labels = visible<QLabel>(view->contextView());
@@ -652,7 +777,7 @@ TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
     const QDateTime tomorrow = calendar().addingDays(1, now);
     ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("今天的念头"), now, now, calendar()));
     ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("明天的念头"), tomorrow, now, calendar()));
-    store->setPlanningContextSource(DayPlanContextSource::thoughts);
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::thoughts);
     auto view = page();
     const auto shows = [&](const QString& text) {
         const auto labels = visible<QLabel>(view->contextView());
@@ -834,12 +959,23 @@ TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
     ASSERT_NE(fade, nullptr);
     fade->setCurrentTime(70);
 
+    // Under reduced motion: a plain fade over the 0.12 s ease-out, no scale.
     ReducedMotion::setOverride(true);
     view->toggleDisplayMode();
     EXPECT_EQ(lens->graphicsEffect(), nullptr) << "the interrupted fade ended where it was going";
-    QWidget* day = board->dayPanel();
-    for (QWidget* w = day; w && w != board; w = w->parentWidget())
-        EXPECT_EQ(w->graphicsEffect(), nullptr) << "the day column is drawn whole at once";
+    QVariantAnimation* plain = board->modeSwitchFade();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->duration(), 120);
+    plain->setCurrentTime(30);
+    QWidget* dayColumn = board->dayPanel();
+    while (dayColumn && !qobject_cast<ScaleFadeEffect*>(dayColumn->graphicsEffect()))
+        dayColumn = dayColumn->parentWidget();
+    ASSERT_NE(dayColumn, nullptr);
+    auto* reducedFade = qobject_cast<ScaleFadeEffect*>(dayColumn->graphicsEffect());
+    EXPECT_NEAR(reducedFade->opacity(), cubicAt(0, 0, 0.58, 1, 0.25), 0.01);
+    EXPECT_EQ(reducedFade->scale(), 1.0);
+    plain->setCurrentTime(120);
+    EXPECT_EQ(dayColumn->graphicsEffect(), nullptr);
     settle();
     EXPECT_EQ(board->modeSwitchFade(), nullptr);
     ReducedMotion::setOverride(std::nullopt);

@@ -1,4 +1,5 @@
 #include "app/focus/FocusSoundOutput.h"
+#include "app/focus/FocusStore.h"
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -79,20 +80,20 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
     AppStore store(e);
 
     clock = at(10, 20);
-    store.selectFocusDuration(FocusDuration::m45);
-    store.startFocus(clock, FocusLaunchContext { QStringLiteral("重构专注计时"), std::nullopt });
+    store.focus().selectFocusDuration(FocusDuration::m45);
+    store.focus().startFocus(clock, FocusLaunchContext { QStringLiteral("重构专注计时"), std::nullopt });
     clock = at(10, 50);
-    store.endFocus(clock);
-    const QUuid manualID = store.focus().lastEndedSession->id;
+    store.focus().endFocus(clock);
+    const QUuid manualID = store.focus().focus().lastEndedSession->id;
     clock = at(10, 55);
-    store.startManualBreak(clock);
+    store.focus().startManualBreak(clock);
     clock = at(11, 0);
-    store.endManualBreak(clock);
+    store.focus().endManualBreak(clock);
     clock = at(11, 5);
-    store.selectFocusDuration(FocusDuration::m25);
-    store.startFocus(clock, std::nullopt);
+    store.focus().selectFocusDuration(FocusDuration::m25);
+    store.focus().startFocus(clock, std::nullopt);
     clock = at(11, 20);
-    store.pauseFocus(clock);
+    store.focus().pauseFocus(clock);
     clock = at(11, 30);
     store.reloadCapturedActivityEvents(clock);
     store.selectFocusSession(manualID);

@@ -1,3 +1,4 @@
+#include "app/focus/FocusStore.h"
 #include "app/focus/FocusStoreFixture.h"
 
 #include "core/TimeBlockLabel.h"
@@ -67,23 +68,23 @@ TEST_F(FocusViewScreenshots, FocusPage)
     store->userDefaults().setValue(FocusView::intentionKey, QStringLiteral("重构专注计时的暂停逻辑"));
     save(QStringLiteral("focus-ready.png"), { QStringLiteral("重构专注计时的暂停逻辑"), QStringLiteral("专注") });
 
-    store->selectFocusSound(SoundMode::flow);
+    store->focus().selectFocusSound(SoundMode::flow);
     focus->setFlowBoardPosition({ 0.3, 0.7 });
     save(QStringLiteral("focus-ready-flow.png"), { QStringLiteral("Flow") });
 
-    store->selectFocusDuration(FocusDuration::m45);
+    store->focus().selectFocusDuration(FocusDuration::m45);
     focus->startCurrentFocus();
     clock = at(9, 48);
     focus->focusHero()->tick();
     focus->setFlowBoardPosition({ 0.75, 0.3 });
     save(QStringLiteral("focus-running-flow-apply.png"), { QStringLiteral("重构专注计时的暂停逻辑"), QStringLiteral("专注中") });
 
-    store->selectFocusSound(SoundMode::deep);
+    store->focus().selectFocusSound(SoundMode::deep);
     clock = at(9, 52);
-    store->pauseFocus(clock);
+    store->focus().pauseFocus(clock);
     save(QStringLiteral("focus-paused.png"), { QStringLiteral("已暂停") });
 
-    store->resumeFocus(clock);
+    store->focus().resumeFocus(clock);
     save(QStringLiteral("focus-running.png"), { QStringLiteral("专注中"), QStringLiteral("结束专注") });
 }
 

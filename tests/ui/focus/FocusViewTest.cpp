@@ -1,10 +1,13 @@
+#include "app/focus/FocusStore.h"
 #include "app/focus/FocusStoreFixture.h"
 
+#include "app/inspector/AppStoreInspectorBridge.h"
 #include "app/preferences/PreferenceStore.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/TopEdgeReveal.h"
 #include "ui/focus/FocusControls.h"
 #include "ui/focus/FocusView.h"
+#include "ui/inspector/FocusSessionDetailView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/ShellButton.h"
@@ -88,12 +91,12 @@ TEST_F(FocusPage, AnIntentionTypedOnTheReadyHeroBecomesTheSessionsAndOutlivesIt)
     EXPECT_EQ(store->userDefaults().stringValue(FocusView::intentionKey), QStringLiteral("  写周报 "));
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
-    ASSERT_TRUE(store->focus().activeSession);
-    EXPECT_EQ(store->focus().activeSession->intention, QStringLiteral("写周报"));
-    ASSERT_TRUE(store->activeFocusLaunchContext());
+    ASSERT_TRUE(store->focus().focus().activeSession);
+    EXPECT_EQ(store->focus().focus().activeSession->intention, QStringLiteral("写周报"));
+    ASSERT_TRUE(store->focus().activeFocusLaunchContext());
     EXPECT_TRUE(hero().isVisible());
     EXPECT_EQ(hero().intentionLabel()->text(), QStringLiteral("写周报"));
-    EXPECT_EQ(storedManual(store->focus().activeSession->id)->intention, QStringLiteral("写周报"));
+    EXPECT_EQ(storedManual(store->focus().focus().activeSession->id)->intention, QStringLiteral("写周报"));
 
     click(hero().endButton());
     EXPECT_TRUE(ready().isVisible());
@@ -104,9 +107,9 @@ TEST_F(FocusPage, ABlankIntentionStartsWithoutALaunchContext)
 {
     store->userDefaults().setValue(FocusView::intentionKey, QStringLiteral(" \n "));
     click(ready().startButton());
-    ASSERT_TRUE(store->focus().activeSession);
-    EXPECT_FALSE(store->activeFocusLaunchContext());
-    EXPECT_FALSE(store->focus().activeSession->intention);
+    ASSERT_TRUE(store->focus().focus().activeSession);
+    EXPECT_FALSE(store->focus().activeFocusLaunchContext());
+    EXPECT_FALSE(store->focus().focus().activeSession->intention);
     EXPECT_EQ(hero().intentionLabel()->text(), QStringLiteral("这段专注"));
 }
 
@@ -130,7 +133,7 @@ TEST_F(FocusPage, PauseResumeAndEndActThroughTheStore)
     hero().tick();
     EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("20:00"));
     click(hero().pauseButton());
-    EXPECT_EQ(store->focus().phase(), FocusPhase::paused);
+    EXPECT_EQ(store->focus().focus().phase(), FocusPhase::paused);
     EXPECT_EQ(hero().statusLabel()->text(), QStringLiteral("已暂停"));
     EXPECT_FALSE(hero().pauseButton()->isVisible());
     EXPECT_FALSE(page->activeChooser()->model().isLive());
@@ -138,24 +141,24 @@ TEST_F(FocusPage, PauseResumeAndEndActThroughTheStore)
 
     clock = at(10, 15);
     click(hero().resumeButton());
-    EXPECT_EQ(store->focus().phase(), FocusPhase::active);
+    EXPECT_EQ(store->focus().focus().phase(), FocusPhase::active);
     EXPECT_TRUE(page->activeChooser()->model().isLive());
     EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("20:00"));
 
     click(hero().endButton());
-    EXPECT_EQ(store->focus().phase(), FocusPhase::ended);
+    EXPECT_EQ(store->focus().focus().phase(), FocusPhase::ended);
     EXPECT_TRUE(ready().isVisible());
-    EXPECT_TRUE(storedManual(store->focus().lastEndedSession->id)->endedAt);
+    EXPECT_TRUE(storedManual(store->focus().focus().lastEndedSession->id)->endedAt);
 }
 
 TEST_F(FocusPage, StartingFromTheRestSceneKeepsTheChosenSound)
 {
-    store->selectFocusScene(FocusScene::rest);
-    store->selectFocusSound(SoundMode::calm);
+    store->focus().selectFocusScene(FocusScene::rest);
+    store->focus().selectFocusSound(SoundMode::calm);
     click(ready().startButton());
-    ASSERT_TRUE(store->focus().activeSession);
-    EXPECT_EQ(store->focus().activeSession->scene, FocusScene::develop);
-    EXPECT_EQ(store->focus().activeSession->sound, SoundMode::calm);
+    ASSERT_TRUE(store->focus().focus().activeSession);
+    EXPECT_EQ(store->focus().focus().activeSession->scene, FocusScene::develop);
+    EXPECT_EQ(store->focus().focus().activeSession->sound, SoundMode::calm);
 }
 
 TEST_F(FocusPage, DurationMenuSoundTilesAndTheRestButton)
@@ -166,18 +169,18 @@ TEST_F(FocusPage, DurationMenuSoundTilesAndTheRestButton)
         titles << a->text() + (a->icon().isNull() ? QString() : QStringLiteral("✓"));
     EXPECT_EQ(titles, (QStringList { "不设时长", "25 分钟", "45 分钟✓", "60 分钟", "90 分钟" }));
     chooseDuration(FocusDuration::open);
-    EXPECT_EQ(store->focus().selectedDuration, FocusDuration::open);
+    EXPECT_EQ(store->focus().focus().selectedDuration, FocusDuration::open);
     EXPECT_EQ(ready().clockLabel()->text(), QStringLiteral("∞"));
     EXPECT_EQ(ready().captionLabel()->text(), QStringLiteral("自然结束"));
 
     click(page->readyHero()->chooser()->tile(SoundMode::deep));
-    EXPECT_EQ(store->focus().selectedSound, SoundMode::deep);
+    EXPECT_EQ(store->focus().focus().selectedSound, SoundMode::deep);
     EXPECT_EQ(ready().startButton()->text(), QStringLiteral("开始专注 · Deep"));
     EXPECT_TRUE(page->readyHero()->chooser()->tile(SoundMode::deep)->isSelected());
 
     click(ready().breakButton());
-    EXPECT_TRUE(store->hasActiveManualBreak());
-    EXPECT_EQ(store->focus().phase(), FocusPhase::ready);
+    EXPECT_TRUE(store->focus().hasActiveManualBreak());
+    EXPECT_EQ(store->focus().focus().phase(), FocusPhase::ready);
     EXPECT_TRUE(ready().isVisible());
 }
 
@@ -185,22 +188,22 @@ TEST_F(FocusPage, TheFlowPadAppliesAtOnceBeforeASessionAndWaitsForApplyDuringOne
 {
     FocusSoundHierarchy* chooser = ready().chooser();
     click(chooser->flowTitle());
-    EXPECT_EQ(store->focus().selectedSound, SoundMode::flow);
+    EXPECT_EQ(store->focus().focus().selectedSound, SoundMode::flow);
     ASSERT_TRUE(chooser->stage()->isVisible());
     FlowSoundField* pad = chooser->stage()->field();
     pad->setFocus();
     QTest::keyClick(pad, Qt::Key_Right);
     QTest::keyClick(pad, Qt::Key_Up);
     EXPECT_NEAR(page->flowBoardPosition().x, 0.6, 1e-9);
-    EXPECT_NEAR(store->flowSoundControl().x, 0.6f, 1e-6);
-    EXPECT_NEAR(store->flowSoundControl().y, 0.6f, 1e-6);
+    EXPECT_NEAR(store->focus().flowSoundControl().x, 0.6f, 1e-6);
+    EXPECT_NEAR(store->focus().flowSoundControl().y, 0.6f, 1e-6);
     EXPECT_FALSE(chooser->stage()->applyRow()->isVisible());
     EXPECT_EQ(chooser->flowTitle()->content().stateText, QStringLiteral("平衡"));
 
     // A click jumps the thumb to the spot.
     QTest::mouseClick(pad, Qt::LeftButton, {}, QPoint(30, 28));
     EXPECT_EQ(page->flowBoardPosition(), (FlowBoardPosition { 0, 1 }));
-    EXPECT_FLOAT_EQ(store->flowSoundControl().x, 0);
+    EXPECT_FLOAT_EQ(store->focus().flowSoundControl().x, 0);
 
     click(ready().startButton());
     FocusSoundHierarchy* live = page->activeChooser();
@@ -208,16 +211,16 @@ TEST_F(FocusPage, TheFlowPadAppliesAtOnceBeforeASessionAndWaitsForApplyDuringOne
     FlowSoundField* livePad = live->stage()->field();
     livePad->setFocus();
     QTest::keyClick(livePad, Qt::Key_Right);
-    EXPECT_FLOAT_EQ(store->flowSoundControl().x, 0);
+    EXPECT_FLOAT_EQ(store->focus().flowSoundControl().x, 0);
     ASSERT_TRUE(live->stage()->applyRow()->isVisible());
     click(live->stage()->applyButton());
-    EXPECT_NEAR(store->flowSoundControl().x, 0.1f, 1e-6);
+    EXPECT_NEAR(store->focus().flowSoundControl().x, 0.1f, 1e-6);
     EXPECT_FALSE(live->stage()->applyRow()->isVisible());
 }
 
 TEST_F(FocusPage, TheAppliedPointIsReadBackClampedWhenTheContentChanges)
 {
-    store->setFlowSoundControl({ 1.3f, -0.2f });
+    store->focus().setFlowSoundControl({ 1.3f, -0.2f });
     click(ready().startButton());
     EXPECT_EQ(page->flowBoardPosition(), (FlowBoardPosition { 1, 0 }));
 }
@@ -227,7 +230,7 @@ TEST_F(FocusPage, TheOneSecondTickRepaintsTheDialWithoutAStorePublish)
     click(ready().startButton());
     EXPECT_EQ(hero().tickTimer()->interval(), 1000);
     QApplication::processEvents();
-    QSignalSpy published(store.get(), &AppStore::focusChanged);
+    QSignalSpy published(&store->focus(), &FocusStore::focusChanged);
     const QStringList chips = hero().chipTexts();
     const int before = hero().dial()->paintCount();
     clock = clock.addSecs(1);
@@ -259,7 +262,7 @@ TEST_F(FocusPage, ARunningRestShowsOnThePageAndTheStatusBarAndEndsFromEither)
     for (const bool fromStatusBar : { false, true }) {
         clock = clock.addSecs(600);
         click(ready().breakButton());
-        ASSERT_TRUE(store->hasActiveManualBreak());
+        ASSERT_TRUE(store->focus().hasActiveManualBreak());
         EXPECT_EQ(ready().breakButton()->text(), QStringLiteral("休息中 5:00 · 结束休息"));
         EXPECT_TRUE(page->restTick().isActive());
         EXPECT_EQ(bar->leadingText(), QStringLiteral("休息中"));
@@ -280,7 +283,7 @@ TEST_F(FocusPage, ARunningRestShowsOnThePageAndTheStatusBarAndEndsFromEither)
         }
 
         click(fromStatusBar ? barButton(QStringLiteral("结束休息")) : ready().breakButton());
-        EXPECT_FALSE(store->manualBreak(clock.addSecs(1)));
+        EXPECT_FALSE(store->focus().manualBreak(clock.addSecs(1)));
         const auto stored = openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1));
         ASSERT_FALSE(stored.empty());
         EXPECT_EQ(stored.back().endedAt, clock);
@@ -319,7 +322,7 @@ TEST_F(FocusPage, WithoutAnAudioOutputTheChooserSaysSoInsteadOfOfferingSounds)
 {
     click(ready().startButton());
     // A sound played during the session: the store now hears from the device.
-    store->selectFocusSound(SoundMode::deep);
+    store->focus().selectFocusSound(SoundMode::deep);
     ASSERT_FALSE(sound->calls.empty());
     FocusSoundHierarchy* live = page->activeChooser();
     ASSERT_TRUE(live->isVisible());
@@ -331,7 +334,7 @@ TEST_F(FocusPage, WithoutAnAudioOutputTheChooserSaysSoInsteadOfOfferingSounds)
     EXPECT_FALSE(live->flowTitle()->isVisible());
     EXPECT_FALSE(live->tile(SoundMode::deep)->isVisible());
     // The focus goes on; once a later start finds the output the choices are back.
-    EXPECT_EQ(store->focus().phase(), FocusPhase::active);
+    EXPECT_EQ(store->focus().focus().phase(), FocusPhase::active);
     sound->setAvailable(true);
     QApplication::processEvents();
     EXPECT_FALSE(live->unavailableNotice()->isVisible());
@@ -413,4 +416,103 @@ TEST_F(FocusPage, ThePadTellsAssistiveToolsWhereItStands)
     QTest::keyClick(pad, Qt::Key_Up);
     EXPECT_EQ(face->text(QAccessible::Value), page->flowBoardPosition().stateLabel());
     EXPECT_NE(face->text(QAccessible::Value), QStringLiteral("平衡")) << "the value follows the move";
+}
+
+TEST_F(FocusPage, TheSoundChooserSaysWhichSoundIsSelected)
+{
+    FocusSoundHierarchy* chooser = ready().chooser();
+    const auto checked = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return face && face->state().checkable && face->state().checked;
+    };
+    const auto expectOnlySelected = [&](const std::optional<SoundMode>& selectedTile, bool flowSelected) {
+        for (SoundMode s : { SoundMode::focus, SoundMode::deep, SoundMode::calm, SoundMode::rest, SoundMode::silent }) {
+            BasicSoundOption* tile = chooser->tile(s);
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(tile)->state().checkable) << Json::enumName(s).toStdString();
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(tile)->role(), QAccessible::Button) << "an exclusive choice, not a check box";
+            EXPECT_EQ(checked(tile), selectedTile == s) << Json::enumName(s).toStdString();
+        }
+        EXPECT_EQ(checked(chooser->flowTitle()), flowSelected);
+    };
+    expectOnlySelected(store->focus().focus().selectedSound, false);
+
+    // Each press selects through the store; pressing the selected choice again keeps it selected.
+    const struct {
+        const char* name;
+        std::function<QAbstractButton*()> press;
+        SoundMode sound;
+    } presses[] = {
+        { "a tile", [&] { return chooser->tile(SoundMode::deep); }, SoundMode::deep },
+        { "the same tile again", [&] { return chooser->tile(SoundMode::deep); }, SoundMode::deep },
+        { "the Flow title", [&] { return chooser->flowTitle(); }, SoundMode::flow },
+        { "the Flow title again", [&] { return chooser->flowTitle(); }, SoundMode::flow },
+        { "another tile", [&] { return chooser->tile(SoundMode::calm); }, SoundMode::calm },
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        click(p.press());
+        EXPECT_EQ(store->focus().focus().selectedSound, p.sound);
+        expectOnlySelected(p.sound == SoundMode::flow ? std::nullopt : std::optional(p.sound), p.sound == SoundMode::flow);
+    }
+
+    // The assistive tools' press selects as a click does.
+    QAccessibleInterface* rest = QAccessible::queryAccessibleInterface(chooser->tile(SoundMode::rest));
+    ASSERT_TRUE(rest->actionInterface());
+    rest->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(store->focus().focus().selectedSound, SoundMode::rest);
+    expectOnlySelected(SoundMode::rest, false);
+
+    // A new process over the same file shows the stored choice as selected.
+    delete page;
+    start();
+    page = new FocusView(*store, &window);
+    page->resize(window.size());
+    page->show();
+    QApplication::processEvents();
+    chooser = ready().chooser();
+    expectOnlySelected(SoundMode::rest, false);
+}
+
+TEST_F(FocusPage, ThePadReportsWhereItStandsAsItsValue)
+{
+    FocusSoundHierarchy* chooser = ready().chooser();
+    click(chooser->flowTitle());
+    FlowSoundField* pad = chooser->stage()->field();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pad);
+    ASSERT_NE(face, nullptr);
+    QAccessibleValueInterface* value = face->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toString(), QStringLiteral("平衡"));
+    pad->setFocus();
+    QTest::keyClick(pad, Qt::Key_Left);
+    QTest::keyClick(pad, Qt::Key_Left);
+    QTest::keyClick(pad, Qt::Key_Left);
+    EXPECT_EQ(value->currentValue().toString(), page->flowBoardPosition().stateLabel());
+    EXPECT_EQ(value->currentValue().toString(), face->text(QAccessible::Value));
+    EXPECT_NE(value->currentValue().toString(), QStringLiteral("平衡")) << "the value follows the move";
+    // Before a session the move is heard at once, so the store holds it too.
+    EXPECT_LT(store->focus().flowSoundControl().x, 0.5f);
+}
+
+TEST_F(FocusPage, TheFocusSessionInspectorsCloseButtonIsNamedAndClosesIt)
+{
+    click(ready().startButton());
+    clock = clock.addSecs(20 * 60);
+    store->focus().endFocus(clock);
+    ASSERT_FALSE(store->todayFlow().focusSessions.empty());
+    const QUuid id = store->todayFlow().focusSessions.front().id();
+    store->selectFocusSession(id);
+    ASSERT_EQ(store->todayFlow().selectedFocusSessionId, id);
+    const auto projections = store->focus().projectedFocusSessions();
+    ASSERT_FALSE(projections.empty());
+    AppStoreInspectorBridge bridge(*store);
+    FocusSessionDetailView inspector(bridge, projections.front());
+    auto* close = inspector.findChild<QAbstractButton*>(QStringLiteral("closeDetail"));
+    ASSERT_NE(close, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(close);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("关闭详情"));
+    close->click();
+    EXPECT_FALSE(store->todayFlow().selectedFocusSessionId.has_value());
 }

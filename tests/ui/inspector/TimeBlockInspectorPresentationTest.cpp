@@ -308,14 +308,13 @@ TEST(TimeBlockVisualEvidenceEmptyState, ConsentThenPermissionThenNothingFound)
     settings.permissions.front().state = PermissionState::off;
     const auto needsPermission = TimeBlockVisualEvidenceEmptyState::choose(settings);
     EXPECT_EQ(needsPermission.message, QStringLiteral("需要打开屏幕与系统音频录制权限，才能从画面中提取视觉证据"));
-    EXPECT_TRUE(needsPermission.actionTitle.has_value());
-    // A session without window images: no setting helps, so no button.
+    EXPECT_EQ(needsPermission.actionTitle, QStringLiteral("打开系统设置"));
+    // Unavailable and missing count as not granted: the same message and action.
     settings.permissions.front().state = PermissionState::unavailable;
     settings.permissions.front().detail = QStringLiteral("Wayland 会话不向其他应用提供窗口画面");
-    EXPECT_EQ(TimeBlockVisualEvidenceEmptyState::choose(settings).message, settings.permissions.front().detail);
-    EXPECT_FALSE(TimeBlockVisualEvidenceEmptyState::choose(settings).actionTitle);
+    EXPECT_EQ(TimeBlockVisualEvidenceEmptyState::choose(settings), needsPermission);
     settings.permissions.clear();
-    EXPECT_TRUE(TimeBlockVisualEvidenceEmptyState::choose(settings).actionTitle.has_value());
+    EXPECT_EQ(TimeBlockVisualEvidenceEmptyState::choose(settings), needsPermission);
 }
 
 TEST(TimeBlockStructurePresentation, RowVisibilityAndTooltips)

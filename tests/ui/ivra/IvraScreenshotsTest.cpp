@@ -168,9 +168,10 @@ TEST_F(IvraScreenshots, TranscriptHistoryAndConfirmation)
     ASSERT_TRUE(waitIdle());
     adapter->holds = true;
     ASSERT_TRUE(runtime->sendMessage(QStringLiteral("明天先做什么？")));
+    // The first question's failure is still told; it offers no retry once answered turns follow it.
     shot(QStringLiteral("panel-transcript.png"),
         { QStringLiteral("Ivra 对话目前不可用。你的消息已保存在本机。"), QStringLiteral("正在梳理本地事实"),
-            QStringLiteral("依据 · 1 个时间块 · 1 项 Todo · 1 处当前页面"), QStringLiteral("重试") });
+            QStringLiteral("依据 · 1 个时间块 · 1 项 Todo · 1 处当前页面") });
     adapter->release();
     ASSERT_TRUE(waitIdle());
     IvraConversationPanel* panel = overlay->conversation()->panel();

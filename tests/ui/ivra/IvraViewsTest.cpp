@@ -11,8 +11,10 @@
 #include "ui/ivra/IvraWindowOverlay.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
+#include "ui/shell/WindowSheetHost.h"
 #include "ui/today/PendingReviewInbox.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
@@ -25,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -266,7 +269,11 @@ TEST_F(IvraShellTest, ComposerSendsWithCtrlReturnAndKeepsTextADroppedSendLeaves)
     IvraConversationPanel* p = panel();
     ASSERT_NE(p, nullptr);
     p->composer()->setFocus();
+    EXPECT_FALSE(p->composerKeyHint()->isVisibleTo(p)) << "nothing to send yet";
     QTest::keyClicks(p->composer(), QStringLiteral("line one"));
+    EXPECT_TRUE(p->composerKeyHint()->isVisibleTo(p));
+    EXPECT_EQ(p->composerKeyHint()->text(), QStringLiteral("Ctrl+Return 发送")) << "the key that sends is named";
+    EXPECT_EQ(p->sendButton()->accessibleName(), QStringLiteral("发送"));
     QTest::keyClick(p->composer(), Qt::Key_Return);
     EXPECT_EQ(p->composerText(), QStringLiteral("line one\n")) << "a plain Return is a new line";
     EXPECT_FALSE(p->composerPlaceholder()->isVisible());
@@ -412,10 +419,15 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)
     EXPECT_EQ(runtime->reducer().receipts.value(shownKey()), IvraInvitationReceiptDisposition::invoked);
     auto* again = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
     ASSERT_NE(again, nullptr) << "an invoked invitation stays";
+    EXPECT_EQ(again, daily) << "the same bubble: its text follows the phase, no new entrance";
+    EXPECT_EQ(overlay()->leaving(), nullptr);
     const auto texts = f.store->dailyClose().dailyHandoffReportPhase() == ReportPhase::loading
         ? QStringLiteral("正在根据今天可见的事实梳理。")
         : IvraPanelPresentation::dailyReview(f.store->dailyClose().dailyHandoffReportPhase()).message;
     EXPECT_EQ(again->messageLabel()->text(), texts);
+    if (f.store->dailyClose().dailyHandoffReportPhase() == ReportPhase::unavailable) {
+        EXPECT_FALSE(again->actionButton()->isVisibleTo(again)) << "nothing could answer it";
+    }
 }
 
 // What a screen reader is given: each element's role, name and place on screen.
@@ -474,6 +486,51 @@ TEST_F(IvraShellTest, TheFigureIsNoElementForAScreenReaderWhileTextsAndButtonsAr
     EXPECT_FALSE(listsAt(elements, anchor));
     EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("关闭 Ivra")));
     EXPECT_TRUE(lists(elements, QAccessible::Button, QStringLiteral("帮我总结一下今天")));
+    // The header's figure is painted: no picture element beside the name "Ivra".
+    QLabel* name = nullptr;
+    for (QLabel* label : conversation->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Ivra") && label->isVisibleTo(conversation))
+            name = label;
+    }
+    ASSERT_NE(name, nullptr);
+    QWidget* identity = name->parentWidget();
+    const QRect identityRect(identity->mapToGlobal(QPoint(0, 0)), identity->size());
+    for (const AccessibleElement& element : elements) {
+        if (element.role == QAccessible::Graphic)
+            EXPECT_FALSE(identityRect.intersects(element.rect)) << element.name.toStdString();
+    }
+}
+
+TEST_F(IvraShellTest, TheTranscriptsComposerIsCentredAtMost610WideAndTheTitleTipIsPlainText)
+{
+    shell.reset();
+    open();
+    shell->resize(1600, 900);
+    adapter->outcomes = { IvraTurnOutcome::completed({ QStringLiteral("好"), {}, {}, {} }) };
+    runtime->openNewConversation();
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("<b>粗体</b> & 标题")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->isExpanded());
+    QWidget* frame = p->composer()->parentWidget()->parentWidget();
+    ASSERT_NE(frame, nullptr);
+    const QRect card = p->cardGeometry();
+    ASSERT_GT(card.width(), 610 + 2 * 16) << "room to centre in";
+    const QRect composer(frame->mapTo(p, QPoint(0, 0)), frame->size());
+    EXPECT_EQ(composer.width(), 610);
+    EXPECT_LE(std::abs((composer.center().x() - card.left()) - card.width() / 2), 1);
+    // The title's tooltip shows the title as typed, never as markup.
+    QLabel* title = nullptr;
+    for (QLabel* label : p->findChildren<QLabel*>()) {
+        if (!label->toolTip().isEmpty())
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    QTextDocument shown;
+    shown.setHtml(title->toolTip());
+    EXPECT_EQ(shown.toPlainText(), runtime->conversations().front().title);
 }
 
 TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
@@ -487,8 +544,19 @@ TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
     EXPECT_EQ(plain.blur, 10);
     EXPECT_EQ(plain.offset, QPointF(0, 4));
     EXPECT_EQ(plain.shape.boundingRect(), QRectF(box.x(), box.y(), 26, 78));
-    // The shadow shows below the tab; the tab's own click area stays its box.
-    EXPECT_TRUE(overlay()->mask().contains(QPoint(box.x() + 13, box.bottom() + 6)));
+    // The shadow shows below the tab, painted by a layer that takes no clicks; the tab's own
+    // click area stays its box, and a click in the shadow reaches the page.
+    const QPoint inShadow(box.x() + 13, box.bottom() + 6);
+    EXPECT_FALSE(overlay()->mask().contains(inShadow));
+    ASSERT_NE(overlay()->shadowLayer(), nullptr);
+    EXPECT_TRUE(overlay()->shadowLayer()->isVisible());
+    EXPECT_TRUE(overlay()->shadowLayer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Whatever lies there takes the click (the page, or the workbench around it), not the companion.
+    const auto reachesPage = [this](QPoint at) {
+        QWidget* hit = shell->workbench()->childAt(at);
+        return hit != overlay() && !(hit && overlay()->isAncestorOf(hit)) && hit != overlay()->shadowLayer();
+    };
+    EXPECT_TRUE(reachesPage(inShadow));
     EXPECT_EQ(tab->size(), QSize(42, 78));
     EXPECT_FALSE(overlay()->mask().contains(QPoint(300, 300)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -518,7 +586,9 @@ TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
     const QRect card = bubble->bubble()->cardRect().translated(bubble->bubble()->mapTo(overlay(), QPoint(0, 0)));
     EXPECT_TRUE(cast.shape.boundingRect().contains(QRectF(card).adjusted(1, 1, -1, -1)));
     EXPECT_LE(cast.shape.boundingRect().width(), 244 + 8) << "the card and its tail";
-    EXPECT_TRUE(overlay()->mask().contains(QPoint(card.center().x(), card.bottom() + 8)));
+    EXPECT_FALSE(overlay()->mask().contains(QPoint(card.center().x(), card.bottom() + 8)));
+    EXPECT_TRUE(reachesPage(QPoint(card.center().x(), card.bottom() + 8))) << "the 18 px band beside the card";
+    EXPECT_TRUE(overlay()->mask().contains(card.center()));
 }
 
 TEST_F(IvraShellTest, AReplacedViewFadesAndSinksOutThenIsDeletedAndNeverStacks)
@@ -603,6 +673,106 @@ TEST_F(IvraShellTest, AQuitDuringATurnIsReportedInterruptedAfterTheRestart)
     ASSERT_EQ(p->messageRows().size(), 1u);
     EXPECT_EQ(p->messageRows()[0]->unavailableText()->text(), QStringLiteral("上次回应被中断。你的消息已保存在本机。"));
     EXPECT_TRUE(p->messageRows()[0]->retryButton()->isEnabled());
+}
+
+// A bubble never hides the page: the page ends above it; and a sheet's scrim lies over it.
+TEST_F(IvraShellTest, TheBubbleHidesNoPageContentAndStaysUnderASheetsScrim)
+{
+    open();
+    waiting(3);
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+    QApplication::processEvents();
+    const QRect bubble = overlay()->bubbleRect();
+    ASSERT_FALSE(bubble.isEmpty());
+    QWidget* page = shell->currentPage();
+    ASSERT_NE(page, nullptr);
+    const QRect onPage(page->mapTo(shell->workbench(), QPoint(0, 0)), page->size());
+    EXPECT_TRUE(onPage.right() < bubble.left() || onPage.bottom() < bubble.top())
+        << "page " << onPage.bottom() << ", bubble " << bubble.top();
+
+    // A sheet over the window takes the clicks meant for the bubble, and lies above it.
+    auto* sheet = new QWidget;
+    sheet->setFixedSize(200, 100);
+    WindowSheetHost* host = WindowSheetHost::present(page, sheet);
+    ASSERT_NE(host, nullptr);
+    QApplication::processEvents();
+    const QPoint onBubble = shell->workbench()->mapTo(shell.get(), bubble.center());
+    EXPECT_EQ(shell->childAt(onBubble), host);
+    WindowSheetHost::dismiss(sheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Without a bubble the page takes the full column again.
+    runtime->send({ IvraRuntimeEvent::DismissCurrent {} });
+    QApplication::processEvents();
+    EXPECT_TRUE(overlay()->bubbleRect().isEmpty());
+    const QRect again(page->mapTo(shell->workbench(), QPoint(0, 0)), page->size());
+    EXPECT_EQ(again.bottom() + 1, shell->statusBar()->geometry().top());
+}
+
+TEST_F(IvraShellTest, AnotherCountShowsInTheSameBubbleWithoutAnEntrance)
+{
+    ReducedMotion::setOverride(false);
+    open();
+    waiting(3);
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay()->content()->graphicsEffect(); }, 5000)) << "entrance ended";
+    const QRect resting = overlay()->content()->geometry();
+    f.addBlock(f.local(2025, 3, 5, 12, 0), f.local(2025, 3, 5, 12, 30), TimeBlockState::needsConfirmation);
+    f.store->refreshSummary();
+    QApplication::processEvents();
+    EXPECT_EQ(shownKey(), QStringLiteral("pending-review:2025-03-05:1"));
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+    EXPECT_TRUE(shows(overlay()->windowOverlay(), QStringLiteral("还有 4 个时间块待确认。")));
+    EXPECT_EQ(overlay()->leaving(), nullptr) << "nothing left";
+    EXPECT_EQ(overlay()->content()->graphicsEffect(), nullptr) << "nothing entered";
+    EXPECT_EQ(overlay()->content()->geometry().bottomLeft(), resting.bottomLeft());
+    ReducedMotion::setOverride(true);
+}
+
+TEST_F(IvraShellTest, AFailedTurnFollowedByAnAnsweredOneOffersNoRetry)
+{
+    adapter->outcomes = { IvraTurnOutcome::unavailable(IvraTurnErrorCategory::unknown),
+        IvraTurnOutcome::completed({ QStringLiteral("第二个的回答"), {}, {}, {} }) };
+    open();
+    runtime->openNewConversation();
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("第一个")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->messageRows().size(), 1u);
+    EXPECT_TRUE(p->messageRows()[0]->retryButton()->isVisibleTo(p)) << "the failed question is the last message";
+    ASSERT_TRUE(runtime->sendMessage(QStringLiteral("第二个")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
+    QApplication::processEvents();
+    ASSERT_EQ(p->messageRows().size(), 3u);
+    EXPECT_TRUE(p->messageRows()[0]->unavailableRow()->isVisibleTo(p)) << "the failure is still told";
+    for (IvraMessageRow* row : p->messageRows())
+        EXPECT_FALSE(row->retryButton()->isVisibleTo(p));
+}
+
+TEST_F(IvraShellTest, ARouteThatCannotAuthenticateSaysIvraCannotAnswerUntilItCan)
+{
+    bool signedIn = false;
+    IvraRuntime::Dependencies d;
+    d.repository = std::make_shared<SQLiteZedeRiviRepository>(f.store->repository()->filePath());
+    d.turnAdapter = adapter;
+    d.hasRoute = true;
+    d.routeAuthenticates = [&signedIn] { return signedIn; };
+    runtime = std::make_unique<IvraRuntime>(std::move(d));
+    shell = std::make_unique<AppShellView>(*f.store, ShellPages::standard(), runtime.get());
+    shell->resize(1280, 800);
+    shell->show();
+    runtime->openNewConversation();
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->noRouteMessage()->isVisibleTo(p));
+    EXPECT_EQ(p->noRouteMessage()->text(), IvraPanelPresentation::unauthenticatedMessage);
+    signedIn = true;
+    runtime->routeMayHaveChanged();
+    QApplication::processEvents();
+    EXPECT_FALSE(p->noRouteMessage()->isVisibleTo(p));
 }
 
 } // namespace

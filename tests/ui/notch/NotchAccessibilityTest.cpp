@@ -4,6 +4,8 @@
 // cap first.
 #include "NotchSurfaceFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
+#include "app/focus/FocusStore.h"
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchPanels.h"
 
@@ -20,7 +22,7 @@ using P = NotchPresentationMode;
 
 ActionTodoState stored(AppStore& store, const QUuid& id)
 {
-    for (const ActionTodo& t : store.actionTodos()) {
+    for (const ActionTodo& t : store.dayPlan().actionTodos()) {
         if (t.id == id)
             return t.state;
     }
@@ -43,7 +45,7 @@ TEST(NotchAccessibilityTest, TodoRowPartsCarryTheirNamesRolesAndHint)
     NotchSurfaceFixture f;
     const QUuid done = f.addTodo(QStringLiteral("写完季度复盘"), DayPlanDestination::core);
     f.addTodo(QStringLiteral("回复评审"), DayPlanDestination::task);
-    f.store->mutateActionTodo(done, [&](ActionTodo& t) { t.state = ActionTodoState::completed; });
+    f.store->dayPlan().mutateActionTodo(done, [&](ActionTodo& t) { t.state = ActionTodoState::completed; });
     f.hover();
     ASSERT_EQ(f.view->presentation(), P::hoverExpanded);
 
@@ -109,8 +111,8 @@ TEST(NotchAccessibilityTest, AKeyboardWalkCompletesOneTodoAndStartsAFocusOnAnoth
     EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("从 回复评审 开始专注"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     f.settle();
-    ASSERT_TRUE(f.store->focus().activeSession);
-    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("回复评审"));
+    ASSERT_TRUE(f.store->focus().focus().activeSession);
+    EXPECT_EQ(f.store->focus().focus().activeSession->intention, QStringLiteral("回复评审"));
 }
 
 TEST(NotchAccessibilityTest, TheNoteButtonKeepsItsTitleWholeAndCutsItsKeyCapFirst)

@@ -7,9 +7,12 @@
 #include "NotchTestSupport.h"
 
 #include "app/agent/CodexCompletionController.h"
+#include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/shortcuts/GlobalShortcutRegistry.h"
+#include "capture/ActivityCaptureUpdate.h"
 #include "core/ShellSection.h"
+#include "core/ZedeRiviDayBoundary.h"
 #include "ui/notch/MenuBarStatusController.h"
 #include "ui/notch/NotchPanelController.h"
 #include "ui/notch/NotchSurfaceWidget.h"
@@ -40,6 +43,8 @@ struct NotchFixture : ShellStoreFixture {
     QPointF pointer { -100, -100 };
     std::unique_ptr<NotchPanelController> controller;
     int mainWindowActivations = 0;
+    // What brings the main window forward; none: the controller's own.
+    std::function<void()> activateMainWindow;
 
     NotchFixture()
     {
@@ -75,6 +80,7 @@ struct NotchFixture : ShellStoreFixture {
         e.pointerLocation = [this] { return pointer; };
         e.desktop = std::make_unique<RecordingNotchDesktop>(log);
         e.mainWindow = [] { return static_cast<QWidget*>(nullptr); };
+        e.activateMainWindow = activateMainWindow;
         NotchScreenSource source;
         source.screens = [this] { return screens; };
         source.mainWindowScreen = [] { return std::optional<int>(); };
@@ -155,7 +161,7 @@ TEST(NotchRootViewTest, AnUntouchedReceiptClosesAfterEightSeconds)
     NotchFixture f;
     NotchPanelController& panel = f.start();
     NativeNotchView& view = *panel.view();
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle();
     ASSERT_EQ(view.surfaceState().kind, K::focusStartReceipt);
     EXPECT_EQ(view.presentation(), P::pinned);
@@ -167,15 +173,15 @@ TEST(NotchRootViewTest, AnUntouchedReceiptClosesAfterEightSeconds)
     EXPECT_TRUE(view.suppressHoverUntilExit());
 
     // A touched receipt stays until the session ends, which clears it at once.
-    f.store->endFocusFromMenuBar();
-    f.store->dismissFocusCompletionPrompt();
-    f.store->startFocusFromMenuBar();
+    f.store->focus().endFocusFromMenuBar();
+    f.store->focus().dismissFocusCompletionPrompt();
+    f.store->focus().startFocusFromMenuBar();
     f.settle();
     ASSERT_EQ(view.surfaceState().kind, K::focusStartReceipt);
     view.setDescriptionFocused(true);
     f.settle(9000);
     EXPECT_EQ(view.surfaceState().kind, K::focusStartReceipt);
-    f.store->endFocusFromMenuBar();
+    f.store->focus().endFocusFromMenuBar();
     f.settle();
     EXPECT_FALSE(view.receiptSessionId());
     EXPECT_EQ(view.surfaceState().kind, K::focusEnded);
@@ -185,7 +191,7 @@ TEST(NotchRootViewTest, ASessionWithALaunchContextGetsNoReceipt)
 {
     NotchFixture f;
     NotchPanelController& panel = f.start();
-    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+    f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
     f.settle();
     EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive);
     EXPECT_EQ(panel.view()->compactStatusText(), QStringLiteral("专注中 · 写周报"));
@@ -312,8 +318,8 @@ TEST(NotchPanelControllerTest, HeaderClicksOpenTheTimeFlowOrTheFocusPage)
     EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
     EXPECT_EQ(f.store->notchMenuBarSignals().notchOpenCurrentBlock, 1);
 
-    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("读论文"), std::nullopt });
-    f.store->pauseFocus(f.now);
+    f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("读论文"), std::nullopt });
+    f.store->focus().pauseFocus(f.now);
     f.settle();
     EXPECT_TRUE(panel.handleHeaderClick());
     EXPECT_EQ(f.store->selectedSection(), ShellSection::focus);
@@ -350,7 +356,7 @@ TEST(NotchPanelControllerTest, ClosedCallbacksDoNothing)
     panel.close();
     EXPECT_FALSE(panel.panel());
     EXPECT_FALSE(f.reminders->isListening());
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle(9000);
     panel.handleMouseMoved(QPointF(756, 5));
     EXPECT_FALSE(panel.isPanelVisible());
@@ -372,44 +378,44 @@ TEST(NotchSurfaceControlsTest, EveryControlActsThroughTheStore)
     const std::vector<Case> cases {
         { "start focus", [](NotchFixture&) {}, QStringLiteral("专注 · 45 分钟"),
             [](NotchFixture& f) {
-                return f.store->hasActiveFocus() && f.controller->view()->surfaceState().kind == K::focusStartReceipt;
+                return f.store->focus().hasActiveFocus() && f.controller->view()->surfaceState().kind == K::focusStartReceipt;
             } },
         { "day plan", [](NotchFixture&) {}, QStringLiteral("Day Plan"),
             [](NotchFixture& f) { return f.store->selectedSection() == ShellSection::dayPlan; } },
         { "resume tracking", [](NotchFixture& f) { f.store->toggleTrackingFromMenuBar(); }, QStringLiteral("恢复记录"),
             [](NotchFixture& f) { return !f.store->isTrackingPaused(); } },
         { "pause focus",
-            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
-            QStringLiteral("暂停"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::paused; } },
+            [](NotchFixture& f) { f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("暂停"), [](NotchFixture& f) { return f.store->focus().focus().phase() == FocusPhase::paused; } },
         { "mute",
-            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
-            QStringLiteral("静音"), [](NotchFixture& f) { return f.store->isFocusMuted(); } },
+            [](NotchFixture& f) { f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("静音"), [](NotchFixture& f) { return f.store->focus().isFocusMuted(); } },
         { "resume focus",
             [](NotchFixture& f) {
-                f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
-                f.store->pauseFocus(f.now);
+                f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
+                f.store->focus().pauseFocus(f.now);
             },
-            QStringLiteral("继续"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::active; } },
+            QStringLiteral("继续"), [](NotchFixture& f) { return f.store->focus().focus().phase() == FocusPhase::active; } },
         { "end focus",
-            [](NotchFixture& f) { f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
-            QStringLiteral("结束"), [](NotchFixture& f) { return f.store->focus().phase() == FocusPhase::ended; } },
+            [](NotchFixture& f) { f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
+            QStringLiteral("结束"), [](NotchFixture& f) { return f.store->focus().focus().phase() == FocusPhase::ended; } },
         { "end break",
             [](NotchFixture& f) {
-                f.store->startManualBreak(f.now);
+                f.store->focus().startManualBreak(f.now);
                 f.now = f.now.addSecs(60);
             },
             QStringLiteral("结束休息"),
             [](NotchFixture& f) {
                 // The ended break covers its last instant.
                 f.now = f.now.addSecs(1);
-                return !f.store->hasActiveManualBreak();
+                return !f.store->focus().hasActiveManualBreak();
             } },
         { "review done",
             [](NotchFixture& f) {
-                f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
-                f.store->endFocus(f.now);
+                f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
+                f.store->focus().endFocus(f.now);
             },
-            QStringLiteral("好的"), [](NotchFixture& f) { return !f.store->pendingFocusCompletionSessionID(); } },
+            QStringLiteral("好的"), [](NotchFixture& f) { return !f.store->focus().pendingFocusCompletionSessionID(); } },
         { "codex dismiss", [](NotchFixture& f) { f.receiveCodexEvent(); }, QStringLiteral("忽略这条提醒"),
             [](NotchFixture& f) { return !f.reminders->current(); } },
     };
@@ -432,7 +438,7 @@ TEST(NotchSurfaceControlsTest, TheReceiptFieldTakesTheKeyboardAndOkayGivesItBack
 {
     NotchFixture f;
     NotchPanelController& panel = f.start();
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle();
     QPlainTextEdit* field = panel.surface()->receiptField();
     ASSERT_NE(field, nullptr);
@@ -443,8 +449,8 @@ TEST(NotchSurfaceControlsTest, TheReceiptFieldTakesTheKeyboardAndOkayGivesItBack
     panel.surface()->button(QStringLiteral("好的"))->click();
     f.settle();
     EXPECT_EQ(f.log->keyboardGiven, 1);
-    ASSERT_TRUE(f.store->focus().activeSession);
-    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("release notes"));
+    ASSERT_TRUE(f.store->focus().focus().activeSession);
+    EXPECT_EQ(f.store->focus().focus().activeSession->intention, QStringLiteral("release notes"));
     EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive);
 }
 
@@ -487,22 +493,22 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     EXPECT_EQ(tray.statusItem()->toolTip(), QStringLiteral("Pallamo · 记录中\n记录中"));
 
     trigger(QStringLiteral("开始专注"));
-    EXPECT_EQ(f.store->focus().phase(), FocusPhase::active);
+    EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::active);
     EXPECT_TRUE(tray.isClockRunning());
     EXPECT_EQ(texts(), (QStringList { "专注中", "暂停专注", "结束专注", "暂停记录", "打开时间流", "设置…", "退出 Pallamo" }));
     trigger(QStringLiteral("暂停专注"));
-    EXPECT_EQ(f.store->focus().phase(), FocusPhase::paused);
+    EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::paused);
     EXPECT_FALSE(tray.isClockRunning()) << "a paused clock stands still";
     trigger(QStringLiteral("继续专注"));
     trigger(QStringLiteral("结束专注"));
-    EXPECT_EQ(f.store->focus().phase(), FocusPhase::ended);
+    EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::ended);
     EXPECT_EQ(f.store->notchMenuBarSignals().menuBarFocusControls, 3);
     trigger(QStringLiteral("休息 5 分钟"));
-    EXPECT_TRUE(f.store->hasActiveManualBreak());
+    EXPECT_TRUE(f.store->focus().hasActiveManualBreak());
     f.now = f.now.addSecs(60);
     trigger(QStringLiteral("结束休息"));
     f.now = f.now.addSecs(1);
-    EXPECT_FALSE(f.store->hasActiveManualBreak());
+    EXPECT_FALSE(f.store->focus().hasActiveManualBreak());
     trigger(QStringLiteral("暂停记录"));
     EXPECT_TRUE(f.store->isTrackingPaused());
     EXPECT_EQ(texts().first(), QStringLiteral("记录已暂停"));
@@ -558,4 +564,202 @@ TEST(NotchPanelControllerTest, TheOpeningInRealTimeSendsOneShapePerFrame)
     // the delayed panel fade's start, the last report or a late pointer check, so the bound
     // leaves room for those without letting a shape per value through.
     EXPECT_LE(f.log->inputRegionsSent, frames + frames / 2 + 3) << frames << " frames";
+}
+
+namespace {
+
+// Captured activity written straight to the store's database file.
+CapturedActivityEvent capturedEvent(const QString& name, CapturedActivityEventType type, const QDateTime& start,
+    const QDateTime& end, const QString& app)
+{
+    CapturedActivityEvent e;
+    e.id = QUuid::createUuidV5(QUuid(), name);
+    e.eventType = type;
+    e.startedAt = start;
+    e.endedAt = end;
+    e.appName = app;
+    e.bundleId = app.toLower();
+    e.windowTitle = app;
+    return e;
+}
+
+// Work until 18:05 on 5 March, then away: at 18:20 today's away block is open.
+void workThenAway(NotchFixture& f)
+{
+    f.now = f.local(2025, 3, 5, 18, 20);
+    f.store->repository()->appendActivityEvent(capturedEvent(QStringLiteral("code"),
+        CapturedActivityEventType::appActive, f.local(2025, 3, 5, 17, 0), f.local(2025, 3, 5, 18, 5),
+        QStringLiteral("Code")));
+    f.store->repository()->appendActivityEvent(capturedEvent(QStringLiteral("away"), CapturedActivityEventType::idle,
+        f.local(2025, 3, 5, 18, 5), f.now, QStringLiteral("离开")));
+    f.store->reloadCapturedActivityEvents(f.now);
+}
+
+std::optional<TimeBlock> openAwayBlock(const std::vector<TimeBlock>& blocks)
+{
+    for (const TimeBlock& b : blocks) {
+        if (b.state == TimeBlockState::idle && !b.endAt)
+            return b;
+    }
+    return std::nullopt;
+}
+
+bool anyBlockAfter(const std::vector<TimeBlock>& blocks, const QDateTime& moment)
+{
+    return std::any_of(blocks.begin(), blocks.end(),
+        [&](const TimeBlock& b) { return b.isVisibleInZedeRivi() && b.endAt.value_or(b.startAt.addSecs(1)) > moment; });
+}
+
+} // namespace
+
+// The night is never asked about: today's open away stretch is asked about that evening; the
+// next morning, and after a restart, the past day shows nothing after its last activity and
+// the panel asks nothing.
+TEST(NotchTodayTest, TheNightIsNotAskedAboutOnAPastDay)
+{
+    NotchFixture f;
+    workThenAway(f);
+    {
+        NotchPanelController& panel = f.start();
+        ASSERT_TRUE(openAwayBlock(f.store->todayFlow().blocks));
+        EXPECT_EQ(panel.view()->surfaceState().kind, K::question);
+        EXPECT_EQ(panel.view()->questionBlock()->id, openAwayBlock(f.store->todayFlow().blocks)->id);
+
+        // 09:00 the next morning, with nothing captured since.
+        f.now = f.local(2025, 3, 6, 9, 0);
+        const Calendar cal = f.store->calendar();
+        f.store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
+        f.settle();
+        EXPECT_NE(panel.view()->surfaceState().kind, K::question);
+        f.store->loadZedeRiviDay(f.local(2025, 3, 5, 12, 0), f.now, cal);
+        f.settle();
+        EXPECT_FALSE(anyBlockAfter(f.store->todayFlow().blocks, f.local(2025, 3, 5, 18, 5)));
+        EXPECT_NE(panel.view()->surfaceState().kind, K::question);
+        f.controller.reset();
+    }
+    // A restart on the same file.
+    f.store.reset();
+    AppStore::Environment e;
+    const QString path = f.folder.filePath(QStringLiteral("pallamo.sqlite"));
+    e.openRepository = [path] { return std::make_shared<SQLiteZedeRiviRepository>(path); };
+    e.preferences = f.preferences;
+    e.clock = [&f] { return f.now; };
+    e.calendar = [&f] { return f.calendar; };
+    e.startsCapture = false;
+    f.store = std::make_unique<AppStore>(e);
+    NotchPanelController& panel = f.start();
+    const Calendar cal = f.store->calendar();
+    f.store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
+    f.settle();
+    EXPECT_NE(panel.view()->surfaceState().kind, K::question);
+    f.store->loadZedeRiviDay(f.local(2025, 3, 5, 12, 0), f.now, cal);
+    f.settle();
+    EXPECT_FALSE(anyBlockAfter(f.store->todayFlow().blocks, f.local(2025, 3, 5, 18, 5)));
+    EXPECT_NE(panel.view()->surfaceState().kind, K::question);
+}
+
+// The panel asks about today's away time while yesterday is shown, and its answer is stored
+// in today's day, ending where the away stretch ended (not at the last redraft).
+TEST(NotchTodayTest, ThePanelAsksAboutTodayWhateverDayIsShown)
+{
+    NotchFixture f;
+    workThenAway(f);
+    NotchPanelController& panel = f.start();
+    const auto away = openAwayBlock(f.store->todayFlow().blocks);
+    ASSERT_TRUE(away);
+    // The user comes back 35 s after that redraft; the panel is answered before the next.
+    const QDateTime back = f.now.addSecs(35);
+    f.now = back.addSecs(10);
+    ActivityCaptureUpdate idleEnded { capturedEvent(QStringLiteral("away"), CapturedActivityEventType::idle,
+                                          f.local(2025, 3, 5, 18, 5), back, QStringLiteral("离开")),
+        ActivityCaptureRefreshReason::sampleUpdated, back };
+    ActivityCaptureUpdate work { capturedEvent(QStringLiteral("code2"), CapturedActivityEventType::appActive, back,
+                                     f.now, QStringLiteral("Code")),
+        ActivityCaptureRefreshReason::sampleUpdated, f.now };
+    // As the capture does: each event written, then handed over.
+    for (const ActivityCaptureUpdate* update : { &idleEnded, &work }) {
+        f.store->repository()->appendActivityEvent(update->event);
+        f.store->applyLightweightCaptureUpdate(*update);
+    }
+
+    // Yesterday on screen: still today's question.
+    const Calendar cal = f.store->calendar();
+    f.store->loadZedeRiviDay(f.local(2025, 3, 4, 12, 0), f.now, cal);
+    f.settle();
+    ASSERT_EQ(panel.view()->surfaceState().kind, K::question);
+    const auto asked = panel.view()->questionBlock();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->id, away->id);
+    panel.view()->answerQuestion(*asked, QStringLiteral("吃饭"));
+    f.settle();
+    EXPECT_NE(panel.view()->surfaceState().kind, K::question);
+    const auto stored = f.store->repository()->loadTimeBlocks(f.local(2025, 3, 5, 3, 0), f.local(2025, 3, 6, 3, 0));
+    const auto answered = std::find_if(
+        stored.begin(), stored.end(), [&](const TimeBlock& b) { return b.id == away->id; });
+    ASSERT_NE(answered, stored.end());
+    EXPECT_EQ(answered->title, QStringLiteral("吃饭"));
+    EXPECT_EQ(answered->state, TimeBlockState::confirmed);
+    EXPECT_EQ(answered->endAt, back);
+    // Yesterday's own blocks are untouched, and today shows the answer.
+    f.store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
+    f.settle();
+    const auto shown = std::find_if(f.store->todayFlow().blocks.begin(), f.store->todayFlow().blocks.end(),
+        [&](const TimeBlock& b) { return b.id == away->id; });
+    ASSERT_NE(shown, f.store->todayFlow().blocks.end());
+    EXPECT_EQ(shown->title, QStringLiteral("吃饭"));
+}
+
+// The same answer given with today shown also ends the block where the away stretch ended.
+TEST(NotchTodayTest, AnAnswerWithTodayShownEndsWhereTheAwayStretchEnded)
+{
+    NotchFixture f;
+    workThenAway(f);
+    NotchPanelController& panel = f.start();
+    const auto away = openAwayBlock(f.store->todayFlow().blocks);
+    ASSERT_TRUE(away);
+    const QDateTime back = f.now.addSecs(35);
+    f.now = back.addSecs(10);
+    f.store->applyLightweightCaptureUpdate({ capturedEvent(QStringLiteral("away"), CapturedActivityEventType::idle,
+                                                 f.local(2025, 3, 5, 18, 5), back, QStringLiteral("离开")),
+        ActivityCaptureRefreshReason::sampleUpdated, back });
+    f.store->applyLightweightCaptureUpdate({ capturedEvent(QStringLiteral("code2"),
+                                                 CapturedActivityEventType::appActive, back, f.now,
+                                                 QStringLiteral("Code")),
+        ActivityCaptureRefreshReason::sampleUpdated, f.now });
+    const auto asked = panel.view()->questionBlock();
+    ASSERT_TRUE(asked);
+    panel.view()->answerQuestion(*asked, QStringLiteral("休息"));
+    f.settle();
+    const auto stored = f.store->repository()->loadTimeBlocks(f.local(2025, 3, 5, 3, 0), f.local(2025, 3, 6, 3, 0));
+    const auto answered = std::find_if(
+        stored.begin(), stored.end(), [&](const TimeBlock& b) { return b.id == away->id; });
+    ASSERT_NE(answered, stored.end());
+    EXPECT_EQ(answered->endAt, back);
+}
+
+// With idle questions off the compact panel names the recording only, never the away block.
+TEST(NotchTodayTest, TheCompactTextNamesTheRecordingOnly)
+{
+    NotchFixture f;
+    workThenAway(f);
+    SettingsViewState settings = f.store->settings().settings();
+    settings.notch.askIdle = false;
+    f.store->settings().setSettings(settings);
+    NotchPanelController& panel = f.start();
+    ASSERT_TRUE(openAwayBlock(f.store->todayFlow().blocks));
+    ASSERT_EQ(panel.view()->surfaceState().kind, K::recording);
+    EXPECT_EQ(panel.view()->compactStatusText(), QStringLiteral("记录中"));
+}
+
+// The panel's header opens the time flow through what brings the window forward, as the tray
+// does, so that a ready session is told.
+TEST(NotchTodayTest, TheHeaderOpensTheWindowAsTheTrayDoes)
+{
+    NotchFixture f;
+    int activations = 0;
+    f.activateMainWindow = [&] { ++activations; };
+    NotchPanelController& panel = f.start();
+    EXPECT_TRUE(panel.handleHeaderClick());
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
 }

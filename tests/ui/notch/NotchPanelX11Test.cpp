@@ -6,6 +6,7 @@
 #include "../shell/ShellStoreFixture.h"
 #include "NotchTestSupport.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 #include "ui/notch/NotchPanelController.h"
 #include "ui/notch/NotchSurfaceWidget.h"
@@ -98,8 +99,8 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     ASSERT_TRUE(okay);
     press(okay);
     EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == otherWindow; }));
-    ASSERT_TRUE(f.store->focus().activeSession);
-    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("notes"));
+    ASSERT_TRUE(f.store->focus().focus().activeSession);
+    EXPECT_EQ(f.store->focus().focus().activeSession->intention, QStringLiteral("notes"));
 
     controller.close();
     wm.terminate();
@@ -134,7 +135,7 @@ TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnP
     QWidget* panel = controller.panel();
     ASSERT_TRUE(panel);
     const auto panelWindow = xcb_window_t(panel->winId());
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     ASSERT_TRUE(pumpUntil([&] { return controller.surface()->receiptField() != nullptr; }));
     pumpUntil([] { return false; }, 1500);
     QPlainTextEdit* field = controller.surface()->receiptField();

@@ -6,7 +6,9 @@
 #include "../shell/ShellStoreFixture.h"
 #include "NotchTestSupport.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "app/agent/CodexCompletionController.h"
+#include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/notch/NotchShellMotion.h"
 #include "app/preferences/PreferenceStore.h"
@@ -107,9 +109,9 @@ struct NotchSurfaceFixture : ShellStoreFixture {
     }
     QUuid addTodo(const QString& title, DayPlanDestination destination)
     {
-        return *store->createDayPlanTodo(title, std::nullopt, destination, std::nullopt, now, calendar);
+        return *store->dayPlan().createDayPlanTodo(title, std::nullopt, destination, std::nullopt, now, calendar);
     }
-    void startPlainFocus() { store->startFocus(now, FocusLaunchContext { QStringLiteral("整理发布说明"), std::nullopt }); }
+    void startPlainFocus() { store->focus().startFocus(now, FocusLaunchContext { QStringLiteral("整理发布说明"), std::nullopt }); }
     void receiveCodex(CodexCompletionEvent::Kind kind, int index = 0)
     {
         CodexCompletionEvent event;
@@ -127,11 +129,11 @@ struct NotchSurfaceFixture : ShellStoreFixture {
     {
         FocusAttentionReminder reminder;
         reminder.id = QUuid::createUuid();
-        reminder.focusSessionID = store->focus().activeSession->id;
+        reminder.focusSessionID = store->focus().focus().activeSession->id;
         reminder.itemKey = QStringLiteral("app:哔哩哔哩");
         reminder.itemName = QStringLiteral("哔哩哔哩");
         reminder.detail = QStringLiteral("  视频播放页  ");
-        store->setPendingFocusAttentionReminder(reminder);
+        store->focus().setPendingFocusAttentionReminder(reminder);
         return reminder;
     }
 

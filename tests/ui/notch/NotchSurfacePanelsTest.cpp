@@ -3,6 +3,8 @@
 // clocks and motion each state runs, and the pure layout the receipt field follows.
 #include "NotchSurfaceFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
+#include "app/focus/FocusStore.h"
 #include "core/ShellSection.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/notch/NotchControls.h"
@@ -214,7 +216,7 @@ TEST(NotchSurfacePanelsTest, TodayTodosListTickAndStartAFocus)
     for (const char* title : { "更新发布说明", "整理纪要", "检查备份" })
         f.addTodo(QString::fromUtf8(title), DayPlanDestination::task);
     // A title kept with its blanks, as another writer may leave it.
-    f.store->mutateActionTodo(reply, [](ActionTodo& t) { t.title = QStringLiteral("  回复评审  "); });
+    f.store->dayPlan().mutateActionTodo(reply, [](ActionTodo& t) { t.title = QStringLiteral("  回复评审  "); });
     f.hover();
     ASSERT_EQ(f.view->presentation(), P::hoverExpanded);
     ASSERT_EQ(f.widget->todoRows().size(), 3);
@@ -235,7 +237,7 @@ TEST(NotchSurfacePanelsTest, TodayTodosListTickAndStartAFocus)
     QTest::mouseClick(coreRow, Qt::LeftButton, {}, coreRow->completionRect().center());
     f.settle();
     const auto stored = [](AppStore& store, const QUuid& id) {
-        const auto& todos = store.actionTodos();
+        const auto& todos = store.dayPlan().actionTodos();
         return std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == id; })->state;
     };
     EXPECT_EQ(stored(*f.store, core), ActionTodoState::completed);
@@ -253,8 +255,8 @@ TEST(NotchSurfacePanelsTest, TodayTodosListTickAndStartAFocus)
     ASSERT_TRUE(task->isFocusActionVisible());
     QTest::mouseClick(task, Qt::LeftButton, {}, task->focusActionRect().center());
     f.settle();
-    ASSERT_TRUE(f.store->focus().activeSession);
-    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("回复评审"));
+    ASSERT_TRUE(f.store->focus().focus().activeSession);
+    EXPECT_EQ(f.store->focus().focus().activeSession->intention, QStringLiteral("回复评审"));
     EXPECT_EQ(intentionPreference(f), QStringLiteral("  回复评审  "));
     EXPECT_NE(f.view->surfaceState().kind, K::focusStartReceipt);
 }
@@ -287,8 +289,8 @@ TEST(NotchSurfacePanelsTest, TheReceiptSavesTheTrimmedTextAndKeepsWhatWasTyped)
     EXPECT_TRUE(f.view->receiptWasTouched());
     EXPECT_EQ(intentionPreference(f), QStringLiteral("  写周报 "));
     click(f, QStringLiteral("好的"));
-    ASSERT_TRUE(f.store->focus().activeSession);
-    EXPECT_EQ(f.store->focus().activeSession->intention, QStringLiteral("写周报"));
+    ASSERT_TRUE(f.store->focus().focus().activeSession);
+    EXPECT_EQ(f.store->focus().focus().activeSession->intention, QStringLiteral("写周报"));
     EXPECT_EQ(intentionPreference(f), QStringLiteral("  写周报 "));
     EXPECT_EQ(f.view->surfaceState().kind, K::focusActive);
 }
@@ -297,18 +299,18 @@ TEST(NotchSurfacePanelsTest, AReceiptClosingByItselfLeavesTheIntentionAlone)
 {
     NotchSurfaceFixture f;
     f.store->userDefaults().setValue(QStringLiteral("focus.currentIntention"), QStringLiteral("读论文"));
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle();
     ASSERT_EQ(f.view->surfaceState().kind, K::focusStartReceipt);
     f.settle(8100);
     EXPECT_NE(f.view->surfaceState().kind, K::focusStartReceipt);
     EXPECT_EQ(intentionPreference(f), QStringLiteral("读论文"));
     // A blank text on confirm removes the session's intention.
-    f.store->endFocus(f.now);
-    f.store->dismissFocusCompletionPrompt();
-    f.store->startFocus(f.now, FocusLaunchContext { QStringLiteral("旧目标"), std::nullopt });
+    f.store->focus().endFocus(f.now);
+    f.store->focus().dismissFocusCompletionPrompt();
+    f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("旧目标"), std::nullopt });
     f.settle();
-    f.view->beginReceipt(f.store->focus().activeSession->id);
+    f.view->beginReceipt(f.store->focus().focus().activeSession->id);
     f.settle();
     QPlainTextEdit* field = f.widget->receiptField();
     ASSERT_NE(field, nullptr);
@@ -316,7 +318,7 @@ TEST(NotchSurfacePanelsTest, AReceiptClosingByItselfLeavesTheIntentionAlone)
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
     click(f, QStringLiteral("好的"));
-    EXPECT_FALSE(f.store->focus().activeSession->intention);
+    EXPECT_FALSE(f.store->focus().focus().activeSession->intention);
 }
 
 TEST(NotchSurfacePanelsTest, FocusControlsCountAndToggle)
@@ -332,7 +334,7 @@ TEST(NotchSurfacePanelsTest, FocusControlsCountAndToggle)
     EXPECT_EQ(widths, (QList<int> { 228, 172, 44, 44 }));
     EXPECT_TRUE(f.widget->button(QStringLiteral("静音"))->text().isEmpty());
     click(f, QStringLiteral("静音"));
-    EXPECT_TRUE(f.store->isFocusMuted());
+    EXPECT_TRUE(f.store->focus().isFocusMuted());
     EXPECT_EQ(f.view->resolvedPresentation(), P::compact);
     f.hover(false);
     f.hover();
@@ -363,8 +365,8 @@ TEST(NotchSurfacePanelsTest, ThePillShowsTitlesBesideTheSymbols)
 TEST(NotchSurfacePanelsTest, TheReviewJudgesInViewStateAndStartsABreak)
 {
     NotchSurfaceFixture f;
-    f.store->startFocus(f.now.addSecs(-25 * 60), FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
-    f.store->endFocus(f.now);
+    f.store->focus().startFocus(f.now.addSecs(-25 * 60), FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+    f.store->focus().endFocus(f.now);
     f.settle();
     ASSERT_EQ(f.view->surfaceState().kind, K::focusEnded);
     NotchButton* aligned = notchButton(f, QStringLiteral("一致"));
@@ -376,8 +378,8 @@ TEST(NotchSurfacePanelsTest, TheReviewJudgesInViewStateAndStartsABreak)
     EXPECT_TRUE(notchButton(f, QStringLiteral("一致"))->isChecked());
     EXPECT_EQ(NotchFocusAlignmentText::fromRawValue(QStringLiteral("一致 ")), std::nullopt);
     click(f, QStringLiteral("休息 5 分钟"));
-    EXPECT_TRUE(f.store->hasActiveManualBreak());
-    EXPECT_FALSE(f.store->pendingFocusCompletionSessionID());
+    EXPECT_TRUE(f.store->focus().hasActiveManualBreak());
+    EXPECT_FALSE(f.store->focus().pendingFocusCompletionSessionID());
 }
 
 // The review names what the session set out to do; only a session without an intention
@@ -398,8 +400,8 @@ TEST(NotchSurfacePanelsTest, TheReviewShowsTheSessionsIntention)
         std::optional<FocusLaunchContext> context;
         if (intention)
             context = FocusLaunchContext { *intention, std::nullopt };
-        f.store->startFocus(f.now.addSecs(-25 * 60), context);
-        f.store->endFocus(f.now);
+        f.store->focus().startFocus(f.now.addSecs(-25 * 60), context);
+        f.store->focus().endFocus(f.now);
         f.settle();
         ASSERT_EQ(f.view->surfaceState().kind, K::focusEnded);
         ASSERT_TRUE(f.view->focusCompletionReview());
@@ -421,7 +423,7 @@ TEST(NotchSurfacePanelsTest, TheAttentionReminderAnswersAndItsLightRuns)
     EXPECT_EQ(f.widget->motionInterval(), 34);
     EXPECT_TRUE(notchButton(f, QStringLiteral("继续专注"))->isPrimary());
     click(f, QStringLiteral("继续专注"));
-    EXPECT_FALSE(f.store->pendingFocusAttentionReminder());
+    EXPECT_FALSE(f.store->focus().pendingFocusAttentionReminder());
     EXPECT_TRUE(f.view->suppressHoverUntilExit());
     EXPECT_FALSE(f.widget->isMotionRunning());
     // Under reduced motion the light stands still.
@@ -430,7 +432,7 @@ TEST(NotchSurfacePanelsTest, TheAttentionReminderAnswersAndItsLightRuns)
     f.settle();
     EXPECT_FALSE(f.widget->isMotionRunning());
     click(f, QStringLiteral("结束专注"));
-    EXPECT_EQ(f.store->focus().phase(), FocusPhase::ended);
+    EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::ended);
 }
 
 TEST(NotchSurfacePanelsTest, AgentRemindersStepOpenAndSayWhyNot)
@@ -475,7 +477,7 @@ TEST(NotchSurfacePanelsTest, ClocksTickAtTheirCadenceAndTheGlintOnlyWhereItShows
         { "recording housing", true, [](NotchSurfaceFixture&) {}, 0, true },
         { "focus housing", true, [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, 1000, false },
         { "focus pill", false, [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, 1000, false },
-        { "break housing", true, [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now); }, 0, true },
+        { "break housing", true, [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now); }, 0, true },
         { "paused tracking pill", false, [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, 0, false },
         { "reduced motion", true, [](NotchSurfaceFixture& f) { f.reduceMotion = true; }, 0, false },
     };
@@ -552,7 +554,7 @@ TEST(NotchSurfacePanelsTest, EveryOtherControlActsThroughTheStore)
             true, QStringLiteral("随手记"), noteRequested },
         { "receipt to the focus page",
             [](NotchSurfaceFixture& f) {
-                f.store->startFocusFromMenuBar();
+                f.store->focus().startFocusFromMenuBar();
                 f.settle();
             },
             false, QStringLiteral("去专注界面"),
@@ -563,16 +565,16 @@ TEST(NotchSurfacePanelsTest, EveryOtherControlActsThroughTheStore)
         { "review to the focus page",
             [](NotchSurfaceFixture& f) {
                 f.startPlainFocus();
-                f.store->endFocus(f.now);
+                f.store->focus().endFocus(f.now);
             },
             false, QStringLiteral("查看本次专注"),
             [](NotchSurfaceFixture& f) { return f.store->selectedSection() == ShellSection::focus && f.activations == 1; } },
         { "review done",
             [](NotchSurfaceFixture& f) {
                 f.startPlainFocus();
-                f.store->endFocus(f.now);
+                f.store->focus().endFocus(f.now);
             },
-            false, QStringLiteral("好的"), [](NotchSurfaceFixture& f) { return !f.store->pendingFocusCompletionSessionID(); } },
+            false, QStringLiteral("好的"), [](NotchSurfaceFixture& f) { return !f.store->focus().pendingFocusCompletionSessionID(); } },
         { "ignore the item",
             [](NotchSurfaceFixture& f) {
                 f.startPlainFocus();
@@ -580,15 +582,15 @@ TEST(NotchSurfacePanelsTest, EveryOtherControlActsThroughTheStore)
             },
             false, QStringLiteral("忽略此项"),
             [](NotchSurfaceFixture& f) {
-                const auto& resolution = f.store->focusAttentionReminderResolution();
-                return !f.store->pendingFocusAttentionReminder() && resolution
+                const auto& resolution = f.store->focus().focusAttentionReminderResolution();
+                return !f.store->focus().pendingFocusAttentionReminder() && resolution
                     && resolution->action == FocusAttentionReminderResolution::Action::ignoreItem;
             } },
-        { "end the break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-60)); }, true,
-            QStringLiteral("结束休息"), [](NotchSurfaceFixture& f) { return !f.store->manualBreak(f.now.addSecs(1)); } },
+        { "end the break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-60)); }, true,
+            QStringLiteral("结束休息"), [](NotchSurfaceFixture& f) { return !f.store->focus().manualBreak(f.now.addSecs(1)); } },
         { "pick no project",
             [](NotchSurfaceFixture& f) {
-                f.store->startFocusFromMenuBar();
+                f.store->focus().startFocusFromMenuBar();
                 f.settle();
                 f.view->toggleProjectDropdown();
             },
@@ -626,7 +628,7 @@ TEST(NotchSurfacePanelsTest, ATodoWhoseSaveFailsKeepsItsState)
     NotchTodoRow* row = f.widget->todoRows().front();
     QTest::mouseClick(row, Qt::LeftButton, {}, row->completionRect().center());
     f.settle();
-    const auto& todos = f.store->actionTodos();
+    const auto& todos = f.store->dayPlan().actionTodos();
     const auto it = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.id == core; });
     ASSERT_NE(it, todos.end());
     EXPECT_EQ(it->state, ActionTodoState::open);

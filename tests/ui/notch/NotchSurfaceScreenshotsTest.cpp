@@ -3,6 +3,9 @@
 // an opened surface stands taller than the compact one. With PALLAMO_SCREENSHOT_DIR set, each
 // render is saved there (scripts/screenshot-notch).
 #include "NotchSurfaceFixture.h"
+
+#include "app/dayplan/DayPlanStore.h"
+#include "app/focus/FocusStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 
 #include <QDir>
@@ -34,18 +37,18 @@ std::vector<Scene> scenes()
         const QUuid done = f.addTodo(QStringLiteral("更新发布说明"), DayPlanDestination::task);
         f.addTodo(QStringLiteral("整理会议纪要并同步给团队的每一位同事，顺便预约下周的回顾"), DayPlanDestination::task);
         f.addTodo(QStringLiteral("检查备份"), DayPlanDestination::task);
-        f.store->setActionTodoState(done, ActionTodoState::completed, f.now);
+        f.store->dayPlan().setActionTodoState(done, ActionTodoState::completed, f.now);
     };
     return {
         { "compact-recording", [](NotchSurfaceFixture&) {}, false },
         { "compact-focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, false },
-        { "compact-break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-70)); }, false },
+        { "compact-break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, false },
         { "recording", todos, true },
         { "recording-empty", [](NotchSurfaceFixture&) {}, true },
         { "question", [](NotchSurfaceFixture& f) { f.addIdleBlock(f.now.addSecs(-47 * 60), f.now.addSecs(-5 * 60)); }, false },
         { "receipt",
             [](NotchSurfaceFixture& f) {
-                f.store->startFocusFromMenuBar();
+                f.store->focus().startFocusFromMenuBar();
                 f.settle();
             },
             false },
@@ -53,10 +56,10 @@ std::vector<Scene> scenes()
         { "focus-paused",
             [](NotchSurfaceFixture& f) {
                 f.startPlainFocus();
-                f.store->pauseFocus(f.now);
+                f.store->focus().pauseFocus(f.now);
             },
             true },
-        { "break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-70)); }, true },
+        { "break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, true },
         { "tracking-paused", [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, true },
         { "attention",
             [](NotchSurfaceFixture& f) {
@@ -79,7 +82,7 @@ std::vector<Scene> scenes()
                     day.themes.push_back(theme);
                 }
                 f.store->setTodayFlow(day);
-                f.store->startFocusFromMenuBar();
+                f.store->focus().startFocusFromMenuBar();
                 f.settle();
                 f.view->pickReceiptProject(day.themes.front().id);
                 f.view->toggleProjectDropdown();
@@ -108,8 +111,8 @@ std::vector<Scene> scenes()
                 };
                 day.activityEvents = { event(0, 14, "Visual Studio Code"), event(14, 21, "飞书"), event(21, 26, "Safari") };
                 f.store->setTodayFlow(day);
-                f.store->startFocus(start, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
-                f.store->endFocus(f.now);
+                f.store->focus().startFocus(start, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+                f.store->focus().endFocus(f.now);
             },
             false },
         { "codex",

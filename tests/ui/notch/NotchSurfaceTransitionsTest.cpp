@@ -4,6 +4,7 @@
 // reduced motion or a frozen view they stand at once. Also the masthead bands' tooltips.
 #include "NotchSurfaceFixture.h"
 
+#include "app/focus/FocusStore.h"
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchPanels.h"
 #include "ui/notch/NotchTransitions.h"
@@ -208,7 +209,7 @@ TEST(NotchSurfaceTransitionsTest, TheProjectListComesDownAndGoesUpWhenAProjectIs
 {
     NotchSurfaceFixture f;
     addProjects(f);
-    f.store->startFocusFromMenuBar();
+    f.store->focus().startFocusFromMenuBar();
     f.settle(100);
     f.settle(400);
     ASSERT_EQ(f.view->surfaceState().kind, K::focusStartReceipt);
@@ -258,7 +259,7 @@ TEST(NotchSurfaceTransitionsTest, MastheadBandsNameWhereTheirTapLeads)
     const Case cases[] = {
         { "recording", [](NotchSurfaceFixture&) {}, "打开时间流", "打开时间流" },
         { "focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, "打开专注", "打开专注" },
-        { "break", [](NotchSurfaceFixture& f) { f.store->startManualBreak(f.now.addSecs(-70)); }, "打开专注", "打开专注" },
+        { "break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, "打开专注", "打开专注" },
         // No trailing fact: an inert band.
         { "tracking paused", [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, "打开时间流", "" },
     };

@@ -5,6 +5,7 @@
 #include "../shell/ShellStoreFixture.h"
 #include "NotchTestSupport.h"
 
+#include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 #include "ui/notch/MenuBarStatusController.h"
 #include "ui/notch/NotchPanelController.h"
@@ -59,7 +60,7 @@ TEST(TrayDBusTest, TheMenuIsReadAndTriggeredThroughDBusMenu)
         entries.begin(), entries.end(), [](const TrayHostStandIn::MenuEntry& e) { return e.label == "开始专注"; });
     ASSERT_NE(start, entries.end());
     TrayHostStandIn::trigger(*item, menuPath, start->id);
-    ASSERT_TRUE(pumpUntil([&] { return f.store->hasActiveFocus(); }));
+    ASSERT_TRUE(pumpUntil([&] { return f.store->focus().hasActiveFocus(); }));
     EXPECT_TRUE(pumpUntil([&] { return panel.view()->surfaceState().kind == NotchSurfaceState::Kind::focusStartReceipt; }));
     EXPECT_TRUE(panel.isPanelVisible()) << "the receipt shows the panel even in the tray mode";
 

@@ -7,12 +7,15 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingTitleAccess.h"
 #include "app/store/AppStore.h"
+#include "capture/CaptureSessionProblem.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/account/AccountGateView.h"
 #include "ui/onboarding/FirstShellGuideOverlay.h"
 #include "ui/onboarding/GettingStartedDiagrams.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/OnboardingFocusRing.h"
+#include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingMovieView.h"
 #include "ui/onboarding/OnboardingResources.h"
 #include "ui/onboarding/OnboardingStoryView.h"
@@ -27,18 +30,21 @@
 #include "ui/shell/ShellPainting.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/WindowSheetHost.h"
+#include "ui/shell/WindowTitleBarView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QScreen>
+#include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -138,6 +144,29 @@ TEST(OnboardingFlowTest, TheStoryWalksItsStagesAndLeavesThroughItsEnds)
     QTest::mouseClick(f.view->footerBack(), Qt::LeftButton);
     EXPECT_EQ(f.view->step(), OnboardingStep::story);
     EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice) << "the story shows the stage it was left on";
+}
+
+// A focused stage row's ring lies around it, outside its text, and takes no clicks.
+TEST(OnboardingFlowTest, AStageRowsFocusRingLiesOutsideTheRow)
+{
+    FlowFixture f;
+    f.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    QAbstractButton* row = f.view->story()->stageRow(OnboardingStoryStage::understandActual);
+    row->setFocus(Qt::TabFocusReason);
+    settle();
+    OnboardingFocusRing* ring = nullptr;
+    for (auto* each : f.view->story()->findChildren<OnboardingFocusRing*>()) {
+        if (each->control() == row)
+            ring = each;
+    }
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->geometry(), row->geometry().marginsAdded(QMargins(6, 6, 6, 6)));
+    EXPECT_TRUE(ring->testAttribute(Qt::WA_TransparentForMouseEvents));
+    f.view->story()->continueButton()->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_FALSE(ring->isVisible());
 }
 
 TEST(OnboardingFlowTest, OnX11TheTitleStepIsGrantedAtOnceAndTheFlowEndsOnce)
@@ -293,6 +322,47 @@ TEST(OnboardingMovieTest, TheFirstPackagedMoviePlaysToItsEndAndRewinds)
     EXPECT_EQ(static_cast<QAbstractButton*>(movie.playButton())->accessibleName(), QStringLiteral("播放视频"));
 }
 
+// The story keeps one movie player for all its stages: thirty switches, each movie opened
+// and playing, leave no lasting object behind. (The memory the switches hold is measured in
+// the ui benchmarks, BM_StoryThirtyStageSwitches.)
+TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesLeaveNothingBehind)
+{
+    if (!OnboardingResources::file(QStringLiteral("onboarding-scene1"), QStringLiteral("mp4")))
+        GTEST_SKIP() << "no packaged movies beside the tests";
+    FlowFixture f;
+    ReducedMotion::setOverride(false);
+    OnboardingStoryView* story = f.view->story();
+    ASSERT_NE(story->movie(), nullptr);
+    QMediaPlayer* player = story->movie()->player();
+    QTest::qWaitFor([&] { return story->movie()->showsFallback() || player->mediaStatus() != QMediaPlayer::LoadingMedia; }, 5000);
+    const auto switchTo = [&](int i) {
+        const auto stage = OnboardingStoryStage(i % 3);
+        QTest::mouseClick(story->stageRow(stage), Qt::LeftButton);
+        ASSERT_EQ(story->movie()->stage(), stage);
+        QTest::qWaitFor([&] {
+            const auto status = player->mediaStatus();
+            return story->movie()->showsFallback() || status == QMediaPlayer::BufferedMedia
+                || status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia;
+        }, 5000);
+        if (!story->movie()->showsFallback()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 5000))
+                << "a stage's movie plays on its first showing, " << i;
+        }
+    };
+    // One round past every stage makes what the story keeps for good.
+    for (int i = 1; i <= 3; ++i)
+        switchTo(i);
+    const auto objects = [&] { return story->findChildren<QObject*>().size(); };
+    settle(300);
+    const qsizetype afterOneRound = objects();
+    for (int i = 4; i <= 30; ++i)
+        switchTo(i);
+    EXPECT_EQ(story->movie()->player(), player) << "one player for every stage";
+    // Transitions end and take their objects with them; wait for that, not for a fixed time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return objects() <= afterOneRound; }, 5000))
+        << objects() << " objects under the story after thirty switches, " << afterOneRound << " after one round";
+}
+
 TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)
 {
     ReducedMotion::setOverride(false);
@@ -335,9 +405,20 @@ TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)
     ReducedMotion::setOverride(std::nullopt);
     OnboardingWelcomeMotionView reduced(std::nullopt, true);
     reduced.show();
+    // Under reduced motion the resting scene fades in: ease-out, a quarter of a second.
+    ASSERT_NE(reduced.revealAnimation(), nullptr);
+    EXPECT_EQ(reduced.revealAnimation()->duration(), 250);
+    EXPECT_EQ(reduced.revealAnimation()->easingCurve(), OnboardingMotion::easeOut());
+    EXPECT_EQ(reduced.revealAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_LT(reduced.revealOpacity(), 1.0);
+    ASSERT_NE(reduced.graphicsEffect(), nullptr);
     settle();
     EXPECT_TRUE(reduced.isSettled());
     EXPECT_FALSE(reduced.isPlaying());
+    EXPECT_TRUE(reduced.startButton()->isEnabled()) << "at rest at once, only faded in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.revealAnimation()->state() == QAbstractAnimation::Stopped; }, 5000));
+    EXPECT_EQ(reduced.revealOpacity(), 1.0);
+    EXPECT_EQ(reduced.graphicsEffect(), nullptr);
 }
 
 // The first shell: the two guide steps over the whole workbench, then the sheet.
@@ -361,6 +442,30 @@ TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
     EXPECT_EQ(overlay->geometry(), shell->rect());
     const QPoint onSidebar = shell->sidebar()->mapTo(&window, QPoint(100, 300));
     EXPECT_EQ(window.childAt(onSidebar), overlay) << "nothing under the guide takes a click";
+    // The card's text column: 360 with its 24 leading pad, 336 inside, beside the portrait.
+    const QRect inside = overlay->card()->layout()->contentsRect();
+    EXPECT_EQ(inside.left(), 24);
+    EXPECT_EQ(inside.width(), 336);
+    // The title strip is dimmed too, by a layer its window controls reach through.
+    auto* titleDim = shell->findChild<QWidget*>(QStringLiteral("firstShellGuideTitleDim"));
+    ASSERT_NE(titleDim, nullptr);
+    EXPECT_TRUE(titleDim->isVisible());
+    EXPECT_EQ(titleDim->geometry(), QRect(0, 0, shell->width(), WindowTitleBarView::height));
+    EXPECT_TRUE(titleDim->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Step 1 follows capture's status as it changes after the guide appeared.
+    ActivityCaptureStatus status = f.store->activityCaptureStatus();
+    status.sessionProblem = CaptureSessionProblem::waylandWindowUnreadable;
+    f.store->setActivityCaptureStatus(status);
+    settle();
+    const QString expected = FirstShellGuideLayout::detail(FirstShellGuideStep::zedeRivi,
+        captureSessionProblemText(CaptureSessionProblem::waylandWindowUnreadable));
+    bool shown = false;
+    for (QLabel* label : overlay->card()->findChildren<QLabel*>())
+        shown = shown || label->text() == expected;
+    EXPECT_TRUE(shown) << "the detail names capture's new problem";
+    status.sessionProblem.reset();
+    f.store->setActivityCaptureStatus(status);
+    settle();
     shoot(&window, QStringLiteral("guide-step-1"));
     QTest::keyClick(overlay->actionButton(), Qt::Key_Return);
     EXPECT_EQ(shell->firstShellGuide().step(), FirstShellGuideStep::gettingStarted);
@@ -506,6 +611,77 @@ TEST(GettingStartedDiagramTest, TheDragRunsOnceAfterAShortWaitAndNotUnderReduced
         EXPECT_EQ(narrow.heightForWidth(300) - narrow.heightForWidth(900) >= 0, true);
         EXPECT_GT(narrow.heightForWidth(900), narrow.pictureHeight());
     }
+}
+
+// Escape on the welcome in the main window minimises it: the program stays in the taskbar
+// and showing it again brings the welcome back, while capture goes on.
+TEST(OnboardingEndToEndTest, EscapeOnTheWelcomeMinimisesTheWindowAndReopeningShowsItAgain)
+{
+    StillMotion still;
+    ShellStoreFixture f;
+    f.store->userDefaults().remove(QString::fromLatin1(OnboardingModel::completedKey));
+    auto account = AccountSessionController::unconfigured();
+    PallamoApp::Options options;
+    options.observesSystemSleep = false;
+    options.account = account.get();
+    PallamoApp app(*f.store, options);
+    app.start();
+    settle();
+    OnboardingWelcomeMotionView* welcome = app.onboardingHost()->welcome();
+    if (!welcome)
+        GTEST_SKIP() << "the welcome has a window of its own on this desktop";
+    MainWindow* window = app.mainWindow();
+    QTest::keyClick(welcome, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(window->isVisible()) << "never hidden";
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(app.onboarding()->phase(), OnboardingDesktopController::Phase::welcome);
+    EXPECT_TRUE(app.onboarding()->reopen());
+    settle();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(app.onboardingHost()->isShowingWelcome());
+    app.quit();
+}
+
+// The welcome in a window of its own, closed by the window manager: its scrim goes and the
+// main window is left minimised; activating the program brings the welcome back.
+TEST(OnboardingWindowsTest, AWelcomeWindowClosedByTheDesktopLeavesNoScrimAndAWindowToReach)
+{
+    StillMotion still;
+    MainWindow window;
+    OnboardingDesktopController* controller = nullptr;
+    CompositedOnboardingWindows windows(
+        window, [] {}, [&] { controller->dismissWelcome(); }, [&] { controller->welcomeClosed(); });
+    OnboardingDesktopController desktop(windows, false);
+    controller = &desktop;
+    window.show();
+    desktop.attach();
+    settle();
+    ASSERT_NE(windows.welcomeWindow(), nullptr);
+    ASSERT_NE(windows.scrimWindow(), nullptr);
+    EXPECT_FALSE(windows.isMainReachable());
+    windows.welcomeWindow()->close(); // what the window manager's close does
+    settle();
+    EXPECT_EQ(windows.scrimWindow(), nullptr);
+    EXPECT_EQ(windows.welcomeWindow(), nullptr);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isMinimized());
+    desktop.applicationDidBecomeActive();
+    settle();
+    ASSERT_NE(windows.welcomeWindow(), nullptr);
+    EXPECT_TRUE(windows.welcomeWindow()->isVisible());
+
+    // Escape there minimises the welcome: nothing else of the program can be reached.
+    QTest::keyClick(windows.welcomeWindow()->findChild<OnboardingWelcomeMotionView*>(), Qt::Key_Escape);
+    settle();
+    ASSERT_NE(windows.welcomeWindow(), nullptr);
+    EXPECT_TRUE(windows.welcomeWindow()->isMinimized());
+    EXPECT_EQ(windows.scrimWindow(), nullptr);
+    // Removed by the program itself, the close reports nothing.
+    desktop.finish();
+    settle();
+    EXPECT_EQ(windows.welcomeWindow(), nullptr);
+    EXPECT_EQ(desktop.phase(), OnboardingDesktopController::Phase::finished);
 }
 
 // The program from its first launch: welcome, story, titles, the flag once, the guide, the

@@ -1,6 +1,7 @@
 // Renders the Project, 思绪 and 记录 screens and checks what each shows; writes them as PNG files
 // when PALLAMO_SCREENSHOT_DIR names a folder (scripts/screenshot-projects).
 #include "../drawer/DrawerScreenshotSupport.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "../drawer/DrawerStoreFixture.h"
 
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
@@ -68,7 +69,7 @@ protected:
         openRepository()->save(day);
         loadToday(*store);
         store->projects().setProjectStatus(themes[4].id, ProjectLifecycleStatus::ended);
-        store->reloadWeekPlan(now, now, calendar());
+        store->weekPlan().reloadWeekPlan(now, now, calendar());
     }
 
     void sampleEvents()

@@ -194,3 +194,36 @@ TEST_F(RecordsPage, TheStatusLineTellsCaptureAndAFailedCategorySave)
     EXPECT_TRUE(page->statusLabel()->text().startsWith(QStringLiteral("记录状态：")));
     EXPECT_TRUE(page->errorLabel()->isHidden());
 }
+
+// A title with a newline, other controls and a right-to-left override is shown on one line
+// that reads as it is stored; the database keeps the title's bytes.
+TEST_F(RecordsPage, ShownTitlesLoseControlsAndBidirectionalOverridesButTheStoredTitleKeepsThem)
+{
+    const QString stored = QStringLiteral("第一行\n第二行\t\x01x\u202Egnp.exe\u202C \u2067a\u2069\u0085end");
+    CapturedActivityEvent e;
+    e.id = QUuid::createUuidV5(QUuid(), QStringLiteral("odd"));
+    e.eventType = CapturedActivityEventType::appActive;
+    e.startedAt = at(9, 56);
+    e.endedAt = at(9, 58);
+    e.appName = QStringLiteral("Code");
+    e.bundleId = QStringLiteral("code");
+    e.windowTitle = stored;
+    openRepository()->appendActivityEvent(e);
+    store = makeStore();
+    loadToday(*store);
+    page = std::make_unique<RecordsView>(*store);
+    page->flush();
+    const RecordsListItem* row = page->model()->item(1);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->title.has_value());
+    EXPECT_EQ(*row->title, QStringLiteral("第一行 第二行  xgnp.exe a end"));
+
+    bool kept = false;
+    for (const CapturedActivityEvent& event : store->capturedActivityEvents())
+        kept = kept || (event.id == e.id && event.windowTitle == stored);
+    EXPECT_TRUE(kept) << "the store's event keeps the title as captured";
+    bool inFile = false;
+    for (const CapturedActivityEvent& event : openRepository()->loadActivityEvents(at(0, 0), at(23, 0)))
+        inFile = inFile || (event.id == e.id && event.windowTitle == stored);
+    EXPECT_TRUE(inFile) << "the database keeps the title's bytes";
+}

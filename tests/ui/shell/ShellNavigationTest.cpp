@@ -1,4 +1,5 @@
 #include "ShellStoreFixture.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include "core/ZedeRiviDayBoundary.h"
 #include "ui/shell/AppShellView.h"
@@ -75,18 +76,18 @@ TEST(ShellNavigationTest, ChoosingASectionInTheRailLoadsItOnce)
         { ShellSection::project, ShellSection::dayPlan, ShellSection::weekPlan }) {
         SCOPED_TRACE(ShellSections::title(section).toStdString());
         f.store->setSelectedSection(ShellSection::zedeRivi);
-        QSignalSpy loads(f.store.get(), &AppStore::weeklyFeedbackChanged);
+        QSignalSpy loads(&f.store->weekPlan(), &WeekPlanStore::weeklyFeedbackChanged);
         Q_EMIT shell.sidebar()->sectionClicked(section);
         EXPECT_EQ(f.store->selectedSection(), section);
         EXPECT_EQ(loads.size(), 1);
     }
     // A section set by the store itself is still loaded by the shell.
-    QSignalSpy loads(f.store.get(), &AppStore::weeklyFeedbackChanged);
+    QSignalSpy loads(&f.store->weekPlan(), &WeekPlanStore::weeklyFeedbackChanged);
     f.store->setSelectedSection(ShellSection::project);
     EXPECT_EQ(loads.size(), 1);
     // The top panel's day plan goes through the store's own selection: loaded there, once.
     f.store->setSelectedSection(ShellSection::zedeRivi);
-    QSignalSpy panelLoads(f.store.get(), &AppStore::weeklyFeedbackChanged);
+    QSignalSpy panelLoads(&f.store->weekPlan(), &WeekPlanStore::weeklyFeedbackChanged);
     f.store->selectShellSection(ShellSection::dayPlan, f.store->now(), f.store->calendar());
     EXPECT_EQ(f.store->selectedSection(), ShellSection::dayPlan);
     EXPECT_EQ(panelLoads.size(), 1);

@@ -5,6 +5,7 @@
 #include "ui/drawer/ProjectSelectionModal.h"
 #include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/shell/MainWindow.h"
@@ -14,6 +15,8 @@
 #include "ui/style/AppColor.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,63 @@ TEST(ShellSheetsTest, TheGettingStartedSheetIsDrawnInsideTheMainWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.store->selectedSection(), ShellSection::project);
     EXPECT_EQ(window.findChild<WindowSheetHost*>(), nullptr);
+}
+
+// In the smallest window the sheet keeps the host's margins on every side and its topics
+// scroll; in a large one it keeps its 920 × 720.
+TEST(ShellSheetsTest, TheGettingStartedSheetFitsTheSmallestWindowAndScrolls)
+{
+    ShellStoreFixture f;
+    MainWindow window;
+    auto* shell = new AppShellView(*f.store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 720);
+    window.show();
+    QCoreApplication::processEvents();
+    Q_EMIT shell->sidebar()->gettingStartedClicked();
+    GettingStartedModal* sheet = shell->gettingStartedSheet();
+    expectInside(sheet, &window);
+    WindowSheetHost* host = WindowSheetHost::hostFor(sheet);
+    const QRect placed = host->sheetGeometry();
+    EXPECT_GE(placed.top(), 20);
+    EXPECT_LE(placed.bottom(), window.height() - 20) << "the sheet's foot lies inside the window";
+    EXPECT_EQ(placed.width(), 920);
+    QScrollArea* topics = nullptr;
+    for (QScrollArea* area : sheet->findChildren<QScrollArea*>())
+        topics = area;
+    ASSERT_NE(topics, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_GT(topics->verticalScrollBar()->maximum(), 0) << "what does not fit scrolls";
+    window.resize(1600, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->sheetGeometry().size(), QSize(920, 720));
+}
+
+// "去开启视觉辅助" opens settings on the 视觉辅助 row, not at the top of the page.
+TEST(ShellSheetsTest, TheGuidesVisualAssistanceTopicOpensSettingsAtItsRow)
+{
+    ShellStoreFixture f;
+    MainWindow window;
+    auto* shell = new AppShellView(*f.store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 760);
+    window.show();
+    Q_EMIT shell->sidebar()->gettingStartedClicked();
+    GettingStartedModal* sheet = shell->gettingStartedSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->setExpandedTopicID(QStringLiteral("visual-assistance"));
+    QTest::mouseClick(sheet->actionButton(QStringLiteral("visual-assistance")), Qt::LeftButton);
+    ASSERT_TRUE(f.store->isSettingsPresented());
+    SettingsView* settings = shell->settingsView();
+    ASSERT_NE(settings, nullptr);
+    QWidget* row = settings->visualAssistSection();
+    ASSERT_NE(row, nullptr);
+    const auto rowInView = [&] {
+        const QRect inViewport(row->mapTo(settings->scrollArea()->viewport(), QPoint(0, 0)), row->size());
+        return settings->scrollArea()->viewport()->rect().contains(inViewport.topLeft());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(rowInView, 5000)) << "the row is on screen";
+    EXPECT_GT(settings->scrollArea()->verticalScrollBar()->value(), 0) << "not the page's top";
 }
 
 // The allocation sheet and the project picker of the drawer open inside their window too.

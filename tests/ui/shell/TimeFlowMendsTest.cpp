@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -224,6 +225,17 @@ TEST(TimeFlowMends, TimeAwayShowsOnTheLaneWithItsChoices)
     ASSERT_NE(p.block(id), nullptr);
     EXPECT_EQ(p.block(id)->title, QStringLiteral("健身"));
     EXPECT_EQ(p.block(id)->state, TimeBlockState::confirmed);
+    // The inspector follows the answer: no stale "离开电脑" left to save over it.
+    p.settle();
+    QPlainTextEdit* editor = nullptr;
+    for (auto* e : p.window->findChildren<QPlainTextEdit*>(QStringLiteral("descriptionEditor"))) {
+        if (e->isVisible())
+            editor = e;
+    }
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("健身"));
+    EXPECT_EQ(p.button(QStringLiteral("saveDescription")), nullptr);
+    EXPECT_EQ(p.button(QStringLiteral("revertDescription")), nullptr);
 }
 
 // 接受 on a block that still reads "待确认" names it: by its label, or for an unclear block by
@@ -245,6 +257,11 @@ TEST(TimeFlowMends, AnAcceptedBlockIsTitledByWhatItWas)
         { "a label: its name", QStringLiteral("待确认"), TimeBlockLabel::meeting, {}, QStringLiteral("会议") },
         { "many switches", QStringLiteral("切换较多"), TimeBlockLabel::coding, {}, QStringLiteral("开发") },
         { "a title of its own stays", QStringLiteral("写周报"), TimeBlockLabel::writing, {}, QStringLiteral("写周报") },
+        { "unclear without an application line: its first line",
+            QStringLiteral("待确认"), TimeBlockLabel::unclear,
+            { Evidence { QUuid::createUuid(), EvidenceKind::windowTitle, QStringLiteral("docs.qt.io"), std::nullopt, 600 } },
+            QStringLiteral("docs.qt.io") },
+        { "an empty title: its label's name", QString(), TimeBlockLabel::research, {}, QStringLiteral("调研") },
     };
     int hour = 9;
     for (const Case& c : cases) {
@@ -480,3 +497,151 @@ TEST(TimeFlowMends, TheZoomStaysAndTheMergeMenuActsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+CapturedActivityEvent awayEvent(const QString& name, const QDateTime& start, const QDateTime& end)
+{
+    CapturedActivityEvent e;
+    e.id = QUuid::createUuidV5(QUuid(), name);
+    e.eventType = CapturedActivityEventType::idle;
+    e.startedAt = start;
+    e.endedAt = end;
+    e.appName = QStringLiteral("离开");
+    e.idleSeconds = static_cast<double>(start.secsTo(end));
+    return e;
+}
+
+} // namespace
+
+// Today's open away block is drawn up to now, as the recording block is: "14:05 – 现在".
+TEST(TimeFlowMends, AnOpenAwayBlockEndsAtNowOnTheLane)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 14, 30));
+    p.capture(QStringLiteral("Code"), p.local(5, 13, 0), p.local(5, 14, 5), QStringLiteral("parser.cpp"));
+    p.store->repository()->appendActivityEvent(awayEvent(QStringLiteral("away"), p.local(5, 14, 5), p.now));
+    p.store->reloadCapturedActivityEvents(p.now);
+    p.show();
+    const auto& blocks = p.store->todayFlow().blocks;
+    const auto idle = std::find_if(
+        blocks.begin(), blocks.end(), [](const TimeBlock& b) { return b.state == TimeBlockState::idle; });
+    ASSERT_NE(idle, blocks.end());
+    ASSERT_FALSE(idle->endAt);
+    auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(timeline, nullptr);
+    QTest::qWait(400);
+    p.settle();
+    const NativeBlockLayer* layer = timeline->timelineDocument()->blockLayer(idle->id);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(layer->item());
+    EXPECT_EQ(layer->item()->timeRangeText, QStringLiteral("14:05 – 现在"));
+    EXPECT_EQ(layer->item()->endAt, p.now);
+    EXPECT_EQ(layer->item()->durationText, QStringLiteral("25m"));
+}
+
+// While yesterday is shown the status bar follows today's recording block as the background
+// redraft of today makes it: it starts, and it stops when the user goes away.
+TEST(TimeFlowMends, TheStatusBarFollowsTodayWhileAnotherDayIsShown)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0), ownWindowSampler());
+    p.show();
+    p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
+    ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
+    p.capture(QStringLiteral("Code"), p.local(5, 15, 0), p.now, QStringLiteral("parser.cpp"));
+    p.store->refreshCurrentDayPipelineInBackground(p.now);
+    p.settle();
+    EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
+    p.store->repository()->appendActivityEvent(awayEvent(QStringLiteral("away"), p.now, p.now.addSecs(600)));
+    p.now = p.now.addSecs(600);
+    p.store->refreshCurrentDayPipelineInBackground(p.now);
+    p.settle();
+    EXPECT_EQ(p.shell()->statusBar()->leadingText(), QString());
+    ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
+}
+
+// Choosing a project for a block that reads "待确认" confirms it under a title that does not.
+TEST(TimeFlowMends, AProjectChoiceTitlesTheBlockItConfirms)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    p.show();
+    const TimeBlock b = p.addBlock(QStringLiteral("待确认"), p.local(5, 9, 0), p.local(5, 10, 0),
+        TimeBlockState::needsConfirmation, TimeBlockLabel::meeting, { appLine(QStringLiteral("Zoom"), 3600) });
+    const auto project = p.store->createProject(QStringLiteral("发布"), ThemeColorToken::lime);
+    ASSERT_TRUE(project);
+    p.store->selectBlock(b.id);
+    p.settle();
+    p.store->updateBlockProjectAllocation(b.id, project->id, std::nullopt, 1.0);
+    p.settle();
+    ASSERT_NE(p.block(b.id), nullptr);
+    EXPECT_EQ(p.block(b.id)->state, TimeBlockState::confirmed);
+    EXPECT_EQ(p.block(b.id)->title, QStringLiteral("会议"));
+    auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(timeline, nullptr);
+    QTest::qWait(400);
+    p.settle();
+    const NativeBlockLayer* layer = timeline->timelineDocument()->blockLayer(b.id);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->primary().text(), QStringLiteral("会议"));
+    const auto stored = p.store->repository()->loadTimeBlocks(p.local(5, 3, 0), p.local(6, 3, 0));
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
+        [&](const TimeBlock& s) { return s.id == b.id && s.title == QStringLiteral("会议"); }));
+}
+
+// Without a zoom of the user's, a selected block shows at 240 px/h; 接受 and 拒绝 keep it,
+// also when the reviewed block leaves the lane.
+TEST(TimeFlowMends, AReviewKeepsTheSelectionZoom)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    const TimeBlock a = p.addBlock(QStringLiteral("待确认"), p.local(5, 9, 0), p.local(5, 10, 0),
+        TimeBlockState::needsConfirmation, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    const TimeBlock b = p.addBlock(QStringLiteral("待确认"), p.local(5, 11, 0), p.local(5, 12, 0),
+        TimeBlockState::needsConfirmation, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    p.show();
+    auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(timeline, nullptr);
+    const auto waitForZoom = [&] {
+        QTest::qWait(400);
+        p.settle();
+    };
+    p.store->selectBlock(a.id);
+    waitForZoom();
+    ASSERT_DOUBLE_EQ(timeline->pixelsPerHour(), 240);
+    p.click(p.button(QStringLiteral("action:接受")));
+    waitForZoom();
+    EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), 240) << "after accept";
+    p.store->selectBlock(b.id);
+    waitForZoom();
+    p.click(p.button(QStringLiteral("action:拒绝")));
+    waitForZoom();
+    EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), 240) << "after reject";
+}
+
+// Between midnight and 03:00 a road that opens the time flow on the calendar's "today" (or on
+// a moment of it) opens the day the time flow shows as today, not an empty one after it.
+TEST(TimeFlowMends, AfterMidnightTodayOpensTheTimeFlowsToday)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 6, 0, 54));
+    p.capture(QStringLiteral("Code"), p.local(5, 22, 0), p.local(6, 0, 50), QStringLiteral("parser.cpp"));
+    p.store->reloadCapturedActivityEvents(p.now);
+    p.show();
+    struct Case {
+        const char* what;
+        QDateTime date;
+    };
+    const std::vector<Case> cases {
+        { "the calendar's today", p.local(6, 0, 0) },
+        { "a moment after midnight", p.local(6, 0, 30) },
+        { "tomorrow's calendar day", p.local(7, 0, 0) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.store->selectZedeRiviDay(p.local(4, 12, 0), p.now, p.calendar);
+        p.settle();
+        ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
+        p.store->selectZedeRiviDay(c.date, p.now, p.calendar);
+        p.settle();
+        EXPECT_TRUE(p.header().startsWith(QStringLiteral("3月5日"))) << p.header().toStdString();
+        EXPECT_TRUE(p.store->todayFlow().summary.dateTitle.startsWith(QStringLiteral("今天")));
+        EXPECT_FALSE(p.store->todayFlow().blocks.empty());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "ui/today/NativeTimelineScrollView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -404,4 +405,72 @@ TEST_F(TimelineInteraction, ZoomStepsHoldTheFocusMomentUnlessTheDocumentEnds)
     view.applyScale(240, at(2, 50, 0, 6), 100, 1);
     EXPECT_GT(samples.back().focalScreenY, 100);
     EXPECT_DOUBLE_EQ(view.scrollOrigin() + view.viewportHeight(), std::ceil(snapshot.documentHeight(240)));
+}
+
+// Tab reaches the lane; the arrow keys walk the blocks in time order, Return opens one and
+// Space ticks it; assistive tools read each block, and the drawn range's two buttons, with a
+// name and a description, and can press them.
+TEST_F(TimelineInteraction, TheKeyboardAndAssistiveToolsReachEveryBlockAndTheDrawnRange)
+{
+    NativeTimelineSnapshot::Block later = block(2, at(11, 0), at(12, 0), TimeBlockState::needsConfirmation);
+    later.primaryText = QStringLiteral("评审");
+    later.timeRangeText = QStringLiteral("11:00 – 12:00");
+    later.durationText = QStringLiteral("1h");
+    snapshot.blocks = { later, block(1, at(9, 0), at(10, 30)) };
+    push();
+    EXPECT_TRUE(document().focusPolicy() & Qt::TabFocus);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    document().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(document().hasFocus());
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(document().keyboardBlockID(), uuid(1)) << "the earliest block first";
+    key(Qt::Key_Down);
+    EXPECT_EQ(document().keyboardBlockID(), uuid(2));
+    key(Qt::Key_Down);
+    EXPECT_EQ(document().keyboardBlockID(), uuid(2)) << "the last block stays";
+    key(Qt::Key_Return);
+    EXPECT_EQ(recorder.selected, uuid(2));
+    key(Qt::Key_Space);
+    EXPECT_EQ(recorder.calls.back(), QStringLiteral("toggleBlockSelection"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(document().keyboardBlockID(), uuid(1));
+
+    QAccessibleInterface* lane = QAccessible::queryAccessibleInterface(&document());
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->role(), QAccessible::List);
+    ASSERT_EQ(lane->childCount(), 2);
+    QAccessibleInterface* first = lane->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("写周报"));
+    EXPECT_EQ(first->text(QAccessible::Description), QStringLiteral("09:00 – 10:30 · 1h 30m · 已确认"));
+    EXPECT_TRUE(first->state().focused);
+    EXPECT_EQ(lane->child(1)->text(QAccessible::Description), QStringLiteral("11:00 – 12:00 · 1h · 待确认"));
+    EXPECT_EQ(lane->indexOfChild(lane->child(1)), 1);
+    recorder = {};
+    ASSERT_NE(lane->child(1)->actionInterface(), nullptr);
+    lane->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(recorder.selected, uuid(2));
+
+    // A drawn range: its buttons follow the blocks; the arrows move between them.
+    drag({ laneX, yAt(13, 0) }, { laneX, yAt(14, 0) });
+    ASSERT_TRUE(document().isAwaitingManualBlockConfirmation());
+    ASSERT_EQ(lane->childCount(), 4);
+    EXPECT_EQ(lane->child(2)->text(QAccessible::Name), QStringLiteral("创建时间块"));
+    EXPECT_EQ(lane->child(3)->text(QAccessible::Name), QStringLiteral("取消"));
+    EXPECT_EQ(lane->child(2)->text(QAccessible::Description), QStringLiteral("13:00 – 14:00"));
+    EXPECT_EQ(lane->child(2)->role(), QAccessible::Button);
+    key(Qt::Key_Right);
+    EXPECT_EQ(document().keyboardManualBlockAction(), NativeManualBlockAction::cancel);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(document().isAwaitingManualBlockConfirmation());
+    EXPECT_FALSE(recorder.created);
+    EXPECT_EQ(lane->childCount(), 2);
+    drag({ laneX, yAt(13, 0) }, { laneX, yAt(14, 0) });
+    ASSERT_EQ(lane->childCount(), 4);
+    lane->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(recorder.created);
+    EXPECT_EQ(recorder.created->first, at(13, 0));
 }

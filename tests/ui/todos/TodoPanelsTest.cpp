@@ -1,6 +1,7 @@
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "ui/drawer/DrawerRootPanels.h"
@@ -13,6 +14,7 @@
 #include "ui/todos/TodoDrawerPanel.h"
 #include "ui/todos/TodoEditSheet.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,14 +108,14 @@ public:
     }
     ActionTodo find(const QUuid& id) const
     {
-        for (const auto& t : store->actionTodos())
+        for (const auto& t : store->dayPlan().actionTodos())
             if (t.id == id)
                 return t;
         throw std::runtime_error("missing todo");
     }
     QUuid todo(const QString& title, ActionTodoBucket bucket = ActionTodoBucket::today)
     {
-        return store->createActionTodo(title, std::nullopt, std::nullopt, bucket, std::nullopt, now, calendar())->id;
+        return store->dayPlan().createActionTodo(title, std::nullopt, std::nullopt, bucket, std::nullopt, now, calendar())->id;
     }
     void sql(const QString& script)
     {
@@ -155,9 +157,9 @@ TEST_F(TodoPanelsTest, TodoPanelCompletesRestoresAndEditsThroughTheStore)
 
     const QUuid first = todo(QStringLiteral("写周报"));
     todo(QStringLiteral("本周计划"), ActionTodoBucket::thisWeek);
-    const auto habit = store->createActionTodo(QStringLiteral("游泳"), std::nullopt, std::nullopt,
+    const auto habit = store->dayPlan().createActionTodo(QStringLiteral("游泳"), std::nullopt, std::nullopt,
         ActionTodoBucket::today, Schedule::onWeekdays({ 2, 5 }), now.addSecs(60), calendar());
-    ASSERT_EQ(habit->kind, AppStore::CreatedActionTodo::Kind::todo);
+    ASSERT_EQ(habit->kind, DayPlanStore::CreatedActionTodo::Kind::todo);
     settle();
     EXPECT_TRUE(showsText(panel, QStringLiteral("周一、周四")));
     auto completes = visible<QAbstractButton>(panel, QStringLiteral("completeTodo"));
@@ -248,8 +250,8 @@ TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOr
     const ActionTodo made = find(plain);
     ASSERT_TRUE(made.recurrence);
     EXPECT_EQ(made.recurrence->schedule, Schedule::onWeekdays({ 5, 6 }));
-    ASSERT_EQ(store->actionTodoRecurrences().size(), 1U);
-    const QUuid definitionID = store->actionTodoRecurrences()[0].id;
+    ASSERT_EQ(store->dayPlan().actionTodoRecurrences().size(), 1U);
+    const QUuid definitionID = store->dayPlan().actionTodoRecurrences()[0].id;
 
     // Reopened, it is recurring: markers and the three recurring buttons.
     auto* again = new TodoEditSheet(made, *store);
@@ -262,14 +264,14 @@ TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOr
     again->titleField()->setText(QStringLiteral("读小说"));
     click(again->findChild<QAbstractButton*>(QStringLiteral("saveTodayOnly")));
     EXPECT_EQ(find(plain).title, QStringLiteral("读小说"));
-    EXPECT_EQ(store->actionTodoRecurrences()[0].title, QStringLiteral("读书"));
+    EXPECT_EQ(store->dayPlan().actionTodoRecurrences()[0].title, QStringLiteral("读书"));
 
     auto* onwards = new TodoEditSheet(find(plain), *store);
     WindowSheetHost::present(window.get(), onwards);
     settle();
     click(onwards->saveButton());
-    EXPECT_EQ(store->actionTodoRecurrences()[0].title, QStringLiteral("读小说"));
-    EXPECT_FALSE(store->actionTodoRecurrences()[0].endedAfter);
+    EXPECT_EQ(store->dayPlan().actionTodoRecurrences()[0].title, QStringLiteral("读小说"));
+    EXPECT_FALSE(store->dayPlan().actionTodoRecurrences()[0].endedAfter);
 
     // A refused write keeps the sheet open with what was typed.
     auto* failing = new TodoEditSheet(find(plain), *store);
@@ -283,7 +285,7 @@ TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOr
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     mend(QStringLiteral("action_todos"));
     click(failing->findChild<QAbstractButton*>(QStringLiteral("endRecurrence")));
-    EXPECT_EQ(store->actionTodoRecurrences()[0].endedAfter,
+    EXPECT_EQ(store->dayPlan().actionTodoRecurrences()[0].endedAfter,
         ActionFeedbackCalendar::dayKey(now, calendar()));
     EXPECT_EQ(find(plain).title, QStringLiteral("读小说"));
     EXPECT_FALSE(openSheet<TodoEditSheet>());
@@ -344,8 +346,8 @@ TEST_F(TodoPanelsTest, HabitPanelCreatesTogglesEditsAndEndsHabits)
     EXPECT_TRUE(editor->frame()->saveButton()->isEnabled());
     click(editor->frame()->saveButton());
     EXPECT_FALSE(openSheet<HabitEditorSheet>());
-    ASSERT_EQ(store->actionTodoRecurrences().size(), 1U);
-    const auto definition = store->actionTodoRecurrences()[0];
+    ASSERT_EQ(store->dayPlan().actionTodoRecurrences().size(), 1U);
+    const auto definition = store->dayPlan().actionTodoRecurrences()[0];
     EXPECT_EQ(definition.title, QStringLiteral("晨跑"));
     EXPECT_EQ(definition.schedule, Schedule::onWeekdays({ 2, 5 }));
 
@@ -353,7 +355,7 @@ TEST_F(TodoPanelsTest, HabitPanelCreatesTogglesEditsAndEndsHabits)
     auto* status = visible<QAbstractButton>(panel, QStringLiteral("habitTodayStatus")).at(0);
     EXPECT_EQ(status->text(), QStringLiteral("今天 · 未标记"));
     click(status);
-    EXPECT_EQ(store->actionTodoOccurrence(definition.id, now, calendar())->state, ActionTodoState::completed);
+    EXPECT_EQ(store->dayPlan().actionTodoOccurrence(definition.id, now, calendar())->state, ActionTodoState::completed);
     EXPECT_FALSE(openSheet<HabitEditorSheet>()); // the status button does not open the editor
     status = visible<QAbstractButton>(panel, QStringLiteral("habitTodayStatus")).at(0);
     EXPECT_EQ(status->text(), QStringLiteral("今天 · 已完成"));
@@ -373,9 +375,48 @@ TEST_F(TodoPanelsTest, HabitPanelCreatesTogglesEditsAndEndsHabits)
     ASSERT_TRUE(confirmation);
     EXPECT_TRUE(showsText(confirmation, QStringLiteral("结束这个习惯？")));
     click(confirmation->findChild<QAbstractButton*>(QStringLiteral("confirmDestructive")));
-    EXPECT_EQ(store->actionTodoRecurrences()[0].endedAfter, ActionFeedbackCalendar::dayKey(now, calendar()));
+    EXPECT_EQ(store->dayPlan().actionTodoRecurrences()[0].endedAfter, ActionFeedbackCalendar::dayKey(now, calendar()));
     settle();
     EXPECT_TRUE(showsText(panel, QStringLiteral("还没有习惯")));
+}
+
+TEST_F(TodoPanelsTest, AHabitCardIsANamedButtonThatTabReachesAndTheKeysOpen)
+{
+    const auto habit = store->dayPlan().createActionTodoRecurrence(
+        QStringLiteral("晨跑"), std::nullopt, std::nullopt, Schedule::daily(), now, calendar());
+    ASSERT_TRUE(habit);
+    auto* panel = show<HabitPanel>();
+    QWidget* card = visible<QWidget>(panel, QStringLiteral("habitCard")).at(0);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("晨跑"));
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("打开编辑"));
+    EXPECT_TRUE(card->focusPolicy() & Qt::TabFocus);
+
+    // Tab from the panel's first stop reaches the card; each key opens the editor.
+    QWidget* first = visible<QAbstractButton>(panel, QStringLiteral("newHabit")).at(0);
+    first->setFocus(Qt::TabFocusReason);
+    window->activateWindow();
+    for (int i = 0; i < 4 && QApplication::focusWidget() != card; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), card);
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
+        QTest::keyClick(card, key);
+        settle();
+        auto* editor = openSheet<HabitEditorSheet>();
+        ASSERT_TRUE(editor) << key;
+        EXPECT_EQ(editor->target().id(), Json::uuidText(*habit));
+        editor->frame()->titleField()->setText(QStringLiteral("晨跑 5 公里"));
+        click(editor->frame()->saveButton());
+        card = visible<QWidget>(panel, QStringLiteral("habitCard")).at(0);
+        card->setFocus(Qt::TabFocusReason);
+    }
+    // The edit from the keyboard is stored: a store over the same file reads it.
+    window.reset();
+    store = makeStore();
+    ASSERT_EQ(store->dayPlan().actionTodoRecurrences().size(), 1U);
+    EXPECT_EQ(store->dayPlan().actionTodoRecurrences()[0].title, QStringLiteral("晨跑 5 公里"));
 }
 
 TEST_F(TodoPanelsTest, AHabitThatCannotBeWrittenKeepsTheSheetOpen)
@@ -389,7 +430,7 @@ TEST_F(TodoPanelsTest, AHabitThatCannotBeWrittenKeepsTheSheetOpen)
     EXPECT_FALSE(editor->save());
     EXPECT_EQ(openSheet<HabitEditorSheet>(), editor);
     EXPECT_EQ(editor->frame()->noteField()->text(), QStringLiteral("十分钟"));
-    EXPECT_TRUE(store->actionTodoRecurrences().empty());
+    EXPECT_TRUE(store->dayPlan().actionTodoRecurrences().empty());
     mend(QStringLiteral("action_todo_recurrences"));
     EXPECT_TRUE(editor->save());
 }
@@ -414,8 +455,8 @@ TEST_F(TodoPanelsTest, BacklogPanelAddsMovesPromotesDropsAndRestores)
     QTest::keyClick(editor->frame()->titleField(), Qt::Key_Return);
     settle();
     EXPECT_FALSE(openSheet<BacklogEditorSheet>());
-    ASSERT_EQ(store->backlogItems().size(), 1U);
-    const BacklogItem item = store->backlogItems()[0];
+    ASSERT_EQ(store->dayPlan().backlogItems().size(), 1U);
+    const BacklogItem item = store->dayPlan().backlogItems()[0];
     EXPECT_EQ(item.bucket, BacklogBucket::nextMonth);
     EXPECT_TRUE(showsText(panel, QStringLiteral("1 个候选")));
 
@@ -429,7 +470,7 @@ TEST_F(TodoPanelsTest, BacklogPanelAddsMovesPromotesDropsAndRestores)
                            QStringLiteral("移动到某天"), QStringLiteral("编辑"), QStringLiteral("丢弃") }));
     action(menu, QStringLiteral("移动到这个月"))->trigger();
     settle();
-    EXPECT_EQ(store->backlogItems()[0].bucket, BacklogBucket::thisMonth);
+    EXPECT_EQ(store->dayPlan().backlogItems()[0].bucket, BacklogBucket::thisMonth);
 
     action(panel->rowMenu(item.id), QStringLiteral("丢弃"))->trigger();
     settle();
@@ -438,13 +479,13 @@ TEST_F(TodoPanelsTest, BacklogPanelAddsMovesPromotesDropsAndRestores)
     EXPECT_EQ(toggle->text(), QStringLiteral("已丢弃 1"));
     click(toggle);
     click(visible<QAbstractButton>(panel, QStringLiteral("restoreBacklogItem")).at(0));
-    EXPECT_EQ(store->backlogItems()[0].state, BacklogItemState::open);
+    EXPECT_EQ(store->dayPlan().backlogItems()[0].state, BacklogItemState::open);
 
     action(panel->rowMenu(item.id), QStringLiteral("移到本周"))->trigger();
     settle();
-    EXPECT_TRUE(store->backlogItems().empty());
-    EXPECT_EQ(store->actionTodos().back().title, QStringLiteral("学钢琴"));
-    EXPECT_EQ(store->actionTodos().back().address,
+    EXPECT_TRUE(store->dayPlan().backlogItems().empty());
+    EXPECT_EQ(store->dayPlan().actionTodos().back().title, QStringLiteral("学钢琴"));
+    EXPECT_EQ(store->dayPlan().actionTodos().back().address,
         ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(now, calendar())));
 }
 
@@ -461,7 +502,7 @@ TEST_F(TodoPanelsTest, BacklogEditorKeepsWhatWasTypedWhenTheWriteFails)
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     mend(QStringLiteral("backlog_items"));
     click(editor->frame()->saveButton());
-    EXPECT_EQ(store->backlogItems().size(), 1U);
+    EXPECT_EQ(store->dayPlan().backlogItems().size(), 1U);
 }
 
 TEST_F(TodoPanelsTest, NoteFieldShowsItsPlaceholderOnlyWhenEmptyAndUnfocused)

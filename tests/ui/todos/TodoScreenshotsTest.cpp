@@ -1,6 +1,7 @@
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
 #include "ui/todos/BacklogEditorSheet.h"
@@ -37,17 +38,17 @@ public:
         store = makeStore();
         alpha = *store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
         home = *store->addProject(QStringLiteral("家务"), ThemeColorToken::research);
-        swim = *store->createActionTodoRecurrence(QStringLiteral("游泳 30 分钟"), QStringLiteral("下班后去体育馆"), home,
+        swim = *store->dayPlan().createActionTodoRecurrence(QStringLiteral("游泳 30 分钟"), QStringLiteral("下班后去体育馆"), home,
             Schedule::onWeekdays({ 2, 4, 6 }), now, calendar());
-        read = *store->createActionTodoRecurrence(
+        read = *store->dayPlan().createActionTodoRecurrence(
             QStringLiteral("晚上读书"), std::nullopt, std::nullopt, Schedule::daily(), now, calendar());
         for (int day = 1; day <= 20; ++day) {
             now = at(10, 0).addDays(-20 + day);
-            store->materializeActionTodoRecurrences(now, calendar());
+            store->dayPlan().materializeActionTodoRecurrences(now, calendar());
             for (const QUuid& id : { swim, read }) {
-                const auto occurrence = store->actionTodoOccurrence(id, now, calendar());
+                const auto occurrence = store->dayPlan().actionTodoOccurrence(id, now, calendar());
                 if (occurrence && day < 20 && day % 3 != 0)
-                    store->setActionTodoState(occurrence->id, ActionTodoState::completed, now, calendar());
+                    store->dayPlan().setActionTodoState(occurrence->id, ActionTodoState::completed, now, calendar());
             }
         }
         now = at(10, 0);
@@ -61,7 +62,7 @@ public:
     }
     QUuid todo(const QString& title, ActionTodoBucket bucket, std::optional<QUuid> project = std::nullopt)
     {
-        return store->createActionTodo(title, std::nullopt, project, bucket, std::nullopt, now, calendar())->id;
+        return store->dayPlan().createActionTodo(title, std::nullopt, project, bucket, std::nullopt, now, calendar())->id;
     }
     template <typename Panel> Panel* place(QSize size)
     {
@@ -120,14 +121,14 @@ TEST_F(TodoScreenshotsTest, Screens)
     todo(QStringLiteral("整理书架"), ActionTodoBucket::thisWeek, home);
     const QUuid done = todo(QStringLiteral("预约牙医"), ActionTodoBucket::today);
     const QUuid dropped = todo(QStringLiteral("看发布会直播"), ActionTodoBucket::today);
-    store->setActionTodoState(done, ActionTodoState::completed, now, calendar());
-    store->setActionTodoState(dropped, ActionTodoState::dropped, now, calendar());
+    store->dayPlan().setActionTodoState(done, ActionTodoState::completed, now, calendar());
+    store->dayPlan().setActionTodoState(dropped, ActionTodoState::dropped, now, calendar());
     (void)report;
     {
         auto* panel = place<TodoDrawerPanel>({ 900, 760 });
         panel->setShowsProcessed(ActionTodoBucket::today, true);
         save(QStringLiteral("todo-panel.png"), { QStringLiteral("写周报并发给团队"), QStringLiteral("准备发布说明"), QStringLiteral("预约牙医") });
-        const auto occurrence = store->actionTodoOccurrence(read, now, calendar());
+        const auto occurrence = store->dayPlan().actionTodoOccurrence(read, now, calendar());
         ASSERT_TRUE(occurrence);
         panel->editTodo(*occurrence);
         save(QStringLiteral("todo-edit-recurring.png"), { QStringLiteral("晚上读书") });
@@ -140,20 +141,20 @@ TEST_F(TodoScreenshotsTest, Screens)
     {
         auto* panel = place<HabitPanel>({ 900, 760 });
         save(QStringLiteral("habit-panel.png"), { QStringLiteral("游泳 30 分钟"), QStringLiteral("晚上读书") });
-        auto* editor = static_cast<HabitEditorSheet*>(panel->openEditor({ store->actionTodoRecurrences()[0] }));
+        auto* editor = static_cast<HabitEditorSheet*>(panel->openEditor({ store->dayPlan().actionTodoRecurrences()[0] }));
         save(QStringLiteral("habit-editor.png"), { QStringLiteral("游泳 30 分钟") });
         editor->frame()->cancelButton()->click();
         settle();
         delete panel;
     }
     // The later list with its dropped group, and the editor with the bucket popover.
-    store->createBacklogItem(QStringLiteral("学钢琴"), QStringLiteral("先找老师试一节课，再决定要不要买琴"), std::nullopt,
+    store->dayPlan().createBacklogItem(QStringLiteral("学钢琴"), QStringLiteral("先找老师试一节课，再决定要不要买琴"), std::nullopt,
         BacklogBucket::thisMonth, now);
-    store->createBacklogItem(QStringLiteral("换一台新的显示器"), std::nullopt, alpha, BacklogBucket::thisMonth, now);
-    store->createBacklogItem(QStringLiteral("去云南旅行"), std::nullopt, std::nullopt, BacklogBucket::someday, now);
-    const auto old = store->createBacklogItem(
+    store->dayPlan().createBacklogItem(QStringLiteral("换一台新的显示器"), std::nullopt, alpha, BacklogBucket::thisMonth, now);
+    store->dayPlan().createBacklogItem(QStringLiteral("去云南旅行"), std::nullopt, std::nullopt, BacklogBucket::someday, now);
+    const auto old = store->dayPlan().createBacklogItem(
         QStringLiteral("学日语"), std::nullopt, std::nullopt, BacklogBucket::nextMonth, now);
-    store->setBacklogItemState(*old, BacklogItemState::dropped, now);
+    store->dayPlan().setBacklogItemState(*old, BacklogItemState::dropped, now);
     {
         auto* panel = place<BacklogPanel>({ 900, 760 });
         panel->setShowsDropped(true);

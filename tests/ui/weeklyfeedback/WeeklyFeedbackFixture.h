@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/preferences/PreferenceSuites.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/WeekPlanRepository.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -36,7 +38,7 @@ struct WeeklyFeedbackFixture {
         e.startsCapture = false;
         e.weeklyFeedbackReportClient = client ? client : [] { return std::shared_ptr<WeeklyFeedbackReportClient>(); };
         store = std::make_unique<AppStore>(e);
-        store->setWeekPlanMode(WeekPlanMode::feedback);
+        store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
     }
 
     QDateTime at(int dayOffset, int hour, int minute = 0) const
@@ -96,11 +98,11 @@ struct WeeklyFeedbackFixture {
         todo.updatedAt = todo.createdAt;
         todo.stateChangedAt = todo.createdAt;
         store->actionFeedbackRepository()->saveActionTodo(todo);
-        store->setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+        store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
         return todo;
     }
 
-    void reloadWeek() { store->reloadWeekPlan(now, now, utc); }
+    void reloadWeek() { store->weekPlan().reloadWeekPlan(now, now, utc); }
 };
 
 // Records what the page puts on the clipboard.

@@ -1,4 +1,5 @@
 #include "WeeklyFeedbackFixture.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "support/WeeklyReportService.h"
 #include "ui/TypingSupport.h"
 
@@ -78,24 +79,24 @@ TEST(WeeklyFeedbackRoadTest, FromTheFeedbackOfAPastWeekToPlanningTheWeekAfterIt)
 
     QTest::mouseClick(shell.sidebar()->rowButton(ShellSection::weeklyFeedback), Qt::LeftButton);
     turn();
-    ASSERT_EQ(f.store->weekPlanMode(), WeekPlanMode::feedback);
-    const QString opened = f.store->weekPlanWeekKey();
+    ASSERT_EQ(f.store->weekPlan().weekPlanMode(), WeekPlanMode::feedback);
+    const QString opened = f.store->weekPlan().weekPlanWeekKey();
     EXPECT_EQ(opened, QStringLiteral("2026-02-23")); // last week, its judgment not written
     QAbstractButton* back = buttonNamed(&shell, QStringLiteral("上一周"));
     ASSERT_TRUE(back);
     QTest::mouseClick(back, Qt::LeftButton);
     turn();
-    ASSERT_EQ(f.store->weekPlanWeekKey(), QStringLiteral("2026-02-16"));
+    ASSERT_EQ(f.store->weekPlan().weekPlanWeekKey(), QStringLiteral("2026-02-16"));
     auto* page = shell.findChild<WeeklyFeedbackView*>();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isVisible());
 
     shell.invokeWeeklyFeedback();
     EXPECT_TRUE(ivra.heardInvoked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->weeklyFeedbackReportPhase() == ReportPhase::ready
-                                             && f.store->weeklyFeedbackComponentStates().size() == 3
-                                             && std::all_of(f.store->weeklyFeedbackComponentStates().begin(),
-                                                 f.store->weeklyFeedbackComponentStates().end(),
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->weekPlan().weeklyFeedbackReportPhase() == ReportPhase::ready
+                                             && f.store->weekPlan().weeklyFeedbackComponentStates().size() == 3
+                                             && std::all_of(f.store->weekPlan().weeklyFeedbackComponentStates().begin(),
+                                                 f.store->weekPlan().weeklyFeedbackComponentStates().end(),
                                                  [](const auto& s) { return s.second.phase == ReportComponentPhase::ready; }); },
         20000));
     ASSERT_EQ(service.sent().size(), 3U);
@@ -108,7 +109,7 @@ TEST(WeeklyFeedbackRoadTest, FromTheFeedbackOfAPastWeekToPlanningTheWeekAfterIt)
         QTest::mouseClick(adopt, Qt::LeftButton);
         turn();
     }
-    EXPECT_EQ(f.store->weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作\n\n上午先写作"));
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作\n\n上午先写作"));
     auto* editor = page->judgmentEditor();
     EXPECT_EQ(editor->field(WeeklyFeedbackField::nextAdjustment)->toPlainText(), QStringLiteral("上午先写作\n\n上午先写作"));
     typeText(editor->field(WeeklyFeedbackField::keptJudgment), QStringLiteral("上午写作有用"));
@@ -117,15 +118,15 @@ TEST(WeeklyFeedbackRoadTest, FromTheFeedbackOfAPastWeekToPlanningTheWeekAfterIt)
 
     QTest::mouseClick(editor->planNextWeekButton(), Qt::LeftButton);
     turn();
-    EXPECT_EQ(f.store->weekPlanMode(), WeekPlanMode::plan);
-    EXPECT_EQ(f.store->weekPlanWeekKey(), QStringLiteral("2026-02-23")); // after the reviewed week, not the week of now
+    EXPECT_EQ(f.store->weekPlan().weekPlanMode(), WeekPlanMode::plan);
+    EXPECT_EQ(f.store->weekPlan().weekPlanWeekKey(), QStringLiteral("2026-02-23")); // after the reviewed week, not the week of now
     EXPECT_EQ(f.store->selectedSection(), ShellSection::weekPlan);
-    EXPECT_EQ(f.store->weekPlanContextSource(), WeekPlanContextSource::previousContexts);
-    EXPECT_EQ(f.store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_EQ(f.store->weekPlan().weekPlanContextSource(), WeekPlanContextSource::previousContexts);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::idle);
     EXPECT_TRUE(shows(&shell, QStringLiteral("上午写作有用"))); // the week page's panel on last week
-    ASSERT_TRUE(f.store->previousWeeklyFeedback());
-    EXPECT_EQ(f.store->previousWeeklyFeedback()->keptJudgment, QStringLiteral("上午写作有用"));
-    EXPECT_EQ(f.store->previousWeeklyFeedback()->explicitNonAction, QStringLiteral("不接新需求"));
+    ASSERT_TRUE(f.store->weekPlan().previousWeeklyFeedback());
+    EXPECT_EQ(f.store->weekPlan().previousWeeklyFeedback()->keptJudgment, QStringLiteral("上午写作有用"));
+    EXPECT_EQ(f.store->weekPlan().previousWeeklyFeedback()->explicitNonAction, QStringLiteral("不接新需求"));
     // The judgments are in the database file, not only in memory.
     const auto stored = f.store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-02-16"));
     ASSERT_TRUE(stored);
@@ -138,11 +139,11 @@ TEST(WeeklyFeedbackShellTest, TheInvitationTellsTheCompanionThenStartsTheRun)
     WeeklyFeedbackFixture f; // no client: the run is refused for configuration
     RecordingIvra ivra;
     AppShellView shell(*f.store, ShellPages::standard(), &ivra);
-    f.store->setWeekPlanMode(WeekPlanMode::feedback);
+    f.store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
     shell.invokeWeeklyFeedback();
     EXPECT_TRUE(ivra.heardInvoked());
-    EXPECT_EQ(f.store->weeklyFeedbackReportPhase(), ReportPhase::unavailable);
-    EXPECT_EQ(f.store->weeklyFeedbackReportErrorCategory(), ReportErrorCategory::configuration);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::unavailable);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedbackReportErrorCategory(), ReportErrorCategory::configuration);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "WeeklyFeedbackFixture.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "support/HeldWeeklyFeedbackReports.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -88,8 +89,8 @@ TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
     EXPECT_TRUE(view.noHostLabel()->isVisible());
     EXPECT_TRUE(save(view, out, QStringLiteral("weekly-feedback-1000-no-host")));
 
-    f.store->setWeeklyFeedbackReportRunner(held.runner());
-    f.store->retryWeeklyFeedbackReport(f.now, f.utc);
+    f.store->weekPlan().setWeeklyFeedbackReportRunner(held.runner());
+    f.store->weekPlan().retryWeeklyFeedbackReport(f.now, f.utc);
     settle();
     ASSERT_TRUE(view.aiReport());
     EXPECT_TRUE(save(view, out, QStringLiteral("weekly-feedback-1000-report-loading")));
@@ -108,13 +109,13 @@ TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
     WeeklyFeedbackReport next;
     next.suggestions = { { QStringLiteral("把周三上午还给写作"), QStringLiteral("产品评审可以挪到下午。"), {}, {}, {} } };
     held.answer(WeeklyFeedbackReportComponent::nextWeek, next);
-    f.store->retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent::changes);
+    f.store->weekPlan().retryWeeklyFeedbackComponent(WeeklyFeedbackReportComponent::changes);
     WeeklyFeedbackReport changes;
     changes.overallView = WeeklyFeedbackReportSection { QStringLiteral("时间更集中在两个计划上"),
         QStringLiteral("写作和产品迭代占了记录时间的七成，计划之外的时间少于上周。"), {}, {}, {} };
     held.answer(WeeklyFeedbackReportComponent::changes, changes);
     settle();
-    EXPECT_EQ(f.store->weeklyFeedbackReportPhase(), ReportPhase::ready);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::ready);
     view.resize(1600, 1000);
     settle();
     view.factsScrollArea()->ensureWidgetVisible(view.aiReport(), 0, 0);

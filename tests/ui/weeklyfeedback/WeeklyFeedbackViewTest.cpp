@@ -1,4 +1,5 @@
 #include "WeeklyFeedbackFixture.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "support/HeldWeeklyFeedbackReports.h"
 #include "support/TabChain.h"
 #include "ui/TypingSupport.h"
@@ -16,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -66,7 +69,7 @@ public:
         f.addContext(writing, QStringLiteral("交初稿"), 0);
         f.addContext(operations, std::nullopt, 1);
         f.reloadWeek();
-        f.store->setWeeklyFeedbackReportRunner(held.runner());
+        f.store->weekPlan().setWeeklyFeedbackReportRunner(held.runner());
     }
     void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
 
@@ -82,8 +85,8 @@ public:
     }
     void startRun()
     {
-        f.store->setWeeklyFeedbackReportRunner(held.runner());
-        f.store->retryWeeklyFeedbackReport(f.now, f.utc);
+        f.store->weekPlan().setWeeklyFeedbackReportRunner(held.runner());
+        f.store->weekPlan().retryWeeklyFeedbackReport(f.now, f.utc);
         QCoreApplication::processEvents();
     }
 
@@ -121,17 +124,17 @@ TEST_F(WeeklyFeedbackViewTest, TheFactsListSlicesReviewsAndTheTimeOutsideThePlan
     EXPECT_FALSE(view->noHostLabel()->isVisible()); // the held runner stands for a client
 
     // A week without contexts and with all time planned: the empty line and no outside section.
-    f.store->setWeekPlanContexts({});
+    f.store->weekPlan().setWeekPlanContexts({});
     WeekActualAllocation planned;
     planned.projects = { { writing, 60 } };
-    f.store->setWeekActualAllocation(planned);
+    f.store->weekPlan().setWeekActualAllocation(planned);
     QCoreApplication::processEvents(); // the rebuild
     QCoreApplication::processEvents(); // the new rows shown
     EXPECT_TRUE(shows(view.get(), QStringLiteral("这一周没有写下目标")));
     EXPECT_TRUE(view->outsideSection()->isVisible()); // writing has no context now
     ProjectWeeklyContext context;
     context.projectID = writing;
-    f.store->setWeekPlanContexts({ context });
+    f.store->weekPlan().setWeekPlanContexts({ context });
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->outsideSection()->isVisible());
 }
@@ -159,7 +162,7 @@ TEST_F(WeeklyFeedbackViewTest, AReviewFoldsWithItsHeaderFromMouseOrKeyboardAndAW
     EXPECT_FALSE(view->projectReview(operations)->foldAnimation()); // at once
     EXPECT_FALSE(view->projectReview(operations)->details()->isVisible());
 
-    f.store->setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
+    f.store->weekPlan().setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->collapsedProjectIDs().empty());
     EXPECT_TRUE(view->projectReview(operations)->isExpanded());
@@ -185,6 +188,19 @@ TEST_F(WeeklyFeedbackViewTest, AnActionIsCompletedAndReopenedInPlace)
     EXPECT_EQ(reopened->accessibleName(), QStringLiteral("将 写提纲 恢复为仍打开"));
     EXPECT_TRUE(shows(view->projectReview(writing), QStringLiteral("已完成")));
     EXPECT_TRUE(shows(view->projectReview(writing), QStringLiteral("已放下")));
+    // The dropped action's symbol says nothing its state text does not: it is not in the
+    // accessibility tree, and nothing there is an unnamed text or picture.
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node)
+            return;
+        if (node->role() == QAccessible::StaticText || node->role() == QAccessible::Graphic)
+            EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << "an unnamed piece is announced";
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(view->projectReview(writing)));
+    for (const QLabel* label : view->projectReview(writing)->findChildren<QLabel*>())
+        EXPECT_TRUE(label->pixmap().isNull()) << "no symbol is a label of its own";
 }
 
 TEST_F(WeeklyFeedbackViewTest, TabGoesThroughTheFactsAsTheyStandBeforeTheEditor)
@@ -236,7 +252,7 @@ TEST_F(WeeklyFeedbackViewTest, TheReportSectionFollowsEachComponent)
 
     // The retry button asks the store again; adopting waits while nextWeek is generated again.
     QTest::mouseClick(named(view->aiReport(), QStringLiteral("weekly-feedback-retry-nextWeek")), Qt::LeftButton);
-    EXPECT_EQ(f.store->weeklyFeedbackComponentState(Component::nextWeek).phase, ReportComponentPhase::loading);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedbackComponentState(Component::nextWeek).phase, ReportComponentPhase::loading);
     QCoreApplication::processEvents();
     EXPECT_FALSE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-0"))->isEnabled());
     EXPECT_TRUE(shows(view->aiReport(), QStringLiteral("少开会"))); // earlier parts stay
@@ -301,8 +317,8 @@ TEST(WeeklyFeedbackNoHostTest, WithoutAClientThePageSaysSoWhereTheReportWouldSta
     QCoreApplication::processEvents();
     ASSERT_TRUE(view.noHostLabel()->isVisible());
     EXPECT_EQ(view.noHostLabel()->text(), QStringLiteral("此版本未配置在线服务，无法生成 AI 报告；本周事实与判断照常可用。"));
-    f.store->retryWeeklyFeedbackReport(f.now, f.utc);
-    EXPECT_EQ(f.store->weeklyFeedbackReportErrorCategory(), ReportErrorCategory::configuration);
+    f.store->weekPlan().retryWeeklyFeedbackReport(f.now, f.utc);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedbackReportErrorCategory(), ReportErrorCategory::configuration);
 }
 
 TEST(WeeklyAllocationRingTest, ArcsRunClockwiseFromTheTop)
@@ -312,7 +328,7 @@ TEST(WeeklyAllocationRingTest, ArcsRunClockwiseFromTheTop)
     WeekActualAllocation allocation;
     allocation.projects = { { project, 7200 } };
     allocation.unassignedDuration = 1800; // 0.8 of the circle, then 0.2 neutral up to 12 o'clock
-    f.store->setWeekActualAllocation(allocation);
+    f.store->weekPlan().setWeekActualAllocation(allocation);
     WeekAllocationRing ring(*f.store);
     QImage image(ring.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -342,18 +358,18 @@ public:
 
 TEST_F(WeeklyFeedbackEditorTest, TypingSavesTrimmedTextAndKeepsWhatIsTyped)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.resize(400, 800);
     editor.show();
     auto* kept = editor.field(WeeklyFeedbackField::keptJudgment);
     EXPECT_TRUE(kept->showsPlaceholder());
     kept->setFocus();
     typeText(kept, QStringLiteral("abc "));
-    EXPECT_EQ(f.store->weeklyFeedback().keptJudgment, QStringLiteral("abc"));
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedback().keptJudgment, QStringLiteral("abc"));
     EXPECT_EQ(kept->toPlainText(), QStringLiteral("abc "));
     EXPECT_EQ(kept->textCursor().position(), 4);
     EXPECT_FALSE(kept->showsPlaceholder());
-    EXPECT_FALSE(f.store->weeklyFeedback().nextAdjustment);
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().nextAdjustment);
     EXPECT_FALSE(editor.locallyEditedField());
     const auto stored = f.store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-03-02"));
     ASSERT_TRUE(stored);
@@ -362,8 +378,40 @@ TEST_F(WeeklyFeedbackEditorTest, TypingSavesTrimmedTextAndKeepsWhatIsTyped)
     // Clearing the field saves it as absent and shows the placeholder again.
     kept->selectAll();
     QTest::keyClick(kept, Qt::Key_Backspace);
-    EXPECT_FALSE(f.store->weeklyFeedback().keptJudgment);
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().keptJudgment);
     EXPECT_TRUE(kept->showsPlaceholder());
+}
+
+// Tab and Ctrl+Tab leave a judgment field for the next control instead of typing a tab;
+// Shift+Tab goes back. Nothing of it reaches the stored judgment.
+TEST_F(WeeklyFeedbackEditorTest, TabMovesFocusOutOfTheFields)
+{
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
+    editor.resize(400, 800);
+    editor.show();
+    editor.activateWindow();
+    auto* kept = editor.field(WeeklyFeedbackField::keptJudgment);
+    auto* next = editor.field(WeeklyFeedbackField::nextAdjustment);
+    for (const auto modifiers : { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier) }) {
+        kept->setFocus();
+        QTRY_VERIFY(kept->hasFocus());
+        typeText(kept, QStringLiteral("留下"));
+        QTest::keyClick(kept, Qt::Key_Tab, modifiers);
+        QTRY_VERIFY(!kept->hasFocus());
+        EXPECT_FALSE(kept->toPlainText().contains(QLatin1Char('\t')));
+        kept->selectAll();
+        kept->setFocus();
+        QTRY_VERIFY(kept->hasFocus());
+        QTest::keyClick(kept, Qt::Key_Backspace);
+    }
+    next->setFocus();
+    QTRY_VERIFY(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(!next->hasFocus());
+    const auto stored = f.store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-03-02"));
+    if (stored && stored->keptJudgment)
+        EXPECT_FALSE(stored->keptJudgment->contains(QLatin1Char('\t')));
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().nextAdjustment);
 }
 
 TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
@@ -373,7 +421,7 @@ TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
     const QString lines = QStringLiteral("一\n二\n三\n四\n五");
     EXPECT_GT(WeeklyFeedbackEditorLayout::height(lines + QLatin1Char('\n'), 300), WeeklyFeedbackEditorLayout::height(lines, 300));
 
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.resize(400, 800);
     editor.show();
     auto* field = editor.field(WeeklyFeedbackField::nextAdjustment);
@@ -385,11 +433,24 @@ TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
     EXPECT_GT(field->height(), 72);
     // What the field shows fits the measured height: the document needs no more than it got.
     EXPECT_LE(field->document()->size().height(), field->height());
+    // Typing in a long wrapped text is measured from the field's own layout, to the same height
+    // a fresh measurement gives, blank lines and a trailing one included.
+    for (const QString& text : { QString(QStringLiteral("这一周我把上午留给写作。")).repeated(40),
+             QStringLiteral("甲\n\n乙").repeated(6) + QLatin1Char('\n') }) {
+        field->selectAll();
+        field->textCursor().insertText(text);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_X);
+        const QString shown = editor.draft(WeeklyFeedbackField::nextAdjustment);
+        EXPECT_EQ(shown, text + QLatin1Char('x'));
+        EXPECT_EQ(field->height(), WeeklyFeedbackEditorLayout::height(shown, 332)) << shown.size();
+    }
 }
 
 TEST_F(WeeklyFeedbackEditorTest, APlaceholderGivesWayToAComposition)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     auto* field = editor.field(WeeklyFeedbackField::explicitNonAction);
     EXPECT_EQ(field->placeholder(), QStringLiteral("哪些事情可以暂停、减少或放下"));
@@ -403,23 +464,23 @@ TEST_F(WeeklyFeedbackEditorTest, APlaceholderGivesWayToAComposition)
 
 TEST_F(WeeklyFeedbackEditorTest, DraftsFollowTheStoreExceptTheFieldBeingTyped)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     typeText(editor.field(WeeklyFeedbackField::keptJudgment), QStringLiteral("留下 "));
     // A change from elsewhere refreshes every field; the sync hands each changed draft over once.
-    auto judgment = f.store->weeklyFeedback();
+    auto judgment = f.store->weekPlan().weeklyFeedback();
     judgment.nextAdjustment = QStringLiteral("少开会");
-    ASSERT_TRUE(f.store->persistWeeklyFeedback(judgment));
+    ASSERT_TRUE(f.store->weekPlan().persistWeeklyFeedback(judgment));
     EXPECT_EQ(editor.field(WeeklyFeedbackField::nextAdjustment)->toPlainText(), QStringLiteral("少开会"));
     EXPECT_EQ(editor.field(WeeklyFeedbackField::keptJudgment)->toPlainText(), QStringLiteral("留下"));
-    const QDateTime before = f.store->weeklyFeedback().updatedAt;
+    const QDateTime before = f.store->weekPlan().weeklyFeedback().updatedAt;
     f.now = f.now.addSecs(5);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.store->weeklyFeedback().updatedAt, f.now); // saved again, once, after the sync
-    EXPECT_NE(f.store->weeklyFeedback().updatedAt, before);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedback().updatedAt, f.now); // saved again, once, after the sync
+    EXPECT_NE(f.store->weekPlan().weeklyFeedback().updatedAt, before);
 
     // Another week on screen: its texts (none), after the next turn.
-    f.store->navigateWeekPlan(-1, f.now, f.utc);
+    f.store->weekPlan().navigateWeekPlan(-1, f.now, f.utc);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     for (const auto field : { WeeklyFeedbackField::keptJudgment, WeeklyFeedbackField::nextAdjustment })
@@ -429,37 +490,37 @@ TEST_F(WeeklyFeedbackEditorTest, DraftsFollowTheStoreExceptTheFieldBeingTyped)
 TEST(WeeklyFeedbackEditorStorageTest, WithoutStorageFieldsKeepWhatIsTyped)
 {
     WeeklyFeedbackFixture f({}, false);
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     typeText(editor.field(WeeklyFeedbackField::keptJudgment), QStringLiteral("写下"));
     EXPECT_EQ(editor.field(WeeklyFeedbackField::keptJudgment)->toPlainText(), QStringLiteral("写下"));
     EXPECT_FALSE(editor.locallyEditedField());
-    EXPECT_FALSE(f.store->weeklyFeedback().keptJudgment);
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().keptJudgment);
 }
 
 TEST_F(WeeklyFeedbackEditorTest, LastWeeksAdjustmentShowsOnlyWhenWritten)
 {
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     EXPECT_FALSE(editor.previousAdjustmentBlock()->isVisible());
     WeeklyFeedbackJudgment previous;
     previous.localWeekStartKey = QStringLiteral("2026-02-23");
     previous.nextAdjustment = QStringLiteral("早点开始");
-    f.store->setPreviousWeeklyFeedback(previous);
+    f.store->weekPlan().setPreviousWeeklyFeedback(previous);
     EXPECT_TRUE(editor.previousAdjustmentBlock()->isVisible());
     EXPECT_TRUE(shows(editor.previousAdjustmentBlock(), QStringLiteral("早点开始")));
 }
 
 TEST_F(WeeklyFeedbackEditorTest, PlanningNextWeekOpensTheWeekAfterTheReviewedOne)
 {
-    f.store->navigateWeekPlan(-1, f.now, f.utc); // reviewing last week
-    WeeklyFeedbackJudgmentEditor editor(*f.store);
+    f.store->weekPlan().navigateWeekPlan(-1, f.now, f.utc); // reviewing last week
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
     editor.show();
     QTest::mouseClick(editor.planNextWeekButton(), Qt::LeftButton);
-    EXPECT_EQ(f.store->weekPlanMode(), WeekPlanMode::plan);
-    EXPECT_EQ(f.store->weekPlanWeekKey(), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(f.store->weekPlan().weekPlanMode(), WeekPlanMode::plan);
+    EXPECT_EQ(f.store->weekPlan().weekPlanWeekKey(), QStringLiteral("2026-03-02"));
     EXPECT_EQ(f.store->selectedSection(), ShellSection::weekPlan);
-    EXPECT_EQ(f.store->weekPlanContextSource(), WeekPlanContextSource::previousContexts);
+    EXPECT_EQ(f.store->weekPlan().weekPlanContextSource(), WeekPlanContextSource::previousContexts);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "ui/TypingSupport.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellButton.h"
+#include "ui/style/AppColor.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/weekplan/DurationInput.h"
@@ -15,18 +18,26 @@
 #include "ui/weekplan/WeekPlanGoalCard.h"
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 #include "ui/weekplan/WeekPlanView.h"
+#include "ui/weeklyfeedback/WeeklyFeedbackProjectReview.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
 #include <QApplication>
+#include <QAccessible>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -40,7 +51,7 @@ public:
         store = makeStore();
         writing = *store->addProject(QStringLiteral("写作"), ThemeColorToken::focus);
         reading = *store->addProject(QStringLiteral("阅读"), ThemeColorToken::research);
-        store->setWeekPlanMode(WeekPlanMode::plan);
+        store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
     }
     std::unique_ptr<WeekPlanView> page(int width = 1280)
     {
@@ -59,7 +70,7 @@ public:
     }
     void goal(const QUuid& project, const QString& text)
     {
-        ASSERT_TRUE(store->createWeekPlanGoal(text, project, std::nullopt, std::nullopt, now));
+        ASSERT_TRUE(store->weekPlan().createWeekPlanGoal(text, project, std::nullopt, std::nullopt, now));
         settle();
     }
     void sql(const QString& script)
@@ -78,7 +89,7 @@ public:
     static WeekPlanGoalCard* card(WeekPlanView& view, int index) { return view.board()->cards().at(index); }
     static QString goalText(const AppStore& s, const QUuid& project)
     {
-        for (const auto& c : s.weekPlanContexts())
+        for (const auto& c : s.weekPlan().weekPlanContexts())
             if (c.projectID == project)
                 return c.goalText.value_or(QStringLiteral("<none>"));
         return QStringLiteral("<no context>");
@@ -101,14 +112,14 @@ TEST_F(WeekPlanViewTest, HeaderNavigatesWeeksAndTheBannerRetries)
     auto view = page();
     EXPECT_EQ(view->weekTitle()->text(), QStringLiteral("3月2日 - 8日"));
     view->previousWeekButton()->click();
-    EXPECT_EQ(store->weekPlanWeekKey(), QStringLiteral("2026-02-23"));
+    EXPECT_EQ(store->weekPlan().weekPlanWeekKey(), QStringLiteral("2026-02-23"));
     EXPECT_EQ(view->weekTitle()->text(), QStringLiteral("2月23日 - 3月1日"));
     view->nextWeekButton()->click();
     EXPECT_FALSE(view->banner()->isVisibleTo(view.get()));
 
     sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON project_weekly_contexts BEGIN SELECT RAISE(ABORT,"
                        " 'disk is full'); END;"));
-    EXPECT_FALSE(store->createWeekPlanGoal(QStringLiteral("写完"), writing, std::nullopt, std::nullopt, now));
+    EXPECT_FALSE(store->weekPlan().createWeekPlanGoal(QStringLiteral("写完"), writing, std::nullopt, std::nullopt, now));
     EXPECT_TRUE(view->banner()->isVisibleTo(view.get()));
     EXPECT_EQ(view->bannerText()->text(), QStringLiteral("这次计划调整还没有保存"));
     view->retryButton()->click();
@@ -126,13 +137,13 @@ TEST_F(WeekPlanViewTest, ModeAndWidthFollowTheStoreAndTheWindow)
     view->resize(1120, 800);
     settle();
     EXPECT_EQ(view->contextPanel()->panelWidth(), 380);
-    store->setWeekPlanMode(WeekPlanMode::feedback);
+    store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
     settle();
     EXPECT_TRUE(view->isShowingFeedback());
-    store->setWeeklyFeedbackReportPhase(ReportPhase::loading);
-    store->setWeekPlanMode(WeekPlanMode::plan);
+    store->weekPlan().setWeeklyFeedbackReportPhase(ReportPhase::loading);
+    store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
     EXPECT_FALSE(view->isShowingFeedback());
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::idle);
 }
 
 TEST_F(WeekPlanViewTest, TheComposerSavesWithItsTimeReferenceAndClosesOnlyWhenStored)
@@ -173,8 +184,8 @@ TEST_F(WeekPlanViewTest, TheComposerSavesWithItsTimeReferenceAndClosesOnlyWhenSt
     composer->confirmButton()->click();
     settle();
     EXPECT_FALSE(view->goalComposer());
-    ASSERT_EQ(store->weekPlanContexts().size(), 1U);
-    const auto& stored = store->weekPlanContexts().front();
+    ASSERT_EQ(store->weekPlan().weekPlanContexts().size(), 1U);
+    const auto& stored = store->weekPlan().weekPlanContexts().front();
     EXPECT_EQ(stored.goalText, QStringLiteral("读完两章"));
     EXPECT_EQ(stored.timeReferenceKind, WeeklyTimeReferenceKind::maximum);
     EXPECT_EQ(stored.durationMinutes, 210);
@@ -199,7 +210,7 @@ TEST_F(WeekPlanViewTest, TheComposerClosesByItsButtonsAndEscape)
         settle();
         EXPECT_FALSE(view->goalComposer()) << way;
     }
-    EXPECT_TRUE(store->weekPlanContexts().empty());
+    EXPECT_TRUE(store->weekPlan().weekPlanContexts().empty());
 }
 
 TEST_F(WeekPlanViewTest, ACardEditsItsGoalTimeReferenceAndTodos)
@@ -215,12 +226,12 @@ TEST_F(WeekPlanViewTest, ACardEditsItsGoalTimeReferenceAndTodos)
     EXPECT_EQ(c->goalField()->text(), QStringLiteral("写完两章"));
 
     c->timeReferenceOption(1)->click();
-    EXPECT_EQ(store->weekPlanContexts()[0].durationMinutes, 60);
+    EXPECT_EQ(store->weekPlan().weekPlanContexts()[0].durationMinutes, 60);
     EXPECT_TRUE(c->durationInput()->isVisibleTo(c));
     c->durationInput()->stepButton(true)->click();
-    EXPECT_EQ(store->weekPlanContexts()[0].durationMinutes, 90);
+    EXPECT_EQ(store->weekPlan().weekPlanContexts()[0].durationMinutes, 90);
     c->timeReferenceOption(0)->click();
-    EXPECT_FALSE(store->weekPlanContexts()[0].durationMinutes);
+    EXPECT_FALSE(store->weekPlan().weekPlanContexts()[0].durationMinutes);
 
     c->addTodoButton()->click();
     settle();
@@ -236,11 +247,11 @@ TEST_F(WeekPlanViewTest, ACardEditsItsGoalTimeReferenceAndTodos)
     EXPECT_FALSE(c->todoField()->isVisibleTo(c));
     c->todoRows()[0]->findChild<ShellButton*>(QStringLiteral("weekTodoState"))->click();
     settle();
-    EXPECT_EQ(store->weekPlanTodos(writing, true).at(0).state, ActionTodoState::completed);
+    EXPECT_EQ(store->weekPlan().weekPlanTodos(writing, true).at(0).state, ActionTodoState::completed);
     card(*view, 0)->todoRows()[0]->findChild<ShellButton*>(QStringLiteral("weekTodoRemove"))->click();
     settle();
     EXPECT_TRUE(card(*view, 0)->todoRows().empty());
-    EXPECT_EQ(store->weekPlanTodos(writing, true).at(0).state, ActionTodoState::dropped);
+    EXPECT_EQ(store->weekPlan().weekPlanTodos(writing, true).at(0).state, ActionTodoState::dropped);
 
     c = card(*view, 0);
     c->addTodoButton()->click();
@@ -254,7 +265,7 @@ TEST_F(WeekPlanViewTest, TheCardMenuTakesTheGoalOutOrDeletesItAfterAsking)
 {
     goal(writing, QStringLiteral("写完第一章"));
     goal(reading, QStringLiteral("读完"));
-    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
     auto view = page();
     auto* menu = card(*view, 0)->findChild<QMenu*>();
     ASSERT_TRUE(menu);
@@ -271,13 +282,13 @@ TEST_F(WeekPlanViewTest, TheCardMenuTakesTheGoalOutOrDeletesItAfterAsking)
     EXPECT_TRUE(confirmation->findChildren<QLabel*>().size() >= 2);
     confirmation->cancelButton()->click();
     settle();
-    EXPECT_EQ(store->weekPlanContexts().size(), 2U);
+    EXPECT_EQ(store->weekPlan().weekPlanContexts().size(), 2U);
     actions[2]->trigger();
     settle();
     sheet<ProjectConfirmationSheet>()->actionButton()->click();
     settle();
     EXPECT_EQ(goalText(*store, writing), QStringLiteral("<no context>"));
-    EXPECT_EQ(store->weekPlanTodos(writing, false).size(), 1U);
+    EXPECT_EQ(store->weekPlan().weekPlanTodos(writing, false).size(), 1U);
 
     card(*view, 0)->findChild<QMenu*>()->actions()[0]->trigger();
     settle();
@@ -315,16 +326,13 @@ TEST_F(WeekPlanViewTest, DropsReorderOnlyForThisProgramsDrags)
 }
 
 // A drop moves the widgets that were there (a draft stays with its card) and Tab follows the
-// new order; the hidden feedback page catches up only as it shows.
-TEST_F(WeekPlanViewTest, AReorderMovesTheSameCardsAndRowsAndTheHiddenFeedbackWaitsToShow)
+// new order; the feedback page, absent in plan mode, is built with what the week has as it shows.
+TEST_F(WeekPlanViewTest, AReorderMovesTheSameCardsAndRowsAndTheFeedbackIsBuiltAsItShows)
 {
     goal(writing, QStringLiteral("写"));
     auto view = page();
-    auto* feedback = view->findChild<WeeklyFeedbackView*>();
-    ASSERT_TRUE(feedback);
-    ASSERT_TRUE(feedback->projectReview(writing));
+    EXPECT_FALSE(view->findChild<WeeklyFeedbackView*>()) << "nothing is built for a page not shown";
     goal(reading, QStringLiteral("读"));
-    EXPECT_FALSE(feedback->projectReview(reading)) << "nothing is built for the hidden page";
 
     GlobalRightContextView* panel = view->contextPanel()->panel();
     const auto rows = [&] {
@@ -356,7 +364,7 @@ TEST_F(WeekPlanViewTest, AReorderMovesTheSameCardsAndRowsAndTheHiddenFeedbackWai
     EXPECT_EQ(next, rowsBefore[0]->findChild<ShellButton*>(QStringLiteral("weekGoalDirection")));
     // On the board too: after the add button, Tab goes through the first card's controls, then
     // the second's, the todo row added after the page was built among its card's.
-    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("初稿"), writing, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writing, now));
     settle();
     QWidget* addedRow = writingCard->findChild<QWidget*>(QStringLiteral("weekTodoState"));
     ASSERT_TRUE(addedRow);
@@ -381,8 +389,41 @@ TEST_F(WeekPlanViewTest, AReorderMovesTheSameCardsAndRowsAndTheHiddenFeedbackWai
     EXPECT_EQ(owners, expected) << "each card's controls together, in the board's new order";
     EXPECT_TRUE(rowReached);
 
-    store->setWeekPlanMode(WeekPlanMode::feedback);
+    store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
+    auto* feedback = view->findChild<WeeklyFeedbackView*>();
+    ASSERT_TRUE(feedback);
     EXPECT_TRUE(feedback->projectReview(reading)) << "built as it shows, before its first frame";
+}
+
+// The feedback view lives only while the page shows it: a review collapsed on one visit is
+// expanded again on the next, and the editor starts from the stored judgment.
+TEST_F(WeekPlanViewTest, TheFeedbackIsMadeOnEachEntryAndDiscardedOnLeaving)
+{
+    goal(writing, QStringLiteral("写"));
+    auto view = page();
+    EXPECT_FALSE(view->feedbackPage());
+    store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
+    QPointer<WeeklyFeedbackView> first = view->findChild<WeeklyFeedbackView*>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(view->feedbackPage(), first.data());
+    EXPECT_TRUE(view->isShowingFeedback());
+    settle();
+    ASSERT_TRUE(first->projectReview(writing));
+    first->projectReview(writing)->header()->click();
+    EXPECT_EQ(first->collapsedProjectIDs(), std::set<QUuid> { writing });
+
+    store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
+    EXPECT_FALSE(view->feedbackPage());
+    EXPECT_FALSE(view->isShowingFeedback());
+    QTRY_VERIFY(!first);
+
+    store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
+    auto* second = view->findChild<WeeklyFeedbackView*>();
+    ASSERT_TRUE(second);
+    settle();
+    EXPECT_TRUE(second->collapsedProjectIDs().empty());
+    ASSERT_TRUE(second->projectReview(writing));
+    EXPECT_TRUE(second->projectReview(writing)->isExpanded());
 }
 
 // A tall card repainted in part shows what the whole card shows there, the drop target's
@@ -391,7 +432,7 @@ TEST_F(WeekPlanViewTest, APartOfATallCardPaintsAsTheWholeCardDoes)
 {
     goal(writing, QStringLiteral("写"));
     for (int i = 0; i < 12; ++i)
-        ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("行动 %1").arg(i), writing, now));
+        ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("行动 %1").arg(i), writing, now));
     auto view = page();
     WeekPlanGoalCard* tall = card(*view, 0);
     ASSERT_GT(tall->height(), 400);
@@ -408,12 +449,12 @@ TEST_F(WeekPlanViewTest, APartOfATallCardPaintsAsTheWholeCardDoes)
 
 TEST_F(WeekPlanViewTest, ThePanelListsGoalsAndCarriesLastWeekOver)
 {
-    ASSERT_TRUE(store->navigateWeekPlan(-1, now, calendar()));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(-1, now, calendar()));
     goal(writing, QStringLiteral("上周写作"));
-    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("还没做"), writing, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("还没做"), writing, now));
     sql(QStringLiteral("INSERT INTO weekly_feedback_judgments (profile_id, local_week_start_key, next_adjustment,"
                        " updated_at) VALUES ('local-profile', '2026-02-23', 'a\nb', '2026-03-01T00:00:00.000Z');"));
-    ASSERT_TRUE(store->navigateWeekPlan(1, now, calendar()));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(1, now, calendar()));
     auto view = page();
     GlobalRightContextView* panel = view->contextPanel()->panel();
 
@@ -424,7 +465,7 @@ TEST_F(WeekPlanViewTest, ThePanelListsGoalsAndCarriesLastWeekOver)
     ASSERT_TRUE(view->goalComposer());
     view->closeGoalComposer();
     goal(reading, QStringLiteral("读"));
-    ASSERT_TRUE(store->setWeekPlanDirection(reading, false, now));
+    ASSERT_TRUE(store->weekPlan().setWeekPlanDirection(reading, false, now));
     settle();
     named<ShellButton>(panel, QStringLiteral("weekGoalDirection"))->click();
     settle();
@@ -438,12 +479,12 @@ TEST_F(WeekPlanViewTest, ThePanelListsGoalsAndCarriesLastWeekOver)
     ASSERT_TRUE(sheet<ProjectConfirmationSheet>());
     sheet<ProjectConfirmationSheet>()->actionButton()->click();
     settle();
-    EXPECT_TRUE(store->weekPlanContexts().empty());
+    EXPECT_TRUE(store->weekPlan().weekPlanContexts().empty());
 
     // Last week: its judgment's lines, its goal with the open todo, carried over and completed.
     panel->rail()->sourceButton(QStringLiteral("previousContexts"))->click();
     settle();
-    EXPECT_EQ(store->weekPlanContextSource(), WeekPlanContextSource::previousContexts);
+    EXPECT_EQ(store->weekPlan().weekPlanContextSource(), WeekPlanContextSource::previousContexts);
     QStringList texts;
     for (QLabel* label : panel->findChildren<QLabel*>())
         if (label->isVisibleTo(panel))
@@ -462,9 +503,233 @@ TEST_F(WeekPlanViewTest, ThePanelListsGoalsAndCarriesLastWeekOver)
     for (const char* source : { "habits", "backlog", "goals" }) {
         panel->rail()->sourceButton(QString::fromLatin1(source))->click();
         settle();
-        EXPECT_EQ(Json::enumName(store->weekPlanContextSource()), QString::fromLatin1(source));
+        EXPECT_EQ(Json::enumName(store->weekPlan().weekPlanContextSource()), QString::fromLatin1(source));
         EXPECT_TRUE(panel->content());
     }
+}
+
+// A write the database refuses leaves the stored time reference on the card: the minutes a
+// step or typing asked for and the option clicked go back, the banner shows the failure.
+TEST_F(WeekPlanViewTest, AFailedTimeReferenceWriteShowsTheStoredValueAgain)
+{
+    ASSERT_TRUE(store->weekPlan().createWeekPlanGoal(
+        QStringLiteral("写"), writing, WeeklyTimeReferenceKind::desired, 120, now));
+    auto view = page();
+    WeekPlanGoalCard* goalCard = card(*view, 0);
+    DurationInput* minutes = goalCard->durationInput();
+    EXPECT_EQ(minutes->value(), 120);
+    const QString shown = minutes->field()->text();
+    sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON project_weekly_contexts BEGIN SELECT RAISE(ABORT,"
+                       " 'disk is full'); END;"));
+    minutes->stepButton(true)->click();
+    settle();
+    EXPECT_EQ(minutes->value(), 120);
+    EXPECT_EQ(minutes->field()->text(), shown);
+    EXPECT_TRUE(view->banner()->isVisibleTo(view.get()));
+
+    minutes->field()->setFocus();
+    settle();
+    minutes->field()->setText(QStringLiteral("5"));
+    minutes->field()->setModified(true);
+    QTest::keyClick(minutes->field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(minutes->value(), 120);
+
+    goalCard->timeReferenceOption(2)->click(); // 最多投入
+    settle();
+    EXPECT_TRUE(goalCard->timeReferenceOption(1)->isChecked());
+    EXPECT_FALSE(goalCard->timeReferenceOption(2)->isChecked());
+    goalCard->timeReferenceOption(1)->click(); // the selected one, which a click would uncheck
+    settle();
+    EXPECT_TRUE(goalCard->timeReferenceOption(1)->isChecked());
+    EXPECT_EQ(store->weekPlan().weekPlanContexts().front().durationMinutes, 120);
+
+    sql(QStringLiteral("DROP TRIGGER refuse;"));
+    minutes->stepButton(true)->click();
+    settle();
+    EXPECT_EQ(store->weekPlan().weekPlanContexts().front().durationMinutes, 150);
+    EXPECT_EQ(minutes->value(), 150);
+}
+
+// The open delete dialog's message follows the todos it counts and the project's name.
+TEST_F(WeekPlanViewTest, TheDeleteMessageFollowsTheGoalWhileTheDialogIsOpen)
+{
+    goal(writing, QStringLiteral("写"));
+    auto view = page();
+    card(*view, 0)->confirmDelete();
+    settle();
+    auto* confirmation = sheet<ProjectConfirmationSheet>();
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->message(), QStringLiteral("目标会从本周目标和本周方向中移除。"));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
+    settle();
+    EXPECT_EQ(confirmation->message(), QStringLiteral("目标会被移除；下面的 1 个 Todo 仍保留为 写作 的 This Week Todo。"));
+    DirectionViewState direction = store->projects().direction();
+    for (Direction& d : direction.directions)
+        if (d.id == writing)
+            d.name = QStringLiteral("长文");
+    store->projects().setDirection(direction);
+    settle();
+    EXPECT_TRUE(confirmation->message().contains(QStringLiteral("长文"))) << confirmation->message().toStdString();
+    confirmation->cancelButton()->click();
+    settle();
+}
+
+// Alt+Up and Alt+Down move the card that holds the focus one place, written as a drop is;
+// at either end nothing moves.
+TEST_F(WeekPlanViewTest, AltArrowsMoveTheFocusedCard)
+{
+    const QUuid third = *store->addProject(QStringLiteral("运动"), ThemeColorToken::focus);
+    goal(writing, QStringLiteral("写"));
+    goal(reading, QStringLiteral("读"));
+    goal(third, QStringLiteral("跑"));
+    auto view = page();
+    view->activateWindow();
+    const auto order = [&] {
+        std::vector<QUuid> ids;
+        for (WeekPlanGoalCard* c : view->board()->cards())
+            ids.push_back(c->projectID());
+        return ids;
+    };
+    const auto stored = [&] {
+        auto reopened = makeStore();
+        std::vector<QUuid> ids;
+        for (const auto& c : reopened->weekPlan().weekPlanDirectionContexts())
+            ids.push_back(c.projectID);
+        return ids;
+    };
+    WeekPlanGoalCard* moving = card(*view, 0);
+    const struct {
+        Qt::Key key;
+        std::vector<QUuid> expected;
+    } steps[] = {
+        { Qt::Key_Up, { writing, reading, third } },
+        { Qt::Key_Down, { reading, writing, third } },
+        { Qt::Key_Down, { reading, third, writing } },
+        { Qt::Key_Down, { reading, third, writing } },
+        { Qt::Key_Up, { reading, writing, third } },
+    };
+    for (const auto& step : steps) {
+        moving->goalField()->setFocus();
+        QTRY_VERIFY(moving->goalField()->hasFocus());
+        QTest::keyClick(moving->goalField(), step.key, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(order(), step.expected);
+        EXPECT_EQ(stored(), step.expected);
+    }
+}
+
+// The composer's picker shows its open state while the popover is up, the chosen row carries
+// the selected trait, and the composer floats on the strong shadow.
+TEST_F(WeekPlanViewTest, TheComposerShowsThePickersOpenStateAndTheChosenRow)
+{
+    auto view = page();
+    view->openGoalComposer();
+    settle();
+    WeekPlanGoalComposer* composer = view->goalComposer();
+    ASSERT_TRUE(composer);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(composer->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->color(), AppColor::shadowStrong());
+    EXPECT_EQ(shadow->blurRadius(), 20);
+    EXPECT_EQ(shadow->offset(), QPointF(0, 8));
+
+    EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlTrack());
+    EXPECT_EQ(composer->projectPicker()->look().border, AppColor::controlBorder());
+    composer->togglePopover();
+    settle();
+    ASSERT_TRUE(composer->popover());
+    EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlSelected());
+    EXPECT_EQ(composer->projectPicker()->look().border, AppColor::controlFocus());
+    auto choices = composer->popover()->findChildren<ShellButton*>(QStringLiteral("weekGoalProjectChoice"));
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_TRUE(choices[0]->isChecked());
+    EXPECT_FALSE(choices[1]->isChecked());
+    choices[1]->click();
+    settle();
+    EXPECT_FALSE(composer->popover());
+    EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlTrack());
+    composer->togglePopover();
+    settle();
+    choices = composer->popover()->findChildren<ShellButton*>(QStringLiteral("weekGoalProjectChoice"));
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_FALSE(choices[0]->isChecked());
+    EXPECT_TRUE(choices[1]->isChecked());
+    composer->togglePopover();
+    settle();
+    view->closeGoalComposer();
+}
+
+// Last week's panel: a rounded colour bar, 12 below the todo column, the state text on the
+// title's first baseline, empty judgment lines announced by nothing, and the reader's place
+// kept when an action there changes the store.
+TEST_F(WeekPlanViewTest, LastWeeksPanelKeepsItsPlaceAndItsLayout)
+{
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(-1, now, calendar()));
+    goal(writing, QStringLiteral("上周写作"));
+    goal(reading, QStringLiteral("上周阅读"));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("还没做 %1").arg(i), writing, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("读一章"), reading, now));
+    sql(QStringLiteral("INSERT INTO weekly_feedback_judgments (profile_id, local_week_start_key, next_adjustment,"
+                       " updated_at) VALUES ('local-profile', '2026-02-23', 'a\n\nb', '2026-03-01T00:00:00.000Z');"));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(1, now, calendar()));
+    auto view = page(1280);
+    view->resize(1280, 420);
+    settle();
+    GlobalRightContextView* panel = view->contextPanel()->panel();
+    panel->rail()->sourceButton(QStringLiteral("previousContexts"))->click();
+    settle();
+
+    // Nothing in the reference is an unnamed text or picture.
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node)
+            return;
+        const auto role = node->role();
+        if (role == QAccessible::StaticText || role == QAccessible::Graphic)
+            EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << "an empty piece is announced";
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    QWidget* reference = named<QWidget>(panel, QStringLiteral("weekPreviousReference"));
+    ASSERT_TRUE(reference);
+    walk(QAccessible::queryAccessibleInterface(reference));
+
+    QWidget* bar = named<QWidget>(reference, QStringLiteral("weekPreviousBar"));
+    ASSERT_TRUE(bar);
+    QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_LT(qAlpha(image.pixel(0, 0)), qAlpha(image.pixel(image.width() / 2, image.height() / 2)))
+        << "the bar's corners are rounded";
+
+    QWidget* row = named<QWidget>(reference, QStringLiteral("weekPreviousRow"));
+    ASSERT_TRUE(row);
+    QLabel* title = named<QLabel>(row, QStringLiteral("weekPreviousTodoTitle"));
+    QLabel* state = named<QLabel>(row, QStringLiteral("weekPreviousTodoState"));
+    ASSERT_TRUE(title && state);
+    const auto baseline = [&](QLabel* label) {
+        return label->mapTo(row, QPoint(0, label->contentsRect().top())).y() + label->fontMetrics().ascent();
+    };
+    EXPECT_EQ(baseline(title), baseline(state));
+    QWidget* lastTodo = nullptr;
+    for (QWidget* button : row->findChildren<QWidget*>(QStringLiteral("weekPreviousComplete")))
+        if (!lastTodo || button->mapTo(row, QPoint()).y() > lastTodo->mapTo(row, QPoint()).y())
+            lastTodo = button;
+    ASSERT_TRUE(lastTodo);
+    const int todoBottom = lastTodo->mapTo(row, QPoint(0, lastTodo->height())).y();
+    EXPECT_EQ(row->height() - todoBottom, 12);
+
+    auto* scroll = qobject_cast<QScrollArea*>(panel->content());
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const int place = scroll->verticalScrollBar()->value();
+    named<ShellButton>(panel, QStringLiteral("weekPreviousComplete"))->click();
+    settle();
+    EXPECT_EQ(qobject_cast<QScrollArea*>(panel->content()), scroll);
+    EXPECT_NEAR(scroll->verticalScrollBar()->value(), place, 40);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(WeekPlanViewTest, DurationInputReadsOnlyWhatTheUserTyped)
@@ -536,9 +801,9 @@ TEST_F(WeekPlanViewTest, TheShellShowsThePageForBothSections)
 
 TEST_F(WeekPlanViewTest, AWeekPlannedOnThePageIsTheSameAfterARestart)
 {
-    ASSERT_TRUE(store->navigateWeekPlan(-1, now, calendar()));
-    ASSERT_TRUE(store->createWeekPlanGoal(QStringLiteral("上周写作"), writing, WeeklyTimeReferenceKind::desired, 300, now));
-    ASSERT_TRUE(store->navigateWeekPlan(1, now, calendar()));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(-1, now, calendar()));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanGoal(QStringLiteral("上周写作"), writing, WeeklyTimeReferenceKind::desired, 300, now));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(1, now, calendar()));
     {
         auto view = page();
         GlobalRightContextView* panel = view->contextPanel()->panel();
@@ -567,16 +832,16 @@ TEST_F(WeekPlanViewTest, AWeekPlannedOnThePageIsTheSameAfterARestart)
     }
     store.reset();
     store = makeStore();
-    EXPECT_EQ(store->weekPlanWeekKey(), QStringLiteral("2026-03-02"));
-    const auto cards = store->weekPlanDirectionContexts();
+    EXPECT_EQ(store->weekPlan().weekPlanWeekKey(), QStringLiteral("2026-03-02"));
+    const auto cards = store->weekPlan().weekPlanDirectionContexts();
     ASSERT_EQ(cards.size(), 2U);
     EXPECT_EQ(cards[0].projectID, reading);
     EXPECT_EQ(cards[0].durationMinutes, 240);
     EXPECT_EQ(cards[1].projectID, writing);
     EXPECT_EQ(cards[1].durationMinutes, 300);
     EXPECT_EQ(cards[1].goalText, QStringLiteral("上周写作"));
-    ASSERT_EQ(store->weekPlanTodos(writing, false).size(), 1U);
-    EXPECT_EQ(store->weekPlanTodos(writing, false)[0].title, QStringLiteral("列提纲"));
+    ASSERT_EQ(store->weekPlan().weekPlanTodos(writing, false).size(), 1U);
+    EXPECT_EQ(store->weekPlan().weekPlanTodos(writing, false)[0].title, QStringLiteral("列提纲"));
 }
 
 // Renders the page's states; each picture must show its own texts and nothing cut off.
@@ -595,18 +860,18 @@ TEST_F(WeekPlanViewTest, Screenshots)
         auto view = page(1119);
         check(take(view.get(), QStringLiteral("weekplan-empty.png")), { "这周想让什么获得真实接触", "0 个目标", "这周还没有方向", "本周目标" });
     }
-    ASSERT_TRUE(store->navigateWeekPlan(-1, now, calendar()));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(-1, now, calendar()));
     goal(writing, QStringLiteral("上周：写完第一章"));
-    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("整理素材"), writing, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("整理素材"), writing, now));
     sql(QStringLiteral("INSERT INTO weekly_feedback_judgments (profile_id, local_week_start_key, kept_judgment,"
                        " explicit_non_action, updated_at) VALUES ('local-profile', '2026-02-23', '早上写作最稳',"
                        " '不再开新坑', '2026-03-01T00:00:00.000Z');"));
-    ASSERT_TRUE(store->navigateWeekPlan(1, now, calendar()));
-    ASSERT_TRUE(store->createWeekPlanGoal(QStringLiteral("写完第二章初稿"), writing, WeeklyTimeReferenceKind::desired, 360, now));
-    ASSERT_TRUE(store->createWeekPlanGoal(QStringLiteral("读完《设计心理学》"), reading, WeeklyTimeReferenceKind::maximum, 150, now));
-    ASSERT_TRUE(store->createWeekPlanTodo(QStringLiteral("列出第二章提纲"), writing, now));
-    const auto done = store->createWeekPlanTodo(QStringLiteral("约编辑聊一次"), writing, now);
-    store->setActionTodoState(*done, ActionTodoState::completed, now);
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(1, now, calendar()));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanGoal(QStringLiteral("写完第二章初稿"), writing, WeeklyTimeReferenceKind::desired, 360, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanGoal(QStringLiteral("读完《设计心理学》"), reading, WeeklyTimeReferenceKind::maximum, 150, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("列出第二章提纲"), writing, now));
+    const auto done = store->weekPlan().createWeekPlanTodo(QStringLiteral("约编辑聊一次"), writing, now);
+    store->dayPlan().setActionTodoState(*done, ActionTodoState::completed, now);
     for (int width : { 1119, 1400 }) {
         auto view = page(width);
         check(take(view.get(), QStringLiteral("weekplan-plan-%1.png").arg(width)),
@@ -647,7 +912,7 @@ TEST_F(WeekPlanViewTest, Screenshots)
     settle();
     sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON project_weekly_contexts BEGIN SELECT RAISE(ABORT,"
                        " 'disk is full'); END;"));
-    store->setWeekPlanDirection(reading, false, now);
+    store->weekPlan().setWeekPlanDirection(reading, false, now);
     settle();
     check(take(view.get(), QStringLiteral("weekplan-banner.png")), { "这次计划调整还没有保存", "重试" });
 }

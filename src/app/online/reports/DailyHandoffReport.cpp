@@ -24,32 +24,12 @@ DailyHandoffReportResponse::Section sectionFrom(const QJsonObject& object)
     return { text(object, "headline"), text(object, "body"), texts(object, "sourceIds"), texts(object, "todoSourceIds") };
 }
 
-std::optional<DailyHandoffReportComponent> componentFrom(const QString& name)
-{
-    for (const auto component : { DailyHandoffReportComponent::mainAdvance, DailyHandoffReportComponent::reflections,
-             DailyHandoffReportComponent::tomorrowEntry }) {
-        if (reportComponentName(component) == name)
-            return component;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 DailyHandoffReport DailyHandoffReport::replacing(DailyHandoffReportComponent component, const DailyHandoffReport& report) const
 {
     DailyHandoffReport result = *this;
-    switch (component) {
-    case DailyHandoffReportComponent::reflections:
-        result.reflections = report.reflections;
-        break;
-    case DailyHandoffReportComponent::mainAdvance:
-        result.candidateJudgment = report.candidateJudgment;
-        break;
-    case DailyHandoffReportComponent::tomorrowEntry:
-        result.continuations = report.continuations;
-        break;
-    }
+    ThreePartReport::copyPart(result, report, component);
     if (result.routeVersion.isEmpty())
         result.routeVersion = report.routeVersion;
     if (result.modelVersion.isEmpty())
@@ -84,7 +64,7 @@ DailyHandoffReportResponse DailyHandoffReportResponse::decode(const QByteArray& 
     DailyHandoffReportResponse response;
     response.requestId = text(root, "requestId");
     response.generationBatchId = optionalText(root, "generationBatchId");
-    response.component = componentFrom(text(root, "component"));
+    response.component = ThreePartReport::named<DailyHandoffReportComponent>(text(root, "component"));
     response.source = text(root, "source");
     for (const auto& object : objects(root, "reflections"))
         response.reflections.push_back(sectionFrom(object));
@@ -94,10 +74,7 @@ DailyHandoffReportResponse DailyHandoffReportResponse::decode(const QByteArray& 
         response.continuations.push_back({ text(object, "text"), text(object, "rationale"), texts(object, "sourceIds"),
             texts(object, "todoSourceIds"), optionalText(object, "tentativeTodoSourceId") });
     }
-    const QJsonObject provenance = root.value(QStringLiteral("provenance")).toObject();
-    response.routeVersion = text(provenance, "routeVersion");
-    response.modelVersion = text(provenance, "modelVersion");
-    response.fallbackReason = optionalText(provenance, "fallbackReason");
+    static_cast<ReportProvenance&>(response) = ReportProvenance::read(root);
     return response;
 }
 
@@ -145,14 +122,8 @@ DailyHandoffReport DailyHandoffReportResponse::validatedReport(const DailyHandof
         }
         report.continuations.push_back(std::move(mapped));
     }
-    if (request.component) {
-        if (*request.component != DailyHandoffReportComponent::reflections)
-            report.reflections.clear();
-        if (*request.component != DailyHandoffReportComponent::mainAdvance)
-            report.candidateJudgment.reset();
-        if (*request.component != DailyHandoffReportComponent::tomorrowEntry)
-            report.continuations.clear();
-    }
+    if (request.component)
+        ThreePartReport::keepOnlyPart(report, *request.component);
     report.routeVersion = routeVersion;
     report.modelVersion = modelVersion.trimmed();
     report.fallbackReason = fallbackReason;

@@ -3,6 +3,7 @@
 #include "app/online/ReportStates.h"
 #include "app/online/reports/DailyHandoffReportRequest.h"
 #include "app/online/reports/ReportClientError.h"
+#include "app/online/reports/ThreePartReport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,13 +31,12 @@ struct DailyHandoffContinuation {
 };
 
 // The validated report of a day, its cited sources mapped back to local blocks and todos.
-struct DailyHandoffReport {
+// Each component owns one part: mainAdvance the judgment, reflections the reflections,
+// tomorrowEntry the continuations.
+struct DailyHandoffReport : ReportProvenance {
     std::vector<DailyHandoffReportSection> reflections;
     std::optional<DailyHandoffReportSection> candidateJudgment;
     std::vector<DailyHandoffContinuation> continuations;
-    QString routeVersion;
-    QString modelVersion;
-    std::optional<QString> fallbackReason;
 
     static DailyHandoffReport empty() { return {}; }
     // The receiver with `component`'s part taken from `report`; versions fill only when empty.
@@ -48,7 +48,7 @@ struct DailyHandoffReport {
 
 // The service's answer, read tolerantly: a missing or mistyped field takes its fallback and
 // a bad list element is dropped; only a body that is not a JSON object fails.
-struct DailyHandoffReportResponse {
+struct DailyHandoffReportResponse : ReportIdentity<DailyHandoffReportComponent>, ReportProvenance {
     struct Section {
         QString headline;
         QString body;
@@ -62,16 +62,10 @@ struct DailyHandoffReportResponse {
         std::vector<QString> todoSourceIds;
         std::optional<QString> tentativeTodoSourceId;
     };
-    QString requestId;
-    std::optional<QString> generationBatchId;
-    std::optional<DailyHandoffReportComponent> component;
     QString source;
     std::vector<Section> reflections;
     std::optional<Section> candidateJudgment;
     std::vector<Continuation> continuations;
-    QString routeVersion;
-    QString modelVersion;
-    std::optional<QString> fallbackReason;
 
     static inline const QString expectedRouteVersion = QStringLiteral("daily-handoff-reports-v5");
 
@@ -85,3 +79,9 @@ struct DailyHandoffReportResponse {
 // The body of a 2xx answer to `request`, decoded and checked.
 std::variant<DailyHandoffReport, ReportClientError> decodedDailyHandoffReport(
     const QByteArray& body, const DailyHandoffReportRequest& request);
+
+template <>
+struct ReportPartMembers<DailyHandoffReport> {
+    static constexpr auto members = std::make_tuple(
+        &DailyHandoffReport::candidateJudgment, &DailyHandoffReport::reflections, &DailyHandoffReport::continuations);
+};

@@ -35,18 +35,7 @@ QString dayRelation(const QDateTime& start, const QDateTime& end, const QDateTim
 
 } // namespace
 
-QString reportComponentName(DailyHandoffReportComponent component)
-{
-    switch (component) {
-    case DailyHandoffReportComponent::mainAdvance:
-        return QStringLiteral("mainAdvance");
-    case DailyHandoffReportComponent::reflections:
-        return QStringLiteral("reflections");
-    case DailyHandoffReportComponent::tomorrowEntry:
-        return QStringLiteral("tomorrowEntry");
-    }
-    return {};
-}
+QString reportComponentName(DailyHandoffReportComponent component) { return ThreePartReport::name(component); }
 
 QString DailyHandoffReportRequest::timeRange(const QString& start, const QString& end, const QString& relation)
 {
@@ -126,13 +115,7 @@ DailyHandoffReportRequest DailyHandoffReportRequest::make(const Inputs& in, cons
         if (todo.state != ActionTodoState::dropped)
             todos.push_back(&todo);
     }
-    std::stable_sort(todos.begin(), todos.end(), [](const ActionTodo* a, const ActionTodo* b) {
-        if (a->createdAt != b->createdAt)
-            return a->createdAt < b->createdAt;
-        return uuidText(a->id) < uuidText(b->id);
-    });
-    if (todos.size() > todoLimit)
-        todos.resize(todoLimit);
+    ThreePartReport::keepEarliestCreated(todos, todoLimit);
     for (const ActionTodo* todo : todos) {
         Todo item;
         item.sourceId = QStringLiteral("t%1").arg(request.todos.size() + 1);
@@ -208,10 +191,7 @@ DailyHandoffReportRequest DailyHandoffReportRequest::make(const Inputs& in, cons
 std::optional<QByteArray> DailyHandoffReportRequest::encoded() const
 {
     QJsonObject root;
-    root.insert(QStringLiteral("requestId"), requestId);
-    put(root, "generationBatchId", generationBatchId);
-    if (component)
-        root.insert(QStringLiteral("component"), reportComponentName(*component));
+    insertInto(root);
     root.insert(QStringLiteral("date"), date);
     root.insert(QStringLiteral("totalDurationSeconds"), totalDurationSeconds);
     root.insert(QStringLiteral("blockCount"), blockCount);

@@ -2,6 +2,7 @@
 
 #include "app/online/ReportStates.h"
 #include "app/online/reports/ReportFields.h"
+#include "app/online/reports/ThreePartReport.h"
 #include "core/Calendar.h"
 #include "core/Direction.h"
 #include "core/TimeBlock.h"
@@ -23,7 +24,7 @@
 // One reviewed day as the daily report service reads it: blocks cut to the 03:00 day, the
 // day's todos, the week's project goals, the previous close and the draft. Blocks and todos
 // carry positional source identifiers ("b1", "t1"); the local identifiers stay here, unsent.
-struct DailyHandoffReportRequest {
+struct DailyHandoffReportRequest : ReportIdentity<DailyHandoffReportComponent> {
     using Client = ReportClientInfo;
     struct Block {
         QString sourceId;
@@ -87,9 +88,6 @@ struct DailyHandoffReportRequest {
     static constexpr std::size_t todoLimit = 40;
     static constexpr std::size_t contextLimit = 20;
 
-    QString requestId;
-    std::optional<QString> generationBatchId;
-    std::optional<DailyHandoffReportComponent> component;
     QString date;
     long long totalDurationSeconds = 0;
     long long blockCount = 0;

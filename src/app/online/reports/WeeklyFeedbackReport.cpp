@@ -58,20 +58,8 @@ WeeklyFeedbackReport WeeklyFeedbackReport::replacing(
     WeeklyFeedbackReportComponent component, const WeeklyFeedbackReport& report) const
 {
     WeeklyFeedbackReport result = *this;
-    switch (component) {
-    case WeeklyFeedbackReportComponent::changes:
-        result.overallView = report.overallView;
-        break;
-    case WeeklyFeedbackReportComponent::understanding:
-        result.insights = report.insights;
-        break;
-    case WeeklyFeedbackReportComponent::nextWeek:
-        result.suggestions = report.suggestions;
-        break;
-    }
-    result.routeVersion = report.routeVersion;
-    result.modelVersion = report.modelVersion;
-    result.fallbackReason = report.fallbackReason;
+    ThreePartReport::copyPart(result, report, component);
+    static_cast<ReportProvenance&>(result) = report;
     return result;
 }
 
@@ -96,10 +84,7 @@ WeeklyFeedbackReportResponse WeeklyFeedbackReportResponse::decode(const QByteArr
     }
     for (const QJsonObject& object : objects(root, "suggestions"))
         response.suggestions.push_back({ text(object, "text"), text(object, "rationale"), sourcesFrom(object) });
-    const QJsonObject provenance = root.value(QStringLiteral("provenance")).toObject();
-    response.routeVersion = text(provenance, "routeVersion");
-    response.modelVersion = text(provenance, "modelVersion");
-    response.fallbackReason = ReportFields::optionalText(provenance, "fallbackReason");
+    static_cast<ReportProvenance&>(response) = ReportProvenance::read(root);
     return response;
 }
 

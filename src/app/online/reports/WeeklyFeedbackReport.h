@@ -2,6 +2,7 @@
 
 #include "app/online/ReportStates.h"
 #include "app/online/reports/ReportClientError.h"
+#include "app/online/reports/ThreePartReport.h"
 #include "app/online/reports/WeeklyFeedbackReportRequest.h"
 
 #include <QByteArray>
@@ -41,13 +42,10 @@ struct WeeklyFeedbackReportSuggestion {
 // The validated report of a week, its cited sources mapped back to local blocks, todos and
 // daily reviews. Each component owns one section: changes the overall view, understanding
 // the insights, nextWeek the suggestions.
-struct WeeklyFeedbackReport {
+struct WeeklyFeedbackReport : ReportProvenance {
     std::vector<WeeklyFeedbackReportInsight> insights;
     std::optional<WeeklyFeedbackReportSection> overallView;
     std::vector<WeeklyFeedbackReportSuggestion> suggestions;
-    QString routeVersion;
-    QString modelVersion;
-    std::optional<QString> fallbackReason;
 
     static WeeklyFeedbackReport empty() { return {}; }
     // The receiver with `component`'s section and all versions taken from `report`.
@@ -59,7 +57,7 @@ struct WeeklyFeedbackReport {
 // a bad list element is dropped. Only a body that is not a JSON object, or echo fields of
 // the wrong type (a batch that is not text, a component that is not a component's name),
 // fail the decoding.
-struct WeeklyFeedbackReportResponse {
+struct WeeklyFeedbackReportResponse : ReportIdentity<WeeklyFeedbackReportComponent>, ReportProvenance {
     struct Sources {
         std::vector<QString> blockSourceIds;
         std::vector<QString> todoSourceIds;
@@ -81,16 +79,10 @@ struct WeeklyFeedbackReportResponse {
         QString rationale;
         Sources sources;
     };
-    QString requestId;
-    std::optional<QString> generationBatchId;
-    std::optional<WeeklyFeedbackReportComponent> component;
     QString source;
     std::vector<Insight> insights;
     std::optional<Section> overallView;
     std::vector<Suggestion> suggestions;
-    QString routeVersion;
-    QString modelVersion;
-    std::optional<QString> fallbackReason;
 
     static inline const QString expectedRouteVersion = QStringLiteral("weekly-feedback-reports-v4");
     static constexpr std::size_t insightLimit = 6;
@@ -106,3 +98,9 @@ struct WeeklyFeedbackReportResponse {
 // The body of a 2xx answer to `request`, decoded and checked.
 std::variant<WeeklyFeedbackReport, ReportClientError> decodedWeeklyFeedbackReport(
     const QByteArray& body, const WeeklyFeedbackReportRequest& request);
+
+template <>
+struct ReportPartMembers<WeeklyFeedbackReport> {
+    static constexpr auto members = std::make_tuple(
+        &WeeklyFeedbackReport::overallView, &WeeklyFeedbackReport::insights, &WeeklyFeedbackReport::suggestions);
+};

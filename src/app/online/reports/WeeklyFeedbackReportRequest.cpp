@@ -36,27 +36,11 @@ std::optional<QString> decisionText(const DailyProgressDecision& decision)
 
 } // namespace
 
-QString weeklyReportComponentName(WeeklyFeedbackReportComponent component)
-{
-    switch (component) {
-    case WeeklyFeedbackReportComponent::changes:
-        return QStringLiteral("changes");
-    case WeeklyFeedbackReportComponent::understanding:
-        return QStringLiteral("understanding");
-    case WeeklyFeedbackReportComponent::nextWeek:
-        return QStringLiteral("nextWeek");
-    }
-    return {};
-}
+QString weeklyReportComponentName(WeeklyFeedbackReportComponent component) { return ThreePartReport::name(component); }
 
 std::optional<WeeklyFeedbackReportComponent> weeklyReportComponent(const QString& name)
 {
-    for (const auto component : { WeeklyFeedbackReportComponent::changes, WeeklyFeedbackReportComponent::understanding,
-             WeeklyFeedbackReportComponent::nextWeek }) {
-        if (weeklyReportComponentName(component) == name)
-            return component;
-    }
-    return std::nullopt;
+    return ThreePartReport::named<WeeklyFeedbackReportComponent>(name);
 }
 
 long long WeeklyFeedbackReportRequest::unionDuration(std::vector<std::pair<QDateTime, QDateTime>> pairs)
@@ -200,13 +184,7 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::make(const Inputs& in, 
         if (inWeek)
             todos.push_back(&todo);
     }
-    std::stable_sort(todos.begin(), todos.end(), [](const ActionTodo* a, const ActionTodo* b) {
-        if (a->createdAt != b->createdAt)
-            return a->createdAt < b->createdAt;
-        return uuidText(a->id) < uuidText(b->id);
-    });
-    if (todos.size() > todoLimit)
-        todos.resize(todoLimit);
+    ThreePartReport::keepEarliestCreated(todos, todoLimit);
     for (const ActionTodo* todo : todos) {
         Todo item;
         item.sourceId = QStringLiteral("t%1").arg(request.todos.size() + 1);
@@ -262,19 +240,14 @@ WeeklyFeedbackReportRequest WeeklyFeedbackReportRequest::forComponent(
     const QUuid& id, const QUuid& batch, WeeklyFeedbackReportComponent which) const
 {
     WeeklyFeedbackReportRequest copy = *this;
-    copy.requestId = uuidText(id);
-    copy.generationBatchId = uuidText(batch);
-    copy.component = which;
+    copy.identify(id, batch, which);
     return copy;
 }
 
 std::optional<QByteArray> WeeklyFeedbackReportRequest::encoded() const
 {
     QJsonObject root;
-    root.insert(QStringLiteral("requestId"), requestId);
-    put(root, "generationBatchId", generationBatchId);
-    if (component)
-        root.insert(QStringLiteral("component"), weeklyReportComponentName(*component));
+    insertInto(root);
     root.insert(QStringLiteral("weekStart"), weekStart);
     root.insert(QStringLiteral("weekEnd"), weekEnd);
     root.insert(QStringLiteral("totalRecordedSeconds"), totalRecordedSeconds);

@@ -2,6 +2,7 @@
 
 #include "app/online/ReportStates.h"
 #include "app/online/reports/ReportFields.h"
+#include "app/online/reports/ThreePartReport.h"
 #include "core/Calendar.h"
 #include "core/Direction.h"
 #include "core/TimeBlock.h"
@@ -25,7 +26,7 @@
 // the week and to now, the projects with their goals and actual time, the week's todos and
 // its saved daily reviews. Entries carry positional source identifiers ("b1", "p1", "t1",
 // "r1"); the local identifiers stay here, unsent.
-struct WeeklyFeedbackReportRequest {
+struct WeeklyFeedbackReportRequest : ReportIdentity<WeeklyFeedbackReportComponent> {
     using Client = ReportClientInfo;
     struct Block {
         QString sourceId;
@@ -90,9 +91,6 @@ struct WeeklyFeedbackReportRequest {
     static constexpr std::size_t todoLimit = 60;
     static constexpr std::size_t reviewLimit = 7;
 
-    QString requestId;
-    std::optional<QString> generationBatchId;
-    std::optional<WeeklyFeedbackReportComponent> component;
     QString weekStart;
     QString weekEnd;
     long long totalRecordedSeconds = 0;

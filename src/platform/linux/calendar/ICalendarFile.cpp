@@ -168,8 +168,19 @@ Parsed::Parsed(const QByteArray& data, const QString& fallbackTitle)
 Parsed::~Parsed() = default;
 
 std::vector<LocalCalendarEvent> Parsed::instances(
-    const QDateTime& from, const QDateTime& to, const Calendar& calendar) const
+    const QDateTime& from, const QDateTime& to, const Calendar& calendar, const Limits& limits) const
 {
+    // The clock and the flag are read every few hundred steps only.
+    int sinceCheck = 0;
+    auto check = [&] {
+        if (++sinceCheck < 256)
+            return;
+        sinceCheck = 0;
+        if (limits.cancelled && limits.cancelled->load(std::memory_order_relaxed))
+            throw ICalendarBoundError(ICalendarBoundError::Bound::cancelled);
+        if (limits.deadline.hasExpired())
+            throw ICalendarBoundError(ICalendarBoundError::Bound::time);
+    };
     icalcomponent* rootComponent = m_data->root.get();
     const QString& calendarTitle = m_data->calendarTitle;
     Reader reader(rootComponent, calendar);
@@ -177,6 +188,7 @@ std::vector<LocalCalendarEvent> Parsed::instances(
     QSet<QString> changedInstances; // instances that a RECURRENCE-ID component replaces
     for (icalcomponent* c = icalcomponent_get_first_component(rootComponent, ICAL_VEVENT_COMPONENT); c;
          c = icalcomponent_get_next_component(rootComponent, ICAL_VEVENT_COMPONENT)) {
+        check();
         events.push_back(c);
         if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
             const ZonedTime zone = reader.zoned(rid);
@@ -187,6 +199,7 @@ std::vector<LocalCalendarEvent> Parsed::instances(
 
     std::vector<LocalCalendarEvent> result;
     for (icalcomponent* event : events) {
+        check();
         const QString uid = text(icalcomponent_get_uid(event));
         const ZonedTime start = reader.zoned(icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY));
         const auto firstStart = reader.moment(start.time, start);
@@ -225,6 +238,8 @@ std::vector<LocalCalendarEvent> Parsed::instances(
                 return;
             if (!isOverride && changedInstances.contains(instanceKey(uid, instanceStart)))
                 return;
+            if (result.size() >= limits.maximumInstances)
+                throw ICalendarBoundError(ICalendarBoundError::Bound::instances);
             result.push_back(LocalCalendarEvent {
                 uid + QLatin1Char('|') + DayPlanCalendarProjection::referenceSecondsText(instanceStart),
                 title, instanceStart, instanceEnd, calendarTitle, isAllDay, cancelled });
@@ -248,6 +263,7 @@ std::vector<LocalCalendarEvent> Parsed::instances(
         if (recurrence.count == 0 && lookFrom > *firstStart)
             icalrecur_iterator_set_start(iterator.get(), reader.wallTime(lookFrom, start, start.time));
         for (int step = 0; step < maximumStepsPerEvent; ++step) {
+            check();
             const icaltimetype next = icalrecur_iterator_next(iterator.get());
             if (icaltime_is_null_time(next))
                 break;
@@ -263,9 +279,9 @@ std::vector<LocalCalendarEvent> Parsed::instances(
 }
 
 std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle,
-    const QDateTime& from, const QDateTime& to, const Calendar& calendar)
+    const QDateTime& from, const QDateTime& to, const Calendar& calendar, const Limits& limits)
 {
-    return Parsed(text, fallbackTitle).instances(from, to, calendar);
+    return Parsed(text, fallbackTitle).instances(from, to, calendar, limits);
 }
 
 } // namespace ICalendarFile

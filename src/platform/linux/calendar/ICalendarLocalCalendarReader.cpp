@@ -9,11 +9,19 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
-ICalendarLocalCalendarReader::ICalendarLocalCalendarReader(Hooks hooks)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ICalendarLocalCalendarReader::ICalendarLocalCalendarReader(Hooks hooks, Bounds bounds)
     : m_hooks(std::move(hooks))
+    , m_state(std::make_shared<State>())
 {
+    m_state->bounds = bounds;
 }
 
 LocalCalendarAuthorization ICalendarLocalCalendarReader::authorization() const
@@ -54,13 +62,19 @@ void ICalendarLocalCalendarReader::requestAccess(std::function<void(bool granted
 
 QStringList ICalendarLocalCalendarReader::calendarFiles() const
 {
+    return calendarFiles(m_hooks.sources ? m_hooks.sources() : QStringList());
+}
+
+QStringList ICalendarLocalCalendarReader::calendarFiles(const QStringList& sources)
+{
     QStringList files;
-    for (const QString& source : m_hooks.sources ? m_hooks.sources() : QStringList()) {
+    for (const QString& source : sources) {
         const QFileInfo info(source);
         if (!info.isDir()) {
             files << info.absoluteFilePath();
             continue;
         }
+        // Regular files only: FIFOs, sockets and devices are system entries, left out here.
         QDirIterator it(info.absoluteFilePath(), { QStringLiteral("*.ics") }, QDir::Files | QDir::Readable,
             QDirIterator::Subdirectories);
         QStringList found;
@@ -72,33 +86,122 @@ QStringList ICalendarLocalCalendarReader::calendarFiles() const
     return files;
 }
 
-std::vector<LocalCalendarEvent> ICalendarLocalCalendarReader::events(
-    const QDateTime& on, const Calendar& calendar)
+namespace {
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+// The bytes of a regular file of at most `maximumBytes`; opened without blocking, so a FIFO or
+// a device never holds the read, and checked with fstat before anything is read.
+QByteArray readRegularFile(const QString& path, qint64 maximumBytes, qint64& size, qint64& modified)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw std::runtime_error("calendar file cannot be read");
+    const FileCloser closer { fd };
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw std::runtime_error("calendar file cannot be read");
+    if (!S_ISREG(status.st_mode))
+        throw LocalCalendarRefusal(QStringLiteral("“%1”不是普通的日历文件，没有读取。").arg(name));
+    const auto tooLarge = [&] {
+        return LocalCalendarRefusal(QStringLiteral("日历文件“%1”超过 %2 MB，没有读取。")
+                .arg(name)
+                .arg(maximumBytes / (1024 * 1024)));
+    };
+    if (status.st_size > maximumBytes)
+        throw tooLarge();
+    size = status.st_size;
+    modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    QByteArray data;
+    data.resize(qsizetype(status.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size()) {
+            // The file grew while it was read.
+            if (data.size() > maximumBytes)
+                throw tooLarge();
+            data.resize(std::min<qsizetype>(data.size() * 2, maximumBytes + 1));
+        }
+        const ssize_t got = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw std::runtime_error("calendar file cannot be read");
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    data.truncate(filled);
+    return data;
+}
+
+} // namespace
+
+LocalCalendarReading::DayRead ICalendarLocalCalendarReader::dayRead(const QDateTime& on, const Calendar& calendar)
+{
+    std::weak_ptr<State> state = m_state;
+    return [state, sources = m_hooks.sources ? m_hooks.sources() : QStringList(), on, calendar](
+               const std::atomic_bool& cancelled) {
+        const std::shared_ptr<State> kept = state.lock();
+        if (!kept)
+            throw ICalendarBoundError(ICalendarBoundError::Bound::cancelled);
+        return read(*kept, sources, on, calendar, cancelled);
+    };
+}
+
+std::vector<LocalCalendarEvent> ICalendarLocalCalendarReader::read(State& state, const QStringList& sources,
+    const QDateTime& on, const Calendar& calendar, const std::atomic_bool& cancelled)
 {
     const QDateTime dayStart = calendar.startOfDay(on);
     const auto dayEnd = CalendarSteps::addingDays(calendar, 1, dayStart);
     if (!dayEnd)
         return {};
+    const std::lock_guard lock(state.mutex);
+    ICalendarFile::Limits limits;
+    limits.deadline = QDeadlineTimer(state.bounds.timeMilliseconds);
+    limits.cancelled = &cancelled;
     std::vector<LocalCalendarEvent> all;
     QHash<QString, CachedFile> kept;
-    for (const QString& path : calendarFiles()) {
-        const QFileInfo info(path);
-        CachedFile cached = m_parsed.value(path);
-        // A file is parsed again only when its size or time changed.
-        if (!cached.parsed || cached.size != info.size() || cached.modified != info.lastModified()) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error("calendar file cannot be read");
-            cached.size = info.size();
-            cached.modified = info.lastModified();
-            cached.parsed
-                = std::make_shared<const ICalendarFile::Parsed>(file.readAll(), info.completeBaseName());
+    for (const QString& path : calendarFiles(sources)) {
+        if (cancelled.load())
+            throw ICalendarBoundError(ICalendarBoundError::Bound::cancelled);
+        const QString name = QFileInfo(path).fileName();
+        CachedFile cached = state.parsed.value(path);
+        struct stat status {};
+        const QByteArray encoded = QFile::encodeName(path);
+        // A file is parsed again only when its size or time changed (stat never opens it).
+        const bool unchanged = cached.parsed && ::stat(encoded.constData(), &status) == 0
+            && S_ISREG(status.st_mode) && cached.size == status.st_size
+            && cached.modified == qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        if (!unchanged) {
+            const QByteArray data = readRegularFile(path, state.bounds.fileBytes, cached.size, cached.modified);
+            cached.parsed = std::make_shared<const ICalendarFile::Parsed>(data, QFileInfo(path).completeBaseName());
         }
         kept.insert(path, cached);
-        auto found = cached.parsed->instances(dayStart, *dayEnd, calendar);
-        all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        limits.maximumInstances = state.bounds.dayInstances - std::min(all.size(), state.bounds.dayInstances);
+        try {
+            if (limits.deadline.hasExpired())
+                throw ICalendarBoundError(ICalendarBoundError::Bound::time);
+            auto found = cached.parsed->instances(dayStart, *dayEnd, calendar, limits);
+            all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        } catch (const ICalendarBoundError& error) {
+            switch (error.bound) {
+            case ICalendarBoundError::Bound::instances:
+                throw LocalCalendarRefusal(
+                    QStringLiteral("日历今天的事件超过 %1 个（“%2”），没有读取。").arg(state.bounds.dayInstances).arg(name));
+            case ICalendarBoundError::Bound::time:
+                throw LocalCalendarRefusal(
+                    QStringLiteral("日历文件“%1”的重复规则展开太久，没有读取。").arg(name));
+            case ICalendarBoundError::Bound::cancelled:
+                throw;
+            }
+        }
     }
-    m_parsed = std::move(kept);
+    state.parsed = std::move(kept);
     return DayPlanCalendarProjection::events(all, on, calendar);
 }
 

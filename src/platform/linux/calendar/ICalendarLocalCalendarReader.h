@@ -9,13 +9,24 @@
 #include <QStringList>
 
 #include <functional>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
+
+// What one day's read may cost. The instances are the panel's rows at most; the size keeps
+// a parsed file to a few hundred megabytes of memory.
+struct ICalendarReadBounds {
+    qint64 fileBytes = 8 * 1024 * 1024;
+    std::size_t dayInstances = 200;
+    int timeMilliseconds = 5000;
+};
 
 // The local calendars as iCalendar files or folders of them that the user chose. Nothing
 // chosen: not determined; every chosen source present but unreadable: no access. A source
 // that vanished or holds a malformed file fails the read. Parsed files are kept until their
-// size or time changes.
+// size or time changes. Only regular files are read (a FIFO or device is refused without
+// waiting), and a read stops with a `LocalCalendarRefusal` past its bounds.
 class ICalendarLocalCalendarReader : public LocalCalendarReading {
 public:
     struct Hooks {
@@ -25,24 +36,37 @@ public:
         std::function<void(std::function<void(std::optional<QStringList>)>)> choose;
     };
 
-    explicit ICalendarLocalCalendarReader(Hooks hooks);
+    using Bounds = ICalendarReadBounds;
+
+    explicit ICalendarLocalCalendarReader(Hooks hooks, Bounds bounds = {});
 
     LocalCalendarAuthorization authorization() const override;
     void requestAccess(std::function<void(bool granted, bool failed)> done) override;
-    std::vector<LocalCalendarEvent> events(const QDateTime& on, const Calendar& calendar) override;
+    DayRead dayRead(const QDateTime& on, const Calendar& calendar) override;
 
     // The .ics files the sources name now (a folder gives the files below it).
     QStringList calendarFiles() const;
+    static QStringList calendarFiles(const QStringList& sources);
     // The desktop's own local calendar file when it exists (Evolution, GNOME Calendar).
     static std::optional<QString> desktopCalendarFile();
 
 private:
     struct CachedFile {
         qint64 size = -1;
-        QDateTime modified;
+        qint64 modified = -1; // nanoseconds since the epoch
+
         std::shared_ptr<const ICalendarFile::Parsed> parsed;
     };
 
+    // What the worker's reads share; a read holds it weakly, so a reader gone ends it.
+    struct State {
+        std::mutex mutex;
+        Bounds bounds;
+        QHash<QString, CachedFile> parsed;
+    };
+    static std::vector<LocalCalendarEvent> read(State& state, const QStringList& sources, const QDateTime& on,
+        const Calendar& calendar, const std::atomic_bool& cancelled);
+
     Hooks m_hooks;
-    QHash<QString, CachedFile> m_parsed;
+    std::shared_ptr<State> m_state;
 };

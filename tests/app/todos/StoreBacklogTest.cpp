@@ -1,5 +1,6 @@
-#include "StoreTestSupport.h"
+#include "app/store/StoreTestSupport.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/BacklogRepository.h"
 
@@ -19,7 +20,7 @@ public:
     static QDateTime at(int hour) { return QDateTime(QDate(2026, 3, 5), QTime(hour, 0), Qt::UTC); }
     static const BacklogItem& find(const AppStore& store, const QUuid& id)
     {
-        for (const auto& item : store.backlogItems()) {
+        for (const auto& item : store.dayPlan().backlogItems()) {
             if (item.id == id)
                 return item;
         }
@@ -44,8 +45,8 @@ public:
 TEST_F(StoreBacklogTest, EditsWriteOnlyRealChangesAndReachStorage)
 {
     auto store = open();
-    EXPECT_FALSE(store->createBacklogItem(QStringLiteral("  \n"), std::nullopt, std::nullopt, BacklogBucket::someday, at(10)));
-    const auto id = store->createBacklogItem(
+    EXPECT_FALSE(store->dayPlan().createBacklogItem(QStringLiteral("  \n"), std::nullopt, std::nullopt, BacklogBucket::someday, at(10)));
+    const auto id = store->dayPlan().createBacklogItem(
         QStringLiteral("  learn piano "), QStringLiteral("   "), std::nullopt, BacklogBucket::nextMonth, at(10));
     ASSERT_TRUE(id);
     EXPECT_EQ(find(*store, *id).title, QStringLiteral("learn piano"));
@@ -53,19 +54,19 @@ TEST_F(StoreBacklogTest, EditsWriteOnlyRealChangesAndReachStorage)
     EXPECT_EQ(find(*store, *id).state, BacklogItemState::open);
 
     // Moving to its own bucket still stamps the change.
-    EXPECT_TRUE(store->moveBacklogItem(*id, BacklogBucket::nextMonth, at(11)));
+    EXPECT_TRUE(store->dayPlan().moveBacklogItem(*id, BacklogBucket::nextMonth, at(11)));
     EXPECT_EQ(find(*store, *id).updatedAt, at(11));
-    EXPECT_TRUE(store->setBacklogItemState(*id, BacklogItemState::dropped, at(12)));
+    EXPECT_TRUE(store->dayPlan().setBacklogItemState(*id, BacklogItemState::dropped, at(12)));
     // Dropping a dropped item writes nothing: the stamp stays.
-    EXPECT_TRUE(store->setBacklogItemState(*id, BacklogItemState::dropped, at(13)));
+    EXPECT_TRUE(store->dayPlan().setBacklogItemState(*id, BacklogItemState::dropped, at(13)));
     EXPECT_EQ(find(*store, *id).updatedAt, at(12));
-    EXPECT_TRUE(store->setBacklogItemState(*id, BacklogItemState::open, at(14)));
-    EXPECT_FALSE(store->updateBacklogItem(*id, QStringLiteral(" "), std::nullopt, std::nullopt, BacklogBucket::someday, at(15)));
-    EXPECT_FALSE(store->updateBacklogItem(QUuid::createUuid(), QStringLiteral("x"), std::nullopt, std::nullopt,
+    EXPECT_TRUE(store->dayPlan().setBacklogItemState(*id, BacklogItemState::open, at(14)));
+    EXPECT_FALSE(store->dayPlan().updateBacklogItem(*id, QStringLiteral(" "), std::nullopt, std::nullopt, BacklogBucket::someday, at(15)));
+    EXPECT_FALSE(store->dayPlan().updateBacklogItem(QUuid::createUuid(), QStringLiteral("x"), std::nullopt, std::nullopt,
         BacklogBucket::someday, at(15)));
-    EXPECT_TRUE(store->updateBacklogItem(
+    EXPECT_TRUE(store->dayPlan().updateBacklogItem(
         *id, QStringLiteral(" piano "), QStringLiteral(" scales "), std::nullopt, BacklogBucket::thisMonth, at(15)));
-    EXPECT_EQ(stored(*store), store->backlogItems());
+    EXPECT_EQ(stored(*store), store->dayPlan().backlogItems());
     EXPECT_EQ(find(*store, *id).note, QStringLiteral("scales"));
     EXPECT_EQ(find(*store, *id).updatedAt, at(15));
 }
@@ -75,66 +76,66 @@ TEST_F(StoreBacklogTest, PromotionMakesATodoAndRemovesTheItemTogether)
     auto store = open();
     const auto project = store->addProject(QStringLiteral("Home"), ThemeColorToken::focus);
     ASSERT_TRUE(project);
-    const auto week = store->createBacklogItem(
+    const auto week = store->dayPlan().createBacklogItem(
         QStringLiteral("fix shelf"), QStringLiteral("screws"), project, BacklogBucket::thisMonth, at(9));
-    const auto today = store->createBacklogItem(
+    const auto today = store->dayPlan().createBacklogItem(
         QStringLiteral("call"), std::nullopt, std::nullopt, BacklogBucket::someday, at(9));
-    const auto dropped = store->createBacklogItem(
+    const auto dropped = store->dayPlan().createBacklogItem(
         QStringLiteral("old"), std::nullopt, std::nullopt, BacklogBucket::someday, at(9));
     ASSERT_TRUE(week && today && dropped);
-    store->setBacklogItemState(*dropped, BacklogItemState::dropped, at(9));
+    store->dayPlan().setBacklogItemState(*dropped, BacklogItemState::dropped, at(9));
 
-    EXPECT_FALSE(store->promoteBacklogItem(*dropped, ActionTodoBucket::today, at(10), utc));
-    EXPECT_TRUE(store->promoteBacklogItem(*week, ActionTodoBucket::thisWeek, at(10), utc));
-    const ActionTodo& todo = store->actionTodos().back();
+    EXPECT_FALSE(store->dayPlan().promoteBacklogItem(*dropped, ActionTodoBucket::today, at(10), utc));
+    EXPECT_TRUE(store->dayPlan().promoteBacklogItem(*week, ActionTodoBucket::thisWeek, at(10), utc));
+    const ActionTodo& todo = store->dayPlan().actionTodos().back();
     EXPECT_EQ(todo.address, ActionTodoAddress::week(QStringLiteral("2026-03-02")));
     EXPECT_EQ(todo.title, QStringLiteral("fix shelf"));
     EXPECT_EQ(todo.note, QStringLiteral("screws"));
     EXPECT_EQ(todo.projectID, project);
     EXPECT_EQ(todo.state, ActionTodoState::open);
-    EXPECT_TRUE(store->promoteBacklogItem(*today, ActionTodoBucket::today, at(10), utc));
-    EXPECT_EQ(store->actionTodos().back().address, ActionTodoAddress::day(QStringLiteral("2026-03-05")));
-    EXPECT_EQ(store->backlogItems().size(), 1U);
-    EXPECT_EQ(stored(*store), store->backlogItems());
-    EXPECT_FALSE(store->promoteBacklogItem(*week, ActionTodoBucket::today, at(11), utc));
+    EXPECT_TRUE(store->dayPlan().promoteBacklogItem(*today, ActionTodoBucket::today, at(10), utc));
+    EXPECT_EQ(store->dayPlan().actionTodos().back().address, ActionTodoAddress::day(QStringLiteral("2026-03-05")));
+    EXPECT_EQ(store->dayPlan().backlogItems().size(), 1U);
+    EXPECT_EQ(stored(*store), store->dayPlan().backlogItems());
+    EXPECT_FALSE(store->dayPlan().promoteBacklogItem(*week, ActionTodoBucket::today, at(11), utc));
 }
 
 TEST_F(StoreBacklogTest, AFailedPromotionLeavesBothTheItemAndNoTodo)
 {
     auto store = open();
-    const auto id = store->createBacklogItem(QStringLiteral("trip"), std::nullopt, std::nullopt, BacklogBucket::someday, at(9));
+    const auto id = store->dayPlan().createBacklogItem(QStringLiteral("trip"), std::nullopt, std::nullopt, BacklogBucket::someday, at(9));
     ASSERT_TRUE(id);
-    const auto todos = store->actionTodos();
+    const auto todos = store->dayPlan().actionTodos();
     breakWrites(QStringLiteral("action_todos"));
-    EXPECT_FALSE(store->promoteBacklogItem(*id, ActionTodoBucket::today, at(10), utc));
+    EXPECT_FALSE(store->dayPlan().promoteBacklogItem(*id, ActionTodoBucket::today, at(10), utc));
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
-    EXPECT_EQ(store->actionTodos(), todos);
-    EXPECT_EQ(store->backlogItems().size(), 1U);
+    EXPECT_EQ(store->dayPlan().actionTodos(), todos);
+    EXPECT_EQ(store->dayPlan().backlogItems().size(), 1U);
     EXPECT_EQ(stored(*store).size(), 1U); // the delete rolled back with the todo
     EXPECT_EQ(store->actionFeedbackRepository()->loadActionTodos(), todos);
     mendWrites(QStringLiteral("action_todos"));
 
     // An item storage no longer holds is not promoted a second time.
     store->backlogRepository()->deleteBacklogItem(*id);
-    EXPECT_FALSE(store->promoteBacklogItem(*id, ActionTodoBucket::today, at(11), utc));
-    EXPECT_EQ(store->actionTodos(), todos);
+    EXPECT_FALSE(store->dayPlan().promoteBacklogItem(*id, ActionTodoBucket::today, at(11), utc));
+    EXPECT_EQ(store->dayPlan().actionTodos(), todos);
 }
 
 TEST_F(StoreBacklogTest, FailedWritesKeepTheStoredVersionAndNoStorageRefuses)
 {
     auto store = open();
-    const auto id = store->createBacklogItem(QStringLiteral("keep"), std::nullopt, std::nullopt, BacklogBucket::someday, at(9));
+    const auto id = store->dayPlan().createBacklogItem(QStringLiteral("keep"), std::nullopt, std::nullopt, BacklogBucket::someday, at(9));
     ASSERT_TRUE(id);
-    const auto before = store->backlogItems();
+    const auto before = store->dayPlan().backlogItems();
     breakWrites(QStringLiteral("backlog_items"));
-    EXPECT_FALSE(store->createBacklogItem(QStringLiteral("new"), std::nullopt, std::nullopt, BacklogBucket::someday, at(10)));
-    EXPECT_FALSE(store->updateBacklogItem(*id, QStringLiteral("renamed"), std::nullopt, std::nullopt, BacklogBucket::someday, at(10)));
-    EXPECT_FALSE(store->moveBacklogItem(*id, BacklogBucket::thisMonth, at(10)));
+    EXPECT_FALSE(store->dayPlan().createBacklogItem(QStringLiteral("new"), std::nullopt, std::nullopt, BacklogBucket::someday, at(10)));
+    EXPECT_FALSE(store->dayPlan().updateBacklogItem(*id, QStringLiteral("renamed"), std::nullopt, std::nullopt, BacklogBucket::someday, at(10)));
+    EXPECT_FALSE(store->dayPlan().moveBacklogItem(*id, BacklogBucket::thisMonth, at(10)));
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     EXPECT_TRUE(store->persistenceState().message.contains(QStringLiteral("disk is full")));
-    EXPECT_EQ(store->backlogItems(), before);
+    EXPECT_EQ(store->dayPlan().backlogItems(), before);
     mendWrites(QStringLiteral("backlog_items"));
-    EXPECT_TRUE(store->moveBacklogItem(*id, BacklogBucket::thisMonth, at(11)));
+    EXPECT_TRUE(store->dayPlan().moveBacklogItem(*id, BacklogBucket::thisMonth, at(11)));
     EXPECT_TRUE(store->persistenceState().isActive());
 
     // Without storage nothing pretends to be saved.
@@ -142,8 +143,8 @@ TEST_F(StoreBacklogTest, FailedWritesKeepTheStoredVersionAndNoStorageRefuses)
     env.startsCapture = false;
     env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("gone"); };
     AppStore unopened(env);
-    EXPECT_FALSE(unopened.createBacklogItem(QStringLiteral("x"), std::nullopt, std::nullopt, BacklogBucket::someday, at(10)));
-    EXPECT_TRUE(unopened.backlogItems().empty());
+    EXPECT_FALSE(unopened.dayPlan().createBacklogItem(QStringLiteral("x"), std::nullopt, std::nullopt, BacklogBucket::someday, at(10)));
+    EXPECT_TRUE(unopened.dayPlan().backlogItems().empty());
     EXPECT_TRUE(unopened.persistenceState().isUnavailable());
 }
 

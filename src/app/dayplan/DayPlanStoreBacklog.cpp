@@ -1,8 +1,9 @@
 // The later list: entries by bucket, edited, moved, dropped and restored, and promoted into
 // a todo of today or of this week.
-#include "app/store/AppStore.h"
+#include "app/dayplan/DayPlanStore.h"
 
 #include "app/store/AppStoreErrors.h"
+#include "app/store/StoreContext.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/BacklogRepository.h"
 
@@ -22,24 +23,24 @@ const BacklogItem* findItem(const std::vector<BacklogItem>& items, const QUuid& 
 
 } // namespace
 
-bool AppStore::persistBacklogItem(const BacklogItem& item)
+bool DayPlanStore::persistBacklogItem(const BacklogItem& item)
 {
     // Without storage a change would be lost at exit while looking saved: refuse it.
-    if (!m_backlogRepository) {
-        reportStorageFailure(backlogOperation, PersistenceState::unavailable(backlogRepositoryUnavailable));
+    if (!m_context.backlogRepository()) {
+        m_context.reportStorageFailure(backlogOperation, PersistenceState::unavailable(backlogRepositoryUnavailable));
         return false;
     }
     try {
-        m_backlogRepository->saveBacklogItem(item);
+        m_context.backlogRepository()->saveBacklogItem(item);
     } catch (...) {
-        reportStorageFailure(backlogOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(backlogOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return false;
     }
-    reportStorageSuccess(backlogOperation);
+    m_context.reportStorageSuccess(backlogOperation);
     return true;
 }
 
-std::optional<QUuid> AppStore::createBacklogItem(const QString& title, const std::optional<QString>& note,
+std::optional<QUuid> DayPlanStore::createBacklogItem(const QString& title, const std::optional<QString>& note,
     const std::optional<QUuid>& projectID, BacklogBucket bucket, const QDateTime& at,
     const IdentifierSource& makeIdentifier)
 {
@@ -63,7 +64,7 @@ std::optional<QUuid> AppStore::createBacklogItem(const QString& title, const std
     return item.id;
 }
 
-bool AppStore::mutateBacklogItem(const QUuid& itemID, const std::function<void(BacklogItem&)>& mutation)
+bool DayPlanStore::mutateBacklogItem(const QUuid& itemID, const std::function<void(BacklogItem&)>& mutation)
 {
     const BacklogItem* stored = findItem(m_backlogItems, itemID);
     if (!stored)
@@ -80,7 +81,7 @@ bool AppStore::mutateBacklogItem(const QUuid& itemID, const std::function<void(B
     return true;
 }
 
-bool AppStore::updateBacklogItem(const QUuid& itemID, const QString& title, const std::optional<QString>& note,
+bool DayPlanStore::updateBacklogItem(const QUuid& itemID, const QString& title, const std::optional<QString>& note,
     const std::optional<QUuid>& projectID, BacklogBucket bucket, const QDateTime& at)
 {
     const QString trimmed = title.trimmed();
@@ -95,7 +96,7 @@ bool AppStore::updateBacklogItem(const QUuid& itemID, const QString& title, cons
     });
 }
 
-bool AppStore::moveBacklogItem(const QUuid& itemID, BacklogBucket to, const QDateTime& at)
+bool DayPlanStore::moveBacklogItem(const QUuid& itemID, BacklogBucket to, const QDateTime& at)
 {
     return mutateBacklogItem(itemID, [&](BacklogItem& item) {
         item.bucket = to;
@@ -103,7 +104,7 @@ bool AppStore::moveBacklogItem(const QUuid& itemID, BacklogBucket to, const QDat
     });
 }
 
-bool AppStore::setBacklogItemState(const QUuid& itemID, BacklogItemState state, const QDateTime& at)
+bool DayPlanStore::setBacklogItemState(const QUuid& itemID, BacklogItemState state, const QDateTime& at)
 {
     return mutateBacklogItem(itemID, [&](BacklogItem& item) {
         if (item.state == state)
@@ -113,18 +114,18 @@ bool AppStore::setBacklogItemState(const QUuid& itemID, BacklogItemState state, 
     });
 }
 
-bool AppStore::promoteBacklogItem(const QUuid& itemID, ActionTodoBucket to, const QDateTime& at,
+bool DayPlanStore::promoteBacklogItem(const QUuid& itemID, ActionTodoBucket to, const QDateTime& at,
     const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
     const BacklogItem* item = findItem(m_backlogItems, itemID);
     if (!item || item->state == BacklogItemState::dropped)
         return false;
-    if (!m_actionFeedbackRepository) {
-        reportStorageFailure(QStringLiteral("todos"), PersistenceState::unavailable(todoRepositoryUnavailable));
+    if (!m_context.actionFeedbackRepository()) {
+        m_context.reportStorageFailure(QStringLiteral("todos"), PersistenceState::unavailable(todoRepositoryUnavailable));
         return false;
     }
-    if (!m_backlogRepository) {
-        reportStorageFailure(backlogOperation, PersistenceState::unavailable(backlogRepositoryUnavailable));
+    if (!m_context.backlogRepository()) {
+        m_context.reportStorageFailure(backlogOperation, PersistenceState::unavailable(backlogRepositoryUnavailable));
         return false;
     }
     ActionTodo todo;
@@ -140,12 +141,12 @@ bool AppStore::promoteBacklogItem(const QUuid& itemID, ActionTodoBucket to, cons
     todo.stateChangedAt = at;
     // One transaction: the todo exists exactly when the entry is gone.
     try {
-        m_backlogRepository->promoteBacklogItem(itemID, todo);
+        m_context.backlogRepository()->promoteBacklogItem(itemID, todo);
     } catch (...) {
-        reportStorageFailure(backlogOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(backlogOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return false;
     }
-    reportStorageSuccess(backlogOperation);
+    m_context.reportStorageSuccess(backlogOperation);
     std::vector<BacklogItem> items = m_backlogItems;
     items.erase(items.begin() + (item - m_backlogItems.data()));
     std::vector<ActionTodo> todos = m_actionTodos;

@@ -1,10 +1,11 @@
 // The day plan of one local day: loading, saving, retrying, the lists the views read, and
 // the changes that place todos into the plan.
-#include "app/store/AppStore.h"
+#include "app/dayplan/DayPlanStore.h"
 
 #include "app/dailyclose/DailyCloseStore.h"
 
 #include "app/store/AppStoreErrors.h"
+#include "app/store/StoreContext.h"
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -67,15 +69,28 @@ void eraseAll(std::vector<QUuid>& ids, const QUuid& id)
 
 } // namespace
 
+DayPlanStore::DayPlanStore(
+    StoreContext& context, Hooks hooks, const QDateTime& startNow, const Calendar& cal, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_hooks(std::move(hooks))
+{
+    // The empty plan of the start's day, until the start-up load reads the stored one.
+    m_dayPlanSelection.localDateKey = ActionFeedbackCalendar::dayKey(startNow, cal);
+    m_dayPlanSelection.updatedAt = startNow;
+}
+
+DayPlanStore::~DayPlanStore() = default;
+
 // --- reading and saving ---
 
-void AppStore::publishDayPlanIssue(
+void DayPlanStore::publishDayPlanIssue(
     DayPlanPersistenceIssue::Operation operation, const QString& key, const QString& message)
 {
     setDayPlanPersistenceIssue(DayPlanPersistenceIssue { operation, key, message });
 }
 
-std::optional<DailyReview> AppStore::loadPreviousReview(
+std::optional<DailyReview> DayPlanStore::loadPreviousReview(
     ActionFeedbackRepository& repository, const QDateTime& at, const Calendar& cal)
 {
     const auto previousDay = CalendarSteps::addingDays(cal, -1, at);
@@ -84,7 +99,7 @@ std::optional<DailyReview> AppStore::loadPreviousReview(
     return repository.loadDailyReview(ActionFeedbackCalendar::dayKey(*previousDay, cal));
 }
 
-bool AppStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at, const Calendar& cal)
+bool DayPlanStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at, const Calendar& cal)
 {
     // The plan's day gets its habits' occurrences before its todos are read.
     materializeActionTodoRecurrences(day, cal);
@@ -102,20 +117,20 @@ bool AppStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at,
         // The unsaved plan of this day waits for a retry.
         return false;
     }
-    if (!m_dayPlanRepository) {
+    if (!m_context.dayPlanRepository()) {
         publishDayPlanIssue(DayPlanPersistenceIssue::Operation::load, key,
             QString::fromLatin1(DayPlanPersistenceIssue::repositoryUnavailable));
         return false;
     }
     std::optional<DayPlanSelection> stored;
     try {
-        if (!m_actionFeedbackRepository)
+        if (!m_context.actionFeedbackRepository())
             throw std::runtime_error(DayPlanPersistenceIssue::todoAndReviewRepositoryUnavailable);
-        auto todos = m_actionFeedbackRepository->loadActionTodos();
-        auto previous = loadPreviousReview(*m_actionFeedbackRepository, day, cal);
+        auto todos = m_context.actionFeedbackRepository()->loadActionTodos();
+        auto previous = loadPreviousReview(*m_context.actionFeedbackRepository(), day, cal);
         setActionTodos(std::move(todos));
-        m_dailyClose->setPreviousDailyReview(std::move(previous));
-        stored = m_dayPlanRepository->loadDayPlanSelection(key);
+        m_hooks.setPreviousDailyReview(std::move(previous));
+        stored = m_context.dayPlanRepository()->loadDayPlanSelection(key);
     } catch (...) {
         publishDayPlanIssue(DayPlanPersistenceIssue::Operation::load, key, AppStoreErrors::describeCurrent());
         return false;
@@ -132,13 +147,13 @@ bool AppStore::reloadDayPlanSelection(const QDateTime& day, const QDateTime& at,
     m_authoritativeDayPlanDateKey = key;
     setDayPlanSelection(std::move(*stored));
     setDayPlanPersistenceIssue(std::nullopt);
-    reportStorageSuccess(dayPlanOperation);
+    m_context.reportStorageSuccess(dayPlanOperation);
     return true;
 }
 
-bool AppStore::persistDayPlanSelection(const DayPlanSelection& selection)
+bool DayPlanStore::persistDayPlanSelection(const DayPlanSelection& selection)
 {
-    if (!m_dayPlanRepository) {
+    if (!m_context.dayPlanRepository()) {
         m_pendingDayPlanSelection = selection;
         publishDayPlanIssue(DayPlanPersistenceIssue::Operation::save, selection.localDateKey,
             QString::fromLatin1(DayPlanPersistenceIssue::repositoryUnavailable));
@@ -146,23 +161,23 @@ bool AppStore::persistDayPlanSelection(const DayPlanSelection& selection)
     }
     DayPlanSelection saved;
     try {
-        saved = m_dayPlanRepository->saveDayPlanSelection(selection);
+        saved = m_context.dayPlanRepository()->saveDayPlanSelection(selection);
     } catch (...) {
         const QString message = AppStoreErrors::describeCurrent();
         m_pendingDayPlanSelection = selection;
         publishDayPlanIssue(DayPlanPersistenceIssue::Operation::save, selection.localDateKey, message);
-        reportStorageFailure(dayPlanOperation, PersistenceState::saveFailed(message));
+        m_context.reportStorageFailure(dayPlanOperation, PersistenceState::saveFailed(message));
         return false;
     }
     m_pendingDayPlanSelection.reset();
     m_authoritativeDayPlanDateKey = selection.localDateKey;
     setDayPlanSelection(std::move(saved));
     setDayPlanPersistenceIssue(std::nullopt);
-    reportStorageSuccess(dayPlanOperation);
+    m_context.reportStorageSuccess(dayPlanOperation);
     return true;
 }
 
-bool AppStore::retryDayPlanPersistence(
+bool DayPlanStore::retryDayPlanPersistence(
     const std::optional<QDateTime>& planDate, const QDateTime& at, const Calendar& cal)
 {
     QDateTime target = at;
@@ -180,13 +195,13 @@ bool AppStore::retryDayPlanPersistence(
     return reloadDayPlanSelection(target, at, cal);
 }
 
-void AppStore::consumeDayPlanNavigationRequest(const QUuid& id)
+void DayPlanStore::consumeDayPlanNavigationRequest(const QUuid& id)
 {
     if (m_dayPlanNavigationRequest && m_dayPlanNavigationRequest->id == id)
         setDayPlanNavigationRequest(std::nullopt);
 }
 
-void AppStore::reconcileDayPlanSelection(const QDateTime& at, const Calendar& cal)
+void DayPlanStore::reconcileDayPlanSelection(const QDateTime& at, const Calendar& cal)
 {
     if (m_dayPlanSelection.localDateKey != ActionFeedbackCalendar::dayKey(at, cal))
         return;
@@ -202,7 +217,7 @@ void AppStore::reconcileDayPlanSelection(const QDateTime& at, const Calendar& ca
 
 // --- what the views read ---
 
-std::vector<ActionTodo> AppStore::selectedDayPlanTodos(const QDateTime& at, const Calendar& cal) const
+std::vector<ActionTodo> DayPlanStore::selectedDayPlanTodos(const QDateTime& at, const Calendar& cal) const
 {
     const QString key = ActionFeedbackCalendar::dayKey(at, cal);
     std::vector<ActionTodo> result;
@@ -213,7 +228,7 @@ std::vector<ActionTodo> AppStore::selectedDayPlanTodos(const QDateTime& at, cons
     return result;
 }
 
-std::optional<ActionTodo> AppStore::dayPlanCoreTodo(const QDateTime& at, const Calendar& cal) const
+std::optional<ActionTodo> DayPlanStore::dayPlanCoreTodo(const QDateTime& at, const Calendar& cal) const
 {
     const QString key = ActionFeedbackCalendar::dayKey(at, cal);
     if (m_dayPlanSelection.localDateKey != key || !m_dayPlanSelection.coreTodoID)
@@ -226,7 +241,7 @@ std::optional<ActionTodo> AppStore::dayPlanCoreTodo(const QDateTime& at, const C
     return std::nullopt;
 }
 
-std::vector<ActionTodo> AppStore::dayPlanTaskTodos(const QDateTime& at, const Calendar& cal) const
+std::vector<ActionTodo> DayPlanStore::dayPlanTaskTodos(const QDateTime& at, const Calendar& cal) const
 {
     const QString key = ActionFeedbackCalendar::dayKey(at, cal);
     QHash<QUuid, const ActionTodo*> byID;
@@ -254,12 +269,12 @@ std::vector<ActionTodo> AppStore::dayPlanTaskTodos(const QDateTime& at, const Ca
     return result;
 }
 
-std::vector<ActionTodo> AppStore::dayPlanTodoCandidates(const QDateTime& at, const Calendar& cal) const
+std::vector<ActionTodo> DayPlanStore::dayPlanTodoCandidates(const QDateTime& at, const Calendar& cal) const
 {
     return openTodosOfDay(m_actionTodos, ActionFeedbackCalendar::dayKey(at, cal));
 }
 
-std::vector<DayPlanResidualTodo> AppStore::dayPlanResidualTodoCandidates(
+std::vector<DayPlanResidualTodo> DayPlanStore::dayPlanResidualTodoCandidates(
     const QDateTime& at, const Calendar& cal) const
 {
     auto residual = DayPlanResidualTodoProjection::make(m_actionTodos, at, cal, 3);
@@ -271,17 +286,18 @@ std::vector<DayPlanResidualTodo> AppStore::dayPlanResidualTodoCandidates(
     return residual;
 }
 
-std::optional<DailyReview> AppStore::previousReview(const QDateTime& forDate, const Calendar& cal) const
+std::optional<DailyReview> DayPlanStore::previousReview(const QDateTime& forDate, const Calendar& cal) const
 {
     const auto previousDay = CalendarSteps::addingDays(cal, -1, forDate);
-    if (!previousDay || !m_dailyClose->previousDailyReview())
+    const std::optional<DailyReview>& loaded = m_hooks.previousDailyReview();
+    if (!previousDay || !loaded)
         return std::nullopt;
-    if (m_dailyClose->previousDailyReview()->localDateKey != ActionFeedbackCalendar::dayKey(*previousDay, cal))
+    if (loaded->localDateKey != ActionFeedbackCalendar::dayKey(*previousDay, cal))
         return std::nullopt;
-    return m_dailyClose->previousDailyReview();
+    return loaded;
 }
 
-std::optional<DayPlanHandoffProjection> AppStore::dayPlanHandoffProjection(
+std::optional<DayPlanHandoffProjection> DayPlanStore::dayPlanHandoffProjection(
     const QDateTime& at, const Calendar& cal) const
 {
     const auto review = previousReview(at, cal);
@@ -292,7 +308,7 @@ std::optional<DayPlanHandoffProjection> AppStore::dayPlanHandoffProjection(
 
 // --- changes of the plan ---
 
-bool AppStore::prepareDayPlanStateForMutation(
+bool DayPlanStore::prepareDayPlanStateForMutation(
     const QDateTime& planDate, const QDateTime& at, const Calendar& cal)
 {
     const QString key = ActionFeedbackCalendar::dayKey(planDate, cal);
@@ -307,7 +323,7 @@ bool AppStore::prepareDayPlanStateForMutation(
     return reloadDayPlanSelection(planDate, at, cal);
 }
 
-std::optional<AppStore::DayPlanTodoPreparation> AppStore::prepareDayPlanMutation(
+std::optional<DayPlanStore::DayPlanTodoPreparation> DayPlanStore::prepareDayPlanMutation(
     const QUuid& todoID, const QDateTime& planDate, const QDateTime& at, const Calendar& cal)
 {
     if (!prepareDayPlanStateForMutation(planDate, at, cal))
@@ -328,7 +344,7 @@ std::optional<AppStore::DayPlanTodoPreparation> AppStore::prepareDayPlanMutation
         }
     }
     if (!previous) {
-        if (!m_actionFeedbackRepository)
+        if (!m_context.actionFeedbackRepository())
             return std::nullopt;
         const QString weekKey = ActionFeedbackCalendar::weekKey(planDate, cal);
         const auto weekTodo
@@ -348,7 +364,7 @@ std::optional<AppStore::DayPlanTodoPreparation> AppStore::prepareDayPlanMutation
     return DayPlanTodoPreparation { previous };
 }
 
-void AppStore::rollbackDayPlanTodoPreparation(
+void DayPlanStore::rollbackDayPlanTodoPreparation(
     const DayPlanTodoPreparation& preparation, const QUuid& todoID, const QDateTime& at)
 {
     if (!preparation.previousAddress)
@@ -359,7 +375,7 @@ void AppStore::rollbackDayPlanTodoPreparation(
     });
 }
 
-bool AppStore::setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime>& planDateOrNow,
+bool DayPlanStore::setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime>& planDateOrNow,
     const QDateTime& at, const Calendar& cal)
 {
     const QDateTime planDate = planDateOrNow.value_or(at);
@@ -385,7 +401,7 @@ bool AppStore::setDayPlanCore(const QUuid& todoID, const std::optional<QDateTime
     return false;
 }
 
-bool AppStore::insertDayPlanTask(const QUuid& todoID, std::optional<int> position,
+bool DayPlanStore::insertDayPlanTask(const QUuid& todoID, std::optional<int> position,
     const std::optional<QDateTime>& planDateOrNow, const QDateTime& at, const Calendar& cal)
 {
     const QDateTime planDate = planDateOrNow.value_or(at);
@@ -421,7 +437,7 @@ bool AppStore::insertDayPlanTask(const QUuid& todoID, std::optional<int> positio
     return false;
 }
 
-bool AppStore::removeFromDayPlan(const QUuid& todoID, const std::optional<QDateTime>& planDateOrNow,
+bool DayPlanStore::removeFromDayPlan(const QUuid& todoID, const std::optional<QDateTime>& planDateOrNow,
     const QDateTime& at, const Calendar& cal)
 {
     const QDateTime planDate = planDateOrNow.value_or(at);
@@ -437,7 +453,7 @@ bool AppStore::removeFromDayPlan(const QUuid& todoID, const std::optional<QDateT
     return persistDayPlanSelection(changed);
 }
 
-std::optional<QUuid> AppStore::createDayPlanTodo(const QString& title, const std::optional<QUuid>& projectID,
+std::optional<QUuid> DayPlanStore::createDayPlanTodo(const QString& title, const std::optional<QUuid>& projectID,
     DayPlanDestination destination, const std::optional<QDateTime>& planDateOrNow, const QDateTime& at,
     const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
@@ -447,7 +463,7 @@ std::optional<QUuid> AppStore::createDayPlanTodo(const QString& title, const std
     if (destination == DayPlanDestination::core && !cal.isSameDay(planDate, at))
         return std::nullopt;
     const QString key = ActionFeedbackCalendar::dayKey(planDate, cal);
-    if (!m_actionFeedbackRepository) {
+    if (!m_context.actionFeedbackRepository()) {
         publishDayPlanIssue(
             DayPlanPersistenceIssue::Operation::save, key, QStringLiteral("Todo repository unavailable."));
         return std::nullopt;

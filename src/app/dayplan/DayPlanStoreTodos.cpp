@@ -1,7 +1,8 @@
 // Action todos: one write path for every change of a todo, published only once written.
-#include "app/store/AppStore.h"
+#include "app/dayplan/DayPlanStore.h"
 
 #include "app/store/AppStoreErrors.h"
+#include "app/store/StoreContext.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 
@@ -30,25 +31,25 @@ ActionTodo newOpenTodo(const QUuid& id, const QString& title, const std::optiona
 
 } // namespace
 
-bool AppStore::persistActionTodo(const ActionTodo& todo) { return persistActionTodos({ todo }); }
+bool DayPlanStore::persistActionTodo(const ActionTodo& todo) { return persistActionTodos({ todo }); }
 
-bool AppStore::persistActionTodos(const std::vector<ActionTodo>& todos)
+bool DayPlanStore::persistActionTodos(const std::vector<ActionTodo>& todos)
 {
-    if (!m_actionFeedbackRepository) {
-        reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
+    if (!m_context.actionFeedbackRepository()) {
+        m_context.reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
         return false;
     }
     try {
-        m_actionFeedbackRepository->saveActionTodos(todos);
+        m_context.actionFeedbackRepository()->saveActionTodos(todos);
     } catch (...) {
-        reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return false;
     }
-    reportStorageSuccess(todoOperation);
+    m_context.reportStorageSuccess(todoOperation);
     return true;
 }
 
-bool AppStore::mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation)
+bool DayPlanStore::mutateActionTodo(const QUuid& todoID, const std::function<void(ActionTodo&)>& mutation)
 {
     const auto stored = std::find_if(
         m_actionTodos.begin(), m_actionTodos.end(), [&](const ActionTodo& t) { return t.id == todoID; });
@@ -65,7 +66,7 @@ bool AppStore::mutateActionTodo(const QUuid& todoID, const std::function<void(Ac
     return true;
 }
 
-std::optional<AppStore::CreatedActionTodo> AppStore::createActionTodo(const QString& title,
+std::optional<DayPlanStore::CreatedActionTodo> DayPlanStore::createActionTodo(const QString& title,
     const std::optional<QString>& note, const std::optional<QUuid>& projectID, ActionTodoBucket bucket,
     const std::optional<ActionTodoRecurrenceSchedule>& recurrenceSchedule, const QDateTime& at,
     const Calendar& cal, const IdentifierSource& makeIdentifier)
@@ -112,7 +113,7 @@ bool holdsEdit(const std::vector<ActionTodo>& todos, const QUuid& id, const QStr
 
 } // namespace
 
-bool AppStore::updateActionTodo(
+bool DayPlanStore::updateActionTodo(
     const QUuid& todoID, const QString& title, const std::optional<QUuid>& projectID, const QDateTime& at)
 {
     const QString trimmed = title.trimmed();
@@ -126,7 +127,7 @@ bool AppStore::updateActionTodo(
     return holdsEdit(m_actionTodos, todoID, trimmed, std::nullopt, projectID);
 }
 
-bool AppStore::updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QString>& note,
+bool DayPlanStore::updateActionTodo(const QUuid& todoID, const QString& title, const std::optional<QString>& note,
     const std::optional<QUuid>& projectID, const QDateTime& at)
 {
     const QString trimmed = title.trimmed();
@@ -142,7 +143,7 @@ bool AppStore::updateActionTodo(const QUuid& todoID, const QString& title, const
     return holdsEdit(m_actionTodos, todoID, trimmed, normalized, projectID);
 }
 
-bool AppStore::updateActionTodoNote(
+bool DayPlanStore::updateActionTodoNote(
     const QUuid& todoID, const std::optional<QString>& note, const QDateTime& at)
 {
     const auto normalized = ActionTodo::normalizedNote(note);
@@ -155,7 +156,7 @@ bool AppStore::updateActionTodoNote(
     return todo != m_actionTodos.end() && todo->note == normalized;
 }
 
-void AppStore::setActionTodoState(
+void DayPlanStore::setActionTodoState(
     const QUuid& todoID, ActionTodoState state, const QDateTime& at, const Calendar& cal)
 {
     const bool changed = mutateActionTodo(todoID, [&](ActionTodo& todo) {
@@ -169,7 +170,12 @@ void AppStore::setActionTodoState(
         reconcileDayPlanSelection(at, cal);
 }
 
-ActionTodoProjection AppStore::actionTodoProjection(const QDateTime& at, const Calendar& cal) const
+void DayPlanStore::setActionTodoState(const QUuid& todoID, ActionTodoState state, const QDateTime& at)
+{
+    setActionTodoState(todoID, state, at, m_context.calendar());
+}
+
+ActionTodoProjection DayPlanStore::actionTodoProjection(const QDateTime& at, const Calendar& cal) const
 {
     return ActionTodoProjection::make(m_actionTodos, at, cal);
 }

@@ -1,7 +1,9 @@
 // Recurring todos: definitions, the occurrence of each scheduled day, and their history.
-#include "app/store/AppStore.h"
+#include "app/dayplan/DayPlanStore.h"
 
 #include "app/store/AppStoreErrors.h"
+#include "app/store/StoreContext.h"
+#include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 
@@ -27,23 +29,23 @@ auto findDefinition(std::vector<ActionTodoRecurrenceDefinition>& definitions, co
 
 } // namespace
 
-bool AppStore::persistActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition)
+bool DayPlanStore::persistActionTodoRecurrence(const ActionTodoRecurrenceDefinition& definition)
 {
-    if (!m_actionFeedbackRepository) {
-        reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
+    if (!m_context.actionFeedbackRepository()) {
+        m_context.reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
         return false;
     }
     try {
-        m_actionFeedbackRepository->saveActionTodoRecurrence(definition);
+        m_context.actionFeedbackRepository()->saveActionTodoRecurrence(definition);
     } catch (...) {
-        reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return false;
     }
-    reportStorageSuccess(todoOperation);
+    m_context.reportStorageSuccess(todoOperation);
     return true;
 }
 
-void AppStore::materializeActionTodoRecurrences(
+void DayPlanStore::materializeActionTodoRecurrences(
     const QDateTime& at, const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
     const QString key = ActionFeedbackCalendar::dayKey(at, cal);
@@ -77,13 +79,13 @@ void AppStore::materializeActionTodoRecurrences(
     // one bad definition does not hold back the others; the unwritten ones wait for the next
     // materialization.
     if (!persistActionTodos(occurrences)) {
-        if (!m_actionFeedbackRepository)
+        if (!m_context.actionFeedbackRepository())
             return;
         std::vector<ActionTodo> written;
         std::optional<QString> failure;
         for (ActionTodo& occurrence : occurrences) {
             try {
-                m_actionFeedbackRepository->saveActionTodo(occurrence);
+                m_context.actionFeedbackRepository()->saveActionTodo(occurrence);
                 written.push_back(std::move(occurrence));
             } catch (...) {
                 failure = AppStoreErrors::describeCurrent();
@@ -91,9 +93,9 @@ void AppStore::materializeActionTodoRecurrences(
         }
         // The failure stays published while any occurrence is unwritten.
         if (failure)
-            reportStorageFailure(todoOperation, PersistenceState::saveFailed(*failure));
+            m_context.reportStorageFailure(todoOperation, PersistenceState::saveFailed(*failure));
         else
-            reportStorageSuccess(todoOperation);
+            m_context.reportStorageSuccess(todoOperation);
         occurrences = std::move(written);
         if (occurrences.empty())
             return;
@@ -104,7 +106,7 @@ void AppStore::materializeActionTodoRecurrences(
     setActionTodos(std::move(todos));
 }
 
-std::optional<QUuid> AppStore::createActionTodoRecurrence(const QString& title, const std::optional<QString>& note,
+std::optional<QUuid> DayPlanStore::createActionTodoRecurrence(const QString& title, const std::optional<QString>& note,
     const std::optional<QUuid>& projectID, const ActionTodoRecurrenceSchedule& schedule, const QDateTime& at,
     const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
@@ -130,7 +132,7 @@ std::optional<QUuid> AppStore::createActionTodoRecurrence(const QString& title, 
     return definition.id;
 }
 
-void AppStore::addRecurringOccurrenceToDayPlanIfNeeded(const QUuid& definitionID, const QDateTime& at, const Calendar& cal)
+void DayPlanStore::addRecurringOccurrenceToDayPlanIfNeeded(const QUuid& definitionID, const QDateTime& at, const Calendar& cal)
 {
     const QString key = ActionFeedbackCalendar::dayKey(at, cal);
     if (m_dayPlanSelection.localDateKey != key || m_authoritativeDayPlanDateKey != key)
@@ -143,7 +145,7 @@ void AppStore::addRecurringOccurrenceToDayPlanIfNeeded(const QUuid& definitionID
     insertDayPlanTask(occurrence->id, std::nullopt, std::nullopt, at, cal);
 }
 
-std::optional<ActionTodo> AppStore::actionTodoOccurrence(
+std::optional<ActionTodo> DayPlanStore::actionTodoOccurrence(
     const QUuid& definitionID, const QDateTime& on, const Calendar& cal) const
 {
     const QString key = ActionFeedbackCalendar::dayKey(on, cal);
@@ -154,7 +156,7 @@ std::optional<ActionTodo> AppStore::actionTodoOccurrence(
     return *occurrence;
 }
 
-std::vector<ActionTodoRecurrenceDefinition> AppStore::activeActionTodoRecurrences() const
+std::vector<ActionTodoRecurrenceDefinition> DayPlanStore::activeActionTodoRecurrences() const
 {
     std::vector<ActionTodoRecurrenceDefinition> active;
     std::copy_if(m_actionTodoRecurrences.begin(), m_actionTodoRecurrences.end(), std::back_inserter(active),
@@ -167,7 +169,7 @@ std::vector<ActionTodoRecurrenceDefinition> AppStore::activeActionTodoRecurrence
     return active;
 }
 
-bool AppStore::updateActionTodoRecurrence(const QUuid& definitionID, const QString& title,
+bool DayPlanStore::updateActionTodoRecurrence(const QUuid& definitionID, const QString& title,
     const std::optional<QString>& note, const std::optional<QUuid>& projectID,
     const ActionTodoRecurrenceSchedule& schedule, const QDateTime& at, const Calendar& cal,
     const IdentifierSource& makeIdentifier)
@@ -192,7 +194,7 @@ bool AppStore::updateActionTodoRecurrence(const QUuid& definitionID, const QStri
     return true;
 }
 
-bool AppStore::makeActionTodoRecurring(const QUuid& todoID, const ActionTodoRecurrenceSchedule& schedule,
+bool DayPlanStore::makeActionTodoRecurring(const QUuid& todoID, const ActionTodoRecurrenceSchedule& schedule,
     const QDateTime& at, const Calendar& cal, const IdentifierSource& makeIdentifier)
 {
     if (!schedule.isValid())
@@ -214,19 +216,19 @@ bool AppStore::makeActionTodoRecurring(const QUuid& todoID, const ActionTodoRecu
     ActionTodo todo = *stored;
     todo.recurrence = ActionTodoRecurrenceSnapshot { definition.id, schedule };
     todo.updatedAt = at;
-    if (!m_actionFeedbackRepository) {
-        reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
+    if (!m_context.actionFeedbackRepository()) {
+        m_context.reportStorageFailure(todoOperation, PersistenceState::unavailable(todoRepositoryUnavailable));
         return false;
     }
     // Both rows in one transaction: a definition without its todo would make a second
     // occurrence of that day at the next start.
     try {
-        m_actionFeedbackRepository->saveRecurringTodo(definition, todo);
+        m_context.actionFeedbackRepository()->saveRecurringTodo(definition, todo);
     } catch (...) {
-        reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(todoOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return false;
     }
-    reportStorageSuccess(todoOperation);
+    m_context.reportStorageSuccess(todoOperation);
     std::vector<ActionTodoRecurrenceDefinition> definitions = m_actionTodoRecurrences;
     definitions.push_back(definition);
     setActionTodoRecurrences(std::move(definitions));
@@ -237,7 +239,7 @@ bool AppStore::makeActionTodoRecurring(const QUuid& todoID, const ActionTodoRecu
     return true;
 }
 
-bool AppStore::endActionTodoRecurrence(const QUuid& definitionID, const QString& after, const QDateTime& at)
+bool DayPlanStore::endActionTodoRecurrence(const QUuid& definitionID, const QString& after, const QDateTime& at)
 {
     if (!ActionFeedbackCalendar::isWellFormedKey(after))
         return false;
@@ -255,7 +257,7 @@ bool AppStore::endActionTodoRecurrence(const QUuid& definitionID, const QString&
     return true;
 }
 
-std::vector<ActionTodo> AppStore::recurringTodoHistory(const QUuid& definitionID, int limit) const
+std::vector<ActionTodo> DayPlanStore::recurringTodoHistory(const QUuid& definitionID, int limit) const
 {
     std::vector<ActionTodo> history;
     std::copy_if(m_actionTodos.begin(), m_actionTodos.end(), std::back_inserter(history),

@@ -1,4 +1,5 @@
-#include "StoreTestSupport.h"
+#include "app/store/StoreTestSupport.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "support/WeeklyReportService.h"
 
 #include <QTest>
@@ -32,17 +33,17 @@ public:
             day.blocks = { block };
             store->repository()->save(day);
         }
-        store->setWeekPlanMode(WeekPlanMode::feedback);
+        store->weekPlan().setWeekPlanMode(WeekPlanMode::feedback);
         return store;
     }
     ReportComponentState state(const AppStore& store, Component component) const
     {
-        return store.weeklyFeedbackComponentState(component);
+        return store.weekPlan().weeklyFeedbackComponentState(component);
     }
     // Waits until no component is loading any more.
     static bool settled(const AppStore& store)
     {
-        return QTest::qWaitFor([&] { return store.weeklyFeedbackReportPhase() != ReportPhase::loading; }, 20000);
+        return QTest::qWaitFor([&] { return store.weekPlan().weeklyFeedbackReportPhase() != ReportPhase::loading; }, 20000);
     }
 
     const Calendar utc { QStringLiteral("UTC") };
@@ -55,22 +56,22 @@ TEST_F(StoreWeeklyFeedbackReportTest, AnswersInAnyOrderMergeIntoOneReportWithAPh
     service.replies[QStringLiteral("changes")] = { 200, {}, 150 };
     service.replies[QStringLiteral("nextWeek")] = { 503, {}, 0 };
     auto store = open();
-    store->retryWeeklyFeedbackReport(clock, utc);
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::loading);
-    EXPECT_EQ(store->weeklyFeedbackReport(), WeeklyFeedbackReport::empty());
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::loading);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReport(), WeeklyFeedbackReport::empty());
     for (const auto component : { Component::changes, Component::understanding, Component::nextWeek })
         EXPECT_EQ(state(*store, component).phase, Phase::loading);
-    EXPECT_EQ(store->weeklyFeedbackReportWeekKey(), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportWeekKey(), QStringLiteral("2026-03-02"));
 
     ASSERT_TRUE(settled(*store));
     EXPECT_EQ(state(*store, Component::understanding), (ReportComponentState { Phase::ready, std::nullopt }));
     EXPECT_EQ(state(*store, Component::changes), (ReportComponentState { Phase::empty, std::nullopt }));
     EXPECT_EQ(state(*store, Component::nextWeek), (ReportComponentState { Phase::failed, ReportErrorCategory::server }));
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::ready);
-    EXPECT_EQ(store->weeklyFeedbackReportErrorCategory(), ReportErrorCategory::server);
-    ASSERT_TRUE(store->weeklyFeedbackReport());
-    ASSERT_EQ(store->weeklyFeedbackReport()->insights.size(), 1U);
-    EXPECT_EQ(store->weeklyFeedbackReport()->insights.front().section.body, QStringLiteral("上午更专注"));
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::ready);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportErrorCategory(), ReportErrorCategory::server);
+    ASSERT_TRUE(store->weekPlan().weeklyFeedbackReport());
+    ASSERT_EQ(store->weekPlan().weeklyFeedbackReport()->insights.size(), 1U);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReport()->insights.front().section.body, QStringLiteral("上午更专注"));
 
     // One batch for the three requests, each with its own request id and component.
     const auto sent = service.sent();
@@ -94,11 +95,11 @@ TEST_F(StoreWeeklyFeedbackReportTest, AllFailingComponentsFailTheRun)
     for (const char* name : { "changes", "understanding", "nextWeek" })
         service.replies[QString::fromLatin1(name)] = { 500, {}, 0 };
     auto store = open();
-    store->retryWeeklyFeedbackReport(clock, utc);
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
     ASSERT_TRUE(settled(*store));
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::failed);
-    EXPECT_EQ(store->weeklyFeedbackReportErrorCategory(), ReportErrorCategory::server);
-    EXPECT_EQ(store->weeklyFeedbackReport(), WeeklyFeedbackReport::empty());
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::failed);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportErrorCategory(), ReportErrorCategory::server);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReport(), WeeklyFeedbackReport::empty());
 }
 
 TEST_F(StoreWeeklyFeedbackReportTest, RefusedRunsPublishWhyAndSendNothing)
@@ -122,17 +123,17 @@ TEST_F(StoreWeeklyFeedbackReportTest, RefusedRunsPublishWhyAndSendNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto store = open(c.withClient, c.withBlock);
-        store->setWeekPlanMode(c.mode);
+        store->weekPlan().setWeekPlanMode(c.mode);
         auto settings = store->settings().settings();
         settings.ai.insight = c.insight;
         store->settings().setSettings(settings);
-        store->retryWeeklyFeedbackReport(clock, utc);
-        EXPECT_EQ(store->weeklyFeedbackReportPhase(), c.phase);
-        EXPECT_EQ(store->weeklyFeedbackReportErrorCategory(), c.category);
-        EXPECT_FALSE(store->weeklyFeedbackReport());
-        EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
-        EXPECT_FALSE(store->weeklyFeedbackReportWeekKey());
-        EXPECT_EQ(store->isWeeklyFeedbackReportConfigured(), c.withClient);
+        store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
+        EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), c.phase);
+        EXPECT_EQ(store->weekPlan().weeklyFeedbackReportErrorCategory(), c.category);
+        EXPECT_FALSE(store->weekPlan().weeklyFeedbackReport());
+        EXPECT_TRUE(store->weekPlan().weeklyFeedbackComponentStates().empty());
+        EXPECT_FALSE(store->weekPlan().weeklyFeedbackReportWeekKey());
+        EXPECT_EQ(store->weekPlan().isWeeklyFeedbackReportConfigured(), c.withClient);
     }
     QTest::qWait(50);
     EXPECT_TRUE(service.sent().empty());
@@ -141,36 +142,36 @@ TEST_F(StoreWeeklyFeedbackReportTest, RefusedRunsPublishWhyAndSendNothing)
 TEST_F(StoreWeeklyFeedbackReportTest, AnUnreadableWeekFailsAsTransport)
 {
     auto store = open();
-    store->setWeekPlanWeekKey(QStringLiteral("next week"));
-    store->retryWeeklyFeedbackReport(clock, utc);
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::failed);
-    EXPECT_EQ(store->weeklyFeedbackReportErrorCategory(), ReportErrorCategory::transport);
+    store->weekPlan().setWeekPlanWeekKey(QStringLiteral("next week"));
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::failed);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportErrorCategory(), ReportErrorCategory::transport);
 }
 
 TEST_F(StoreWeeklyFeedbackReportTest, AnAnswerAfterTheWeekChangedIsDropped)
 {
     service.replies[QStringLiteral("changes")] = { 200, WeeklyReportService::overall("这周", "更稳"), 200 };
     auto store = open();
-    store->retryWeeklyFeedbackReport(clock, utc);
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
     ASSERT_TRUE(service.server.waitForRequests(3));
-    store->resetWeeklyFeedbackReport(); // what a move to another week does
-    store->setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
+    store->weekPlan().resetWeeklyFeedbackReport(); // what a move to another week does
+    store->weekPlan().setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
     QTest::qWait(400);
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
-    EXPECT_FALSE(store->weeklyFeedbackReport());
-    EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
-    EXPECT_FALSE(store->weeklyFeedbackReportWeekKey());
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_FALSE(store->weekPlan().weeklyFeedbackReport());
+    EXPECT_TRUE(store->weekPlan().weeklyFeedbackComponentStates().empty());
+    EXPECT_FALSE(store->weekPlan().weeklyFeedbackReportWeekKey());
 }
 
 TEST_F(StoreWeeklyFeedbackReportTest, AnswersOutsideFeedbackModeAreDroppedButTheRunKeepsItsWeek)
 {
     service.replies[QStringLiteral("changes")] = { 200, WeeklyReportService::overall("这周", "更稳"), 150 };
     auto store = open();
-    store->retryWeeklyFeedbackReport(clock, utc);
-    store->setWeekPlanMode(WeekPlanMode::plan); // without the shell, nothing resets the run
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
+    store->weekPlan().setWeekPlanMode(WeekPlanMode::plan); // without the shell, nothing resets the run
     QTest::qWait(400);
     EXPECT_EQ(state(*store, Component::changes).phase, Phase::loading);
-    EXPECT_FALSE(store->weeklyFeedbackReport()->overallView);
+    EXPECT_FALSE(store->weekPlan().weeklyFeedbackReport()->overallView);
 }
 
 TEST_F(StoreWeeklyFeedbackReportTest, RetryingOneComponentKeepsTheBatchAndDropsTheOldAnswer)
@@ -179,13 +180,13 @@ TEST_F(StoreWeeklyFeedbackReportTest, RetryingOneComponentKeepsTheBatchAndDropsT
     service.replies[QStringLiteral("changes")] = { 200, WeeklyReportService::overall("变化", "更稳"), 0 };
     service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "旧建议", "" } }), 600 };
     auto store = open();
-    store->retryWeeklyFeedbackReport(clock, utc);
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state(*store, Component::changes).phase == Phase::ready
                                              && state(*store, Component::understanding).phase == Phase::ready; },
         20000));
     // The old nextWeek request is still out; its answer must not land after the retry.
     service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "新建议", "理由" } }), 0 };
-    store->retryWeeklyFeedbackComponent(Component::nextWeek);
+    store->weekPlan().retryWeeklyFeedbackComponent(Component::nextWeek);
     EXPECT_EQ(state(*store, Component::nextWeek).phase, Phase::loading);
     ASSERT_TRUE(settled(*store));
     QTest::qWait(800);
@@ -195,7 +196,7 @@ TEST_F(StoreWeeklyFeedbackReportTest, RetryingOneComponentKeepsTheBatchAndDropsT
     EXPECT_EQ(sent[3].value("generationBatchId"), sent[0].value("generationBatchId"));
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NE(sent[3].value("requestId"), sent[i].value("requestId"));
-    const auto& report = *store->weeklyFeedbackReport();
+    const auto& report = *store->weekPlan().weeklyFeedbackReport();
     ASSERT_EQ(report.suggestions.size(), 1U);
     EXPECT_EQ(report.suggestions.front().text, QStringLiteral("新建议"));
     EXPECT_TRUE(report.overallView);
@@ -203,31 +204,31 @@ TEST_F(StoreWeeklyFeedbackReportTest, RetryingOneComponentKeepsTheBatchAndDropsT
 
     // A failure after a success keeps the earlier part while the component shows failed.
     service.replies[QStringLiteral("understanding")] = { 502, {}, 0 };
-    store->retryWeeklyFeedbackComponent(Component::understanding);
+    store->weekPlan().retryWeeklyFeedbackComponent(Component::understanding);
     ASSERT_TRUE(settled(*store));
     EXPECT_EQ(state(*store, Component::understanding).phase, Phase::failed);
-    EXPECT_EQ(store->weeklyFeedbackReport()->insights.size(), 1U);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReport()->insights.size(), 1U);
 }
 
 TEST_F(StoreWeeklyFeedbackReportTest, ARetryForAnotherWeekOrWithoutAClientDoesWhatItMay)
 {
     auto store = open();
-    store->retryWeeklyFeedbackComponent(Component::changes); // no run yet
-    EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
+    store->weekPlan().retryWeeklyFeedbackComponent(Component::changes); // no run yet
+    EXPECT_TRUE(store->weekPlan().weeklyFeedbackComponentStates().empty());
 
     service.replies[QStringLiteral("changes")] = { 200, {}, 0 };
-    store->retryWeeklyFeedbackReport(clock, utc);
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
     ASSERT_TRUE(settled(*store));
-    const auto states = store->weeklyFeedbackComponentStates();
-    store->setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
-    store->retryWeeklyFeedbackComponent(Component::changes);
-    EXPECT_EQ(store->weeklyFeedbackComponentStates(), states);
+    const auto states = store->weekPlan().weeklyFeedbackComponentStates();
+    store->weekPlan().setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
+    store->weekPlan().retryWeeklyFeedbackComponent(Component::changes);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackComponentStates(), states);
 
-    store->setWeekPlanWeekKey(QStringLiteral("2026-03-02"));
+    store->weekPlan().setWeekPlanWeekKey(QStringLiteral("2026-03-02"));
     auto settings = store->settings().settings();
     settings.ai.insight = false;
     store->settings().setSettings(settings);
-    store->retryWeeklyFeedbackComponent(Component::changes);
+    store->weekPlan().retryWeeklyFeedbackComponent(Component::changes);
     EXPECT_EQ(state(*store, Component::changes), (ReportComponentState { Phase::unavailable, ReportErrorCategory::configuration }));
     EXPECT_EQ(service.sent().size(), 3U);
 }
@@ -237,40 +238,67 @@ TEST_F(StoreWeeklyFeedbackReportTest, ResetCancelsTheCallsAndForgetsTheRun)
     for (const char* name : { "changes", "understanding", "nextWeek" })
         service.replies[QString::fromLatin1(name)] = { 200, {}, 0, true };
     auto store = open();
-    store->retryWeeklyFeedbackReport(clock, utc);
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
     ASSERT_TRUE(service.server.waitForRequests(3));
-    const int generation = store->weeklyFeedbackReportGeneration();
-    store->resetWeeklyFeedbackReport();
-    EXPECT_EQ(store->weeklyFeedbackReportGeneration(), generation + 1);
-    EXPECT_EQ(store->weeklyFeedbackReportPhase(), ReportPhase::idle);
-    EXPECT_FALSE(store->weeklyFeedbackReport());
-    EXPECT_FALSE(store->weeklyFeedbackReportWeekKey());
-    EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
+    const int generation = store->weekPlan().weeklyFeedbackReportGeneration();
+    store->weekPlan().resetWeeklyFeedbackReport();
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportGeneration(), generation + 1);
+    EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::idle);
+    EXPECT_FALSE(store->weekPlan().weeklyFeedbackReport());
+    EXPECT_FALSE(store->weekPlan().weeklyFeedbackReportWeekKey());
+    EXPECT_TRUE(store->weekPlan().weeklyFeedbackComponentStates().empty());
     // Nothing to retry once the run is forgotten.
-    store->retryWeeklyFeedbackComponent(Component::changes);
-    EXPECT_TRUE(store->weeklyFeedbackComponentStates().empty());
+    store->weekPlan().retryWeeklyFeedbackComponent(Component::changes);
+    EXPECT_TRUE(store->weekPlan().weeklyFeedbackComponentStates().empty());
 }
 
 TEST_F(StoreWeeklyFeedbackReportTest, AdoptingASuggestionAppendsItToTheJudgmentAndSavesIt)
 {
     auto store = open();
     using Field = WeeklyFeedbackField;
-    EXPECT_FALSE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral("上午先写作"), Field::nextAdjustment, clock));
-    EXPECT_FALSE(store->weeklyFeedback().nextAdjustment);
+    EXPECT_FALSE(store->weekPlan().adoptWeeklyFeedbackReportCandidate(QStringLiteral("上午先写作"), Field::nextAdjustment, clock));
+    EXPECT_FALSE(store->weekPlan().weeklyFeedback().nextAdjustment);
 
     service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "上午先写作", "" } }), 0 };
-    store->retryWeeklyFeedbackReport(clock, utc);
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
     ASSERT_TRUE(settled(*store));
-    EXPECT_FALSE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral(" \n\t"), Field::nextAdjustment, clock));
-    EXPECT_TRUE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral("  上午先写作\n"), Field::nextAdjustment, clock));
-    EXPECT_EQ(store->weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作"));
-    EXPECT_TRUE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral("下午开会"), Field::nextAdjustment, clock));
-    EXPECT_TRUE(store->adoptWeeklyFeedbackReportCandidate(QStringLiteral("下午开会"), Field::nextAdjustment, clock));
-    EXPECT_EQ(store->weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作\n\n下午开会\n\n下午开会"));
-    EXPECT_FALSE(store->weeklyFeedback().keptJudgment);
+    EXPECT_FALSE(store->weekPlan().adoptWeeklyFeedbackReportCandidate(QStringLiteral(" \n\t"), Field::nextAdjustment, clock));
+    EXPECT_TRUE(store->weekPlan().adoptWeeklyFeedbackReportCandidate(QStringLiteral("  上午先写作\n"), Field::nextAdjustment, clock));
+    EXPECT_EQ(store->weekPlan().weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作"));
+    EXPECT_TRUE(store->weekPlan().adoptWeeklyFeedbackReportCandidate(QStringLiteral("下午开会"), Field::nextAdjustment, clock));
+    EXPECT_TRUE(store->weekPlan().adoptWeeklyFeedbackReportCandidate(QStringLiteral("下午开会"), Field::nextAdjustment, clock));
+    EXPECT_EQ(store->weekPlan().weeklyFeedback().nextAdjustment, QStringLiteral("上午先写作\n\n下午开会\n\n下午开会"));
+    EXPECT_FALSE(store->weekPlan().weeklyFeedback().keptJudgment);
     const auto saved = store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-03-02"));
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->nextAdjustment, store->weeklyFeedback().nextAdjustment);
+    EXPECT_EQ(saved->nextAdjustment, store->weekPlan().weeklyFeedback().nextAdjustment);
+}
+
+// A text whose save failed is the one the adoption builds on: after the write works again
+// both the typed text and the suggestion are stored.
+TEST_F(StoreWeeklyFeedbackReportTest, AdoptingAfterAFailedSaveKeepsTheTypedText)
+{
+    service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "上午先写作", "" } }), 0 };
+    auto store = open();
+    store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
+    ASSERT_TRUE(settled(*store));
+    rawSQL(QStringLiteral("CREATE TRIGGER break_judgment BEFORE INSERT ON weekly_feedback_judgments BEGIN "
+                          "SELECT RAISE(ABORT, 'disk is full'); END;"));
+    EXPECT_FALSE(store->weekPlan().setWeeklyFeedback(WeeklyFeedbackField::nextAdjustment, QStringLiteral("少开会"), clock));
+    EXPECT_FALSE(store->weekPlan().weeklyFeedback().nextAdjustment);
+    // Still failing: the suggestion joins the waiting text, not the published one.
+    EXPECT_FALSE(store->weekPlan().adoptWeeklyFeedbackReportCandidate(
+        QStringLiteral("上午先写作"), WeeklyFeedbackField::nextAdjustment, clock));
+    EXPECT_EQ(store->weekPlan().pendingWeeklyFeedback()->nextAdjustment, QStringLiteral("少开会\n\n上午先写作"));
+    rawSQL(QStringLiteral("DROP TRIGGER break_judgment;"));
+    EXPECT_TRUE(store->weekPlan().adoptWeeklyFeedbackReportCandidate(
+        QStringLiteral("周五复盘"), WeeklyFeedbackField::nextAdjustment, clock.addSecs(60)));
+    const QString expected = QStringLiteral("少开会\n\n上午先写作\n\n周五复盘");
+    EXPECT_EQ(store->weekPlan().weeklyFeedback().nextAdjustment, expected);
+    const auto saved = store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-03-02"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->nextAdjustment, expected);
+    EXPECT_FALSE(store->weekPlan().pendingWeeklyFeedback());
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+#include "BenchApplication.h"
+
+#include "ui/onboarding/OnboardingMovieView.h"
+#include "ui/onboarding/OnboardingResources.h"
+#include "ui/onboarding/OnboardingStoryView.h"
+
+#include <QFile>
+#include <QMediaPlayer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// This process's resident memory, in megabytes.
+double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+void waitUntilOpened(OnboardingMovieView* movie)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        const auto status = movie->player()->mediaStatus();
+        if (movie->showsFallback() || status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::LoadedMedia
+            || status == QMediaPlayer::BufferingMedia)
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// Thirty stage switches of the first-run story, each movie opened and playing: the time per
+// switch, and how far resident memory rises above the story's first showing.
+void BM_StoryThirtyStageSwitches(benchmark::State& state)
+{
+    ensureBenchApplication();
+    if (!OnboardingResources::file(QStringLiteral("onboarding-scene1"), QStringLiteral("mp4"))) {
+        state.SkipWithError("no packaged movies beside the benchmark");
+        return;
+    }
+    double grown = 0;
+    double atStory = 0;
+    for (auto _ : state) {
+        OnboardingStoryStage stage = OnboardingStoryStage::timeHappens;
+        OnboardingStoryView story(stage, [] {}, [] {});
+        story.resize(1180, 760);
+        story.show();
+        waitUntilOpened(story.movie());
+        atStory = residentMB();
+        double highest = atStory;
+        for (int i = 1; i <= 30; ++i) {
+            story.select(OnboardingStoryStage(i % 3));
+            waitUntilOpened(story.movie());
+            highest = std::max(highest, residentMB());
+        }
+        grown = std::max(grown, highest - atStory);
+    }
+    state.counters["rss_at_story_mb"] = atStory;
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_StoryThirtyStageSwitches)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

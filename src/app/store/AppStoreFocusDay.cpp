@@ -1,0 +1,48 @@
+#include "app/store/AppStore.h"
+
+#include "app/focus/FocusStore.h"
+
+#include <algorithm>
+
+// The focus store works on the shown day through these few roads; the time flow's redraft
+// and capture intake reach it back through its feed.
+
+FocusStore& AppStore::focus() { return *m_focusStore; }
+
+const FocusStore& AppStore::focus() const { return *m_focusStore; }
+
+void AppStore::constructFocus()
+{
+    FocusStore::Day day;
+    day.flow = [this]() -> const TodayZedeRiviViewState& { return m_todayFlow; };
+    day.setFlow = [this](TodayZedeRiviViewState flow) { setTodayFlow(std::move(flow)); };
+    day.capturedActivityEvents = [this]() -> const std::vector<CapturedActivityEvent>& { return m_capturedActivityEvents; };
+    day.labels = [this]() -> const std::vector<DirectionLabel>& { return m_projects->direction().labels; };
+    day.isTrackingPaused = [this] { return m_isTrackingPaused; };
+    day.appCategoryCatalog = [this]() -> const AppCategoryCatalog& { return m_settingsStore->appCategoryCatalog(); };
+    day.isCurrentEvidenceDay = [this](const QDateTime& now, const Calendar& cal) { return isCurrentEvidenceDay(now, cal); };
+    day.useCurrentEvidenceDay = [this](const QDateTime& now) {
+        const Calendar cal = calendar();
+        if (isCurrentEvidenceDay(now, cal))
+            return;
+        m_followsCurrentEvidenceDay = true;
+        loadZedeRiviDay(ZedeRiviDayBoundary::identifier(now, cal), now, cal);
+    };
+    day.refreshSummary = [this] { refreshSummary(); };
+    day.redraftForDeclaredFocusContext = [this] {
+        const QDateTime at = now();
+        if (!isCurrentEvidenceDay(at, calendar()) || m_capturedActivityEvents.empty())
+            return;
+        applyLiveZedeRiviDraftIfPossible(
+            m_capturedActivityEvents, m_correctionSignals, std::max(at, m_todayFlow.now));
+    };
+    day.openFocusSection = [this] { setSelectedSection(ShellSection::focus); };
+    day.countNotchMenuBarSignal = [this](std::int64_t NotchMenuBarDogfoodSignals::*counter) {
+        auto counters = m_notchMenuBarSignals;
+        ++(counters.*counter);
+        setNotchMenuBarSignals(counters);
+    };
+    FocusStore::Options options { m_environment.focusTimerFactory, m_environment.focusSound, m_environment.focusIdentifiers };
+    m_focusStore = std::make_unique<FocusStore>(*this, std::move(day), std::move(options));
+    m_focusTimeline = m_focusStore.get();
+}

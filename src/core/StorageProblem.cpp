@@ -1,0 +1,69 @@
+#include "core/StorageProblem.h"
+
+#include "core/ActivityCaptureStatus.h"
+
+#include <QStringList>
+
+namespace StorageProblems {
+
+StorageProblemCause classify(const QString& message)
+{
+    const auto has = [&](const char* text) { return message.contains(QLatin1String(text), Qt::CaseInsensitive); };
+    // SQLite's fixed result texts, and the repository's own refusals.
+    if (has("newer than the supported version"))
+        return StorageProblemCause::newerVersion;
+    if (has("database disk image is malformed") || has("file is not a database") || has("malformed"))
+        return StorageProblemCause::damaged;
+    if (has("database or disk is full") || has("disk is full"))
+        return StorageProblemCause::diskFull;
+    if (has("readonly database") || has("read-only") || has("readonly"))
+        return StorageProblemCause::readOnly;
+    if (has("database is locked") || has("database table is locked") || has("is busy"))
+        return StorageProblemCause::inUse;
+    return StorageProblemCause::unavailable;
+}
+
+QString reason(StorageProblemCause cause)
+{
+    switch (cause) {
+    case StorageProblemCause::damaged:
+        return QStringLiteral("数据库文件已损坏");
+    case StorageProblemCause::newerVersion:
+        return QStringLiteral("数据库文件由更新版本的 Pallamo 创建");
+    case StorageProblemCause::readOnly:
+        return QStringLiteral("数据库文件是只读的");
+    case StorageProblemCause::inUse:
+        return QStringLiteral("数据库正被其他程序使用");
+    case StorageProblemCause::diskFull:
+        return QStringLiteral("磁盘已满");
+    case StorageProblemCause::unavailable:
+        return QStringLiteral("数据库无法打开");
+    }
+    return QStringLiteral("数据库无法打开");
+}
+
+QString sentence(StorageProblemCause cause) { return QStringLiteral("活动没有保存：") + reason(cause); }
+
+QString sentenceFor(const QString& message) { return sentence(classify(message)); }
+
+std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)
+{
+    if (!status.lastError)
+        return std::nullopt;
+    for (const StorageProblemCause cause : { StorageProblemCause::damaged, StorageProblemCause::newerVersion,
+             StorageProblemCause::readOnly, StorageProblemCause::inUse, StorageProblemCause::diskFull,
+             StorageProblemCause::unavailable }) {
+        if (*status.lastError == sentence(cause))
+            return cause;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> shownFor(const ActivityCaptureStatus& status)
+{
+    if (const auto cause = causeOf(status))
+        return sentence(*cause);
+    return std::nullopt;
+}
+
+} // namespace StorageProblems

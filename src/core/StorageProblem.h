@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+struct ActivityCaptureStatus;
+
+// Why activity is not being saved, in one of a few plain causes. The store's and the
+// capture's failures carry SQLite's or the repository's own text; that text is only read here
+// to find the cause and never shown.
+enum class StorageProblemCause { damaged, newerVersion, readOnly, inUse, diskFull, unavailable };
+
+namespace StorageProblems {
+
+// The cause a failure message names; `unavailable` for any other failure.
+StorageProblemCause classify(const QString& message);
+// "数据库文件已损坏", ...: the cause alone.
+QString reason(StorageProblemCause cause);
+// "活动没有保存：数据库文件已损坏": what every place that shows the recording state says.
+QString sentence(StorageProblemCause cause);
+// The sentence for a failure message.
+QString sentenceFor(const QString& message);
+
+// The cause a capture status names while events are not stored (its error is one of the
+// sentences above), and the sentence itself: what every place that shows the recording state
+// says then.
+std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status);
+std::optional<QString> shownFor(const ActivityCaptureStatus& status);
+
+} // namespace StorageProblems

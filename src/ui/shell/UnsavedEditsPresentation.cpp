@@ -1,0 +1,30 @@
+#include "ui/shell/UnsavedEditsPresentation.h"
+
+namespace UnsavedEditsPresentation {
+
+QStringList lost(const Input& input)
+{
+    QStringList lines;
+    if (input.dayPlanNotSaved)
+        lines << QStringLiteral("今天计划的调整");
+    if (input.weekPlanNotSaved)
+        lines << QStringLiteral("本周计划的更改");
+    if (input.thoughtNotSaved)
+        lines << QStringLiteral("还没保存的思绪");
+    if (input.persistence.isSaveFailed())
+        lines << QStringLiteral("最近一次没有保存的更改（如新建的 Todo）");
+    return lines;
+}
+
+std::optional<Question> quitQuestion(const Input& input)
+{
+    const QStringList lines = lost(input);
+    if (lines.isEmpty())
+        return std::nullopt;
+    QString text = QStringLiteral("这些更改还没有保存，退出后会丢失：");
+    for (const QString& line : lines)
+        text += QStringLiteral("\n· ") + line;
+    return Question { QStringLiteral("有更改没有保存"), text, QStringLiteral("仍然退出"), QStringLiteral("留在 Pallamo") };
+}
+
+} // namespace UnsavedEditsPresentation

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/store/PersistenceState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What quitting now would lose: the edits whose save failed and has not succeeded since.
+namespace UnsavedEditsPresentation {
+
+struct Input {
+    PersistenceState persistence; // a failed save of any edit (todos, blocks, projects, ...)
+    bool dayPlanNotSaved = false;
+    bool weekPlanNotSaved = false;
+    bool thoughtNotSaved = false;
+};
+
+// One line per kind of edit; empty when nothing would be lost.
+QStringList lost(const Input& input);
+
+struct Question {
+    QString title;
+    QString text;
+    QString quitButton;
+    QString stayButton;
+};
+// The question asked before quitting; none when nothing would be lost.
+std::optional<Question> quitQuestion(const Input& input);
+
+} // namespace UnsavedEditsPresentation

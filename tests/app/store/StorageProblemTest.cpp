@@ -1,0 +1,135 @@
+#include "../timeline/StoreFixture.h"
+
+#include "core/StorageProblem.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The failure texts SQLite and the repository give, each read as one plain cause.
+TEST(StorageProblems, EveryKnownFailureTextHasItsPlainCause)
+{
+    const std::vector<std::pair<QString, StorageProblemCause>> cases {
+        { QStringLiteral("database disk image is malformed"), StorageProblemCause::damaged },
+        { QStringLiteral("file is not a database"), StorageProblemCause::damaged },
+        { QStringLiteral("Database schema version 99 is newer than the supported version 12."),
+            StorageProblemCause::newerVersion },
+        { QStringLiteral("attempt to write a readonly database"), StorageProblemCause::readOnly },
+        { QStringLiteral("Read-only repository cannot save an App category."), StorageProblemCause::readOnly },
+        { QStringLiteral("database is locked"), StorageProblemCause::inUse },
+        { QStringLiteral("database or disk is full"), StorageProblemCause::diskFull },
+        { QStringLiteral("unable to open database file"), StorageProblemCause::unavailable },
+        { QStringLiteral("disk I/O error"), StorageProblemCause::unavailable },
+    };
+    for (const auto& [text, cause] : cases) {
+        EXPECT_EQ(StorageProblems::classify(text), cause) << text.toStdString();
+        const QString sentence = StorageProblems::sentenceFor(text);
+        EXPECT_TRUE(sentence.startsWith(QStringLiteral("活动没有保存："))) << sentence.toStdString();
+        EXPECT_FALSE(sentence.contains(text)) << "no SQLite text reaches the user";
+    }
+}
+
+class StorageProblemStore : public StoreOnDisk {
+protected:
+    void breakEventWrites(const QString& message)
+    {
+        LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
+        db.executeBatch(QStringLiteral(
+            "CREATE TRIGGER break_events BEFORE INSERT ON activity_events BEGIN SELECT RAISE(ABORT, '")
+            + message + QStringLiteral("'); END;"));
+    }
+    void healEventWrites()
+    {
+        LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
+        db.executeBatch(QStringLiteral("DROP TRIGGER IF EXISTS break_events;"));
+    }
+};
+
+// A capture whose writes fail says, in plain words, that activity is not saved and why, and
+// stops saying it once a write goes through again; nothing captured meanwhile is lost.
+TEST_F(StorageProblemStore, CaptureWriteFailuresAreSaidPlainlyUntilStorageComesBack)
+{
+    start(true);
+    loadToday();
+    ActivityCaptureService* capture = store->activityCaptureService();
+    ASSERT_TRUE(capture);
+    const auto tick = [&](int seconds) {
+        clock = clock.addSecs(seconds);
+        capture->captureNow();
+    };
+    tick(20);
+    EXPECT_FALSE(StorageProblems::causeOf(store->activityCaptureStatus()));
+
+    breakEventWrites(QStringLiteral("database or disk is full"));
+    activity = app(QStringLiteral("Slack"), QStringLiteral("#general"));
+    tick(20);
+    tick(20);
+    const ActivityCaptureStatus failing = store->activityCaptureStatus();
+    ASSERT_EQ(StorageProblems::causeOf(failing), StorageProblemCause::diskFull);
+    EXPECT_EQ(StorageProblems::shownFor(failing), QStringLiteral("活动没有保存：磁盘已满"));
+    EXPECT_EQ(failing.displayText(), QStringLiteral("活动没有保存：磁盘已满"));
+    EXPECT_FALSE(failing.lastError->contains(QStringLiteral("disk"))) << "no SQLite text";
+
+    healEventWrites();
+    activity = app(QStringLiteral("Code"), QStringLiteral("merge.cpp"));
+    tick(20);
+    EXPECT_FALSE(StorageProblems::causeOf(store->activityCaptureStatus()));
+    EXPECT_FALSE(store->activityCaptureStatus().lastError);
+    bool slackKept = false;
+    for (const CapturedActivityEvent& e : openRepository()->loadActivityEvents(clock.addSecs(-3600), clock))
+        slackKept = slackKept || e.appName == QStringLiteral("Slack");
+    EXPECT_TRUE(slackKept) << "the event captured while writes failed is written once they work";
+}
+
+// Another program holding the write lock: the first write waits out one busy time-out, the
+// later ones do not wait at all, so the window's thread stays free; what was captured stays in
+// the retry queue and is written once the lock is gone, and the words go again.
+TEST_F(StorageProblemStore, AHeldWriteLockCostsOneTimeOutAndLosesNothing)
+{
+    start(true);
+    loadToday();
+    ActivityCaptureService* capture = store->activityCaptureService();
+    ASSERT_TRUE(capture);
+    const auto tick = [&](int seconds) {
+        clock = clock.addSecs(seconds);
+        capture->captureNow();
+    };
+    tick(20);
+    ASSERT_FALSE(StorageProblems::causeOf(store->activityCaptureStatus()));
+
+    auto holder = std::make_unique<LocalSQLiteDatabase>(path, SQLiteOpenMode::readWrite, nullptr);
+    holder->executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
+    const QStringList apps { QStringLiteral("Slack"), QStringLiteral("Mail"), QStringLiteral("Notes") };
+    activity = app(apps[0], QStringLiteral("#general"));
+    tick(20); // waits out one busy time-out
+    ASSERT_EQ(StorageProblems::causeOf(store->activityCaptureStatus()), StorageProblemCause::inUse);
+    EXPECT_EQ(StorageProblems::shownFor(store->activityCaptureStatus()), QStringLiteral("活动没有保存：数据库正被其他程序使用"));
+    QElapsedTimer held;
+    held.start();
+    for (int i = 0; i < 12; ++i) {
+        activity = app(apps[i % 3], QStringLiteral("window %1").arg(i));
+        tick(20);
+        fullRefresh(61);
+    }
+    // Waiting at every statement would take at least 24 busy time-outs here.
+    EXPECT_LT(held.elapsed(), 4 * LocalSQLiteDatabase::busyTimeoutMilliseconds)
+        << "later statements must not wait the lock out again";
+    EXPECT_EQ(StorageProblems::causeOf(store->activityCaptureStatus()), StorageProblemCause::inUse);
+
+    holder->executeBatch(QStringLiteral("COMMIT;"));
+    holder.reset();
+    activity = app(QStringLiteral("Code"), QStringLiteral("merge.cpp"));
+    tick(20);
+    tick(20);
+    EXPECT_FALSE(StorageProblems::causeOf(store->activityCaptureStatus()));
+    QSet<QString> written;
+    for (const CapturedActivityEvent& e : openRepository()->loadActivityEvents(clock.addSecs(-7200), clock))
+        written.insert(e.appName.value_or(QString()));
+    for (const QString& name : apps)
+        EXPECT_TRUE(written.contains(name)) << name.toStdString() << " captured under the lock is written";
+}
+
+} // namespace

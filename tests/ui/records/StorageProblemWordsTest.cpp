@@ -1,0 +1,105 @@
+#include "../drawer/DrawerStoreFixture.h"
+
+#include "core/StorageProblem.h"
+#include "ui/records/RecordsEventModel.h"
+#include "ui/records/RecordsView.h"
+#include "ui/settings/SettingsPresentation.h"
+#include "ui/shell/BottomStatusBarPresentation.h"
+#include "ui/style/AppColor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A database that cannot be used (here damaged, as a truncated or overwritten file is): every
+// place that shows the recording state says in Chinese that activity is not saved and why,
+// no SQLite text is shown, and the records page never claims there are no records.
+class StorageProblemWords : public ::testing::Test, protected DrawerStoreFixture {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(QFileInfo(databasePath()).absolutePath());
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+        file.close();
+        store = startedStore();
+        ASSERT_TRUE(store->persistenceState().isUnavailable());
+    }
+    // A store as the program starts it: capture on.
+    std::unique_ptr<AppStore> startedStore()
+    {
+        AppStore::Environment environment;
+        environment.openRepository = [this] { return openRepository(); };
+        environment.preferences = PreferenceSuites::inMemory();
+        environment.sample = [](const QDateTime&, double, bool) { return ActivitySample {}; };
+        environment.clock = [this] { return now; };
+        environment.calendar = &calendar;
+        environment.startsCapture = true;
+        return std::make_unique<AppStore>(std::move(environment));
+    }
+    std::unique_ptr<AppStore> store;
+};
+
+TEST_F(StorageProblemWords, EveryRecordingStateSaysActivityIsNotSavedAndWhy)
+{
+    const QString said = QStringLiteral("活动没有保存：数据库文件已损坏");
+    const ActivityCaptureStatus& status = store->activityCaptureStatus();
+    EXPECT_EQ(StorageProblems::shownFor(status), said);
+
+    RecordsView page(*store);
+    page.resize(1000, 700);
+    page.flush();
+    EXPECT_EQ(page.model()->emptyState().title, said);
+    EXPECT_NE(page.model()->emptyState().title, QStringLiteral("这一天还没有活动记录"));
+    const RecordsListFormat format(RecordsListFormat::interfaceLocale, calendar().timeZoneId());
+    EXPECT_EQ(RecordsStatusPresentation::line(status, format), QStringLiteral("记录状态：") + said);
+    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::warning());
+
+    BottomStatusBarPresentation::Input bar;
+    bar.hasRecordingBlock = true;
+    bar.storageProblem = StorageProblems::shownFor(status);
+    EXPECT_EQ(BottomStatusBarPresentation::leadingStatus(bar),
+        (BottomStatusBarPresentation::LeadingStatus { BottomStatusBarPresentation::DotColor::warning, said }));
+    bar.isTrackingPaused = true;
+    EXPECT_EQ(BottomStatusBarPresentation::leadingStatus(bar).text, QStringLiteral("已暂停"));
+
+    const auto capture = SettingsPresentation::capture(false, status);
+    EXPECT_EQ(capture.title, QStringLiteral("没有保存"));
+    EXPECT_EQ(capture.detail, said + QStringLiteral("。"));
+    EXPECT_EQ(SettingsPresentation::databaseNote(store->persistenceState(), status),
+        QStringLiteral("不可用：数据库文件已损坏"));
+}
+
+// Storage that works again takes the words away: "记录中" returns.
+TEST_F(StorageProblemWords, TheWordsGoWhenStorageComesBack)
+{
+    QFile::remove(databasePath());
+    auto healthy = startedStore();
+    ASSERT_TRUE(healthy->persistenceState().isActive());
+    EXPECT_FALSE(StorageProblems::shownFor(healthy->activityCaptureStatus()));
+    BottomStatusBarPresentation::Input bar;
+    bar.hasRecordingBlock = true;
+    bar.storageProblem = StorageProblems::shownFor(healthy->activityCaptureStatus());
+    EXPECT_EQ(BottomStatusBarPresentation::leadingStatus(bar).text, QStringLiteral("记录中"));
+}
+
+// A preferences file that cannot be read is said in the status bar, beside the recording state.
+TEST(PreferencesUnreadableWords, TheStatusBarSaysPreferencesAreNotSaved)
+{
+    BottomStatusBarPresentation::Input bar;
+    bar.hasRecordingBlock = true;
+    bar.preferencesUnreadable = true;
+    EXPECT_EQ(BottomStatusBarPresentation::leadingStatus(bar).text,
+        QStringLiteral("记录中 · 偏好设置文件无法读取，更改不会保存"));
+    bar.hasRecordingBlock = false;
+    EXPECT_EQ(BottomStatusBarPresentation::leadingStatus(bar),
+        (BottomStatusBarPresentation::LeadingStatus {
+            BottomStatusBarPresentation::DotColor::warning, QStringLiteral("偏好设置文件无法读取，更改不会保存") }));
+}
+
+} // namespace
