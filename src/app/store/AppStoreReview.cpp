@@ -688,9 +688,13 @@ std::function<void()> AppStore::evidenceProjectionAsync(
     DetachedTimeBlockEvidenceProjectionRequest request;
     request.blockStartAt = block.startAt;
     request.blockEndAt = block.endAt;
-    request.events.reserve(m_capturedActivityEvents.size());
-    for (const CapturedActivityEvent& e : m_capturedActivityEvents)
-        request.events.push_back(DetachedTimeBlockEvidenceProjectionRequest::Event::of(e));
+    // Only the events that can lie inside the block are copied: the projection ignores the
+    // rest, and a whole day's copy on every capture update would cost the main thread.
+    const QDateTime end = block.endAt.value_or(m_todayFlow.now);
+    for (const CapturedActivityEvent& e : m_capturedActivityEvents) {
+        if (e.startedAt < end && e.endedAt.value_or(m_todayFlow.now) > block.startAt)
+            request.events.push_back(DetachedTimeBlockEvidenceProjectionRequest::Event::of(e));
+    }
     for (const Theme& t : m_todayFlow.themes)
         request.themes.push_back(DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme::of(t));
     request.recognizer = copyOf(*m_eventLabelRecognizer);

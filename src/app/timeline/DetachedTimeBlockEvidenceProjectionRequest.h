@@ -45,7 +45,7 @@ struct DetachedTimeBlockEvidenceProjectionRequest {
 
     QDateTime blockStartAt;
     std::optional<QDateTime> blockEndAt; // none for the open recording block
-    std::vector<Event> events; // all of the day's events, in the store's order
+    std::vector<Event> events; // the day's events that may overlap the block, in the store's order
     std::vector<ProjectTheme> themes;
     std::shared_ptr<const EventLabelRecognizing> recognizer;
     QDateTime now;
