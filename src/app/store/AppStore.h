@@ -60,6 +60,7 @@
 #include "core/settings/SettingsViewState.h"
 #include "platform/linux/LaunchAtLoginService.h"
 #include "timeline/TimeBlockGranularityProfile.h"
+#include "app/store/StorePublish.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -234,9 +235,9 @@ public:
     PreferenceStore& userDefaults() const override;
 
     // --- setters: each notifies only on a change ---
-    void setSelectedSection(ShellSection value) { publish(m_selectedSection, std::move(value), &AppStore::selectedSectionChanged); }
-    void setIsSettingsPresented(bool value) { publish(m_isSettingsPresented, std::move(value), &AppStore::isSettingsPresentedChanged); }
-    void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { publish(m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
+    void setSelectedSection(ShellSection value) { storePublish(*this, m_selectedSection, std::move(value), &AppStore::selectedSectionChanged); }
+    void setIsSettingsPresented(bool value) { storePublish(*this, m_isSettingsPresented, std::move(value), &AppStore::isSettingsPresentedChanged); }
+    void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { storePublish(*this, m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
     // Runs its observer after storing the value.
     void setTodayFlow(TodayZedeRiviViewState value);
     void setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks);
@@ -248,25 +249,25 @@ public:
     // Reads today's stored day, lets `edit` change it and, when it did, saves it whole and
     // publishes its blocks.
     bool editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit);
-    void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
-    void setTimeBlockGranularity(TimeBlockGranularityProfile value) { publish(m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
-    void setPersistenceState(PersistenceState value) { publish(m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
-    void setActivityCaptureStatus(ActivityCaptureStatus value) { publish(m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
-    void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { publish(m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
+    void setIsTrackingPaused(bool value) { storePublish(*this, m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
+    void setTimeBlockGranularity(TimeBlockGranularityProfile value) { storePublish(*this, m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
+    void setPersistenceState(PersistenceState value) { storePublish(*this, m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
+    void setActivityCaptureStatus(ActivityCaptureStatus value) { storePublish(*this, m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
+    void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { storePublish(*this, m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
     // Runs its observer after storing the value.
     void setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value);
-    void setProjectLearningConfiguration(ProjectLearningConfiguration value) { publish(m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
-    void setProjectLearningIssue(std::optional<QString> value) { publish(m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
-    void setIsUpdatingProjectLearning(bool value) { publish(m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
-    void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { publish(m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
-    void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
-    void setDogfoodMetrics(TodayDogfoodMetrics value) { publish(m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
-    void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { publish(m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
-    void setSuggestionRequestStates(std::map<QUuid, TimeBlockSuggestionRequestState> value) { publish(m_suggestionRequestStates, std::move(value), &AppStore::suggestionRequestStatesChanged); }
-    void setDescriptionRegenerationBatchState(std::optional<TimeBlockDescriptionBatchState> value) { publish(m_descriptionRegenerationBatchState, std::move(value), &AppStore::descriptionRegenerationBatchStateChanged); }
-    void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
-    void setSelectedTimeBlockIDs(std::set<QUuid> value) { publish(m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
-    void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { publish(m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
+    void setProjectLearningConfiguration(ProjectLearningConfiguration value) { storePublish(*this, m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
+    void setProjectLearningIssue(std::optional<QString> value) { storePublish(*this, m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
+    void setIsUpdatingProjectLearning(bool value) { storePublish(*this, m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
+    void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { storePublish(*this, m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
+    void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { storePublish(*this, m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
+    void setDogfoodMetrics(TodayDogfoodMetrics value) { storePublish(*this, m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
+    void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { storePublish(*this, m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
+    void setSuggestionRequestStates(std::map<QUuid, TimeBlockSuggestionRequestState> value) { storePublish(*this, m_suggestionRequestStates, std::move(value), &AppStore::suggestionRequestStatesChanged); }
+    void setDescriptionRegenerationBatchState(std::optional<TimeBlockDescriptionBatchState> value) { storePublish(*this, m_descriptionRegenerationBatchState, std::move(value), &AppStore::descriptionRegenerationBatchStateChanged); }
+    void setTimelineSelectionFocusRevision(quint64 value) { storePublish(*this, m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
+    void setSelectedTimeBlockIDs(std::set<QUuid> value) { storePublish(*this, m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
+    void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { storePublish(*this, m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
 
 Q_SIGNALS:
     void selectedSectionChanged();
@@ -298,8 +299,6 @@ public:
     DayPlanStore& dayPlan();
     const DayPlanStore& dayPlan() const;
     // -- day plan and todos: end
-
-
 
     // -- focus sessions, breaks and sounds: begin (app/focus/FocusStore)
 public:
@@ -661,19 +660,7 @@ private:
     std::unique_ptr<DailyCloseStore> m_dailyClose;
     // -- daily close: end
 
-
 private:
-    template <typename T, typename Signal>
-    void publish(T& field, T value, Signal signal)
-    {
-        if constexpr (std::equality_comparable<T>) {
-            if (field == value)
-                return;
-        }
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
     void construct();
     void openRepositoryAndLoadFirst(const QDateTime& now, const Calendar& calendar);
     void startActivityCapture();
