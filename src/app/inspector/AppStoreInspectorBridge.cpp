@@ -2,6 +2,7 @@
 
 #include "app/focus/FocusStore.h"
 #include "app/inspector/InspectorEvidenceJob.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
@@ -30,10 +31,13 @@ AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* paren
     connect(&m_store.settings(), &SettingsStore::settingsChanged, this, &InspectorStore::changed);
     for (auto signal : { &AppStore::todayFlowChanged, &AppStore::timeBlockGranularityChanged,
              &AppStore::suggestionRequestStatesChanged, &AppStore::descriptionRegenerationBatchStateChanged,
-             &AppStore::selectedTimeBlockIDsChanged, &AppStore::projectAffinityObservationsChanged,
-             &AppStore::projectLearningConfigurationChanged, &AppStore::projectLearningIssueChanged,
-             &AppStore::isUpdatingProjectLearningChanged })
+             &AppStore::selectedTimeBlockIDsChanged })
         connect(&m_store, signal, this, &InspectorStore::changed);
+    for (auto signal : { &ProjectLearningStore::projectAffinityObservationsChanged,
+             &ProjectLearningStore::projectLearningConfigurationChanged,
+             &ProjectLearningStore::projectLearningIssueChanged,
+             &ProjectLearningStore::isUpdatingProjectLearningChanged })
+        connect(&m_store.projectLearning(), signal, this, &InspectorStore::changed);
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &InspectorStore::changed);
     connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
         &InspectorStore::changed);
@@ -115,19 +119,19 @@ std::optional<TimeBlock> AppStoreInspectorBridge::mergeableNextBlock(const TimeB
 
 std::vector<ProjectAffinityRecommendation> AppStoreInspectorBridge::projectRecommendations(const TimeBlock& block) const
 {
-    return m_store.projectRecommendations(block);
+    return m_store.projectLearning().projectRecommendations(block);
 }
 
-bool AppStoreInspectorBridge::canUseProjectLearning() const { return m_store.canUseProjectLearning(); }
+bool AppStoreInspectorBridge::canUseProjectLearning() const { return m_store.projectLearning().canUseProjectLearning(); }
 
 std::vector<ProjectAffinityObservation> AppStoreInspectorBridge::projectAffinityObservations() const
 {
-    return m_store.projectAffinityObservations();
+    return m_store.projectLearning().projectAffinityObservations();
 }
 
 ProjectLearningConfiguration AppStoreInspectorBridge::projectLearningConfiguration() const
 {
-    return m_store.projectLearningConfiguration();
+    return m_store.projectLearning().projectLearningConfiguration();
 }
 
 ThemeColorToken AppStoreInspectorBridge::suggestedProjectColor() const
@@ -169,7 +173,7 @@ std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(
 std::function<void()> AppStoreInspectorBridge::projectRecommendationObservation(const ProjectSemanticRequest& request,
     std::function<void(std::optional<ProjectRecommendationObservation>)> answer)
 {
-    return m_store.projectRecommendationObservation(request, std::move(answer));
+    return m_store.projectLearning().projectRecommendationObservation(request, std::move(answer));
 }
 
 void AppStoreInspectorBridge::clearZedeRiviSelection()
@@ -239,12 +243,12 @@ bool AppStoreInspectorBridge::acceptSuggestion(const QUuid& blockID, const QStri
 
 void AppStoreInspectorBridge::recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace)
 {
-    m_store.recordProjectRecommendationTrace(trace);
+    m_store.projectLearning().recordProjectRecommendationTrace(trace);
 }
 
 void AppStoreInspectorBridge::recordProjectRecommendationPresentation(const ProjectRecommendationTrace& trace)
 {
-    m_store.recordProjectRecommendationPresentation(trace);
+    m_store.projectLearning().recordProjectRecommendationPresentation(trace);
 }
 
 void AppStoreInspectorBridge::mergeBlockWithPrevious(const TimeBlock& block) { m_store.mergeBlockWithPrevious(block.id); }

@@ -53,9 +53,6 @@
 #include "core/recognition/AppCategoryCatalog.h"
 #include "core/recognition/AppCategoryIdentity.h"
 #include "core/recognition/EventLabelRecognitionRule.h"
-#include "core/recommendation/ProjectAffinityObservation.h"
-#include "core/recommendation/ProjectLearningConfiguration.h"
-#include "app/inspector/ProjectRecommendationRecords.h"
 #include "core/settings/SettingsPermissions.h"
 #include "core/settings/SettingsViewState.h"
 #include "platform/linux/LaunchAtLoginService.h"
@@ -73,14 +70,12 @@
 #include <cstdint>
 
 struct DetachedAutomaticSplitAvailabilityRequest;
-#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <stop_token>
 #include <vector>
 
 class ActionFeedbackRepository;
@@ -104,7 +99,7 @@ class WeekPlanRepository;
 class WeekPlanStore;
 class ZedeRiviPresentationClock;
 class LearningTaskExecutor;
-class ProjectLearningWorkers;
+class ProjectLearningStore;
 
 // The one object that owns the application state. Views read its published state (each
 // with a `<name>Changed` signal) and call its operations; nothing else keeps application
@@ -195,10 +190,6 @@ public:
     const PersistenceState& persistenceState() const override { return m_persistenceState; }
     const ActivityCaptureStatus& activityCaptureStatus() const { return m_activityCaptureStatus; }
     const std::vector<TimeBlockCorrectionSignal>& correctionSignals() const { return m_correctionSignals; }
-    const std::vector<ProjectAffinityObservation>& projectAffinityObservations() const { return m_projectAffinityObservations; }
-    const ProjectLearningConfiguration& projectLearningConfiguration() const { return m_projectLearningConfiguration; }
-    const std::optional<QString>& projectLearningIssue() const { return m_projectLearningIssue; }
-    const bool& isUpdatingProjectLearning() const { return m_isUpdatingProjectLearning; }
     const ActionFeedbackDrawerRootTab& actionFeedbackDrawerRootTab() const { return m_actionFeedbackDrawerRootTab; }
     const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
     const TodayDogfoodMetrics& dogfoodMetrics() const { return m_dogfoodMetrics; }
@@ -254,11 +245,6 @@ public:
     void setPersistenceState(PersistenceState value) { storePublish(*this, m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
     void setActivityCaptureStatus(ActivityCaptureStatus value) { storePublish(*this, m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
     void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { storePublish(*this, m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
-    // Runs its observer after storing the value.
-    void setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value);
-    void setProjectLearningConfiguration(ProjectLearningConfiguration value) { storePublish(*this, m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
-    void setProjectLearningIssue(std::optional<QString> value) { storePublish(*this, m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
-    void setIsUpdatingProjectLearning(bool value) { storePublish(*this, m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
     void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { storePublish(*this, m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
     void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { storePublish(*this, m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
     void setDogfoodMetrics(TodayDogfoodMetrics value) { storePublish(*this, m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
@@ -280,10 +266,6 @@ Q_SIGNALS:
     void persistenceStateChanged();
     void activityCaptureStatusChanged();
     void correctionSignalsChanged();
-    void projectAffinityObservationsChanged();
-    void projectLearningConfigurationChanged();
-    void projectLearningIssueChanged();
-    void isUpdatingProjectLearningChanged();
     void actionFeedbackDrawerRootTabChanged();
     void pendingReviewCompletionChanged();
     void dogfoodMetricsChanged();
@@ -569,7 +551,6 @@ public:
     std::vector<EventLabelRecognitionRule> effectiveRecognitionRules() const;
 
     // --- loaders ---
-    void loadProjectLearning();
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
     int autoAcceptExpiredSuggestions(const QDateTime& now);
@@ -623,9 +604,6 @@ public:
 
     // --- fixed online parts ---
     const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
-    // Raised by every start of a project-learning preparation (tests watch it).
-    int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
-    void scheduleProjectLearningPreparation();
 
     // -- projects and thoughts: begin
 public:
@@ -687,8 +665,6 @@ private:
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
     std::shared_ptr<OnlineTimeBlockDescriptionClient> m_onlineSuggestionClient;
-    std::unique_ptr<QTimer> m_projectPreparationTimer;
-    int m_projectLearningPreparationCount = 0;
     std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};
@@ -705,10 +681,6 @@ private:
     PersistenceState m_persistenceState {};
     ActivityCaptureStatus m_activityCaptureStatus {};
     std::vector<TimeBlockCorrectionSignal> m_correctionSignals {};
-    std::vector<ProjectAffinityObservation> m_projectAffinityObservations {};
-    ProjectLearningConfiguration m_projectLearningConfiguration {};
-    std::optional<QString> m_projectLearningIssue {};
-    bool m_isUpdatingProjectLearning {};
     ActionFeedbackDrawerRootTab m_actionFeedbackDrawerRootTab {};
     std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
     TodayDogfoodMetrics m_dogfoodMetrics {};
@@ -723,58 +695,14 @@ private:
     // The lane entries of the last redraft of today, keyed by all each one read.
     FinalTimelineActivityMemo m_todayLaneMemo {};
 
-    // -- project recommendation: begin (AppStoreRecommendation.cpp)
+    // -- project learning: begin (app/recommendation)
 public:
-    // Learning is on, loaded without a problem and not being updated.
-    bool canUseProjectLearning() const;
-    // For drawing: the cached semantic answer of the block, none while one is awaited, or the
-    // direct evidence's answer without history. Never calls the learner.
-    std::vector<ProjectAffinityRecommendation> projectRecommendations(const TimeBlock& block) const;
-    // Assesses the block through the learner; `done` hears the observation on the main thread
-    // (none: the request was dropped), unless the returned cancel function ran first.
-    std::function<void()> projectRecommendationObservation(
-        const ProjectSemanticRequest& request, std::function<void(std::optional<ProjectRecommendationObservation>)> done);
-    bool isCurrentProjectSemanticRequest(const ProjectSemanticRequest& request) const;
-    const std::map<QUuid, ProjectRecommendationObservation>& semanticRecommendations() const { return m_semanticRecommendations; }
-    // The signature of the block's evidence (empty when none), remembered per evidence revision.
-    ProjectAffinitySignature projectAffinitySignature(const TimeBlock& block) const;
-    // A saved project choice becomes learning evidence; failures go to persistenceState.
-    void recordProjectAffinitySelection(const QUuid& projectID, const TimeBlock& block);
-    void recordProjectAffinityClearing(const TimeBlock& block);
-    void recordProjectAffinityRejection(const QUuid& projectID, const TimeBlock& block,
-        const std::optional<ProjectAffinitySignature>& storedSignature = std::nullopt);
-    // Receipts: the trace store follows the configuration before anything is written to it.
-    void synchronizeProjectLearningReceipts(std::function<void(bool)> done);
-    void recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace, std::function<void()> done = {});
-    void recordProjectRecommendationPresentation(const ProjectRecommendationTrace& trace);
-    void recordProjectEvaluationDecision(const QUuid& blockID, const std::optional<QUuid>& projectID);
-    // Preparations that reached the learner (tests watch it).
-    int projectLearningPreparationRunCount() const { return m_projectLearningPreparationRunCount; }
-    const ProjectLearningWorkers& projectLearningWorkers() const { return *m_projectLearning; }
+    ProjectLearningStore& projectLearning() { return *m_projectLearning; }
+    const ProjectLearningStore& projectLearning() const { return *m_projectLearning; }
 
 private:
-    void startProjectLearningPreparation(const std::vector<ProjectAffinityObservation>& history,
-        const std::vector<Theme>& projects, const ProjectLearningConfiguration& configuration);
-    void enqueueProjectReceipt(std::function<void(std::function<void()>)> write);
-    void runNextProjectReceipt();
-    void saveProjectAffinityObservation(ProjectAffinityObservation observation);
-
-    std::unique_ptr<ProjectLearningWorkers> m_projectLearning;
-    std::shared_ptr<std::stop_source> m_projectPreparationStop;
-    int m_projectLearningPreparationRunCount = 0;
-    std::map<QUuid, ProjectSemanticRequest> m_semanticRequests;
-    std::map<QUuid, ProjectRecommendationObservation> m_semanticRecommendations;
-    struct SignatureMemo {
-        QDateTime startAt;
-        std::optional<QDateTime> endAt;
-        std::optional<QDateTime> now; // only for a block that runs to now
-        quint64 revision = 0;
-        ProjectAffinitySignature signature;
-    };
-    mutable std::map<QUuid, SignatureMemo> m_projectSignatureMemo;
-    std::deque<std::function<void(std::function<void()>)>> m_projectReceipts;
-    bool m_projectReceiptRunning = false;
-    // -- project recommendation: end
+    std::unique_ptr<ProjectLearningStore> m_projectLearning;
+    // -- project learning: end
 
     // -- insights: begin (app/insights)
 public:
