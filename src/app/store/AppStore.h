@@ -100,6 +100,7 @@ class WeekPlanStore;
 class ZedeRiviPresentationClock;
 class LearningTaskExecutor;
 class ProjectLearningStore;
+class SuggestionsStore;
 
 // The one object that owns the application state. Views read its published state (each
 // with a `<name>Changed` signal) and call its operations; nothing else keeps application
@@ -194,8 +195,6 @@ public:
     const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
     const TodayDogfoodMetrics& dogfoodMetrics() const { return m_dogfoodMetrics; }
     const NotchMenuBarDogfoodSignals& notchMenuBarSignals() const { return m_notchMenuBarSignals; }
-    const std::map<QUuid, TimeBlockSuggestionRequestState>& suggestionRequestStates() const { return m_suggestionRequestStates; }
-    const std::optional<TimeBlockDescriptionBatchState>& descriptionRegenerationBatchState() const { return m_descriptionRegenerationBatchState; }
     const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
     const std::set<QUuid>& selectedTimeBlockIDs() const { return m_selectedTimeBlockIDs; }
     const std::vector<CapturedActivityEvent>& capturedActivityEvents() const { return m_capturedActivityEvents; }
@@ -249,8 +248,6 @@ public:
     void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { storePublish(*this, m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
     void setDogfoodMetrics(TodayDogfoodMetrics value) { storePublish(*this, m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
     void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { storePublish(*this, m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
-    void setSuggestionRequestStates(std::map<QUuid, TimeBlockSuggestionRequestState> value) { storePublish(*this, m_suggestionRequestStates, std::move(value), &AppStore::suggestionRequestStatesChanged); }
-    void setDescriptionRegenerationBatchState(std::optional<TimeBlockDescriptionBatchState> value) { storePublish(*this, m_descriptionRegenerationBatchState, std::move(value), &AppStore::descriptionRegenerationBatchStateChanged); }
     void setTimelineSelectionFocusRevision(quint64 value) { storePublish(*this, m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
     void setSelectedTimeBlockIDs(std::set<QUuid> value) { storePublish(*this, m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
     void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { storePublish(*this, m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
@@ -270,8 +267,6 @@ Q_SIGNALS:
     void pendingReviewCompletionChanged();
     void dogfoodMetricsChanged();
     void notchMenuBarSignalsChanged();
-    void suggestionRequestStatesChanged();
-    void descriptionRegenerationBatchStateChanged();
     void timelineSelectionFocusRevisionChanged();
     void selectedTimeBlockIDsChanged();
     void capturedActivityEventsChanged();
@@ -444,97 +439,13 @@ private:
     int m_pendingReviewCompletionGeneration = 0;
     // -- timeline and review: end
 
-    // -- online block descriptions: begin (AppStoreSuggestions.cpp)
+    // -- online block descriptions: begin (app/online/suggestions)
 public:
-    struct AutomaticSuggestionSnapshot {
-        std::vector<TimeBlock> blocks;
-        // The store's own events for the day on screen, else those read for the current day.
-        std::shared_ptr<const std::vector<CapturedActivityEvent>> events;
-        std::vector<Theme> themes;
-    };
-    // Seconds: the stability window after a block's end, the re-poll while another automatic
-    // request is out, and the wait before a retryable failure is asked again.
-    static constexpr double onlineSuggestionStabilityWindow = 75;
-    static constexpr double onlineSuggestionQueueRetryDelay = 2;
-    static constexpr double automaticSuggestionRetryDelay = 300;
-
-    // The completed outbound payload: local layer, the events' evidence and the privacy rules.
-    TimeBlockSuggestionPayload suggestionPayload(const TimeBlock& block, const std::vector<CapturedActivityEvent>& events,
-        const std::vector<Theme>& themes, const QDateTime& now) const;
-    // The same over the day on screen.
-    TimeBlockSuggestionPayload suggestionPayload(const TimeBlock& block, const QDateTime& now) const;
-    bool onlineManualSuggestionsEnabled() const;
-    void cancelOnlineSuggestionTasks();
-    std::optional<AutomaticSuggestionSnapshot> automaticSuggestionSnapshot(const QDateTime& now);
-    void scheduleOnlineSuggestionIfNeeded(const TimeBlock& block, const std::vector<CapturedActivityEvent>& events,
-        const std::vector<Theme>& themes, const QDateTime& now, bool restartStabilityWindow);
-    // The blocks waiting for their automatic request, and the waits they were given (ms).
-    std::map<QUuid, int> scheduledOnlineSuggestionDelays() const;
-    bool onlineSuggestionInFlight() const { return m_onlineSuggestionInFlight; }
-
-    // Manual requests: generate (`forceRegenerate` false), regenerate, and a batch over the selection.
-    void requestManualSuggestion(const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID);
-    void regenerateSuggestion(const QUuid& blockID);
-    void regenerateSelectedTimeBlockDescriptions(const IdentifierSource& newIdentifier = randomIdentifier);
-    std::optional<QUuid> descriptionV2RequestId(const QUuid& blockID) const;
-    // Also drops an automatic failure that a later answer made obsolete.
-    std::optional<TimeBlockSuggestionRequestState> suggestionRequestState(const QUuid& blockID);
-    const std::set<QUuid>& manualOnlineSuggestionInFlightBlockIds() const { return m_manualOnlineSuggestionInFlightBlockIds; }
-
-    // The user's acceptance of a block's suggestion with the drawer's edits; true when applied
-    // and written.
-    bool acceptSuggestion(const QUuid& blockID, const QString& correctedDescription, const std::optional<QString>& themeName,
-        TimeBlockLabel label, bool projectWasExplicitlySelected, const std::optional<QUuid>& rejectedRecommendedProjectID,
-        const std::optional<QString>& secondaryThemeName, double primaryFraction, const QDateTime& now);
+    SuggestionsStore& suggestions() { return *m_suggestions; }
+    const SuggestionsStore& suggestions() const { return *m_suggestions; }
 
 private:
-    void scheduleOnlineSuggestionTask(const QUuid& blockID, const QString& expectedPayloadHash, double delay);
-    void completeScheduledOnlineSuggestion(const QUuid& blockID, const QString& expectedPayloadHash);
-    void finishOnlineSuggestionRequest(const QUuid& blockID, const TimeBlockSuggestionPayload& payload,
-        const QString& payloadHash, const QUuid& requestID, const OnlineSuggestionRequestResult& result);
-    void persistAutomaticSuggestion(const TimeBlockSuggestion& suggestion, const QUuid& blockID, const QString& note,
-        const QDateTime& now);
-    void finishManualOnlineSuggestion(const QUuid& blockID, const TimeBlockSuggestionPayload& payload,
-        const QString& payloadHash, bool isRegeneration, const std::optional<QUuid>& batchID,
-        const OnlineSuggestionRequestResult& result);
-    void applyManualRecordingSuggestion(
-        const TimeBlockSuggestion& suggestion, const QUuid& blockID, const QString& note, bool updateSelection);
-    void persistManualSuggestionTransientState();
-    void persistManualSuggestionResult(const QUuid& blockID);
-    void recordDescriptionBatchCompletion(const std::optional<QUuid>& batchID, const QUuid& blockID, bool succeeded);
-    void setBlockNote(const QUuid& blockID, const std::optional<QString>& note);
-    void setSuggestionRequestState(const QUuid& blockID, std::optional<TimeBlockSuggestionRequestState> state);
-    bool applyAcceptedSuggestion(const QUuid& blockID, const QDateTime& now);
-    // Runs a trace update after the current operation; its failures are ignored.
-    void updateDescriptionTrace(std::function<void(const DescriptionGenerationTraceStore&, const QDateTime& at)> update);
-    void attachAnswer(const TimeBlockSuggestion& suggestion, TimeBlock& block, const QString& note,
-        const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const;
-    // Sends one request and hands its result to `done` on the main thread while the store lives.
-    void sendDescriptionRequest(const TimeBlockSuggestionPayload& payload, const QString& payloadHash,
-        const QUuid& requestID, bool forceRegenerate, std::function<void(OnlineSuggestionRequestResult)> done);
-
-    // The payload and hash last built per block over the store's own events, reused while
-    // the block, the projects, the events, the AI settings and (for an open block) `now` stay.
-    struct PayloadMemo {
-        TimeBlock block;
-        std::vector<Theme> themes;
-        quint64 evidenceRevision = 0;
-        std::size_t eventCount = 0;
-        std::optional<CapturedActivityEvent> lastEvent;
-        bool includeWindowTitleClues = true;
-        std::vector<IgnoreItem> ignoreItems;
-        std::optional<QDateTime> openAt;
-        TimeBlockSuggestionPayload payload;
-        QString hash;
-    };
-    std::pair<TimeBlockSuggestionPayload, QString> payloadAndHash(const TimeBlock& block,
-        const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const;
-    mutable std::map<QUuid, PayloadMemo> m_payloadMemo;
-    std::shared_ptr<DescriptionGenerationTraceStore> m_descriptionTraces;
-    std::map<QUuid, std::unique_ptr<QTimer>> m_onlineSuggestionTasks;
-    bool m_onlineSuggestionInFlight = false;
-    std::set<QUuid> m_manualOnlineSuggestionInFlightBlockIds;
-    std::map<QUuid, std::shared_ptr<OnlineTimeBlockDescriptionClient::Call>> m_descriptionCalls;
+    std::unique_ptr<SuggestionsStore> m_suggestions;
     // -- online block descriptions: end
 
 public:
@@ -553,25 +464,17 @@ public:
     // --- loaders ---
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
-    int autoAcceptExpiredSuggestions(const QDateTime& now);
     void reloadCapturedActivityEvents(const QDateTime& now);
     void publishActivityCaptureStatus(const ActivityCaptureStatus& status);
-    void scheduleOnlineSuggestionsForCurrentBlocks();
     void syncTodayThemesFromDirection();
     void refreshSummary();
     std::optional<TimeBlock> selectedBlock() const;
-    bool onlineSuggestionsEnabled() const;
 
     // --- derived values ---
     ZedeRiviDateSelection zedeRiviDateSelection() const;
     QDateTime zedeRiviPresentationNow() const;
     std::optional<TimeBlock> currentRecordingBlock() const;
     std::optional<TimeBlock> currentLightActionBlock() const;
-
-    // --- online access ---
-    // The account can hand out tokens now: failures for lack of access are forgotten and the
-    // current day is scanned again.
-    void onlineAccountAccessDidBecomeAvailable();
 
     // --- navigation ---
     void selectShellSection(ShellSection section, const QDateTime& now, const Calendar& calendar);
@@ -601,9 +504,6 @@ public:
     SettingsStore& settings() { return *m_settingsStore; }
     const SettingsStore& settings() const { return *m_settingsStore; }
     void updateTimeBlockGranularity(TimeBlockGranularityProfile profile);
-
-    // --- fixed online parts ---
-    const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
 
     // -- projects and thoughts: begin
 public:
@@ -664,7 +564,6 @@ private:
     std::optional<QString> m_persistenceFailureOperation;
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
-    std::shared_ptr<OnlineTimeBlockDescriptionClient> m_onlineSuggestionClient;
     std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};
@@ -685,8 +584,6 @@ private:
     std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
     TodayDogfoodMetrics m_dogfoodMetrics {};
     NotchMenuBarDogfoodSignals m_notchMenuBarSignals {};
-    std::map<QUuid, TimeBlockSuggestionRequestState> m_suggestionRequestStates {};
-    std::optional<TimeBlockDescriptionBatchState> m_descriptionRegenerationBatchState {};
     quint64 m_timelineSelectionFocusRevision {};
     std::set<QUuid> m_selectedTimeBlockIDs {};
     std::vector<CapturedActivityEvent> m_capturedActivityEvents {};
