@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/online/suggestions/SuggestionsStore.h"
+
 #include "app/dailyclose/DailyCloseStore.h"
 
 #include "app/store/AppStoreErrors.h"
@@ -384,10 +386,10 @@ void settleRequests(AppStore& store, const std::vector<QUuid>& blocks)
 {
     if (blocks.empty())
         return;
-    auto states = store.suggestionRequestStates();
+    auto states = store.suggestions().suggestionRequestStates();
     for (const QUuid& id : blocks)
         states.erase(id);
-    store.setSuggestionRequestStates(std::move(states));
+    store.suggestions().setSuggestionRequestStates(std::move(states));
 }
 
 void reportTraces(const AppStore& store, const std::vector<Ops::DescriptionTraceEntry>& traces, bool saved)
@@ -610,13 +612,13 @@ int AppStore::selectedDescriptionRegenerationCount() const
 QString AppStore::selectedDescriptionRegenerationActionText() const
 {
     return TimeBlockMultiSelectionFacts::regenerationActionText(
-        progressOf(m_descriptionRegenerationBatchState), selectedDescriptionRegenerationCount());
+        progressOf(m_suggestions->descriptionRegenerationBatchState()), selectedDescriptionRegenerationCount());
 }
 
 std::optional<QString> AppStore::selectedDescriptionRegenerationResultText() const
 {
     return TimeBlockMultiSelectionFacts::regenerationResultText(
-        progressOf(m_descriptionRegenerationBatchState));
+        progressOf(m_suggestions->descriptionRegenerationBatchState()));
 }
 
 bool AppStore::canMergeSelectedTimeBlocks() const
@@ -685,38 +687,8 @@ TimeBlockEvidenceProjection AppStore::evidenceProjection(const TimeBlock& block)
 std::function<void()> AppStore::evidenceProjectionAsync(
     const TimeBlock& block, std::function<void(const TimeBlockEvidenceProjection&)> done) const
 {
-    DetachedTimeBlockEvidenceProjectionRequest request;
-    request.blockStartAt = block.startAt;
-    request.blockEndAt = block.endAt;
-    // Only the events that can lie inside the block are copied: the projection ignores the
-    // rest, and a whole day's copy on every capture update would cost the main thread.
-    const QDateTime end = block.endAt.value_or(m_todayFlow.now);
-    for (const CapturedActivityEvent& e : m_capturedActivityEvents) {
-        if (e.startedAt < end && e.endedAt.value_or(m_todayFlow.now) > block.startAt)
-            request.events.push_back(DetachedTimeBlockEvidenceProjectionRequest::Event::of(e));
-    }
-    for (const Theme& t : m_todayFlow.themes)
-        request.themes.push_back(DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme::of(t));
-    request.recognizer = copyOf(*m_eventLabelRecognizer);
-    request.now = m_todayFlow.now;
-    const auto stop = std::make_shared<std::stop_source>();
-    QPointer<AppStore> self(const_cast<AppStore*>(this));
-    QThreadPool::globalInstance()->start([request = std::move(request), stop, done, self] {
-        std::optional<TimeBlockEvidenceProjection> result;
-        try {
-            result = request.run(stop->get_token());
-        } catch (...) {
-            return; // cancelled: nothing to hand back
-        }
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [stop, done, result = std::move(*result)] {
-                if (!stop->stop_requested() && done)
-                    done(result);
-            },
-            Qt::QueuedConnection);
-    });
-    return [stop] { stop->request_stop(); };
+    return DetachedTimeBlockEvidenceProjectionRequest::start(
+        DetachedTimeBlockEvidenceProjectionRequest::of(
+            block, m_capturedActivityEvents, m_todayFlow.themes, copyOf(*m_eventLabelRecognizer), m_todayFlow.now),
+        const_cast<AppStore*>(this), std::move(done));
 }
