@@ -1,4 +1,5 @@
 #include "ui/insights/InsightsView.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/style/AppEasing.h"
 
 #include "app/shell/ShellStoreOperations.h"
@@ -94,8 +95,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isChecked())
             DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 4, AppColor::controlSelected());
-        if (hasFocus())
-            DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 5, {}, AppColor::controlFocus());
+        FocusRing::paint(painter, this, QRectF(rect()), 5);
         painter.setPen(isChecked() ? AppColor::textPrimary() : AppColor::textMuted());
         painter.drawText(rect(), Qt::AlignCenter, text());
     }

@@ -1,4 +1,5 @@
 #include "ui/inspector/TimeBlockDetailView.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/EdgeLine.h"
 
 #include "app/inspector/AppStoreInspectorSession.h"
@@ -59,6 +60,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), AppRadius::small, AppRadius::small);
         painter.fillPath(shape, isDown() ? AppColor::tint3() : AppColor::tint2());
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }

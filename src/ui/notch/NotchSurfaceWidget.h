@@ -63,6 +63,7 @@ private:
     void rebuildPanel();
     QString panelSignature() const;
     void layoutPanel();
+    void layoutHeaderButtons();
     void scheduleTimers();
     void reportSizeLater();
     double expandedHeight() const;
@@ -82,6 +83,11 @@ private:
     NativeNotchView& m_view;
     QPointer<NotchPanelView> m_panel;
     QPointer<NotchButton> m_codexDismiss;
+    // The header's tap as controls the keyboard and assistive tools reach: the masthead's two
+    // bands, or the header of a compact or fallback surface in the leading one. The pointer
+    // passes through them to the surface, which routes a tap as before.
+    QAbstractButton* m_leadingHeader = nullptr;
+    QAbstractButton* m_trailingHeader = nullptr;
     QString m_builtSignature;
     // What the panel before showed, to tell a toggled list.
     std::optional<NotchSurfaceState::Kind> m_builtKind;

@@ -156,7 +156,8 @@ SettingsView::SettingsView(
         };
     setObjectName(QStringLiteral("settings-page"));
     applySettingsLook(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click lends the page the keys (Escape returns); Tab passes the page itself by.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -165,6 +166,7 @@ SettingsView::SettingsView(
     row->addWidget(m_list);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the rows it holds
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(true);

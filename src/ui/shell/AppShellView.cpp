@@ -1,4 +1,5 @@
 #include "ui/shell/AppShellView.h"
+#include "ui/controls/TabScrollFollower.h"
 
 #include "core/StorageProblem.h"
 
@@ -55,6 +56,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     , m_store(store)
     , m_pages(std::move(pages))
 {
+    TabScrollFollower::install();
     if (ivraRuntime) {
         m_ivra = ivraRuntime;
     } else {

@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarView.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/DesktopCompositing.h"
@@ -344,8 +345,7 @@ void GettingStartedSidebarEntry::paintEvent(QPaintEvent*)
     ShellPainting::fillRounded(painter, rect(), AppRadius::small, fill);
     ShellPainting::strokeRounded(painter, rect(), AppRadius::small, AppColor::borderSoft());
     ShellPainting::fillRounded(painter, QRectF(0, (height() - 24) / 2.0, 2, 24), 1, AppColor::temporalSignal());
-    if (hasFocus())
-        ShellPainting::strokeRounded(painter, rect(), AppRadius::small, AppColor::controlFocus());
+    FocusRing::paint(painter, this, rect(), AppRadius::small);
 }
 
 void GettingStartedSidebarEntry::enterEvent(QEnterEvent* event)
