@@ -79,6 +79,7 @@ QLineEdit* textField(const QString& placeholder, bool monospaced, QWidget* paren
 {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setFixedHeight(38);
     field->setFont(DrawerPainting::font(14, QFont::Normal, monospaced));
     field->setStyleSheet(QStringLiteral(

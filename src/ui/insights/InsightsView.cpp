@@ -1,5 +1,6 @@
 #include "ui/insights/InsightsView.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
 #include "app/shell/ShellStoreOperations.h"
@@ -81,7 +82,7 @@ public:
     {
         setText(title);
         setAccessibleName(title);
-        setCheckable(true);
+        PaintedAccessibility::setExclusiveChoice(this);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setFont(DrawerPainting::font(12, QFont::Medium));

@@ -361,6 +361,7 @@ QWidget* TimeBlockDetailView::settledFields(const TimeBlock& block)
     auto* editor = new InspectorTextEditor(AppUIFontSize::meta, QFont::Normal, AppColor::tint2(), 88);
     editor->setObjectName(QStringLiteral("descriptionEditor"));
     editor->setPlaceholderText(QStringLiteral("这段时间做了什么？"));
+    editor->setAccessibleName(QStringLiteral("Description")); // its visible label
     m_state->descriptionDraft = generatedDescription(block);
     m_settledGenerated = m_state->descriptionDraft;
     editor->setPlainText(m_state->descriptionDraft);
@@ -442,6 +443,7 @@ QWidget* TimeBlockDetailView::pendingFields(const TimeBlock& block, const TimeBl
         label(QStringLiteral("Description"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint()));
     auto* editor = new InspectorTextEditor(AppUIFontSize::body, QFont::Medium, AppColor::tint3(), 82);
     editor->setObjectName(QStringLiteral("suggestionEditor"));
+    editor->setAccessibleName(QStringLiteral("Description")); // its visible label
     editor->setPlainText(m_state->suggestionDescription);
     m_suggestionEditor = editor;
     descriptionLayout->addWidget(editor);

@@ -189,6 +189,7 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     m_search = new QLineEdit(search);
     m_search->setObjectName(QStringLiteral("records-search"));
     m_search->setPlaceholderText(QStringLiteral("搜索 App、窗口标题或网站"));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setFrame(false);
     m_search->setFont(DrawerPainting::font(13, QFont::Normal));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")

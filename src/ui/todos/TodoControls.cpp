@@ -612,6 +612,7 @@ TodoEditorSheetFrame::TodoEditorSheetFrame(const QString& placeholder, QWidget* 
     m_title = new QLineEdit(titleArea);
     m_title->setObjectName(QStringLiteral("sheetTitle"));
     m_title->setPlaceholderText(placeholder);
+    m_title->setAccessibleName(placeholder);
     m_title->setFrame(false);
     m_title->setFont(DrawerPainting::font(19, QFont::Medium));
     m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
