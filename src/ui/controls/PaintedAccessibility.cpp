@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace {
@@ -56,6 +58,23 @@ public:
         return s;
     }
     QString text(QAccessible::Text t) const override { return m_hidden ? QString() : QAccessibleWidget::text(t); }
+    // A painted button is pressed as the keyboard presses it.
+    QStringList actionNames() const override
+    {
+        const QStringList own = QAccessibleWidget::actionNames();
+        return role() == QAccessible::Button ? QStringList { pressAction() } + own : own;
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || role() != QAccessible::Button) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &release);
+    }
 
 private:
     bool m_hidden;

@@ -135,6 +135,16 @@ QList<QAbstractButton*> NotchSurfaceWidget::actionButtons() const
     return list;
 }
 
+QList<QAbstractButton*> NotchSurfaceWidget::headerButtons() const
+{
+    QList<QAbstractButton*> shown;
+    for (QAbstractButton* header : { m_leadingHeader, m_trailingHeader }) {
+        if (!header->isHidden())
+            shown.push_back(header);
+    }
+    return shown;
+}
+
 QAbstractButton* NotchSurfaceWidget::button(const QString& text) const
 {
     for (QAbstractButton* b : actionButtons()) {

@@ -50,6 +50,10 @@ public:
     bool isMotionRunning() const { return m_motion.isActive(); }
     int motionInterval() const { return m_motion.interval(); }
 
+    // The header's tap as the keyboard and assistive tools reach it: the leading band (or
+    // the whole header of a compact or fallback surface), then the trailing band, while shown.
+    QList<QAbstractButton*> headerButtons() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarView.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/icons/AppIcons.h"
@@ -281,6 +282,7 @@ GettingStartedSidebarEntry::GettingStartedSidebarEntry(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("打开开始使用指南"));
+    PaintedAccessibility::setRole(this, QAccessible::Button);
     setAccessibleName(QStringLiteral("开始使用 Pallamo"));
     setAccessibleDescription(QStringLiteral("打开从一天到一周的使用指南"));
     auto* row = new QHBoxLayout(this);
