@@ -104,4 +104,33 @@ TEST(NamedControlsTest, TheHeaderTapIsANamedButtonTheKeyboardPresses)
     }
 }
 
+// The finished session's judgment is one choice of three: radio buttons, the chosen one checked,
+// moved by a tool's press as by a click.
+TEST(NamedControlsTest, TheFocusReviewsJudgmentIsARadioChoiceThatSaysWhichIsChosen)
+{
+    NotchSurfaceFixture f;
+    f.startPlainFocus();
+    f.settle();
+    f.now = f.now.addSecs(30 * 60);
+    f.store->focus().endFocusFromMenuBar();
+    f.settle();
+    f.hover();
+    ASSERT_EQ(f.view->surfaceState().kind, NotchSurfaceState::Kind::focusEnded);
+    const auto segment = [&](const char* title) { return f.widget->button(QString::fromUtf8(title)); };
+    const auto read = [&](const char* title) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(segment(title));
+        return std::pair { face->role(), face->state().checked != 0 };
+    };
+    for (const char* title : { "一致", "有些偏离", "不判断" })
+        ASSERT_TRUE(segment(title)) << title;
+    using R = QAccessible::Role;
+    EXPECT_EQ(read("一致"), std::pair(R::RadioButton, false));
+    EXPECT_EQ(read("不判断"), std::pair(R::RadioButton, true));
+    pressAsAToolDoes(segment("一致"));
+    f.settle();
+    EXPECT_EQ(f.view->completionAlignment(), NotchFocusAlignment::aligned);
+    EXPECT_EQ(read("一致"), std::pair(R::RadioButton, true));
+    EXPECT_EQ(read("不判断"), std::pair(R::RadioButton, false));
+}
+
 } // namespace
