@@ -1,6 +1,6 @@
 // The program itself as a screen reader meets it: started with the accessibility bus on, its
 // published tree is walked over D-Bus in every sidebar section, the drawer's panels, the
-// inspector of a selected block, the top panel compact and expanded, quick capture and every
+// inspector of a selected block, the companion, the top panel compact and expanded, quick capture and every
 // settings category; no object a user acts on may show without a name. Then Tab, pressed on
 // the X server, walks each section and reaches every action of the section's primary row.
 // With PALLAMO_ATSPI_DUMP set to a file, every walked tree is written there.
@@ -19,7 +19,10 @@ using X11Probe::xdotool;
 
 QString describe(const AtSpi::Node& n)
 {
-    return n.trail + QStringLiteral(" > ") + n.role + QStringLiteral(" \"") + n.name + QStringLiteral("\" [")
+    // The nearest ancestors say where it is.
+    QStringList trail = n.trail.split(QStringLiteral(" > "), Qt::SkipEmptyParts);
+    trail = trail.mid(std::max<qsizetype>(0, trail.size() - 3));
+    return trail.join(QStringLiteral(" > ")) + QStringLiteral(" > ") + n.role + QStringLiteral(" \"") + n.name + QStringLiteral("\" [")
         + n.description + QLatin1Char(']');
 }
 
@@ -194,7 +197,8 @@ protected:
 
 struct Section {
     const char* title;
-    // The actions of the section's primary row (its page's top bar), by name.
+    // The actions of the section's primary row (its page's top bar; the focus page's
+    // start row), by name.
     std::vector<const char*> primaryRow;
 };
 
@@ -204,11 +208,11 @@ const std::vector<Section>& sections()
     static const std::vector<Section> all {
         { "时间流", { "今天", "昨天", "选择日期" } },
         { "Day Plan", { "展开近日", "今天", "昨天", "选择日期" } },
-        { "专注", {} },
+        { "专注", { "写下这次专注的目标（可选）", "时长，45 分钟", "开始专注 · Focus", "休息 5 分钟" } },
         { "周反馈", { "上一周", "下一周" } },
         { "周计划", { "上一周", "下一周" } },
         { "Project", { "打开方向", "新建 Project", "进行中", "已结束" } },
-        { "记录", {} },
+        { "记录", { "前一天", "选择日期", "后一天" } },
     };
     return all;
 }
@@ -256,6 +260,10 @@ TEST_F(RealProgramAccessibility, EveryShowingControlHasANameAndTabReachesEachSec
     EXPECT_TRUE(pumpUntil([&] { return find(*main, QStringLiteral("push button"), QStringLiteral("关闭详情")).has_value(); }))
         << "Return on the lane's block opened no inspector";
     missing << unnamed(*main, QStringLiteral("inspector"));
+
+    // The companion, opened from its tab.
+    if (press(*main, QStringLiteral("打开 Ivra")))
+        missing << unnamed(*main, QStringLiteral("Ivra"));
 
     // Settings, each category.
     ASSERT_TRUE(press(*main, QStringLiteral("设置")));
