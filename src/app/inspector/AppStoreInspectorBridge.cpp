@@ -27,7 +27,8 @@ AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* paren
     , m_store(store)
 {
     // Whatever the inspector shows may change with any of these.
-    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::settingsChanged, &AppStore::timeBlockGranularityChanged,
+    connect(&m_store.settings(), &SettingsStore::settingsChanged, this, &InspectorStore::changed);
+    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::timeBlockGranularityChanged,
              &AppStore::suggestionRequestStatesChanged, &AppStore::descriptionRegenerationBatchStateChanged,
              &AppStore::selectedTimeBlockIDsChanged, &AppStore::projectAffinityObservationsChanged,
              &AppStore::projectLearningConfigurationChanged, &AppStore::projectLearningIssueChanged,
@@ -43,7 +44,7 @@ QDateTime AppStoreInspectorBridge::now() const { return m_store.now(); }
 Calendar AppStoreInspectorBridge::calendar() const { return m_store.calendar(); }
 std::uint64_t AppStoreInspectorBridge::evidenceRevision() const { return m_store.evidenceProjectionClock().revision(); }
 TimeBlockGranularityProfile AppStoreInspectorBridge::timeBlockGranularity() const { return m_store.timeBlockGranularity(); }
-const SettingsViewState& AppStoreInspectorBridge::settings() const { return m_store.settings(); }
+const SettingsViewState& AppStoreInspectorBridge::settings() const { return m_store.settings().settings(); }
 
 std::optional<TimeBlockSuggestionRequestState> AppStoreInspectorBridge::suggestionRequestState(const QUuid& blockID) const
 {
@@ -267,10 +268,10 @@ void AppStoreInspectorBridge::openVisualContextSettings()
 {
     // On this desktop the visual context is the user's own consent, given in the recording
     // chapter of the program's settings, not a system permission pane.
-    m_store.openSettings(SettingsCategory::recordingPrivacy);
+    m_store.settings().openSettings(SettingsCategory::recordingPrivacy);
 }
 
 void AppStoreInspectorBridge::recheckPermissions()
 {
-    m_store.recheckPermissions();
+    m_store.settings().recheckPermissions();
 }

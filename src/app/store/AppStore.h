@@ -6,6 +6,9 @@
 #include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
+#include "app/projects/ProjectsStore.h"
+#include "app/insights/InsightsStore.h"
+#include "app/settings/SettingsStore.h"
 #include "app/store/GlobalCaptureRequest.h"
 #include "app/store/PendingReviewCompletionState.h"
 #include "app/store/PersistenceState.h"
@@ -26,8 +29,6 @@
 #include "core/TodayDogfoodMetrics.h"
 #include "core/TodayZedeRiviViewState.h"
 #include "core/ZedeRiviDayBoundary.h"
-#include "core/insights/InsightRangeSnapshot.h"
-#include "core/insights/InsightRecords.h"
 #include "core/planning/ActionFeedbackDrawerRootTab.h"
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ActionTodoRecurrenceDefinition.h"
@@ -188,26 +189,15 @@ public:
     // Today's blocks whatever day is shown: the shown day's while it is today, else as the
     // background redraft of today last made them; none once that day is no longer today.
     std::vector<TimeBlock> currentDayBlocks() const;
-    const InsightRangeSnapshot& insightRangeSnapshot() const { return m_insightRangeSnapshot; }
-    const std::optional<QString>& insightRangeLoadError() const { return m_insightRangeLoadError; }
     const bool& isTrackingPaused() const { return m_isTrackingPaused; }
-    const DirectionViewState& direction() const { return m_direction; }
-    const SettingsViewState& settings() const { return m_settings; }
     const TimeBlockGranularityProfile& timeBlockGranularity() const { return m_timeBlockGranularity; }
-    const LaunchAtLoginStatus& launchAtLoginStatus() const { return m_launchAtLoginStatus; }
-    const std::optional<QString>& launchAtLoginError() const { return m_launchAtLoginError; }
     const PersistenceState& persistenceState() const override { return m_persistenceState; }
     const ActivityCaptureStatus& activityCaptureStatus() const { return m_activityCaptureStatus; }
-    const AppCategoryCatalog& appCategoryCatalog() const { return m_appCategoryCatalog; }
-    const std::optional<QString>& appCategorySaveError() const { return m_appCategorySaveError; }
     const std::vector<TimeBlockCorrectionSignal>& correctionSignals() const { return m_correctionSignals; }
     const std::vector<ProjectAffinityObservation>& projectAffinityObservations() const { return m_projectAffinityObservations; }
     const ProjectLearningConfiguration& projectLearningConfiguration() const { return m_projectLearningConfiguration; }
     const std::optional<QString>& projectLearningIssue() const { return m_projectLearningIssue; }
     const bool& isUpdatingProjectLearning() const { return m_isUpdatingProjectLearning; }
-    const std::vector<ProjectCatalogRecord>& projectCatalog() const { return m_projectCatalog; }
-    const std::map<QUuid, ProjectDetailSnapshot>& projectDetails() const { return m_projectDetails; }
-    const std::optional<ProjectDetailLoadIssue>& projectDetailIssue() const { return m_projectDetailIssue; }
     const ActionFeedbackDrawerRootTab& actionFeedbackDrawerRootTab() const { return m_actionFeedbackDrawerRootTab; }
     const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
     const TodayDogfoodMetrics& dogfoodMetrics() const { return m_dogfoodMetrics; }
@@ -258,27 +248,16 @@ public:
     // Reads today's stored day, lets `edit` change it and, when it did, saves it whole and
     // publishes its blocks.
     bool editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit);
-    void setInsightRangeSnapshot(InsightRangeSnapshot value) { publish(m_insightRangeSnapshot, std::move(value), &AppStore::insightRangeSnapshotChanged); }
-    void setInsightRangeLoadError(std::optional<QString> value) { publish(m_insightRangeLoadError, std::move(value), &AppStore::insightRangeLoadErrorChanged); }
     void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
-    void setDirection(DirectionViewState value) { publish(m_direction, std::move(value), &AppStore::directionChanged); }
-    void setSettings(SettingsViewState value) { publish(m_settings, std::move(value), &AppStore::settingsChanged); }
     void setTimeBlockGranularity(TimeBlockGranularityProfile value) { publish(m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
-    void setLaunchAtLoginStatus(LaunchAtLoginStatus value) { publish(m_launchAtLoginStatus, std::move(value), &AppStore::launchAtLoginStatusChanged); }
-    void setLaunchAtLoginError(std::optional<QString> value) { publish(m_launchAtLoginError, std::move(value), &AppStore::launchAtLoginErrorChanged); }
     void setPersistenceState(PersistenceState value) { publish(m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
     void setActivityCaptureStatus(ActivityCaptureStatus value) { publish(m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
-    void setAppCategoryCatalog(AppCategoryCatalog value) { publish(m_appCategoryCatalog, std::move(value), &AppStore::appCategoryCatalogChanged); }
-    void setAppCategorySaveError(std::optional<QString> value) { publish(m_appCategorySaveError, std::move(value), &AppStore::appCategorySaveErrorChanged); }
     void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { publish(m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
     // Runs its observer after storing the value.
     void setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value);
     void setProjectLearningConfiguration(ProjectLearningConfiguration value) { publish(m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
     void setProjectLearningIssue(std::optional<QString> value) { publish(m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
     void setIsUpdatingProjectLearning(bool value) { publish(m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
-    void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { publish(m_projectCatalog, std::move(value), &AppStore::projectCatalogChanged); }
-    void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { publish(m_projectDetails, std::move(value), &AppStore::projectDetailsChanged); }
-    void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { publish(m_projectDetailIssue, std::move(value), &AppStore::projectDetailIssueChanged); }
     void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { publish(m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
     void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
     void setDogfoodMetrics(TodayDogfoodMetrics value) { publish(m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
@@ -295,27 +274,15 @@ Q_SIGNALS:
     void globalCaptureRequestChanged();
     void todayFlowChanged();
     void currentDayBlocksChanged();
-    void insightRangeSnapshotChanged();
-    void insightRangeLoadErrorChanged();
     void isTrackingPausedChanged();
-    void directionChanged();
-    void settingsChanged();
-    void requestedSettingsCategoryChanged();
     void timeBlockGranularityChanged();
-    void launchAtLoginStatusChanged();
-    void launchAtLoginErrorChanged();
     void persistenceStateChanged();
     void activityCaptureStatusChanged();
-    void appCategoryCatalogChanged();
-    void appCategorySaveErrorChanged();
     void correctionSignalsChanged();
     void projectAffinityObservationsChanged();
     void projectLearningConfigurationChanged();
     void projectLearningIssueChanged();
     void isUpdatingProjectLearningChanged();
-    void projectCatalogChanged();
-    void projectDetailsChanged();
-    void projectDetailIssueChanged();
     void actionFeedbackDrawerRootTabChanged();
     void pendingReviewCompletionChanged();
     void dogfoodMetricsChanged();
@@ -599,14 +566,10 @@ public:
     // Applies the recognition rules in force: the stored ones, else the built-in catalog.
     void reloadRecognitionRulesUsingFallback();
     void applyRecognitionRules(const std::vector<EventLabelRecognitionRule>& rules);
-    // Saves (or with no label removes) the personal category of an application, then
-    // applies the rules in force. False with appCategorySaveError set when it failed.
-    bool setAppCategory(const std::optional<TimeBlockLabel>& label, const AppCategoryIdentity& identity);
     // The stored rules, or the built-in catalog when none are stored; throws the storage error.
     std::vector<EventLabelRecognitionRule> effectiveRecognitionRules() const;
 
     // --- loaders ---
-    bool reloadProjectCatalog();
     void loadProjectLearning();
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
@@ -616,11 +579,6 @@ public:
     void scheduleOnlineSuggestionsForCurrentBlocks();
     void syncTodayThemesFromDirection();
     void refreshSummary();
-    void loadInsightsRange(InsightRange kind, const QDateTime& anchorDate, const QDateTime& now, const Calendar& calendar);
-    void loadInsightsRange(const InsightRangeSelection& selection);
-    // Opens what an insight rests on: its day in the time flow, then the block, session or direction.
-    void openInsightSource(const InsightSourceTarget& target, const std::optional<QDateTime>& sourceDay,
-        const QDateTime& anchorDay, const QDateTime& now, const Calendar& calendar);
     std::optional<TimeBlock> selectedBlock() const;
     bool onlineSuggestionsEnabled() const;
 
@@ -659,73 +617,22 @@ public:
     void recordNotchDismiss();
     void recordNotchFocusControl();
     void recordNotchHiddenByPreference();
-    void setVisualContextEnabled(bool enabled);
-    void requestVisualContextPermission();
-    // On Linux the privacy pane is the program's own settings section.
-    void openPrivacySettings(const QString& anchor);
-    void recheckPermissions();
-    // --- settings ---
-    // What the permission rows are derived from at this moment.
-    SettingsPermissions::Probe permissionProbe() const;
-    SettingsPermissions::Session desktopSession() const;
-    // Re-derives the permission rows without sampling (at each capture status change).
-    void refreshPermissionRows();
-    // Opens the folder of the autostart entry, where the desktop keeps it.
-    void openLaunchAtLoginSettings();
-    void updateTopStatusPresentation(TopStatusPresentation presentation);
-    void updateMenuBarDisplayStyle(MenuBarDisplayStyle style);
-    // Opens the settings page at a chapter (the inspector's visual evidence asks for the
-    // recording chapter); the shell follows `requestedSettingsCategory`.
-    void openSettings(std::optional<SettingsCategory> category);
-    const std::optional<SettingsCategory>& requestedSettingsCategory() const { return m_requestedSettingsCategory; }
-    void setRequestedSettingsCategory(std::optional<SettingsCategory> value) { publish(m_requestedSettingsCategory, std::move(value), &AppStore::requestedSettingsCategoryChanged); }
-    void setLaunchAtLoginEnabled(bool enabled);
-    void recheckLaunchAtLogin();
-    void updateNotchSettings(const std::function<void(NotchSettings&)>& change);
+    // --- settings (app/settings) ---
+    SettingsStore& settings() { return *m_settingsStore; }
+    const SettingsStore& settings() const { return *m_settingsStore; }
     void updateTimeBlockGranularity(TimeBlockGranularityProfile profile);
 
     // --- fixed online parts ---
     const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
-    bool requestedVisualContextPermissionThisSession() const { return m_requestedVisualContextPermissionThisSession; }
     // Raised by every start of a project-learning preparation (tests watch it).
     int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
     void scheduleProjectLearningPreparation();
 
-    // -- directions page: begin (AppStoreDirections.cpp)
-public:
-    // Each operation but the selection saves the whole direction state when it applies;
-    // one that does not apply (unknown id, blank name, a state it already has) does nothing.
-    void selectDirection(const QUuid& directionID);
-    void renameDirection(const QUuid& directionID, const QString& name);
-    void setDirectionExpectationEnabled(const QUuid& directionID, bool isEnabled);
-    // Keeps the expectation's kind; a negative value is stored as 0.
-    void updateDirectionExpectation(
-        const QUuid& directionID, ExpectationPeriod period, std::int64_t value, ExpectationUnit unit);
-    // Only selectable system labels; removes the first occurrence, else appends.
-    void toggleDirectionLabel(const QUuid& directionID, const QUuid& labelID);
-    // Appends, selects and saves a direction; none for a blank name.
-    std::optional<QUuid> addDirection(const QString& name, ThemeColorToken color, DirectionKind kind,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Set even when unchanged, saved, then the focus timeline (or break detection) rerun.
-    void setLabelFocusEligibility(const QUuid& labelID, bool isEligible);
-    void setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible);
-
-private:
-    std::optional<size_t> directionIndex(const QUuid& directionID) const;
-    // -- directions page: end
-
     // -- projects and thoughts: begin
 public:
-    // --- project operations (AppStoreProjects.cpp) ---
-    // Carries the direction state into today's projects, then saves it; whether it saved
-    // (false also without storage).
-    bool persistDirection();
-    // `now` absent: the time flow's own now.
-    bool reloadProjectDetail(const QUuid& projectID, const std::optional<QDateTime>& now, const Calendar& calendar);
-    bool setProjectStatus(const QUuid& projectID, ProjectLifecycleStatus status);
-    bool setProjectColor(const QUuid& projectID, ThemeColorToken color);
-    bool setProjectName(const QUuid& projectID, const QString& name);
-    bool deleteProject(const QUuid& projectID);
+    // --- projects and directions (app/projects) ---
+    ProjectsStore& projects() { return *m_projects; }
+    const ProjectsStore& projects() const { return *m_projects; }
 
     // --- the window's day (AppStoreRecords.cpp) ---
     // Shows the civil day of `date`; the store follows the current day only while it shows it.
@@ -736,9 +643,10 @@ public:
     const ThoughtsStore& thoughts() const { return *m_thoughts; }
 
 private:
-    // Loads the direction state with the reload default; throws the storage error.
-    DirectionViewState loadDirectionForProjects();
+    // What the other features do when projects change.
+    ProjectsStore::Hooks projectsHooks();
 
+    std::unique_ptr<ProjectsStore> m_projects;
     std::unique_ptr<ThoughtsStore> m_thoughts;
     // -- projects and thoughts: end
 
@@ -794,7 +702,6 @@ private:
     std::shared_ptr<OnlineTimeBlockDescriptionClient> m_onlineSuggestionClient;
     std::unique_ptr<QTimer> m_projectPreparationTimer;
     int m_projectLearningPreparationCount = 0;
-    bool m_requestedVisualContextPermissionThisSession = false;
     std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};
@@ -805,28 +712,16 @@ private:
     // The day and blocks currentDayBlocks() reads.
     QDateTime m_currentDayDate {};
     std::vector<TimeBlock> m_currentDayBlocks {};
-    InsightRangeSnapshot m_insightRangeSnapshot {};
-    std::optional<QString> m_insightRangeLoadError {};
     bool m_isTrackingPaused {};
-    DirectionViewState m_direction {};
-    SettingsViewState m_settings {};
-    std::optional<SettingsCategory> m_requestedSettingsCategory {};
     std::weak_ptr<class BrowserTabCache> m_browserTabs;
     TimeBlockGranularityProfile m_timeBlockGranularity {};
-    LaunchAtLoginStatus m_launchAtLoginStatus {};
-    std::optional<QString> m_launchAtLoginError {};
     PersistenceState m_persistenceState {};
     ActivityCaptureStatus m_activityCaptureStatus {};
-    AppCategoryCatalog m_appCategoryCatalog {};
-    std::optional<QString> m_appCategorySaveError {};
     std::vector<TimeBlockCorrectionSignal> m_correctionSignals {};
     std::vector<ProjectAffinityObservation> m_projectAffinityObservations {};
     ProjectLearningConfiguration m_projectLearningConfiguration {};
     std::optional<QString> m_projectLearningIssue {};
     bool m_isUpdatingProjectLearning {};
-    std::vector<ProjectCatalogRecord> m_projectCatalog {};
-    std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
-    std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};
     ActionFeedbackDrawerRootTab m_actionFeedbackDrawerRootTab {};
     std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
     TodayDogfoodMetrics m_dogfoodMetrics {};
@@ -871,7 +766,8 @@ public:
     const ProjectLearningWorkers& projectLearningWorkers() const { return *m_projectLearning; }
 
 private:
-    void startProjectLearningPreparation();
+    void startProjectLearningPreparation(const std::vector<ProjectAffinityObservation>& history,
+        const std::vector<Theme>& projects, const ProjectLearningConfiguration& configuration);
     void enqueueProjectReceipt(std::function<void(std::function<void()>)> write);
     void runNextProjectReceipt();
     void saveProjectAffinityObservation(ProjectAffinityObservation observation);
@@ -892,4 +788,20 @@ private:
     std::deque<std::function<void(std::function<void()>)>> m_projectReceipts;
     bool m_projectReceiptRunning = false;
     // -- project recommendation: end
+
+    // -- insights: begin (app/insights)
+public:
+    InsightsStore& insights() { return *m_insights; }
+    const InsightsStore& insights() const { return *m_insights; }
+
+private:
+    InsightsStore::Hooks insightsHooks();
+    std::unique_ptr<InsightsStore> m_insights;
+    // -- insights: end
+
+    // -- settings: begin (app/settings)
+private:
+    SettingsStore::Hooks settingsHooks();
+    std::unique_ptr<SettingsStore> m_settingsStore;
+    // -- settings: end
 };

@@ -275,21 +275,22 @@ void AppStore::scheduleProjectLearningPreparation()
     m_projectPreparationTimer = std::make_unique<QTimer>();
     m_projectPreparationTimer->setSingleShot(true);
     m_projectPreparationTimer->setTimerType(Qt::PreciseTimer);
-    // A burst of changes within 150 ms makes one preparation, with the last state.
-    QObject::connect(m_projectPreparationTimer.get(), &QTimer::timeout, this, [this] {
-        startProjectLearningPreparation();
-    });
+    // What the preparation works on is read now; a burst of changes within 150 ms makes one
+    // preparation, with the state of the last.
+    QObject::connect(m_projectPreparationTimer.get(), &QTimer::timeout, this,
+        [this, history = m_projectAffinityObservations, projects = m_todayFlow.themes,
+            configuration = m_projectLearningConfiguration] {
+            startProjectLearningPreparation(history, projects, configuration);
+        });
     m_projectPreparationTimer->start(150);
 }
 
-void AppStore::startProjectLearningPreparation()
+void AppStore::startProjectLearningPreparation(const std::vector<ProjectAffinityObservation>& history,
+    const std::vector<Theme>& projects, const ProjectLearningConfiguration& configuration)
 {
     auto stop = std::make_shared<std::stop_source>();
     m_projectPreparationStop = stop;
     ++m_projectLearningPreparationRunCount;
-    const auto history = m_projectAffinityObservations;
-    const auto projects = m_todayFlow.themes;
-    const auto configuration = m_projectLearningConfiguration;
     const QDateTime at = now();
     const QPointer<QObject> self(this);
     m_projectLearning->learn([=, this](ProjectSemanticLearner& learner) {

@@ -134,9 +134,9 @@ TimeBlockSuggestionPayload AppStore::suggestionPayload(const TimeBlock& block,
     TimeBlockSuggestionPayload payload = LocalTimeBlockSuggestionService::payload(block, now, themes);
     const auto projection = TimeBlockEvidenceProjector::project(
         block.startAt, block.endAt, events, themes, *m_eventLabelRecognizer, now);
-    payload = TimeBlockEvidenceProjector::enrich(payload, projection, m_settings.ai.includeWindowTitleClues);
+    payload = TimeBlockEvidenceProjector::enrich(payload, projection, m_settingsStore->settings().ai.includeWindowTitleClues);
     payload.outboundPrivacyRules.clear();
-    for (const IgnoreItem& item : m_settings.ignoreItems)
+    for (const IgnoreItem& item : m_settingsStore->settings().ignoreItems)
         payload.outboundPrivacyRules.push_back({ item.target, actionOf(item.kind) });
     return payload;
 }
@@ -159,7 +159,7 @@ std::pair<TimeBlockSuggestionPayload, QString> AppStore::payloadAndHash(const Ti
     key.eventCount = events.size();
     if (!events.empty())
         key.lastEvent = events.back();
-    key.includeWindowTitleClues = m_settings.ai.includeWindowTitleClues;
+    key.includeWindowTitleClues = m_settingsStore->settings().ai.includeWindowTitleClues;
     if (!block.endAt)
         key.openAt = now;
     const auto found = m_payloadMemo.find(block.id);
@@ -167,12 +167,12 @@ std::pair<TimeBlockSuggestionPayload, QString> AppStore::payloadAndHash(const Ti
         const PayloadMemo& m = found->second;
         if (m.evidenceRevision == key.evidenceRevision && m.eventCount == key.eventCount && m.lastEvent == key.lastEvent
             && m.includeWindowTitleClues == key.includeWindowTitleClues && m.openAt == key.openAt
-            && m.ignoreItems == m_settings.ignoreItems && m.themes == themes && m.block == block)
+            && m.ignoreItems == m_settingsStore->settings().ignoreItems && m.themes == themes && m.block == block)
             return { m.payload, m.hash };
     }
     key.block = block;
     key.themes = themes;
-    key.ignoreItems = m_settings.ignoreItems;
+    key.ignoreItems = m_settingsStore->settings().ignoreItems;
     key.payload = suggestionPayload(block, events, themes, now);
     key.hash = TimeBlockSuggestionPayloadHash::make(key.payload);
     if (m_payloadMemo.size() > 512)
@@ -184,12 +184,12 @@ std::pair<TimeBlockSuggestionPayload, QString> AppStore::payloadAndHash(const Ti
 
 bool AppStore::onlineSuggestionsEnabled() const
 {
-    return onlineManualSuggestionsEnabled() && !m_settings.ai.confirmBeforeSend;
+    return onlineManualSuggestionsEnabled() && !m_settingsStore->settings().ai.confirmBeforeSend;
 }
 
 bool AppStore::onlineManualSuggestionsEnabled() const
 {
-    const AISettings& ai = m_settings.ai;
+    const AISettings& ai = m_settingsStore->settings().ai;
     return m_onlineSuggestionClient && (ai.naming || ai.classify || ai.insight);
 }
 

@@ -43,7 +43,7 @@ void AppStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& sta
         setActivityCaptureStatus(status);
     // The permission rows say what this session lets capture read, so they follow it.
     if (previous.sessionProblem != status.sessionProblem)
-        refreshPermissionRows();
+        m_settingsStore->refreshPermissionRows();
 }
 
 namespace {

@@ -179,11 +179,11 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         const std::vector<FocusActivitySpan> spans = m_focusTimeline->focusActivitySpans();
         const quint64 evidence = m_evidenceClock->revision();
         const std::vector<TimeBlock> blocks = m_todayFlow.blocks;
-        const std::vector<DirectionLabel> labels = m_direction.labels;
+        const std::vector<DirectionLabel> labels = m_projects->direction().labels;
         const QDateTime spansNow = m_todayFlow.now;
         m_focusTimeline->refreshFocusTimeline(true, &spans);
         const bool unchanged = evidence == m_evidenceClock->revision() && blocks == m_todayFlow.blocks
-            && labels == m_direction.labels && spansNow == m_todayFlow.now;
+            && labels == m_projects->direction().labels && spansNow == m_todayFlow.now;
         m_focusTimeline->refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
         m_focusTimeline->restoreManualBreakRuntime(now);
     } else {
@@ -274,7 +274,7 @@ void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
         if (b.id != blockID)
             continue;
         if (b.state == TimeBlockState::recording && !b.endAt
-            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_settings.ai))
+            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_settingsStore->settings().ai))
             requestManualSuggestion(b.id, false, std::nullopt);
         return;
     }

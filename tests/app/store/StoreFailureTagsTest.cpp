@@ -68,12 +68,12 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
         { "todos.load", "action_todos",
             [](StoreFailureTagsTest&, AppStore& s) { s.reloadTodosAndReview(s.calendar()); } },
         { "projectCatalog", "projects",
-            [](StoreFailureTagsTest&, AppStore& s) { s.reloadProjectCatalog(); } },
+            [](StoreFailureTagsTest&, AppStore& s) { s.projects().reloadProjectCatalog(); } },
         { "focus.restore", "focus_sessions",
             [](StoreFailureTagsTest& t, AppStore& s) { s.focus().restoreManualFocusRuntime(t.clock); } },
         { "appCategory", "recognition_rules",
             [](StoreFailureTagsTest&, AppStore& s) {
-                s.setAppCategory(TimeBlockLabel::coding,
+                s.settings().setAppCategory(TimeBlockLabel::coding,
                     { EventLabelRecognitionRuleMatchKind::bundle, QStringLiteral("org.example.tool") });
             } },
         { "userNote", "time_blocks",

@@ -43,6 +43,18 @@ protected:
         return name.isEmpty() ? base : base + QLatin1Char('/') + name;
     }
 
+    // Waits until `count` preparations have reached the learner.
+    bool waitForPreparation(int count)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (store->projectLearningPreparationRunCount() < count && waited.elapsed() < 30000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return store->projectLearningPreparationRunCount() == count;
+    }
+
     // Runs the queued learning work and the results it hands back until nothing moves.
     void settle()
     {
@@ -388,15 +400,6 @@ TEST_F(StoreLearning, TheFiveHundredAndFirstObservationDropsTheOldest)
 TEST_F(StoreLearning, ABurstOfHistoryChangesPreparesTheLearnerOnceWithTheLastList)
 {
     startDay({ { "one", 9, notes }, { "two", 10, invoice }, { "three", 11, QStringLiteral("harbor crane rota") } });
-    auto waitForPreparation = [&](int count) {
-        QElapsedTimer waited;
-        waited.start();
-        while (store->projectLearningPreparationRunCount() < count && waited.elapsed() < 30000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        return store->projectLearningPreparationRunCount() == count;
-    };
     ASSERT_TRUE(waitForPreparation(1)) << "the start-up preparation";
     learning->runAll();
     std::vector<ProjectAffinityObservation> history;
@@ -419,6 +422,32 @@ TEST_F(StoreLearning, ABurstOfHistoryChangesPreparesTheLearnerOnceWithTheLastLis
     QThread::msleep(300);
     QCoreApplication::processEvents();
     EXPECT_EQ(store->projectLearningPreparationRunCount(), 2);
+}
+
+TEST_F(StoreLearning, APreparationWorksOnWhatTheStoreHeldWhenItWasScheduled)
+{
+    startDay({ { "one", 9, notes }, { "two", 10, invoice } });
+    ASSERT_TRUE(waitForPreparation(1));
+    learning->runAll();
+    std::vector<ProjectAffinityObservation> history;
+    for (const char* name : { "one", "two" }) {
+        ProjectAffinityObservation o;
+        o.id = Review::id(QStringLiteral("case ") + QLatin1String(name));
+        o.projectID = atlas.id;
+        o.blockID = Review::id(QLatin1String(name));
+        o.signature = store->projectAffinitySignature(block(QLatin1String(name)));
+        o.createdAt = at(14, 0);
+        history.push_back(o);
+    }
+    store->setProjectAffinityObservations(history); // schedules, learning on
+    // Switched off before the wait ends, without a new schedule: the scheduled run keeps the
+    // configuration it was scheduled with.
+    ProjectLearningConfiguration off = store->projectLearningConfiguration();
+    off.enabled = false;
+    store->setProjectLearningConfiguration(off);
+    ASSERT_TRUE(waitForPreparation(2));
+    learning->runAll();
+    EXPECT_EQ(store->projectLearningWorkers().learner().representationCount(), 2u);
 }
 
 TEST_F(StoreLearning, ReceiptsAreWrittenOnlyForTheCurrentGenerationAndInTheOrderGiven)

@@ -66,8 +66,8 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_EQ(store->focus().focusInferenceConfiguration().minimumObservationMinutes, 15);
     EXPECT_DOUBLE_EQ(store->focus().focusInferenceConfiguration().minimumEligibleShare, 0.75);
     EXPECT_TRUE(store->focus().automaticBreakDetectionConfiguration().isEnabled);
-    EXPECT_TRUE(store->direction().directions.empty());
-    EXPECT_FALSE(store->direction().labels.empty());
+    EXPECT_TRUE(store->projects().direction().directions.empty());
+    EXPECT_FALSE(store->projects().direction().labels.empty());
     EXPECT_TRUE(store->todayFlow().blocks.empty());
     EXPECT_EQ(store->todayFlow().timeRange.lowerBound, QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC));
     ASSERT_TRUE(store->dayPlan().dayPlanPersistenceIssue());
@@ -79,7 +79,7 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_FALSE(store->weekPlan().weekPlanPersistenceIssue()->projectID);
     EXPECT_TRUE(store->dayPlan().actionTodos().empty());
     EXPECT_TRUE(store->dayPlan().backlogItems().empty());
-    EXPECT_FALSE(store->reloadProjectCatalog());
+    EXPECT_FALSE(store->projects().reloadProjectCatalog());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
 
     // Operations that need storage change nothing on disk and say so.
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
             } },
         FailurePoint { "RecognitionRules", "recognition_rules", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
-                EXPECT_EQ(store.appCategoryCatalog(), AppCategoryCatalog(EventLabelRecognitionRuleCatalog::rules()));
+                EXPECT_EQ(store.settings().appCategoryCatalog(), AppCategoryCatalog(EventLabelRecognitionRuleCatalog::rules()));
             } }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -194,7 +194,7 @@ TEST_F(StoreStartupTest, AFailedLoadStaysPublishedUntilItsOwnRetrySucceeds)
         [&](SQLiteZedeRiviRepository&) { rawSQL(QStringLiteral("ALTER TABLE action_todos RENAME TO hidden;")); });
     ASSERT_TRUE(store->persistenceState().isUnavailable());
     // The catalog reads fine, yet the todos still cannot be read.
-    EXPECT_TRUE(store->reloadProjectCatalog());
+    EXPECT_TRUE(store->projects().reloadProjectCatalog());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
     rawSQL(QStringLiteral("ALTER TABLE hidden RENAME TO action_todos;"));
     EXPECT_TRUE(store->reloadTodosAndReview(store->calendar()));

@@ -146,9 +146,9 @@ const QDateTime ten(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
 TEST_F(SuggestionStore, AFinishedBlockGetsItsPendingDescription75SecondsAfterItsEndAndAcceptingWritesIt)
 {
     auto store = open();
-    SettingsViewState settings = store->settings();
+    SettingsViewState settings = store->settings().settings();
     settings.ignoreItems = { IgnoreItem { QUuid::createUuid(), QStringLiteral("Ledger"), IgnoreKind::doNotRecord, {} } };
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     const TimeBlock block = finishedBlock(1, nine, ten);
     show(*store, { block },
         { event("Editor", nine, nine.addSecs(2400)), event("Ledger", nine.addSecs(2400), ten) });
@@ -264,9 +264,9 @@ TEST_F(SuggestionStore, AChangeDuringTheWindowRestartsItAndConfirmBeforeSendStop
     }, 5000));
     EXPECT_TRUE(server.requestsTo(descriptionPath).empty());
 
-    SettingsViewState settings = store->settings();
+    SettingsViewState settings = store->settings().settings();
     settings.ai.confirmBeforeSend = true;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->scheduleOnlineSuggestionsForCurrentBlocks();
     EXPECT_TRUE(store->scheduledOnlineSuggestionDelays().empty());
 }
@@ -305,9 +305,9 @@ TEST_F(SuggestionStore, ManualRequestsAndTheBatchOfOne)
     // With a usable suggestion a plain request does nothing; the three AI flags off leave it unavailable.
     store->requestManualSuggestion(described.id, false, std::nullopt);
     EXPECT_TRUE(store->manualOnlineSuggestionInFlightBlockIds().empty());
-    SettingsViewState settings = store->settings();
+    SettingsViewState settings = store->settings().settings();
     settings.ai.naming = settings.ai.classify = settings.ai.insight = false;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->requestManualSuggestion(described.id, true, std::nullopt);
     ASSERT_TRUE(store->suggestionRequestState(described.id).has_value());
     EXPECT_EQ(store->suggestionRequestState(described.id)->failureCategory, TimeBlockSuggestionFailureCategory::unavailable);
@@ -325,14 +325,14 @@ TEST_F(SuggestionStore, SelectingTheRecordingBlockAsksForItsDescriptionUnlessThe
     show(*store, { recording }, { event("Editor", nine, ten) });
     server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, recording.id))));
 
-    SettingsViewState settings = store->settings();
+    SettingsViewState settings = store->settings().settings();
     settings.ai.confirmBeforeSend = true;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->selectBlockAndGenerateSuggestionIfRecording(recording.id);
     EXPECT_TRUE(store->manualOnlineSuggestionInFlightBlockIds().empty());
 
     settings.ai.confirmBeforeSend = false;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->selectBlockAndGenerateSuggestionIfRecording(recording.id);
     EXPECT_EQ(blockOf(*store, recording.id).note, QStringLiteral("正在生成整理摘要。"));
     clock = clock.addSecs(20); // it keeps recording while the answer comes

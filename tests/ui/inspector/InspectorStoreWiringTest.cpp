@@ -375,9 +375,9 @@ TEST_F(InspectorOverAppStore, EveryBatchControlActsThroughTheStore)
 // back to the program re-reads what can be captured.
 TEST_F(InspectorOverAppStore, TheVisualTabOpensSettingsAndRechecksPermissionsOnReturn)
 {
-    auto settings = store->settings();
+    auto settings = store->settings().settings();
     settings.visualContext.enabled = true;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     TimeBlock block = makeBlock(5, TimeBlockState::confirmed);
     showDay({ block }, block.id);
     TimeBlockDetailView view(*store, block);
@@ -392,7 +392,7 @@ TEST_F(InspectorOverAppStore, TheVisualTabOpensSettingsAndRechecksPermissionsOnR
     imagesReadable = false;
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     bool found = false;
-    for (const auto& item : store->settings().permissions) {
+    for (const auto& item : store->settings().settings().permissions) {
         if (item.kind == PermissionKind::screenRecording) {
             found = true;
             EXPECT_EQ(item.state, PermissionState::unavailable);

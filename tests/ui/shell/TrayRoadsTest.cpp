@@ -50,7 +50,7 @@ struct TrayApp {
         app = std::make_unique<PallamoApp>(*f.store, options);
         app->start();
         settle();
-        f.store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
+        f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
         tray = std::make_unique<MenuBarStatusController>(*f.store, app->trayEnvironment());
         tray->start();
     }
