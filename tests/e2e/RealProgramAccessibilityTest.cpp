@@ -176,16 +176,17 @@ protected:
             return { QStringLiteral("<the start took no focus>") };
         for (int i = 0; i < presses; ++i) {
             xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
-            std::optional<QString> now;
+            // Every object that says it has the keyboard (a list's current row may keep saying
+            // so after the list lost it).
+            QStringList now;
             pumpUntil([&] {
                 for (const AtSpi::Node& n : focusable) {
                     if (bus.states(n.ref) & (quint64(1) << AtSpi::State::focused))
-                        now = n.name;
+                        now << n.name;
                 }
-                return now.has_value();
+                return !now.isEmpty();
             }, 3000);
-            if (now)
-                reached << *now;
+            reached << now;
         }
         return reached;
     }
@@ -212,7 +213,8 @@ const std::vector<Section>& sections()
         { "周反馈", { "上一周", "下一周" } },
         { "周计划", { "上一周", "下一周" } },
         { "Project", { "打开方向", "新建 Project", "进行中", "已结束" } },
-        { "记录", { "前一天", "选择日期", "后一天" } },
+        // "后一天" is off while today is shown.
+        { "记录", { "前一天", "选择日期" } },
     };
     return all;
 }

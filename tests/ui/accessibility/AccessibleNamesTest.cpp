@@ -3,6 +3,7 @@
 // widget's object name, the shortcut recorders' fields carry their row's name, and exclusive
 // choices are radio buttons that say which one is chosen.
 #include "../shell/ShellStoreFixture.h"
+#include "app/settings/SettingsStore.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/shell/AppShellView.h"
@@ -118,7 +119,7 @@ TEST_F(AccessibleNamesTest, EveryTabStopOfEverySectionSaysWhatItIs)
         EXPECT_EQ(joined(namelessStops(shell.sidebar())), "");
         EXPECT_EQ(joined(objectNamesAnnounced(&shell)), "");
     }
-    f.store->openSettings(SettingsCategory::shortcuts);
+    f.store->settings().openSettings(SettingsCategory::shortcuts);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.isShowingSettings(); }));
     QApplication::processEvents();
     EXPECT_EQ(joined(namelessStops(shell.closeSettingsButton())), "");
@@ -127,7 +128,7 @@ TEST_F(AccessibleNamesTest, EveryTabStopOfEverySectionSaysWhatItIs)
 
 TEST_F(AccessibleNamesTest, TheShortcutRecordersFieldsCarryTheirRowsName)
 {
-    f.store->openSettings(SettingsCategory::shortcuts);
+    f.store->settings().openSettings(SettingsCategory::shortcuts);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.isShowingSettings(); }));
     QStringList names;
     for (QKeySequenceEdit* recorder : shell.findChildren<QKeySequenceEdit*>()) {

@@ -2,6 +2,7 @@
 // appears around it (or on it) when it takes focus, in every section and the getting-started
 // sheet, over a real store and database file.
 #include "../shell/ShellStoreFixture.h"
+#include "app/settings/SettingsStore.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/shell/AppShellView.h"
@@ -154,7 +155,7 @@ TEST_F(FocusRingTest, TheInspectorAndSettingsShowTheRing)
     for (const SettingsCategory category : { SettingsCategory::recordingPrivacy, SettingsCategory::notch,
              SettingsCategory::shortcuts, SettingsCategory::dataStorage }) {
         SCOPED_TRACE(int(category));
-        f.store->openSettings(category);
+        f.store->settings().openSettings(category);
         ASSERT_TRUE(QTest::qWaitFor([&] { return shell.isShowingSettings() && shell.selectedSettingsCategory() == category; }));
         QApplication::processEvents();
         EXPECT_EQ(stopsWithoutRing(&shell, shell.closeSettingsButton()).join(QLatin1Char('\n')).toStdString(), "");
