@@ -21,7 +21,11 @@ protected:
         auto* widget = static_cast<QWidget*>(watched);
         // Innermost first, so an outer area scrolls to where the inner one left the control.
         for (QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
+            // Not the area's whole content (a long lane keeps where it stands), nor a control
+            // taller than the view, which would only jump to its top.
+            auto* area = qobject_cast<QScrollArea*>(up);
+            if (area && area->widget() && area->widget() != widget && area->widget()->isAncestorOf(widget)
+                && widget->height() <= area->viewport()->height())
                 area->ensureWidgetVisible(widget, 8, 8);
         }
         return false;

@@ -168,4 +168,27 @@ TEST_F(AccessibleNamesTest, TheComposersDestinationIsARadioChoiceThatSaysWhichIs
     EXPECT_EQ(read(composer->taskSegment()), std::pair(R::RadioButton, false));
 }
 
+TEST_F(AccessibleNamesTest, TheInsightsRangeIsARadioChoiceThatSaysWhichIsChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(show(ShellSection::insights));
+    QAbstractButton* day = nullptr;
+    QAbstractButton* week = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        day = shell.findChild<QAbstractButton*>(QStringLiteral("insightDay"));
+        week = shell.findChild<QAbstractButton*>(QStringLiteral("insightWeek"));
+        return day && week && day->isVisible();
+    }));
+    const auto read = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return std::pair { face->role(), face->state().checked != 0 };
+    };
+    using R = QAccessible::Role;
+    const bool dayChosen = day->isChecked();
+    EXPECT_EQ(read(day), std::pair(R::RadioButton, dayChosen));
+    EXPECT_EQ(read(week), std::pair(R::RadioButton, !dayChosen));
+    QAbstractButton* other = dayChosen ? week : day;
+    QAccessible::queryAccessibleInterface(other)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read(other) == std::pair(R::RadioButton, true); }));
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include "../shell/ShellStoreFixture.h"
 #include "app/settings/SettingsStore.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/LayoutTabOrder.h"
+#include "ui/today/NativeTimelineScrollView.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellPages.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -160,6 +163,25 @@ TEST_F(FocusRingTest, TheInspectorAndSettingsShowTheRing)
         QApplication::processEvents();
         EXPECT_EQ(stopsWithoutRing(&shell, shell.closeSettingsButton()).join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+// Tab into an area from outside brings the control into view, but into the time flow's lane
+// (the area's whole, long content) it leaves the day where it is scrolled.
+TEST_F(FocusRingTest, TabIntoAnAreaShowsTheControlButKeepsTheLanesScroll)
+{
+    Q_EMIT shell.sidebar()->sectionClicked(ShellSection::zedeRivi);
+    NativeTimelineScrollView* area = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (area = shell.findChild<NativeTimelineScrollView*>()) && area->isVisible(); }));
+    QWidget* lane = area->widget();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    const int scrolled = area->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QWidget* before = LayoutTabOrder::stopBefore(lane);
+    ASSERT_TRUE(before);
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), lane);
+    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(FocusRingTest, TheGettingStartedSheetsControlsShowTheRing)
