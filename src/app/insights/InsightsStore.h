@@ -4,6 +4,7 @@
 #include "core/ProjectedFocusSession.h"
 #include "core/insights/InsightRangeSnapshot.h"
 #include "core/insights/InsightRecords.h"
+#include "app/store/StorePublish.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -43,8 +44,8 @@ public:
 
     const InsightRangeSnapshot& insightRangeSnapshot() const { return m_insightRangeSnapshot; }
     const std::optional<QString>& insightRangeLoadError() const { return m_insightRangeLoadError; }
-    void setInsightRangeSnapshot(InsightRangeSnapshot value) { publish(m_insightRangeSnapshot, std::move(value), &InsightsStore::insightRangeSnapshotChanged); }
-    void setInsightRangeLoadError(std::optional<QString> value) { publish(m_insightRangeLoadError, std::move(value), &InsightsStore::insightRangeLoadErrorChanged); }
+    void setInsightRangeSnapshot(InsightRangeSnapshot value) { storePublish(*this, m_insightRangeSnapshot, std::move(value), &InsightsStore::insightRangeSnapshotChanged); }
+    void setInsightRangeLoadError(std::optional<QString> value) { storePublish(*this, m_insightRangeLoadError, std::move(value), &InsightsStore::insightRangeLoadErrorChanged); }
     // The start-up snapshot, stored without a notification.
     void restoreInsightRangeSnapshot(InsightRangeSnapshot value) { m_insightRangeSnapshot = std::move(value); }
 
@@ -59,16 +60,6 @@ Q_SIGNALS:
     void insightRangeLoadErrorChanged();
 
 private:
-    template <typename T, typename Signal> void publish(T& field, T value, Signal signal)
-    {
-        if constexpr (std::equality_comparable<T>) {
-            if (field == value)
-                return;
-        }
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
     StoreContext& m_context;
     Hooks m_hooks;
     InsightRangeSnapshot m_insightRangeSnapshot {};

@@ -6,6 +6,7 @@
 #include "core/planning/ProjectDetailLoadIssue.h"
 #include "core/planning/ProjectDetailSnapshot.h"
 #include "core/planning/ProjectLifecycleStatus.h"
+#include "app/store/StorePublish.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -54,10 +55,10 @@ public:
     const std::map<QUuid, ProjectDetailSnapshot>& projectDetails() const { return m_projectDetails; }
     const std::optional<ProjectDetailLoadIssue>& projectDetailIssue() const { return m_projectDetailIssue; }
 
-    void setDirection(DirectionViewState value) { publish(m_direction, std::move(value), &ProjectsStore::directionChanged); }
-    void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { publish(m_projectCatalog, std::move(value), &ProjectsStore::projectCatalogChanged); }
-    void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { publish(m_projectDetails, std::move(value), &ProjectsStore::projectDetailsChanged); }
-    void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { publish(m_projectDetailIssue, std::move(value), &ProjectsStore::projectDetailIssueChanged); }
+    void setDirection(DirectionViewState value) { storePublish(*this, m_direction, std::move(value), &ProjectsStore::directionChanged); }
+    void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { storePublish(*this, m_projectCatalog, std::move(value), &ProjectsStore::projectCatalogChanged); }
+    void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { storePublish(*this, m_projectDetails, std::move(value), &ProjectsStore::projectDetailsChanged); }
+    void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { storePublish(*this, m_projectDetailIssue, std::move(value), &ProjectsStore::projectDetailIssueChanged); }
     // The start-up load's direction state, stored without a notification.
     void restoreDirection(DirectionViewState value) { m_direction = std::move(value); }
 
@@ -98,16 +99,6 @@ Q_SIGNALS:
     void projectDetailIssueChanged();
 
 private:
-    template <typename T, typename Signal> void publish(T& field, T value, Signal signal)
-    {
-        if constexpr (std::equality_comparable<T>) {
-            if (field == value)
-                return;
-        }
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
     std::optional<size_t> directionIndex(const QUuid& directionID) const;
     // Sets one switch of a selectable label, even to the value it has, and saves; false
     // when no such label exists.

@@ -7,6 +7,7 @@
 #include "core/settings/SettingsPermissions.h"
 #include "core/settings/SettingsViewState.h"
 #include "platform/linux/LaunchAtLoginService.h"
+#include "app/store/StorePublish.h"
 
 #include <QObject>
 #include <QString>
@@ -61,12 +62,12 @@ public:
     const AppCategoryCatalog& appCategoryCatalog() const { return m_appCategoryCatalog; }
     const std::optional<QString>& appCategorySaveError() const { return m_appCategorySaveError; }
 
-    void setSettings(SettingsViewState value) { publish(m_settings, std::move(value), &SettingsStore::settingsChanged); }
-    void setRequestedSettingsCategory(std::optional<SettingsCategory> value) { publish(m_requestedSettingsCategory, std::move(value), &SettingsStore::requestedSettingsCategoryChanged); }
-    void setLaunchAtLoginStatus(LaunchAtLoginStatus value) { publish(m_launchAtLoginStatus, std::move(value), &SettingsStore::launchAtLoginStatusChanged); }
-    void setLaunchAtLoginError(std::optional<QString> value) { publish(m_launchAtLoginError, std::move(value), &SettingsStore::launchAtLoginErrorChanged); }
-    void setAppCategoryCatalog(AppCategoryCatalog value) { publish(m_appCategoryCatalog, std::move(value), &SettingsStore::appCategoryCatalogChanged); }
-    void setAppCategorySaveError(std::optional<QString> value) { publish(m_appCategorySaveError, std::move(value), &SettingsStore::appCategorySaveErrorChanged); }
+    void setSettings(SettingsViewState value) { storePublish(*this, m_settings, std::move(value), &SettingsStore::settingsChanged); }
+    void setRequestedSettingsCategory(std::optional<SettingsCategory> value) { storePublish(*this, m_requestedSettingsCategory, std::move(value), &SettingsStore::requestedSettingsCategoryChanged); }
+    void setLaunchAtLoginStatus(LaunchAtLoginStatus value) { storePublish(*this, m_launchAtLoginStatus, std::move(value), &SettingsStore::launchAtLoginStatusChanged); }
+    void setLaunchAtLoginError(std::optional<QString> value) { storePublish(*this, m_launchAtLoginError, std::move(value), &SettingsStore::launchAtLoginErrorChanged); }
+    void setAppCategoryCatalog(AppCategoryCatalog value) { storePublish(*this, m_appCategoryCatalog, std::move(value), &SettingsStore::appCategoryCatalogChanged); }
+    void setAppCategorySaveError(std::optional<QString> value) { storePublish(*this, m_appCategorySaveError, std::move(value), &SettingsStore::appCategorySaveErrorChanged); }
     // The start-up values, stored without a notification.
     void restoreSettings(SettingsViewState value) { m_settings = std::move(value); }
     void restoreAppCategoryCatalog(AppCategoryCatalog value) { m_appCategoryCatalog = std::move(value); }
@@ -114,16 +115,6 @@ Q_SIGNALS:
     void appCategorySaveErrorChanged();
 
 private:
-    template <typename T, typename Signal> void publish(T& field, T value, Signal signal)
-    {
-        if constexpr (std::equality_comparable<T>) {
-            if (field == value)
-                return;
-        }
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
     StoreContext& m_context;
     Hooks m_hooks;
     SettingsViewState m_settings {};

@@ -97,26 +97,6 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
 }
 
 
-void AppStore::loadProjectLearning()
-{
-    if (!m_repository)
-        return;
-    try {
-        setProjectLearningConfiguration(m_repository->loadProjectLearningConfiguration());
-        std::vector<ProjectAffinityObservation> observations;
-        if (m_projectLearningConfiguration.enabled)
-            observations = m_repository->loadProjectAffinityObservations(500);
-        setProjectLearningIssue(std::nullopt);
-        setProjectAffinityObservations(std::move(observations));
-    } catch (...) {
-        setProjectLearningConfiguration(ProjectLearningConfiguration { false, -1, 0 });
-        setProjectLearningIssue(QStringLiteral("学习数据暂不可用；时间记录不受影响。"));
-        return;
-    }
-    scheduleProjectLearningPreparation();
-    synchronizeProjectLearningReceipts([](bool) { });
-}
-
 // --- the shown day ---
 
 void AppStore::reloadCapturedActivityEvents(const QDateTime& at)

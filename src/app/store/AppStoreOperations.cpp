@@ -1,4 +1,6 @@
 #include "app/store/AppStore.h"
+
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
@@ -28,17 +30,9 @@ void AppStore::setTodayFlow(TodayZedeRiviViewState value)
     Q_EMIT todayFlowChanged();
     if (isCurrentEvidenceDay(now(), calendar()))
         setCurrentDayBlocks(m_todayFlow.date, m_todayFlow.blocks);
-    if (themesChanged)
-        scheduleProjectLearningPreparation();
-}
-
-void AppStore::setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value)
-{
-    const bool changed = value != m_projectAffinityObservations;
-    m_projectAffinityObservations = std::move(value);
-    if (changed)
-        Q_EMIT projectAffinityObservationsChanged();
-    scheduleProjectLearningPreparation();
+    // Before project learning exists nothing has been learned to prepare.
+    if (themesChanged && m_projectLearning)
+        m_projectLearning->scheduleProjectLearningPreparation();
 }
 
 

@@ -2,6 +2,7 @@
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/focus/FocusStore.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ProjectDeletion.h"
 
@@ -14,7 +15,7 @@ ProjectsStore::Hooks AppStore::projectsHooks()
 {
     ProjectsStore::Hooks hooks;
     hooks.syncTodayThemes = [this] { syncTodayThemesFromDirection(); };
-    hooks.scheduleProjectLearningPreparation = [this] { scheduleProjectLearningPreparation(); };
+    hooks.scheduleProjectLearningPreparation = [this] { m_projectLearning->scheduleProjectLearningPreparation(); };
     hooks.refreshSummary = [this] { refreshSummary(); };
     hooks.timeFlowNow = [this] { return m_todayFlow.now; };
     hooks.labelFocusEligibilityChanged = [this] { m_focusStore->refreshFocusTimeline(true); };
@@ -30,10 +31,10 @@ ProjectsStore::Hooks AppStore::projectsHooks()
         syncTodayThemesFromDirection();
     };
     hooks.projectDeleted = [this](const QUuid& projectID) {
-        auto observations = m_projectAffinityObservations;
+        auto observations = m_projectLearning->projectAffinityObservations();
         if (std::erase_if(
                 observations, [&](const ProjectAffinityObservation& o) { return o.projectID == projectID; }))
-            setProjectAffinityObservations(std::move(observations));
+            m_projectLearning->setProjectAffinityObservations(std::move(observations));
         m_weekPlan->forgetProject(projectID);
 
         // Memory follows what the delete stored, so nothing shows the project before a reload.

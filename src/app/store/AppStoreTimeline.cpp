@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/online/suggestions/SuggestionsStore.h"
+
 #include "app/focus/FocusTimelineFeed.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
@@ -215,7 +217,7 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     normalizeTimeBlockSelection();
     persistGeneratedDraft();
     refreshDogfoodMetrics();
-    scheduleOnlineSuggestionsForCurrentBlocks();
+    m_suggestions->scheduleOnlineSuggestionsForCurrentBlocks();
 }
 
 void AppStore::persistGeneratedDraft()
@@ -298,5 +300,5 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     const bool saved = saveGeneratedDay(working);
     setCurrentDayBlocks(working.date, working.blocks);
     if (saved)
-        scheduleOnlineSuggestionsForCurrentBlocks();
+        m_suggestions->scheduleOnlineSuggestionsForCurrentBlocks();
 }

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 
 #include "app/focus/FocusStore.h"
 #include "core/ZedeRiviDayBoundary.h"
@@ -92,7 +93,7 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
                 s.updateTimeBlockUserNote(s.todayFlow().blocks.front().id, QStringLiteral("带上数据"));
             } },
         { "suggestions.load", "time_blocks",
-            [](StoreFailureTagsTest& t, AppStore& s) { s.automaticSuggestionSnapshot(t.clock.addDays(-2)); } },
+            [](StoreFailureTagsTest& t, AppStore& s) { s.suggestions().automaticSuggestionSnapshot(t.clock.addDays(-2)); } },
         { "dailyReviewDraft", "daily_review_drafts",
             [](StoreFailureTagsTest& t, AppStore& s) {
                 DailyCloseDraft draft;

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -271,15 +272,15 @@ TEST_F(StoreOperationsTest, AppCategoryWithoutStorageIsRefusedWithItsMessage)
 TEST_F(StoreOperationsTest, ProjectLearningRestartsOnlyWhenTheDaysProjectsChange)
 {
     auto store = makeStore();
-    const int before = store->projectLearningPreparationCount();
+    const int before = store->projectLearning().projectLearningPreparationCount();
     auto flow = store->todayFlow();
     flow.now = flow.now.addSecs(5);
     store->setTodayFlow(flow);
-    EXPECT_EQ(store->projectLearningPreparationCount(), before);
+    EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), before);
     flow.themes.push_back(Theme { QUuid::createUuid(), QStringLiteral("New"), ThemeColorToken::unconfirmed, false });
     store->setTodayFlow(flow);
     // Learning is off until loaded on (generation -1 on a fresh file is not the case: it loaded).
-    EXPECT_EQ(store->projectLearningPreparationCount(), before + (store->projectLearningConfiguration().generation >= 0 ? 1 : 0));
+    EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), before + (store->projectLearning().projectLearningConfiguration().generation >= 0 ? 1 : 0));
 }
 
 } // namespace

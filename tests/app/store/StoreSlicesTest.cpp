@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
@@ -119,13 +120,13 @@ TEST_F(StoreSlicesTest, TodaysProjectsFollowTheDirectionsThroughTheStore)
     d.kind = DirectionKind::invest;
     direction.directions = { d };
     store->projects().setDirection(direction);
-    const int before = store->projectLearningPreparationCount();
+    const int before = store->projectLearning().projectLearningPreparationCount();
     store->syncTodayThemesFromDirection();
     ASSERT_EQ(store->todayFlow().themes.size(), 1U);
     EXPECT_EQ(store->todayFlow().themes.front().id, d.id);
-    const int afterFirst = store->projectLearningPreparationCount();
+    const int afterFirst = store->projectLearning().projectLearningPreparationCount();
     store->syncTodayThemesFromDirection(); // unchanged: learning is not restarted
-    EXPECT_EQ(store->projectLearningPreparationCount(), afterFirst);
+    EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), afterFirst);
     EXPECT_GE(afterFirst, before);
 }
 

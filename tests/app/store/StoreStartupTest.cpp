@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
@@ -179,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
             [](const AppStore& store) { EXPECT_TRUE(store.weekPlan().weekPlanPersistenceIssue().has_value()); } },
         FailurePoint { "ProjectLearning", "project_learning_configuration", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
-                EXPECT_EQ(store.projectLearningConfiguration(), (ProjectLearningConfiguration { false, -1, 0 }));
-                EXPECT_EQ(store.projectLearningIssue(), QStringLiteral("学习数据暂不可用；时间记录不受影响。"));
+                EXPECT_EQ(store.projectLearning().projectLearningConfiguration(), (ProjectLearningConfiguration { false, -1, 0 }));
+                EXPECT_EQ(store.projectLearning().projectLearningIssue(), QStringLiteral("学习数据暂不可用；时间记录不受影响。"));
             } },
         FailurePoint { "RecognitionRules", "recognition_rules", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
