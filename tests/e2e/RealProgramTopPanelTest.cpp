@@ -7,7 +7,7 @@
 // lends it the keyboard: Tab walks its controls, Return presses one, Escape closes what it asks;
 // each gives the keyboard back. With PALLAMO_SCREENSHOT_DIR set
 // the screen is saved compact, expanded and with the receipt.
-#include "TestBuildPaths.h"
+#include "RealProgram.h"
 #include "app/focus/FocusStore.h"
 #include "core/notch/NotchGeometry.h"
 #include "persistence/LocalSQLiteDatabase.h"
@@ -98,92 +98,10 @@ std::optional<ReceiptLayout> receiptLayout()
     return layout;
 }
 
-class RealProgramTopPanel : public ::testing::Test {
+class RealProgramTopPanel : public RealProgram {
 protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb")
-            || !X11Probe::hasTools({ "xdotool", "openbox", "gdbus" }))
-            GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox, xdotool and gdbus";
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(x.isOpen());
-        ASSERT_TRUE(X11Probe::startWindowManager(windowManager, x));
-        area = QGuiApplication::primaryScreen()->geometry();
-        // The program's fonts, so laid-out positions match its own.
-        ShellPainting::applyApplicationFont();
-    }
-
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.terminate();
-            if (!program.waitForFinished(30000))
-                program.kill();
-        }
-        program.waitForFinished(30000);
-        if (windowManager.state() != QProcess::NotRunning) {
-            windowManager.terminate();
-            windowManager.waitForFinished(30000);
-        }
-    }
-
-    QString path(const QString& relative) const { return home.filePath(relative); }
-
-    // The preferences the program finds at its first start.
-    void writePreferences(const QJsonObject& values)
-    {
-        QDir().mkpath(path(QStringLiteral("config/Pallamo")));
-        QFile file(path(QStringLiteral("config/Pallamo/preferences.json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(values).toJson());
-    }
-
-    static QJsonObject stored(const char* type, const QJsonValue& value)
-    {
-        return QJsonObject { { QStringLiteral("type"), QString::fromLatin1(type) }, { QStringLiteral("value"), value } };
-    }
-
-    void launch()
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("HOME"), home.path());
-        e.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        e.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-        e.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
-        e.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        for (const char* name : { "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID",
-                 "QT_QPA_PLATFORMTHEME" })
-            e.remove(QString::fromLatin1(name));
-        program.setProcessEnvironment(e);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.setStandardOutputFile(path(QStringLiteral("program.log")));
-        program.start(QStringLiteral(PALLAMO_EXECUTABLE), {});
-        ASSERT_TRUE(program.waitForStarted(30000));
-    }
-
-    QString programLog() const
-    {
-        QFile file(path(QStringLiteral("program.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
     // The program's own "Pallamo Notch", once it is on screen.
-    xcb_window_t waitForPanel()
-    {
-        xcb_window_t found = XCB_WINDOW_NONE;
-        pumpUntil([&] {
-            const QStringList windows = xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Pallamo Notch$") })
-                                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (const QString& window : windows) {
-                const auto id = xcb_window_t(window.toUInt());
-                if (x.cardinal(id, "_NET_WM_PID") == quint32(program.processId()) && x.isViewable(id))
-                    found = id;
-            }
-            return found != XCB_WINDOW_NONE;
-        }, 60000);
-        return found;
-    }
+    xcb_window_t waitForPanel() { return waitForWindow(QStringLiteral("Pallamo Notch")); }
 
     // A window of the test's own across the top of the screen, made active by the desktop.
     void showOther()
@@ -277,11 +195,6 @@ protected:
         launch();
     }
 
-    QTemporaryDir home;
-    X11Probe::Connection x;
-    QProcess windowManager;
-    QProcess program;
-    QRect area;
     ClickCountingWindow other;
 };
 

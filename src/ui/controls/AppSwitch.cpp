@@ -1,4 +1,5 @@
 #include "ui/controls/AppSwitch.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -87,13 +88,8 @@ void AppSwitch::paintEvent(QPaintEvent*)
             fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
     }
 
-    if (hasFocus()) {
-        painter.setPen(QPen(AppColor::controlFocus(), focusRingWidth));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF ring = QRectF(track).adjusted(-1, -1, 1, 1);
-        const qreal ringRadius = AppRadius::cornerRadius(AppRadius::pill, ring);
-        painter.drawRoundedRect(ring, ringRadius, ringRadius);
-    }
+    const QRectF ring = QRectF(track).adjusted(-focusRingWidth, -focusRingWidth, focusRingWidth, focusRingWidth);
+    FocusRing::paint(painter, this, ring, AppRadius::cornerRadius(AppRadius::pill, ring));
 
     QPainterPath trackPath;
     const qreal trackRadius = AppRadius::cornerRadius(AppRadius::pill, QRectF(track));

@@ -65,12 +65,19 @@ std::vector<QWidget*> widgets(const QLayout* layout)
 
 void follow(QWidget* after, const std::vector<QWidget*>& chain)
 {
+    // Qt chains only widgets that take focus; a place in the chain that takes none itself (a
+    // scroll area Tab passes by) lends its policy for the linking, which outlasts it.
+    const Qt::FocusPolicy policy = after ? after->focusPolicy() : Qt::NoFocus;
+    if (after && policy == Qt::NoFocus)
+        after->setFocusPolicy(Qt::TabFocus);
     QWidget* previous = after;
     for (QWidget* widget : chain) {
         if (previous && previous != widget && !tabGoesStraight(previous, widget))
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
+    if (after && policy == Qt::NoFocus)
+        after->setFocusPolicy(policy);
 }
 
 QWidget* stopBefore(QWidget* widget)

@@ -1,12 +1,47 @@
 #include "ui/controls/PaintedAccessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace {
 
 const char* const roleProperty = "pallamoAccessibleRole";
 const char* const hiddenProperty = "pallamoAccessibleHidden";
+const char* const choiceProperty = "pallamoAccessibleChoice";
+
+class ChoiceInterface final : public QAccessibleWidget {
+public:
+    explicit ChoiceInterface(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? button()->text() : own;
+    }
+    QStringList actionNames() const override { return QStringList { pressAction() } + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
 
 class PaintedInterface final : public QAccessibleWidget {
 public:
@@ -23,6 +58,23 @@ public:
         return s;
     }
     QString text(QAccessible::Text t) const override { return m_hidden ? QString() : QAccessibleWidget::text(t); }
+    // A painted button is pressed as the keyboard presses it.
+    QStringList actionNames() const override
+    {
+        const QStringList own = QAccessibleWidget::actionNames();
+        return role() == QAccessible::Button ? QStringList { pressAction() } + own : own;
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || role() != QAccessible::Button) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &release);
+    }
 
 private:
     bool m_hidden;
@@ -32,6 +84,9 @@ QAccessibleInterface* paintedFactory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (object->property(choiceProperty).toBool())
+        if (auto* button = qobject_cast<QAbstractButton*>(object))
+            return new ChoiceInterface(button);
     const QVariant role = object->property(roleProperty);
     const bool hidden = object->property(hiddenProperty).toBool();
     if (!role.isValid() && !hidden)
@@ -61,4 +116,17 @@ void PaintedAccessibility::hide(QWidget* widget)
 {
     install();
     widget->setProperty(hiddenProperty, true);
+}
+
+void PaintedAccessibility::setExclusiveChoice(QAbstractButton* button)
+{
+    install();
+    button->setCheckable(true);
+    button->setProperty(choiceProperty, true);
+    // Registered for the button now: a class without its own meta object is answered by Qt's
+    // button face before any factory of ours, and a face made before is replaced.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button); made && made->role() != QAccessible::RadioButton) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        QAccessible::registerAccessibleInterface(new ChoiceInterface(button));
+    }
 }

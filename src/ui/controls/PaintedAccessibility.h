@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+class QAbstractButton;
 class QWidget;
 
 // What assistive tools read of a widget that draws itself: the role it plays, or that it is
@@ -11,5 +12,10 @@ namespace PaintedAccessibility {
 void setRole(QWidget* widget, QAccessible::Role role);
 // Hidden from assistive tools: a colour bar, a dot, an empty drop slot.
 void hide(QWidget* widget);
+// One of a set of exclusive choices (a segment of a switch): a radio button, checked while it
+// is the chosen one, pressed by the tool's action. Qt would present a checkable button as a
+// check box, and a button that only looks chosen as not chosen at all; `button` is made
+// checkable and its owner keeps it checked while it is the choice.
+void setExclusiveChoice(QAbstractButton* button);
 
 } // namespace PaintedAccessibility

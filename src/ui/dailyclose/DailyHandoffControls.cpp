@@ -1,4 +1,5 @@
 #include "ui/dailyclose/DailyHandoffControls.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -64,8 +65,8 @@ void DailyHandoffGhostButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor stroke = hasFocus() ? AppColor::controlFocus() : AppColor::borderSoft();
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, Qt::transparent, stroke);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, Qt::transparent, AppColor::borderSoft());
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     const QColor color = !isEnabled() ? AppColor::textFaint() : isDown() ? AppColor::textPrimary() : AppColor::textSecondary();
     paintLabel(painter, rect(), font(), text(), m_symbol, color, devicePixelRatioF());
 }
@@ -92,8 +93,8 @@ void DailyHandoffPrimaryButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = !isEnabled() ? AppColor::tint2() : isDown() ? AppColor::textSecondary() : AppColor::textPrimary();
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, fill,
-        hasFocus() ? AppColor::controlFocus() : QColor());
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, fill, QColor());
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     paintLabel(painter, rect(), font(), text(), m_symbol, isEnabled() ? AppColor::canvas() : AppColor::textFaint(),
         devicePixelRatioF());
 }
@@ -196,9 +197,10 @@ DailyReviewHeader::DailyReviewHeader(
     backButton->setAccessibleName(QStringLiteral("返回日概览"));
     backButton->setCursor(Qt::PointingHandCursor);
     backButton->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 6px; background: transparent; }"
+        "QToolButton { background: transparent; }"
         "QToolButton:hover { background: %1; } QToolButton:pressed { background: %2; }")
-                                  .arg(AppColor::tint2().name(QColor::HexArgb), AppColor::selectionStrong().name(QColor::HexArgb)));
+                                  .arg(AppColor::tint2().name(QColor::HexArgb), AppColor::selectionStrong().name(QColor::HexArgb))
+        + FocusRing::styleSheet("QToolButton", 6));
     QObject::connect(backButton, &QToolButton::clicked, this, [back = std::move(back)] {
         if (back)
             back();

@@ -1,4 +1,5 @@
 #include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
@@ -158,7 +159,7 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     close->setToolTip(QStringLiteral("关闭定位"));
     close->setAccessibleName(QStringLiteral("关闭定位"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    close->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }") + FocusRing::styleSheet("QToolButton", 4));
     connect(close, &QToolButton::clicked, this, [this] { m_store.dailyClose().closeDailyHandoffSourceLocator(); });
     headerRow->addWidget(close, 0, Qt::AlignVCenter);
     column->addWidget(header);

@@ -80,6 +80,7 @@ QScrollArea* scrollArea(QWidget* content, QWidget* parent)
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to what it holds
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -101,7 +102,9 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     , m_railCollapsed(m_options.initialRightContextCollapsed)
 {
     setObjectName(QStringLiteral("dailyHandoffView"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A click lends the page the keys (Escape closes the composer); Tab passes it by, as it
+    // has nothing to say of its own.
+    setFocusPolicy(Qt::ClickFocus);
     m_composer.draft = DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::task, std::nullopt };
 
     // The review surface: header over the gutter, the report, a rule and the writing column.

@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "ui/todos/TodoControls.h"
 
@@ -135,6 +136,8 @@ DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWi
     m_core->setObjectName(QStringLiteral("composerCoreSegment"));
     m_task = new ShellButton(QStringLiteral("任务"), QString(), segmentLook(true), m_segments);
     m_task->setObjectName(QStringLiteral("composerTaskSegment"));
+    for (QAbstractButton* segment : { static_cast<QAbstractButton*>(m_core), static_cast<QAbstractButton*>(m_task) })
+        PaintedAccessibility::setExclusiveChoice(segment);
     segmentRow->addWidget(m_core, 1);
     segmentRow->addWidget(m_task, 1);
     connect(m_core, &QAbstractButton::clicked, this, [this] {
@@ -192,11 +195,14 @@ void DayPlanQuickComposer::refresh()
 {
     const bool editing = m_draft.editingTodoID.has_value();
     m_title->setPlaceholderText(editing ? QStringLiteral("任务标题") : QStringLiteral("写下任务"));
+    m_title->setAccessibleName(m_title->placeholderText());
     m_noteBox->setVisible(editing && m_options.showsNote);
     m_noteGap->setVisible(editing && m_options.showsNote);
     m_segments->setVisible(m_options.showsDestinationPicker);
     m_core->setLook(segmentLook(m_draft.destination == DayPlanDestination::core));
     m_task->setLook(segmentLook(m_draft.destination == DayPlanDestination::task));
+    m_core->setChecked(m_draft.destination == DayPlanDestination::core);
+    m_task->setChecked(m_draft.destination == DayPlanDestination::task);
     m_save->setToolTip(editing ? QStringLiteral("保存") : QStringLiteral("添加"));
     m_save->setAccessibleName(m_save->toolTip());
     m_save->setEnabled(!m_draft.title.trimmed().isEmpty());

@@ -1,4 +1,5 @@
 #include "ui/direction/DirectionControls.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/direction/DirectionSurfacePresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -78,6 +79,7 @@ QLineEdit* textField(const QString& placeholder, bool monospaced, QWidget* paren
 {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setFixedHeight(38);
     field->setFont(DrawerPainting::font(14, QFont::Normal, monospaced));
     field->setStyleSheet(QStringLiteral(
@@ -145,8 +147,7 @@ void DirectionQuietRow::paintEvent(QPaintEvent*)
     painter.setFont(metaFont);
     painter.setPen(m_direction.expectation ? AppColor::textMuted() : AppColor::textFaint());
     painter.drawText(QRectF(0, 0, right, r.height()), Qt::AlignVCenter | Qt::AlignRight, expectation);
-    if (hasFocus())
-        ShellPainting::strokeRounded(painter, r.adjusted(1, 1, -1, -1), 4, AppColor::controlFocus());
+    FocusRing::paint(painter, this, r, 4);
 }
 
 // --- DirectionLabelChip ---
@@ -188,6 +189,5 @@ void DirectionLabelChip::paintEvent(QPaintEvent*)
     const int left = 14 + 8;
     painter.drawText(QRect(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(font).elidedText(text(), Qt::ElideRight, width() - left));
-    if (hasFocus())
-        ShellPainting::strokeRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, AppColor::controlFocus());
+    FocusRing::paint(painter, this, QRectF(rect()), 3);
 }

@@ -1,4 +1,5 @@
 #include "ui/drawer/DaySummaryPanel.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/timeline/ZedeRiviPresentationClock.h"
 #include "ui/drawer/DaySummaryPresentation.h"
@@ -202,7 +203,8 @@ protected:
         QPainter painter(this);
         const QRectF bounds = QRectF(rect());
         DrawerPainting::roundedRect(painter, bounds, AppRadius::small, isDown() ? AppColor::actionActive() : AppColor::action(),
-            hasFocus() ? AppColor::controlFocus() : AppColor::actionHover());
+            AppColor::actionHover());
+        FocusRing::paint(painter, this, bounds, AppRadius::small);
         const QFontMetrics metrics(font());
         const qreal glyph = 13;
         const qreal gap = AppSpacing::x2;

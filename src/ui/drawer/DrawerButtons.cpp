@@ -1,4 +1,5 @@
 #include "ui/drawer/DrawerButtons.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
@@ -61,8 +62,7 @@ void DrawerActionButton::paintEvent(QPaintEvent*)
         textColor = AppColor::textSecondary();
     }
     DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, stroke);
-    if (hasFocus())
-        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::small, {}, AppColor::controlFocus());
+    FocusRing::paint(painter, this, bounds, AppRadius::small);
     painter.setFont(font());
     painter.setPen(textColor);
     painter.drawText(bounds, Qt::AlignCenter, text());
@@ -100,8 +100,7 @@ void DrawerSymbolButton::paintEvent(QPaintEvent*)
     const QRectF bounds = QRectF(rect());
     if (m_hovered || isDown())
         DrawerPainting::roundedRect(painter, bounds, AppRadius::small, isDown() ? AppColor::selectionStrong() : AppColor::selection());
-    if (hasFocus())
-        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::small, {}, AppColor::controlFocus());
+    FocusRing::paint(painter, this, bounds, AppRadius::small);
     const QRectF glyph(bounds.center().x() - m_glyphSide / 2.0, bounds.center().y() - m_glyphSide / 2.0, m_glyphSide,
         m_glyphSide);
     DrawerSymbol::paint(painter, m_symbol, glyph, m_hovered ? AppColor::textSecondary() : m_color, 1.7);
@@ -131,12 +130,13 @@ void ProjectAllocationAddButton::paintEvent(QPaintEvent*)
     if (isDown())
         painter.fillRect(bounds, AppColor::tint3());
     const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-    QPen dashed(hasFocus() ? AppColor::controlFocus() : AppColor::border(), 1);
+    QPen dashed(AppColor::border(), 1);
     dashed.setDashPattern({ 4, 3 });
     dashed.setDashOffset(0);
     painter.setPen(dashed);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(outline, AppRadius::small, AppRadius::small);
+    FocusRing::paint(painter, this, bounds, AppRadius::small);
 
     const qreal glyph = 12;
     qreal x = AppSpacing::x3;

@@ -83,6 +83,9 @@ QScrollArea* scrollArea(QWidget* parent, bool showsIndicators)
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab goes to what the area holds (the area still scrolls to it); the area itself has
+    // nothing to say. An area that is read by keyboard takes focus back where it is made.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(showsIndicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);

@@ -43,6 +43,7 @@ DrawerSearchField::DrawerSearchField(const QString& placeholder, int fieldHeight
     m_edit = new QLineEdit(this);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
+    m_edit->setAccessibleName(placeholder);
     m_edit->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);

@@ -1,4 +1,5 @@
 #include "ui/drawer/ProjectAllocationRatioBar.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/ProjectAllocationPresentation.h"
 #include "ui/style/AppColor.h"
@@ -212,10 +213,7 @@ void ProjectAllocationRatioBar::paintEvent(QPaintEvent*)
         painter.fillPath(handlePath, AppColor::textPrimary());
         painter.setPen(QPen(AppColor::panel(), 4));
         painter.drawPath(handlePath);
-        if (hasFocus()) {
-            painter.setPen(QPen(AppColor::controlFocus(), 1));
-            painter.drawRoundedRect(handle.adjusted(-2.5, -2.5, 2.5, 2.5), 5, 5);
-        }
+        FocusRing::paint(painter, this, handle.adjusted(-3.5, -3.5, 3.5, 3.5), 6);
     }
 }
 

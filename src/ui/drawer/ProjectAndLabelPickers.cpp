@@ -1,4 +1,5 @@
 #include "ui/drawer/ProjectAndLabelPickers.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
@@ -119,8 +120,7 @@ void LabelSelectionRow::paintEvent(QPaintEvent*)
     const QRectF bounds = QRectF(rect());
     const QColor fill = m_selected ? AppColor::controlSelected() : m_hovered ? AppColor::controlTrack() : QColor();
     DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, m_selected ? AppColor::controlBorder() : QColor());
-    if (hasFocus())
-        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::small, {}, AppColor::controlFocus());
+    FocusRing::paint(painter, this, bounds, AppRadius::small);
     qreal x = AppSpacing::x2;
     const qreal glyph = 13;
     DrawerSymbol::paint(painter, m_icon, QRectF(x + (18 - glyph) / 2, bounds.center().y() - glyph / 2, glyph, glyph),

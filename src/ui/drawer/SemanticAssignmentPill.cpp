@@ -1,4 +1,5 @@
 #include "ui/drawer/SemanticAssignmentPill.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
@@ -107,6 +108,5 @@ void SemanticAssignmentPill::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(foreground);
     painter.drawText(QRectF(x, 0, right - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
-    if (hasFocus())
-        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::pill, {}, AppColor::controlFocus());
+    FocusRing::paint(painter, this, bounds, bounds.height() / 2);
 }

@@ -1,4 +1,5 @@
 #include "ui/drawer/SemanticChoiceButton.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
@@ -83,6 +84,5 @@ void SemanticChoiceButton::paintEvent(QPaintEvent*)
     const QRectF textRect(AppSpacing::x3, 0, right - AppSpacing::x3, bounds.height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
         fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(textRect.width())));
-    if (hasFocus())
-        DrawerPainting::roundedRect(painter, bounds.adjusted(1, 1, -1, -1), AppRadius::small, {}, AppColor::controlFocus());
+    FocusRing::paint(painter, this, bounds, AppRadius::small);
 }

@@ -1,4 +1,5 @@
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerButtons.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -101,9 +102,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (hasFocus()) {
+        if (FocusRing::shows(this)) {
             QPainter painter(this);
-            DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, {}, AppColor::controlFocus());
+            FocusRing::stroke(painter, QRectF(rect()), AppRadius::small);
         }
     }
 

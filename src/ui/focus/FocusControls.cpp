@@ -1,4 +1,5 @@
 #include "ui/focus/FocusControls.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
@@ -413,11 +414,7 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     painter.setBrush(AppColor::controlPressed());
     painter.setPen(QPen(AppColor::textSecondary(), 2));
     painter.drawEllipse(thumb, 10, 10);
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(AppColor::controlFocus(), 1));
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
+    FocusRing::paint(painter, this, QRectF(rect()), 0);
 }
 
 // --- SoundGroupTitle ---
@@ -488,6 +485,7 @@ void SoundGroupTitle::paintEvent(QPaintEvent*)
         painter.setPen(AppColor::textSecondary());
         painter.drawText(QRectF(0, 0, right, r.height()), Qt::AlignVCenter | Qt::AlignRight, *m_content.stateText);
     }
+    FocusRing::paint(painter, this, r, AppRadius::small);
 }
 
 // --- BasicSoundOption ---
@@ -554,6 +552,7 @@ void BasicSoundOption::paintEvent(QPaintEvent*)
         else
             drawSymbol(painter, this, QStringLiteral("checkmark"), AppColor::textSecondary(), 9, corner);
     }
+    FocusRing::paint(painter, this, r, 0);
 }
 
 // --- FlowSoundStage ---
@@ -760,7 +759,8 @@ void FocusMenuLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     ShellPainting::fillRounded(painter, r, AppRadius::small, isDown() ? AppColor::controlPressed() : AppColor::controlTrack());
-    ShellPainting::strokeRounded(painter, r, AppRadius::small, hasFocus() ? AppColor::controlFocus() : AppColor::controlBorder());
+    ShellPainting::strokeRounded(painter, r, AppRadius::small, AppColor::controlBorder());
+    FocusRing::paint(painter, this, r, AppRadius::small);
     const QFont font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
     const qreal total = 12 + AppSpacing::x2 + textWidth + AppSpacing::x2 + 8;

@@ -109,6 +109,7 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     m_intention = new QLineEdit(this);
     m_intention->setObjectName(QStringLiteral("focus-intention"));
     m_intention->setPlaceholderText(QStringLiteral("写下这次专注的目标（可选）"));
+    m_intention->setAccessibleName(m_intention->placeholderText());
     m_intention->setAlignment(Qt::AlignCenter);
     m_intention->setFont(DrawerPainting::font(AppUIFontSize::heading, QFont::DemiBold));
     m_intention->setMaximumWidth(520);

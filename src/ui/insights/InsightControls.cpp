@@ -1,4 +1,5 @@
 #include "ui/insights/InsightControls.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -19,14 +20,7 @@ namespace {
 
 void drawFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius)
 {
-    if (!widget->hasFocus() || widget->focusPolicy() == Qt::NoFocus)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColor::controlFocus(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.restore();
+    FocusRing::paint(painter, widget, rect, radius);
 }
 
 } // namespace

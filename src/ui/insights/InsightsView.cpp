@@ -1,4 +1,6 @@
 #include "ui/insights/InsightsView.h"
+#include "ui/controls/FocusRing.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
 #include "app/shell/ShellStoreOperations.h"
@@ -81,7 +83,7 @@ public:
     {
         setText(title);
         setAccessibleName(title);
-        setCheckable(true);
+        PaintedAccessibility::setExclusiveChoice(this);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setFont(DrawerPainting::font(12, QFont::Medium));
@@ -95,8 +97,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isChecked())
             DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 4, AppColor::controlSelected());
-        if (hasFocus())
-            DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 5, {}, AppColor::controlFocus());
+        FocusRing::paint(painter, this, QRectF(rect()), 5);
         painter.setPen(isChecked() ? AppColor::textPrimary() : AppColor::textMuted());
         painter.drawText(rect(), Qt::AlignCenter, text());
     }

@@ -1,4 +1,5 @@
 #include "ui/inspector/InspectorButtonStyle.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/style/AppColor.h"
@@ -274,8 +275,9 @@ void InspectorButton::paintEvent(QPaintEvent*)
             x += w + 2;
         }
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(AppColor::controlFocus(), 1));
+    if (FocusRing::shows(this)) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(FocusRing::color(), FocusRing::width));
         painter.drawPath(shape);
     }
 }

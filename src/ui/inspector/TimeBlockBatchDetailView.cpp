@@ -119,6 +119,7 @@ void TimeBlockBatchDetailView::rebuild()
     close->setObjectName(QStringLiteral("closeDetail"));
     close->setFixedSquare(26);
     close->setToolTip(QStringLiteral("关闭详情"));
+    close->setAccessibleName(QStringLiteral("关闭详情"));
     connect(close, &QPushButton::clicked, this, [this] { m_store.clearZedeRiviSelection(); });
     headerLayout->addWidget(close, 0, Qt::AlignTop);
     layout->addWidget(header);

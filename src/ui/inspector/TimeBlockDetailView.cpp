@@ -1,4 +1,5 @@
 #include "ui/inspector/TimeBlockDetailView.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/EdgeLine.h"
 
 #include "app/inspector/AppStoreInspectorSession.h"
@@ -59,6 +60,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), AppRadius::small, AppRadius::small);
         painter.fillPath(shape, isDown() ? AppColor::tint3() : AppColor::tint2());
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
@@ -359,6 +361,7 @@ QWidget* TimeBlockDetailView::settledFields(const TimeBlock& block)
     auto* editor = new InspectorTextEditor(AppUIFontSize::meta, QFont::Normal, AppColor::tint2(), 88);
     editor->setObjectName(QStringLiteral("descriptionEditor"));
     editor->setPlaceholderText(QStringLiteral("这段时间做了什么？"));
+    editor->setAccessibleName(QStringLiteral("Description")); // its visible label
     m_state->descriptionDraft = generatedDescription(block);
     m_settledGenerated = m_state->descriptionDraft;
     editor->setPlainText(m_state->descriptionDraft);
@@ -440,6 +443,7 @@ QWidget* TimeBlockDetailView::pendingFields(const TimeBlock& block, const TimeBl
         label(QStringLiteral("Description"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint()));
     auto* editor = new InspectorTextEditor(AppUIFontSize::body, QFont::Medium, AppColor::tint3(), 82);
     editor->setObjectName(QStringLiteral("suggestionEditor"));
+    editor->setAccessibleName(QStringLiteral("Description")); // its visible label
     editor->setPlainText(m_state->suggestionDescription);
     m_suggestionEditor = editor;
     descriptionLayout->addWidget(editor);

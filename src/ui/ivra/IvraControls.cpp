@@ -1,4 +1,5 @@
 #include "ui/ivra/IvraControls.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
@@ -52,9 +53,9 @@ QToolButton* symbolButton(const QString& symbol, const QString& help, int symbol
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 4px; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,0.06); }"
-                                         "QToolButton:focus { border: 1px solid #667077; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
+                                         "QToolButton:hover { background: rgba(255,255,255,0.06); }")
+        + FocusRing::styleSheet("QToolButton", 4));
     QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
         if (action)
             action();
@@ -74,10 +75,10 @@ QToolButton* textButton(const QString& text, const QColor& color, std::function<
     font.setPixelSize(AppUIFontSize::caption);
     font.setWeight(QFont::Medium);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }"
-                                         "QToolButton:disabled { color: %2; }"
-                                         "QToolButton:focus { text-decoration: underline; }")
-                              .arg(color.name(), AppColor::textFaint().name()));
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0; background: transparent; }"
+                                         "QToolButton:disabled { color: %2; }")
+                              .arg(color.name(), AppColor::textFaint().name())
+        + FocusRing::styleSheet("QToolButton", 4));
     QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
         if (action)
             action();

@@ -1,4 +1,5 @@
 #include "ui/ivra/IvraConversationPanel.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/ivra/IvraRuntime.h"
@@ -103,8 +104,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing, true);
         const bool on = isEnabled();
         painter.setBrush(on ? AppColor::action() : QColor(Qt::transparent));
-        painter.setPen(QPen(hasFocus() ? AppColor::controlFocus() : (on ? AppColor::controlBorder() : AppColor::borderSoft()), 1));
+        painter.setPen(QPen(on ? AppColor::controlBorder() : AppColor::borderSoft(), 1));
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        FocusRing::paint(painter, this, QRectF(rect()), width() / 2.0);
         const QColor arrow = on ? AppColor::textPrimary() : withAlpha(AppColor::textFaint(), 0.55);
         const QPixmap icon = AppIcons::symbol(QStringLiteral("arrow.up"), arrow, 12, devicePixelRatioF());
         painter.drawPixmap(QPointF((width() - 12) / 2.0, (height() - 12) / 2.0), icon);
@@ -653,9 +655,9 @@ void IvraConversationPanel::rebuildQuestions()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                             "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.04);"
-                                             " border-radius: 4px; }"));
+        button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
+                                             "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.04); }")
+            + FocusRing::styleSheet("QToolButton", 4));
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(AppSpacing::x1, AppSpacing::x1 + 2, AppSpacing::x1, AppSpacing::x1 + 2);
         row->setSpacing(AppSpacing::x2);
@@ -799,8 +801,9 @@ void IvraConversationPanel::rebuildHistory()
         row->setProperty("isActiveConversation", isActive);
         row->setCursor(Qt::PointingHandCursor);
         row->setFocusPolicy(Qt::StrongFocus);
-        row->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                          "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.04); }"));
+        row->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
+                                          "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.04); }")
+            + FocusRing::styleSheet("QToolButton", 4));
         auto* content = new QHBoxLayout(row);
         content->setContentsMargins(AppSpacing::x4, AppSpacing::x2, AppSpacing::x4, AppSpacing::x2);
         auto* title = IvraControls::label({}, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary(), row);

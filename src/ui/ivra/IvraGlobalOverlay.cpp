@@ -15,6 +15,7 @@
 #include "ui/style/AppUIFontSize.h"
 #include "ui/today/PendingReviewInbox.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -283,6 +284,10 @@ void IvraGlobalOverlay::refresh()
     const bool entering = !m_shownKey.isEmpty();
     m_shownKey = key;
     m_shownDetail = detail;
+    // The keyboard that was in the companion stays with it: closing the bubble hands it to
+    // the tab that opens it again, the tab hands it to what it opened.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadKeyboard = m_content && focused && (focused == m_content || m_content->isAncestorOf(focused));
     if (QWidget* old = m_content) {
         m_content = nullptr;
         retire(old);
@@ -290,6 +295,8 @@ void IvraGlobalOverlay::refresh()
     m_content = makeContent(projection);
     if (m_content) {
         m_content->show();
+        if (hadKeyboard)
+            giveKeyboardTo(m_content);
         if (entering) {
             auto* effect = new QGraphicsOpacityEffect(m_content);
             effect->setOpacity(0);
@@ -310,6 +317,19 @@ void IvraGlobalOverlay::refresh()
         }
     }
     place();
+}
+
+void IvraGlobalOverlay::giveKeyboardTo(QWidget* content)
+{
+    QWidget* target = (content->focusPolicy() & Qt::TabFocus) ? content : nullptr;
+    for (QWidget* w = content->nextInFocusChain(); !target && w && w != content; w = w->nextInFocusChain()) {
+        if (!content->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(content))
+            target = w;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)

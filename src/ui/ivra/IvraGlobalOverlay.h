@@ -140,6 +140,7 @@ private:
     QString contentDetail(const IvraProjection& projection) const;
     // Lets `view` leave: faded (and moved) out over the exit, then deleted.
     void retire(QWidget* view);
+    void giveKeyboardTo(QWidget* content);
     void showDetailInPlace(const IvraProjection& projection);
     void dropLeaving();
     QRegion shapesOf(QWidget* view) const;

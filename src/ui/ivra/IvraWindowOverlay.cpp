@@ -1,4 +1,5 @@
 #include "ui/ivra/IvraWindowOverlay.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/style/AppColor.h"
@@ -121,8 +122,12 @@ void IvraEdgeRecallButton::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(signal, 1, 1);
     painter.restore();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(hasFocus() ? AppColor::controlFocus() : AppColor::controlBorder(), 1));
+    painter.setPen(QPen(AppColor::controlBorder(), 1));
     painter.drawPath(tab.translated(-0.5, 0.5));
+    if (FocusRing::shows(this)) {
+        painter.setPen(QPen(FocusRing::color(), FocusRing::width));
+        painter.drawPath(tab);
+    }
 }
 
 IvraSpeechBubble::IvraSpeechBubble(QWidget* content, const QString& accessibilityLabel, QWidget* parent)

@@ -653,6 +653,7 @@ void NotchPanelView::buildReceipt()
     // The intention field: three lines, our own card and focus ring.
     m_receiptField = new QPlainTextEdit(this);
     m_receiptField->setPlaceholderText(NotchTexts::receiptPlaceholder);
+    m_receiptField->setAccessibleName(NotchTexts::receiptPlaceholder);
     m_receiptField->setPlainText(m_view.receiptDescription());
     m_receiptField->moveCursor(QTextCursor::End);
     m_receiptField->setFont(NotchFonts::system(13, QFont::Normal));
@@ -918,6 +919,7 @@ void NotchPanelView::buildCompletion()
         group->setExclusive(true);
         for (NotchFocusAlignment alignment : NotchFocusAlignmentText::all) {
             auto* segment = new NotchButton(NotchButton::Style::segment, NotchFocusAlignmentText::rawValue(alignment), {}, segments);
+            PaintedAccessibility::setExclusiveChoice(segment);
             segment->setFixedLabelHeight(32);
             segment->setChecked(m_view.completionAlignment() == alignment);
             group->addButton(segment);

@@ -6,6 +6,7 @@
 #include "app/store/AppStore.h"
 #include "core/notch/NotchGeometry.h"
 #include "core/notch/NotchSurfaceRules.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchPainting.h"
 #include "ui/notch/NotchPanels.h"
@@ -59,10 +60,37 @@ double drawLine(QPainter& p, double x, double cy, double maxWidth, const QString
 
 } // namespace
 
+namespace {
+
+// Draws nothing but its focus ring: the surface paints what the band shows.
+class HeaderTapButton final : public QAbstractButton {
+public:
+    explicit HeaderTapButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::StrongFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        FocusRing::paint(painter, this, QRectF(rect()), 8);
+    }
+};
+
+} // namespace
+
 NotchSurfaceWidget::NotchSurfaceWidget(NativeNotchView& view, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
 {
+    m_leadingHeader = new HeaderTapButton(this);
+    m_trailingHeader = new HeaderTapButton(this);
+    for (QAbstractButton* header : { m_leadingHeader, m_trailingHeader })
+        connect(header, &QAbstractButton::clicked, this, [this] { m_view.handleHeaderTap(); });
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -105,6 +133,16 @@ QList<QAbstractButton*> NotchSurfaceWidget::actionButtons() const
     if (m_codexDismiss)
         list.push_back(m_codexDismiss);
     return list;
+}
+
+QList<QAbstractButton*> NotchSurfaceWidget::headerButtons() const
+{
+    QList<QAbstractButton*> shown;
+    for (QAbstractButton* header : { m_leadingHeader, m_trailingHeader }) {
+        if (!header->isHidden())
+            shown.push_back(header);
+    }
+    return shown;
 }
 
 QAbstractButton* NotchSurfaceWidget::button(const QString& text) const
@@ -306,7 +344,10 @@ void NotchSurfaceWidget::layoutPanel()
     const double m = NotchPanelView::ringMargin;
     m_panel->setGeometry(QRectF(surface.topLeft() + origin - QPointF(m, m), QSizeF(width + 2 * m, height + 2 * m)).toAlignedRect());
     const double opacity = m_view.expandedPanelOpacity();
-    m_panel->setVisible(opacity > 0.01);
+    // A panel that holds the keyboard stays shown (faded out) through its motion, so Tab's
+    // place is not handed on to the header meanwhile.
+    QWidget* focused = QApplication::focusWidget();
+    m_panel->setVisible(opacity > 0.01 || (focused && m_panel->isAncestorOf(focused)));
     // The panel's widgets fade with the drawn layers; at rest they paint directly.
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_panel->graphicsEffect());
     if (opacity < 0.999) {
@@ -337,6 +378,7 @@ void NotchSurfaceWidget::refresh()
 {
     rebuildPanel();
     layoutPanel();
+    layoutHeaderButtons();
     scheduleTimers();
     reportSizeLater();
     setAccessibleName(m_view.accessibilityText());
@@ -430,6 +472,50 @@ void NotchSurfaceWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutPanel();
+    layoutHeaderButtons();
+}
+
+void NotchSurfaceWidget::layoutHeaderButtons()
+{
+    const K kind = m_view.surfaceState().kind;
+    const QRectF surface = surfaceRect();
+    const QString hint = NotchStateRules::headerAccessibilityHint(m_view.headerDestination());
+    QRectF leading;
+    QRectF trailing;
+    QString trailingName;
+    if (m_view.presentation() != P::compact && m_view.usesHardwareExpandedComposition()) {
+        if (kind != K::codexCompletion) {
+            const auto frames = NotchExpandedMastheadGeometry::mastheadFrames(
+                surface.width(), m_view.profile().notchWidth(), m_view.profile().closedSurfaceHeight());
+            const double h = NotchSurfaceRules::expandedMastheadHeight(m_view.profile().closedSurfaceHeight());
+            leading = QRectF(surface.left() + frames.leading.left(), surface.top(), frames.leading.width(), h);
+            if (NotchSurfaceRules::mastheadHasTrailingFact(kind)) {
+                trailing = QRectF(surface.left() + frames.trailing.left(), surface.top(), frames.trailing.width(), h);
+                // No label of its own: the band says the fact it shows.
+                trailingName = m_view.mastheadTrailingFact(m_view.presentationMoment());
+            }
+        }
+    } else if (m_view.showsHeader() && kind != K::codexCompletion) {
+        const bool hardware = m_view.profile().mode() == NotchPlacementMode::hardwareNotch;
+        const double h = NotchSurfaceLayout::headerHeight(kind, hardware, m_view.profile().closedSurfaceHeight(),
+            m_view.compactSurfaceHeight());
+        leading = QRectF(surface.left(), surface.top(), surface.width(), std::min(h, surface.height()));
+    }
+    const auto place = [&](QAbstractButton* button, const QRectF& band, const QString& name) {
+        if (band.isEmpty()) {
+            button->hide();
+            return;
+        }
+        button->setGeometry(band.toAlignedRect());
+        if (button->accessibleName() != name)
+            button->setAccessibleName(name.isEmpty() ? hint : name);
+        if (button->accessibleDescription() != hint)
+            button->setAccessibleDescription(hint);
+        button->setToolTip(hint);
+        button->show();
+    };
+    place(m_leadingHeader, leading, m_view.accessibilityText());
+    place(m_trailingHeader, trailing, trailingName);
 }
 
 QRectF NotchSurfaceWidget::mastheadBandAt(const QPointF& at) const

@@ -50,6 +50,10 @@ public:
     bool isMotionRunning() const { return m_motion.isActive(); }
     int motionInterval() const { return m_motion.interval(); }
 
+    // The header's tap as the keyboard and assistive tools reach it: the leading band (or
+    // the whole header of a compact or fallback surface), then the trailing band, while shown.
+    QList<QAbstractButton*> headerButtons() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +67,7 @@ private:
     void rebuildPanel();
     QString panelSignature() const;
     void layoutPanel();
+    void layoutHeaderButtons();
     void scheduleTimers();
     void reportSizeLater();
     double expandedHeight() const;
@@ -82,6 +87,11 @@ private:
     NativeNotchView& m_view;
     QPointer<NotchPanelView> m_panel;
     QPointer<NotchButton> m_codexDismiss;
+    // The header's tap as controls the keyboard and assistive tools reach: the masthead's two
+    // bands, or the header of a compact or fallback surface in the leading one. The pointer
+    // passes through them to the surface, which routes a tap as before.
+    QAbstractButton* m_leadingHeader = nullptr;
+    QAbstractButton* m_trailingHeader = nullptr;
     QString m_builtSignature;
     // What the panel before showed, to tell a toggled list.
     std::optional<NotchSurfaceState::Kind> m_builtKind;

@@ -6,7 +6,8 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/onboarding/GettingStartedDiagrams.h"
 #include "ui/onboarding/OnboardingButton.h"
-#include "ui/onboarding/OnboardingFocusRing.h"
+#include "ui/controls/FocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -92,7 +93,7 @@ protected:
         painter.rotate(m_turn);
         painter.drawPixmap(QPointF(-m_symbolSize / 2.0, -m_symbolSize / 2.0),
             AppIcons::symbol(m_symbol, m_symbolColor, m_symbolSize, devicePixelRatioF()));
-        // The focus ring is drawn around the header, outside it (OnboardingFocusRing).
+        // The focus ring is drawn around the header, outside it (FocusRingOverlay).
     }
 
 private:
@@ -127,6 +128,7 @@ protected:
         if (underMouse() || isDown())
             ShellPainting::fillRounded(painter, rect(), 6, AppColor::tint3());
         painter.drawPixmap(QPointF(9.5, 9.5), AppIcons::symbol(QStringLiteral("xmark"), AppColor::textMuted(), 13, devicePixelRatioF()));
+        FocusRing::paint(painter, this, QRectF(rect()), 6);
     }
 };
 
@@ -231,7 +233,7 @@ GettingStartedModal::GettingStartedModal(
     next->setToolTip(QStringLiteral("展开下一项"));
     next->setAccessibleDescription(QStringLiteral("展开指南中的下一项"));
     m_next = next;
-    OnboardingFocusRing::attach(next, QMargins(6, 3, 6, 3));
+    FocusRingOverlay::attach(next, QMargins(6, 3, 6, 3));
     line->addWidget(m_next);
     m_allDone = label(QStringLiteral("已经全部了解"), 13, QFont::Medium, AppColor::textSecondary(), summary);
     line->addWidget(m_allDone);
@@ -246,6 +248,8 @@ GettingStartedModal::GettingStartedModal(
     });
 
     QScrollArea* scroll = DrawerPainting::scrollArea(this, true); // the dark thin scroll bar
+    // Its rows take the keyboard; the area itself has nothing to say.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(content);
@@ -274,6 +278,7 @@ GettingStartedModal::GettingStartedModal(
             rowLine->setSpacing(16);
             row.checkbox = new QCheckBox(box);
             row.checkbox->setAccessibleName(QStringLiteral("已了解：") + topic.title);
+            FocusRingOverlay::attach(row.checkbox, QMargins(3, 3, 3, 3), 4);
             rowLine->addWidget(row.checkbox);
             auto* title = new PlainRowButton(topic.title, 13, QFont::Medium, AppColor::textPrimary(),
                 QStringLiteral("chevron.down"), 11, AppColor::textMuted(), box);
@@ -282,7 +287,7 @@ GettingStartedModal::GettingStartedModal(
             title->setAccessibleName(topic.title);
             title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             // Beside the text, inside the 58-high row: never cut by the box's edge.
-            OnboardingFocusRing::attach(title, QMargins(8, -8, 8, -8));
+            FocusRingOverlay::attach(title, QMargins(8, -8, 8, -8));
             row.title = title;
             rowLine->addWidget(title, 1);
             rows->addLayout(rowLine);

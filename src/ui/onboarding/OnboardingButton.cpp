@@ -1,4 +1,5 @@
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellPainting.h"
@@ -91,8 +92,7 @@ void OnboardingButton::paintEvent(QPaintEvent*)
         ShellPainting::fillRounded(painter, frame, AppRadius::small, current.fill);
     if (current.border.alpha() > 0)
         ShellPainting::strokeRounded(painter, frame, AppRadius::small, current.border);
-    if (hasFocus() && focusPolicy() != Qt::NoFocus)
-        ShellPainting::strokeRounded(painter, frame, AppRadius::small, AppColor::controlFocus());
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     painter.setFont(font());
     painter.setPen(current.text);
     const QFontMetrics metrics(font());

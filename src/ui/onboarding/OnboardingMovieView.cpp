@@ -1,4 +1,5 @@
 #include "ui/onboarding/OnboardingMovieView.h"
+#include "ui/controls/FocusRing.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/icons/AppIcons.h"
@@ -39,10 +40,7 @@ protected:
         QPainter painter(this);
         painter.setOpacity(isEnabled() ? 1.0 : 0.4);
         painter.drawPixmap(QPointF(5, 5), AppIcons::symbol(m_symbol, AppColor::textSecondary(), 14, devicePixelRatioF()));
-        if (hasFocus()) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            ShellPainting::strokeRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, AppColor::controlFocus());
-        }
+        FocusRing::paint(painter, this, QRectF(rect()), 4);
     }
 
 private:

@@ -3,7 +3,7 @@
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/onboarding/OnboardingButton.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/onboarding/OnboardingFocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 #include "ui/onboarding/OnboardingMovieView.h"
 #include "ui/onboarding/OnboardingResources.h"
 #include "ui/shell/ShellPainting.h"
@@ -129,7 +129,7 @@ protected:
         painter.setPen(m_current ? AppColor::textSecondary() : AppColor::textFaint());
         painter.drawText(QRect(32, titleHeight + 10, width() - 32, height() - titleHeight - 10),
             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, OnboardingModel::stageDescription(m_stage));
-        // The focus ring is drawn around the row, outside it (OnboardingFocusRing).
+        // The focus ring is drawn around the row, outside it (FocusRingOverlay).
     }
 
 private:
@@ -148,7 +148,7 @@ OnboardingStoryView::OnboardingStoryView(
 {
     for (const OnboardingStoryStage each : OnboardingModel::allStages) {
         auto* row = new StageRow(each, this);
-        OnboardingFocusRing::attach(row);
+        FocusRingOverlay::attach(row);
         connect(row, &QAbstractButton::clicked, this, [this, each] { select(each); });
         m_rows[each] = row;
     }

@@ -110,6 +110,7 @@ NewProjectSheet::NewProjectSheet(AppStore& store, Created onCreated, QWidget* pa
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("project-name-field"));
     m_name->setPlaceholderText(QStringLiteral("Project 名称"));
+    m_name->setAccessibleName(m_name->placeholderText());
     m_name->setFixedHeight(38);
     m_name->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
     m_name->setStyleSheet(QStringLiteral(

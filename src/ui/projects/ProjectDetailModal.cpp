@@ -321,6 +321,7 @@ void ProjectDetailModal::rebuildHeader()
         m_nameField = new QLineEdit(header);
         m_nameField->setObjectName(QStringLiteral("project-detail-name-field"));
         m_nameField->setPlaceholderText(QStringLiteral("Project 名称"));
+        m_nameField->setAccessibleName(m_nameField->placeholderText());
         m_nameField->setFixedHeight(32);
         m_nameField->setMinimumWidth(260);
         m_nameField->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));

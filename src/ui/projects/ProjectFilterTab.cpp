@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectFilterTab.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -62,8 +63,7 @@ void ProjectFilterTab::paintEvent(QPaintEvent*)
         fill = l.fillHover;
     ShellPainting::fillRounded(painter, bounds, l.radius, fill);
     ShellPainting::strokeRounded(painter, bounds, l.radius, l.border);
-    if (hasFocus() && focusPolicy() != Qt::NoFocus)
-        ShellPainting::strokeRounded(painter, bounds, l.radius, QColor(0x66, 0x70, 0x77));
+    FocusRing::paint(painter, this, bounds, l.radius);
 
     painter.setFont(l.font);
     const QFontMetricsF metrics(l.font);

@@ -149,6 +149,7 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     m_search = new QLineEdit(search);
     m_search->setObjectName(QStringLiteral("project-search"));
     m_search->setPlaceholderText(QStringLiteral("搜索 Project"));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setFrame(false);
     m_search->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")

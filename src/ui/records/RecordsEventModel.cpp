@@ -1,4 +1,5 @@
 #include "ui/records/RecordsEventModel.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -248,9 +249,7 @@ void RecordsEventDelegate::paint(
         DrawerPainting::roundedRect(*p, pill, 5, AppColor::tint3());
         if (option.state & QStyle::State_HasFocus) {
             // The keyboard's row: Return opens its menu where the pill offers one.
-            p->setPen(QPen(AppColor::controlFocus(), 1.5));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(QRectF(inner).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+            FocusRing::stroke(*p, QRectF(inner), 7);
         }
         p->setFont(DrawerPainting::font(10, QFont::Medium));
         p->setPen(AppColor::textMuted());

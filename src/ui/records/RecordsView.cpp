@@ -4,6 +4,7 @@
 
 #include "app/store/AppStore.h"
 #include "core/TimeBlockLabel.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/records/RecordsEventModel.h"
@@ -46,6 +47,25 @@ QString line(const ActivityCaptureStatus& status, const RecordsListFormat& forma
 } // namespace RecordsStatusPresentation
 
 namespace {
+
+// The list shows the keyboard on its current event row (the delegate's ring); with no event
+// to stand on (an empty day), around the list itself.
+class RecordsList final : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QListView::paintEvent(event);
+        const bool onEvent = currentIndex().data(RecordsEventModel::RowKindRole).toInt()
+            == int(RecordsEventModel::RowKind::event);
+        if (!FocusRing::shows(this) || onEvent)
+            return;
+        QPainter painter(viewport());
+        FocusRing::stroke(painter, QRectF(viewport()->rect()), AppRadius::small);
+    }
+};
 
 constexpr int pageInset = 28;
 
@@ -169,6 +189,7 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     m_search = new QLineEdit(search);
     m_search->setObjectName(QStringLiteral("records-search"));
     m_search->setPlaceholderText(QStringLiteral("搜索 App、窗口标题或网站"));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setFrame(false);
     m_search->setFont(DrawerPainting::font(13, QFont::Normal));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
@@ -197,8 +218,9 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     // The list.
     m_model = new RecordsEventModel(this);
     m_delegate = new RecordsEventDelegate(this);
-    m_list = new QListView(this);
+    m_list = new RecordsList(this);
     m_list->setObjectName(QStringLiteral("records-list"));
+    m_list->setAccessibleName(QStringLiteral("记录"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -1,4 +1,5 @@
 #include "ui/settings/SettingsControls.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/controls/AppSwitch.h"
 #include "ui/icons/AppIcons.h"
@@ -52,6 +53,8 @@ QString settingsControlStyle()
         "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; "
         "background: %1; }"
         "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
+        "QComboBox:focus, QDoubleSpinBox:focus, QDateEdit:focus { border: 2px solid %9; padding: 3px 7px; }"
+        "QCheckBox::indicator:focus, QRadioButton::indicator:focus { border: 2px solid %9; }"
         "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 10px; }"
         "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"
@@ -59,7 +62,7 @@ QString settingsControlStyle()
         .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(),
             AppColor::controlBorder().name(), AppColor::raisedSurface().name(), AppColor::textFaint().name(),
             AppColor::canvas().name(), AppColor::controlStrongBorder().name(),
-            AppColor::controlToggleOn().name());
+            AppColor::controlToggleOn().name(), FocusRing::color().name());
 }
 
 } // namespace
@@ -170,6 +173,7 @@ void SettingsButton::paintEvent(QPaintEvent*)
         content.setLeft(content.left() + 20);
     }
     painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, text());
+    FocusRing::paint(painter, this, QRectF(rect()), 5);
 }
 
 void SettingsButton::enterEvent(QEnterEvent* event)
@@ -512,6 +516,7 @@ protected:
         painter.setFont(font());
         painter.drawText(
             rect().adjusted(x + 24 + AppSpacing::x3, 0, -x, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 
 private:
@@ -547,6 +552,7 @@ protected:
         painter.setPen(color);
         painter.setFont(font());
         painter.drawText(line.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        FocusRing::paint(painter, this, QRectF(line).adjusted(-6, -4, 6, 4), AppRadius::small);
     }
 };
 

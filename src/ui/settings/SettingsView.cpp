@@ -34,6 +34,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QPropertyAnimation>
@@ -156,7 +157,8 @@ SettingsView::SettingsView(
         };
     setObjectName(QStringLiteral("settings-page"));
     applySettingsLook(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click lends the page the keys (Escape returns); Tab passes the page itself by.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -165,6 +167,7 @@ SettingsView::SettingsView(
     row->addWidget(m_list);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the rows it holds
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(true);
@@ -536,6 +539,12 @@ QWidget* SettingsView::buildShortcuts()
         line->addStretch(1);
         auto* recorder = new QKeySequenceEdit(holder);
         recorder->setAccessibleName(QString::fromUtf8(title));
+        // The keyboard lands in the recorder's own field: it carries the row's name, and says in
+        // the interface's language what it waits for.
+        if (auto* field = recorder->findChild<QLineEdit*>()) {
+            field->setAccessibleName(QString::fromUtf8(title) + QStringLiteral(" 快捷键"));
+            field->setAccessibleDescription(QStringLiteral("按下新的组合键"));
+        }
         recorder->setFixedWidth(160);
         line->addWidget(recorder);
         rowColumn->addWidget(holder);
@@ -760,7 +769,7 @@ QWidget* SettingsView::buildData()
 
     m_noticeLabel
         = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, sections);
-    m_noticeLabel->setAccessibleName(QStringLiteral("settings-notice"));
+    m_noticeLabel->setObjectName(QStringLiteral("settings-notice")); // tools read its text
     m_noticeLabel->setVisible(false);
     stack->addWidget(m_noticeLabel);
     return sections;

@@ -1,4 +1,5 @@
 #include "ui/shell/AppShellView.h"
+#include "ui/controls/TabScrollFollower.h"
 
 #include "core/StorageProblem.h"
 
@@ -34,6 +35,9 @@
 
 #include "capture/CaptureSessionProblem.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -55,6 +59,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     , m_store(store)
     , m_pages(std::move(pages))
 {
+    TabScrollFollower::install();
     if (ivraRuntime) {
         m_ivra = ivraRuntime;
     } else {
@@ -109,7 +114,13 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     };
     showNextTopic();
     connect(m_gettingStartedProgress, &GettingStartedProgressStore::changed, this, showNextTopic);
-    connect(m_sidebar, &SidebarView::gettingStartedClicked, this, &AppShellView::presentGettingStarted);
+    connect(m_sidebar, &SidebarView::gettingStartedClicked, this, [this] {
+        // The entry opened the sheet: the keyboard comes back to it when the sheet closes,
+        // also after a click (the entry takes focus only from Tab).
+        if (QWidget* entry = m_sidebar->gettingStartedEntry(); entry && entry->isVisible())
+            entry->setFocus(Qt::OtherFocusReason);
+        presentGettingStarted();
+    });
     connect(m_statusBar, &BottomStatusBarView::actionTriggered, this, [this](BottomStatusBarPresentation::Action action) {
         using Action = BottomStatusBarPresentation::Action;
         const QDateTime now = m_store.now();
@@ -528,7 +539,20 @@ void AppShellView::presentGettingStarted()
     options.margin = 20;
     // Inside the window, over its scrim: the sidebar stays where it is, under the scrim.
     if (WindowSheetHost* host = WindowSheetHost::present(this, m_gettingStarted, options))
-        connect(host, &WindowSheetHost::closed, this, [this] { m_sidebar->setGettingStartedPresented(false); });
+        connect(host, &WindowSheetHost::closed, this, [this] {
+            m_sidebar->setGettingStartedPresented(false);
+            // Once the host gave the keyboard back to what had it: where that is gone (a topic
+            // changed the page), the sidebar's entry takes it, never nothing.
+            QTimer::singleShot(0, this, [self = QPointer(this)] {
+                if (!self || !self->isVisible())
+                    return;
+                QWidget* focused = QApplication::focusWidget();
+                if (focused && self->window()->isAncestorOf(focused))
+                    return;
+                if (QWidget* entry = self->m_sidebar->gettingStartedEntry(); entry && entry->isVisible())
+                    entry->setFocus(Qt::OtherFocusReason);
+            });
+        });
 }
 
 void AppShellView::keyPressEvent(QKeyEvent* event)

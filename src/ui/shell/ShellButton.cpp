@@ -1,4 +1,5 @@
 #include "ui/shell/ShellButton.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellPainting.h"
@@ -96,8 +97,7 @@ void ShellButton::paintEvent(QPaintEvent*)
         const QRectF bar(0, (bounds.height() - m_look.leadingBarHeight) / 2, 2, m_look.leadingBarHeight);
         ShellPainting::fillRounded(painter, bar, 1, m_look.leadingBar);
     }
-    if (hasFocus() && focusPolicy() != Qt::NoFocus)
-        ShellPainting::strokeRounded(painter, bounds, m_look.radius, QColor(0x66, 0x70, 0x77));
+    FocusRing::paint(painter, this, bounds, m_look.radius);
 
     const QColor foreground = pressed && m_look.foregroundPressed.isValid() ? m_look.foregroundPressed : m_look.foreground;
     const QRectF content = bounds.adjusted(m_look.paddingLeft, m_look.paddingVertical, -m_look.paddingRight,

@@ -1,4 +1,6 @@
 #include "ui/shell/SidebarView.h"
+#include "ui/controls/PaintedAccessibility.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/DesktopCompositing.h"
@@ -280,6 +282,7 @@ GettingStartedSidebarEntry::GettingStartedSidebarEntry(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("打开开始使用指南"));
+    PaintedAccessibility::setRole(this, QAccessible::Button);
     setAccessibleName(QStringLiteral("开始使用 Pallamo"));
     setAccessibleDescription(QStringLiteral("打开从一天到一周的使用指南"));
     auto* row = new QHBoxLayout(this);
@@ -344,8 +347,7 @@ void GettingStartedSidebarEntry::paintEvent(QPaintEvent*)
     ShellPainting::fillRounded(painter, rect(), AppRadius::small, fill);
     ShellPainting::strokeRounded(painter, rect(), AppRadius::small, AppColor::borderSoft());
     ShellPainting::fillRounded(painter, QRectF(0, (height() - 24) / 2.0, 2, 24), 1, AppColor::temporalSignal());
-    if (hasFocus())
-        ShellPainting::strokeRounded(painter, rect(), AppRadius::small, AppColor::controlFocus());
+    FocusRing::paint(painter, this, rect(), AppRadius::small);
 }
 
 void GettingStartedSidebarEntry::enterEvent(QEnterEvent* event)

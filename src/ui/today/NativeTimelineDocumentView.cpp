@@ -1,4 +1,6 @@
 #include "ui/today/NativeTimelineDocumentView.h"
+#include "ui/controls/FocusRing.h"
+#include "ui/style/AppRadius.h"
 
 #include "core/DefaultTodayData.h"
 #include "ui/inspector/TimeBlockInspectorPresentation.h"
@@ -922,6 +924,9 @@ bool NativeTimelineDocumentView::event(QEvent* event)
         event->accept();
         return true;
     }
+    // The lane's ring follows the visible part as the area scrolls.
+    if (event->type() == QEvent::Move && hasFocus() && !m_keyboardBlockID)
+        QWidget::update();
     return QWidget::event(event);
 }
 
@@ -977,14 +982,13 @@ void NativeTimelineDocumentView::paintDocument(QPainter& painter, const QRectF& 
         painter.drawEllipse(m_nowDot);
     }
     paintLayer(m_actionLayer);
-    // The block the keyboard is on.
-    if (hasFocus() && m_keyboardBlockID && !m_isAwaitingManualBlockConfirmation) {
-        if (const NativeBlockLayer* layer = findLayer(m_blockLayers, *m_keyboardBlockID);
-            layer && layer->frame().intersects(rect)) {
-            painter.setPen(QPen(AppKitColor::temporalSignal(), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(layer->frame().adjusted(-2, -2, 2, 2), 6, 6);
-        }
+    // The block the keyboard is on; before the arrows chose one, the lane's visible part.
+    if (hasFocus() && !m_isAwaitingManualBlockConfirmation) {
+        const NativeBlockLayer* layer = m_keyboardBlockID ? findLayer(m_blockLayers, *m_keyboardBlockID) : nullptr;
+        if (layer && layer->frame().intersects(rect))
+            FocusRing::stroke(painter, layer->frame().adjusted(-3, -3, 3, 3), 7);
+        else if (!layer)
+            FocusRing::stroke(painter, QRectF(visibleRegion().boundingRect()), AppRadius::small);
     }
 }
 

@@ -81,6 +81,8 @@ NativeTimelineScrollView::NativeTimelineScrollView(const Calendar& calendar, QWi
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
+    // The lane inside takes the keyboard; the area around it has nothing to say.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette colours = palette();

@@ -1,4 +1,5 @@
 #include "ui/today/PendingReviewInbox.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
@@ -76,8 +77,8 @@ QToolButton* plainButton(
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(NativeLayerFactory::font(AppUIFontSize::micro, QFont::Medium));
     button->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; border: none; padding: 0; background: transparent; }")
-            .arg(color.name()));
+        QStringLiteral("QToolButton { color: %1; padding: 0; background: transparent; }").arg(color.name())
+        + FocusRing::styleSheet("QToolButton", 4));
     QObject::connect(button, &QToolButton::clicked, [action] {
         if (action)
             action();

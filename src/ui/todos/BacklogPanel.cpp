@@ -1,4 +1,5 @@
 #include "ui/todos/BacklogPanel.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -212,10 +213,11 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     menuButton->setCursor(Qt::PointingHandCursor);
     menuButton->setToolTip(QStringLiteral("候选菜单"));
     menuButton->setAccessibleName(QStringLiteral("候选菜单：") + item.title);
-    menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; background: transparent; }"
+    menuButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
                                              "QToolButton:hover { background: %1; }"
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
-                                  .arg(AppColor::controlTrack().name()));
+                                  .arg(AppColor::controlTrack().name())
+        + FocusRing::styleSheet("QToolButton", 6));
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("backlogRowMenu"));
     menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px; }"

@@ -1,4 +1,5 @@
 #include "ui/todos/HabitPanel.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -137,8 +138,8 @@ void HabitDefinitionRow::paintEvent(QPaintEvent*)
         DrawerPainting::roundedRect(painter, card.translated(0, 2).adjusted(-i / 2.0, 0, i / 2.0, i / 2.0),
             AppRadius::small + i / 2.0, shade);
     }
-    DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(),
-        hasFocus() ? AppColor::controlFocus() : AppColor::borderSoft());
+    DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+    FocusRing::paint(painter, this, card, AppRadius::small);
     const QRectF bar(AppSpacing::x4, AppSpacing::x4, 4, std::max<qreal>(card.height() - 2 * AppSpacing::x4, 8));
     DrawerPainting::roundedRect(painter, bar, 2, m_barColor);
 }

@@ -1,4 +1,5 @@
 #include "ui/todos/TodoControls.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/store/AppStore.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -375,7 +376,8 @@ void ChoicePopoverButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small,
-        isDown() ? AppColor::controlPressed() : AppColor::controlTrack(), hasFocus() ? AppColor::controlFocus() : QColor());
+        isDown() ? AppColor::controlPressed() : AppColor::controlTrack(), QColor());
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     qreal x = 10;
     const qreal mid = height() / 2.0;
     if (m_dot.isValid()) {
@@ -610,6 +612,7 @@ TodoEditorSheetFrame::TodoEditorSheetFrame(const QString& placeholder, QWidget* 
     m_title = new QLineEdit(titleArea);
     m_title->setObjectName(QStringLiteral("sheetTitle"));
     m_title->setPlaceholderText(placeholder);
+    m_title->setAccessibleName(placeholder);
     m_title->setFrame(false);
     m_title->setFont(DrawerPainting::font(19, QFont::Medium));
     m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));

@@ -47,6 +47,7 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, AppStore& store, QWidget* parent)
     m_title = new QLineEdit(m_todo.title, this);
     m_title->setObjectName(QStringLiteral("todoTitle"));
     m_title->setPlaceholderText(QStringLiteral("待办"));
+    m_title->setAccessibleName(m_title->placeholderText());
     m_title->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
     m_title->setFixedHeight(28);
     m_title->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"

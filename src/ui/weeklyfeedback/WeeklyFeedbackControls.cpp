@@ -1,4 +1,5 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackControls.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/style/AppEasing.h"
 
 #include "ui/drawer/DrawerPainting.h"
@@ -83,11 +84,7 @@ void WeeklyFeedbackPlainButton::paintEvent(QPaintEvent*)
         color.setAlphaF(color.alphaF() * 0.4);
     else if (isDown())
         color = color.darker(125);
-    if (hasFocus()) {
-        painter.setPen(QPen(AppColor::controlFocus(), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
+    FocusRing::paint(painter, this, QRectF(rect()), 4);
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const int content = (m_symbol.isEmpty() ? 0 : m_symbolSize) + (textWidth ? textWidth + (m_symbol.isEmpty() ? 0 : gap) : 0);

@@ -1,4 +1,5 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/store/StoreContext.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -78,7 +79,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small,
             isDown() ? AppColor::controlSelected() : AppColor::controlTrack(),
-            hasFocus() ? AppColor::controlFocus() : AppColor::controlBorder());
+            AppColor::controlBorder());
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
         painter.setPen(AppColor::textPrimary());
         painter.setFont(font());
         const QRect inner = rect().adjusted(AppSpacing::x4, 0, -AppSpacing::x4, 0);

@@ -1,4 +1,5 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackProjectReview.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -85,10 +86,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus()) {
-            painter.setPen(QPen(AppColor::controlFocus(), 1));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        }
+        FocusRing::paint(painter, this, QRectF(rect()), 4);
         // The chevron points right when folded and down when open.
         const QRectF frame(width() - 20, (height() - 28) / 2.0, 20, 28);
         const int side = 11;

@@ -85,7 +85,6 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
     , m_collapsed(std::move(options.initiallyCollapsedProjectIDs))
 {
     setObjectName(QStringLiteral("weekly-feedback-two-region-layout"));
-    setAccessibleName(QStringLiteral("weekly-feedback-two-region-layout"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

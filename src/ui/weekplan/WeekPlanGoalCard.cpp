@@ -75,6 +75,7 @@ QLineEdit* plainField(const QString& placeholder, int size, QFont::Weight weight
 {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setFrame(false);
     field->setFont(DrawerPainting::font(size, weight));
     QPalette palette = field->palette();

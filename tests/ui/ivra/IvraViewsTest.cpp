@@ -142,6 +142,7 @@ protected:
 
     void open()
     {
+        ASSERT_NE(f.store->repository(), nullptr) << "the fixture's database file did not open";
         IvraRuntime::Dependencies d;
         d.repository = std::make_shared<SQLiteZedeRiviRepository>(f.store->repository()->filePath());
         d.turnAdapter = adapter;

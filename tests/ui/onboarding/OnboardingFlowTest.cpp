@@ -14,7 +14,7 @@
 #include "ui/onboarding/GettingStartedDiagrams.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/onboarding/OnboardingButton.h"
-#include "ui/onboarding/OnboardingFocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingMovieView.h"
 #include "ui/onboarding/OnboardingResources.h"
@@ -155,8 +155,8 @@ TEST(OnboardingFlowTest, AStageRowsFocusRingLiesOutsideTheRow)
     QAbstractButton* row = f.view->story()->stageRow(OnboardingStoryStage::understandActual);
     row->setFocus(Qt::TabFocusReason);
     settle();
-    OnboardingFocusRing* ring = nullptr;
-    for (auto* each : f.view->story()->findChildren<OnboardingFocusRing*>()) {
+    FocusRingOverlay* ring = nullptr;
+    for (auto* each : f.view->story()->findChildren<FocusRingOverlay*>()) {
         if (each->control() == row)
             ring = each;
     }

@@ -1,4 +1,5 @@
-#include "ui/onboarding/OnboardingFocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -6,17 +7,18 @@
 #include <QEvent>
 #include <QPainter>
 
-OnboardingFocusRing* OnboardingFocusRing::attach(QWidget* control, QMargins outset)
+FocusRingOverlay* FocusRingOverlay::attach(QWidget* control, QMargins outset, qreal radius)
 {
     if (!control || !control->parentWidget())
         return nullptr;
-    return new OnboardingFocusRing(control, outset);
+    return new FocusRingOverlay(control, outset, radius);
 }
 
-OnboardingFocusRing::OnboardingFocusRing(QWidget* control, QMargins outset)
+FocusRingOverlay::FocusRingOverlay(QWidget* control, QMargins outset, qreal radius)
     : QWidget(control->parentWidget())
     , m_control(control)
     , m_outset(outset)
+    , m_radius(radius)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -25,7 +27,7 @@ OnboardingFocusRing::OnboardingFocusRing(QWidget* control, QMargins outset)
     hide();
 }
 
-bool OnboardingFocusRing::eventFilter(QObject* watched, QEvent* event)
+bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_control) {
         switch (event->type()) {
@@ -44,7 +46,7 @@ bool OnboardingFocusRing::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void OnboardingFocusRing::follow()
+void FocusRingOverlay::follow()
 {
     if (!m_control || !m_control->hasFocus() || !m_control->isVisible()) {
         hide();
@@ -56,9 +58,8 @@ void OnboardingFocusRing::follow()
     update();
 }
 
-void OnboardingFocusRing::paintEvent(QPaintEvent*)
+void FocusRingOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    ShellPainting::strokeRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, AppColor::controlFocus());
+    FocusRing::stroke(painter, QRectF(rect()), m_radius);
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+// Scrolls every area that holds a control Tab (or Shift+Tab) moved the keyboard to, so the
+// control comes into view. Qt does this only when Tab starts inside the same area; entering
+// an area from outside left the control out of sight. Installed once for the application.
+namespace TabScrollFollower {
+
+void install();
+
+} // namespace TabScrollFollower

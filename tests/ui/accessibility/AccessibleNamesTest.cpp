@@ -1,0 +1,194 @@
+// What assistive tools read of the shell over a real store and database file: every Tab stop
+// says what it is (containers with nothing to say are passed by), no object announces a
+// widget's object name, the shortcut recorders' fields carry their row's name, and exclusive
+// choices are radio buttons that say which one is chosen.
+#include "../shell/ShellStoreFixture.h"
+#include "app/settings/SettingsStore.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/dayplan/DayPlanView.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/SidebarView.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString accessibleText(QWidget* w, QAccessible::Text t = QAccessible::Name)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face ? face->text(t) : QString();
+}
+
+QString describe(QWidget* w)
+{
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+// The stops Tab reaches once round from `start` that give assistive tools no name.
+QStringList namelessStops(QWidget* start)
+{
+    QStringList nameless;
+    while (!(start->focusPolicy() & Qt::TabFocus) || !start->isVisible())
+        start = start->nextInFocusChain();
+    start->setFocus(Qt::TabFocusReason);
+    QWidget* first = nullptr;
+    for (int step = 0; step < 400; ++step) {
+        QWidget* before = QApplication::focusWidget();
+        if (!before)
+            break;
+        QTest::keyClick(before, Qt::Key_Tab);
+        QWidget* stop = QApplication::focusWidget();
+        if (!stop || stop == first || stop == before)
+            break;
+        if (!first)
+            first = stop;
+        if (accessibleText(stop).trimmed().isEmpty())
+            nameless << describe(stop);
+    }
+    return nameless;
+}
+
+// Objects under `root` whose accessible name is a widget's object name.
+QStringList objectNamesAnnounced(QWidget* root)
+{
+    QStringList announced;
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all.prepend(root);
+    for (QWidget* w : all) {
+        if (!w->isVisible() || w->objectName().isEmpty())
+            continue;
+        if (accessibleText(w) == w->objectName() && w->objectName().contains(QLatin1Char('-')))
+            announced << describe(w);
+    }
+    return announced;
+}
+
+std::string joined(const QStringList& lines) { return lines.join(QLatin1Char('\n')).toStdString(); }
+
+class AccessibleNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QDateTime start = f.local(2025, 3, 5, 9, 0);
+        f.addBlock(start, start.addSecs(3600), TimeBlockState::confirmed);
+        shell.resize(1280, 800);
+        shell.show();
+        shell.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    }
+
+    void show(ShellSection section)
+    {
+        QPointer<QWidget> previous = shell.currentPage();
+        Q_EMIT shell.sidebar()->sectionClicked(section);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return shell.pageSection() == section && shell.currentPage() && (!previous || previous == shell.currentPage());
+        }));
+    }
+
+    template <typename T> T* named(const QString& name) const
+    {
+        for (T* each : shell.findChildren<T*>()) {
+            if (each->isVisible() && each->accessibleName() == name)
+                return each;
+        }
+        return nullptr;
+    }
+
+    ShellStoreFixture f;
+    AppShellView shell { *f.store, ShellPages::standard() };
+};
+
+TEST_F(AccessibleNamesTest, EveryTabStopOfEverySectionSaysWhatItIs)
+{
+    for (const ShellSection section : { ShellSection::zedeRivi, ShellSection::dayPlan, ShellSection::weeklyFeedback,
+             ShellSection::weekPlan, ShellSection::project, ShellSection::insights, ShellSection::direction,
+             ShellSection::focus, ShellSection::dailyShutdown, ShellSection::records }) {
+        SCOPED_TRACE(ShellSections::title(section).toStdString());
+        ASSERT_NO_FATAL_FAILURE(show(section));
+        EXPECT_EQ(joined(namelessStops(shell.sidebar())), "");
+        EXPECT_EQ(joined(objectNamesAnnounced(&shell)), "");
+    }
+    f.store->settings().openSettings(SettingsCategory::shortcuts);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.isShowingSettings(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(joined(namelessStops(shell.closeSettingsButton())), "");
+    EXPECT_EQ(joined(objectNamesAnnounced(&shell)), "");
+}
+
+TEST_F(AccessibleNamesTest, TheShortcutRecordersFieldsCarryTheirRowsName)
+{
+    f.store->settings().openSettings(SettingsCategory::shortcuts);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.isShowingSettings(); }));
+    QStringList names;
+    for (QKeySequenceEdit* recorder : shell.findChildren<QKeySequenceEdit*>()) {
+        auto* field = recorder->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        names << accessibleText(field);
+        EXPECT_NE(accessibleText(field, QAccessible::Description), QStringLiteral("Press shortcut"));
+    }
+    EXPECT_EQ(names, (QStringList { QStringLiteral("新建 Todo 快捷键"), QStringLiteral("随手记 快捷键") }));
+}
+
+TEST_F(AccessibleNamesTest, TheComposersDestinationIsARadioChoiceThatSaysWhichIsChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(show(ShellSection::dayPlan));
+    QAbstractButton* open = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (open = named<QAbstractButton>(QStringLiteral("新建任务"))); }))
+        << "no visible 新建任务";
+    QTest::mouseClick(open, Qt::LeftButton);
+    auto* page = shell.currentPage()->findChild<DayPlanView*>();
+    if (!page)
+        page = qobject_cast<DayPlanView*>(shell.currentPage());
+    ASSERT_TRUE(page);
+    DayPlanQuickComposer* composer = page->quickComposer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composer->isVisible(); }));
+    const auto read = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return std::pair { face->role(), face->state().checked != 0 };
+    };
+    using R = QAccessible::Role;
+    EXPECT_EQ(read(composer->coreSegment()), std::pair(R::RadioButton, false));
+    EXPECT_EQ(read(composer->taskSegment()), std::pair(R::RadioButton, true));
+    // Pressed as a tool presses it: the choice moves.
+    QAccessibleInterface* core = QAccessible::queryAccessibleInterface(composer->coreSegment());
+    ASSERT_TRUE(core->actionInterface());
+    core->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(read(composer->coreSegment()), std::pair(R::RadioButton, true));
+    EXPECT_EQ(read(composer->taskSegment()), std::pair(R::RadioButton, false));
+}
+
+TEST_F(AccessibleNamesTest, TheInsightsRangeIsARadioChoiceThatSaysWhichIsChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(show(ShellSection::insights));
+    QAbstractButton* day = nullptr;
+    QAbstractButton* week = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        day = shell.findChild<QAbstractButton*>(QStringLiteral("insightDay"));
+        week = shell.findChild<QAbstractButton*>(QStringLiteral("insightWeek"));
+        return day && week && day->isVisible();
+    }));
+    const auto read = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return std::pair { face->role(), face->state().checked != 0 };
+    };
+    using R = QAccessible::Role;
+    const bool dayChosen = day->isChecked();
+    EXPECT_EQ(read(day), std::pair(R::RadioButton, dayChosen));
+    EXPECT_EQ(read(week), std::pair(R::RadioButton, !dayChosen));
+    QAbstractButton* other = dayChosen ? week : day;
+    QAccessible::queryAccessibleInterface(other)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read(other) == std::pair(R::RadioButton, true); }));
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// Every control Tab reaches in the shell shows that it has the keyboard: the shared ring
+// appears around it (or on it) when it takes focus, in every section and the getting-started
+// sheet, over a real store and database file.
+#include "../shell/ShellStoreFixture.h"
+#include "app/settings/SettingsStore.h"
+#include "ui/controls/FocusRing.h"
+#include "ui/controls/LayoutTabOrder.h"
+#include "ui/today/NativeTimelineScrollView.h"
+#include "ui/onboarding/GettingStartedModal.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/SidebarView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int distanceToRing(QRgb pixel)
+{
+    const QColor ring = FocusRing::color();
+    return std::abs(qRed(pixel) - ring.red()) + std::abs(qGreen(pixel) - ring.green()) + std::abs(qBlue(pixel) - ring.blue());
+}
+
+QImage picture(QWidget* window, const QRect& around)
+{
+    return window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels moved clearly towards the ring's colour from `before` to `after` (a
+// control that fades in or sits under a translucent layer still shows its ring this way).
+int ringPixels(const QImage& before, const QImage& after)
+{
+    int lit = 0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x)
+            lit += distanceToRing(after.pixel(x, y)) + 60 < distanceToRing(before.pixel(x, y));
+    return lit;
+}
+
+// Text fields show the keyboard by their caret and the border their look gives them.
+bool isTextInput(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)
+        || (w->parentWidget() && (qobject_cast<QPlainTextEdit*>(w->parentWidget()) || qobject_cast<QTextEdit*>(w->parentWidget())));
+}
+
+QString describe(QWidget* w)
+{
+    QString name = w->accessibleName();
+    if (name.isEmpty())
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            name = button->text();
+    return QStringLiteral("%1 \"%2\" (%3)").arg(QString::fromLatin1(w->metaObject()->className()), name, w->objectName());
+}
+
+// Tabs once round the window from `start` and names every stop that shows no ring: one that
+// turns too few pixels towards the ring's colour when it takes the keyboard.
+QStringList stopsWithoutRing(QWidget* window, QWidget* start)
+{
+    QStringList missing;
+    while (!(start->focusPolicy() & Qt::TabFocus) || !start->isVisible())
+        start = start->nextInFocusChain();
+    start->setFocus(Qt::TabFocusReason);
+    QWidget* first = nullptr;
+    for (int step = 0; step < 400; ++step) {
+        QWidget* before = QApplication::focusWidget();
+        if (!before)
+            break;
+        QTest::keyClick(before, Qt::Key_Tab);
+        QWidget* stop = QApplication::focusWidget();
+        if (!stop || stop == first || stop == before)
+            break;
+        if (!first)
+            first = stop;
+        if (isTextInput(stop) || !stop->isVisible())
+            continue;
+        QApplication::processEvents();
+        const QRect around = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
+        if (around.isEmpty())
+            continue;
+        const QImage focused = picture(window, around);
+        stop->clearFocus();
+        QApplication::processEvents();
+        const QImage unfocused = picture(window, around);
+        stop->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const int lit = ringPixels(unfocused, focused);
+        if (lit < std::min(stop->width(), stop->height())) {
+            missing << describe(stop);
+            if (qEnvironmentVariableIsSet("RING_DEBUG")) {
+                window->grab(around).save(QStringLiteral("/tmp/ring-%1.png").arg(missing.size()));
+                qWarning() << describe(stop) << lit << around << stop->hasFocus() << window->size() << stop->window() << stop->isVisibleTo(window) << stop->visibleRegion();
+            }
+        }
+    }
+    return missing;
+}
+
+class FocusRingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QDateTime start = f.local(2025, 3, 5, 9, 0);
+        block = f.addBlock(start, start.addSecs(3600), TimeBlockState::confirmed);
+        CapturedActivityEvent event;
+        event.id = QUuid::createUuid();
+        event.startedAt = start;
+        event.endedAt = start.addSecs(600);
+        event.appName = QStringLiteral("Editor");
+        event.bundleId = QStringLiteral("editor");
+        event.windowTitle = QStringLiteral("notes.md");
+        f.store->repository()->appendActivityEvent(event);
+        shell.resize(1280, 800);
+        shell.show();
+        shell.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    }
+
+    ShellStoreFixture f;
+    TimeBlock block;
+    AppShellView shell { *f.store, ShellPages::standard() };
+};
+
+TEST_F(FocusRingTest, EveryTabStopOfEverySectionShowsTheRing)
+{
+    for (const ShellSection section : { ShellSection::zedeRivi, ShellSection::dayPlan, ShellSection::weeklyFeedback,
+             ShellSection::weekPlan, ShellSection::project, ShellSection::insights, ShellSection::direction,
+             ShellSection::focus, ShellSection::dailyShutdown, ShellSection::records }) {
+        SCOPED_TRACE(ShellSections::title(section).toStdString());
+        QPointer<QWidget> previous = shell.currentPage();
+        Q_EMIT shell.sidebar()->sectionClicked(section);
+        // The page it replaces fades out first.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return shell.pageSection() == section && shell.currentPage() && (!previous || previous == shell.currentPage());
+        }));
+        if (qEnvironmentVariableIsSet("RING_DEBUG"))
+            shell.grab().save(QStringLiteral("/tmp/shell-%1.png").arg(int(section)));
+        EXPECT_EQ(stopsWithoutRing(&shell, shell.sidebar()).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+TEST_F(FocusRingTest, TheInspectorAndSettingsShowTheRing)
+{
+    f.store->selectBlock(block.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->todayFlow().selectedBlockId == block.id; }));
+    QApplication::processEvents();
+    EXPECT_EQ(stopsWithoutRing(&shell, shell.sidebar()).join(QLatin1Char('\n')).toStdString(), "");
+
+    for (const SettingsCategory category : { SettingsCategory::recordingPrivacy, SettingsCategory::notch,
+             SettingsCategory::shortcuts, SettingsCategory::dataStorage }) {
+        SCOPED_TRACE(int(category));
+        f.store->settings().openSettings(category);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell.isShowingSettings() && shell.selectedSettingsCategory() == category; }));
+        QApplication::processEvents();
+        EXPECT_EQ(stopsWithoutRing(&shell, shell.closeSettingsButton()).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+// Tab into an area from outside brings the control into view, but into the time flow's lane
+// (the area's whole, long content) it leaves the day where it is scrolled.
+TEST_F(FocusRingTest, TabIntoAnAreaShowsTheControlButKeepsTheLanesScroll)
+{
+    Q_EMIT shell.sidebar()->sectionClicked(ShellSection::zedeRivi);
+    NativeTimelineScrollView* area = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (area = shell.findChild<NativeTimelineScrollView*>()) && area->isVisible(); }));
+    QWidget* lane = area->widget();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    const int scrolled = area->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QWidget* before = LayoutTabOrder::stopBefore(lane);
+    ASSERT_TRUE(before);
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), lane);
+    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(FocusRingTest, TheGettingStartedSheetsControlsShowTheRing)
+{
+    shell.presentGettingStarted();
+    GettingStartedModal* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = shell.gettingStartedSheet()) && sheet->isVisible(); }));
+    EXPECT_EQ(stopsWithoutRing(&shell, sheet->closeButton()).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+} // namespace
