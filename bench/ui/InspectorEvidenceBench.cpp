@@ -1,7 +1,7 @@
 #include "../../tests/app/inspector/FakeInspectorStore.h"
 #include "../timeline/SyntheticDay.h"
 
-#include "app/inspector/InspectorEvidenceJob.h"
+#include "app/timeline/DetachedTimeBlockEvidenceProjectionRequest.h"
 #include "core/Calendar.h"
 #include "core/DefaultTodayData.h"
 #include "core/StableID.h"
@@ -24,16 +24,20 @@ namespace {
 
 
 
-// The inspector's store over a real day: evidence jobs project the day's events.
+// The inspector's store over a real day: its evidence is projected from the day's events.
 class DayStore : public FakeInspectorStore {
 public:
     std::shared_ptr<const std::vector<CapturedActivityEvent>> events;
     std::shared_ptr<const EventLabelRecognizing> recognizer;
 
-    KeyedJob<TimeBlockEvidenceProjection> evidenceProjectionJob(const TimeBlock& block) const override
+    std::function<void()> evidenceProjectionAsync(const TimeBlock& block,
+        std::function<void(TimeBlockEvidenceProjection)> answer, std::function<void(const QString&)>) const override
     {
-        // As the application's store: the job copies what it needs on the main thread.
-        return inspectorEvidenceJob(block, *events, flow.themes, flow.now, recognizer);
+        // As the application's store: copies taken on the main thread, the projection on a worker.
+        return DetachedTimeBlockEvidenceProjectionRequest::start(
+            DetachedTimeBlockEvidenceProjectionRequest::of(block, *events, flow.themes, recognizer, flow.now),
+            const_cast<DayStore*>(this),
+            [answer = std::move(answer)](const TimeBlockEvidenceProjection& projection) { answer(projection); });
     }
 };
 

@@ -1,28 +1,13 @@
 #include "app/inspector/AppStoreInspectorBridge.h"
 
 #include "app/focus/FocusStore.h"
-#include "app/inspector/InspectorEvidenceJob.h"
 #include "app/online/suggestions/SuggestionsStore.h"
 #include "app/recommendation/ProjectLearningStore.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
-#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
-#include "timeline/LocalRuleEventLabelRecognizer.h"
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-// The built-in rules, for a store whose recognizer cannot be copied.
-std::shared_ptr<const EventLabelRecognizing> builtInRecognizer()
-{
-    static const std::shared_ptr<const EventLabelRecognizing> recognizer
-        = std::make_shared<LocalRuleEventLabelRecognizer>(EventLabelRecognitionRuleCatalog::rules());
-    return recognizer;
-}
-
-} // namespace
 
 AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* parent)
     : InspectorStore(parent)
@@ -142,28 +127,12 @@ ThemeColorToken AppStoreInspectorBridge::suggestedProjectColor() const
     return m_store.suggestedProjectColor();
 }
 
-KeyedJob<TimeBlockEvidenceProjection> AppStoreInspectorBridge::evidenceProjectionJob(const TimeBlock& block) const
+std::function<void()> AppStoreInspectorBridge::evidenceProjectionAsync(const TimeBlock& block,
+    std::function<void(TimeBlockEvidenceProjection)> answer, std::function<void(const QString&)>) const
 {
-    // Copies taken on the main thread; the job reads nothing else.
-    return inspectorEvidenceJob(
-        block, m_store.capturedActivityEvents(), m_store.todayFlow().themes, m_store.todayFlow().now, recognizer());
-}
-
-std::shared_ptr<const EventLabelRecognizing> AppStoreInspectorBridge::recognizer() const
-{
-    // The store replaces its recognizer when the rules change, so jobs get a copy of their
-    // own, made once per recognizer and evidence revision.
-    const EventLabelRecognizing* current = &m_store.eventLabelRecognizer();
-    const auto revision = m_store.evidenceProjectionClock().revision();
-    if (!m_recognizerCopy || current != m_recognizerSource || revision != m_recognizerRevision) {
-        if (const auto* rules = dynamic_cast<const LocalRuleEventLabelRecognizer*>(current))
-            m_recognizerCopy = std::make_shared<LocalRuleEventLabelRecognizer>(*rules);
-        else
-            m_recognizerCopy = builtInRecognizer();
-        m_recognizerSource = current;
-        m_recognizerRevision = revision;
-    }
-    return m_recognizerCopy;
+    // The store's projection does not fail: it answers, or stops when cancelled.
+    return m_store.evidenceProjectionAsync(
+        block, [answer = std::move(answer)](const TimeBlockEvidenceProjection& projection) { answer(projection); });
 }
 
 std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(

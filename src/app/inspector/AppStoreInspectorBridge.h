@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/inspector/InspectorStore.h"
-#include "timeline/EventLabelRecognizing.h"
 
 #include <memory>
 
@@ -41,7 +40,8 @@ public:
     ProjectLearningConfiguration projectLearningConfiguration() const override;
     ThemeColorToken suggestedProjectColor() const override;
 
-    KeyedJob<TimeBlockEvidenceProjection> evidenceProjectionJob(const TimeBlock& block) const override;
+    std::function<void()> evidenceProjectionAsync(const TimeBlock& block,
+        std::function<void(TimeBlockEvidenceProjection)> answer, std::function<void(const QString&)> failed) const override;
     std::function<void()> checkAutomaticSplit(
         const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)> failed) override;
     std::function<void()> projectRecommendationObservation(const ProjectSemanticRequest& request,
@@ -79,10 +79,5 @@ public:
     void recheckPermissions() override;
 
 private:
-    std::shared_ptr<const EventLabelRecognizing> recognizer() const;
-
     AppStore& m_store;
-    mutable std::shared_ptr<const EventLabelRecognizing> m_recognizerCopy;
-    mutable const EventLabelRecognizing* m_recognizerSource = nullptr;
-    mutable std::uint64_t m_recognizerRevision = 0;
 };

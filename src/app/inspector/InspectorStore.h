@@ -63,8 +63,12 @@ public:
     // Today's block with this identifier.
     std::optional<TimeBlock> block(const QUuid& id) const;
 
-    // --- background work: each builds its job from copies on the main thread ---
-    virtual KeyedJob<TimeBlockEvidenceProjection> evidenceProjectionJob(const TimeBlock& block) const = 0;
+    // --- background work: copies taken on the main thread, answers on the main thread ---
+    // The block's evidence, handed to `answer` (or `failed`) unless the returned cancel
+    // function ran first; cancelling also stops the work.
+    virtual std::function<void()> evidenceProjectionAsync(const TimeBlock& block,
+        std::function<void(TimeBlockEvidenceProjection)> answer, std::function<void(const QString&)> failed) const
+        = 0;
     // Whether the block can be split automatically: true at once when it can be restored
     // from its merged parts, else the planner's answer, computed in the background and
     // handed to `answer` (or `failed`) on the main thread. Returns the check's cancel function.

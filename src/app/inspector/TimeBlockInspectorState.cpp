@@ -28,15 +28,17 @@ TimeBlockInspectorState::TimeBlockInspectorState(InspectorStore& store, QObject*
     , m_evidenceTask(this,
           {
               .began = [this](const auto& key) { startEvidence(key); },
-              .job = [this](const TimeBlockDetailEvidenceRequestKey& key)
-                  -> std::optional<KeyedJob<TimeBlockEvidenceProjection>> {
-                  // A block that left the day meanwhile is not computed.
-                  const auto block = m_store.block(key.blockID);
-                  if (!block)
-                      return std::nullopt;
-                  return m_store.evidenceProjectionJob(*block);
-              },
-              .start = {},
+              .job = {},
+              .start =
+                  [this](const TimeBlockDetailEvidenceRequestKey& key,
+                      std::function<void(TimeBlockEvidenceProjection)> answer,
+                      std::function<void(const QString&)> failed) -> std::function<void()> {
+                      // A block that left the day meanwhile is not computed.
+                      const auto block = m_store.block(key.blockID);
+                      if (!block)
+                          return [] {};
+                      return m_store.evidenceProjectionAsync(*block, std::move(answer), std::move(failed));
+                  },
               .settled = {},
               .isCurrent =
                   [this](const TimeBlockDetailEvidenceRequestKey& key) {

@@ -340,8 +340,9 @@ public:
     // --- block evidence ---
     // The evidence of a block from the day's events, on the main thread.
     struct TimeBlockEvidenceProjection evidenceProjection(const TimeBlock& block) const;
-    // The same on a worker thread over copies taken now. `done` runs on the main thread
-    // unless the returned cancel function ran first; cancelling also stops the work.
+    // The same on a worker thread over copies taken now (the drawer's evidence). `done` runs
+    // on the main thread unless the returned cancel function ran first; cancelling also
+    // stops the work.
     std::function<void()> evidenceProjectionAsync(
         const TimeBlock& block, std::function<void(const TimeBlockEvidenceProjection&)> done) const;
 

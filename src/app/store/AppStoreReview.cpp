@@ -687,34 +687,8 @@ TimeBlockEvidenceProjection AppStore::evidenceProjection(const TimeBlock& block)
 std::function<void()> AppStore::evidenceProjectionAsync(
     const TimeBlock& block, std::function<void(const TimeBlockEvidenceProjection&)> done) const
 {
-    DetachedTimeBlockEvidenceProjectionRequest request;
-    request.blockStartAt = block.startAt;
-    request.blockEndAt = block.endAt;
-    request.events.reserve(m_capturedActivityEvents.size());
-    for (const CapturedActivityEvent& e : m_capturedActivityEvents)
-        request.events.push_back(DetachedTimeBlockEvidenceProjectionRequest::Event::of(e));
-    for (const Theme& t : m_todayFlow.themes)
-        request.themes.push_back(DetachedTimeBlockEvidenceProjectionRequest::ProjectTheme::of(t));
-    request.recognizer = copyOf(*m_eventLabelRecognizer);
-    request.now = m_todayFlow.now;
-    const auto stop = std::make_shared<std::stop_source>();
-    QPointer<AppStore> self(const_cast<AppStore*>(this));
-    QThreadPool::globalInstance()->start([request = std::move(request), stop, done, self] {
-        std::optional<TimeBlockEvidenceProjection> result;
-        try {
-            result = request.run(stop->get_token());
-        } catch (...) {
-            return; // cancelled: nothing to hand back
-        }
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [stop, done, result = std::move(*result)] {
-                if (!stop->stop_requested() && done)
-                    done(result);
-            },
-            Qt::QueuedConnection);
-    });
-    return [stop] { stop->request_stop(); };
+    return DetachedTimeBlockEvidenceProjectionRequest::start(
+        DetachedTimeBlockEvidenceProjectionRequest::of(
+            block, m_capturedActivityEvents, m_todayFlow.themes, copyOf(*m_eventLabelRecognizer), m_todayFlow.now),
+        const_cast<AppStore*>(this), std::move(done));
 }

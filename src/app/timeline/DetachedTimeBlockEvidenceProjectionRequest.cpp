@@ -3,6 +3,9 @@
 #include "timeline/evidence/TaskCancelledError.h"
 #include "timeline/evidence/TimeBlockEvidenceProjector.h"
 
+#include <QPointer>
+#include <QThreadPool>
+
 DetachedTimeBlockEvidenceProjectionRequest::Event DetachedTimeBlockEvidenceProjectionRequest::Event::of(
     const CapturedActivityEvent& e)
 {
@@ -60,4 +63,48 @@ TimeBlockEvidenceProjection DetachedTimeBlockEvidenceProjectionRequest::run(std:
         return TimeBlockEvidenceProjection::empty();
     return TimeBlockEvidenceProjector::projectCancellable(
         blockStartAt, blockEndAt, captured, projects, *recognizer, now, stop);
+}
+
+DetachedTimeBlockEvidenceProjectionRequest DetachedTimeBlockEvidenceProjectionRequest::of(const TimeBlock& block,
+    const std::vector<CapturedActivityEvent>& dayEvents, const std::vector<Theme>& themes,
+    std::shared_ptr<const EventLabelRecognizing> recognizer, const QDateTime& now)
+{
+    DetachedTimeBlockEvidenceProjectionRequest request;
+    request.blockStartAt = block.startAt;
+    request.blockEndAt = block.endAt;
+    const QDateTime end = block.endAt.value_or(now);
+    for (const CapturedActivityEvent& e : dayEvents) {
+        if (e.startedAt < end && e.endedAt.value_or(now) > block.startAt)
+            request.events.push_back(Event::of(e));
+    }
+    for (const Theme& t : themes)
+        request.themes.push_back(ProjectTheme::of(t));
+    request.recognizer = std::move(recognizer);
+    request.now = now;
+    return request;
+}
+
+std::function<void()> DetachedTimeBlockEvidenceProjectionRequest::start(DetachedTimeBlockEvidenceProjectionRequest request,
+    QObject* receiver, std::function<void(const TimeBlockEvidenceProjection&)> done)
+{
+    const auto stop = std::make_shared<std::stop_source>();
+    QPointer<QObject> target(receiver);
+    QThreadPool::globalInstance()->start([request = std::move(request), stop, done = std::move(done), target] {
+        std::optional<TimeBlockEvidenceProjection> result;
+        try {
+            result = request.run(stop->get_token());
+        } catch (...) {
+            return; // cancelled: nothing to hand back
+        }
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target.data(),
+            [stop, done, result = std::move(*result)] {
+                if (!stop->stop_requested() && done)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    });
+    return [stop] { stop->request_stop(); };
 }

@@ -2,11 +2,14 @@
 
 #include "core/CapturedActivityEvent.h"
 #include "core/Theme.h"
+#include "core/TimeBlock.h"
 #include "timeline/EventLabelRecognizing.h"
 #include "timeline/evidence/TimeBlockEvidenceProjection.h"
 
 #include <QDateTime>
+#include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -45,11 +48,23 @@ struct DetachedTimeBlockEvidenceProjectionRequest {
 
     QDateTime blockStartAt;
     std::optional<QDateTime> blockEndAt; // none for the open recording block
-    std::vector<Event> events; // all of the day's events, in the store's order
+    std::vector<Event> events; // the day's events that may overlap the block, in the store's order
     std::vector<ProjectTheme> themes;
     std::shared_ptr<const EventLabelRecognizing> recognizer;
     QDateTime now;
 
+    // The request for `block` over the day's events, projects, a recognizer of its own and
+    // the day's now. Only the events that can lie inside the block are copied: the
+    // projection ignores the rest, and the copy is taken on the main thread.
+    static DetachedTimeBlockEvidenceProjectionRequest of(const TimeBlock& block,
+        const std::vector<CapturedActivityEvent>& dayEvents, const std::vector<Theme>& themes,
+        std::shared_ptr<const EventLabelRecognizing> recognizer, const QDateTime& now);
+
     // Throws TaskCancelledError once `stop` is requested, before and while it works.
     TimeBlockEvidenceProjection run(std::stop_token stop) const;
+
+    // Runs the request on the global pool; `done` runs on `receiver`'s thread unless the
+    // returned cancel function ran first or `receiver` is gone. Cancelling stops the work.
+    static std::function<void()> start(DetachedTimeBlockEvidenceProjectionRequest request, QObject* receiver,
+        std::function<void(const TimeBlockEvidenceProjection&)> done);
 };

@@ -2,6 +2,7 @@
 
 #include "core/DefaultTodayData.h"
 #include "core/insights/InsightTime.h"
+#include "core/summary/CoveredTime.h"
 #include "core/text/PerceivedCharacters.h"
 
 #include <algorithm>
@@ -349,29 +350,10 @@ std::optional<QString> timelineLabelText(const TimeBlock& block)
 
 int seconds(const std::vector<TimeBlock>& blocks, const QDateTime& from, const QDateTime& to)
 {
-    std::vector<std::pair<qint64, qint64>> intervals;
-    intervals.reserve(blocks.size());
-    for (const TimeBlock& block : blocks) {
-        const qint64 start = std::max(ms(block.startAt), ms(from));
-        const qint64 end = std::min(block.endAt ? ms(*block.endAt) : ms(to), ms(to));
-        if (start < end)
-            intervals.emplace_back(start, end);
-    }
-    if (intervals.empty())
-        return 0;
-    std::stable_sort(intervals.begin(), intervals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto pieces = CoveredTime::pieces(blocks, from, to, CoveredTime::OpenBlocks::reachTheLimit);
     long long sum = 0;
-    auto current = intervals.front();
-    const auto add = [&](const std::pair<qint64, qint64>& i) { sum += std::llround((i.second - i.first) / 1000.0); };
-    for (std::size_t i = 1; i < intervals.size(); ++i) {
-        if (intervals[i].first > current.second) {
-            add(current);
-            current = intervals[i];
-        } else {
-            current.second = std::max(current.second, intervals[i].second);
-        }
-    }
-    add(current);
+    for (const auto& [start, end] : CoveredTime::stretches(pieces))
+        sum += std::llround((end - start) / 1000.0);
     return static_cast<int>(sum);
 }
 

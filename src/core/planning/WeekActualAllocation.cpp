@@ -1,6 +1,7 @@
 #include "core/planning/WeekActualAllocation.h"
 
 #include "core/Json.h"
+#include "core/summary/CoveredTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,31 +9,9 @@
 
 namespace {
 
-// Moments as milliseconds since the epoch: a week of blocks compares them often.
-struct ClippedBlock {
-    qint64 start;
-    qint64 end;
-    std::vector<TimeBlockProjectAllocation> projectAllocations;
-};
-
 double seconds(qint64 from, qint64 to)
 {
     return static_cast<double>(to - from) / 1000.0;
-}
-
-// The block still being recorded today: the latest-starting open recording block of the
-// limit's day that has begun by the limit.
-const TimeBlock* liveBlock(const std::vector<TimeBlock>& blocks, const QDateTime& limit, const Calendar& calendar)
-{
-    const TimeBlock* live = nullptr;
-    for (const TimeBlock& block : blocks) {
-        if (!block.isVisibleInZedeRivi() || block.state != TimeBlockState::recording || block.endAt
-            || block.startAt > limit || !calendar.isSameDay(block.startAt, limit))
-            continue;
-        if (!live || block.startAt > live->startAt)
-            live = &block;
-    }
-    return live;
 }
 
 } // namespace
@@ -46,28 +25,16 @@ WeekActualAllocation WeekActualAllocation::make(
     const std::vector<TimeBlock>& blocks, const DateInterval& interval, const QDateTime& now, const Calendar& calendar)
 {
     const QDateTime limit = std::min(interval.end, now);
-    const TimeBlock* live = liveBlock(blocks, limit, calendar);
-
-    std::vector<ClippedBlock> pieces;
-    for (const TimeBlock& block : blocks) {
-        if (block.state == TimeBlockState::skipped)
-            continue;
-        const QDateTime start = std::max(interval.start, block.startAt);
-        QDateTime end;
-        if (block.endAt)
-            end = *block.endAt;
-        else if (live && live->id == block.id)
-            end = limit;
-        else
-            continue;
-        end = std::min(limit, end);
-        if (end > start)
-            pieces.push_back({ start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), block.projectAllocations() });
-    }
+    const std::vector<CoveredTime::Piece> pieces
+        = CoveredTime::pieces(blocks, interval.start, limit, CoveredTime::OpenBlocks::liveRecordingOnly, &calendar);
+    std::vector<std::vector<TimeBlockProjectAllocation>> shares;
+    shares.reserve(pieces.size());
+    for (const CoveredTime::Piece& piece : pieces)
+        shares.push_back(piece.block->projectAllocations());
 
     std::vector<qint64> boundaries;
     boundaries.reserve(pieces.size() * 2);
-    for (const ClippedBlock& piece : pieces) {
+    for (const CoveredTime::Piece& piece : pieces) {
         boundaries.push_back(piece.start);
         boundaries.push_back(piece.end);
     }
@@ -81,11 +48,11 @@ WeekActualAllocation WeekActualAllocation::make(
         const qint64 b = boundaries[i + 1];
         std::map<QUuid, double> weights;
         bool active = false;
-        for (const ClippedBlock& piece : pieces) {
-            if (piece.start >= b || piece.end <= a)
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (pieces[k].start >= b || pieces[k].end <= a)
                 continue;
             active = true;
-            for (const TimeBlockProjectAllocation& share : piece.projectAllocations)
+            for (const TimeBlockProjectAllocation& share : shares[k])
                 weights[share.theme.id] += share.fraction;
         }
         if (!active)
@@ -113,7 +80,7 @@ WeekActualAllocation WeekActualAllocation::make(
     });
 
     double counted = 0;
-    for (const ClippedBlock& piece : pieces)
+    for (const CoveredTime::Piece& piece : pieces)
         counted += seconds(piece.start, piece.end);
     double overlap = counted - result.unassignedDuration;
     for (const ProjectItem& item : result.projects)

@@ -1,5 +1,6 @@
 #include "core/summary/DaySummaryProjection.h"
 
+#include "core/recognition/EventLabelAppCatalog.h"
 #include "core/text/LocalizedTextOrder.h"
 
 #include <QHash>
@@ -126,10 +127,14 @@ std::vector<DaySummaryProjection::Item> evidenceItems(const std::vector<Activity
         item.colorToken = ThemeColorToken::unconfirmed;
         item.seconds += countedSeconds(duration.value_or(0));
     };
+    // Time in this program or another time tracker is the user looking at their time, not
+    // what they worked in: the recognizer leaves it unresolved, and it ranks nowhere here.
     ItemTable primary;
     for (const ActivityEvent& event : activityEvents) {
-        for (const ActivityEventApp& app : event.apps)
-            add(primary, app.name, app.duration);
+        for (const ActivityEventApp& app : event.apps) {
+            if (!EventLabelAppCatalog::isTimeAwareness(app.name, app.bundleId))
+                add(primary, app.name, app.duration);
+        }
     }
     if (primary.anyPositive())
         return std::move(primary).sorted(order, DaySummaryProjection::evidenceLimit);
@@ -137,7 +142,8 @@ std::vector<DaySummaryProjection::Item> evidenceItems(const std::vector<Activity
     ItemTable fallback;
     for (const TimeBlock* block : fallbackBlocks) {
         for (const Evidence& line : block->evidence) {
-            if (line.kind == EvidenceKind::app || line.kind == EvidenceKind::url)
+            if (line.kind == EvidenceKind::url
+                || (line.kind == EvidenceKind::app && !EventLabelAppCatalog::isTimeAwareness(line.title, std::nullopt)))
                 add(fallback, line.title, line.duration);
         }
     }

@@ -42,6 +42,11 @@ ToggleLook aiToggleLook(bool drawerOpen)
     return { AppColor::textSecondary(), AppColor::controlTrack(), AppColor::border() };
 }
 
+bool presentMomentOutgrew(const InsightRangeSelection& selection, const QDateTime& presentNow)
+{
+    return selection.containsNow() && selection.now.msecsTo(presentNow) >= 60'000;
+}
+
 std::optional<QString> supportingCount(const InsightProjection& p)
 {
     if (p.range != InsightRange::week)

@@ -37,6 +37,10 @@ struct ToggleLook {
 ToggleLook aiToggleLook(bool drawerOpen);
 
 // --- page ---
+// Whether the time flow's present moment has moved far enough past the moment the shown
+// range was read at for its open blocks to show more time: a whole minute, the smallest
+// step its durations show. Only a range that holds its own moment moves.
+bool presentMomentOutgrew(const InsightRangeSelection& selection, const QDateTime& presentNow);
 std::optional<QString> supportingCount(const InsightProjection& projection);
 // coverage and uncertainty findings, without "uncertainty-pending".
 std::vector<InsightFinding> overviewFindings(const InsightProjection& projection);

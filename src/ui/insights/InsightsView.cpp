@@ -5,6 +5,7 @@
 
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -212,6 +213,13 @@ InsightsView::InsightsView(AppStore& store, Options options, QWidget* parent)
     m_seenBlocks = store.todayFlow().blocks;
     m_seenSessions = sessionIDs(store.todayFlow());
     connect(&store, &AppStore::todayFlowChanged, this, &InsightsView::timelineChanged);
+    // Between redrafts the open block grows only with the time flow's present moment (and no
+    // redraft runs while this page is in front), so today's range follows that moment too.
+    connect(&store.zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this, [this] {
+        if (P::presentMomentOutgrew(m_store.insights().insightRangeSnapshot().selection,
+                m_store.zedeRiviPresentationClock().now()))
+            m_refresh.start();
+    });
     connect(&store.insights(), &InsightsStore::insightRangeSnapshotChanged, this, &InsightsView::render);
     connect(&store.insights(), &InsightsStore::insightRangeLoadErrorChanged, this, &InsightsView::render);
     connect(&store.projects(), &ProjectsStore::directionChanged, this, &InsightsView::render);

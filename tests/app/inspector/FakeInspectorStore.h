@@ -155,13 +155,15 @@ public:
     ProjectLearningConfiguration projectLearningConfiguration() const override { return learningConfiguration; }
     ThemeColorToken suggestedProjectColor() const override { return ThemeColorToken::plum; }
 
-    KeyedJob<TimeBlockEvidenceProjection> evidenceProjectionJob(const TimeBlock& block) const override
+    // Answers on the main thread once the test opens the projection's gate, like the store.
+    std::function<void()> evidenceProjectionAsync(const TimeBlock& block,
+        std::function<void(TimeBlockEvidenceProjection)> answer, std::function<void(const QString&)> failed) const override
     {
         auto gate = std::make_shared<JobGate<TimeBlockEvidenceProjection>>();
         auto* self = const_cast<FakeInspectorStore*>(this);
         self->evidenceGates.push_back(gate);
         self->evidenceBlocks.push_back(block.id);
-        return [gate](std::stop_token stop) { return gate->wait(stop); };
+        return answerFromGate(gate, std::move(answer), std::move(failed));
     }
     // Answers on the main thread once the test opens the check's gate, like the store.
     std::function<void()> checkAutomaticSplit(
@@ -169,12 +171,26 @@ public:
     {
         auto gate = std::make_shared<JobGate<bool>>();
         splitGates.push_back(gate);
+        return answerFromGate(gate, std::move(answer), std::move(failed));
+    }
+
+    // Waits on a pool thread for the gate, then answers (or fails) on the main thread;
+    // returns the cancel function, which frees the waiting thread.
+    template <class Result>
+    std::function<void()> answerFromGate(std::shared_ptr<JobGate<Result>> gate, std::function<void(Result)> answer,
+        std::function<void(const QString&)> failed) const
+    {
         auto stop = std::make_shared<std::stop_source>();
-        QObject* receiver = this;
+        QObject* receiver = const_cast<FakeInspectorStore*>(this);
         (void)QtConcurrent::run([gate, stop, answer, failed, receiver] {
             try {
-                const bool value = gate->wait(stop->get_token());
-                QMetaObject::invokeMethod(receiver, [answer, value] { answer(value); }, Qt::QueuedConnection);
+                Result value = gate->wait(stop->get_token());
+                QMetaObject::invokeMethod(
+                    receiver, [answer, stop, value = std::move(value)] {
+                        if (!stop->stop_requested())
+                            answer(value);
+                    },
+                    Qt::QueuedConnection);
             } catch (const KeyedTaskCancelled&) {
             } catch (const std::exception& error) {
                 const QString message = QString::fromUtf8(error.what());

@@ -207,4 +207,36 @@ TEST(DaySummaryProjectionTest, EvidenceFromActivityRowsElseFromBlockLines)
     EXPECT_EQ(summary.evidence[0].title, QStringLiteral("Xcode"));
 }
 
+TEST(DaySummaryProjectionTest, TimeTrackersRankAmongNoApplications)
+{
+    // This program (by name, or by its window class on Linux) and other time trackers are the
+    // user looking at their time; their rows add nothing to the ranking, in either source.
+    ActivityEventApp own;
+    own.name = QStringLiteral("Pallamo");
+    own.bundleId = QStringLiteral("pallamo");
+    own.duration = 2700;
+    ActivityEventApp byWindowClass;
+    byWindowClass.name = QStringLiteral("pallamo-window");
+    byWindowClass.bundleId = QStringLiteral("pallamo.desktop");
+    byWindowClass.duration = 900;
+    ActivityEvent mixed = row({ { "Toggl Track", 600 }, { "Xcode", 300 } });
+    mixed.apps.push_back(own);
+    mixed.apps.push_back(byWindowClass);
+    const TimeBlock worked = block(0, 75);
+    auto summary = DaySummaryProjection::make({ worked }, { mixed }, {}, at(75));
+    ASSERT_EQ(summary.evidence.size(), 1u);
+    EXPECT_EQ(summary.evidence[0].title, QStringLiteral("Xcode"));
+    EXPECT_DOUBLE_EQ(summary.recordedSeconds, 75 * 60); // the block's time is still recorded
+
+    // Rows with only tracker time: the block lines rank, again without the tracker.
+    TimeBlock lined = block(0, 60);
+    lined.evidence = { line(EvidenceKind::app, "Pallamo", 3000), line(EvidenceKind::app, "RescueTime", 200),
+        line(EvidenceKind::url, "github.com", 100) };
+    ActivityEvent onlyOwn;
+    onlyOwn.apps = { own };
+    summary = DaySummaryProjection::make({ lined }, { onlyOwn }, {}, at(60));
+    ASSERT_EQ(summary.evidence.size(), 1u);
+    EXPECT_EQ(summary.evidence[0].title, QStringLiteral("github.com"));
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "ui/drawer/DrawerStoreFixture.h"
 
 #include "app/shell/ShellStoreOperations.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
+#include "capture/ActivityCaptureUpdate.h"
+#include "core/insights/InsightProjection.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TabChain.h"
@@ -258,6 +261,46 @@ TEST_F(InsightsPage, ABurstOfBlockChangesOnTodayReloadsOnceAfterTheLast)
     flow.blocks.clear();
     store->setTodayFlow(flow);
     EXPECT_FALSE(page->isRefreshPending());
+}
+
+TEST_F(InsightsPage, TodayFollowsTheTimeFlowsPresentMomentWhileThisPageIsInFront)
+{
+    // Today's open recording block from 09:00, read at 09:20.
+    TodayZedeRiviViewState state;
+    state.date = at(0, 0);
+    state.now = at(9, 20);
+    TimeBlock recording = block(50, at(9, 0), at(9, 0));
+    recording.endAt.reset();
+    recording.state = TimeBlockState::recording;
+    state.blocks = { recording };
+    openRepository()->save(state);
+    now = at(9, 20);
+    store = makeStore();
+    loadToday(*store);
+    open();
+    const auto recorded = [&] {
+        return InsightProjection::make(store->insights().insightRangeSnapshot(), store->projects().direction(), calendar())
+            .analysis.totalRecordedSeconds;
+    };
+    EXPECT_EQ(recorded(), 20 * 60);
+
+    // Seventeen minutes of the user on this page: every sample is of this program's own
+    // window, so the day is not redrafted and only the present moment moves on.
+    const auto blocks = store->todayFlow().blocks;
+    CapturedActivityEvent own;
+    own.id = QUuid(QStringLiteral("60000000-0000-4000-8000-000000000001"));
+    own.startedAt = at(9, 20);
+    own.bundleId = QCoreApplication::applicationName();
+    for (int minute = 21; minute <= 37; ++minute) {
+        now = at(9, minute);
+        own.endedAt = now;
+        store->handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::sampleUpdated, now });
+    }
+    ASSERT_EQ(store->todayFlow().blocks, blocks);
+    ASSERT_EQ(store->zedeRiviPresentationClock().now(), at(9, 37));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->insights().insightRangeSnapshot().selection.now == at(9, 37); }));
+    EXPECT_EQ(recorded(), 37 * 60);
+    EXPECT_DOUBLE_EQ(store->zedeRiviPresentationClock().daySummaryProjection().recordedSeconds, 37 * 60);
 }
 
 TEST_F(InsightsPage, HidingThePageCancelsTheReload)

@@ -185,3 +185,21 @@ TEST(InsightsPresentation, TopBarTextsAndTheGrid)
     EXPECT_FALSE(P::supportingCount(project(day(today(0), today(10)), {})));
     EXPECT_EQ(P::pendingLinkText(1), QStringLiteral("1 段待确认会限制当前结论"));
 }
+
+TEST(InsightsPresentation, TodaysRangeFollowsThePresentMomentByWholeMinutes)
+{
+    const struct {
+        const char* name;
+        InsightRangeSelection selection;
+        QDateTime present;
+        bool reloads;
+    } cases[] = {
+        { "59 s later", day(today(0), today(9, 20)), today(9, 20, 59), false },
+        { "a minute later", day(today(0), today(9, 20)), today(9, 21), true },
+        { "the week of today", week(today(0), today(9, 20)), today(9, 40), true },
+        { "a past day", day(today(0).addDays(-1), today(9, 20)), today(9, 40), false },
+        { "an earlier moment", day(today(0), today(9, 20)), today(9, 0), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(P::presentMomentOutgrew(c.selection, c.present), c.reloads) << c.name;
+}
