@@ -148,6 +148,24 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
 
 LocalSQLiteDatabase::~LocalSQLiteDatabase() { close(); }
 
+void LocalSQLiteDatabase::observeRowWrites(RowWriteObserver observer)
+{
+    if (!m_handle)
+        return;
+    if (!observer) {
+        sqlite3_update_hook(m_handle, nullptr, nullptr);
+        m_rowWriteObserver.reset();
+        return;
+    }
+    m_rowWriteObserver = std::make_unique<RowWriteObserver>(std::move(observer));
+    sqlite3_update_hook(
+        m_handle,
+        [](void* context, int, const char*, const char* table, sqlite3_int64) {
+            (*static_cast<RowWriteObserver*>(context))(table);
+        },
+        m_rowWriteObserver.get());
+}
+
 void LocalSQLiteDatabase::close() noexcept
 {
     finalizeCachedStatements();

@@ -97,6 +97,11 @@ public:
     // Changes when another connection commits (not when this one does).
     std::int64_t dataVersion();
 
+    // Called with the table's name for every row this connection inserts, updates or deletes
+    // (sqlite3's update hook); an empty function stops it. For measuring what a path writes.
+    using RowWriteObserver = std::function<void(const char* table)>;
+    void observeRowWrites(RowWriteObserver observer);
+
     // 0 prepares every statement anew (statements kept so far stay until the connection closes).
     void setStatementCacheCapacity(qsizetype capacity) { m_statementCacheCapacity = capacity; }
     // How many prepared statements the connection keeps.
@@ -132,6 +137,7 @@ private:
     void recordStatementFailure(int resultCode);
 
     sqlite3* m_handle = nullptr;
+    std::unique_ptr<RowWriteObserver> m_rowWriteObserver;
     // Held by pointer: a lease keeps its entry while a nested call may grow the table.
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     std::mutex m_statementsMutex; // the table and the in-use marks, for callers on several threads

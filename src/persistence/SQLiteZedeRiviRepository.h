@@ -36,6 +36,7 @@ class ActivityEventLoadCache;
 class TimeBlockLoadCache;
 struct StoredDayBlockRows;
 struct WrittenInferredFocusSessions;
+struct LoadedFocusSessions;
 class BlockMetadataDigests;
 class RuntimeDiagnostics;
 struct DirectionProjectMetadata;
@@ -109,6 +110,12 @@ public:
     // Closes the connection at quit (see LocalSQLiteDatabase::close); every later call fails.
     void close() noexcept;
     const QString& filePath() const { return m_filePath; }
+    // Every row this connection writes, by table (see LocalSQLiteDatabase::observeRowWrites).
+    void observeRowWrites(LocalSQLiteDatabase::RowWriteObserver observer)
+    {
+        if (m_database)
+            m_database->observeRowWrites(std::move(observer));
+    }
 
     // --- activity events ---
     void appendActivityEvent(const CapturedActivityEvent& event) override;
@@ -372,6 +379,7 @@ private:
     // saved and the inferred focus sessions last replaced; none until such a write succeeds.
     std::shared_ptr<StoredDayBlockRows> m_storedDayRows;
     std::shared_ptr<WrittenInferredFocusSessions> m_lastInferredFocusWrite;
+    std::shared_ptr<LoadedFocusSessions> m_lastFocusLoad; // kept only when reusing work
     bool m_isReadOnly = false;
     QString m_filePath;
     Environment m_environment;

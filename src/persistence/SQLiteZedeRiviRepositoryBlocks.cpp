@@ -493,10 +493,10 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
                 if (!block.isUserEdited)
                     continue;
                 // An edited row of the day that already holds these values is not written
-                // again, unless it is still recording (its save time is shown). A block equal
-                // to one known to encode to the stored values holds them without encoding.
+                // again. A block equal to one known to encode to the stored values holds them
+                // without encoding.
                 const auto known = rows->editedBoundaries.find(block.id);
-                const bool keepable = !whole && block.endAt && known != rows->editedBoundaries.end();
+                const bool keepable = !whole && known != rows->editedBoundaries.end();
                 if (keepable && known->block && *known->block == block)
                     continue;
                 const LocalSQLiteDatabase::Bindings boundary = editedBoundaryOf(blockContent(block));
@@ -608,11 +608,12 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
         }
         inserted.insert(block.id);
         if (found != rows.unedited.end()) {
-            // A row still recording shows its last save time (updated_at), so it is always written.
-            if (block.endAt && found->block && *found->block == block)
+            // A recording row is written only when it changed too: its `updated_at` (which
+            // readers take for a recording's reach) says when that was.
+            if (found->block && *found->block == block)
                 continue;
             LocalSQLiteDatabase::Bindings content = blockContent(block);
-            if (content == found->content && block.endAt) {
+            if (content == found->content) {
                 found->block = block;
                 continue;
             }

@@ -48,6 +48,16 @@ std::vector<FocusTimelineSession> SQLiteZedeRiviRepository::loadFocusSessions(co
         const auto decode = [](const QByteArray& b) { return decodeJSON<FocusSessionMetadata>(b); };
         return m_focusMetadataByBytes ? m_focusMetadataByBytes->get(bytes, decode) : decode(bytes);
     };
+    // Every refresh reads the day's sessions twice (the redraft and the focus timeline); rows
+    // that no statement changed since are not read again.
+    const QString fromText = stored(from);
+    const QString toText = stored(to);
+    const std::int64_t version = m_environment.reusesWork ? m_database->dataVersion() : 0;
+    const std::uint64_t writes = m_database->writesNaming(QStringLiteral("focus_sessions"));
+    if (const auto& last = m_lastFocusLoad; last && last->from == fromText && last->to == toText
+        && last->dataVersion == version && last->writes == writes)
+        return last->sessions;
+    m_lastFocusLoad.reset();
     std::vector<FocusTimelineSession> sessions;
     m_database->query(
         QStringLiteral("SELECT id, started_at, ended_at, sound_mode, source, metadata_json FROM focus_sessions"
@@ -79,6 +89,9 @@ std::vector<FocusTimelineSession> SQLiteZedeRiviRepository::loadFocusSessions(co
                 metadata.pausedAt, metadata.accumulatedPausedDuration.value_or(0.0), metadata.isMuted.value_or(false),
                 metadata.intention, metadata.projectID)));
         });
+    if (m_environment.reusesWork)
+        m_lastFocusLoad = std::make_shared<LoadedFocusSessions>(
+            LoadedFocusSessions { fromText, toText, version, writes, sessions });
     return sessions;
 }
 

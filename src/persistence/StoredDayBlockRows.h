@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FocusTimelineSession.h"
 #include "core/InferredFocusSession.h"
 #include "core/TimeBlock.h"
 #include "persistence/LocalSQLiteDatabase.h"
@@ -37,6 +38,16 @@ struct StoredDayBlockRows {
     QHash<QUuid, Edited> editedBoundaries;
 
     bool holds(const QString& start) const { return start >= dayStart && start < dayEnd; }
+};
+
+// The focus sessions this connection last read over a range, current while no connection
+// committed (`dataVersion`) and this one wrote no statement naming focus_sessions (`writes`).
+struct LoadedFocusSessions {
+    QString from;
+    QString to;
+    std::int64_t dataVersion = 0;
+    std::uint64_t writes = 0;
+    std::vector<FocusTimelineSession> sessions;
 };
 
 // The inferred focus sessions this connection last wrote over a range, current on the same

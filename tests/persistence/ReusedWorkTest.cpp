@@ -264,7 +264,8 @@ TEST_F(ReusedWorkTest, GeneratedSavesWritingOnlyChangedRowsReadBackAsWholeSaves)
     }
 }
 
-TEST_F(ReusedWorkTest, GeneratedSaveLeavesUnchangedRowsAloneAndRewritesTheRecordingOne)
+// The recording row too: its `updated_at` says when it last changed.
+TEST_F(ReusedWorkTest, GeneratedSaveLeavesUnchangedRowsAloneTheRecordingOneToo)
 {
     auto repository = open();
     TimeBlock recording = block(5, 300, 0);
@@ -283,7 +284,14 @@ TEST_F(ReusedWorkTest, GeneratedSaveLeavesUnchangedRowsAloneAndRewritesTheRecord
     repository->saveGeneratedDraft(changed);
     EXPECT_EQ(updated(1), first);
     EXPECT_NE(updated(2), first);
-    EXPECT_NE(updated(5), first);
+    EXPECT_EQ(updated(5), first) << "the unchanged recording row";
+
+    clock = clock.addSecs(60);
+    changed.blocks[2].title = QStringLiteral("still recording, renamed");
+    repository->saveGeneratedDraft(changed);
+    EXPECT_NE(updated(5), first) << "the changed recording row";
+    EXPECT_EQ(texts("SELECT title FROM time_blocks WHERE id = ?", { Json::uuidText(recording.id) }),
+        QStringList { QStringLiteral("still recording, renamed") });
 }
 
 // An edited row that a generated save keeps is written again only when what the save may
@@ -444,6 +452,53 @@ TEST_F(ReusedWorkTest, InferredFocusSessionsAreWrittenOnlyWhenTheyWouldChange)
     repository->replaceInferredFocusSessions({ longer }, rangeFrom, rangeTo);
     EXPECT_NE(written(), before) << "changed";
     EXPECT_EQ(repository->loadFocusSessions(rangeFrom, rangeTo).size(), 1u);
+}
+
+// A load of the same range is answered from the last one only while nothing could have
+// changed its rows: each write, through this connection or another, is seen by the next load.
+TEST_F(ReusedWorkTest, FocusSessionLoadsSeeEveryWriteSinceTheLastLoad)
+{
+    auto repository = open();
+    auto db = raw();
+    const auto manual = [](int n, int minutes) {
+        return FocusSession(QUuid(QStringLiteral("F1000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'))),
+            dayStart.addSecs(n * 3600), dayStart.addSecs(n * 3600 + minutes * 60), FocusScene::develop,
+            SoundMode::silent, FocusDuration::m45, std::nullopt, 0, false, std::nullopt, std::nullopt);
+    };
+    InferredFocusSession inferred;
+    inferred.id = QUuid(QStringLiteral("F2000000-0000-0000-0000-000000000001"));
+    inferred.startedAt = dayStart.addSecs(7200);
+    inferred.endedAt = dayStart.addSecs(9000);
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+    };
+    const std::vector<Step> steps {
+        { "nothing written", [] {} },
+        { "a manual session saved here", [&] { repository->saveFocusSession(manual(1, 30)); } },
+        { "the same session ended later", [&] { repository->saveFocusSession(manual(1, 40)); } },
+        { "inferred sessions replaced here", [&] {
+             repository->replaceInferredFocusSessions({ inferred }, rangeFrom, rangeTo);
+         } },
+        { "a session inserted by another connection", [&] {
+             db->execute("INSERT INTO focus_sessions (id, profile_id, started_at, ended_at, project_id, label,"
+                         " sound_mode, linked_block_id, source, metadata_json, created_at, updated_at)"
+                         " SELECT 'F3000000-0000-0000-0000-000000000001', profile_id, ?, ?, NULL, '', 'calm', NULL,"
+                         " 'manual', '{}', created_at, updated_at FROM focus_sessions LIMIT 1",
+                 { StoredTimestamp::format(dayStart.addSecs(4 * 3600)),
+                     StoredTimestamp::format(dayStart.addSecs(5 * 3600)) });
+         } },
+        { "inferred sessions deleted by another connection",
+            [&] { db->execute("DELETE FROM focus_sessions WHERE source = 'inferred'"); } },
+    };
+    for (const Step& step : steps) {
+        step.write();
+        SQLiteZedeRiviRepository reference(path(), whole());
+        EXPECT_EQ(repository->loadFocusSessions(rangeFrom, rangeTo), reference.loadFocusSessions(rangeFrom, rangeTo))
+            << step.name;
+        EXPECT_EQ(repository->loadFocusSessions(rangeFrom, rangeTo), reference.loadFocusSessions(rangeFrom, rangeTo))
+            << step.name << ", loaded again";
+    }
 }
 
 // Decoded metadata is kept by its stored bytes: a load must still give what the row holds

@@ -473,14 +473,42 @@ void NotchPanelController::startEventMonitoring()
     m_monitoring = true;
     QPointer<NotchPanelController> self(this);
     m_pointerFromDesktop = m_environment.desktop->startPointer([self] {
-        if (self)
-            self->pointerEvent();
+        if (!self)
+            return;
+        self->m_desktopReportsMotion = true;
+        self->pointerEvent();
+        // The poll follows a motion until the pointer rests, so the resting place is handed
+        // on even when the throttle held the last motion back.
+        if (self->m_pointerPoll && !self->m_pointerPoll->isActive())
+            self->m_pointerPoll->start(NotchPanelRules::pointerIntervalMs);
     });
     if (!m_environment.desktop->isOrdinaryWindow() && m_environment.pollsPointer) {
         // Some X servers (Xvfb's test input) send no raw motion: the pointer is also read
-        // at the same 0.04 s pace; the throttle lets one position through either way.
+        // at the same 0.04 s pace; the throttle lets one position through either way. A
+        // pointer that stayed where it was is no motion (changes of the panel itself are
+        // followed where they happen); where the desktop reports motion, the poll then
+        // sleeps until the next one instead of waking 25 times a second all day, and where
+        // it does not, a pointer at rest for a second is read four times a second.
+        m_polledPointer.reset();
+        m_restingPolls = 0;
         m_pointerPoll = std::make_unique<QTimer>();
-        QObject::connect(m_pointerPoll.get(), &QTimer::timeout, this, [this] { pointerEvent(); });
+        QObject::connect(m_pointerPoll.get(), &QTimer::timeout, this, [this] {
+            constexpr int restingPollsBeforeSlowing = 1000 / NotchPanelRules::pointerIntervalMs;
+            constexpr int restingPollIntervalMs = 250;
+            const QPointF point = pointerLocation();
+            if (m_polledPointer == point) {
+                if (m_desktopReportsMotion)
+                    m_pointerPoll->stop();
+                else if (++m_restingPolls == restingPollsBeforeSlowing)
+                    m_pointerPoll->setInterval(restingPollIntervalMs);
+                return;
+            }
+            m_restingPolls = 0;
+            if (m_pointerPoll->interval() != NotchPanelRules::pointerIntervalMs)
+                m_pointerPoll->setInterval(NotchPanelRules::pointerIntervalMs);
+            if (pointerEvent(point))
+                m_polledPointer = point;
+        });
         m_pointerPoll->start(NotchPanelRules::pointerIntervalMs);
     }
 }
@@ -495,16 +523,17 @@ void NotchPanelController::stopEventMonitoring()
     m_pointerFromDesktop = false;
 }
 
-void NotchPanelController::pointerEvent()
+bool NotchPanelController::pointerEvent(std::optional<QPointF> at)
 {
     if (!m_throttle.admit(nowMs()))
-        return;
+        return false;
     QPointer<NotchPanelController> self(this);
-    const QPointF point = pointerLocation();
+    const QPointF point = at ? *at : pointerLocation();
     QTimer::singleShot(0, this, [self, point] {
         if (self)
             self->handleMouseMoved(point);
     });
+    return true;
 }
 
 std::optional<QRectF> NotchPanelController::compactSurfaceFrame() const

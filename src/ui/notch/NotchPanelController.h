@@ -110,7 +110,8 @@ private:
     void setInputRegion(const std::optional<QRegion>& region);
     void startEventMonitoring();
     void stopEventMonitoring();
-    void pointerEvent();
+    // False when the throttle let the position wait for a later one.
+    bool pointerEvent(std::optional<QPointF> at = std::nullopt);
     void armHoverTimer();
     void applyHover();
     void applyShape();
@@ -138,6 +139,9 @@ private:
     NotchPointerThrottle m_throttle;
     std::unique_ptr<NotchTimerSource::Handle> m_hoverTimer;
     std::unique_ptr<QTimer> m_pointerPoll;
+    std::optional<QPointF> m_polledPointer; // the last position the poll handed on
+    bool m_desktopReportsMotion = false; // raw motion has arrived at least once
+    int m_restingPolls = 0; // polls in a row that found the pointer where it was
     bool m_monitoring = false;
     bool m_pointerFromDesktop = false;
     bool m_isPanelVisible = false;

@@ -9,6 +9,8 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -140,8 +142,21 @@ void BottomStatusBarView::updateCenter()
     m_center->adjustSize();
     placeCenter();
     m_center->show();
-    if (!m_tick.isActive())
+    // The clock ticks only while it can be seen: a closed window does no work all day.
+    if (!m_tick.isActive() && isVisible())
         m_tick.start();
+}
+
+void BottomStatusBarView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateCenter();
+}
+
+void BottomStatusBarView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_tick.stop();
 }
 
 void BottomStatusBarView::placeCenter()

@@ -3,6 +3,9 @@
 #include "core/DefaultTodayData.h"
 #include "persistence/LocalSQLiteDatabase.h"
 
+#include <map>
+#include <string>
+
 // A refresh that finds nothing new stores nothing new: no profile, project or label row is
 // rewritten with a fresh `updated_at`, no other row changes; seen from another connection.
 namespace {
@@ -77,6 +80,55 @@ TEST_F(QuietRefreshWrites, AHundredRefreshesWithoutNewActivityRewriteNoStoredRow
     store->setTodayFlow(flow);
     store->reloadCapturedActivityEvents(clock);
     EXPECT_NE(storedRows(observer).find("改名的项目"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Review;
+
+// Counted on the store's own connection, every row any statement inserts, updates or
+// deletes: a hundred refreshes that find nothing new write none, the recording block's
+// included; the next captured stretch of that activity is written at once.
+TEST_F(QuietRefreshWrites, AHundredQuietRefreshesWriteNoRowWhileABlockIsRecording)
+{
+    clock = at(9, 0);
+    start();
+    auto flow = store->todayFlow();
+    flow.themes = DefaultTodayData::themes();
+    store->setTodayFlow(flow);
+    const QString apps[] = { QStringLiteral("Code"), QStringLiteral("Slack") };
+    for (int n = 0; n < 20; ++n)
+        appendActivity(n, at(9, n * 2), at(9, n * 2 + 2), apps[(n / 5) % 2]);
+    // Just after the last captured sample: its block is still recording.
+    clock = at(9, 40, 1);
+    store->reloadCapturedActivityEvents(clock);
+    ASSERT_FALSE(store->todayFlow().blocks.empty());
+    ASSERT_FALSE(store->todayFlow().blocks.back().endAt) << "the fixture's last block should be recording";
+    store->reloadCapturedActivityEvents(clock);
+
+    std::map<std::string, int> rowWrites;
+    store->repository()->observeRowWrites([&](const char* table) { ++rowWrites[table]; });
+    for (int i = 0; i < 100; ++i) {
+        clock = clock.addMSecs(100);
+        store->reloadCapturedActivityEvents(clock);
+    }
+    ASSERT_FALSE(store->todayFlow().blocks.back().endAt) << "the block should have stayed recording";
+    EXPECT_EQ(rowWrites, (std::map<std::string, int> {})) << "quiet refreshes wrote rows";
+
+    // Capture carries the activity on: that event, then the recording row are written.
+    appendActivity(19, at(9, 38), at(9, 40, 10), QStringLiteral("Slack"));
+    clock = at(9, 40, 12);
+    store->reloadCapturedActivityEvents(clock);
+    store->repository()->observeRowWrites({});
+    EXPECT_EQ(rowWrites[std::string("activity_events")], 1);
+    EXPECT_EQ(rowWrites[std::string("time_blocks")], 1);
+    LocalSQLiteDatabase observer(path, SQLiteOpenMode::readOnly, nullptr);
+    QString evidence;
+    observer.query(QStringLiteral("SELECT evidence_summary_json, metadata_json FROM time_blocks WHERE status = 'recording'"),
+        {}, [&](const SQLiteRow& row) { evidence = row.text(1).value_or(QString()); });
+    EXPECT_TRUE(evidence.contains(QStringLiteral("\"duration\":1210"))) << evidence.toStdString();
 }
 
 } // namespace

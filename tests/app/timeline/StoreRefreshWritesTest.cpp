@@ -137,11 +137,10 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
             const auto was = before.find(id);
             const auto is = after.find(id);
             // A redraft names some evidence lines afresh; a block whose content stayed keeps
-            // its earlier names and is not written.
+            // its earlier names and is not written, the recording one too.
             const bool changed = was == before.end() || is == after.end()
                 || withoutFreshNames(was->second) != withoutFreshNames(is->second);
-            const bool recording = is != after.end() && is->second[2] == QStringLiteral("<null>");
-            EXPECT_TRUE(changed || recording) << "refresh " << refresh << " rewrote the unchanged row " << id.toStdString();
+            EXPECT_TRUE(changed) << "refresh " << refresh << " rewrote the unchanged row " << id.toStdString();
         }
         if (refresh % 10 != 9)
             continue;
