@@ -21,6 +21,7 @@
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/drawer/DrawerRootPanels.h"
 #include "ui/projects/NewProjectSheet.h"
+#include "ui/shell/GlobalCapturePanelController.h"
 #include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellPages.h"
@@ -602,16 +603,15 @@ TEST_F(DayPlanViewTest, ANewTodoWhoseWriteFailsSaysSoInItsComposerAndItsRetrySav
         SCOPED_TRACE(quickCapture ? "quick capture" : "the day plan page");
         const QString title = quickCapture ? QStringLiteral("call the bank") : QStringLiteral("write the notes");
         std::unique_ptr<DayPlanView> view;
-        std::unique_ptr<GlobalCapturePanelView> capture;
+        std::unique_ptr<GlobalCapturePanelController> capture;
         DayPlanQuickComposer* composer = nullptr;
         std::function<bool()> isOpen;
         if (quickCapture) {
-            const GlobalCaptureRequest request = GlobalCaptureRequest::todo(
-                DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::task, std::nullopt });
-            store->setGlobalCaptureRequest(request);
-            capture = std::make_unique<GlobalCapturePanelView>(*store, request);
-            capture->show();
-            composer = capture->findChild<DayPlanQuickComposer*>();
+            capture = std::make_unique<GlobalCapturePanelController>(*store, store->userDefaults());
+            store->setGlobalCaptureRequest(GlobalCaptureRequest::todo(
+                DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::task, std::nullopt }));
+            ASSERT_TRUE(capture->panel());
+            composer = capture->panel()->findChild<DayPlanQuickComposer*>();
             isOpen = [this] { return store->globalCaptureRequest().has_value(); };
         } else {
             view = page();
@@ -632,6 +632,17 @@ TEST_F(DayPlanViewTest, ANewTodoWhoseWriteFailsSaysSoInItsComposerAndItsRetrySav
         EXPECT_EQ(composer->issueHeadline()->text(), QStringLiteral("Todo 还没有保存"));
         EXPECT_EQ(composer->issueDetail()->text(), QStringLiteral("磁盘已满"));
         EXPECT_FALSE(storedTitles().contains(title));
+        // The card makes room for the words: between the title row and the buttons, inside its window.
+        const auto below = [composer](QWidget* w) { return w->mapTo(composer, QPoint(0, w->height())).y(); };
+        const auto above = [composer](QWidget* w) { return w->mapTo(composer, QPoint(0, 0)).y(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return below(composer->titleField()->parentWidget()) <= above(composer->issueHeadline())
+                && below(composer->issueDetail()) <= above(composer->saveButton())
+                && composer->mapTo(composer->window(), QPoint(0, composer->height())).y() <= composer->window()->height();
+        })) << "the words overlap the card's other lines or fall outside its window";
+        if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
+            composer->window()->grab().save(out
+                + (quickCapture ? QStringLiteral("/capture-todo-not-saved.png") : QStringLiteral("/dayplan-todo-not-saved.png")));
 
         // Still refused: the retry says so again and keeps the draft.
         QTest::mouseClick(composer->retryButton(), Qt::LeftButton);
