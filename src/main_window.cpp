@@ -5,6 +5,7 @@
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
+#include "app/update/AppBundleInfo.h"
 #include "platform/linux/ProcessMemory.h"
 #include "timeline/ReplayCommand.h"
 #include "ui/icons/AppIcons.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
+    AppBundleInfo::applyVersionToApplication();
     QApplication::setDesktopFileName(QStringLiteral("app.pallamo.Pallamo"));
     const auto qtTexts = QtTranslations::install();
 

@@ -73,8 +73,12 @@ void frame(QPainter& p, int selected)
     p.fillRect(0, 0, width, height, canvas);
     p.fillRect(0, 0, width, 44, panel);
     p.fillRect(0, 44, width, 1, border);
-    for (int i = 0; i < 3; ++i)
-        rounded(p, QRectF(20 + i * 22, 16, 12, 12), 6, QColor(255, 255, 255, 0x20));
+    // A Linux desktop's title bar: minimise and close at the right end.
+    const QColor glyph(255, 255, 255, 0x60);
+    p.setPen(QPen(glyph, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(width - 70, 22), QPointF(width - 60, 22));
+    p.drawLine(QPointF(width - 32, 17), QPointF(width - 22, 27));
+    p.drawLine(QPointF(width - 32, 27), QPointF(width - 22, 17));
     text(p, QRectF(0, 0, width, 44), QStringLiteral("Pallamo"), 15, QFont::DemiBold, textSecondary, Qt::AlignCenter);
     p.fillRect(0, 45, 220, height - 45, panel);
     p.fillRect(220, 45, 1, height - 45, border);
@@ -101,9 +105,9 @@ void sceneTimeFlow(QPainter& p, double t)
     const double blockX = activityX + 260;
     const double blockW = 420;
     const QRectF detail(blockX + blockW + 24, top, area.right() - blockX - blockW - 24, laneHeight);
-    for (const auto& [x, w, title] : { std::tuple { timeX, 80.0, QStringLiteral("Time") },
-             std::tuple { activityX, 260.0, QStringLiteral("Activity") },
-             std::tuple { blockX, blockW, QStringLiteral("Time Block") } }) {
+    for (const auto& [x, w, title] : { std::tuple { timeX, 80.0, QStringLiteral("时间") },
+             std::tuple { activityX, 260.0, QStringLiteral("活动") },
+             std::tuple { blockX, blockW, QStringLiteral("时间块") } }) {
         p.fillRect(QRectF(x, top, w, laneHeight), workbench);
         p.fillRect(QRectF(x, top, w, 34), panel);
         text(p, QRectF(x + 12, top, w - 24, 34), title, 14, QFont::DemiBold, textMuted);

@@ -17,7 +17,7 @@ using namespace FullRefreshFixture;
 std::set<QUuid> focusEligible(const AppStore& store)
 {
     std::set<QUuid> ids;
-    for (const auto& label : store.direction().labels) {
+    for (const auto& label : store.projects().direction().labels) {
         if (label.isSelectableSystemLabel() && label.isFocusEligible)
             ids.insert(label.id);
     }
@@ -33,7 +33,7 @@ void FocusRefreshStage(benchmark::State& state)
     const auto spans = store.focus().focusActivitySpans();
     const auto eligible = focusEligible(store);
     std::map<QUuid, QString> names;
-    for (const auto& label : store.direction().labels)
+    for (const auto& label : store.projects().direction().labels)
         names.emplace(label.id, label.name);
     const auto inferred = AutomaticFocusInference::infer(
         spans, {}, eligible, names, store.focus().focusInferenceConfiguration(), store.todayFlow().now);

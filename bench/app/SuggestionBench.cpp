@@ -1,4 +1,5 @@
 #include "FullRefreshFixture.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 
 #include "core/suggestion/TimeBlockSuggestionPayloadHash.h"
 #include "timeline/TimeBlockOnlineSuggestionPolicy.h"
@@ -42,9 +43,9 @@ void SuggestionPayloadAndHashOfTheLongestBlock(benchmark::State& state)
     const TimeBlock& block = longestBlock(store);
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            TimeBlockSuggestionPayloadHash::make(store.suggestionPayload(block, store.todayFlow().now)));
+            TimeBlockSuggestionPayloadHash::make(store.suggestions().suggestionPayload(block, store.todayFlow().now)));
     state.counters["evidence"]
-        = static_cast<double>(store.suggestionPayload(block, store.todayFlow().now).evidence.size());
+        = static_cast<double>(store.suggestions().suggestionPayload(block, store.todayFlow().now).evidence.size());
 }
 
 // Sixty finished blocks laid end to end over the day's events, each of a project of the day.
@@ -80,7 +81,7 @@ void SuggestionScanOfAServedDay(benchmark::State& state)
 {
     HeavyDay day(8000, false, true, withIdleClient);
     AppStore& store = *day.store;
-    store.cancelOnlineSuggestionTasks(); // the loads of the fixture scheduled its own blocks
+    store.suggestions().cancelOnlineSuggestionTasks(); // the loads of the fixture scheduled its own blocks
     auto flow = store.todayFlow();
     flow.blocks = sixtyBlocks(store);
     day.clock = flow.blocks.back().endAt->addSecs(120);
@@ -93,7 +94,7 @@ void SuggestionScanOfAServedDay(benchmark::State& state)
         s.source = TimeBlockSuggestionSource::onlineAI;
         s.proposedDescription = QStringLiteral("整理周报");
         s.payloadHash = TimeBlockSuggestionPayloadHash::make(
-            store.suggestionPayload(b, store.capturedActivityEvents(), flow.themes, day.clock));
+            store.suggestions().suggestionPayload(b, store.capturedActivityEvents(), flow.themes, day.clock));
         b.suggestion = s;
     }
     store.setTodayFlow(std::move(flow));
@@ -101,15 +102,15 @@ void SuggestionScanOfAServedDay(benchmark::State& state)
         state.SkipWithError("the served day is not the current one");
         return;
     }
-    store.scheduleOnlineSuggestionsForCurrentBlocks(); // the first scan fills the memo
-    if (!store.scheduledOnlineSuggestionDelays().empty()) {
+    store.suggestions().scheduleOnlineSuggestionsForCurrentBlocks(); // the first scan fills the memo
+    if (!store.suggestions().scheduledOnlineSuggestionDelays().empty()) {
         state.SkipWithError("the scan scheduled a served block");
         return;
     }
     for (auto _ : state)
-        store.scheduleOnlineSuggestionsForCurrentBlocks();
+        store.suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
     state.counters["blocks"] = static_cast<double>(store.todayFlow().blocks.size());
-    state.counters["scheduled"] = static_cast<double>(store.scheduledOnlineSuggestionDelays().size());
+    state.counters["scheduled"] = static_cast<double>(store.suggestions().scheduledOnlineSuggestionDelays().size());
 }
 
 } // namespace

@@ -40,7 +40,7 @@ struct ReviewedWeek {
         store = std::make_unique<AppStore>(std::move(env));
         std::vector<QUuid> projects;
         for (int i = 0; i < 30; ++i)
-            projects.push_back(*store->addDirection(QStringLiteral("Project %1").arg(i), ThemeColorToken::research, DirectionKind::invest));
+            projects.push_back(*store->projects().addDirection(QStringLiteral("Project %1").arg(i), ThemeColorToken::research, DirectionKind::invest));
         const QDateTime monday(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC);
         TodayZedeRiviViewState day = store->todayFlow();
         day.blocks.clear();
@@ -51,7 +51,7 @@ struct ReviewedWeek {
             block.startAt = monday.addSecs((i / 86) * 86400 + (i % 86) * 600);
             block.endAt = block.startAt.addSecs(540);
             block.state = TimeBlockState::confirmed;
-            const auto& d = store->direction().directions[std::size_t(i % 30)];
+            const auto& d = store->projects().direction().directions[std::size_t(i % 30)];
             block.theme = Theme { d.id, d.name, d.colorToken, false };
             day.blocks.push_back(block);
         }

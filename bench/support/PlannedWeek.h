@@ -38,7 +38,7 @@ struct PlannedWeek {
         for (int p = 0; p < 20; ++p)
             projects.push_back(*store->addProject(QStringLiteral("project %1").arg(p), ThemeColorToken::focus));
         std::vector<Theme> themes;
-        for (const Direction& direction : store->direction().directions)
+        for (const Direction& direction : store->projects().direction().directions)
             themes.push_back(Theme { direction.id, direction.name, direction.colorToken, false });
         const QDateTime monday = QDateTime(QDate(2026, 3, 2), QTime(1, 0), Qt::UTC); // 09:00 in Shanghai
         for (int day = 0; day < 7; ++day) {

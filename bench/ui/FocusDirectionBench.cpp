@@ -55,7 +55,7 @@ void DirectionNameKeystroke(benchmark::State& state)
     BenchStore bench;
     QUuid first;
     for (int i = 0; i < 200; ++i) {
-        const auto id = bench.store->addDirection(
+        const auto id = bench.store->projects().addDirection(
             QStringLiteral("方向 %1").arg(i), ThemeColorToken::focus, i % 4 == 0 ? DirectionKind::boundary : DirectionKind::invest);
         if (i == 0)
             first = *id;

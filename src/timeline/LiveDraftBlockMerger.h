@@ -12,7 +12,8 @@
 // The result is the day's list: the protected blocks inside the window plus the slices.
 namespace LiveDraftBlockMerger {
 
-// Sorted by start; equal starts by the identifier's upper-case text.
+// Sorted by start; equal starts keep their place: protected blocks before slices, slices in
+// draft order.
 std::vector<TimeBlock> merge(const std::vector<TimeBlock>& draftBlocks,
     const std::vector<TimeBlock>& protectedBlocks, const ClosedDateRange& within, const QDateTime& now);
 

@@ -1,5 +1,7 @@
 #include "app/agent/CodexDesktopLaunch.h"
 
+#include "platform/linux/process/ProcFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,32 +74,10 @@ ProcessTable ProcessTable::live()
 {
     ProcessTable table;
     table.parentOf = [](long pid) -> std::optional<long> {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray text = stat.read(4096);
-        // The command name may hold ")" itself: the fields follow the last one.
-        const qsizetype close = text.lastIndexOf(')');
-        if (close < 0)
-            return std::nullopt;
-        const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
-        if (fields.size() < 2)
-            return std::nullopt;
-        bool ok = false;
-        const long parent = fields.at(1).toLong(&ok);
-        return ok ? std::optional<long>(parent) : std::nullopt;
+        const auto parent = ProcFiles::parentOf(pid);
+        return parent ? std::optional<long>(static_cast<long>(*parent)) : std::nullopt;
     };
-    table.executableOf = [](long pid) -> std::optional<QString> {
-        char buffer[4096] {};
-        const QByteArray link = "/proc/" + QByteArray::number(static_cast<qlonglong>(pid)) + "/exe";
-        const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
-        if (n <= 0)
-            return std::nullopt;
-        QString path = QFile::decodeName(QByteArray(buffer, static_cast<int>(n)));
-        if (path.endsWith(QStringLiteral(" (deleted)")))
-            path.chop(10);
-        return path;
-    };
+    table.executableOf = [](long pid) { return ProcFiles::executableOf(pid); };
     return table;
 }
 

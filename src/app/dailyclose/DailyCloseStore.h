@@ -20,6 +20,7 @@
 #include "core/planning/DayPlanDestination.h"
 #include "core/planning/DayPlanSelection.h"
 #include "core/planning/ProjectWeeklyContext.h"
+#include "app/store/StorePublish.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -84,17 +85,17 @@ public:
     const std::optional<DailyHandoffSourceState>& dailyHandoffSource() const { return m_dailyHandoffSource; }
     const std::optional<DailyHandoffReport>& dailyHandoffReport() const { return m_dailyHandoffReport; }
 
-    void setCurrentDailyReview(std::optional<DailyReview> value) { publish(m_currentDailyReview, std::move(value), &DailyCloseStore::currentDailyReviewChanged); }
-    void setDailyHandoffRoute(DailyHandoffRoute value) { publish(m_dailyHandoffRoute, std::move(value), &DailyCloseStore::dailyHandoffRouteChanged); }
+    void setCurrentDailyReview(std::optional<DailyReview> value) { storePublish(*this, m_currentDailyReview, std::move(value), &DailyCloseStore::currentDailyReviewChanged); }
+    void setDailyHandoffRoute(DailyHandoffRoute value) { storePublish(*this, m_dailyHandoffRoute, std::move(value), &DailyCloseStore::dailyHandoffRouteChanged); }
     // Runs its observer after storing the value: a draft being composed is saved.
     void setDailyHandoffDraft(std::optional<DailyCloseDraft> value);
-    void setPreviousDailyReview(std::optional<DailyReview> value) { publish(m_previousDailyReview, std::move(value), &DailyCloseStore::previousDailyReviewChanged); }
-    void setSelectedDateDailyReview(std::optional<DailyReview> value) { publish(m_selectedDateDailyReview, std::move(value), &DailyCloseStore::selectedDateDailyReviewChanged); }
-    void setDailyHandoffReturnSessionState(std::optional<DailyHandoffReturnSessionState> value) { publish(m_dailyHandoffReturnSessionState, std::move(value), &DailyCloseStore::dailyHandoffReturnSessionStateChanged); }
-    void setDailyHandoffReportPhase(ReportPhase value) { publish(m_dailyHandoffReportPhase, std::move(value), &DailyCloseStore::dailyHandoffReportPhaseChanged); }
-    void setDailyHandoffReportErrorCategory(std::optional<ReportErrorCategory> value) { publish(m_dailyHandoffReportErrorCategory, std::move(value), &DailyCloseStore::dailyHandoffReportErrorCategoryChanged); }
-    void setDailyHandoffReportComponentStates(DailyHandoffReportComponentStates value) { publish(m_dailyHandoffReportComponentStates, std::move(value), &DailyCloseStore::dailyHandoffReportComponentStatesChanged); }
-    void setDailyHandoffSource(std::optional<DailyHandoffSourceState> value) { publish(m_dailyHandoffSource, std::move(value), &DailyCloseStore::dailyHandoffSourceChanged); }
+    void setPreviousDailyReview(std::optional<DailyReview> value) { storePublish(*this, m_previousDailyReview, std::move(value), &DailyCloseStore::previousDailyReviewChanged); }
+    void setSelectedDateDailyReview(std::optional<DailyReview> value) { storePublish(*this, m_selectedDateDailyReview, std::move(value), &DailyCloseStore::selectedDateDailyReviewChanged); }
+    void setDailyHandoffReturnSessionState(std::optional<DailyHandoffReturnSessionState> value) { storePublish(*this, m_dailyHandoffReturnSessionState, std::move(value), &DailyCloseStore::dailyHandoffReturnSessionStateChanged); }
+    void setDailyHandoffReportPhase(ReportPhase value) { storePublish(*this, m_dailyHandoffReportPhase, std::move(value), &DailyCloseStore::dailyHandoffReportPhaseChanged); }
+    void setDailyHandoffReportErrorCategory(std::optional<ReportErrorCategory> value) { storePublish(*this, m_dailyHandoffReportErrorCategory, std::move(value), &DailyCloseStore::dailyHandoffReportErrorCategoryChanged); }
+    void setDailyHandoffReportComponentStates(DailyHandoffReportComponentStates value) { storePublish(*this, m_dailyHandoffReportComponentStates, std::move(value), &DailyCloseStore::dailyHandoffReportComponentStatesChanged); }
+    void setDailyHandoffSource(std::optional<DailyHandoffSourceState> value) { storePublish(*this, m_dailyHandoffSource, std::move(value), &DailyCloseStore::dailyHandoffSourceChanged); }
 
     // --- fixed parts, installed once by the store's construction ---
     void setDailyHandoffReportClient(std::shared_ptr<DailyHandoffReportClient> client) { m_dailyHandoffReportClient = std::move(client); }
@@ -205,15 +206,6 @@ Q_SIGNALS:
     void dailyHandoffReportChanged();
 
 private:
-    template <typename T, typename Signal>
-    void publish(T& field, T value, Signal signal)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
     struct DailyHandoffReportTask {
         std::shared_ptr<ReportClientTransport::Call> call;
         std::shared_ptr<bool> cancelled;

@@ -16,6 +16,7 @@
 #include "core/planning/DayPlanPersistenceIssue.h"
 #include "core/planning/DayPlanResidualTodo.h"
 #include "core/planning/DayPlanSelection.h"
+#include "app/store/StorePublish.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -69,13 +70,13 @@ public:
     const std::optional<DayPlanNavigationRequest>& dayPlanNavigationRequest() const { return m_dayPlanNavigationRequest; }
 
     // --- setters: each notifies only on a change ---
-    void setActionTodos(std::vector<ActionTodo> value) { publish(m_actionTodos, std::move(value), &DayPlanStore::actionTodosChanged); }
-    void setActionTodoRecurrences(std::vector<ActionTodoRecurrenceDefinition> value) { publish(m_actionTodoRecurrences, std::move(value), &DayPlanStore::actionTodoRecurrencesChanged); }
-    void setBacklogItems(std::vector<BacklogItem> value) { publish(m_backlogItems, std::move(value), &DayPlanStore::backlogItemsChanged); }
-    void setDayPlanSelection(DayPlanSelection value) { publish(m_dayPlanSelection, std::move(value), &DayPlanStore::dayPlanSelectionChanged); }
-    void setDayPlanPersistenceIssue(std::optional<DayPlanPersistenceIssue> value) { publish(m_dayPlanPersistenceIssue, std::move(value), &DayPlanStore::dayPlanPersistenceIssueChanged); }
-    void setPlanningContextSource(DayPlanContextSource value) { publish(m_planningContextSource, std::move(value), &DayPlanStore::planningContextSourceChanged); }
-    void setDayPlanNavigationRequest(std::optional<DayPlanNavigationRequest> value) { publish(m_dayPlanNavigationRequest, std::move(value), &DayPlanStore::dayPlanNavigationRequestChanged); }
+    void setActionTodos(std::vector<ActionTodo> value) { storePublish(*this, m_actionTodos, std::move(value), &DayPlanStore::actionTodosChanged); }
+    void setActionTodoRecurrences(std::vector<ActionTodoRecurrenceDefinition> value) { storePublish(*this, m_actionTodoRecurrences, std::move(value), &DayPlanStore::actionTodoRecurrencesChanged); }
+    void setBacklogItems(std::vector<BacklogItem> value) { storePublish(*this, m_backlogItems, std::move(value), &DayPlanStore::backlogItemsChanged); }
+    void setDayPlanSelection(DayPlanSelection value) { storePublish(*this, m_dayPlanSelection, std::move(value), &DayPlanStore::dayPlanSelectionChanged); }
+    void setDayPlanPersistenceIssue(std::optional<DayPlanPersistenceIssue> value) { storePublish(*this, m_dayPlanPersistenceIssue, std::move(value), &DayPlanStore::dayPlanPersistenceIssueChanged); }
+    void setPlanningContextSource(DayPlanContextSource value) { storePublish(*this, m_planningContextSource, std::move(value), &DayPlanStore::planningContextSourceChanged); }
+    void setDayPlanNavigationRequest(std::optional<DayPlanNavigationRequest> value) { storePublish(*this, m_dayPlanNavigationRequest, std::move(value), &DayPlanStore::dayPlanNavigationRequestChanged); }
 
     // --- day plan selection ---
     // Loads the plan of `day` (making its habits' occurrences first); a day without a stored
@@ -175,17 +176,6 @@ Q_SIGNALS:
     void dayPlanNavigationRequestChanged();
 
 private:
-    template <typename T, typename Signal>
-    void publish(T& field, T value, Signal signal)
-    {
-        if constexpr (std::equality_comparable<T>) {
-            if (field == value)
-                return;
-        }
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
     // What had to be done to a todo to place it, so that it can be undone.
     struct DayPlanTodoPreparation {
         std::optional<ActionTodoAddress> previousAddress; // none: nothing was changed

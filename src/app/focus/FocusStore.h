@@ -20,6 +20,7 @@
 #include "core/focus/FocusAttentionReminder.h"
 #include "core/focus/FocusEntertainmentAttentionDetector.h"
 #include "core/focus/FocusSessionProjectionCache.h"
+#include "app/store/StorePublish.h"
 
 #include <QObject>
 #include <QTimer>
@@ -94,14 +95,14 @@ public:
     const FlowSoundControl& flowSoundControl() const { return m_flowSoundControl; }
 
     // --- setters: each notifies only on a change ---
-    void setFocus(FocusViewState value) { publish(m_focus, std::move(value), &FocusStore::focusChanged); }
-    void setPendingFocusCompletionSessionID(std::optional<QUuid> value) { publish(m_pendingFocusCompletionSessionID, std::move(value), &FocusStore::pendingFocusCompletionSessionIDChanged); }
-    void setFocusInferenceConfiguration(FocusInferenceConfiguration value) { publish(m_focusInferenceConfiguration, std::move(value), &FocusStore::focusInferenceConfigurationChanged); }
-    void setAutomaticBreakDetectionConfiguration(AutomaticBreakDetectionConfiguration value) { publish(m_automaticBreakDetectionConfiguration, std::move(value), &FocusStore::automaticBreakDetectionConfigurationChanged); }
-    void setActiveFocusLaunchContext(std::optional<FocusLaunchContext> value) { publish(m_activeFocusLaunchContext, std::move(value), &FocusStore::activeFocusLaunchContextChanged); }
-    void setPendingFocusAttentionReminder(std::optional<FocusAttentionReminder> value) { publish(m_pendingFocusAttentionReminder, std::move(value), &FocusStore::pendingFocusAttentionReminderChanged); }
-    void setFocusAttentionReminderResolution(std::optional<FocusAttentionReminderResolution> value) { publish(m_focusAttentionReminderResolution, std::move(value), &FocusStore::focusAttentionReminderResolutionChanged); }
-    void setFlowSoundControl(FlowSoundControl value) { publish(m_flowSoundControl, std::move(value), &FocusStore::flowSoundControlChanged); }
+    void setFocus(FocusViewState value) { storePublish(*this, m_focus, std::move(value), &FocusStore::focusChanged); }
+    void setPendingFocusCompletionSessionID(std::optional<QUuid> value) { storePublish(*this, m_pendingFocusCompletionSessionID, std::move(value), &FocusStore::pendingFocusCompletionSessionIDChanged); }
+    void setFocusInferenceConfiguration(FocusInferenceConfiguration value) { storePublish(*this, m_focusInferenceConfiguration, std::move(value), &FocusStore::focusInferenceConfigurationChanged); }
+    void setAutomaticBreakDetectionConfiguration(AutomaticBreakDetectionConfiguration value) { storePublish(*this, m_automaticBreakDetectionConfiguration, std::move(value), &FocusStore::automaticBreakDetectionConfigurationChanged); }
+    void setActiveFocusLaunchContext(std::optional<FocusLaunchContext> value) { storePublish(*this, m_activeFocusLaunchContext, std::move(value), &FocusStore::activeFocusLaunchContextChanged); }
+    void setPendingFocusAttentionReminder(std::optional<FocusAttentionReminder> value) { storePublish(*this, m_pendingFocusAttentionReminder, std::move(value), &FocusStore::pendingFocusAttentionReminderChanged); }
+    void setFocusAttentionReminderResolution(std::optional<FocusAttentionReminderResolution> value) { storePublish(*this, m_focusAttentionReminderResolution, std::move(value), &FocusStore::focusAttentionReminderResolutionChanged); }
+    void setFlowSoundControl(FlowSoundControl value) { storePublish(*this, m_flowSoundControl, std::move(value), &FocusStore::flowSoundControlChanged); }
 
     // --- derived values ---
     bool hasActiveFocus() const;
@@ -194,17 +195,6 @@ Q_SIGNALS:
     void flowSoundControlChanged();
 
 private:
-    template <typename T, typename Signal>
-    void publish(T& field, T value, Signal signal)
-    {
-        if constexpr (std::equality_comparable<T>) {
-            if (field == value)
-                return;
-        }
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
     QDateTime now() const;
     Calendar calendar() const;
     const TodayZedeRiviViewState& dayFlow() const { return m_day.flow(); }

@@ -70,7 +70,8 @@ void InsightAskSession::submit(InsightQuestion question, const std::optional<QSt
         const auto* reason = std::get_if<OnlineInsightUnavailability>(&made);
         clearAnswer();
         m_errorCategory = OnlineInsightErrorCategory::configuration;
-        m_lacksHost = reason && *reason == OnlineInsightUnavailability::noHost;
+        // No host, or online insights switched off: a retry could not help either way.
+        m_lacksHost = reason != nullptr;
         m_phase = InsightAskPhase::error;
         Q_EMIT changed();
         return;

@@ -33,7 +33,8 @@ public:
     const std::optional<InsightQuestion>& answeredQuestion() const { return m_answeredQuestion; }
     const std::optional<QString>& answeredQuestionText() const { return m_answeredQuestionText; }
     const std::optional<OnlineInsightErrorCategory>& errorCategory() const { return m_errorCategory; }
-    // Set with the configuration category when this build has no online host at all.
+    // Set with the configuration category when nothing here can answer online: no host in
+    // this build, or online insights switched off.
     bool lacksHost() const { return m_lacksHost; }
 
     void selectQuestion();

@@ -2,6 +2,8 @@
 
 #include "app/focus/FocusStore.h"
 #include "app/inspector/InspectorEvidenceJob.h"
+#include "app/online/suggestions/SuggestionsStore.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
@@ -27,12 +29,18 @@ AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* paren
     , m_store(store)
 {
     // Whatever the inspector shows may change with any of these.
-    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::settingsChanged, &AppStore::timeBlockGranularityChanged,
-             &AppStore::suggestionRequestStatesChanged, &AppStore::descriptionRegenerationBatchStateChanged,
-             &AppStore::selectedTimeBlockIDsChanged, &AppStore::projectAffinityObservationsChanged,
-             &AppStore::projectLearningConfigurationChanged, &AppStore::projectLearningIssueChanged,
-             &AppStore::isUpdatingProjectLearningChanged })
+    connect(&m_store.settings(), &SettingsStore::settingsChanged, this, &InspectorStore::changed);
+    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::timeBlockGranularityChanged,
+             &AppStore::selectedTimeBlockIDsChanged })
         connect(&m_store, signal, this, &InspectorStore::changed);
+    for (auto signal : { &ProjectLearningStore::projectAffinityObservationsChanged,
+             &ProjectLearningStore::projectLearningConfigurationChanged,
+             &ProjectLearningStore::projectLearningIssueChanged,
+             &ProjectLearningStore::isUpdatingProjectLearningChanged })
+        connect(&m_store.projectLearning(), signal, this, &InspectorStore::changed);
+    for (auto signal : { &SuggestionsStore::suggestionRequestStatesChanged,
+             &SuggestionsStore::descriptionRegenerationBatchStateChanged })
+        connect(&m_store.suggestions(), signal, this, &InspectorStore::changed);
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &InspectorStore::changed);
     connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
         &InspectorStore::changed);
@@ -43,26 +51,26 @@ QDateTime AppStoreInspectorBridge::now() const { return m_store.now(); }
 Calendar AppStoreInspectorBridge::calendar() const { return m_store.calendar(); }
 std::uint64_t AppStoreInspectorBridge::evidenceRevision() const { return m_store.evidenceProjectionClock().revision(); }
 TimeBlockGranularityProfile AppStoreInspectorBridge::timeBlockGranularity() const { return m_store.timeBlockGranularity(); }
-const SettingsViewState& AppStoreInspectorBridge::settings() const { return m_store.settings(); }
+const SettingsViewState& AppStoreInspectorBridge::settings() const { return m_store.settings().settings(); }
 
 std::optional<TimeBlockSuggestionRequestState> AppStoreInspectorBridge::suggestionRequestState(const QUuid& blockID) const
 {
-    return m_store.suggestionRequestState(blockID);
+    return m_store.suggestions().suggestionRequestState(blockID);
 }
 
 bool AppStoreInspectorBridge::canRequestOnlineDescriptions() const
 {
-    return m_store.onlineManualSuggestionsEnabled();
+    return m_store.suggestions().onlineManualSuggestionsEnabled();
 }
 
 std::optional<TimeBlockDescriptionBatchState> AppStoreInspectorBridge::descriptionRegenerationBatchState() const
 {
-    return m_store.descriptionRegenerationBatchState();
+    return m_store.suggestions().descriptionRegenerationBatchState();
 }
 
 std::set<QUuid> AppStoreInspectorBridge::manualOnlineSuggestionInFlightBlockIds() const
 {
-    return m_store.manualOnlineSuggestionInFlightBlockIds();
+    return m_store.suggestions().manualOnlineSuggestionInFlightBlockIds();
 }
 
 std::vector<TimeBlock> AppStoreInspectorBridge::selectedTimeBlocks() const
@@ -114,19 +122,19 @@ std::optional<TimeBlock> AppStoreInspectorBridge::mergeableNextBlock(const TimeB
 
 std::vector<ProjectAffinityRecommendation> AppStoreInspectorBridge::projectRecommendations(const TimeBlock& block) const
 {
-    return m_store.projectRecommendations(block);
+    return m_store.projectLearning().projectRecommendations(block);
 }
 
-bool AppStoreInspectorBridge::canUseProjectLearning() const { return m_store.canUseProjectLearning(); }
+bool AppStoreInspectorBridge::canUseProjectLearning() const { return m_store.projectLearning().canUseProjectLearning(); }
 
 std::vector<ProjectAffinityObservation> AppStoreInspectorBridge::projectAffinityObservations() const
 {
-    return m_store.projectAffinityObservations();
+    return m_store.projectLearning().projectAffinityObservations();
 }
 
 ProjectLearningConfiguration AppStoreInspectorBridge::projectLearningConfiguration() const
 {
-    return m_store.projectLearningConfiguration();
+    return m_store.projectLearning().projectLearningConfiguration();
 }
 
 ThemeColorToken AppStoreInspectorBridge::suggestedProjectColor() const
@@ -168,7 +176,7 @@ std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(
 std::function<void()> AppStoreInspectorBridge::projectRecommendationObservation(const ProjectSemanticRequest& request,
     std::function<void(std::optional<ProjectRecommendationObservation>)> answer)
 {
-    return m_store.projectRecommendationObservation(request, std::move(answer));
+    return m_store.projectLearning().projectRecommendationObservation(request, std::move(answer));
 }
 
 void AppStoreInspectorBridge::clearZedeRiviSelection()
@@ -219,12 +227,12 @@ void AppStoreInspectorBridge::settleHiddenBlock(const QUuid& blockID, const QStr
     m_store.settleHiddenBlock(blockID, statusText, confirmationResult, note, correctionTitle, advancesPendingSelection);
 }
 
-void AppStoreInspectorBridge::regenerateSuggestion(const QUuid& blockID) { m_store.regenerateSuggestion(blockID); }
+void AppStoreInspectorBridge::regenerateSuggestion(const QUuid& blockID) { m_store.suggestions().regenerateSuggestion(blockID); }
 
 void AppStoreInspectorBridge::requestManualSuggestion(
     const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID)
 {
-    m_store.requestManualSuggestion(blockID, forceRegenerate, batchID);
+    m_store.suggestions().requestManualSuggestion(blockID, forceRegenerate, batchID);
 }
 
 bool AppStoreInspectorBridge::acceptSuggestion(const QUuid& blockID, const QString& correctedDescription,
@@ -232,18 +240,18 @@ bool AppStoreInspectorBridge::acceptSuggestion(const QUuid& blockID, const QStri
     const std::optional<QUuid>& rejectedRecommendedProjectID, const std::optional<QString>& secondaryThemeName,
     double primaryFraction, const QDateTime& now)
 {
-    return m_store.acceptSuggestion(blockID, correctedDescription, themeName, label, projectWasExplicitlySelected,
+    return m_store.suggestions().acceptSuggestion(blockID, correctedDescription, themeName, label, projectWasExplicitlySelected,
         rejectedRecommendedProjectID, secondaryThemeName, primaryFraction, now);
 }
 
 void AppStoreInspectorBridge::recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace)
 {
-    m_store.recordProjectRecommendationTrace(trace);
+    m_store.projectLearning().recordProjectRecommendationTrace(trace);
 }
 
 void AppStoreInspectorBridge::recordProjectRecommendationPresentation(const ProjectRecommendationTrace& trace)
 {
-    m_store.recordProjectRecommendationPresentation(trace);
+    m_store.projectLearning().recordProjectRecommendationPresentation(trace);
 }
 
 void AppStoreInspectorBridge::mergeBlockWithPrevious(const TimeBlock& block) { m_store.mergeBlockWithPrevious(block.id); }
@@ -255,7 +263,7 @@ void AppStoreInspectorBridge::mergeSelectedTimeBlocks() { m_store.mergeSelectedT
 
 void AppStoreInspectorBridge::regenerateSelectedTimeBlockDescriptions()
 {
-    m_store.regenerateSelectedTimeBlockDescriptions();
+    m_store.suggestions().regenerateSelectedTimeBlockDescriptions();
 }
 
 void AppStoreInspectorBridge::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)
@@ -267,10 +275,10 @@ void AppStoreInspectorBridge::openVisualContextSettings()
 {
     // On this desktop the visual context is the user's own consent, given in the recording
     // chapter of the program's settings, not a system permission pane.
-    m_store.openSettings(SettingsCategory::recordingPrivacy);
+    m_store.settings().openSettings(SettingsCategory::recordingPrivacy);
 }
 
 void AppStoreInspectorBridge::recheckPermissions()
 {
-    m_store.recheckPermissions();
+    m_store.settings().recheckPermissions();
 }

@@ -52,7 +52,7 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     const auto again = [this] { evaluate(); };
     connect(&store.focus(), &FocusStore::focusChanged, this, again);
     connect(&store, &AppStore::isTrackingPausedChanged, this, again);
-    connect(&store, &AppStore::settingsChanged, this, again);
+    connect(&store.settings(), &SettingsStore::settingsChanged, this, again);
     connect(&store, &AppStore::todayFlowChanged, this, again);
     connect(&store, &AppStore::activityCaptureStatusChanged, this, again);
     connect(&store, &AppStore::currentDayBlocksChanged, this, again);
@@ -62,7 +62,7 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     // The recording panel's todos and their project colours.
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, again);
     connect(&store.dayPlan(), &DayPlanStore::dayPlanSelectionChanged, this, again);
-    connect(&store, &AppStore::directionChanged, this, again);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, again);
     connect(&profile, &NotchDisplayProfile::changed, this, again);
     connect(&reminders, &CodexCompletionController::changed, this, again);
     readQuickNoteShortcut();
@@ -77,7 +77,7 @@ NotchTimerSource& NativeNotchView::timers() const
 
 std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
 {
-    if (m_store.focus().hasActiveFocus() || !m_store.settings().notch.askIdle)
+    if (m_store.focus().hasActiveFocus() || !m_store.settings().settings().notch.askIdle)
         return std::nullopt;
     // Today's away time, whatever day the window shows.
     const std::vector<TimeBlock> blocks = m_store.currentDayBlocks();
@@ -103,7 +103,7 @@ NotchSurfaceState NativeNotchView::surfaceState() const
     in.isTrackingPaused = m_store.isTrackingPaused();
     in.question = pendingQuestion();
     in.focusPhase = focus.phase();
-    in.showsFocus = m_store.settings().notch.showFocus;
+    in.showsFocus = m_store.settings().settings().notch.showFocus;
     if (const auto& reminder = m_store.focus().pendingFocusAttentionReminder())
         in.focusAttentionReminderId = reminder->id;
     in.manualBreakActive = m_store.focus().hasActiveManualBreak();
@@ -115,7 +115,7 @@ NotchSurfaceState NativeNotchView::surfaceState() const
 
 bool NativeNotchView::isHovering() const
 {
-    return m_profile.isHoveringSurface() && m_store.settings().notch.hoverExpand && !m_suppressHoverUntilExit;
+    return m_profile.isHoveringSurface() && m_store.settings().settings().notch.hoverExpand && !m_suppressHoverUntilExit;
 }
 
 NotchPresentationMode NativeNotchView::resolvedPresentation() const

@@ -210,7 +210,7 @@ double NativeNotchView::glintPosition(double elapsedSeconds) const
 
 ThemeColorToken NativeNotchView::projectColor(const ActionTodo& todo) const
 {
-    const auto& directions = m_store.direction().directions;
+    const auto& directions = m_store.projects().direction().directions;
     const auto resolved = ProjectColorPresentation::resolvedTokens(directions);
     std::optional<Direction> direction;
     if (todo.projectID) {

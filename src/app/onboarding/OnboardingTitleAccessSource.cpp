@@ -26,12 +26,12 @@ OnboardingTitleAccess::Source forStore(AppStore& store)
 {
     OnboardingTitleAccess::Source source;
     source.read = [&store] {
-        store.recheckPermissions();
-        const SettingsPermissions::Probe probe = store.permissionProbe();
+        store.settings().recheckPermissions();
+        const SettingsPermissions::Probe probe = store.settings().permissionProbe();
         return OnboardingTitleAccess::Reading { probe.session, probe.problem };
     };
     source.peek = [&store] {
-        return OnboardingTitleAccess::Reading { store.desktopSession(), store.latestActivityCaptureStatus().sessionProblem };
+        return OnboardingTitleAccess::Reading { store.settings().desktopSession(), store.latestActivityCaptureStatus().sessionProblem };
     };
     source.follow = [&store](QObject* context, std::function<void()> changed) {
         QObject::connect(&store, &AppStore::activityCaptureStatusChanged, context, std::move(changed));

@@ -177,6 +177,9 @@ PreferenceStore::PreferenceStore(QString filePath)
     QFile file(m_filePath);
     if (!file.exists())
         return;
+    // An earlier version may have left them wider: narrowed at once, not at the next write.
+    if (!PrivateFiles::restrictDirectory(QFileInfo(m_filePath).absolutePath()) || !PrivateFiles::restrictFile(m_filePath))
+        qCWarning(lcPreferences, "preferences file mode not restricted");
     if (file.size() > maximumFileBytes) {
         m_isOpen = false;
         m_lastError = QStringLiteral("file too large");

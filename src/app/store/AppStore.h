@@ -6,6 +6,9 @@
 #include "app/online/ReportStates.h"
 #include "app/online/TimeBlockSuggestionRequestState.h"
 #include "app/store/StoreRules.h"
+#include "app/projects/ProjectsStore.h"
+#include "app/insights/InsightsStore.h"
+#include "app/settings/SettingsStore.h"
 #include "app/store/GlobalCaptureRequest.h"
 #include "app/store/PendingReviewCompletionState.h"
 #include "app/store/PersistenceState.h"
@@ -26,8 +29,6 @@
 #include "core/TodayDogfoodMetrics.h"
 #include "core/TodayZedeRiviViewState.h"
 #include "core/ZedeRiviDayBoundary.h"
-#include "core/insights/InsightRangeSnapshot.h"
-#include "core/insights/InsightRecords.h"
 #include "core/planning/ActionFeedbackDrawerRootTab.h"
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ActionTodoRecurrenceDefinition.h"
@@ -52,13 +53,11 @@
 #include "core/recognition/AppCategoryCatalog.h"
 #include "core/recognition/AppCategoryIdentity.h"
 #include "core/recognition/EventLabelRecognitionRule.h"
-#include "core/recommendation/ProjectAffinityObservation.h"
-#include "core/recommendation/ProjectLearningConfiguration.h"
-#include "app/inspector/ProjectRecommendationRecords.h"
 #include "core/settings/SettingsPermissions.h"
 #include "core/settings/SettingsViewState.h"
 #include "platform/linux/LaunchAtLoginService.h"
 #include "timeline/TimeBlockGranularityProfile.h"
+#include "app/store/StorePublish.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -71,14 +70,12 @@
 #include <cstdint>
 
 struct DetachedAutomaticSplitAvailabilityRequest;
-#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <stop_token>
 #include <vector>
 
 class ActionFeedbackRepository;
@@ -102,7 +99,8 @@ class WeekPlanRepository;
 class WeekPlanStore;
 class ZedeRiviPresentationClock;
 class LearningTaskExecutor;
-class ProjectLearningWorkers;
+class ProjectLearningStore;
+class SuggestionsStore;
 
 // The one object that owns the application state. Views read its published state (each
 // with a `<name>Changed` signal) and call its operations; nothing else keeps application
@@ -188,32 +186,15 @@ public:
     // Today's blocks whatever day is shown: the shown day's while it is today, else as the
     // background redraft of today last made them; none once that day is no longer today.
     std::vector<TimeBlock> currentDayBlocks() const;
-    const InsightRangeSnapshot& insightRangeSnapshot() const { return m_insightRangeSnapshot; }
-    const std::optional<QString>& insightRangeLoadError() const { return m_insightRangeLoadError; }
     const bool& isTrackingPaused() const { return m_isTrackingPaused; }
-    const DirectionViewState& direction() const { return m_direction; }
-    const SettingsViewState& settings() const { return m_settings; }
     const TimeBlockGranularityProfile& timeBlockGranularity() const { return m_timeBlockGranularity; }
-    const LaunchAtLoginStatus& launchAtLoginStatus() const { return m_launchAtLoginStatus; }
-    const std::optional<QString>& launchAtLoginError() const { return m_launchAtLoginError; }
     const PersistenceState& persistenceState() const override { return m_persistenceState; }
     const ActivityCaptureStatus& activityCaptureStatus() const { return m_activityCaptureStatus; }
-    const AppCategoryCatalog& appCategoryCatalog() const { return m_appCategoryCatalog; }
-    const std::optional<QString>& appCategorySaveError() const { return m_appCategorySaveError; }
     const std::vector<TimeBlockCorrectionSignal>& correctionSignals() const { return m_correctionSignals; }
-    const std::vector<ProjectAffinityObservation>& projectAffinityObservations() const { return m_projectAffinityObservations; }
-    const ProjectLearningConfiguration& projectLearningConfiguration() const { return m_projectLearningConfiguration; }
-    const std::optional<QString>& projectLearningIssue() const { return m_projectLearningIssue; }
-    const bool& isUpdatingProjectLearning() const { return m_isUpdatingProjectLearning; }
-    const std::vector<ProjectCatalogRecord>& projectCatalog() const { return m_projectCatalog; }
-    const std::map<QUuid, ProjectDetailSnapshot>& projectDetails() const { return m_projectDetails; }
-    const std::optional<ProjectDetailLoadIssue>& projectDetailIssue() const { return m_projectDetailIssue; }
     const ActionFeedbackDrawerRootTab& actionFeedbackDrawerRootTab() const { return m_actionFeedbackDrawerRootTab; }
     const std::optional<PendingReviewCompletionState>& pendingReviewCompletion() const { return m_pendingReviewCompletion; }
     const TodayDogfoodMetrics& dogfoodMetrics() const { return m_dogfoodMetrics; }
     const NotchMenuBarDogfoodSignals& notchMenuBarSignals() const { return m_notchMenuBarSignals; }
-    const std::map<QUuid, TimeBlockSuggestionRequestState>& suggestionRequestStates() const { return m_suggestionRequestStates; }
-    const std::optional<TimeBlockDescriptionBatchState>& descriptionRegenerationBatchState() const { return m_descriptionRegenerationBatchState; }
     const quint64& timelineSelectionFocusRevision() const { return m_timelineSelectionFocusRevision; }
     const std::set<QUuid>& selectedTimeBlockIDs() const { return m_selectedTimeBlockIDs; }
     const std::vector<CapturedActivityEvent>& capturedActivityEvents() const { return m_capturedActivityEvents; }
@@ -244,9 +225,9 @@ public:
     PreferenceStore& userDefaults() const override;
 
     // --- setters: each notifies only on a change ---
-    void setSelectedSection(ShellSection value) { publish(m_selectedSection, std::move(value), &AppStore::selectedSectionChanged); }
-    void setIsSettingsPresented(bool value) { publish(m_isSettingsPresented, std::move(value), &AppStore::isSettingsPresentedChanged); }
-    void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { publish(m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
+    void setSelectedSection(ShellSection value) { storePublish(*this, m_selectedSection, std::move(value), &AppStore::selectedSectionChanged); }
+    void setIsSettingsPresented(bool value) { storePublish(*this, m_isSettingsPresented, std::move(value), &AppStore::isSettingsPresentedChanged); }
+    void setGlobalCaptureRequest(std::optional<GlobalCaptureRequest> value) { storePublish(*this, m_globalCaptureRequest, std::move(value), &AppStore::globalCaptureRequestChanged); }
     // Runs its observer after storing the value.
     void setTodayFlow(TodayZedeRiviViewState value);
     void setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks);
@@ -258,36 +239,18 @@ public:
     // Reads today's stored day, lets `edit` change it and, when it did, saves it whole and
     // publishes its blocks.
     bool editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit);
-    void setInsightRangeSnapshot(InsightRangeSnapshot value) { publish(m_insightRangeSnapshot, std::move(value), &AppStore::insightRangeSnapshotChanged); }
-    void setInsightRangeLoadError(std::optional<QString> value) { publish(m_insightRangeLoadError, std::move(value), &AppStore::insightRangeLoadErrorChanged); }
-    void setIsTrackingPaused(bool value) { publish(m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
-    void setDirection(DirectionViewState value) { publish(m_direction, std::move(value), &AppStore::directionChanged); }
-    void setSettings(SettingsViewState value) { publish(m_settings, std::move(value), &AppStore::settingsChanged); }
-    void setTimeBlockGranularity(TimeBlockGranularityProfile value) { publish(m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
-    void setLaunchAtLoginStatus(LaunchAtLoginStatus value) { publish(m_launchAtLoginStatus, std::move(value), &AppStore::launchAtLoginStatusChanged); }
-    void setLaunchAtLoginError(std::optional<QString> value) { publish(m_launchAtLoginError, std::move(value), &AppStore::launchAtLoginErrorChanged); }
-    void setPersistenceState(PersistenceState value) { publish(m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
-    void setActivityCaptureStatus(ActivityCaptureStatus value) { publish(m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
-    void setAppCategoryCatalog(AppCategoryCatalog value) { publish(m_appCategoryCatalog, std::move(value), &AppStore::appCategoryCatalogChanged); }
-    void setAppCategorySaveError(std::optional<QString> value) { publish(m_appCategorySaveError, std::move(value), &AppStore::appCategorySaveErrorChanged); }
-    void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { publish(m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
-    // Runs its observer after storing the value.
-    void setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value);
-    void setProjectLearningConfiguration(ProjectLearningConfiguration value) { publish(m_projectLearningConfiguration, std::move(value), &AppStore::projectLearningConfigurationChanged); }
-    void setProjectLearningIssue(std::optional<QString> value) { publish(m_projectLearningIssue, std::move(value), &AppStore::projectLearningIssueChanged); }
-    void setIsUpdatingProjectLearning(bool value) { publish(m_isUpdatingProjectLearning, std::move(value), &AppStore::isUpdatingProjectLearningChanged); }
-    void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { publish(m_projectCatalog, std::move(value), &AppStore::projectCatalogChanged); }
-    void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { publish(m_projectDetails, std::move(value), &AppStore::projectDetailsChanged); }
-    void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { publish(m_projectDetailIssue, std::move(value), &AppStore::projectDetailIssueChanged); }
-    void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { publish(m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
-    void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { publish(m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
-    void setDogfoodMetrics(TodayDogfoodMetrics value) { publish(m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
-    void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { publish(m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
-    void setSuggestionRequestStates(std::map<QUuid, TimeBlockSuggestionRequestState> value) { publish(m_suggestionRequestStates, std::move(value), &AppStore::suggestionRequestStatesChanged); }
-    void setDescriptionRegenerationBatchState(std::optional<TimeBlockDescriptionBatchState> value) { publish(m_descriptionRegenerationBatchState, std::move(value), &AppStore::descriptionRegenerationBatchStateChanged); }
-    void setTimelineSelectionFocusRevision(quint64 value) { publish(m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
-    void setSelectedTimeBlockIDs(std::set<QUuid> value) { publish(m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
-    void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { publish(m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
+    void setIsTrackingPaused(bool value) { storePublish(*this, m_isTrackingPaused, std::move(value), &AppStore::isTrackingPausedChanged); }
+    void setTimeBlockGranularity(TimeBlockGranularityProfile value) { storePublish(*this, m_timeBlockGranularity, std::move(value), &AppStore::timeBlockGranularityChanged); }
+    void setPersistenceState(PersistenceState value) { storePublish(*this, m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
+    void setActivityCaptureStatus(ActivityCaptureStatus value) { storePublish(*this, m_activityCaptureStatus, std::move(value), &AppStore::activityCaptureStatusChanged); }
+    void setCorrectionSignals(std::vector<TimeBlockCorrectionSignal> value) { storePublish(*this, m_correctionSignals, std::move(value), &AppStore::correctionSignalsChanged); }
+    void setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab value) { storePublish(*this, m_actionFeedbackDrawerRootTab, std::move(value), &AppStore::actionFeedbackDrawerRootTabChanged); }
+    void setPendingReviewCompletion(std::optional<PendingReviewCompletionState> value) { storePublish(*this, m_pendingReviewCompletion, std::move(value), &AppStore::pendingReviewCompletionChanged); }
+    void setDogfoodMetrics(TodayDogfoodMetrics value) { storePublish(*this, m_dogfoodMetrics, std::move(value), &AppStore::dogfoodMetricsChanged); }
+    void setNotchMenuBarSignals(NotchMenuBarDogfoodSignals value) { storePublish(*this, m_notchMenuBarSignals, std::move(value), &AppStore::notchMenuBarSignalsChanged); }
+    void setTimelineSelectionFocusRevision(quint64 value) { storePublish(*this, m_timelineSelectionFocusRevision, std::move(value), &AppStore::timelineSelectionFocusRevisionChanged); }
+    void setSelectedTimeBlockIDs(std::set<QUuid> value) { storePublish(*this, m_selectedTimeBlockIDs, std::move(value), &AppStore::selectedTimeBlockIDsChanged); }
+    void setCapturedActivityEvents(std::vector<CapturedActivityEvent> value) { storePublish(*this, m_capturedActivityEvents, std::move(value), &AppStore::capturedActivityEventsChanged); }
 
 Q_SIGNALS:
     void selectedSectionChanged();
@@ -295,33 +258,15 @@ Q_SIGNALS:
     void globalCaptureRequestChanged();
     void todayFlowChanged();
     void currentDayBlocksChanged();
-    void insightRangeSnapshotChanged();
-    void insightRangeLoadErrorChanged();
     void isTrackingPausedChanged();
-    void directionChanged();
-    void settingsChanged();
-    void requestedSettingsCategoryChanged();
     void timeBlockGranularityChanged();
-    void launchAtLoginStatusChanged();
-    void launchAtLoginErrorChanged();
     void persistenceStateChanged();
     void activityCaptureStatusChanged();
-    void appCategoryCatalogChanged();
-    void appCategorySaveErrorChanged();
     void correctionSignalsChanged();
-    void projectAffinityObservationsChanged();
-    void projectLearningConfigurationChanged();
-    void projectLearningIssueChanged();
-    void isUpdatingProjectLearningChanged();
-    void projectCatalogChanged();
-    void projectDetailsChanged();
-    void projectDetailIssueChanged();
     void actionFeedbackDrawerRootTabChanged();
     void pendingReviewCompletionChanged();
     void dogfoodMetricsChanged();
     void notchMenuBarSignalsChanged();
-    void suggestionRequestStatesChanged();
-    void descriptionRegenerationBatchStateChanged();
     void timelineSelectionFocusRevisionChanged();
     void selectedTimeBlockIDsChanged();
     void capturedActivityEventsChanged();
@@ -331,8 +276,6 @@ public:
     DayPlanStore& dayPlan();
     const DayPlanStore& dayPlan() const;
     // -- day plan and todos: end
-
-
 
     // -- focus sessions, breaks and sounds: begin (app/focus/FocusStore)
 public:
@@ -496,97 +439,13 @@ private:
     int m_pendingReviewCompletionGeneration = 0;
     // -- timeline and review: end
 
-    // -- online block descriptions: begin (AppStoreSuggestions.cpp)
+    // -- online block descriptions: begin (app/online/suggestions)
 public:
-    struct AutomaticSuggestionSnapshot {
-        std::vector<TimeBlock> blocks;
-        // The store's own events for the day on screen, else those read for the current day.
-        std::shared_ptr<const std::vector<CapturedActivityEvent>> events;
-        std::vector<Theme> themes;
-    };
-    // Seconds: the stability window after a block's end, the re-poll while another automatic
-    // request is out, and the wait before a retryable failure is asked again.
-    static constexpr double onlineSuggestionStabilityWindow = 75;
-    static constexpr double onlineSuggestionQueueRetryDelay = 2;
-    static constexpr double automaticSuggestionRetryDelay = 300;
-
-    // The completed outbound payload: local layer, the events' evidence and the privacy rules.
-    TimeBlockSuggestionPayload suggestionPayload(const TimeBlock& block, const std::vector<CapturedActivityEvent>& events,
-        const std::vector<Theme>& themes, const QDateTime& now) const;
-    // The same over the day on screen.
-    TimeBlockSuggestionPayload suggestionPayload(const TimeBlock& block, const QDateTime& now) const;
-    bool onlineManualSuggestionsEnabled() const;
-    void cancelOnlineSuggestionTasks();
-    std::optional<AutomaticSuggestionSnapshot> automaticSuggestionSnapshot(const QDateTime& now);
-    void scheduleOnlineSuggestionIfNeeded(const TimeBlock& block, const std::vector<CapturedActivityEvent>& events,
-        const std::vector<Theme>& themes, const QDateTime& now, bool restartStabilityWindow);
-    // The blocks waiting for their automatic request, and the waits they were given (ms).
-    std::map<QUuid, int> scheduledOnlineSuggestionDelays() const;
-    bool onlineSuggestionInFlight() const { return m_onlineSuggestionInFlight; }
-
-    // Manual requests: generate (`forceRegenerate` false), regenerate, and a batch over the selection.
-    void requestManualSuggestion(const QUuid& blockID, bool forceRegenerate, const std::optional<QUuid>& batchID);
-    void regenerateSuggestion(const QUuid& blockID);
-    void regenerateSelectedTimeBlockDescriptions(const IdentifierSource& newIdentifier = randomIdentifier);
-    std::optional<QUuid> descriptionV2RequestId(const QUuid& blockID) const;
-    // Also drops an automatic failure that a later answer made obsolete.
-    std::optional<TimeBlockSuggestionRequestState> suggestionRequestState(const QUuid& blockID);
-    const std::set<QUuid>& manualOnlineSuggestionInFlightBlockIds() const { return m_manualOnlineSuggestionInFlightBlockIds; }
-
-    // The user's acceptance of a block's suggestion with the drawer's edits; true when applied
-    // and written.
-    bool acceptSuggestion(const QUuid& blockID, const QString& correctedDescription, const std::optional<QString>& themeName,
-        TimeBlockLabel label, bool projectWasExplicitlySelected, const std::optional<QUuid>& rejectedRecommendedProjectID,
-        const std::optional<QString>& secondaryThemeName, double primaryFraction, const QDateTime& now);
+    SuggestionsStore& suggestions() { return *m_suggestions; }
+    const SuggestionsStore& suggestions() const { return *m_suggestions; }
 
 private:
-    void scheduleOnlineSuggestionTask(const QUuid& blockID, const QString& expectedPayloadHash, double delay);
-    void completeScheduledOnlineSuggestion(const QUuid& blockID, const QString& expectedPayloadHash);
-    void finishOnlineSuggestionRequest(const QUuid& blockID, const TimeBlockSuggestionPayload& payload,
-        const QString& payloadHash, const QUuid& requestID, const OnlineSuggestionRequestResult& result);
-    void persistAutomaticSuggestion(const TimeBlockSuggestion& suggestion, const QUuid& blockID, const QString& note,
-        const QDateTime& now);
-    void finishManualOnlineSuggestion(const QUuid& blockID, const TimeBlockSuggestionPayload& payload,
-        const QString& payloadHash, bool isRegeneration, const std::optional<QUuid>& batchID,
-        const OnlineSuggestionRequestResult& result);
-    void applyManualRecordingSuggestion(
-        const TimeBlockSuggestion& suggestion, const QUuid& blockID, const QString& note, bool updateSelection);
-    void persistManualSuggestionTransientState();
-    void persistManualSuggestionResult(const QUuid& blockID);
-    void recordDescriptionBatchCompletion(const std::optional<QUuid>& batchID, const QUuid& blockID, bool succeeded);
-    void setBlockNote(const QUuid& blockID, const std::optional<QString>& note);
-    void setSuggestionRequestState(const QUuid& blockID, std::optional<TimeBlockSuggestionRequestState> state);
-    bool applyAcceptedSuggestion(const QUuid& blockID, const QDateTime& now);
-    // Runs a trace update after the current operation; its failures are ignored.
-    void updateDescriptionTrace(std::function<void(const DescriptionGenerationTraceStore&, const QDateTime& at)> update);
-    void attachAnswer(const TimeBlockSuggestion& suggestion, TimeBlock& block, const QString& note,
-        const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const;
-    // Sends one request and hands its result to `done` on the main thread while the store lives.
-    void sendDescriptionRequest(const TimeBlockSuggestionPayload& payload, const QString& payloadHash,
-        const QUuid& requestID, bool forceRegenerate, std::function<void(OnlineSuggestionRequestResult)> done);
-
-    // The payload and hash last built per block over the store's own events, reused while
-    // the block, the projects, the events, the AI settings and (for an open block) `now` stay.
-    struct PayloadMemo {
-        TimeBlock block;
-        std::vector<Theme> themes;
-        quint64 evidenceRevision = 0;
-        std::size_t eventCount = 0;
-        std::optional<CapturedActivityEvent> lastEvent;
-        bool includeWindowTitleClues = true;
-        std::vector<IgnoreItem> ignoreItems;
-        std::optional<QDateTime> openAt;
-        TimeBlockSuggestionPayload payload;
-        QString hash;
-    };
-    std::pair<TimeBlockSuggestionPayload, QString> payloadAndHash(const TimeBlock& block,
-        const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const;
-    mutable std::map<QUuid, PayloadMemo> m_payloadMemo;
-    std::shared_ptr<DescriptionGenerationTraceStore> m_descriptionTraces;
-    std::map<QUuid, std::unique_ptr<QTimer>> m_onlineSuggestionTasks;
-    bool m_onlineSuggestionInFlight = false;
-    std::set<QUuid> m_manualOnlineSuggestionInFlightBlockIds;
-    std::map<QUuid, std::shared_ptr<OnlineTimeBlockDescriptionClient::Call>> m_descriptionCalls;
+    std::unique_ptr<SuggestionsStore> m_suggestions;
     // -- online block descriptions: end
 
 public:
@@ -599,41 +458,23 @@ public:
     // Applies the recognition rules in force: the stored ones, else the built-in catalog.
     void reloadRecognitionRulesUsingFallback();
     void applyRecognitionRules(const std::vector<EventLabelRecognitionRule>& rules);
-    // Saves (or with no label removes) the personal category of an application, then
-    // applies the rules in force. False with appCategorySaveError set when it failed.
-    bool setAppCategory(const std::optional<TimeBlockLabel>& label, const AppCategoryIdentity& identity);
     // The stored rules, or the built-in catalog when none are stored; throws the storage error.
     std::vector<EventLabelRecognitionRule> effectiveRecognitionRules() const;
 
     // --- loaders ---
-    bool reloadProjectCatalog();
-    void loadProjectLearning();
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
-    int autoAcceptExpiredSuggestions(const QDateTime& now);
     void reloadCapturedActivityEvents(const QDateTime& now);
     void publishActivityCaptureStatus(const ActivityCaptureStatus& status);
-    void scheduleOnlineSuggestionsForCurrentBlocks();
     void syncTodayThemesFromDirection();
     void refreshSummary();
-    void loadInsightsRange(InsightRange kind, const QDateTime& anchorDate, const QDateTime& now, const Calendar& calendar);
-    void loadInsightsRange(const InsightRangeSelection& selection);
-    // Opens what an insight rests on: its day in the time flow, then the block, session or direction.
-    void openInsightSource(const InsightSourceTarget& target, const std::optional<QDateTime>& sourceDay,
-        const QDateTime& anchorDay, const QDateTime& now, const Calendar& calendar);
     std::optional<TimeBlock> selectedBlock() const;
-    bool onlineSuggestionsEnabled() const;
 
     // --- derived values ---
     ZedeRiviDateSelection zedeRiviDateSelection() const;
     QDateTime zedeRiviPresentationNow() const;
     std::optional<TimeBlock> currentRecordingBlock() const;
     std::optional<TimeBlock> currentLightActionBlock() const;
-
-    // --- online access ---
-    // The account can hand out tokens now: failures for lack of access are forgotten and the
-    // current day is scanned again.
-    void onlineAccountAccessDidBecomeAvailable();
 
     // --- navigation ---
     void selectShellSection(ShellSection section, const QDateTime& now, const Calendar& calendar);
@@ -659,73 +500,16 @@ public:
     void recordNotchDismiss();
     void recordNotchFocusControl();
     void recordNotchHiddenByPreference();
-    void setVisualContextEnabled(bool enabled);
-    void requestVisualContextPermission();
-    // On Linux the privacy pane is the program's own settings section.
-    void openPrivacySettings(const QString& anchor);
-    void recheckPermissions();
-    // --- settings ---
-    // What the permission rows are derived from at this moment.
-    SettingsPermissions::Probe permissionProbe() const;
-    SettingsPermissions::Session desktopSession() const;
-    // Re-derives the permission rows without sampling (at each capture status change).
-    void refreshPermissionRows();
-    // Opens the folder of the autostart entry, where the desktop keeps it.
-    void openLaunchAtLoginSettings();
-    void updateTopStatusPresentation(TopStatusPresentation presentation);
-    void updateMenuBarDisplayStyle(MenuBarDisplayStyle style);
-    // Opens the settings page at a chapter (the inspector's visual evidence asks for the
-    // recording chapter); the shell follows `requestedSettingsCategory`.
-    void openSettings(std::optional<SettingsCategory> category);
-    const std::optional<SettingsCategory>& requestedSettingsCategory() const { return m_requestedSettingsCategory; }
-    void setRequestedSettingsCategory(std::optional<SettingsCategory> value) { publish(m_requestedSettingsCategory, std::move(value), &AppStore::requestedSettingsCategoryChanged); }
-    void setLaunchAtLoginEnabled(bool enabled);
-    void recheckLaunchAtLogin();
-    void updateNotchSettings(const std::function<void(NotchSettings&)>& change);
+    // --- settings (app/settings) ---
+    SettingsStore& settings() { return *m_settingsStore; }
+    const SettingsStore& settings() const { return *m_settingsStore; }
     void updateTimeBlockGranularity(TimeBlockGranularityProfile profile);
-
-    // --- fixed online parts ---
-    const std::shared_ptr<OnlineTimeBlockDescriptionClient>& onlineSuggestionClient() const { return m_onlineSuggestionClient; }
-    bool requestedVisualContextPermissionThisSession() const { return m_requestedVisualContextPermissionThisSession; }
-    // Raised by every start of a project-learning preparation (tests watch it).
-    int projectLearningPreparationCount() const { return m_projectLearningPreparationCount; }
-    void scheduleProjectLearningPreparation();
-
-    // -- directions page: begin (AppStoreDirections.cpp)
-public:
-    // Each operation but the selection saves the whole direction state when it applies;
-    // one that does not apply (unknown id, blank name, a state it already has) does nothing.
-    void selectDirection(const QUuid& directionID);
-    void renameDirection(const QUuid& directionID, const QString& name);
-    void setDirectionExpectationEnabled(const QUuid& directionID, bool isEnabled);
-    // Keeps the expectation's kind; a negative value is stored as 0.
-    void updateDirectionExpectation(
-        const QUuid& directionID, ExpectationPeriod period, std::int64_t value, ExpectationUnit unit);
-    // Only selectable system labels; removes the first occurrence, else appends.
-    void toggleDirectionLabel(const QUuid& directionID, const QUuid& labelID);
-    // Appends, selects and saves a direction; none for a blank name.
-    std::optional<QUuid> addDirection(const QString& name, ThemeColorToken color, DirectionKind kind,
-        const IdentifierSource& makeIdentifier = randomIdentifier);
-    // Set even when unchanged, saved, then the focus timeline (or break detection) rerun.
-    void setLabelFocusEligibility(const QUuid& labelID, bool isEligible);
-    void setLabelBreakDetectionEligibility(const QUuid& labelID, bool isEligible);
-
-private:
-    std::optional<size_t> directionIndex(const QUuid& directionID) const;
-    // -- directions page: end
 
     // -- projects and thoughts: begin
 public:
-    // --- project operations (AppStoreProjects.cpp) ---
-    // Carries the direction state into today's projects, then saves it; whether it saved
-    // (false also without storage).
-    bool persistDirection();
-    // `now` absent: the time flow's own now.
-    bool reloadProjectDetail(const QUuid& projectID, const std::optional<QDateTime>& now, const Calendar& calendar);
-    bool setProjectStatus(const QUuid& projectID, ProjectLifecycleStatus status);
-    bool setProjectColor(const QUuid& projectID, ThemeColorToken color);
-    bool setProjectName(const QUuid& projectID, const QString& name);
-    bool deleteProject(const QUuid& projectID);
+    // --- projects and directions (app/projects) ---
+    ProjectsStore& projects() { return *m_projects; }
+    const ProjectsStore& projects() const { return *m_projects; }
 
     // --- the window's day (AppStoreRecords.cpp) ---
     // Shows the civil day of `date`; the store follows the current day only while it shows it.
@@ -736,9 +520,10 @@ public:
     const ThoughtsStore& thoughts() const { return *m_thoughts; }
 
 private:
-    // Loads the direction state with the reload default; throws the storage error.
-    DirectionViewState loadDirectionForProjects();
+    // What the other features do when projects change.
+    ProjectsStore::Hooks projectsHooks();
 
+    std::unique_ptr<ProjectsStore> m_projects;
     std::unique_ptr<ThoughtsStore> m_thoughts;
     // -- projects and thoughts: end
 
@@ -753,19 +538,7 @@ private:
     std::unique_ptr<DailyCloseStore> m_dailyClose;
     // -- daily close: end
 
-
 private:
-    template <typename T, typename Signal>
-    void publish(T& field, T value, Signal signal)
-    {
-        if constexpr (std::equality_comparable<T>) {
-            if (field == value)
-                return;
-        }
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
     void construct();
     void openRepositoryAndLoadFirst(const QDateTime& now, const Calendar& calendar);
     void startActivityCapture();
@@ -791,10 +564,6 @@ private:
     std::optional<QString> m_persistenceFailureOperation;
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
-    std::shared_ptr<OnlineTimeBlockDescriptionClient> m_onlineSuggestionClient;
-    std::unique_ptr<QTimer> m_projectPreparationTimer;
-    int m_projectLearningPreparationCount = 0;
-    bool m_requestedVisualContextPermissionThisSession = false;
     std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};
@@ -805,34 +574,16 @@ private:
     // The day and blocks currentDayBlocks() reads.
     QDateTime m_currentDayDate {};
     std::vector<TimeBlock> m_currentDayBlocks {};
-    InsightRangeSnapshot m_insightRangeSnapshot {};
-    std::optional<QString> m_insightRangeLoadError {};
     bool m_isTrackingPaused {};
-    DirectionViewState m_direction {};
-    SettingsViewState m_settings {};
-    std::optional<SettingsCategory> m_requestedSettingsCategory {};
     std::weak_ptr<class BrowserTabCache> m_browserTabs;
     TimeBlockGranularityProfile m_timeBlockGranularity {};
-    LaunchAtLoginStatus m_launchAtLoginStatus {};
-    std::optional<QString> m_launchAtLoginError {};
     PersistenceState m_persistenceState {};
     ActivityCaptureStatus m_activityCaptureStatus {};
-    AppCategoryCatalog m_appCategoryCatalog {};
-    std::optional<QString> m_appCategorySaveError {};
     std::vector<TimeBlockCorrectionSignal> m_correctionSignals {};
-    std::vector<ProjectAffinityObservation> m_projectAffinityObservations {};
-    ProjectLearningConfiguration m_projectLearningConfiguration {};
-    std::optional<QString> m_projectLearningIssue {};
-    bool m_isUpdatingProjectLearning {};
-    std::vector<ProjectCatalogRecord> m_projectCatalog {};
-    std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
-    std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};
     ActionFeedbackDrawerRootTab m_actionFeedbackDrawerRootTab {};
     std::optional<PendingReviewCompletionState> m_pendingReviewCompletion {};
     TodayDogfoodMetrics m_dogfoodMetrics {};
     NotchMenuBarDogfoodSignals m_notchMenuBarSignals {};
-    std::map<QUuid, TimeBlockSuggestionRequestState> m_suggestionRequestStates {};
-    std::optional<TimeBlockDescriptionBatchState> m_descriptionRegenerationBatchState {};
     quint64 m_timelineSelectionFocusRevision {};
     std::set<QUuid> m_selectedTimeBlockIDs {};
     std::vector<CapturedActivityEvent> m_capturedActivityEvents {};
@@ -841,55 +592,28 @@ private:
     // The lane entries of the last redraft of today, keyed by all each one read.
     FinalTimelineActivityMemo m_todayLaneMemo {};
 
-    // -- project recommendation: begin (AppStoreRecommendation.cpp)
+    // -- project learning: begin (app/recommendation)
 public:
-    // Learning is on, loaded without a problem and not being updated.
-    bool canUseProjectLearning() const;
-    // For drawing: the cached semantic answer of the block, none while one is awaited, or the
-    // direct evidence's answer without history. Never calls the learner.
-    std::vector<ProjectAffinityRecommendation> projectRecommendations(const TimeBlock& block) const;
-    // Assesses the block through the learner; `done` hears the observation on the main thread
-    // (none: the request was dropped), unless the returned cancel function ran first.
-    std::function<void()> projectRecommendationObservation(
-        const ProjectSemanticRequest& request, std::function<void(std::optional<ProjectRecommendationObservation>)> done);
-    bool isCurrentProjectSemanticRequest(const ProjectSemanticRequest& request) const;
-    const std::map<QUuid, ProjectRecommendationObservation>& semanticRecommendations() const { return m_semanticRecommendations; }
-    // The signature of the block's evidence (empty when none), remembered per evidence revision.
-    ProjectAffinitySignature projectAffinitySignature(const TimeBlock& block) const;
-    // A saved project choice becomes learning evidence; failures go to persistenceState.
-    void recordProjectAffinitySelection(const QUuid& projectID, const TimeBlock& block);
-    void recordProjectAffinityClearing(const TimeBlock& block);
-    void recordProjectAffinityRejection(const QUuid& projectID, const TimeBlock& block,
-        const std::optional<ProjectAffinitySignature>& storedSignature = std::nullopt);
-    // Receipts: the trace store follows the configuration before anything is written to it.
-    void synchronizeProjectLearningReceipts(std::function<void(bool)> done);
-    void recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace, std::function<void()> done = {});
-    void recordProjectRecommendationPresentation(const ProjectRecommendationTrace& trace);
-    void recordProjectEvaluationDecision(const QUuid& blockID, const std::optional<QUuid>& projectID);
-    // Preparations that reached the learner (tests watch it).
-    int projectLearningPreparationRunCount() const { return m_projectLearningPreparationRunCount; }
-    const ProjectLearningWorkers& projectLearningWorkers() const { return *m_projectLearning; }
+    ProjectLearningStore& projectLearning() { return *m_projectLearning; }
+    const ProjectLearningStore& projectLearning() const { return *m_projectLearning; }
 
 private:
-    void startProjectLearningPreparation();
-    void enqueueProjectReceipt(std::function<void(std::function<void()>)> write);
-    void runNextProjectReceipt();
-    void saveProjectAffinityObservation(ProjectAffinityObservation observation);
+    std::unique_ptr<ProjectLearningStore> m_projectLearning;
+    // -- project learning: end
 
-    std::unique_ptr<ProjectLearningWorkers> m_projectLearning;
-    std::shared_ptr<std::stop_source> m_projectPreparationStop;
-    int m_projectLearningPreparationRunCount = 0;
-    std::map<QUuid, ProjectSemanticRequest> m_semanticRequests;
-    std::map<QUuid, ProjectRecommendationObservation> m_semanticRecommendations;
-    struct SignatureMemo {
-        QDateTime startAt;
-        std::optional<QDateTime> endAt;
-        std::optional<QDateTime> now; // only for a block that runs to now
-        quint64 revision = 0;
-        ProjectAffinitySignature signature;
-    };
-    mutable std::map<QUuid, SignatureMemo> m_projectSignatureMemo;
-    std::deque<std::function<void(std::function<void()>)>> m_projectReceipts;
-    bool m_projectReceiptRunning = false;
-    // -- project recommendation: end
+    // -- insights: begin (app/insights)
+public:
+    InsightsStore& insights() { return *m_insights; }
+    const InsightsStore& insights() const { return *m_insights; }
+
+private:
+    InsightsStore::Hooks insightsHooks();
+    std::unique_ptr<InsightsStore> m_insights;
+    // -- insights: end
+
+    // -- settings: begin (app/settings)
+private:
+    SettingsStore::Hooks settingsHooks();
+    std::unique_ptr<SettingsStore> m_settingsStore;
+    // -- settings: end
 };

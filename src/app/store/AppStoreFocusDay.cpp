@@ -17,9 +17,9 @@ void AppStore::constructFocus()
     day.flow = [this]() -> const TodayZedeRiviViewState& { return m_todayFlow; };
     day.setFlow = [this](TodayZedeRiviViewState flow) { setTodayFlow(std::move(flow)); };
     day.capturedActivityEvents = [this]() -> const std::vector<CapturedActivityEvent>& { return m_capturedActivityEvents; };
-    day.labels = [this]() -> const std::vector<DirectionLabel>& { return m_direction.labels; };
+    day.labels = [this]() -> const std::vector<DirectionLabel>& { return m_projects->direction().labels; };
     day.isTrackingPaused = [this] { return m_isTrackingPaused; };
-    day.appCategoryCatalog = [this]() -> const AppCategoryCatalog& { return m_appCategoryCatalog; };
+    day.appCategoryCatalog = [this]() -> const AppCategoryCatalog& { return m_settingsStore->appCategoryCatalog(); };
     day.isCurrentEvidenceDay = [this](const QDateTime& now, const Calendar& cal) { return isCurrentEvidenceDay(now, cal); };
     day.useCurrentEvidenceDay = [this](const QDateTime& now) {
         const Calendar cal = calendar();

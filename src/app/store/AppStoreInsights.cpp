@@ -1,37 +1,23 @@
 #include "app/store/AppStore.h"
 
-void AppStore::openInsightSource(const InsightSourceTarget& target, const std::optional<QDateTime>& sourceDay,
-    const QDateTime& anchorDay, const QDateTime& at, const Calendar& cal)
+#include "app/focus/FocusStore.h"
+
+// What insights reads from, and opens in, the other features.
+
+InsightsStore::Hooks AppStore::insightsHooks()
 {
-    using K = InsightSourceTarget::Kind;
-    if (sourceDay)
-        selectZedeRiviDay(*sourceDay, at, cal);
-    const std::vector<QUuid> blocks = target.contributingBlockIDs();
-    switch (target.kind) {
-    case K::day:
-        setSelectedSection(ShellSection::zedeRivi);
-        return;
-    case K::timeBlock:
-        selectBlock(target.id);
-        return;
-    case K::timeBlocks:
-        if (!blocks.empty()) {
-            selectBlock(blocks.front());
-        } else {
-            selectZedeRiviDay(anchorDay, at, cal);
-            setSelectedSection(ShellSection::zedeRivi);
-        }
-        return;
-    case K::focusSession:
-        selectFocusSession(target.id);
-        return;
-    case K::direction:
-        if (!blocks.empty()) {
-            selectBlock(blocks.front());
-        } else {
-            selectDirection(target.id);
-            setSelectedSection(ShellSection::direction);
-        }
-        return;
-    }
+    InsightsStore::Hooks hooks;
+    hooks.directionLabels = [this]() -> const std::vector<DirectionLabel>& { return m_projects->direction().labels; };
+    hooks.todayFlow = [this]() -> const TodayZedeRiviViewState& { return m_todayFlow; };
+    hooks.projectedFocusSessions = [this] { return m_focusStore->projectedFocusSessions(); };
+    hooks.selectZedeRiviDay
+        = [this](const QDateTime& day, const QDateTime& at, const Calendar& cal) { selectZedeRiviDay(day, at, cal); };
+    hooks.showZedeRivi = [this] { setSelectedSection(ShellSection::zedeRivi); };
+    hooks.selectBlock = [this](const QUuid& blockID) { selectBlock(blockID); };
+    hooks.selectFocusSession = [this](const QUuid& sessionID) { selectFocusSession(sessionID); };
+    hooks.showDirection = [this](const QUuid& directionID) {
+        m_projects->selectDirection(directionID);
+        setSelectedSection(ShellSection::direction);
+    };
+    return hooks;
 }

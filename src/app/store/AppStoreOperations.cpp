@@ -1,4 +1,6 @@
 #include "app/store/AppStore.h"
+
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
@@ -28,17 +30,9 @@ void AppStore::setTodayFlow(TodayZedeRiviViewState value)
     Q_EMIT todayFlowChanged();
     if (isCurrentEvidenceDay(now(), calendar()))
         setCurrentDayBlocks(m_todayFlow.date, m_todayFlow.blocks);
-    if (themesChanged)
-        scheduleProjectLearningPreparation();
-}
-
-void AppStore::setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value)
-{
-    const bool changed = value != m_projectAffinityObservations;
-    m_projectAffinityObservations = std::move(value);
-    if (changed)
-        Q_EMIT projectAffinityObservationsChanged();
-    scheduleProjectLearningPreparation();
+    // Before project learning exists nothing has been learned to prepare.
+    if (themesChanged && m_projectLearning)
+        m_projectLearning->scheduleProjectLearningPreparation();
 }
 
 
@@ -146,7 +140,7 @@ void AppStore::selectShellSection(ShellSection section, const QDateTime& at, con
         break;
     case ShellSection::project:
         m_weekPlan->reloadWeekPlan(at, at, cal);
-        reloadProjectCatalog();
+        m_projects->reloadProjectCatalog();
         break;
     default:
         break;
@@ -330,89 +324,6 @@ void AppStore::recordNotchHiddenByPreference()
     auto signals_ = m_notchMenuBarSignals;
     ++signals_.notchHideEvents;
     setNotchMenuBarSignals(signals_);
-}
-
-void AppStore::setVisualContextEnabled(bool enabled)
-{
-    if (m_settings.visualContext.enabled == enabled)
-        return;
-    auto settings = m_settings;
-    settings.visualContext.enabled = enabled;
-    setSettings(std::move(settings));
-    userDefaults().setValue(QString::fromLatin1(SettingsDefaults::visualContextEnabledKey), enabled);
-    if (enabled)
-        requestVisualContextPermission();
-}
-
-void AppStore::requestVisualContextPermission()
-{
-    recheckPermissions();
-    for (const auto& item : m_settings.permissions) {
-        if (item.kind == PermissionKind::screenRecording) {
-            if (item.state == PermissionState::on)
-                return;
-            break;
-        }
-    }
-    if (m_requestedVisualContextPermissionThisSession) {
-        openPrivacySettings(QStringLiteral("Privacy_ScreenCapture"));
-        return;
-    }
-    // The consent itself is the grant here: there is no system prompt to show.
-    m_requestedVisualContextPermissionThisSession = true;
-}
-
-void AppStore::openPrivacySettings(const QString& anchor)
-{
-    Q_UNUSED(anchor);
-    setIsSettingsPresented(true);
-}
-
-void AppStore::setLaunchAtLoginEnabled(bool enabled)
-{
-    setLaunchAtLoginError(std::nullopt);
-    // Disabling removes the entry whatever the status says, so a stale entry never stays.
-    const bool needsChange = enabled ? m_launchAtLoginStatus != LaunchAtLoginStatus::enabled : true;
-    if (needsChange) {
-        try {
-            if (enabled)
-                m_environment.launchAtLogin->registerItem();
-            else
-                m_environment.launchAtLogin->unregisterItem();
-        } catch (...) {
-            setLaunchAtLoginError(AppStoreErrors::describeCurrent());
-        }
-    }
-    recheckLaunchAtLogin();
-}
-
-void AppStore::recheckLaunchAtLogin()
-{
-    setLaunchAtLoginStatus(m_environment.launchAtLogin->status());
-}
-
-void AppStore::updateNotchSettings(const std::function<void(NotchSettings&)>& change)
-{
-    const NotchSettings previous = m_settings.notch;
-    NotchSettings next = previous;
-    change(next);
-    next.hoverEntryDelay = StoreRules::clampedHoverEntryDelay(next.hoverEntryDelay);
-    auto settings = m_settings;
-    settings.notch = next;
-    setSettings(std::move(settings));
-    PreferenceStore& defaults = userDefaults();
-    if (next.compactAlwaysOnTop != previous.compactAlwaysOnTop)
-        defaults.setValue(QString::fromLatin1(SettingsDefaults::compactAlwaysOnTopKey), next.compactAlwaysOnTop);
-    if (next.hoverExpand != previous.hoverExpand)
-        defaults.setValue(QString::fromLatin1(SettingsDefaults::hoverExpandKey), next.hoverExpand);
-    if (next.hoverEntryDelay != previous.hoverEntryDelay)
-        defaults.setValue(QString::fromLatin1(SettingsDefaults::hoverEntryDelayKey), next.hoverEntryDelay);
-    if (next.topStatusPresentation != previous.topStatusPresentation)
-        defaults.setValue(QString::fromLatin1(SettingsDefaults::topStatusPresentationKey),
-            SettingsDefaults::presentationName(next.topStatusPresentation));
-    if (next.menuBarDisplayStyle != previous.menuBarDisplayStyle)
-        defaults.setValue(QString::fromLatin1(SettingsDefaults::menuBarStyleKey),
-            SettingsDefaults::menuBarStyleName(next.menuBarDisplayStyle));
 }
 
 void AppStore::updateTimeBlockGranularity(TimeBlockGranularityProfile profile)

@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/online/suggestions/SuggestionsStore.h"
+
 #include "app/dailyclose/DailyCloseStore.h"
 
 #include "app/store/AppStoreErrors.h"
@@ -384,10 +386,10 @@ void settleRequests(AppStore& store, const std::vector<QUuid>& blocks)
 {
     if (blocks.empty())
         return;
-    auto states = store.suggestionRequestStates();
+    auto states = store.suggestions().suggestionRequestStates();
     for (const QUuid& id : blocks)
         states.erase(id);
-    store.setSuggestionRequestStates(std::move(states));
+    store.suggestions().setSuggestionRequestStates(std::move(states));
 }
 
 void reportTraces(const AppStore& store, const std::vector<Ops::DescriptionTraceEntry>& traces, bool saved)
@@ -610,13 +612,13 @@ int AppStore::selectedDescriptionRegenerationCount() const
 QString AppStore::selectedDescriptionRegenerationActionText() const
 {
     return TimeBlockMultiSelectionFacts::regenerationActionText(
-        progressOf(m_descriptionRegenerationBatchState), selectedDescriptionRegenerationCount());
+        progressOf(m_suggestions->descriptionRegenerationBatchState()), selectedDescriptionRegenerationCount());
 }
 
 std::optional<QString> AppStore::selectedDescriptionRegenerationResultText() const
 {
     return TimeBlockMultiSelectionFacts::regenerationResultText(
-        progressOf(m_descriptionRegenerationBatchState));
+        progressOf(m_suggestions->descriptionRegenerationBatchState()));
 }
 
 bool AppStore::canMergeSelectedTimeBlocks() const

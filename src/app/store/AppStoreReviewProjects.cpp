@@ -10,7 +10,7 @@
 ThemeColorToken AppStore::suggestedProjectColor() const
 {
     std::vector<ThemeColorToken> colors;
-    for (const ProjectCatalogRecord& record : m_projectCatalog)
+    for (const ProjectCatalogRecord& record : m_projects->projectCatalog())
         colors.push_back(record.colorToken);
     return ProjectCreationRules::suggestedColor(colors);
 }
@@ -42,7 +42,7 @@ std::optional<QUuid> AppStore::addProject(const QString& rawName, ThemeColorToke
     direction.name = name;
     direction.colorToken = color;
     direction.kind = DirectionKind::invest;
-    auto state = m_direction;
+    auto state = m_projects->direction();
     state.directions.push_back(direction);
     state.segment = DirectionSegment::directions;
     state.selectedDirectionId = direction.id;
@@ -55,8 +55,8 @@ std::optional<QUuid> AppStore::addProject(const QString& rawName, ThemeColorToke
         return std::nullopt;
     }
     reportStorageSuccess(operation);
-    setDirection(std::move(state));
+    m_projects->setDirection(std::move(state));
     syncTodayThemesFromDirection();
-    reloadProjectCatalog();
+    m_projects->reloadProjectCatalog();
     return direction.id;
 }

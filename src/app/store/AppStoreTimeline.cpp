@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/online/suggestions/SuggestionsStore.h"
+
 #include "app/focus/FocusTimelineFeed.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
@@ -43,7 +45,7 @@ void AppStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& sta
         setActivityCaptureStatus(status);
     // The permission rows say what this session lets capture read, so they follow it.
     if (previous.sessionProblem != status.sessionProblem)
-        refreshPermissionRows();
+        m_settingsStore->refreshPermissionRows();
 }
 
 namespace {
@@ -215,7 +217,7 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     normalizeTimeBlockSelection();
     persistGeneratedDraft();
     refreshDogfoodMetrics();
-    scheduleOnlineSuggestionsForCurrentBlocks();
+    m_suggestions->scheduleOnlineSuggestionsForCurrentBlocks();
 }
 
 void AppStore::persistGeneratedDraft()
@@ -298,5 +300,5 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     const bool saved = saveGeneratedDay(working);
     setCurrentDayBlocks(working.date, working.blocks);
     if (saved)
-        scheduleOnlineSuggestionsForCurrentBlocks();
+        m_suggestions->scheduleOnlineSuggestionsForCurrentBlocks();
 }

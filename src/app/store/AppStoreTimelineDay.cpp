@@ -1,5 +1,7 @@
 #include "app/store/AppStore.h"
 
+#include "app/online/suggestions/SuggestionsStore.h"
+
 #include "app/dailyclose/DailyCloseStore.h"
 #include "app/focus/FocusTimelineFeed.h"
 
@@ -168,7 +170,7 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
             return;
         }
         setCorrectionSignals(std::move(recent));
-        autoAcceptExpiredSuggestions(now);
+        m_suggestions->autoAcceptExpiredSuggestions(now);
         applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now);
         m_dailyClose->setSelectedDateDailyReview(std::nullopt);
         m_dailyClose->reloadDailyHandoffReturnContext(now, calendar);
@@ -179,11 +181,11 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         const std::vector<FocusActivitySpan> spans = m_focusTimeline->focusActivitySpans();
         const quint64 evidence = m_evidenceClock->revision();
         const std::vector<TimeBlock> blocks = m_todayFlow.blocks;
-        const std::vector<DirectionLabel> labels = m_direction.labels;
+        const std::vector<DirectionLabel> labels = m_projects->direction().labels;
         const QDateTime spansNow = m_todayFlow.now;
         m_focusTimeline->refreshFocusTimeline(true, &spans);
         const bool unchanged = evidence == m_evidenceClock->revision() && blocks == m_todayFlow.blocks
-            && labels == m_direction.labels && spansNow == m_todayFlow.now;
+            && labels == m_projects->direction().labels && spansNow == m_todayFlow.now;
         m_focusTimeline->refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
         m_focusTimeline->restoreManualBreakRuntime(now);
     } else {
@@ -262,7 +264,7 @@ void AppStore::selectBlock(const QUuid& blockID)
     flow.selectedBlockId = blockID;
     setTodayFlow(std::move(flow));
     setSelectedTimeBlockIDs({});
-    setDescriptionRegenerationBatchState(std::nullopt);
+    m_suggestions->setDescriptionRegenerationBatchState(std::nullopt);
 }
 
 void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
@@ -274,8 +276,8 @@ void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
         if (b.id != blockID)
             continue;
         if (b.state == TimeBlockState::recording && !b.endAt
-            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_settings.ai))
-            requestManualSuggestion(b.id, false, std::nullopt);
+            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_settingsStore->settings().ai))
+            m_suggestions->requestManualSuggestion(b.id, false, std::nullopt);
         return;
     }
 }
@@ -290,9 +292,9 @@ void AppStore::toggleTimeBlockSelection(const QUuid& blockID)
     flow.selectedFocusSessionId.reset();
     flow.selectedBlockId = selection.primary;
     setTodayFlow(std::move(flow));
-    const auto& batch = m_descriptionRegenerationBatchState;
+    const auto& batch = m_suggestions->descriptionRegenerationBatchState();
     if (!(batch && batch->completedBlockIDs.size() < batch->blockIDs.size()))
-        setDescriptionRegenerationBatchState(std::nullopt);
+        m_suggestions->setDescriptionRegenerationBatchState(std::nullopt);
     setSelectedTimeBlockIDs(std::move(selection.ticked));
 }
 

@@ -3,6 +3,8 @@
 #include "app/update/AppBundleInfoValues.h"
 #include "app/update/AppUpdateConfiguration.h"
 
+#include <QCoreApplication>
+
 namespace AppBundleInfo {
 
 QVariantMap dictionary()
@@ -29,6 +31,11 @@ QString versionDescription(const QVariantMap& info)
     // Without a build number the version stands alone: an empty mark tells the user nothing.
     const QString second = build.typeId() == QMetaType::QString ? build.toString().trimmed() : QString();
     return second.isEmpty() ? first : first + QStringLiteral(" (") + second + QStringLiteral(")");
+}
+
+void applyVersionToApplication()
+{
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(PALLAMO_BUNDLE_SHORT_VERSION));
 }
 
 } // namespace AppBundleInfo

@@ -13,4 +13,7 @@ QVariantMap dictionary();
 // short version alone without a build.
 QString versionDescription(const QVariantMap& info);
 
+// The application object carries the build's short version, so every online request names it.
+void applyVersionToApplication();
+
 } // namespace AppBundleInfo

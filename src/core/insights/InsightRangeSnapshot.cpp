@@ -67,6 +67,11 @@ InsightRangeSelection InsightRangeSelection::selecting(const QDateTime& date) co
     return make(kind, date, now, calendar());
 }
 
+InsightRangeSelection InsightRangeSelection::current(const QDateTime& at, const Calendar& cal) const
+{
+    return make(kind, containsNow() ? at : anchorDate, at, cal);
+}
+
 QString InsightRangeSelection::title() const
 {
     const Calendar cal = calendar();

@@ -43,6 +43,9 @@ struct InsightRangeSelection {
     // Whole days or weeks; a step past today lands on today's range.
     InsightRangeSelection moved(int steps) const;
     InsightRangeSelection selecting(const QDateTime& date) const;
+    // The selection read again at `now`: one that held its own moment becomes the range that
+    // holds `now` (after a day change, today's), another keeps its anchor.
+    InsightRangeSelection current(const QDateTime& now, const Calendar& calendar) const;
     // "3月5日 · 周四", or "12月30日 - 1月5日".
     QString title() const;
     // "2025-03-05".

@@ -148,8 +148,8 @@ DailyHandoffReceiptView::DailyHandoffReceiptView(AppStore& store, std::function<
     rebuild();
     connect(&store.dailyClose(), &DailyCloseStore::currentDailyReviewChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
-    for (auto signal : { &AppStore::directionChanged, &AppStore::todayFlowChanged })
-        connect(&store, signal, this, &DailyHandoffReceiptView::rebuildArtifact);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
+    connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
 }
 
 void DailyHandoffReceiptView::rebuild()
@@ -252,7 +252,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
         section->addWidget(text(QStringLiteral("明天继续"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), tomorrow));
         auto* cards = new QVBoxLayout;
         cards->setSpacing(10 - 4); // the cards' shadow room stands in for part of the gap
-        for (const auto& card : P::cards(*review, m_store.dayPlan().actionTodos(), m_store.direction().directions))
+        for (const auto& card : P::cards(*review, m_store.dayPlan().actionTodos(), m_store.projects().direction().directions))
             cards->addWidget(savedTodo(card, tomorrow));
         section->addLayout(cards);
         tomorrowColumn->addLayout(section);

@@ -182,7 +182,7 @@ DailyReviewTodoReportView::DailyReviewTodoReportView(AppStore& store, QWidget* p
     todos->setSpacing(AppSpacing::x2);
     todos->addWidget(header);
     m_column->addWidget(m_content);
-    connect(&store, &AppStore::directionChanged, this, &DailyReviewTodoReportView::refresh);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyReviewTodoReportView::refresh);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyReviewTodoReportView::refresh);
     for (auto signal : { &DailyCloseStore::dailyHandoffDraftChanged, &DailyCloseStore::currentDailyReviewChanged,
              &DailyCloseStore::dailyHandoffRouteChanged })
@@ -199,7 +199,7 @@ void DailyReviewTodoReportView::refresh()
         signature.selected.push_back(m_store.dailyClose().isDailyReviewTodoSelected(todo.id));
     signature.composing = m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::composing;
     signature.habits = DailyRecurringTodoProjection::make(m_store.dayPlan().actionTodos(), key.value_or(QString()));
-    signature.directions = m_store.direction().directions;
+    signature.directions = m_store.projects().direction().directions;
     if (m_built == signature)
         return;
     m_built = std::move(signature);

@@ -110,7 +110,7 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
 
     connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffDraftChanged, this, &DailyHandoffTomorrowQueue::refresh);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyHandoffTomorrowQueue::refresh);
-    connect(&store, &AppStore::directionChanged, this, &DailyHandoffTomorrowQueue::refresh);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyHandoffTomorrowQueue::refresh);
     refresh();
 }
 
@@ -168,7 +168,7 @@ DayPlanTaskCard* DailyHandoffTomorrowQueue::cardFor(
     inputs.todo.note.reset();
     inputs.todo.recurrence.reset();
     inputs.role = role;
-    inputs.project = DayPlanProjectPresentation::make(item.asTodo(), m_store.direction().directions);
+    inputs.project = DayPlanProjectPresentation::make(item.asTodo(), m_store.projects().direction().directions);
     inputs.dragOwner = m_inputs.dragOwner;
     const QUuid id = item.id();
     if (role == DayPlanCardRole::core) {

@@ -587,7 +587,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     for (auto signal : { &DayPlanStore::actionTodosChanged, &DayPlanStore::dayPlanSelectionChanged,
              &DayPlanStore::dayPlanPersistenceIssueChanged })
         connect(&m_store.dayPlan(), signal, this, &DayPlanBoardView::refresh);
-    connect(&m_store, &AppStore::directionChanged, this, &DayPlanBoardView::refresh);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &DayPlanBoardView::refresh);
     m_marginScroll->viewport()->installEventFilter(this);
     refresh();
 }
@@ -758,7 +758,7 @@ DayPlanTaskCard::Inputs DayPlanBoardView::cardInputs(const ActionTodo& todo, Day
     DayPlanTaskCard::Inputs in;
     in.todo = todo;
     in.role = role;
-    in.project = DayPlanProjectPresentation::make(todo, m_store.direction().directions);
+    in.project = DayPlanProjectPresentation::make(todo, m_store.projects().direction().directions);
     in.isFromHandoff = handoff.contains(todo.id);
     in.isEditable = m_inputs.isPlanEditable();
     in.canMutateTodoState = canMutate;
@@ -1213,7 +1213,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
 {
     const QDateTime now = m_store.now();
     const Calendar cal = m_store.calendar();
-    const auto& directions = m_store.direction().directions;
+    const auto& directions = m_store.projects().direction().directions;
     const auto todos = DayPlanNearbyPresentation::todos(day, m_store.dayPlan().actionTodos(), cal);
     const auto preferred = m_inputs.preferredNearbyTodoID ? m_inputs.preferredNearbyTodoID(day) : std::nullopt;
     const QString label = DayPlanNearbyPresentation::shortLabel(day, now, cal);

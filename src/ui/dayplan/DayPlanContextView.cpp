@@ -44,8 +44,7 @@ void onPlanningChanges(AppStore& store, Receiver* receiver, Slot slot)
 {
     for (auto signal : { &DayPlanStore::actionTodosChanged, &DayPlanStore::dayPlanSelectionChanged })
         QObject::connect(&store.dayPlan(), signal, receiver, slot);
-    for (auto signal : { &AppStore::directionChanged })
-        QObject::connect(&store, signal, receiver, slot);
+    QObject::connect(&store.projects(), &ProjectsStore::directionChanged, receiver, slot);
     for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekPlanWeekKeyChanged })
         QObject::connect(&store.weekPlan(), signal, receiver, slot);
     for (auto signal : { &DailyCloseStore::previousDailyReviewChanged, &DailyCloseStore::dailyHandoffDraftChanged })
@@ -251,7 +250,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         column->addWidget(DayPlanControls::reservedState(QStringLiteral("这周还没有目标"), m_content));
         return;
     }
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
     for (const ProjectWeeklyContext& goal : goals) {
         const auto project = m_store.weekPlan().weekPlanProject(goal.projectID);
@@ -616,7 +615,7 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
     };
     group({ { QStringLiteral("核心任务"), core ? 1 : 0 }, { QStringLiteral("任务"), int(tasks.size()) } });
     std::vector<std::pair<QString, int>> projects;
-    for (const auto& count : DayPlanOverviewProjectCount::make(counted, m_store.direction().directions))
+    for (const auto& count : DayPlanOverviewProjectCount::make(counted, m_store.projects().direction().directions))
         projects.push_back({ count.name, count.value });
     group(projects);
     return box;

@@ -200,7 +200,7 @@ DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWi
     // The chip's colour dot sits inside its left padding.
     m_chipDot = DayPlanControls::dot(AppColor::projectNeutral(), 6, m_chip);
     m_chipDot->move(10, 14);
-    connect(&m_store, &AppStore::directionChanged, this, &DayPlanQuickComposer::refresh);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &DayPlanQuickComposer::refresh);
     refresh();
 }
 
@@ -248,7 +248,7 @@ void DayPlanQuickComposer::refresh()
     m_save->setAccessibleName(m_save->toolTip());
     m_save->setEnabled(!m_draft.title.trimmed().isEmpty());
 
-    const auto projects = dayPlanProjects(m_store.direction().directions);
+    const auto projects = dayPlanProjects(m_store.projects().direction().directions);
     QString name = QStringLiteral("未分配");
     QColor color = AppColor::projectNeutral();
     if (m_draft.projectID) {
@@ -318,7 +318,7 @@ void DayPlanQuickComposer::openProjectPopover()
     };
     connect(row(QStringLiteral("未分配"), AppColor::projectNeutral(), QString()), &QAbstractButton::clicked,
         this, [this] { chooseProject(std::nullopt); });
-    const auto projects = dayPlanProjects(m_store.direction().directions);
+    const auto projects = dayPlanProjects(m_store.projects().direction().directions);
     const auto tokens = ProjectColorPresentation::resolvedTokens(projects);
     if (!projects.empty())
         divider();

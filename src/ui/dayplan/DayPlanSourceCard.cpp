@@ -37,7 +37,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     row->setSpacing(AppSpacing::x3);
 
     const ActionTodo& todo = m_inputs.todo;
-    const auto project = DayPlanProjectPresentation::make(todo, m_store.direction().directions);
+    const auto project = DayPlanProjectPresentation::make(todo, m_store.projects().direction().directions);
     auto* summary = new QWidget(this);
     summary->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* lines = new QVBoxLayout(summary);
@@ -191,7 +191,7 @@ void DayPlanSourceCard::startDrag()
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const auto project = DayPlanProjectPresentation::make(m_inputs.todo, m_store.direction().directions);
+    const auto project = DayPlanProjectPresentation::make(m_inputs.todo, m_store.projects().direction().directions);
     drag->setPixmap(DayPlanControls::dragPreview(QSize(320, 68), AppColor::projectColor(project.token), m_inputs.todo.title));
     drag->exec(Qt::MoveAction);
 }

@@ -354,7 +354,7 @@ void DayPlanView::handleNavigationRequestIfNeeded()
 
 std::optional<QUuid> DayPlanView::defaultProject() const
 {
-    const auto projects = dayPlanProjects(m_store.direction().directions);
+    const auto projects = dayPlanProjects(m_store.projects().direction().directions);
     return projects.empty() ? std::nullopt : std::optional<QUuid>(projects.front().id);
 }
 

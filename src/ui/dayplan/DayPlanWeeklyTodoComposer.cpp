@@ -74,7 +74,7 @@ void DayPlanWeeklyTodoComposer::setContext(const ProjectWeeklyContext& context)
     const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
     m_caption->setText(
         DayPlanPageRules::weeklyCaption(project ? std::optional<QString>(project->name) : std::nullopt));
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     for (QWidget* old : m_dotHolder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         old->deleteLater();
     DayPlanControls::dot(

@@ -106,7 +106,7 @@ bool NewDirectionSheet::create()
     if (trimmedName().isEmpty())
         return false;
     const QPointer<NewDirectionSheet> self(this);
-    const auto created = m_store.addDirection(trimmedName(), ThemeColorToken::focus, DirectionKind::invest);
+    const auto created = m_store.projects().addDirection(trimmedName(), ThemeColorToken::focus, DirectionKind::invest);
     if (!self || !created)
         return false;
     if (m_onCreated)
@@ -171,7 +171,7 @@ LabelManagerSheet::LabelManagerSheet(AppStore& store, QWidget* parent)
     DrawerPainting::setScrollContent(scroll, m_list);
     column->addWidget(scroll, 1);
 
-    connect(&m_store, &AppStore::directionChanged, this, &LabelManagerSheet::refresh);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &LabelManagerSheet::refresh);
     refresh();
 }
 
@@ -184,7 +184,7 @@ LabelManagerSheet* LabelManagerSheet::present(AppStore& store, QWidget* anchor)
 
 void LabelManagerSheet::refresh()
 {
-    const DirectionViewState& state = m_store.direction();
+    const DirectionViewState& state = m_store.projects().direction();
     const auto labels = DirectionSurfacePresentation::activeLabels(state.labels);
     std::vector<QUuid> ids;
     for (const auto& label : labels)
@@ -233,11 +233,11 @@ void LabelManagerSheet::refresh()
             row.breakDetection
                 = makeSwitch(QStringLiteral("休息检测"), QStringLiteral("允许此 Label 在连续空闲 5 分钟后生成休息"));
             connect(row.focus, &AppSwitch::toggled, this, [this, id](bool on) {
-                m_store.setLabelFocusEligibility(id, on);
+                m_store.projects().setLabelFocusEligibility(id, on);
                 refresh();
             });
             connect(row.breakDetection, &AppSwitch::toggled, this, [this, id](bool on) {
-                m_store.setLabelBreakDetectionEligibility(id, on);
+                m_store.projects().setLabelBreakDetectionEligibility(id, on);
                 refresh();
             });
             outer->addLayout(line);

@@ -115,7 +115,10 @@ TextButton::TextButton(const QString& value, Style style, QWidget* parent)
     const int size = style == Style::sourceLink ? 11 : 12;
     const QFont::Weight weight = style == Style::chip ? QFont::Normal : QFont::Medium;
     setFont(DrawerPainting::font(size, weight));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A chip grows in height to wrap its prompt.
+    QSizePolicy policy(QSizePolicy::Fixed, style == Style::chip ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(style == Style::chip);
+    setSizePolicy(policy);
 }
 
 void TextButton::setSelected(bool selected)
@@ -126,12 +129,24 @@ void TextButton::setSelected(bool selected)
     update();
 }
 
+int TextButton::padding() const { return m_style == Style::primary ? 11 : m_style == Style::ghost ? 9 : 8; }
+
 QSize TextButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int padding = m_style == Style::primary ? 11 : m_style == Style::ghost ? 9 : 8;
     const int height = m_style == Style::chip ? metrics.height() + 10 : m_style == Style::sourceLink ? 26 : 28;
-    return { metrics.horizontalAdvance(text()) + padding * 2, height };
+    return { metrics.horizontalAdvance(text()) + padding() * 2, height };
+}
+
+int TextButton::heightForWidth(int width) const
+{
+    if (m_style != Style::chip)
+        return sizeHint().height();
+    const QFontMetrics metrics(font());
+    const QRect bounds = metrics.boundingRect(
+        QRect(0, 0, std::max(1, width - padding() * 2), 100000), Qt::AlignLeft | Qt::TextWordWrap, text());
+    const int lines = std::max(1, (bounds.height() + metrics.leading()) / std::max(1, metrics.lineSpacing()));
+    return lines * metrics.lineSpacing() - metrics.leading() + 10;
 }
 
 void TextButton::paintEvent(QPaintEvent*)
@@ -171,9 +186,13 @@ void TextButton::paintEvent(QPaintEvent*)
     DrawerPainting::roundedRect(painter, QRectF(rect()), radius, fill, stroke);
     drawFocusRing(painter, this, QRectF(rect()), radius);
     painter.setPen(textColor);
-    const int padding = m_style == Style::primary ? 11 : m_style == Style::ghost ? 9 : 8;
-    painter.drawText(rect().adjusted(padding, 0, -padding, 0), Qt::AlignCenter | Qt::TextSingleLine,
-        QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - padding * 2));
+    const int inset = padding();
+    if (m_style == Style::chip) {
+        painter.drawText(rect().adjusted(inset, 0, -inset, 0), Qt::AlignCenter | Qt::TextWordWrap, text());
+        return;
+    }
+    painter.drawText(rect().adjusted(inset, 0, -inset, 0), Qt::AlignCenter | Qt::TextSingleLine,
+        QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - inset * 2));
 }
 
 SymbolButton::SymbolButton(const QString& symbol, const QString& value, Look look, QWidget* parent)
@@ -286,9 +305,9 @@ void ProgressBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal r = height() / 2.0;
     DrawerPainting::roundedRect(painter, QRectF(rect()), r, AppColor::meterTrack());
-    const qreal w = width() * m_progress;
+    const qreal w = fillWidth();
     if (w > 0)
-        DrawerPainting::roundedRect(painter, QRectF(0, 0, std::max<qreal>(w, height()), height()), r, m_fill);
+        DrawerPainting::roundedRect(painter, QRectF(0, 0, w, height()), r, m_fill);
 }
 
 Swatch::Swatch(QSize size, const QColor& color, bool round, QWidget* parent)
@@ -311,9 +330,9 @@ void Swatch::paintEvent(QPaintEvent*)
         painter.drawRect(rect());
 }
 
-AdaptiveGridLayout::AdaptiveGridLayout(int minimumColumn, int spacing, QWidget* parent)
+AdaptiveGridLayout::AdaptiveGridLayout(int spacing, QWidget* parent)
     : QLayout(parent)
-    , m_minimumColumn(minimumColumn)
+    , m_minimumColumn(InsightsPresentation::gridMinimumColumn)
     , m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -340,10 +359,7 @@ QLayoutItem* AdaptiveGridLayout::takeAt(int index)
     return item;
 }
 
-int AdaptiveGridLayout::columnsFor(int width) const
-{
-    return std::max(1, (width + m_spacing) / (m_minimumColumn + m_spacing));
-}
+int AdaptiveGridLayout::columnsFor(int width) const { return InsightsPresentation::adaptiveColumns(width, m_spacing); }
 
 QSize AdaptiveGridLayout::sizeHint() const { return { m_minimumColumn, heightForWidth(m_minimumColumn) }; }
 QSize AdaptiveGridLayout::minimumSize() const { return { m_minimumColumn, 0 }; }
@@ -363,19 +379,22 @@ int AdaptiveGridLayout::place(const QRect& rect, bool apply) const
     int y = rect.y();
     for (std::size_t start = 0; start < m_items.size(); start += columns) {
         int rowHeight = 0;
+        // Chips keep their own width, at most the column's, and wrap within it; cells fill
+        // their column.
+        const auto widthOf = [&](QLayoutItem* item) {
+            const bool fixed = item->widget() && item->widget()->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed;
+            return fixed ? std::min(columnWidth, item->sizeHint().width()) : columnWidth;
+        };
         for (std::size_t i = start; i < std::min(m_items.size(), start + columns); ++i) {
             QLayoutItem* item = m_items[i];
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(widthOf(item)) : item->sizeHint().height();
             rowHeight = std::max(rowHeight, std::max(h, item->minimumSize().height()));
         }
         for (std::size_t i = start; i < std::min(m_items.size(), start + columns); ++i) {
             const int column = static_cast<int>(i - start);
             if (apply) {
-                // Chips keep their own width; cells fill their column.
                 QLayoutItem* item = m_items[i];
-                const bool fixed = item->widget() && item->widget()->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed;
-                const int w = fixed ? std::min(columnWidth, item->sizeHint().width()) : columnWidth;
-                item->setGeometry(QRect(rect.x() + column * (columnWidth + m_spacing), y, w, rowHeight));
+                item->setGeometry(QRect(rect.x() + column * (columnWidth + m_spacing), y, widthOf(item), rowHeight));
             }
         }
         y += rowHeight + m_spacing;

@@ -56,11 +56,15 @@ public:
     Style style() const { return m_style; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // A chip narrower than its prompt wraps it: the prompt is shown whole.
+    bool hasHeightForWidth() const override { return m_style == Style::chip; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    int padding() const;
     Style m_style;
     bool m_selected = false;
 };
@@ -117,6 +121,8 @@ class ProgressBar : public QWidget {
 public:
     ProgressBar(double progress, const QColor& color, int height, const QColor& fillColor, QWidget* parent = nullptr);
     double progress() const { return m_progress; }
+    // The drawn fill: the bar's width times its progress, however small.
+    qreal fillWidth() const { return width() * m_progress; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -142,7 +148,8 @@ private:
 // Columns of at least `minimumColumn` wide, as many as fit: max(1, (W + s) / (min + s)).
 class AdaptiveGridLayout : public QLayout {
 public:
-    AdaptiveGridLayout(int minimumColumn, int spacing, QWidget* parent = nullptr);
+    // Columns of at least `InsightsPresentation::gridMinimumColumn`.
+    AdaptiveGridLayout(int spacing, QWidget* parent = nullptr);
     ~AdaptiveGridLayout() override;
     void addItem(QLayoutItem* item) override;
     int count() const override;

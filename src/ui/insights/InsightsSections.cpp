@@ -148,7 +148,7 @@ QWidget* overview(const InsightProjection& p, const Actions& actions, QWidget* p
         column->addSpacing(14);
         auto* grid = new QWidget(card);
         grid->setObjectName(QStringLiteral("insightMetricGrid"));
-        auto* layout = new AdaptiveGridLayout(P::gridMinimumColumn, P::metricGridSpacing, grid);
+        auto* layout = new AdaptiveGridLayout(P::metricGridSpacing, grid);
         for (const auto& m : metrics) {
             auto* cell = new QWidget(grid);
             cell->setObjectName(QStringLiteral("insightMetric"));
@@ -254,7 +254,6 @@ QWidget* distributionPanel(const QString& title, const std::vector<InsightDistri
         }
         content->addLayout(rows);
     }
-    content->addStretch(1);
     return box;
 }
 
@@ -284,15 +283,16 @@ QWidget* allocation(const InsightProjection& p, const Actions& actions, QWidget*
             }
             content->addLayout(list);
         }
-        content->addStretch(1);
-        row->addWidget(box, 1);
+        row->addWidget(box, 1, Qt::AlignTop);
     } else {
         row->addWidget(distributionPanel(QStringLiteral("Project"), p.directionItems, QStringLiteral("暂无 Project 数据"),
                            actions, pair),
-            1);
+            1, Qt::AlignTop);
     }
+    // Top-aligned, each panel as tall as its own rows.
     row->addWidget(
-        distributionPanel(QStringLiteral("Label"), p.labelItems, QStringLiteral("暂无 Label 数据"), actions, pair), 1);
+        distributionPanel(QStringLiteral("Label"), p.labelItems, QStringLiteral("暂无 Label 数据"), actions, pair), 1,
+        Qt::AlignTop);
     return section(QStringLiteral("时间去了哪里"), { pair }, parent);
 }
 

@@ -180,7 +180,7 @@ InsightsView::InsightsView(AppStore& store, Options options, QWidget* parent)
     setAccessibleName(QStringLiteral("洞察"));
     auto clients = options.clients;
     if (!clients)
-        clients = [&store] { return OnlineInsightAnswerClients::standard(store.settings().ai.insight); };
+        clients = [&store] { return OnlineInsightAnswerClients::standard(store.settings().settings().ai.insight); };
     m_session = std::make_unique<InsightAskSession>(std::move(clients),
         options.identifiers ? options.identifiers : IdentifierSource(randomIdentifier),
         options.context.value_or(InsightAskSession::systemContext()));
@@ -194,6 +194,13 @@ InsightsView::InsightsView(AppStore& store, Options options, QWidget* parent)
     body->setSpacing(0);
     m_scroll = DrawerPainting::scrollArea(this, true);
     m_scroll->setObjectName(QStringLiteral("insightScroll"));
+    // The sections lie on the panel colour, not on the window's darker background.
+    for (QWidget* surface : { static_cast<QWidget*>(this), m_scroll->viewport() }) {
+        QPalette palette = surface->palette();
+        palette.setColor(QPalette::Window, AppColor::panel());
+        surface->setPalette(palette);
+        surface->setAutoFillBackground(true);
+    }
     body->addWidget(m_scroll, 1);
     body->addWidget(buildDrawer());
     page->addLayout(body, 1);
@@ -204,14 +211,14 @@ InsightsView::InsightsView(AppStore& store, Options options, QWidget* parent)
     m_seenBlocks = store.todayFlow().blocks;
     m_seenSessions = sessionIDs(store.todayFlow());
     connect(&store, &AppStore::todayFlowChanged, this, &InsightsView::timelineChanged);
-    connect(&store, &AppStore::insightRangeSnapshotChanged, this, &InsightsView::render);
-    connect(&store, &AppStore::insightRangeLoadErrorChanged, this, &InsightsView::render);
-    connect(&store, &AppStore::directionChanged, this, &InsightsView::render);
+    connect(&store.insights(), &InsightsStore::insightRangeSnapshotChanged, this, &InsightsView::render);
+    connect(&store.insights(), &InsightsStore::insightRangeLoadErrorChanged, this, &InsightsView::render);
+    connect(&store.projects(), &ProjectsStore::directionChanged, this, &InsightsView::render);
     connect(m_session.get(), &InsightAskSession::changed, this, [this] { renderDrawer(projection()); });
 
-    // A fresh page reloads the range the store holds, unchanged.
-    const InsightRangeSelection held = store.insightRangeSnapshot().selection;
-    store.loadInsightsRange(held);
+    // A fresh page reloads the range the store holds, read at this moment: after a day change
+    // "today" is the new day.
+    store.insights().loadInsightsRange(currentSelection());
     render();
 }
 
@@ -221,7 +228,7 @@ QString InsightsView::askText() const { return m_askField->text(); }
 
 InsightProjection InsightsView::projection() const
 {
-    return InsightProjection::make(m_store.insightRangeSnapshot(), m_store.direction(), m_store.calendar());
+    return InsightProjection::make(m_store.insights().insightRangeSnapshot(), m_store.projects().direction(), m_store.calendar());
 }
 
 QWidget* InsightsView::buildTopBar()
@@ -387,10 +394,10 @@ void InsightsView::render()
     renderTopBar(p);
     InsightsSections::Actions actions;
     actions.openSource = [this](const InsightSourceTarget& target) { navigate(target); };
-    actions.retryLoad = [this] { m_store.loadInsightsRange(m_store.insightRangeSnapshot().selection); };
+    actions.retryLoad = [this] { m_store.insights().loadInsightsRange(m_store.insights().insightRangeSnapshot().selection); };
     const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     QWidget* column
-        = InsightsSections::makeColumn(p, m_store.insightRangeLoadError().has_value(), actions, m_scroll);
+        = InsightsSections::makeColumn(p, m_store.insights().insightRangeLoadError().has_value(), actions, m_scroll);
     // The old column may hold the button being clicked: it goes after this event, not now
     // (setWidget would delete it at once).
     if (QWidget* old = m_scroll->takeWidget())
@@ -497,7 +504,7 @@ void InsightsView::renderDrawer(const InsightProjection& p)
     heading->setObjectName(QStringLiteral("insightQuestionHeading"));
     questionColumn->addWidget(heading);
     auto* chips = new QWidget(questions);
-    auto* grid = new AdaptiveGridLayout(P::gridMinimumColumn, P::chipSpacing, chips);
+    auto* grid = new AdaptiveGridLayout(P::chipSpacing, chips);
     for (const InsightQuestion question : InsightQuestions::drawerSuggested(p)) {
         auto* chip = new TextButton(InsightQuestions::prompt(question, p), TextButton::Style::chip, chips);
         chip->setObjectName(QStringLiteral("insightChip"));
@@ -519,20 +526,22 @@ void InsightsView::renderDrawer(const InsightProjection& p)
     m_drawerContent = content;
 }
 
-void InsightsView::selectRangeKind(InsightRange kind)
+InsightRangeSelection InsightsView::currentSelection() const
 {
-    apply(m_store.insightRangeSnapshot().selection.changingKind(kind));
+    return m_store.insights().insightRangeSnapshot().selection.current(m_store.now(), m_store.calendar());
 }
+
+void InsightsView::selectRangeKind(InsightRange kind) { apply(currentSelection().changingKind(kind)); }
 
 void InsightsView::moveRange(int step)
 {
-    const InsightRangeSelection& selection = m_store.insightRangeSnapshot().selection;
+    const InsightRangeSelection selection = currentSelection();
     if (step >= 0 && !selection.canMoveForward())
         return;
     apply(selection.moved(step));
 }
 
-void InsightsView::selectDate(const QDateTime& date) { apply(m_store.insightRangeSnapshot().selection.selecting(date)); }
+void InsightsView::selectDate(const QDateTime& date) { apply(currentSelection().selecting(date)); }
 
 void InsightsView::apply(const InsightRangeSelection& selection)
 {
@@ -542,7 +551,7 @@ void InsightsView::apply(const InsightRangeSelection& selection)
         const QSignalBlocker blocker(m_askField);
         m_askField->clear();
     }
-    m_store.loadInsightsRange(selection);
+    m_store.insights().loadInsightsRange(selection);
     // An unchanged snapshot publishes nothing; the cleared drawer still shows.
     renderDrawer(projection());
 }
@@ -606,7 +615,7 @@ void InsightsView::chooseQuestion(InsightQuestion question)
 void InsightsView::navigate(const InsightSourceTarget& target)
 {
     const InsightProjection p = projection();
-    m_store.openInsightSource(target, p.sourceDate(target), p.selection.anchorDate, m_store.now(), m_store.calendar());
+    m_store.insights().openInsightSource(target, p.sourceDate(target), p.selection.anchorDate, m_store.now(), m_store.calendar());
 }
 
 void InsightsView::openDestination(ShellSection section)
@@ -622,21 +631,21 @@ void InsightsView::timelineChanged()
         return;
     m_seenBlocks = flow.blocks;
     m_seenSessions = std::move(sessions);
-    if (m_store.insightRangeSnapshot().selection.containsNow())
+    if (m_store.insights().insightRangeSnapshot().selection.containsNow())
         m_refresh.start(); // a burst reloads once, 0.25 s after its last change
 }
 
 void InsightsView::refreshCurrentRangeIfNeeded()
 {
-    const InsightRangeSelection& selection = m_store.insightRangeSnapshot().selection;
+    const InsightRangeSelection& selection = m_store.insights().insightRangeSnapshot().selection;
     if (!selection.containsNow())
         return;
-    m_store.loadInsightsRange(selection.kind, selection.anchorDate, m_store.now(), m_store.calendar());
+    m_store.insights().loadInsightsRange(selection.kind, selection.anchorDate, m_store.now(), m_store.calendar());
 }
 
 void InsightsView::showCalendar()
 {
-    const InsightRangeSelection selection = m_store.insightRangeSnapshot().selection;
+    const InsightRangeSelection selection = currentSelection();
     const Calendar calendar = m_store.calendar();
     if (!m_calendarPopup) {
         m_calendarPopup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);

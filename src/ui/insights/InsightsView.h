@@ -57,6 +57,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The held selection read at the store's current moment.
+    InsightRangeSelection currentSelection() const;
     InsightProjection projection() const;
     void apply(const InsightRangeSelection& selection);
     void render();

@@ -243,7 +243,8 @@ void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight,
     const bool isUser = message.role == IvraMessageRole::user;
     m_role->setText(isUser ? QStringLiteral("你") : QStringLiteral("Ivra"));
     IvraControls::setColor(m_role, isUser ? AppColor::textMuted() : AppColor::projectTeal());
-    m_body->setText(IvraConversationTextPresentation::visibleBody(message));
+    m_bodyText = IvraConversationTextPresentation::visibleBody(message);
+    IvraControls::setSpacedPlainText(m_body, m_bodyText, isUser ? 3 : 5);
     m_pending->setVisible(isUser && message.state == IvraMessageState::pending);
     m_unavailable->setVisible(isUser && message.state == IvraMessageState::unavailable);
     m_unavailableText->setText(IvraConversationTextPresentation::unavailableText(message.errorCategory));

@@ -177,6 +177,8 @@ public:
 
     QLabel* roleLabel() const { return m_role; }
     QLabel* bodyLabel() const { return m_body; }
+    // The body as the user reads it.
+    const QString& bodyText() const { return m_bodyText; }
     QWidget* pendingRow() const { return m_pending; }
     QWidget* unavailableRow() const { return m_unavailable; }
     QLabel* unavailableText() const { return m_unavailableText; }
@@ -186,6 +188,7 @@ public:
 private:
     QLabel* m_role = nullptr;
     QLabel* m_body = nullptr;
+    QString m_bodyText;
     QWidget* m_pending = nullptr;
     QWidget* m_unavailable = nullptr;
     QLabel* m_unavailableText = nullptr;

@@ -37,8 +37,8 @@ void MenuBarStatusController::start()
     if (m_started)
         return;
     m_started = true;
-    for (auto signal : { &AppStore::settingsChanged, &AppStore::isTrackingPausedChanged, &AppStore::todayFlowChanged,
-             &AppStore::activityCaptureStatusChanged })
+    connect(&m_store.settings(), &SettingsStore::settingsChanged, this, &MenuBarStatusController::scheduleRefresh);
+    for (auto signal : { &AppStore::isTrackingPausedChanged, &AppStore::todayFlowChanged, &AppStore::activityCaptureStatusChanged })
         connect(&m_store, signal, this, &MenuBarStatusController::scheduleRefresh);
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &MenuBarStatusController::scheduleRefresh);
     if (!m_environment.trayAvailable && !m_hostWatch) {
@@ -142,7 +142,7 @@ void MenuBarStatusController::ensureStatusItem()
 
 void MenuBarStatusController::refresh()
 {
-    const NotchSettings& settings = m_store.settings().notch;
+    const NotchSettings& settings = m_store.settings().settings().notch;
     if (settings.topStatusPresentation != TopStatusPresentation::menuBar) {
         updateClock(MenuBarStatusKind::recording, false);
         removeStatusItem();

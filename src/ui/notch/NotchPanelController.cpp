@@ -173,7 +173,7 @@ std::optional<NotchScreenInfo> NotchPanelController::targetScreen() const
 bool NotchPanelController::shouldShowNotchPanel() const
 {
     NotchPanelRules::VisibilityInputs in;
-    in.settings = m_store.settings().notch;
+    in.settings = m_store.settings().settings().notch;
     in.state = m_currentSurfaceState;
     in.isTrackingPaused = m_store.isTrackingPaused();
     const std::optional<NotchScreenInfo> screen = targetScreen();
@@ -364,7 +364,7 @@ void NotchPanelController::updatePanelDisposition()
     if (!m_isRunning || !m_panel)
         return;
     const bool show = shouldShowNotchPanel();
-    const NotchSettings& settings = m_store.settings().notch;
+    const NotchSettings& settings = m_store.settings().settings().notch;
     m_lastDisposition = NotchPanelRules::disposition(
         show, m_currentPresentation, m_foreignFullScreen, settings.compactAlwaysOnTop);
     switch (m_lastDisposition) {
@@ -433,7 +433,7 @@ void NotchPanelController::bindVisibilityPreference()
         return;
     m_bound = true;
     const auto changed = [this] {
-        const std::pair<NotchSettings, bool> inputs { m_store.settings().notch, m_store.isTrackingPaused() };
+        const std::pair<NotchSettings, bool> inputs { m_store.settings().settings().notch, m_store.isTrackingPaused() };
         if (m_lastVisibilityInputs && *m_lastVisibilityInputs == inputs)
             return;
         m_lastVisibilityInputs = inputs;
@@ -445,9 +445,9 @@ void NotchPanelController::bindVisibilityPreference()
             self->refreshVisibility();
         });
     };
-    connect(&m_store, &AppStore::settingsChanged, this, changed);
+    connect(&m_store.settings(), &SettingsStore::settingsChanged, this, changed);
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, changed);
-    m_lastVisibilityInputs = std::pair { m_store.settings().notch, m_store.isTrackingPaused() };
+    m_lastVisibilityInputs = std::pair { m_store.settings().settings().notch, m_store.isTrackingPaused() };
 }
 
 void NotchPanelController::refreshVisibility()
@@ -554,7 +554,7 @@ void NotchPanelController::handleMouseMoved(const QPointF& point)
 {
     if (!m_isRunning || !shouldShowNotchPanel())
         return;
-    const NotchSettings& settings = m_store.settings().notch;
+    const NotchSettings& settings = m_store.settings().settings().notch;
     const bool inside = isPointInsideVisibleSurface(point);
     const bool inHover = settings.hoverExpand && isPointInsideHoverArea(point);
     if (m_panel) {
@@ -604,7 +604,7 @@ bool NotchPanelController::handleHeaderClick()
             m_view->handleHeaderTap();
         return true;
     }
-    if (m_store.focus().hasActiveFocus() && m_store.settings().notch.showFocus)
+    if (m_store.focus().hasActiveFocus() && m_store.settings().settings().notch.showFocus)
         m_store.focus().openFocusFromNotch();
     else
         m_store.openCurrentZedeRiviBlockFromNotch();

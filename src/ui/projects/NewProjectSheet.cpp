@@ -150,7 +150,7 @@ NewProjectSheet::NewProjectSheet(AppStore& store, Created onCreated, QWidget* pa
 
     connect(m_name, &QLineEdit::textChanged, this, &NewProjectSheet::refresh);
     connect(m_name, &QLineEdit::returnPressed, this, &NewProjectSheet::create);
-    connect(&m_store, &AppStore::projectCatalogChanged, this, &NewProjectSheet::refresh);
+    connect(&m_store.projects(), &ProjectsStore::projectCatalogChanged, this, &NewProjectSheet::refresh);
     refresh();
 }
 
@@ -168,7 +168,7 @@ QString NewProjectSheet::trimmedName() const { return m_name->text().trimmed(); 
 bool NewProjectSheet::hasDuplicateName() const
 {
     std::vector<QString> names;
-    for (const auto& record : m_store.projectCatalog())
+    for (const auto& record : m_store.projects().projectCatalog())
         names.push_back(record.name);
     return NewProjectRules::hasDuplicate(names, trimmedName());
 }

@@ -280,7 +280,7 @@ void ProjectStatusSelect::choose(ProjectLifecycleStatus status)
     const QPointer<ProjectStatusSelect> self(this);
     bool accepted = false;
     if (status != m_project.status)
-        accepted = m_store.setProjectStatus(m_project.id, status);
+        accepted = m_store.projects().setProjectStatus(m_project.id, status);
     if (!self)
         return;
     if (m_popup)

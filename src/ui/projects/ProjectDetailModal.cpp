@@ -184,8 +184,10 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
             m_callbacks.onDelete();
     });
 
-    for (auto signal : { &AppStore::projectCatalogChanged, &AppStore::projectDetailsChanged,
-             &AppStore::projectDetailIssueChanged, &AppStore::todayFlowChanged })
+    for (auto signal : { &ProjectsStore::projectCatalogChanged, &ProjectsStore::projectDetailsChanged,
+             &ProjectsStore::projectDetailIssueChanged })
+        connect(&m_store.projects(), signal, this, &ProjectDetailModal::scheduleRebuild);
+    for (auto signal : { &AppStore::todayFlowChanged })
         connect(&m_store, signal, this, &ProjectDetailModal::scheduleRebuild);
     for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekActualAllocationChanged })
         connect(&m_store.weekPlan(), signal, this, &ProjectDetailModal::scheduleRebuild);
@@ -194,7 +196,7 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
 
 ProjectCatalogRecord ProjectDetailModal::project() const
 {
-    for (const auto& r : m_store.projectCatalog()) {
+    for (const auto& r : m_store.projects().projectCatalog()) {
         if (r.id == m_inputs.initialProject.id)
             return r;
     }
@@ -210,7 +212,7 @@ ThemeColorToken ProjectDetailModal::colorToken() const
 
 std::optional<ProjectDetailSnapshot> ProjectDetailModal::detail() const
 {
-    const auto& details = m_store.projectDetails();
+    const auto& details = m_store.projects().projectDetails();
     if (const auto it = details.find(m_inputs.initialProject.id); it != details.end())
         return it->second;
     return m_inputs.initialDetail;
@@ -218,7 +220,7 @@ std::optional<ProjectDetailSnapshot> ProjectDetailModal::detail() const
 
 std::optional<ProjectDetailLoadIssue> ProjectDetailModal::issue() const
 {
-    const auto& issue = m_store.projectDetailIssue();
+    const auto& issue = m_store.projects().projectDetailIssue();
     if (issue && issue->projectID == m_inputs.initialProject.id)
         return issue;
     return m_inputs.initialIssue;

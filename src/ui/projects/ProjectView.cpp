@@ -1,5 +1,7 @@
 #include "ui/projects/ProjectView.h"
 
+#include "ui/projects/ProjectFilterTab.h"
+
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/controls/LayoutTabOrder.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -126,7 +129,7 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     tabs->setContentsMargins(AppSpacing::x1, AppSpacing::x1, AppSpacing::x1, AppSpacing::x1);
     tabs->setSpacing(AppSpacing::x1);
     for (ProjectLifecycleStatus s : { ProjectLifecycleStatus::ongoing, ProjectLifecycleStatus::ended }) {
-        auto* tab = new ShellButton(this);
+        auto* tab = new ProjectFilterTab(this);
         tab->setObjectName(QStringLiteral("project-filter-") + Json::enumName(s));
         connect(tab, &QAbstractButton::clicked, this, [this, s] { setStatus(s); });
         tabs->addWidget(tab);
@@ -137,7 +140,7 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     auto* search = new SearchBox(this);
     search->setFixedSize(238, AppSpacing::x8);
     auto* searchRow = new QHBoxLayout(search);
-    searchRow->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x2, 0);
+    searchRow->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
     searchRow->setSpacing(AppSpacing::x2);
     auto* glass = new QLabel(search);
     glass->setPixmap(AppIcons::symbol(
@@ -174,8 +177,8 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     m_contentLayout->setSpacing(0);
     column->addWidget(m_content, 1);
 
-    for (auto signal : { &AppStore::projectCatalogChanged, &AppStore::todayFlowChanged })
-        connect(&m_store, signal, this, &ProjectView::scheduleRebuild);
+    connect(&m_store.projects(), &ProjectsStore::projectCatalogChanged, this, &ProjectView::scheduleRebuild);
+    connect(&m_store, &AppStore::todayFlowChanged, this, &ProjectView::scheduleRebuild);
     for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekActualAllocationChanged })
         connect(&m_store.weekPlan(), signal, this, &ProjectView::scheduleRebuild);
     rebuild();
@@ -199,7 +202,7 @@ void ProjectView::setStatus(ProjectLifecycleStatus status)
 
 std::vector<ProjectCatalogRecord> ProjectView::filteredProjects() const
 {
-    return ProjectCatalogPresentation::filtered(m_store.projectCatalog(), m_status, query());
+    return ProjectCatalogPresentation::filtered(m_store.projects().projectCatalog(), m_status, query());
 }
 
 ShellButton* ProjectView::tabButton(ProjectLifecycleStatus status) const
@@ -240,7 +243,7 @@ void ProjectView::flushRebuild()
 void ProjectView::rebuild()
 {
     m_rebuildScheduled = false;
-    const auto& catalog = m_store.projectCatalog();
+    const auto& catalog = m_store.projects().projectCatalog();
     int active = 0;
     int ended = 0;
     for (const auto& r : catalog)
@@ -257,13 +260,9 @@ void ProjectView::rebuild()
         look.fixedHeight = 26;
         look.paddingLeft = look.paddingRight = AppSpacing::x3;
         m_tabs[i]->setLook(look);
-        // The count in faint digits follows the name; one plain-text button carries both.
-        m_tabs[i]->setText(ProjectCatalogPresentation::statusName(s) + QStringLiteral("  ")
-            + QString::number(i == 0 ? active : ended));
+        // The count follows the name in faint digits of equal width.
+        m_tabs[i]->setParts(ProjectCatalogPresentation::statusName(s), i == 0 ? active : ended);
         m_tabs[i]->setAccessibleName(ProjectCatalogPresentation::statusName(s));
-        // Two pixels for the fractional advances the painter's eliding counts.
-        m_tabs[i]->setMinimumWidth(m_tabs[i]->sizeHint().width() + 2);
-        m_tabs[i]->updateGeometry();
     }
 
     const int width = contentWidth();
@@ -280,50 +279,93 @@ void ProjectView::rebuild()
     }
     while (QLayoutItem* item = m_listColumn->takeAt(0))
         delete item;
-    const auto colors = ProjectCatalogPresentation::resolvedColors(catalog);
-    QHash<QUuid, ProjectLedgerRow*> kept;
-    for (const auto& p : projects) {
-        ProjectLedgerRow::Inputs in;
-        in.project = p;
-        in.colorToken = colors.value(p.id, p.colorToken);
-        in.columns = columns;
-        for (const auto& c : m_store.weekPlan().weekPlanContexts()) {
-            if (c.projectID == p.id) {
-                in.context = c;
-                break;
-            }
-        }
-        in.actualDuration = ProjectCatalogPresentation::allocationDuration(m_store.weekPlan().weekActualAllocation(), p.id);
-        in.isSelected = m_selectedProjectID == p.id;
-        if (columns.showsRecentContact)
-            in.recentText = ProjectCatalogPresentation::recentContactText(
-                p.lastActivityAt, m_store.todayFlow().now, m_store.calendar());
-        ProjectLedgerRow* row = m_rows.take(p.id);
-        if (row) {
-            row->setInputs(in);
-        } else {
-            row = new ProjectLedgerRow(m_store, in, m_list);
-            connect(row, &ProjectLedgerRow::selected, this, [this, id = p.id] {
-                for (const auto& r : m_store.projectCatalog())
-                    if (r.id == id)
-                        return select(r);
-            });
-            connect(row, &ProjectLedgerRow::statusChanged, this, [this] {
-                m_selectedProjectID.reset();
-                scheduleRebuild();
-            });
-        }
-        m_listColumn->addWidget(row);
-        row->show();
-        kept.insert(p.id, row);
-    }
-    for (ProjectLedgerRow* gone : std::as_const(m_rows))
-        retire(gone);
-    m_rows = std::move(kept);
+    m_listed = projects;
+    m_listedColors = ProjectCatalogPresentation::resolvedColors(catalog);
+    m_listedColumns = columns;
+    // At least the rows shown before, so the scroll position keeps its rows.
+    const int target = std::max(m_builtCount, rowsToFill());
+    m_spareRows = std::move(m_rows);
+    m_rows.clear();
+    m_builtCount = 0;
+    m_listColumn->addWidget(m_tail);
     m_listColumn->addStretch(1);
+    appendRows(target);
+    for (ProjectLedgerRow* gone : std::as_const(m_spareRows))
+        retire(gone);
+    m_spareRows.clear();
+}
+
+ProjectLedgerRow* ProjectView::makeRow(const ProjectCatalogRecord& p)
+{
+    ProjectLedgerRow::Inputs in;
+    in.project = p;
+    in.colorToken = m_listedColors.value(p.id, p.colorToken);
+    in.columns = m_listedColumns;
+    for (const auto& c : m_store.weekPlan().weekPlanContexts()) {
+        if (c.projectID == p.id) {
+            in.context = c;
+            break;
+        }
+    }
+    in.actualDuration = ProjectCatalogPresentation::allocationDuration(m_store.weekPlan().weekActualAllocation(), p.id);
+    in.isSelected = m_selectedProjectID == p.id;
+    if (m_listedColumns.showsRecentContact)
+        in.recentText = ProjectCatalogPresentation::recentContactText(
+            p.lastActivityAt, m_store.todayFlow().now, m_store.calendar());
+    ProjectLedgerRow* row = m_spareRows.take(p.id);
+    if (row) {
+        row->setInputs(in);
+        return row;
+    }
+    row = new ProjectLedgerRow(m_store, in, m_list);
+    connect(row, &ProjectLedgerRow::selected, this, [this, id = p.id] {
+        for (const auto& r : m_store.projects().projectCatalog())
+            if (r.id == id)
+                return select(r);
+    });
+    connect(row, &ProjectLedgerRow::statusChanged, this, [this] {
+        m_selectedProjectID.reset();
+        scheduleRebuild();
+    });
+    return row;
+}
+
+void ProjectView::appendRows(int count)
+{
+    const int end = std::min<int>(int(m_listed.size()), m_builtCount + std::max(count, 0));
+    for (; m_builtCount < end; ++m_builtCount) {
+        const ProjectCatalogRecord& p = m_listed[std::size_t(m_builtCount)];
+        ProjectLedgerRow* row = makeRow(p);
+        m_listColumn->insertWidget(m_listColumn->indexOf(m_tail), row);
+        row->show();
+        m_rows.insert(p.id, row);
+        if (m_rowHeight <= 0)
+            m_rowHeight = std::max(1, row->sizeHint().height());
+    }
+    const int remaining = int(m_listed.size()) - m_builtCount;
+    m_tail->setFixedHeight(std::max(0, remaining) * std::max(m_rowHeight, 1));
+    m_tail->setVisible(remaining > 0);
     // After the search field, in the order shown: the ledger is built after the page, and
     // rows after it, behind whatever the window made in between.
     LayoutTabOrder::follow(m_search, LayoutTabOrder::widgets(m_contentLayout));
+}
+
+int ProjectView::rowsToFill() const
+{
+    // Two viewports' worth: the one on screen and the next.
+    const int viewport = m_scroll && m_scroll->viewport()->height() > 50 ? m_scroll->viewport()->height()
+                                                                          : std::max(height(), 600);
+    return 2 * viewport / std::max(m_rowHeight > 0 ? m_rowHeight : 40, 1) + 1;
+}
+
+void ProjectView::fillVisibleRows()
+{
+    if (!m_list || !m_tail || m_builtCount >= int(m_listed.size()))
+        return;
+    m_listColumn->activate();
+    const int tailTop = m_tail->y() - m_scroll->verticalScrollBar()->value();
+    if (tailTop < 2 * m_scroll->viewport()->height())
+        appendRows(rowsToFill());
 }
 
 void ProjectView::retire(QWidget* widget)
@@ -345,6 +387,8 @@ void ProjectView::buildLedger(const ProjectLedgerColumns& columns, bool empty)
     m_emptyLabel = nullptr;
     m_list = nullptr;
     m_listColumn = nullptr;
+    m_tail = nullptr;
+    m_builtCount = 0;
     m_ledger = new QWidget(m_content);
     auto* ledgerColumn = new QVBoxLayout(m_ledger);
     ledgerColumn->setContentsMargins(0, 0, 0, 0);
@@ -373,6 +417,9 @@ void ProjectView::buildLedger(const ProjectLedgerColumns& columns, bool empty)
         m_listColumn = new QVBoxLayout(m_list);
         m_listColumn->setContentsMargins(0, 0, 0, 0);
         m_listColumn->setSpacing(0);
+        m_tail = new QWidget(m_list);
+        m_tail->setObjectName(QStringLiteral("project-ledger-tail"));
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProjectView::fillVisibleRows);
         DrawerPainting::setScrollContent(m_scroll, m_list);
         m_scroll->setWidgetResizable(true);
         ledgerColumn->addWidget(m_scroll, 1);
@@ -385,6 +432,8 @@ void ProjectView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (ProjectLedgerColumns::forWidth(contentWidth()) != ProjectLedgerColumns::forWidth(m_builtWidth))
         scheduleRebuild();
+    else
+        fillVisibleRows();
 }
 
 void ProjectView::paintEvent(QPaintEvent*)
@@ -397,7 +446,7 @@ void ProjectView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_selectedProjectID && !m_detail) {
-        m_store.reloadProjectDetail(*m_selectedProjectID, std::nullopt, m_store.calendar());
+        m_store.projects().reloadProjectDetail(*m_selectedProjectID, std::nullopt, m_store.calendar());
         QTimer::singleShot(0, this, [this] { openDetail(); });
     }
 }
@@ -405,7 +454,7 @@ void ProjectView::showEvent(QShowEvent* event)
 void ProjectView::select(const ProjectCatalogRecord& project)
 {
     m_selectedProjectID = project.id;
-    m_store.reloadProjectDetail(project.id, std::nullopt, m_store.calendar());
+    m_store.projects().reloadProjectDetail(project.id, std::nullopt, m_store.calendar());
     openDetail();
     scheduleRebuild();
 }
@@ -415,7 +464,7 @@ void ProjectView::openDetail()
     if (!m_selectedProjectID || m_detail)
         return;
     const ProjectCatalogRecord* record = nullptr;
-    for (const auto& r : m_store.projectCatalog()) {
+    for (const auto& r : m_store.projects().projectCatalog()) {
         if (r.id == *m_selectedProjectID) {
             record = &r;
             break;
@@ -427,11 +476,11 @@ void ProjectView::openDetail()
     ProjectDetailModal::Inputs in;
     in.initialProject = *record;
     in.initialColorToken
-        = ProjectCatalogPresentation::resolvedColors(m_store.projectCatalog()).value(id, record->colorToken);
-    if (const auto it = m_store.projectDetails().find(id); it != m_store.projectDetails().end())
+        = ProjectCatalogPresentation::resolvedColors(m_store.projects().projectCatalog()).value(id, record->colorToken);
+    if (const auto it = m_store.projects().projectDetails().find(id); it != m_store.projects().projectDetails().end())
         in.initialDetail = it->second;
-    if (m_store.projectDetailIssue() && m_store.projectDetailIssue()->projectID == id)
-        in.initialIssue = m_store.projectDetailIssue();
+    if (m_store.projects().projectDetailIssue() && m_store.projects().projectDetailIssue()->projectID == id)
+        in.initialIssue = m_store.projects().projectDetailIssue();
     for (const auto& c : m_store.weekPlan().weekPlanContexts()) {
         if (c.projectID == id) {
             in.initialFallbackContext = c;
@@ -439,7 +488,7 @@ void ProjectView::openDetail()
         }
     }
     auto current = [this, id]() -> std::optional<ProjectCatalogRecord> {
-        for (const auto& r : m_store.projectCatalog()) {
+        for (const auto& r : m_store.projects().projectCatalog()) {
             if (r.id == id)
                 return r;
         }
@@ -447,8 +496,8 @@ void ProjectView::openDetail()
     };
     ProjectDetailModal::Callbacks callbacks;
     callbacks.onClose = [this] { closeDetail(); };
-    callbacks.onRetry = [this, id] { m_store.reloadProjectDetail(id, std::nullopt, m_store.calendar()); };
-    callbacks.onColorChange = [this, id](ThemeColorToken color) { m_store.setProjectColor(id, color); };
+    callbacks.onRetry = [this, id] { m_store.projects().reloadProjectDetail(id, std::nullopt, m_store.calendar()); };
+    callbacks.onColorChange = [this, id](ThemeColorToken color) { m_store.projects().setProjectColor(id, color); };
     callbacks.onLifecycleAction = [this, current] {
         if (const auto r = current())
             changeLifecycle(*r);
@@ -457,7 +506,7 @@ void ProjectView::openDetail()
         if (const auto r = current())
             requestDelete(*r);
     };
-    callbacks.onRename = [this, id](const QString& name) { m_store.setProjectName(id, name); };
+    callbacks.onRename = [this, id](const QString& name) { m_store.projects().setProjectName(id, name); };
     m_detail = new ProjectDetailModal(m_store, std::move(in), std::move(callbacks));
     WindowSheetHost::Options options;
     options.drawsCard = false;
@@ -511,15 +560,15 @@ void ProjectView::requestDelete(const ProjectCatalogRecord& project)
 
 void ProjectView::finishLifecycleChange(const ProjectCatalogRecord& project, ProjectLifecycleStatus status)
 {
-    if (!m_store.setProjectStatus(project.id, status))
+    if (!m_store.projects().setProjectStatus(project.id, status))
         return;
     setStatus(status);
-    m_store.reloadProjectDetail(project.id, std::nullopt, m_store.calendar());
+    m_store.projects().reloadProjectDetail(project.id, std::nullopt, m_store.calendar());
 }
 
 void ProjectView::deleteProject(const ProjectCatalogRecord& project)
 {
-    if (!m_store.deleteProject(project.id))
+    if (!m_store.projects().deleteProject(project.id))
         return;
     closeDetail();
 }

@@ -2,6 +2,7 @@
 
 #include "core/planning/ProjectCatalogRecord.h"
 #include "core/planning/ProjectLifecycleStatus.h"
+#include "ui/projects/ProjectCatalogPresentation.h"
 
 #include <QHash>
 #include <QPointer>
@@ -17,11 +18,11 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class ShellButton;
+class ProjectFilterTab;
 class ProjectDetailModal;
 class ProjectLedgerRow;
 class ProjectConfirmationSheet;
 class NewProjectSheet;
-struct ProjectLedgerColumns;
 
 // The Project page: ongoing and ended projects as a ledger, a search, the detail of one
 // project and the new-project sheet. It keeps only view state; every change is one store
@@ -72,6 +73,11 @@ private:
     void finishLifecycleChange(const ProjectCatalogRecord& project, ProjectLifecycleStatus status);
     void deleteProject(const ProjectCatalogRecord& project);
     int contentWidth() const;
+    // Rows are made as they come near the viewport: the page opens at once with many projects.
+    void appendRows(int count);
+    void fillVisibleRows();
+    int rowsToFill() const;
+    ProjectLedgerRow* makeRow(const ProjectCatalogRecord& project);
 
     AppStore& m_store;
     ProjectLifecycleStatus m_status = ProjectLifecycleStatus::ongoing;
@@ -81,7 +87,7 @@ private:
     QLineEdit* m_search = nullptr;
     ShellButton* m_clearSearch = nullptr;
     ShellButton* m_createButton = nullptr;
-    ShellButton* m_tabs[2] = { nullptr, nullptr };
+    ProjectFilterTab* m_tabs[2] = { nullptr, nullptr };
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QWidget* m_ledger = nullptr;
@@ -90,6 +96,15 @@ private:
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
     QHash<QUuid, ProjectLedgerRow*> m_rows;
+    // The ledger's projects, the first `m_builtCount` of them with rows; the tail stands in
+    // for the others' height.
+    std::vector<ProjectCatalogRecord> m_listed;
+    QHash<QUuid, ThemeColorToken> m_listedColors;
+    ProjectLedgerColumns m_listedColumns;
+    int m_builtCount = 0;
+    int m_rowHeight = 0;
+    QWidget* m_tail = nullptr;
+    QHash<QUuid, ProjectLedgerRow*> m_spareRows;
     QPointer<ProjectDetailModal> m_detail;
     QPointer<NewProjectSheet> m_newProject;
     QPointer<ProjectConfirmationSheet> m_confirmation;

@@ -215,9 +215,10 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
 
     connect(m_search, &QLineEdit::textChanged, this, &RecordsView::scheduleRender);
     for (auto signal : { &AppStore::capturedActivityEventsChanged, &AppStore::activityCaptureStatusChanged,
-             &AppStore::appCategoryCatalogChanged, &AppStore::appCategorySaveErrorChanged,
              &AppStore::todayFlowChanged })
         connect(&m_store, signal, this, &RecordsView::scheduleRender);
+    for (auto signal : { &SettingsStore::appCategoryCatalogChanged, &SettingsStore::appCategorySaveErrorChanged })
+        connect(&m_store.settings(), signal, this, &RecordsView::scheduleRender);
     render();
 }
 
@@ -254,7 +255,7 @@ void RecordsView::render()
     const QDateTime now = status.lastCapturedAt.value_or(m_store.now());
     const auto& events = m_store.capturedActivityEvents();
     auto items
-        = RecordsListProjector::project(events, searchText(), now, m_store.appCategoryCatalog(), *m_format);
+        = RecordsListProjector::project(events, searchText(), now, m_store.settings().appCategoryCatalog(), *m_format);
     const QString dateText = m_format->date(m_store.todayFlow().date);
     m_dateLabel->setText(dateText);
     m_model->setContent(std::move(items), !events.empty(), !searchText().trimmed().isEmpty(), dateText,
@@ -263,7 +264,7 @@ void RecordsView::render()
     static_cast<Dot*>(m_dot)->color = RecordsStatusPresentation::dotColor(status);
     m_dot->update();
     m_status->setText(RecordsStatusPresentation::line(status, *m_format));
-    const auto& error = m_store.appCategorySaveError();
+    const auto& error = m_store.settings().appCategorySaveError();
     m_error->setVisible(error.has_value());
     m_error->setText(error.value_or(QString()));
     m_next->setEnabled(canSelectNextDay());
@@ -360,14 +361,14 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
         action->setCheckable(true);
         action->setChecked(category.label == label);
         connect(action, &QAction::triggered, this,
-            [this, identity, label] { m_store.setAppCategory(label, identity); });
+            [this, identity, label] { m_store.settings().setAppCategory(label, identity); });
     }
     if (category.isPersonal) {
         menu->addSeparator();
         QAction* reset = menu->addAction(QStringLiteral("恢复自动判断"));
         reset->setObjectName(QStringLiteral("records-category-reset"));
         connect(reset, &QAction::triggered, this,
-            [this, identity] { m_store.setAppCategory(std::nullopt, identity); });
+            [this, identity] { m_store.settings().setAppCategory(std::nullopt, identity); });
     }
     return menu;
 }

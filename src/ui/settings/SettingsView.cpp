@@ -208,12 +208,12 @@ SettingsView::SettingsView(
     m_scroll->viewport()->installEventFilter(this);
     m_document->installEventFilter(this);
 
-    connect(&m_store, &AppStore::launchAtLoginStatusChanged, this, &SettingsView::refreshRecording);
-    connect(&m_store, &AppStore::launchAtLoginErrorChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store.settings(), &SettingsStore::launchAtLoginStatusChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store.settings(), &SettingsStore::launchAtLoginErrorChanged, this, &SettingsView::refreshRecording);
     connect(&m_store, &AppStore::isTrackingPausedChanged, this, &SettingsView::refreshRecording);
     connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &SettingsView::refreshRecording);
     connect(&m_store, &AppStore::timeBlockGranularityChanged, this, &SettingsView::refreshRecording);
-    connect(&m_store, &AppStore::settingsChanged, this, [this] {
+    connect(&m_store.settings(), &SettingsStore::settingsChanged, this, [this] {
         refreshRecording();
         refreshTopStatus();
         refreshData();
@@ -272,7 +272,7 @@ QWidget* SettingsView::buildRecording()
     m_launchRow = new ToggleRow(
         QStringLiteral("登录后打开 Pallamo"), SettingsPresentation::launchAtLoginDetail, m_launchSection);
     m_launchSection->addRow(m_launchRow);
-    connect(m_launchRow, &ToggleRow::toggled, this, [this](bool on) { m_store.setLaunchAtLoginEnabled(on); });
+    connect(m_launchRow, &ToggleRow::toggled, this, [this](bool on) { m_store.settings().setLaunchAtLoginEnabled(on); });
     auto* footer = new QWidget;
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
@@ -283,7 +283,7 @@ QWidget* SettingsView::buildRecording()
     auto* openSettings
         = new SettingsButton(QStringLiteral("打开设置"), SettingsButton::Role::primary, footer);
     footerRow->addWidget(openSettings);
-    connect(openSettings, &QAbstractButton::clicked, this, [this] { m_store.openLaunchAtLoginSettings(); });
+    connect(openSettings, &QAbstractButton::clicked, this, [this] { m_store.settings().openLaunchAtLoginSettings(); });
     m_launchFooter = m_launchSection->addFooter(footer);
     stack->addWidget(m_launchSection);
 
@@ -339,7 +339,7 @@ QWidget* SettingsView::buildRecording()
     m_visualSection = visual;
     m_visualRow = new ToggleRow(SettingsPresentation::visualAssistTitle, QString(), visual);
     visual->addRow(m_visualRow);
-    connect(m_visualRow, &ToggleRow::toggled, this, [this](bool on) { m_store.setVisualContextEnabled(on); });
+    connect(m_visualRow, &ToggleRow::toggled, this, [this](bool on) { m_store.settings().setVisualContextEnabled(on); });
     stack->addWidget(visual);
     return sections;
 }
@@ -348,10 +348,10 @@ void SettingsView::refreshRecording()
 {
     if (!m_launchRow)
         return;
-    const LaunchAtLoginStatus status = m_store.launchAtLoginStatus();
+    const LaunchAtLoginStatus status = m_store.settings().launchAtLoginStatus();
     m_launchSection->setNote(SettingsPresentation::launchAtLoginNote(status));
     m_launchRow->setOn(status == LaunchAtLoginStatus::enabled);
-    const auto& error = m_store.launchAtLoginError();
+    const auto& error = m_store.settings().launchAtLoginError();
     m_launchFooter->setVisible(SettingsPresentation::showsLaunchAtLoginFooter(status, error));
     m_launchFooterText->setText(error.value_or(SettingsPresentation::launchAtLoginHelp));
 
@@ -364,8 +364,8 @@ void SettingsView::refreshRecording()
     m_captureRow->button()->setAccessibleName(capture.buttonTitle);
     m_captureRow->button()->updateGeometry();
 
-    const auto session = m_store.desktopSession();
-    const auto rows = SettingsPresentation::sessionRows(m_store.settings().permissions, session);
+    const auto session = m_store.settings().desktopSession();
+    const auto rows = SettingsPresentation::sessionRows(m_store.settings().settings().permissions, session);
     for (size_t i = 0; i < m_sessionRows.size() && i < rows.size(); ++i)
         m_sessionRows[i]->setValue(rows[i].value);
 
@@ -373,7 +373,7 @@ void SettingsView::refreshRecording()
         const QSignalBlocker quiet(selected);
         selected->setChecked(true);
     }
-    m_visualRow->setOn(m_store.settings().visualContext.enabled);
+    m_visualRow->setOn(m_store.settings().settings().visualContext.enabled);
     m_visualRow->setDetail(SettingsPresentation::visualAssistDetail(session));
     m_visualRow->toggle()->setEnabled(SettingsPresentation::visualAssistEnabled(session));
 }
@@ -435,7 +435,7 @@ QWidget* SettingsView::buildTopStatus()
         = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), true, place);
     placeBox->addWidget(m_presentationPlatformLine);
     connect(m_presentation, &QComboBox::activated, this, [this](int index) {
-        m_store.updateTopStatusPresentation(TopStatusPresentation(m_presentation->itemData(index).toInt()));
+        m_store.settings().updateTopStatusPresentation(TopStatusPresentation(m_presentation->itemData(index).toInt()));
     });
     stack->addWidget(place);
 
@@ -449,12 +449,12 @@ QWidget* SettingsView::buildTopStatus()
     m_delayRow = new NotchHoverDelayRow(m_notchSection);
     m_notchSection->content()->addWidget(m_delayRow);
     connect(m_compactRow, &ToggleRow::toggled, this, [this](bool on) {
-        m_store.updateNotchSettings([on](NotchSettings& n) { n.compactAlwaysOnTop = on; });
+        m_store.settings().updateNotchSettings([on](NotchSettings& n) { n.compactAlwaysOnTop = on; });
     });
     connect(m_hoverRow, &ToggleRow::toggled, this,
-        [this](bool on) { m_store.updateNotchSettings([on](NotchSettings& n) { n.hoverExpand = on; }); });
+        [this](bool on) { m_store.settings().updateNotchSettings([on](NotchSettings& n) { n.hoverExpand = on; }); });
     connect(m_delayRow, &NotchHoverDelayRow::delayChanged, this, [this](double seconds) {
-        m_store.updateNotchSettings([seconds](NotchSettings& n) { n.hoverEntryDelay = seconds; });
+        m_store.settings().updateNotchSettings([seconds](NotchSettings& n) { n.hoverEntryDelay = seconds; });
     });
     stack->addWidget(m_notchSection);
 
@@ -476,7 +476,7 @@ QWidget* SettingsView::buildTopStatus()
     menuBox->addWidget(settingsLabel(QStringLiteral("专注和休息显示时间；普通记录不显示持续计时。"),
         AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, m_menuBarSection));
     connect(m_menuBarStyle, &QComboBox::activated, this, [this](int index) {
-        m_store.updateMenuBarDisplayStyle(MenuBarDisplayStyle(m_menuBarStyle->itemData(index).toInt()));
+        m_store.settings().updateMenuBarDisplayStyle(MenuBarDisplayStyle(m_menuBarStyle->itemData(index).toInt()));
     });
     stack->addWidget(m_menuBarSection);
     return sections;
@@ -486,7 +486,7 @@ void SettingsView::refreshTopStatus()
 {
     if (!m_presentation)
         return;
-    const NotchSettings& notch = m_store.settings().notch;
+    const NotchSettings& notch = m_store.settings().settings().notch;
     m_presentation->setCurrentIndex(m_presentation->findData(int(notch.topStatusPresentation)));
     m_presentationExplanation->setText(
         SettingsPresentation::presentationExplanation(notch.topStatusPresentation));
@@ -495,7 +495,7 @@ void SettingsView::refreshTopStatus()
         && !TrayHostWatch::availableNow())
         platformLine = SettingsPresentation::noTrayText;
     else if (notch.topStatusPresentation == TopStatusPresentation::notch
-        && m_store.desktopSession() == SettingsPermissions::Session::wayland)
+        && m_store.settings().desktopSession() == SettingsPermissions::Session::wayland)
         platformLine = SettingsPresentation::waylandPanelText;
     m_presentationPlatformLine->setText(platformLine);
     m_presentationPlatformLine->setVisible(!platformLine.isEmpty());
@@ -772,7 +772,7 @@ void SettingsView::refreshData()
         return;
     m_dataSection->setNote(
         SettingsPresentation::databaseNote(m_store.persistenceState(), m_store.activityCaptureStatus()));
-    m_locationRow->setValue(m_store.settings().dataStorage.dataLocation);
+    m_locationRow->setValue(m_store.settings().settings().dataStorage.dataLocation);
     m_exportRow->setEnabled(!m_isExportingDiagnostics);
     m_exportRow->button()->setText(
         m_isExportingDiagnostics ? QStringLiteral("正在生成…") : QStringLiteral("生成排查包…"));
@@ -1034,7 +1034,7 @@ bool SettingsView::eventFilter(QObject* watched, QEvent* event)
 void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_store.recheckLaunchAtLogin();
+    m_store.settings().recheckLaunchAtLogin();
     QTimer::singleShot(0, this, &SettingsView::framesChanged);
 }
 

@@ -144,8 +144,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
 
     connect(&m_store, &AppStore::selectedSectionChanged, this, &AppShellView::sectionChanged);
     connect(&m_store, &AppStore::isSettingsPresentedChanged, this, &AppShellView::settingsChanged);
-    connect(&m_store, &AppStore::requestedSettingsCategoryChanged, this, [this] {
-        const auto requested = m_store.requestedSettingsCategory();
+    connect(&m_store.settings(), &SettingsStore::requestedSettingsCategoryChanged, this, [this] {
+        const auto requested = m_store.settings().requestedSettingsCategory();
         if (!requested)
             return;
         m_selectedSettingsCategory = *requested;

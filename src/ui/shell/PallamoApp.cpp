@@ -19,6 +19,7 @@
 #include "app/shell/MorningLaunchRoute.h"
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 #include "app/update/AppUpdateController.h"
 #include "capture/ActivityCaptureService.h"
 #include "core/diagnostics/RuntimeDiagnostics.h"
@@ -179,7 +180,7 @@ void PallamoApp::bringMainWindowForward(const QString& activationToken)
     m_window->bringForward(activationToken);
     // The signed-in window, shown again with a ready session, tells the store.
     if (m_account->isReady() && !m_window->isShowingGate())
-        m_store.onlineAccountAccessDidBecomeAvailable();
+        m_store.suggestions().onlineAccountAccessDidBecomeAvailable();
 }
 
 void PallamoApp::start()
@@ -352,7 +353,7 @@ void PallamoApp::followAccountSession()
     const bool ready = m_account->isReady();
     if (ready && !m_wasReady) {
         m_delegate->activateAuthenticatedRuntime();
-        m_store.onlineAccountAccessDidBecomeAvailable();
+        m_store.suggestions().onlineAccountAccessDidBecomeAvailable();
     }
     m_wasReady = ready;
 }

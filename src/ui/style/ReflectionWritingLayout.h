@@ -6,8 +6,9 @@
 
 // The line geometry of the reflection editors: every line is at least one line of `font`
 // plus the line spacing tall, and a line whose baseline would sit above the font's own
-// baseline is pushed down to it. Taller content keeps its own height. A text layout asks
-// this for each line it lays out.
+// baseline is pushed down to it. Taller content keeps its own height. Whoever lays out the
+// text passes each line it makes through adjustLine(); the quick-capture note measures its
+// height that way.
 class ReflectionWritingLayout {
 public:
     ReflectionWritingLayout(const QFont& font, qreal lineSpacing);

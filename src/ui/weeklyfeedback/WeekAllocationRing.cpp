@@ -33,7 +33,7 @@ void WeekAllocationRing::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const auto& allocation = m_store.weekPlan().weekActualAllocation();
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
-    const auto slices = allocationSlices(allocation, lookup, ProjectColorPresentation::resolvedTokens(m_store.direction().directions));
+    const auto slices = allocationSlices(allocation, lookup, ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions));
     const double total = ringTotal(allocation);
     const QRectF circle = QRectF(rect()).adjusted(22, 22, -22, -22);
     QPen pen(AppColor::ringTrack(), 32, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

@@ -148,7 +148,7 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
 
     for (auto signal : { &WeekPlanStore::weekActualAllocationChanged, &WeekPlanStore::weekPlanContextsChanged })
         connect(&m_store.weekPlan(), signal, this, [this] { scheduleRefresh(false); });
-    connect(&m_store, &AppStore::directionChanged, this, [this] { scheduleRefresh(false); });
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, [this] { scheduleRefresh(false); });
     connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, [this] { scheduleRefresh(false); });
     connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackComponentStatesChanged, this, [this] { scheduleRefresh(true); });
     connect(&m_store.weekPlan(), &WeekPlanStore::weeklyFeedbackReportChanged, this, &WeeklyFeedbackView::reportPresenceChanged);
@@ -255,7 +255,7 @@ void WeeklyFeedbackView::rebuildSummary()
     m_legendIDs.clear();
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const auto slices = allocationSlices(
-        m_store.weekPlan().weekActualAllocation(), lookup, ProjectColorPresentation::resolvedTokens(m_store.direction().directions));
+        m_store.weekPlan().weekActualAllocation(), lookup, ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions));
     auto* legend = m_legend->parentWidget();
     for (const auto& slice : legendSlices(slices)) {
         auto* rowWidget = new QWidget(legend);
@@ -286,7 +286,7 @@ void WeeklyFeedbackView::rebuildReviews()
         m_reviewsList->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
         return;
     }
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const Calendar calendar = m_store.calendar();
     for (const auto& context : contexts) {
@@ -333,7 +333,7 @@ void WeeklyFeedbackView::rebuildOutside()
     QVBoxLayout* rows = nullptr;
     auto* list = column(m_outside, 0, &rows);
     rows->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const auto addRow = [&](const QString& name, const QString& subtitle, const QColor& color, double seconds, const QString& id) {
         auto* rowWidget = new QWidget(list);

@@ -121,7 +121,7 @@ WeekPlanBoardView::WeekPlanBoardView(
     DrawerPainting::setScrollContent(scroll, page);
 
     connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanContextsChanged, this, &WeekPlanBoardView::refresh);
-    connect(&m_store, &AppStore::directionChanged, this, &WeekPlanBoardView::refresh);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &WeekPlanBoardView::refresh);
     connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &WeekPlanBoardView::refresh);
     connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, this, &WeekPlanBoardView::refresh);
     refresh();

@@ -136,8 +136,7 @@ WeekPlanContextView::WeekPlanContextView(AppStore& store, std::shared_ptr<WeekPl
     for (auto signal : { &WeekPlanStore::weekPlanContextSourceChanged, &WeekPlanStore::weekPlanContextsChanged,
              &WeekPlanStore::weekPlanPreviousContextsChanged, &WeekPlanStore::previousWeeklyFeedbackChanged })
         connect(&m_store.weekPlan(), signal, this, &WeekPlanContextView::rebuild);
-    for (auto signal : { &AppStore::directionChanged })
-        connect(&m_store, signal, this, &WeekPlanContextView::rebuild);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &WeekPlanContextView::rebuild);
     connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &WeekPlanContextView::rebuild);
     rebuild();
 }
@@ -285,7 +284,7 @@ QWidget* WeekPlanContextView::goalsEmptyState(QWidget* parent)
 
 void WeekPlanContextView::refreshGoals()
 {
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     std::vector<GoalRowContent> wanted;
     for (const ProjectWeeklyContext& context : m_store.weekPlan().weekPlanContexts()) {
         if (!context.goalText)
@@ -438,7 +437,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     QSet<QUuid> carried;
     for (const auto& context : m_store.weekPlan().weekPlanContexts())
         carried.insert(context.projectID);
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.direction().directions);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const Calendar calendar = m_store.calendar();
     auto* list = new QVBoxLayout;
     list->setSpacing(0);

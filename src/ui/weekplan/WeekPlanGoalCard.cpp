@@ -495,7 +495,7 @@ void WeekPlanGoalCard::confirmDelete()
             sheet->setMessage(card->deleteMessage());
     };
     connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, sheet, follow);
-    connect(&m_store, &AppStore::directionChanged, sheet, follow);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, sheet, follow);
     connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, sheet, follow);
     WindowSheetHost::Options options;
     options.dismissOnScrimClick = true;

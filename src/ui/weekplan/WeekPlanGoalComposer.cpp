@@ -190,7 +190,7 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
     const auto offered = m_store.weekPlan().weekPlanGoalAvailableProjects();
     if (!offered.empty())
         m_projectID = offered.front().id;
-    connect(&m_store, &AppStore::directionChanged, this, &WeekPlanGoalComposer::refresh);
+    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &WeekPlanGoalComposer::refresh);
     connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanContextsChanged, this, &WeekPlanGoalComposer::refresh);
     refresh();
     QTimer::singleShot(0, m_title, [title = m_title] { title->setFocus(Qt::OtherFocusReason); });

@@ -629,16 +629,16 @@ TEST_F(StoreDailyHandoffReportTest, LateResultsAreDropped)
 TEST_F(StoreDailyHandoffReportTest, UnavailableWithoutTheSettingOrWithoutBlocks)
 {
     auto store = composing();
-    auto settings = store->settings();
+    auto settings = store->settings().settings();
     settings.ai.insight = false;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     EXPECT_TRUE(held.calls.empty());
     EXPECT_EQ(store->dailyClose().dailyHandoffReportPhase(), ReportPhase::unavailable);
     EXPECT_EQ(store->dailyClose().dailyHandoffReportErrorCategory(), ReportErrorCategory::configuration);
 
     settings.ai.insight = true;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     auto flow = store->todayFlow();
     flow.blocks.clear();
     store->setTodayFlow(flow);

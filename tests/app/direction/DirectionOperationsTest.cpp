@@ -16,16 +16,16 @@ protected:
     void SetUp() override
     {
         start();
-        invest = *store->addDirection(QStringLiteral("Pallamo"), ThemeColorToken::focus, DirectionKind::invest);
-        boundary = *store->addDirection(QStringLiteral("娱乐"), ThemeColorToken::deviate, DirectionKind::boundary);
-        life = *store->addDirection(QStringLiteral("生活"), ThemeColorToken::rest, DirectionKind::life);
-        pending = *store->addDirection(QStringLiteral("未归类"), ThemeColorToken::unconfirmed, DirectionKind::pending);
+        invest = *store->projects().addDirection(QStringLiteral("Pallamo"), ThemeColorToken::focus, DirectionKind::invest);
+        boundary = *store->projects().addDirection(QStringLiteral("娱乐"), ThemeColorToken::deviate, DirectionKind::boundary);
+        life = *store->projects().addDirection(QStringLiteral("生活"), ThemeColorToken::rest, DirectionKind::life);
+        pending = *store->projects().addDirection(QStringLiteral("未归类"), ThemeColorToken::unconfirmed, DirectionKind::pending);
         ASSERT_TRUE(store->persistenceState().isActive());
     }
 
     const Direction& direction(const QUuid& id) const
     {
-        for (const Direction& d : store->direction().directions) {
+        for (const Direction& d : store->projects().direction().directions) {
             if (d.id == id)
                 return d;
         }
@@ -51,39 +51,39 @@ TEST_F(DirectionOperations, OperationsThatDoNotApplyChangeAndSaveNothing)
     const QUuid unknown = QUuid::createUuid();
     // A label the user made: listed in the state, but never selectable.
     const QUuid userLabel = QUuid::createUuid();
-    auto withUserLabel = store->direction();
+    auto withUserLabel = store->projects().direction();
     withUserLabel.labels.push_back(DirectionLabel { userLabel, QStringLiteral("我的"), {}, false, true, true, std::nullopt });
-    store->setDirection(withUserLabel);
+    store->projects().setDirection(withUserLabel);
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        { "blank name", [&] { store->renameDirection(invest, QStringLiteral(" \n\t ")); } },
-        { "rename unknown", [&] { store->renameDirection(unknown, QStringLiteral("X")); } },
-        { "expectation on twice", [&] { store->setDirectionExpectationEnabled(invest, true); } },
-        { "expectation off without one", [&] { store->setDirectionExpectationEnabled(life, false); } },
+        { "blank name", [&] { store->projects().renameDirection(invest, QStringLiteral(" \n\t ")); } },
+        { "rename unknown", [&] { store->projects().renameDirection(unknown, QStringLiteral("X")); } },
+        { "expectation on twice", [&] { store->projects().setDirectionExpectationEnabled(invest, true); } },
+        { "expectation off without one", [&] { store->projects().setDirectionExpectationEnabled(life, false); } },
         { "edit a missing expectation",
-            [&] { store->updateDirectionExpectation(life, ExpectationPeriod::weekly, 3, ExpectationUnit::minute); } },
-        { "edit unknown", [&] { store->updateDirectionExpectation(unknown, ExpectationPeriod::weekly, 3, ExpectationUnit::hour); } },
-        { "toggle a user label", [&] { store->toggleDirectionLabel(invest, userLabel); } },
-        { "toggle a label id no label has", [&] { store->toggleDirectionLabel(invest, unknown); } },
-        { "toggle on unknown direction", [&] { store->toggleDirectionLabel(unknown, label(TimeBlockLabel::coding)); } },
-        { "focus switch of a user label", [&] { store->setLabelFocusEligibility(userLabel, false); } },
-        { "break switch of an unknown label", [&] { store->setLabelBreakDetectionEligibility(unknown, true); } },
+            [&] { store->projects().updateDirectionExpectation(life, ExpectationPeriod::weekly, 3, ExpectationUnit::minute); } },
+        { "edit unknown", [&] { store->projects().updateDirectionExpectation(unknown, ExpectationPeriod::weekly, 3, ExpectationUnit::hour); } },
+        { "toggle a user label", [&] { store->projects().toggleDirectionLabel(invest, userLabel); } },
+        { "toggle a label id no label has", [&] { store->projects().toggleDirectionLabel(invest, unknown); } },
+        { "toggle on unknown direction", [&] { store->projects().toggleDirectionLabel(unknown, label(TimeBlockLabel::coding)); } },
+        { "focus switch of a user label", [&] { store->projects().setLabelFocusEligibility(userLabel, false); } },
+        { "break switch of an unknown label", [&] { store->projects().setLabelBreakDetectionEligibility(unknown, true); } },
     };
     breakWrites(QStringLiteral("labels"));
     for (const auto& [name, operation] : cases) {
-        const auto before = store->direction().toJson();
+        const auto before = store->projects().direction().toJson();
         operation();
-        EXPECT_EQ(store->direction().toJson(), before) << name;
+        EXPECT_EQ(store->projects().direction().toJson(), before) << name;
         EXPECT_TRUE(saved()) << name;
     }
-    EXPECT_EQ(store->addDirection(QStringLiteral("  "), ThemeColorToken::focus, DirectionKind::invest), std::nullopt);
+    EXPECT_EQ(store->projects().addDirection(QStringLiteral("  "), ThemeColorToken::focus, DirectionKind::invest), std::nullopt);
     EXPECT_TRUE(saved());
 }
 
 TEST_F(DirectionOperations, RenameTrimsAndAllowsSharedNames)
 {
-    store->renameDirection(invest, QStringLiteral("  深度 工作\n"));
+    store->projects().renameDirection(invest, QStringLiteral("  深度 工作\n"));
     EXPECT_EQ(direction(invest).name, QStringLiteral("深度 工作"));
-    store->renameDirection(life, QStringLiteral("深度 工作"));
+    store->projects().renameDirection(life, QStringLiteral("深度 工作"));
     EXPECT_EQ(direction(life).name, QStringLiteral("深度 工作"));
     start();
     EXPECT_EQ(direction(invest).name, QStringLiteral("深度 工作"));
@@ -98,15 +98,15 @@ TEST_F(DirectionOperations, NewDirectionsTakeTheDefaultOfTheirKindAndAreSelected
     EXPECT_FALSE(direction(life).expectation);
     EXPECT_FALSE(direction(pending).expectation);
 
-    QSignalSpy published(store.get(), &AppStore::directionChanged);
-    const auto id = store->addDirection(QStringLiteral(" 阅读 "), ThemeColorToken::plum, DirectionKind::invest,
+    QSignalSpy published(&store->projects(), &ProjectsStore::directionChanged);
+    const auto id = store->projects().addDirection(QStringLiteral(" 阅读 "), ThemeColorToken::plum, DirectionKind::invest,
         [] { return QUuid(QStringLiteral("{00000000-0000-4000-8000-0000000000aa}")); });
     ASSERT_EQ(id, QUuid(QStringLiteral("{00000000-0000-4000-8000-0000000000aa}")));
     EXPECT_EQ(published.count(), 3); // list, segment, selection
-    EXPECT_EQ(store->direction().directions.back().id, *id);
-    EXPECT_EQ(store->direction().directions.back().name, QStringLiteral("阅读"));
-    EXPECT_EQ(store->direction().segment, DirectionSegment::directions);
-    EXPECT_EQ(store->direction().selectedDirectionId, id);
+    EXPECT_EQ(store->projects().direction().directions.back().id, *id);
+    EXPECT_EQ(store->projects().direction().directions.back().name, QStringLiteral("阅读"));
+    EXPECT_EQ(store->projects().direction().segment, DirectionSegment::directions);
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, id);
     EXPECT_EQ(storedIntentionSeconds(*id, "target_seconds"), 3600.0);
 }
 
@@ -115,25 +115,25 @@ TEST_F(DirectionOperations, TheExpectationSwitchGivesTheKindsDefaultAndForgetsEd
     const std::vector<std::pair<QUuid, ExpectationKind>> cases
         = { { boundary, ExpectationKind::boundary }, { life, ExpectationKind::invest }, { pending, ExpectationKind::invest } };
     for (const auto& [id, kind] : cases) {
-        store->setDirectionExpectationEnabled(id, false);
-        store->setDirectionExpectationEnabled(id, true);
+        store->projects().setDirectionExpectationEnabled(id, false);
+        store->projects().setDirectionExpectationEnabled(id, true);
         EXPECT_EQ(*direction(id).expectation,
             (DirectionExpectation { kind, ExpectationPeriod::daily, 1, ExpectationUnit::hour }));
     }
-    store->updateDirectionExpectation(invest, ExpectationPeriod::weekly, 30, ExpectationUnit::minute);
-    store->setDirectionExpectationEnabled(invest, false);
+    store->projects().updateDirectionExpectation(invest, ExpectationPeriod::weekly, 30, ExpectationUnit::minute);
+    store->projects().setDirectionExpectationEnabled(invest, false);
     EXPECT_FALSE(storedIntentionSeconds(invest, "target_seconds"));
-    store->setDirectionExpectationEnabled(invest, true);
+    store->projects().setDirectionExpectationEnabled(invest, true);
     EXPECT_EQ(direction(invest).expectation->value, 1);
     EXPECT_EQ(direction(invest).expectation->period, ExpectationPeriod::daily);
 }
 
 TEST_F(DirectionOperations, AnEditKeepsTheKindRaisesNegativesAndStoresSeconds)
 {
-    store->updateDirectionExpectation(boundary, ExpectationPeriod::weekly, -5, ExpectationUnit::minute);
+    store->projects().updateDirectionExpectation(boundary, ExpectationPeriod::weekly, -5, ExpectationUnit::minute);
     EXPECT_EQ(*direction(boundary).expectation,
         (DirectionExpectation { ExpectationKind::boundary, ExpectationPeriod::weekly, 0, ExpectationUnit::minute }));
-    store->updateDirectionExpectation(boundary, ExpectationPeriod::weekly, 30, ExpectationUnit::minute);
+    store->projects().updateDirectionExpectation(boundary, ExpectationPeriod::weekly, 30, ExpectationUnit::minute);
     EXPECT_EQ(storedIntentionSeconds(boundary, "limit_seconds"), 1800.0);
     EXPECT_FALSE(storedIntentionSeconds(boundary, "target_seconds"));
 }
@@ -142,9 +142,9 @@ TEST_F(DirectionOperations, AnEditKeepsTheKindRaisesNegativesAndStoresSeconds)
 TEST_F(DirectionOperations, AHugeAmountIsStoredAndLaterEditsStillSave)
 {
     const std::int64_t huge = 99'999'999'999'999'999;
-    store->updateDirectionExpectation(invest, ExpectationPeriod::daily, huge, ExpectationUnit::hour);
+    store->projects().updateDirectionExpectation(invest, ExpectationPeriod::daily, huge, ExpectationUnit::hour);
     EXPECT_TRUE(saved()) << store->persistenceState().message.toStdString();
-    store->renameDirection(life, QStringLiteral("家"));
+    store->projects().renameDirection(life, QStringLiteral("家"));
     EXPECT_TRUE(saved());
     EXPECT_DOUBLE_EQ(*storedIntentionSeconds(invest, "target_seconds"), static_cast<double>(huge) * 3600.0);
     start();
@@ -157,11 +157,11 @@ TEST_F(DirectionOperations, ToggleAppendsOrRemovesTheFirstOccurrence)
     const QUuid coding = label(TimeBlockLabel::coding), design = label(TimeBlockLabel::design),
                 research = label(TimeBlockLabel::research);
     for (const QUuid& id : { coding, design, research })
-        store->toggleDirectionLabel(invest, id);
+        store->projects().toggleDirectionLabel(invest, id);
     EXPECT_EQ(direction(invest).labelIds, (std::vector<QUuid> { coding, design, research }));
-    store->toggleDirectionLabel(invest, design);
+    store->projects().toggleDirectionLabel(invest, design);
     EXPECT_EQ(direction(invest).labelIds, (std::vector<QUuid> { coding, research }));
-    store->toggleDirectionLabel(invest, design);
+    store->projects().toggleDirectionLabel(invest, design);
     EXPECT_EQ(direction(invest).labelIds, (std::vector<QUuid> { coding, research, design }));
     start();
     EXPECT_EQ(direction(invest).labelIds, (std::vector<QUuid> { coding, research, design }));
@@ -170,12 +170,12 @@ TEST_F(DirectionOperations, ToggleAppendsOrRemovesTheFirstOccurrence)
 TEST_F(DirectionOperations, AFailedSaveKeepsTheEditUntilALaterSaveSucceeds)
 {
     breakWrites(QStringLiteral("labels"));
-    store->renameDirection(invest, QStringLiteral("改名"));
+    store->projects().renameDirection(invest, QStringLiteral("改名"));
     EXPECT_EQ(direction(invest).name, QStringLiteral("改名"));
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     EXPECT_FALSE(store->persistenceState().message.isEmpty());
     healWrites(QStringLiteral("labels"));
-    store->toggleDirectionLabel(invest, label(TimeBlockLabel::writing));
+    store->projects().toggleDirectionLabel(invest, label(TimeBlockLabel::writing));
     EXPECT_TRUE(store->persistenceState().isActive());
     start();
     EXPECT_EQ(direction(invest).name, QStringLiteral("改名"));
@@ -185,17 +185,17 @@ TEST_F(DirectionOperations, ALabelSwitchSetToItsValueStillSaves)
 {
     const QUuid coding = label(TimeBlockLabel::coding);
     const auto current = [&] {
-        for (const auto& l : store->direction().labels) {
+        for (const auto& l : store->projects().direction().labels) {
             if (l.id == coding)
                 return l;
         }
         throw std::runtime_error("no label");
     };
     breakWrites(QStringLiteral("labels"));
-    store->setLabelFocusEligibility(coding, current().isFocusEligible);
+    store->projects().setLabelFocusEligibility(coding, current().isFocusEligible);
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     healWrites(QStringLiteral("labels"));
-    store->setLabelBreakDetectionEligibility(coding, !current().isBreakDetectionEligible);
+    store->projects().setLabelBreakDetectionEligibility(coding, !current().isBreakDetectionEligible);
     EXPECT_TRUE(store->persistenceState().isActive());
     const bool breaks = current().isBreakDetectionEligible;
     start();
@@ -204,9 +204,9 @@ TEST_F(DirectionOperations, ALabelSwitchSetToItsValueStillSaves)
 
 TEST_F(DirectionOperations, SelectionIsNotStored)
 {
-    store->selectDirection(life);
-    EXPECT_EQ(store->direction().selectedDirectionId, life);
+    store->projects().selectDirection(life);
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, life);
     const QUuid nowhere = QUuid::createUuid();
-    store->selectDirection(nowhere);
-    EXPECT_EQ(store->direction().selectedDirectionId, nowhere);
+    store->projects().selectDirection(nowhere);
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, nowhere);
 }

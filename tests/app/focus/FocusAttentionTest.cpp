@@ -25,7 +25,7 @@ TEST_F(FocusStoreTest, EntertainmentInFrontDuringFocusRaisesOneReminder)
     AppCategoryCatalog catalog;
     catalog.appAssignments[QStringLiteral("arcade")] = { TimeBlockLabel::entertainment, true, false };
     catalog.bundleAssignments[QStringLiteral("arcade")] = { TimeBlockLabel::entertainment, true, false };
-    store->setAppCategoryCatalog(catalog);
+    store->settings().setAppCategoryCatalog(catalog);
     store->focus().startFocus(at(10, 0), std::nullopt);
     const QUuid event = QUuid::createUuid();
     for (int s = 0; s <= 15; s += 5)

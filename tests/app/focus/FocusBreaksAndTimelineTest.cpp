@@ -134,10 +134,10 @@ TEST_F(FocusStoreTest, SwitchingALabelsEligibilityRerunsTheInferenceAndKeepsWhat
     store->reloadCapturedActivityEvents(clock);
     ASSERT_EQ(storedSessions().size(), 1u);
     const QUuid coding = *stableDirectionLabelID(TimeBlockLabel::coding);
-    store->setLabelFocusEligibility(coding, false);
-    const auto label = std::find_if(store->direction().labels.begin(), store->direction().labels.end(),
+    store->projects().setLabelFocusEligibility(coding, false);
+    const auto label = std::find_if(store->projects().direction().labels.begin(), store->projects().direction().labels.end(),
         [&](const DirectionLabel& l) { return l.id == coding; });
-    ASSERT_NE(label, store->direction().labels.end());
+    ASSERT_NE(label, store->projects().direction().labels.end());
     EXPECT_FALSE(label->isFocusEligible);
     // The stored inferred session stays: reconciliation keeps what no longer comes out.
     EXPECT_EQ(storedSessions().size(), 1u);

@@ -6,7 +6,7 @@
 
 namespace {
 
-class InsightsStore : public FocusStoreTest {
+class InsightsRangeLoad : public FocusStoreTest {
 protected:
     void SetUp() override { start(); }
 
@@ -34,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(InsightsStore, ARangeLoadsItsBlocksAndProjectedFocusSessions)
+TEST_F(InsightsRangeLoad, ARangeLoadsItsBlocksAndProjectedFocusSessions)
 {
     saveDay({ block(1, at(8, 0), at(9, 0)) });
     auto repository = openRepository();
@@ -48,9 +48,9 @@ TEST_F(InsightsStore, ARangeLoadsItsBlocksAndProjectedFocusSessions)
     yesterday.endedAt = at(9, 0).addDays(-1);
     repository->saveFocusSession(yesterday);
 
-    store->loadInsightsRange(InsightRange::day, at(12, 0), at(12, 0), utc());
-    const auto& snapshot = store->insightRangeSnapshot();
-    EXPECT_FALSE(store->insightRangeLoadError());
+    store->insights().loadInsightsRange(InsightRange::day, at(12, 0), at(12, 0), utc());
+    const auto& snapshot = store->insights().insightRangeSnapshot();
+    EXPECT_FALSE(store->insights().insightRangeLoadError());
     ASSERT_EQ(snapshot.blocks.size(), 1u);
     ASSERT_EQ(snapshot.focusSessions.size(), 1u);
     EXPECT_EQ(snapshot.focusSessions[0].session.id(), session.id);
@@ -58,17 +58,17 @@ TEST_F(InsightsStore, ARangeLoadsItsBlocksAndProjectedFocusSessions)
     EXPECT_GT(snapshot.focusSessions[0].focusShare, 0);
 }
 
-TEST_F(InsightsStore, AFailedLoadPublishesTheErrorAndAnEmptyRange)
+TEST_F(InsightsRangeLoad, AFailedLoadPublishesTheErrorAndAnEmptyRange)
 {
     saveDay({ block(1, at(8, 0), at(9, 0)) });
     {
         LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
         db.executeBatch(QStringLiteral("DROP TABLE focus_sessions;"));
     }
-    store->loadInsightsRange(InsightRange::day, at(12, 0), at(12, 0), utc());
-    EXPECT_TRUE(store->insightRangeLoadError());
-    EXPECT_TRUE(store->insightRangeSnapshot().blocks.empty());
-    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, at(0, 0));
+    store->insights().loadInsightsRange(InsightRange::day, at(12, 0), at(12, 0), utc());
+    EXPECT_TRUE(store->insights().insightRangeLoadError());
+    EXPECT_TRUE(store->insights().insightRangeSnapshot().blocks.empty());
+    EXPECT_EQ(store->insights().insightRangeSnapshot().selection.startDate, at(0, 0));
 }
 
 TEST(InsightRangeFocusSessions, AnEmptyClipGivesNoSession)

@@ -27,7 +27,7 @@ protected:
 
     const ProjectCatalogRecord* record(const QUuid& id) const
     {
-        for (const auto& r : store->projectCatalog()) {
+        for (const auto& r : store->projects().projectCatalog()) {
             if (r.id == id)
                 return &r;
         }
@@ -86,20 +86,20 @@ TEST_F(ProjectStore, LifeOfAProjectIsStoredAndReadBackByANewStore)
     openRepository()->saveActionTodo(todo(QStringLiteral("write"), alpha.id));
     store->reloadTodosAndReview(Review::shanghai());
 
-    ASSERT_TRUE(store->setProjectName(alpha.id, QStringLiteral("  Beta \n")));
+    ASSERT_TRUE(store->projects().setProjectName(alpha.id, QStringLiteral("  Beta \n")));
     EXPECT_EQ(record(alpha.id)->name, QStringLiteral("Beta"));
     EXPECT_EQ(shown(alone.id)->theme->name, QStringLiteral("Beta"));
 
-    ASSERT_TRUE(store->setProjectStatus(alpha.id, ProjectLifecycleStatus::ended));
+    ASSERT_TRUE(store->projects().setProjectStatus(alpha.id, ProjectLifecycleStatus::ended));
     EXPECT_EQ(record(alpha.id)->status, ProjectLifecycleStatus::ended);
     EXPECT_TRUE(shown(alone.id)->theme->isArchived);
-    EXPECT_TRUE(std::none_of(store->direction().directions.begin(), store->direction().directions.end(),
+    EXPECT_TRUE(std::none_of(store->projects().direction().directions.begin(), store->projects().direction().directions.end(),
         [&](const Direction& d) { return d.id == alpha.id; }));
 
-    ASSERT_TRUE(store->setProjectStatus(alpha.id, ProjectLifecycleStatus::ongoing));
+    ASSERT_TRUE(store->projects().setProjectStatus(alpha.id, ProjectLifecycleStatus::ongoing));
     EXPECT_FALSE(shown(alone.id)->theme->isArchived);
 
-    ASSERT_TRUE(store->deleteProject(alpha.id));
+    ASSERT_TRUE(store->projects().deleteProject(alpha.id));
     EXPECT_EQ(record(alpha.id), nullptr);
     // Memory mirrors what the delete stored.
     ASSERT_TRUE(shown(shared.id)->theme.has_value());
@@ -128,28 +128,28 @@ TEST_F(ProjectStore, ChangesThatChangeNothingWriteNothing)
     const Theme alpha = create(QStringLiteral("Alpha"), ThemeColorToken::plum);
     create(QStringLiteral("Other"));
     const QUuid unknown = Review::id(QStringLiteral("nobody"));
-    const auto catalogBefore = store->projectCatalog();
+    const auto catalogBefore = store->projects().projectCatalog();
     struct Case {
         const char* what;
         std::function<bool()> call;
     };
     const std::vector<Case> cases {
-        { "same status", [&] { return store->setProjectStatus(alpha.id, ProjectLifecycleStatus::ongoing); } },
-        { "same colour", [&] { return store->setProjectColor(alpha.id, ThemeColorToken::plum); } },
-        { "blank name", [&] { return store->setProjectName(alpha.id, QStringLiteral(" \n ")); } },
-        { "same name padded", [&] { return store->setProjectName(alpha.id, QStringLiteral(" Alpha ")); } },
-        { "unknown status", [&] { return store->setProjectStatus(unknown, ProjectLifecycleStatus::ended); } },
-        { "unknown colour", [&] { return store->setProjectColor(unknown, ThemeColorToken::lime); } },
-        { "unknown name", [&] { return store->setProjectName(unknown, QStringLiteral("X")); } },
-        { "unknown delete", [&] { return store->deleteProject(unknown); } },
+        { "same status", [&] { return store->projects().setProjectStatus(alpha.id, ProjectLifecycleStatus::ongoing); } },
+        { "same colour", [&] { return store->projects().setProjectColor(alpha.id, ThemeColorToken::plum); } },
+        { "blank name", [&] { return store->projects().setProjectName(alpha.id, QStringLiteral(" \n ")); } },
+        { "same name padded", [&] { return store->projects().setProjectName(alpha.id, QStringLiteral(" Alpha ")); } },
+        { "unknown status", [&] { return store->projects().setProjectStatus(unknown, ProjectLifecycleStatus::ended); } },
+        { "unknown colour", [&] { return store->projects().setProjectColor(unknown, ThemeColorToken::lime); } },
+        { "unknown name", [&] { return store->projects().setProjectName(unknown, QStringLiteral("X")); } },
+        { "unknown delete", [&] { return store->projects().deleteProject(unknown); } },
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(c.call()) << c.what;
-        EXPECT_EQ(store->projectCatalog(), catalogBefore) << c.what;
+        EXPECT_EQ(store->projects().projectCatalog(), catalogBefore) << c.what;
         EXPECT_TRUE(store->persistenceState().isActive()) << c.what;
     }
     // Another project's name is not a conflict.
-    EXPECT_TRUE(store->setProjectName(alpha.id, QStringLiteral("Other")));
+    EXPECT_TRUE(store->projects().setProjectName(alpha.id, QStringLiteral("Other")));
 }
 
 TEST_F(ProjectStore, AFailedWriteIsPublishedAndChangesNothingStored)
@@ -157,22 +157,22 @@ TEST_F(ProjectStore, AFailedWriteIsPublishedAndChangesNothingStored)
     const Theme alpha = create(QStringLiteral("Alpha"));
     failWrites(QStringLiteral("projects"), QStringLiteral("UPDATE"));
     failWrites(QStringLiteral("projects"), QStringLiteral("DELETE"));
-    const auto catalogBefore = store->projectCatalog();
+    const auto catalogBefore = store->projects().projectCatalog();
     struct Case {
         const char* what;
         std::function<bool()> call;
     };
     const std::vector<Case> cases {
-        { "status", [&] { return store->setProjectStatus(alpha.id, ProjectLifecycleStatus::ended); } },
-        { "colour", [&] { return store->setProjectColor(alpha.id, ThemeColorToken::lime); } },
-        { "name", [&] { return store->setProjectName(alpha.id, QStringLiteral("Renamed")); } },
-        { "delete", [&] { return store->deleteProject(alpha.id); } },
+        { "status", [&] { return store->projects().setProjectStatus(alpha.id, ProjectLifecycleStatus::ended); } },
+        { "colour", [&] { return store->projects().setProjectColor(alpha.id, ThemeColorToken::lime); } },
+        { "name", [&] { return store->projects().setProjectName(alpha.id, QStringLiteral("Renamed")); } },
+        { "delete", [&] { return store->projects().deleteProject(alpha.id); } },
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(c.call()) << c.what;
         EXPECT_TRUE(store->persistenceState().isSaveFailed()) << c.what;
         EXPECT_EQ(store->persistenceState().message, QStringLiteral("disk is full")) << c.what;
-        EXPECT_EQ(store->projectCatalog(), catalogBefore) << c.what;
+        EXPECT_EQ(store->projects().projectCatalog(), catalogBefore) << c.what;
     }
     const auto stored = openRepository()->loadProjectCatalog();
     EXPECT_EQ(stored, catalogBefore);
@@ -181,14 +181,14 @@ TEST_F(ProjectStore, AFailedWriteIsPublishedAndChangesNothingStored)
 TEST_F(ProjectStore, ANewProjectIsOfferedOnlyOnceStored)
 {
     failWrites(QStringLiteral("projects"), QStringLiteral("INSERT"));
-    const auto directionsBefore = store->direction().directions.size();
-    const auto selectionBefore = store->direction().selectedDirectionId;
+    const auto directionsBefore = store->projects().direction().directions.size();
+    const auto selectionBefore = store->projects().direction().selectedDirectionId;
     const auto themesBefore = store->todayFlow().themes;
     EXPECT_FALSE(store->createProject(QStringLiteral("Alpha"), ThemeColorToken::focus).has_value());
-    EXPECT_EQ(store->direction().directions.size(), directionsBefore);
-    EXPECT_EQ(store->direction().selectedDirectionId, selectionBefore);
+    EXPECT_EQ(store->projects().direction().directions.size(), directionsBefore);
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, selectionBefore);
     EXPECT_EQ(store->todayFlow().themes, themesBefore);
-    EXPECT_TRUE(store->projectCatalog().empty());
+    EXPECT_TRUE(store->projects().projectCatalog().empty());
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
 }
 
@@ -196,30 +196,30 @@ TEST_F(ProjectStore, DeletingTheSelectedDirectionSelectsTheFirstLeft)
 {
     const Theme a = create(QStringLiteral("A"));
     const Theme b = create(QStringLiteral("B"));
-    auto direction = store->direction();
+    auto direction = store->projects().direction();
     direction.selectedDirectionId = b.id;
-    store->setDirection(direction);
-    ASSERT_TRUE(store->deleteProject(b.id));
-    EXPECT_EQ(store->direction().selectedDirectionId, std::optional<QUuid>(a.id));
-    ASSERT_TRUE(store->deleteProject(a.id));
-    EXPECT_FALSE(store->direction().selectedDirectionId.has_value());
+    store->projects().setDirection(direction);
+    ASSERT_TRUE(store->projects().deleteProject(b.id));
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, std::optional<QUuid>(a.id));
+    ASSERT_TRUE(store->projects().deleteProject(a.id));
+    EXPECT_FALSE(store->projects().direction().selectedDirectionId.has_value());
 }
 
 TEST_F(ProjectStore, AFailedDetailLoadKeepsTheLastDetailUntilAnyLoadSucceeds)
 {
     const Theme a = create(QStringLiteral("A"));
     const Theme b = create(QStringLiteral("B"));
-    ASSERT_TRUE(store->reloadProjectDetail(a.id, std::nullopt, Review::shanghai()));
-    ASSERT_TRUE(store->projectDetails().contains(a.id));
+    ASSERT_TRUE(store->projects().reloadProjectDetail(a.id, std::nullopt, Review::shanghai()));
+    ASSERT_TRUE(store->projects().projectDetails().contains(a.id));
     rawSQL(QStringLiteral("ALTER TABLE time_blocks RENAME TO time_blocks_gone;"));
-    EXPECT_FALSE(store->reloadProjectDetail(a.id, clock, Review::shanghai()));
-    ASSERT_TRUE(store->projectDetailIssue().has_value());
-    EXPECT_EQ(store->projectDetailIssue()->projectID, a.id);
-    EXPECT_TRUE(store->projectDetails().contains(a.id));
+    EXPECT_FALSE(store->projects().reloadProjectDetail(a.id, clock, Review::shanghai()));
+    ASSERT_TRUE(store->projects().projectDetailIssue().has_value());
+    EXPECT_EQ(store->projects().projectDetailIssue()->projectID, a.id);
+    EXPECT_TRUE(store->projects().projectDetails().contains(a.id));
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     rawSQL(QStringLiteral("ALTER TABLE time_blocks_gone RENAME TO time_blocks;"));
-    EXPECT_TRUE(store->reloadProjectDetail(b.id, clock, Review::shanghai()));
-    EXPECT_FALSE(store->projectDetailIssue().has_value());
+    EXPECT_TRUE(store->projects().reloadProjectDetail(b.id, clock, Review::shanghai()));
+    EXPECT_FALSE(store->projects().projectDetailIssue().has_value());
     EXPECT_TRUE(store->persistenceState().isActive());
 }
 
@@ -228,23 +228,23 @@ TEST_F(ProjectStore, WithoutStorageNothingIsAttempted)
     store.reset();
     repositoryOpens = false;
     start();
-    EXPECT_FALSE(store->persistDirection());
+    EXPECT_FALSE(store->projects().persistDirection());
     EXPECT_FALSE(store->createProject(QStringLiteral("Alpha"), ThemeColorToken::focus).has_value());
-    EXPECT_TRUE(store->direction().directions.empty());
+    EXPECT_TRUE(store->projects().direction().directions.empty());
     EXPECT_FALSE(
-        store->reloadProjectDetail(Review::id(QStringLiteral("x")), std::nullopt, Review::shanghai()));
+        store->projects().reloadProjectDetail(Review::id(QStringLiteral("x")), std::nullopt, Review::shanghai()));
     EXPECT_TRUE(store->persistenceState().isUnavailable());
 }
 
 TEST_F(ProjectStore, ADirectionSaveReportsWhetherItSaved)
 {
     create(QStringLiteral("Alpha"));
-    EXPECT_TRUE(store->persistDirection());
+    EXPECT_TRUE(store->projects().persistDirection());
     failWrites(QStringLiteral("projects"), QStringLiteral("UPDATE"));
-    auto direction = store->direction();
+    auto direction = store->projects().direction();
     direction.directions.front().name = QStringLiteral("Changed");
-    store->setDirection(direction);
-    EXPECT_FALSE(store->persistDirection());
+    store->projects().setDirection(direction);
+    EXPECT_FALSE(store->projects().persistDirection());
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     // Today's projects follow the edit although it is not stored.
     EXPECT_TRUE(std::any_of(store->todayFlow().themes.begin(), store->todayFlow().themes.end(),

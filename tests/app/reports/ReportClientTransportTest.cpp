@@ -25,6 +25,13 @@ public:
     }
 };
 
+// Holds every request for a token until the test answers it.
+class HeldTokenSource final : public AccountAccessTokenProviding {
+public:
+    std::vector<AccountCallback<QString>> waiting;
+    void accessToken(AccountCallback<QString> done) override { waiting.push_back(std::move(done)); }
+};
+
 // A decoder as strict as a contract: a JSON object with "ok" true.
 std::variant<QJsonObject, ReportClientError> decoded(const QByteArray& body)
 {
@@ -181,6 +188,20 @@ TEST_F(ReportClientTransportTest, SlowAndUnencodableCallsFailWithTheirCodes)
     EXPECT_EQ(failure(result), ReportClientError::invalid(QStringLiteral("encode_failed")));
     EXPECT_EQ(server.requests().size(), before);
     EXPECT_EQ(ReportClientError::http(404).category(), ReportErrorCategory::server);
+}
+
+TEST_F(ReportClientTransportTest, TheDeadlineCountsTheTokensWait)
+{
+    server.setAnswer("POST", path, LoopbackHttpServer::Answer::json(200, "{\"ok\":true}"));
+    HeldTokenSource held;
+    const auto late = failure(run(transport({}, &held, 0.2)));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(*late, ReportClientError::failed(QStringLiteral("TimeoutError")));
+    // A token that comes after the deadline sends nothing (the send would start at once).
+    ASSERT_EQ(held.waiting.size(), 1u);
+    held.waiting.front()(QStringLiteral("late"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests().empty());
 }
 
 } // namespace

@@ -65,6 +65,12 @@ TEST(PreferenceStoreTest, TheFileAndItsFolderAreTheOwnersOnly)
             ASSERT_TRUE(QFile::setPermissions(folder, wide | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         }
         PreferenceSuites suites(folder);
+        if (leftWide) {
+            // Narrowed when the store opens them, before anything is written.
+            EXPECT_TRUE(suites.standard().isOpen());
+            EXPECT_EQ(modeBits(QFileInfo(folder).permissions()), ownerOnlyFolder);
+            EXPECT_EQ(modeBits(QFileInfo(path).permissions()), ownerOnlyFile);
+        }
         ASSERT_TRUE(suites.standard().setValue(QStringLiteral("focus.currentIntention"), QStringLiteral("写完周报")));
         EXPECT_EQ(modeBits(QFileInfo(folder).permissions()), ownerOnlyFolder);
         EXPECT_EQ(modeBits(QFileInfo(path).permissions()), ownerOnlyFile);

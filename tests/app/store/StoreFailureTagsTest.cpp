@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 
 #include "app/focus/FocusStore.h"
 #include "core/ZedeRiviDayBoundary.h"
@@ -68,12 +69,12 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
         { "todos.load", "action_todos",
             [](StoreFailureTagsTest&, AppStore& s) { s.reloadTodosAndReview(s.calendar()); } },
         { "projectCatalog", "projects",
-            [](StoreFailureTagsTest&, AppStore& s) { s.reloadProjectCatalog(); } },
+            [](StoreFailureTagsTest&, AppStore& s) { s.projects().reloadProjectCatalog(); } },
         { "focus.restore", "focus_sessions",
             [](StoreFailureTagsTest& t, AppStore& s) { s.focus().restoreManualFocusRuntime(t.clock); } },
         { "appCategory", "recognition_rules",
             [](StoreFailureTagsTest&, AppStore& s) {
-                s.setAppCategory(TimeBlockLabel::coding,
+                s.settings().setAppCategory(TimeBlockLabel::coding,
                     { EventLabelRecognitionRuleMatchKind::bundle, QStringLiteral("org.example.tool") });
             } },
         { "userNote", "time_blocks",
@@ -92,7 +93,7 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
                 s.updateTimeBlockUserNote(s.todayFlow().blocks.front().id, QStringLiteral("带上数据"));
             } },
         { "suggestions.load", "time_blocks",
-            [](StoreFailureTagsTest& t, AppStore& s) { s.automaticSuggestionSnapshot(t.clock.addDays(-2)); } },
+            [](StoreFailureTagsTest& t, AppStore& s) { s.suggestions().automaticSuggestionSnapshot(t.clock.addDays(-2)); } },
         { "dailyReviewDraft", "daily_review_drafts",
             [](StoreFailureTagsTest& t, AppStore& s) {
                 DailyCloseDraft draft;

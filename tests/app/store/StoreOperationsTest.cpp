@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
@@ -135,20 +136,20 @@ TEST_F(StoreOperationsTest, VisualContextConsentIsWrittenOnceAndTheSecondRequest
 {
     auto store = makeStore();
     auto& defaults = preferences->standard();
-    store->setVisualContextEnabled(false);
+    store->settings().setVisualContextEnabled(false);
     EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.visual-context.enabled")));
 
-    store->requestVisualContextPermission();
-    EXPECT_TRUE(store->requestedVisualContextPermissionThisSession());
+    store->settings().requestVisualContextPermission();
+    EXPECT_TRUE(store->settings().requestedVisualContextPermissionThisSession());
     EXPECT_FALSE(store->isSettingsPresented());
-    store->requestVisualContextPermission();
+    store->settings().requestVisualContextPermission();
     EXPECT_TRUE(store->isSettingsPresented());
 
-    store->setVisualContextEnabled(true);
+    store->settings().setVisualContextEnabled(true);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("pallamo.visual-context.enabled")), true);
-    const auto permission = std::find_if(store->settings().permissions.begin(), store->settings().permissions.end(),
+    const auto permission = std::find_if(store->settings().settings().permissions.begin(), store->settings().settings().permissions.end(),
         [](const PermissionItem& item) { return item.kind == PermissionKind::screenRecording; });
-    ASSERT_NE(permission, store->settings().permissions.end());
+    ASSERT_NE(permission, store->settings().settings().permissions.end());
     EXPECT_EQ(permission->state, PermissionState::on);
 }
 
@@ -157,11 +158,11 @@ TEST_F(StoreOperationsTest, WithoutWindowImagesTheVisualContextRowSaysWhyWhateve
     AppStore::Environment wayland = environment();
     wayland.session = [] { return SettingsPermissions::Session::wayland; };
     AppStore store(wayland);
-    store.setVisualContextEnabled(true);
-    store.recheckPermissions();
-    const auto permission = std::find_if(store.settings().permissions.begin(), store.settings().permissions.end(),
+    store.settings().setVisualContextEnabled(true);
+    store.settings().recheckPermissions();
+    const auto permission = std::find_if(store.settings().settings().permissions.begin(), store.settings().settings().permissions.end(),
         [](const PermissionItem& item) { return item.kind == PermissionKind::screenRecording; });
-    ASSERT_NE(permission, store.settings().permissions.end());
+    ASSERT_NE(permission, store.settings().settings().permissions.end());
     EXPECT_EQ(permission->state, PermissionState::unavailable);
     EXPECT_EQ(permission->detail, QStringLiteral("Wayland 会话不向其他应用提供窗口画面，视觉上下文只能在 X11 会话中使用"));
 }
@@ -170,14 +171,14 @@ TEST_F(StoreOperationsTest, NotchSettingsClampTheDelayAndWriteOnlyWhatChanged)
 {
     auto store = makeStore();
     auto& defaults = preferences->standard();
-    store->updateNotchSettings([](NotchSettings& s) { s.hoverEntryDelay = 0.05; });
-    EXPECT_DOUBLE_EQ(store->settings().notch.hoverEntryDelay, 0.1);
+    store->settings().updateNotchSettings([](NotchSettings& s) { s.hoverEntryDelay = 0.05; });
+    EXPECT_DOUBLE_EQ(store->settings().settings().notch.hoverEntryDelay, 0.1);
     EXPECT_EQ(defaults.doubleValue(QStringLiteral("pallamo.notch.hover-entry-delay")), 0.1);
-    store->updateNotchSettings([](NotchSettings& s) { s.hoverEntryDelay = 1.5; });
+    store->settings().updateNotchSettings([](NotchSettings& s) { s.hoverEntryDelay = 1.5; });
     EXPECT_EQ(defaults.doubleValue(QStringLiteral("pallamo.notch.hover-entry-delay")), 1.0);
     EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.top-status.presentation")));
 
-    store->updateNotchSettings([](NotchSettings& s) {
+    store->settings().updateNotchSettings([](NotchSettings& s) {
         s.topStatusPresentation = TopStatusPresentation::menuBar;
         s.showNotch = false;
     });
@@ -200,10 +201,10 @@ TEST_F(StoreOperationsTest, LoginItemIsAnAutostartEntryAndDisablingAlwaysRemoves
 {
     auto store = makeStore();
     const QString entry = home.filePath(QStringLiteral("config/autostart/pallamo.desktop"));
-    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
-    store->setLaunchAtLoginEnabled(true);
-    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
-    EXPECT_FALSE(store->launchAtLoginError());
+    EXPECT_EQ(store->settings().launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
+    store->settings().setLaunchAtLoginEnabled(true);
+    EXPECT_EQ(store->settings().launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+    EXPECT_FALSE(store->settings().launchAtLoginError());
     ASSERT_TRUE(QFile::exists(entry));
 
     // A hidden entry reads as disabled; disabling still removes it.
@@ -212,11 +213,11 @@ TEST_F(StoreOperationsTest, LoginItemIsAnAutostartEntryAndDisablingAlwaysRemoves
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Desktop Entry]\nType=Application\nExec=/usr/bin/pallamo\nHidden=true\n");
     }
-    store->recheckLaunchAtLogin();
-    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
-    store->setLaunchAtLoginEnabled(false);
+    store->settings().recheckLaunchAtLogin();
+    EXPECT_EQ(store->settings().launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
+    store->settings().setLaunchAtLoginEnabled(false);
     EXPECT_FALSE(QFile::exists(entry));
-    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
+    EXPECT_EQ(store->settings().launchAtLoginStatus(), LaunchAtLoginStatus::disabled);
 }
 
 TEST_F(StoreOperationsTest, AnUnwritableAutostartFolderIsUnavailableAndEnablingReportsTheError)
@@ -227,10 +228,10 @@ TEST_F(StoreOperationsTest, AnUnwritableAutostartFolderIsUnavailableAndEnablingR
     if (QFileInfo(folder).isWritable())
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     auto store = makeStore();
-    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::unavailable);
-    store->setLaunchAtLoginEnabled(true);
-    EXPECT_TRUE(store->launchAtLoginError());
-    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::unavailable);
+    EXPECT_EQ(store->settings().launchAtLoginStatus(), LaunchAtLoginStatus::unavailable);
+    store->settings().setLaunchAtLoginEnabled(true);
+    EXPECT_TRUE(store->settings().launchAtLoginError());
+    EXPECT_EQ(store->settings().launchAtLoginStatus(), LaunchAtLoginStatus::unavailable);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -239,23 +240,23 @@ TEST_F(StoreOperationsTest, AppCategoryIsSavedReachesTheCatalogAndBadLabelsAreRe
     auto store = makeStore();
     const AppCategoryIdentity identity { EventLabelRecognitionRuleMatchKind::bundle, QStringLiteral("org.example.tool") };
     const auto revision = store->evidenceProjectionClock().revision();
-    EXPECT_TRUE(store->setAppCategory(TimeBlockLabel::coding, identity));
+    EXPECT_TRUE(store->settings().setAppCategory(TimeBlockLabel::coding, identity));
     EXPECT_GT(store->evidenceProjectionClock().revision(), revision);
-    EXPECT_EQ(store->appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).label,
+    EXPECT_EQ(store->settings().appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).label,
         TimeBlockLabel::coding);
-    EXPECT_FALSE(store->appCategorySaveError());
+    EXPECT_FALSE(store->settings().appCategorySaveError());
     EXPECT_EQ(store->persistenceState(), PersistenceState::active());
 
-    EXPECT_FALSE(store->setAppCategory(TimeBlockLabel::breakTime, identity));
-    EXPECT_EQ(store->appCategorySaveError(), QStringLiteral("类别未保存，请重试。"));
+    EXPECT_FALSE(store->settings().setAppCategory(TimeBlockLabel::breakTime, identity));
+    EXPECT_EQ(store->settings().appCategorySaveError(), QStringLiteral("类别未保存，请重试。"));
     EXPECT_EQ(store->persistenceState(),
         PersistenceState::saveFailed(QStringLiteral("App category must use a selectable Label.")));
     // The stored rule is untouched, and a successful change clears its own failure.
-    EXPECT_EQ(store->appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).label,
+    EXPECT_EQ(store->settings().appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).label,
         TimeBlockLabel::coding);
-    EXPECT_TRUE(store->setAppCategory(std::nullopt, identity));
+    EXPECT_TRUE(store->settings().setAppCategory(std::nullopt, identity));
     EXPECT_EQ(store->persistenceState(), PersistenceState::active());
-    EXPECT_FALSE(store->appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).isPersonal);
+    EXPECT_FALSE(store->settings().appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).isPersonal);
 }
 
 TEST_F(StoreOperationsTest, AppCategoryWithoutStorageIsRefusedWithItsMessage)
@@ -263,23 +264,23 @@ TEST_F(StoreOperationsTest, AppCategoryWithoutStorageIsRefusedWithItsMessage)
     auto env = environment();
     env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("gone"); };
     AppStore store(env);
-    EXPECT_FALSE(store.setAppCategory(TimeBlockLabel::coding,
+    EXPECT_FALSE(store.settings().setAppCategory(TimeBlockLabel::coding,
         AppCategoryIdentity { EventLabelRecognitionRuleMatchKind::app, QStringLiteral("tool") }));
-    EXPECT_EQ(store.appCategorySaveError(), QStringLiteral("类别未保存，请重试。"));
+    EXPECT_EQ(store.settings().appCategorySaveError(), QStringLiteral("类别未保存，请重试。"));
 }
 
 TEST_F(StoreOperationsTest, ProjectLearningRestartsOnlyWhenTheDaysProjectsChange)
 {
     auto store = makeStore();
-    const int before = store->projectLearningPreparationCount();
+    const int before = store->projectLearning().projectLearningPreparationCount();
     auto flow = store->todayFlow();
     flow.now = flow.now.addSecs(5);
     store->setTodayFlow(flow);
-    EXPECT_EQ(store->projectLearningPreparationCount(), before);
+    EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), before);
     flow.themes.push_back(Theme { QUuid::createUuid(), QStringLiteral("New"), ThemeColorToken::unconfirmed, false });
     store->setTodayFlow(flow);
     // Learning is off until loaded on (generation -1 on a fresh file is not the case: it loaded).
-    EXPECT_EQ(store->projectLearningPreparationCount(), before + (store->projectLearningConfiguration().generation >= 0 ? 1 : 0));
+    EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), before + (store->projectLearning().projectLearningConfiguration().generation >= 0 ? 1 : 0));
 }
 
 } // namespace

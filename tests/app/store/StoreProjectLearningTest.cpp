@@ -1,7 +1,8 @@
 #include "../timeline/StoreFixture.h"
+#include "app/recommendation/ProjectLearningStore.h"
 
 #include "support/ManualLearningExecutor.h"
-#include "app/store/ProjectLearningWorkers.h"
+#include "app/recommendation/ProjectLearningWorkers.h"
 #include "persistence/LocalSQLiteDatabase.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,18 @@ protected:
     {
         const QString base = folder.filePath(QStringLiteral("learning"));
         return name.isEmpty() ? base : base + QLatin1Char('/') + name;
+    }
+
+    // Waits until `count` preparations have reached the learner.
+    bool waitForPreparation(int count)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (store->projectLearning().projectLearningPreparationRunCount() < count && waited.elapsed() < 30000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return store->projectLearning().projectLearningPreparationRunCount() == count;
     }
 
     // Runs the queued learning work and the results it hands back until nothing moves.
@@ -92,11 +105,11 @@ protected:
         ProjectSemanticRequest r;
         r.blockID = b.id;
         r.currentTheme = b.theme;
-        r.signature = store->projectAffinitySignature(b);
+        r.signature = store->projectLearning().projectAffinitySignature(b);
         r.projects = store->todayFlow().themes;
-        r.history = store->projectAffinityObservations();
-        r.configuration = store->projectLearningConfiguration();
-        r.learningAvailable = store->canUseProjectLearning();
+        r.history = store->projectLearning().projectAffinityObservations();
+        r.configuration = store->projectLearning().projectLearningConfiguration();
+        r.learningAvailable = store->projectLearning().canUseProjectLearning();
         return r;
     }
 
@@ -107,7 +120,7 @@ protected:
     std::shared_ptr<Answer> ask(const ProjectSemanticRequest& r)
     {
         auto answer = std::make_shared<Answer>();
-        store->projectRecommendationObservation(r, [answer](std::optional<ProjectRecommendationObservation> o) {
+        store->projectLearning().projectRecommendationObservation(r, [answer](std::optional<ProjectRecommendationObservation> o) {
             answer->answered = true;
             answer->observation = std::move(o);
         });
@@ -154,15 +167,15 @@ TEST_F(StoreLearning, TwoChoicesOfAProjectPrefillItForASimilarBlockWithAnEvaluat
 {
     startDay({ { "one", 9, notes }, { "two", 10, notes }, { "three", 11, notes }, { "four", 12, invoice },
         { "kept", 13, notes, TimeBlockState::confirmed } });
-    EXPECT_TRUE(store->canUseProjectLearning());
-    EXPECT_TRUE(store->projectRecommendations(block("three")).empty())
+    EXPECT_TRUE(store->projectLearning().canUseProjectLearning());
+    EXPECT_TRUE(store->projectLearning().projectRecommendations(block("three")).empty())
         << "no history and no project named in the titles: nothing";
 
     choose("one", atlas);
     choose("two", atlas);
-    ASSERT_EQ(store->projectAffinityObservations().size(), 2u);
-    EXPECT_EQ(stored(), store->projectAffinityObservations());
-    EXPECT_TRUE(store->projectRecommendations(block("three")).empty()) << "the semantic answer is awaited";
+    ASSERT_EQ(store->projectLearning().projectAffinityObservations().size(), 2u);
+    EXPECT_EQ(stored(), store->projectLearning().projectAffinityObservations());
+    EXPECT_TRUE(store->projectLearning().projectRecommendations(block("three")).empty()) << "the semantic answer is awaited";
 
     clock = clock.addSecs(60);
     const auto answer = ask(request("three"));
@@ -189,7 +202,7 @@ TEST_F(StoreLearning, TwoChoicesOfAProjectPrefillItForASimilarBlockWithAnEvaluat
     EXPECT_EQ(trace.evaluationPair->sourceFingerprint, ProjectEvaluationPair::fingerprint(request("three").signature));
 
     // The drawing path now reads the cached answer, and an equal request is answered from it.
-    EXPECT_EQ(store->projectRecommendations(block("three")), decision.recommendations);
+    EXPECT_EQ(store->projectLearning().projectRecommendations(block("three")), decision.recommendations);
     const auto again = ask(request("three"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -204,9 +217,9 @@ TEST_F(StoreLearning, TwoChoicesOfAProjectPrefillItForASimilarBlockWithAnEvaluat
     settle();
     ASSERT_TRUE(other->observation);
     EXPECT_FALSE(other->observation->trace.evaluationPair) << "a confirmed block";
-    EXPECT_EQ(store->semanticRecommendations().size(), 1u);
-    EXPECT_TRUE(store->semanticRecommendations().count(Review::id("kept")));
-    EXPECT_TRUE(store->projectRecommendations(block("three")).empty());
+    EXPECT_EQ(store->projectLearning().semanticRecommendations().size(), 1u);
+    EXPECT_TRUE(store->projectLearning().semanticRecommendations().count(Review::id("kept")));
+    EXPECT_TRUE(store->projectLearning().projectRecommendations(block("three")).empty());
     const auto own = ask(request("one"));
     settle();
     ASSERT_TRUE(own->observation);
@@ -215,14 +228,14 @@ TEST_F(StoreLearning, TwoChoicesOfAProjectPrefillItForASimilarBlockWithAnEvaluat
     // A cached answer under another configuration is not used.
     const auto kept = ask(request("kept"));
     settle();
-    store->setProjectLearningConfiguration({ true, 1, 0 });
-    EXPECT_TRUE(store->projectRecommendations(block("kept")).empty());
+    store->projectLearning().setProjectLearningConfiguration({ true, 1, 0 });
+    EXPECT_TRUE(store->projectLearning().projectRecommendations(block("kept")).empty());
 }
 
 TEST_F(StoreLearning, WithoutHistoryTheDrawingPathAnswersFromTheBlocksOwnEvidence)
 {
     startDay({ { "named", 9, QStringLiteral("Atlas budget review") } });
-    const auto recommendations = store->projectRecommendations(block("named"));
+    const auto recommendations = store->projectLearning().projectRecommendations(block("named"));
     ASSERT_EQ(recommendations.size(), 1u);
     EXPECT_EQ(recommendations.front().projectID, atlas.id);
     EXPECT_EQ(recommendations.front().tier, ProjectAffinityRecommendationTier::prefill);
@@ -241,7 +254,7 @@ TEST_F(StoreLearning, AnAssessmentWhoseInputsChangedMeanwhileIsDropped)
     settle();
     ASSERT_TRUE(answer->answered);
     EXPECT_FALSE(answer->observation);
-    EXPECT_TRUE(store->semanticRecommendations().empty());
+    EXPECT_TRUE(store->projectLearning().semanticRecommendations().empty());
 }
 
 TEST_F(StoreLearning, AFailedCacheResetStopsLearningOnlyWhileTheRequestIsStillCurrent)
@@ -267,13 +280,13 @@ TEST_F(StoreLearning, AFailedCacheResetStopsLearningOnlyWhileTheRequestIsStillCu
         const auto answer = ask(r);
         QCoreApplication::processEvents();
         if (c.configurationChanges)
-            store->setProjectLearningConfiguration({ true, 3, 0 });
+            store->projectLearning().setProjectLearningConfiguration({ true, 3, 0 });
         settle();
         EXPECT_TRUE(answer->answered);
         EXPECT_FALSE(answer->observation);
-        EXPECT_EQ(store->projectLearningIssue(),
+        EXPECT_EQ(store->projectLearning().projectLearningIssue(),
             c.expectsIssue ? std::optional<QString>(QStringLiteral("学习缓存清理未完成，请重试。")) : std::nullopt);
-        EXPECT_EQ(store->canUseProjectLearning(), !c.expectsIssue);
+        EXPECT_EQ(store->projectLearning().canUseProjectLearning(), !c.expectsIssue);
         QFile::remove(learningFolder(QStringLiteral("ProjectSemanticCache/reset-epoch")));
     }
 }
@@ -289,25 +302,25 @@ TEST_F(StoreLearning, RecordedChoicesKeepMemoryEqualToStorage)
     };
     const TimeBlock one = block("one");
     const std::vector<Step> steps {
-        { "select Atlas", [&] { store->recordProjectAffinitySelection(atlas.id, one); },
+        { "select Atlas", [&] { store->projectLearning().recordProjectAffinitySelection(atlas.id, one); },
             { { Source::manualSelection, atlas.id } } },
-        { "select Atlas again", [&] { store->recordProjectAffinitySelection(atlas.id, one); },
+        { "select Atlas again", [&] { store->projectLearning().recordProjectAffinitySelection(atlas.id, one); },
             { { Source::manualSelection, atlas.id } } },
-        { "reject Harbor", [&] { store->recordProjectAffinityRejection(harbor.id, one); },
+        { "reject Harbor", [&] { store->projectLearning().recordProjectAffinityRejection(harbor.id, one); },
             { { Source::recommendationRejection, harbor.id }, { Source::manualSelection, atlas.id } } },
-        { "select Harbor", [&] { store->recordProjectAffinitySelection(harbor.id, one); },
+        { "select Harbor", [&] { store->projectLearning().recordProjectAffinitySelection(harbor.id, one); },
             { { Source::manualSelection, harbor.id } } },
-        { "reject Atlas", [&] { store->recordProjectAffinityRejection(atlas.id, one); },
+        { "reject Atlas", [&] { store->projectLearning().recordProjectAffinityRejection(atlas.id, one); },
             { { Source::recommendationRejection, atlas.id }, { Source::manualSelection, harbor.id } } },
-        { "reject Harbor after choosing it", [&] { store->recordProjectAffinityRejection(harbor.id, one); },
+        { "reject Harbor after choosing it", [&] { store->projectLearning().recordProjectAffinityRejection(harbor.id, one); },
             { { Source::recommendationRejection, harbor.id }, { Source::recommendationRejection, atlas.id } } },
         { "select Atlas, then clear", [&] {
-             store->recordProjectAffinitySelection(atlas.id, one);
+             store->projectLearning().recordProjectAffinitySelection(atlas.id, one);
              clock = clock.addSecs(1);
-             store->recordProjectAffinityClearing(one);
+             store->projectLearning().recordProjectAffinityClearing(one);
          },
             { { Source::recommendationRejection, atlas.id }, { Source::recommendationRejection, harbor.id } } },
-        { "clear without a choice", [&] { store->recordProjectAffinityClearing(one); },
+        { "clear without a choice", [&] { store->projectLearning().recordProjectAffinityClearing(one); },
             { { Source::recommendationRejection, atlas.id }, { Source::recommendationRejection, harbor.id } } },
     };
     for (const Step& step : steps) {
@@ -317,15 +330,15 @@ TEST_F(StoreLearning, RecordedChoicesKeepMemoryEqualToStorage)
         step.act();
         settle();
         std::vector<std::pair<Source, QUuid>> shownList;
-        for (const ProjectAffinityObservation& o : store->projectAffinityObservations())
+        for (const ProjectAffinityObservation& o : store->projectLearning().projectAffinityObservations())
             shownList.emplace_back(o.source, o.projectID);
         EXPECT_EQ(shownList, step.expected);
-        EXPECT_EQ(stored(), store->projectAffinityObservations());
-        EXPECT_GE(store->projectAffinityObservations().front().createdAt, before.addSecs(-2));
+        EXPECT_EQ(stored(), store->projectLearning().projectAffinityObservations());
+        EXPECT_GE(store->projectLearning().projectAffinityObservations().front().createdAt, before.addSecs(-2));
         EXPECT_TRUE(store->persistenceState().isActive());
     }
     // The clearing's rejection carries the evidence of the choice, whatever the block shows now.
-    EXPECT_EQ(store->projectAffinityObservations().front().signature.evidenceVersion, 2);
+    EXPECT_EQ(store->projectLearning().projectAffinityObservations().front().signature.evidenceVersion, 2);
 }
 
 TEST_F(StoreLearning, ChoicesThatCannotBeLearnedFromWriteNothingAndFailuresLeaveTheListAlone)
@@ -333,23 +346,23 @@ TEST_F(StoreLearning, ChoicesThatCannotBeLearnedFromWriteNothingAndFailuresLeave
     startDay({ { "one", 9, notes } });
     // A block without evidence: nothing written, but its evaluation label is still queued.
     TimeBlock empty = Review::Block(QStringLiteral("empty"), at(20, 0), at(20, 30));
-    store->recordProjectAffinitySelection(atlas.id, empty);
-    EXPECT_TRUE(store->projectAffinityObservations().empty());
+    store->projectLearning().recordProjectAffinitySelection(atlas.id, empty);
+    EXPECT_TRUE(store->projectLearning().projectAffinityObservations().empty());
     EXPECT_EQ(traces->pendingCount(), 1u) << "the evaluation decision waits for the trace store";
     settle();
 
     // Another writer advanced the learning generation.
-    store->recordProjectAffinitySelection(atlas.id, block("one"));
-    ASSERT_EQ(store->projectAffinityObservations().size(), 1u);
+    store->projectLearning().recordProjectAffinitySelection(atlas.id, block("one"));
+    ASSERT_EQ(store->projectLearning().projectAffinityObservations().size(), 1u);
     {
         LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
         db.executeBatch(QStringLiteral("INSERT OR REPLACE INTO project_learning_configuration"
                                        " (profile_id, enabled, generation, reset_generation)"
                                        " SELECT id, 1, 7, 0 FROM profiles;"));
     }
-    const auto before = store->projectAffinityObservations();
-    store->recordProjectAffinityRejection(harbor.id, block("one"));
-    EXPECT_EQ(store->projectAffinityObservations(), before);
+    const auto before = store->projectLearning().projectAffinityObservations();
+    store->projectLearning().recordProjectAffinityRejection(harbor.id, block("one"));
+    EXPECT_EQ(store->projectLearning().projectAffinityObservations(), before);
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     EXPECT_EQ(store->persistenceState().message, QStringLiteral("Project learning decision is disabled or obsolete."));
 }
@@ -357,7 +370,7 @@ TEST_F(StoreLearning, ChoicesThatCannotBeLearnedFromWriteNothingAndFailuresLeave
 TEST_F(StoreLearning, TheFiveHundredAndFirstObservationDropsTheOldest)
 {
     startDay({ { "one", 9, notes } });
-    store->recordProjectAffinitySelection(atlas.id, block("one"));
+    store->projectLearning().recordProjectAffinitySelection(atlas.id, block("one"));
     {
         // 500 older choices of other blocks, with the same signature text.
         LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
@@ -374,29 +387,20 @@ TEST_F(StoreLearning, TheFiveHundredAndFirstObservationDropsTheOldest)
     store.reset();
     start();
     restoreDay({ { "one", 9, notes } });
-    ASSERT_EQ(store->projectAffinityObservations().size(), 500u);
-    const QUuid oldest = store->projectAffinityObservations().back().id;
-    store->recordProjectAffinitySelection(atlas.id, block("one"));
-    ASSERT_EQ(store->projectAffinityObservations().size(), 500u);
-    EXPECT_EQ(store->projectAffinityObservations().front().blockID, Review::id("one"));
-    EXPECT_NE(store->projectAffinityObservations().back().id, oldest);
+    ASSERT_EQ(store->projectLearning().projectAffinityObservations().size(), 500u);
+    const QUuid oldest = store->projectLearning().projectAffinityObservations().back().id;
+    store->projectLearning().recordProjectAffinitySelection(atlas.id, block("one"));
+    ASSERT_EQ(store->projectLearning().projectAffinityObservations().size(), 500u);
+    EXPECT_EQ(store->projectLearning().projectAffinityObservations().front().blockID, Review::id("one"));
+    EXPECT_NE(store->projectLearning().projectAffinityObservations().back().id, oldest);
     const auto kept = stored();
     ASSERT_EQ(kept.size(), 500u);
-    EXPECT_EQ(kept, store->projectAffinityObservations());
+    EXPECT_EQ(kept, store->projectLearning().projectAffinityObservations());
 }
 
 TEST_F(StoreLearning, ABurstOfHistoryChangesPreparesTheLearnerOnceWithTheLastList)
 {
     startDay({ { "one", 9, notes }, { "two", 10, invoice }, { "three", 11, QStringLiteral("harbor crane rota") } });
-    auto waitForPreparation = [&](int count) {
-        QElapsedTimer waited;
-        waited.start();
-        while (store->projectLearningPreparationRunCount() < count && waited.elapsed() < 30000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        return store->projectLearningPreparationRunCount() == count;
-    };
     ASSERT_TRUE(waitForPreparation(1)) << "the start-up preparation";
     learning->runAll();
     std::vector<ProjectAffinityObservation> history;
@@ -405,20 +409,46 @@ TEST_F(StoreLearning, ABurstOfHistoryChangesPreparesTheLearnerOnceWithTheLastLis
         o.id = Review::id(QStringLiteral("case ") + QLatin1String(name));
         o.projectID = atlas.id;
         o.blockID = Review::id(QLatin1String(name));
-        o.signature = store->projectAffinitySignature(block(QLatin1String(name)));
+        o.signature = store->projectLearning().projectAffinitySignature(block(QLatin1String(name)));
         o.createdAt = at(14, 0);
         history.insert(history.begin(), o);
-        store->setProjectAffinityObservations(history);
+        store->projectLearning().setProjectAffinityObservations(history);
     }
     ASSERT_TRUE(waitForPreparation(2));
     EXPECT_EQ(learning->pendingCount(), 1u) << "one preparation for the three assignments";
     learning->runAll();
     // The learner holds the sources of every case of the last list.
-    EXPECT_EQ(store->projectLearningWorkers().learner().representationCount(), 3u);
+    EXPECT_EQ(store->projectLearning().projectLearningWorkers().learner().representationCount(), 3u);
     QCoreApplication::processEvents();
     QThread::msleep(300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(store->projectLearningPreparationRunCount(), 2);
+    EXPECT_EQ(store->projectLearning().projectLearningPreparationRunCount(), 2);
+}
+
+TEST_F(StoreLearning, APreparationWorksOnWhatTheStoreHeldWhenItWasScheduled)
+{
+    startDay({ { "one", 9, notes }, { "two", 10, invoice } });
+    ASSERT_TRUE(waitForPreparation(1));
+    learning->runAll();
+    std::vector<ProjectAffinityObservation> history;
+    for (const char* name : { "one", "two" }) {
+        ProjectAffinityObservation o;
+        o.id = Review::id(QStringLiteral("case ") + QLatin1String(name));
+        o.projectID = atlas.id;
+        o.blockID = Review::id(QLatin1String(name));
+        o.signature = store->projectLearning().projectAffinitySignature(block(QLatin1String(name)));
+        o.createdAt = at(14, 0);
+        history.push_back(o);
+    }
+    store->projectLearning().setProjectAffinityObservations(history); // schedules, learning on
+    // Switched off before the wait ends, without a new schedule: the scheduled run keeps the
+    // configuration it was scheduled with.
+    ProjectLearningConfiguration off = store->projectLearning().projectLearningConfiguration();
+    off.enabled = false;
+    store->projectLearning().setProjectLearningConfiguration(off);
+    ASSERT_TRUE(waitForPreparation(2));
+    learning->runAll();
+    EXPECT_EQ(store->projectLearning().projectLearningWorkers().learner().representationCount(), 2u);
 }
 
 TEST_F(StoreLearning, ReceiptsAreWrittenOnlyForTheCurrentGenerationAndInTheOrderGiven)
@@ -430,9 +460,9 @@ TEST_F(StoreLearning, ReceiptsAreWrittenOnlyForTheCurrentGenerationAndInTheOrder
     trace.recordedAt = clock;
     trace.modelVersion = QStringLiteral("project-affinity-local-1.0");
 
-    store->recordProjectRecommendationPresentation(trace); // no generation
+    store->projectLearning().recordProjectRecommendationPresentation(trace); // no generation
     trace.learningGeneration = 4;
-    store->recordProjectRecommendationPresentation(trace); // another generation
+    store->projectLearning().recordProjectRecommendationPresentation(trace); // another generation
     QCoreApplication::processEvents();
     EXPECT_EQ(traces->pendingCount(), 0u) << "neither causes a synchronisation";
     settle();
@@ -446,9 +476,9 @@ TEST_F(StoreLearning, ReceiptsAreWrittenOnlyForTheCurrentGenerationAndInTheOrder
     ASSERT_TRUE(answer->observation && answer->observation->trace.evaluationPair);
     ProjectRecommendationTrace presented = answer->observation->trace;
     presented.evaluationPresentedAt = clock;
-    store->recordProjectRecommendationPresentation(presented);
+    store->projectLearning().recordProjectRecommendationPresentation(presented);
     clock = clock.addSecs(5);
-    store->recordProjectEvaluationDecision(presented.blockID, harbor.id);
+    store->projectLearning().recordProjectEvaluationDecision(presented.blockID, harbor.id);
     settle();
     const QJsonObject file = traceFile();
     ASSERT_FALSE(file.isEmpty());
@@ -462,16 +492,67 @@ TEST_F(StoreLearning, AFailedReceiptResetStopsAllLaterReceipts)
 {
     plant(learningFolder(QStringLiteral("ProjectRecommendationTraces/reset-epoch")), "{");
     startDay({ { "one", 9, notes } });
-    EXPECT_EQ(store->projectLearningIssue(), std::optional<QString>(QStringLiteral("学习回执清理未完成，请重试。")));
-    EXPECT_FALSE(store->canUseProjectLearning());
+    EXPECT_EQ(store->projectLearning().projectLearningIssue(), std::optional<QString>(QStringLiteral("学习回执清理未完成，请重试。")));
+    EXPECT_FALSE(store->projectLearning().canUseProjectLearning());
     ProjectRecommendationTrace trace;
     trace.id = Review::id(QStringLiteral("trace"));
     trace.blockID = Review::id(QStringLiteral("one"));
     trace.learningGeneration = 0;
-    store->recordProjectRecommendationPresentation(trace);
-    store->recordProjectEvaluationDecision(trace.blockID, atlas.id);
+    store->projectLearning().recordProjectRecommendationPresentation(trace);
+    store->projectLearning().recordProjectEvaluationDecision(trace.blockID, atlas.id);
     QCoreApplication::processEvents();
     EXPECT_EQ(traces->pendingCount(), 0u);
 }
 
 } // namespace
+
+// The review operations report each saved choice to the learning store, which publishes it
+// and writes it to the file a later start loads again.
+TEST_F(StoreLearning, EveryReviewChoiceReachesTheLearningStoreAndTheFile)
+{
+    startDay({ { "one", 9, notes }, { "two", 10, notes } });
+    using Source = ProjectAffinityObservationSource;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Source source;
+        const Theme* project;
+        const char* block;
+    };
+    const std::vector<Case> cases {
+        { "the inspector's project", [&] { store->updateBlockProjectAllocation(Review::id("one"), atlas.id, std::nullopt, 1.0); },
+            Source::manualSelection, &atlas, "one" },
+        { "the selection's project",
+            [&] {
+                store->setSelectedTimeBlockIDs({ Review::id("two") });
+                store->updateSelectedTimeBlockTheme(harbor.id);
+            },
+            Source::manualSelection, &harbor, "two" },
+        { "clearing a chosen project", [&] { store->updateBlockProjectAllocation(Review::id("one"), std::nullopt, std::nullopt, 1.0); },
+            Source::recommendationRejection, &atlas, "one" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock = clock.addSecs(60);
+        int published = 0;
+        const auto connection = QObject::connect(&store->projectLearning(),
+            &ProjectLearningStore::projectAffinityObservationsChanged, [&] { ++published; });
+        c.act();
+        settle();
+        QObject::disconnect(connection);
+        EXPECT_GT(published, 0);
+        const auto& observations = store->projectLearning().projectAffinityObservations();
+        ASSERT_FALSE(observations.empty());
+        EXPECT_EQ(observations.front().source, c.source);
+        EXPECT_EQ(observations.front().projectID, c.project->id);
+        EXPECT_EQ(observations.front().blockID, Review::id(c.block));
+        EXPECT_EQ(stored(), observations);
+        EXPECT_TRUE(store->persistenceState().isActive());
+    }
+
+    const auto saved = store->projectLearning().projectAffinityObservations();
+    store.reset();
+    start();
+    settle();
+    EXPECT_EQ(store->projectLearning().projectAffinityObservations(), saved) << "a new start loads them from the file";
+}

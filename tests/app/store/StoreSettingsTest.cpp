@@ -149,7 +149,7 @@ class StoreSettingsTest : public StoreFixture { };
 TEST_F(StoreSettingsTest, PermissionRowsFollowEachCaptureStatusChange)
 {
     auto store = makeStore();
-    const auto titles = [&] { return store->settings().permissions[0]; };
+    const auto titles = [&] { return store->settings().settings().permissions[0]; };
     EXPECT_EQ(titles().state, PermissionState::on);
 
     ActivityCaptureStatus status;
@@ -186,10 +186,10 @@ TEST_F(StoreSettingsTest, CaptureServiceReportsItsProblemKind)
     };
     AppStore store(e);
     EXPECT_EQ(store.activityCaptureStatus().sessionProblem, CaptureSessionProblem::kwinScriptUnavailable);
-    EXPECT_EQ(store.settings().permissions[0].state, PermissionState::off);
+    EXPECT_EQ(store.settings().settings().permissions[0].state, PermissionState::off);
     hidden = false;
-    store.recheckPermissions();
-    EXPECT_EQ(store.settings().permissions[0].state, PermissionState::on);
+    store.settings().recheckPermissions();
+    EXPECT_EQ(store.settings().settings().permissions[0].state, PermissionState::on);
 }
 
 // The first run's title step, waiting for titles, re-reads at each capture status change and
@@ -233,19 +233,19 @@ TEST_F(StoreSettingsTest, TopStatusSettersWriteOnlyTheirKeys)
 {
     auto store = makeStore();
     auto& defaults = preferences->standard();
-    store->updateTopStatusPresentation(TopStatusPresentation::notch); // already so
+    store->settings().updateTopStatusPresentation(TopStatusPresentation::notch); // already so
     EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.top-status.presentation")));
-    store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
-    EXPECT_FALSE(store->settings().notch.showNotch);
+    store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    EXPECT_FALSE(store->settings().settings().notch.showNotch);
     EXPECT_EQ(
         defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
-    store->updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
+    store->settings().updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
     EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.top-status.menu-bar-style")),
         QStringLiteral("iconOnly"));
     EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.notch.hover-expand")));
-    store->updateTopStatusPresentation(TopStatusPresentation::notch);
-    EXPECT_TRUE(store->settings().notch.showNotch);
-    EXPECT_EQ(store->settings().notch.menuBarDisplayStyle, MenuBarDisplayStyle::iconOnly);
+    store->settings().updateTopStatusPresentation(TopStatusPresentation::notch);
+    EXPECT_TRUE(store->settings().settings().notch.showNotch);
+    EXPECT_EQ(store->settings().settings().notch.menuBarDisplayStyle, MenuBarDisplayStyle::iconOnly);
 }
 
 TEST_F(StoreSettingsTest, ClearingTodaySaysWhetherItWorked)
@@ -271,12 +271,12 @@ TEST_F(StoreSettingsTest, OpeningAChapterPresentsTheSettingsAndNamesIt)
     auto store = makeStore();
     const ShellSection before = store->selectedSection();
     int requests = 0;
-    QObject::connect(store.get(), &AppStore::requestedSettingsCategoryChanged, [&] {
-        if (store->requestedSettingsCategory())
+    QObject::connect(&store->settings(), &SettingsStore::requestedSettingsCategoryChanged, [&] {
+        if (store->settings().requestedSettingsCategory())
             ++requests;
     });
-    store->openSettings(SettingsCategory::recordingPrivacy);
-    store->openSettings(SettingsCategory::recordingPrivacy);
+    store->settings().openSettings(SettingsCategory::recordingPrivacy);
+    store->settings().openSettings(SettingsCategory::recordingPrivacy);
     EXPECT_TRUE(store->isSettingsPresented());
     EXPECT_EQ(store->selectedSection(), before);
     EXPECT_EQ(requests, 2);

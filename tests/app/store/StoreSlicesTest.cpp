@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
@@ -12,22 +13,22 @@ TEST_F(StoreSlicesTest, InsightsWithoutStorageServeOnlyTheShownDay)
     env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("gone"); };
     AppStore store(env);
     const Calendar utc(QStringLiteral("UTC"));
-    EXPECT_FALSE(store.insightRangeLoadError());
-    EXPECT_EQ(store.insightRangeSnapshot().selection.kind, InsightRange::day);
+    EXPECT_FALSE(store.insights().insightRangeLoadError());
+    EXPECT_EQ(store.insights().insightRangeSnapshot().selection.kind, InsightRange::day);
 
-    store.loadInsightsRange(InsightRange::week, clock, clock, utc);
-    EXPECT_EQ(store.insightRangeLoadError(), QStringLiteral("本地时间数据不可用"));
-    EXPECT_EQ(store.insightRangeSnapshot().selection.kind, InsightRange::week);
-    EXPECT_TRUE(store.insightRangeSnapshot().blocks.empty());
+    store.insights().loadInsightsRange(InsightRange::week, clock, clock, utc);
+    EXPECT_EQ(store.insights().insightRangeLoadError(), QStringLiteral("本地时间数据不可用"));
+    EXPECT_EQ(store.insights().insightRangeSnapshot().selection.kind, InsightRange::week);
+    EXPECT_TRUE(store.insights().insightRangeSnapshot().blocks.empty());
     // The week runs seven days from its Monday (5 March 2026 is a Thursday).
-    EXPECT_EQ(store.insightRangeSnapshot().selection.startDate, QDateTime(QDate(2026, 3, 2), QTime(0, 0), Qt::UTC));
-    EXPECT_EQ(store.insightRangeSnapshot().selection.endDate, QDateTime(QDate(2026, 3, 9), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(store.insights().insightRangeSnapshot().selection.startDate, QDateTime(QDate(2026, 3, 2), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(store.insights().insightRangeSnapshot().selection.endDate, QDateTime(QDate(2026, 3, 9), QTime(0, 0), Qt::UTC));
 
-    store.loadInsightsRange(InsightRange::day, clock, clock, utc);
-    EXPECT_FALSE(store.insightRangeLoadError());
+    store.insights().loadInsightsRange(InsightRange::day, clock, clock, utc);
+    EXPECT_FALSE(store.insights().insightRangeLoadError());
     // An anchor in the future is taken back to today.
-    store.loadInsightsRange(InsightRange::day, clock.addDays(3), clock, utc);
-    EXPECT_EQ(store.insightRangeSnapshot().selection.anchorDate, QDateTime(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC));
+    store.insights().loadInsightsRange(InsightRange::day, clock.addDays(3), clock, utc);
+    EXPECT_EQ(store.insights().insightRangeSnapshot().selection.anchorDate, QDateTime(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC));
 }
 
 TEST_F(StoreSlicesTest, InsightsOfAWeekReadTheStoredBlocks)
@@ -41,10 +42,10 @@ TEST_F(StoreSlicesTest, InsightsOfAWeekReadTheStoredBlocks)
     block.title = QStringLiteral("Work");
     day.blocks = { block };
     store->repository()->save(day);
-    store->loadInsightsRange(InsightRange::week, clock, clock, store->calendar());
-    EXPECT_FALSE(store->insightRangeLoadError());
-    ASSERT_EQ(store->insightRangeSnapshot().blocks.size(), 1U);
-    EXPECT_EQ(store->insightRangeSnapshot().blocks.front().id, block.id);
+    store->insights().loadInsightsRange(InsightRange::week, clock, clock, store->calendar());
+    EXPECT_FALSE(store->insights().insightRangeLoadError());
+    ASSERT_EQ(store->insights().insightRangeSnapshot().blocks.size(), 1U);
+    EXPECT_EQ(store->insights().insightRangeSnapshot().blocks.front().id, block.id);
 }
 
 TEST_F(StoreSlicesTest, PublishingAnEqualCaptureStatusNotifiesNobody)
@@ -112,20 +113,20 @@ TEST_F(StoreSlicesTest, TheDailyReviewDraftIsWrittenOnlyWhileComposing)
 TEST_F(StoreSlicesTest, TodaysProjectsFollowTheDirectionsThroughTheStore)
 {
     auto store = makeStore();
-    auto direction = store->direction();
+    auto direction = store->projects().direction();
     Direction d;
     d.id = QUuid::createUuid();
     d.name = QStringLiteral("Write");
     d.kind = DirectionKind::invest;
     direction.directions = { d };
-    store->setDirection(direction);
-    const int before = store->projectLearningPreparationCount();
+    store->projects().setDirection(direction);
+    const int before = store->projectLearning().projectLearningPreparationCount();
     store->syncTodayThemesFromDirection();
     ASSERT_EQ(store->todayFlow().themes.size(), 1U);
     EXPECT_EQ(store->todayFlow().themes.front().id, d.id);
-    const int afterFirst = store->projectLearningPreparationCount();
+    const int afterFirst = store->projectLearning().projectLearningPreparationCount();
     store->syncTodayThemesFromDirection(); // unchanged: learning is not restarted
-    EXPECT_EQ(store->projectLearningPreparationCount(), afterFirst);
+    EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), afterFirst);
     EXPECT_GE(afterFirst, before);
 }
 

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 
 #include "app/dayplan/DayPlanStore.h"
@@ -66,8 +67,8 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_EQ(store->focus().focusInferenceConfiguration().minimumObservationMinutes, 15);
     EXPECT_DOUBLE_EQ(store->focus().focusInferenceConfiguration().minimumEligibleShare, 0.75);
     EXPECT_TRUE(store->focus().automaticBreakDetectionConfiguration().isEnabled);
-    EXPECT_TRUE(store->direction().directions.empty());
-    EXPECT_FALSE(store->direction().labels.empty());
+    EXPECT_TRUE(store->projects().direction().directions.empty());
+    EXPECT_FALSE(store->projects().direction().labels.empty());
     EXPECT_TRUE(store->todayFlow().blocks.empty());
     EXPECT_EQ(store->todayFlow().timeRange.lowerBound, QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC));
     ASSERT_TRUE(store->dayPlan().dayPlanPersistenceIssue());
@@ -79,7 +80,7 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_FALSE(store->weekPlan().weekPlanPersistenceIssue()->projectID);
     EXPECT_TRUE(store->dayPlan().actionTodos().empty());
     EXPECT_TRUE(store->dayPlan().backlogItems().empty());
-    EXPECT_FALSE(store->reloadProjectCatalog());
+    EXPECT_FALSE(store->projects().reloadProjectCatalog());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
 
     // Operations that need storage change nothing on disk and say so.
@@ -179,12 +180,12 @@ INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
             [](const AppStore& store) { EXPECT_TRUE(store.weekPlan().weekPlanPersistenceIssue().has_value()); } },
         FailurePoint { "ProjectLearning", "project_learning_configuration", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
-                EXPECT_EQ(store.projectLearningConfiguration(), (ProjectLearningConfiguration { false, -1, 0 }));
-                EXPECT_EQ(store.projectLearningIssue(), QStringLiteral("学习数据暂不可用；时间记录不受影响。"));
+                EXPECT_EQ(store.projectLearning().projectLearningConfiguration(), (ProjectLearningConfiguration { false, -1, 0 }));
+                EXPECT_EQ(store.projectLearning().projectLearningIssue(), QStringLiteral("学习数据暂不可用；时间记录不受影响。"));
             } },
         FailurePoint { "RecognitionRules", "recognition_rules", PersistenceState::Kind::active, true,
             [](const AppStore& store) {
-                EXPECT_EQ(store.appCategoryCatalog(), AppCategoryCatalog(EventLabelRecognitionRuleCatalog::rules()));
+                EXPECT_EQ(store.settings().appCategoryCatalog(), AppCategoryCatalog(EventLabelRecognitionRuleCatalog::rules()));
             } }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -194,7 +195,7 @@ TEST_F(StoreStartupTest, AFailedLoadStaysPublishedUntilItsOwnRetrySucceeds)
         [&](SQLiteZedeRiviRepository&) { rawSQL(QStringLiteral("ALTER TABLE action_todos RENAME TO hidden;")); });
     ASSERT_TRUE(store->persistenceState().isUnavailable());
     // The catalog reads fine, yet the todos still cannot be read.
-    EXPECT_TRUE(store->reloadProjectCatalog());
+    EXPECT_TRUE(store->projects().reloadProjectCatalog());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
     rawSQL(QStringLiteral("ALTER TABLE hidden RENAME TO action_todos;"));
     EXPECT_TRUE(store->reloadTodosAndReview(store->calendar()));

@@ -1,4 +1,5 @@
 #include "app/store/StoreTestSupport.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 
 #include "core/suggestion/TimeBlockSuggestionPayloadHash.h"
 #include "support/LoopbackHttpServer.h"
@@ -105,7 +106,7 @@ public:
     {
         for (const TimeBlock& b : store.todayFlow().blocks) {
             if (b.id == id)
-                return TimeBlockSuggestionPayloadHash::make(store.suggestionPayload(b, clock));
+                return TimeBlockSuggestionPayloadHash::make(store.suggestions().suggestionPayload(b, clock));
         }
         return {};
     }
@@ -146,15 +147,15 @@ const QDateTime ten(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
 TEST_F(SuggestionStore, AFinishedBlockGetsItsPendingDescription75SecondsAfterItsEndAndAcceptingWritesIt)
 {
     auto store = open();
-    SettingsViewState settings = store->settings();
+    SettingsViewState settings = store->settings().settings();
     settings.ignoreItems = { IgnoreItem { QUuid::createUuid(), QStringLiteral("Ledger"), IgnoreKind::doNotRecord, {} } };
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     const TimeBlock block = finishedBlock(1, nine, ten);
     show(*store, { block },
         { event("Editor", nine, nine.addSecs(2400)), event("Ledger", nine.addSecs(2400), ten) });
 
-    store->scheduleOnlineSuggestionsForCurrentBlocks();
-    EXPECT_EQ(store->scheduledOnlineSuggestionDelays(), (std::map<QUuid, int> { { block.id, 45000 } }));
+    store->suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
+    EXPECT_EQ(store->suggestions().scheduledOnlineSuggestionDelays(), (std::map<QUuid, int> { { block.id, 45000 } }));
 
     server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, block.id))));
     clock = ten.addSecs(75);
@@ -167,9 +168,9 @@ TEST_F(SuggestionStore, AFinishedBlockGetsItsPendingDescription75SecondsAfterIts
     EXPECT_EQ(answered.suggestion->payloadHash, hashOf(*store, block.id));
     EXPECT_EQ(answered.note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
     EXPECT_EQ(answered.state, TimeBlockState::needsConfirmation);
-    EXPECT_FALSE(store->onlineSuggestionInFlight());
-    EXPECT_TRUE(store->suggestionRequestStates().empty());
-    EXPECT_TRUE(store->scheduledOnlineSuggestionDelays().empty()); // served: the next scan adds nothing
+    EXPECT_FALSE(store->suggestions().onlineSuggestionInFlight());
+    EXPECT_TRUE(store->suggestions().suggestionRequestStates().empty());
+    EXPECT_TRUE(store->suggestions().scheduledOnlineSuggestionDelays().empty()); // served: the next scan adds nothing
     ASSERT_EQ(server.requestsTo(descriptionPath).size(), 1U);
     const QByteArray sent = server.requestsTo(descriptionPath).front().body;
     EXPECT_TRUE(sent.contains("Editor"));
@@ -180,7 +181,7 @@ TEST_F(SuggestionStore, AFinishedBlockGetsItsPendingDescription75SecondsAfterIts
     ASSERT_TRUE(stored.front().suggestion.has_value());
     EXPECT_EQ(stored.front().suggestion->status, TimeBlockSuggestionStatus::pending);
 
-    ASSERT_TRUE(store->acceptSuggestion(block.id, QStringLiteral("  写周报  "), std::nullopt, TimeBlockLabel::writing,
+    ASSERT_TRUE(store->suggestions().acceptSuggestion(block.id, QStringLiteral("  写周报  "), std::nullopt, TimeBlockLabel::writing,
         false, std::nullopt, std::nullopt, 1.0, clock));
     const auto accepted = storedBlocks();
     ASSERT_EQ(accepted.size(), 1U);
@@ -216,29 +217,29 @@ TEST_F(SuggestionStore, RetryableFailuresComeBackAfter300SecondsAndTerminalOnesW
         server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(c.status, "{}"));
         const std::size_t before = server.requestsTo(descriptionPath).size();
         clock = ten.addSecs(600); // long finished: asked at once
-        store->scheduleOnlineSuggestionsForCurrentBlocks();
+        store->suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
         const auto delayOf = [&]() -> std::optional<int> {
-            const auto delays = store->scheduledOnlineSuggestionDelays();
+            const auto delays = store->suggestions().scheduledOnlineSuggestionDelays();
             return delays.contains(block.id) ? std::optional<int>(delays.at(block.id)) : std::nullopt;
         };
         EXPECT_EQ(delayOf(), 0);
         fireWaits();
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            const auto& states = store->suggestionRequestStates();
+            const auto& states = store->suggestions().suggestionRequestStates();
             return states.contains(block.id) && states.at(block.id).phase == TimeBlockSuggestionRequestState::Phase::failed;
         }, 20000));
-        const auto state = store->suggestionRequestStates().at(block.id);
+        const auto state = store->suggestions().suggestionRequestStates().at(block.id);
         EXPECT_EQ(state.failureCategory, TimeBlockSuggestionFailureCategory::unavailable);
         EXPECT_FALSE(state.isUserInitiated);
         EXPECT_EQ(state.payloadHash, hashOf(*store, block.id));
         EXPECT_EQ(delayOf(), c.retryMs);
         // The client's own attempts: three for a server error, one for a refusal.
         EXPECT_EQ(server.requestsTo(descriptionPath).size() - before, c.retryMs ? 3U : 1U);
-        store->scheduleOnlineSuggestionsForCurrentBlocks();
+        store->suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
         EXPECT_EQ(delayOf(), c.retryMs);
         // Account access forgets the failure and asks again.
-        store->onlineAccountAccessDidBecomeAvailable();
-        EXPECT_FALSE(store->suggestionRequestStates().contains(block.id));
+        store->suggestions().onlineAccountAccessDidBecomeAvailable();
+        EXPECT_FALSE(store->suggestions().suggestionRequestStates().contains(block.id));
         EXPECT_TRUE(delayOf().has_value());
         clock = ten; // back to the start for the next case
     }
@@ -249,8 +250,8 @@ TEST_F(SuggestionStore, AChangeDuringTheWindowRestartsItAndConfirmBeforeSendStop
     auto store = open();
     const TimeBlock block = finishedBlock(3, nine, ten);
     show(*store, { block }, { event("Editor", nine, ten) });
-    store->scheduleOnlineSuggestionsForCurrentBlocks();
-    ASSERT_EQ(store->scheduledOnlineSuggestionDelays().at(block.id), 45000);
+    store->suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
+    ASSERT_EQ(store->suggestions().scheduledOnlineSuggestionDelays().at(block.id), 45000);
 
     // A new project name changes the payload: the waiting task finds another hash.
     auto flow = store->todayFlow();
@@ -259,16 +260,16 @@ TEST_F(SuggestionStore, AChangeDuringTheWindowRestartsItAndConfirmBeforeSendStop
     clock = ten.addSecs(75);
     fireWaits();
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto delays = store->scheduledOnlineSuggestionDelays();
+        const auto delays = store->suggestions().scheduledOnlineSuggestionDelays();
         return delays.contains(block.id) && delays.at(block.id) == 75000;
     }, 5000));
     EXPECT_TRUE(server.requestsTo(descriptionPath).empty());
 
-    SettingsViewState settings = store->settings();
+    SettingsViewState settings = store->settings().settings();
     settings.ai.confirmBeforeSend = true;
-    store->setSettings(settings);
-    store->scheduleOnlineSuggestionsForCurrentBlocks();
-    EXPECT_TRUE(store->scheduledOnlineSuggestionDelays().empty());
+    store->settings().setSettings(settings);
+    store->suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
+    EXPECT_TRUE(store->suggestions().scheduledOnlineSuggestionDelays().empty());
 }
 
 TEST_F(SuggestionStore, ManualRequestsAndTheBatchOfOne)
@@ -283,34 +284,34 @@ TEST_F(SuggestionStore, ManualRequestsAndTheBatchOfOne)
     server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, described.id))));
 
     store->setSelectedTimeBlockIDs({ described.id, skipped.id, bare.id });
-    store->regenerateSelectedTimeBlockDescriptions([] { return QUuid(QStringLiteral("{0000000B-0000-0000-0000-000000000000}")); });
-    ASSERT_TRUE(store->descriptionRegenerationBatchState().has_value());
-    EXPECT_EQ(store->descriptionRegenerationBatchState()->blockIDs, std::set<QUuid> { described.id });
+    store->suggestions().regenerateSelectedTimeBlockDescriptions([] { return QUuid(QStringLiteral("{0000000B-0000-0000-0000-000000000000}")); });
+    ASSERT_TRUE(store->suggestions().descriptionRegenerationBatchState().has_value());
+    EXPECT_EQ(store->suggestions().descriptionRegenerationBatchState()->blockIDs, std::set<QUuid> { described.id });
     EXPECT_EQ(blockOf(*store, described.id).note, QStringLiteral("正在重新生成整理摘要。"));
-    EXPECT_EQ(store->manualOnlineSuggestionInFlightBlockIds(), std::set<QUuid> { described.id });
-    ASSERT_TRUE(store->suggestionRequestState(described.id).has_value());
-    EXPECT_EQ(store->suggestionRequestState(described.id)->phase, TimeBlockSuggestionRequestState::Phase::loading);
+    EXPECT_EQ(store->suggestions().manualOnlineSuggestionInFlightBlockIds(), std::set<QUuid> { described.id });
+    ASSERT_TRUE(store->suggestions().suggestionRequestState(described.id).has_value());
+    EXPECT_EQ(store->suggestions().suggestionRequestState(described.id)->phase, TimeBlockSuggestionRequestState::Phase::loading);
 
     // A second request while it runs is refused.
-    store->requestManualSuggestion(described.id, true, std::nullopt);
+    store->suggestions().requestManualSuggestion(described.id, true, std::nullopt);
     EXPECT_EQ(server.requestsTo(descriptionPath).size() <= 1, true);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->descriptionRegenerationBatchState()->successCount == 1; }, 10000));
-    EXPECT_EQ(store->descriptionRegenerationBatchState()->completedBlockIDs, std::set<QUuid> { described.id });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->suggestions().descriptionRegenerationBatchState()->successCount == 1; }, 10000));
+    EXPECT_EQ(store->suggestions().descriptionRegenerationBatchState()->completedBlockIDs, std::set<QUuid> { described.id });
     EXPECT_EQ(blockOf(*store, described.id).note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
-    EXPECT_TRUE(store->manualOnlineSuggestionInFlightBlockIds().empty());
+    EXPECT_TRUE(store->suggestions().manualOnlineSuggestionInFlightBlockIds().empty());
     QTest::qWait(50);
     EXPECT_EQ(server.requestsTo(descriptionPath).size(), 1U);
 
     // With a usable suggestion a plain request does nothing; the three AI flags off leave it unavailable.
-    store->requestManualSuggestion(described.id, false, std::nullopt);
-    EXPECT_TRUE(store->manualOnlineSuggestionInFlightBlockIds().empty());
-    SettingsViewState settings = store->settings();
+    store->suggestions().requestManualSuggestion(described.id, false, std::nullopt);
+    EXPECT_TRUE(store->suggestions().manualOnlineSuggestionInFlightBlockIds().empty());
+    SettingsViewState settings = store->settings().settings();
     settings.ai.naming = settings.ai.classify = settings.ai.insight = false;
-    store->setSettings(settings);
-    store->requestManualSuggestion(described.id, true, std::nullopt);
-    ASSERT_TRUE(store->suggestionRequestState(described.id).has_value());
-    EXPECT_EQ(store->suggestionRequestState(described.id)->failureCategory, TimeBlockSuggestionFailureCategory::unavailable);
+    store->settings().setSettings(settings);
+    store->suggestions().requestManualSuggestion(described.id, true, std::nullopt);
+    ASSERT_TRUE(store->suggestions().suggestionRequestState(described.id).has_value());
+    EXPECT_EQ(store->suggestions().suggestionRequestState(described.id)->failureCategory, TimeBlockSuggestionFailureCategory::unavailable);
     EXPECT_FALSE(blockOf(*store, described.id).note.has_value());
 }
 
@@ -325,21 +326,21 @@ TEST_F(SuggestionStore, SelectingTheRecordingBlockAsksForItsDescriptionUnlessThe
     show(*store, { recording }, { event("Editor", nine, ten) });
     server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, recording.id))));
 
-    SettingsViewState settings = store->settings();
+    SettingsViewState settings = store->settings().settings();
     settings.ai.confirmBeforeSend = true;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->selectBlockAndGenerateSuggestionIfRecording(recording.id);
-    EXPECT_TRUE(store->manualOnlineSuggestionInFlightBlockIds().empty());
+    EXPECT_TRUE(store->suggestions().manualOnlineSuggestionInFlightBlockIds().empty());
 
     settings.ai.confirmBeforeSend = false;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->selectBlockAndGenerateSuggestionIfRecording(recording.id);
     EXPECT_EQ(blockOf(*store, recording.id).note, QStringLiteral("正在生成整理摘要。"));
     clock = clock.addSecs(20); // it keeps recording while the answer comes
     ASSERT_TRUE(QTest::qWaitFor([&] { return blockOf(*store, recording.id).suggestion.has_value(); }, 10000))
         << blockOf(*store, recording.id).note.value_or(QStringLiteral("(no note)")).toStdString() << " "
         << server.requestsTo(descriptionPath).size() << " "
-        << store->suggestionRequestStates().size();
+        << store->suggestions().suggestionRequestStates().size();
     EXPECT_EQ(blockOf(*store, recording.id).state, TimeBlockState::recording);
     EXPECT_EQ(blockOf(*store, recording.id).note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
 }
@@ -360,16 +361,16 @@ TEST_F(SuggestionStore, AnAnswerForTodayWhileAnotherDayIsShownIsStoredOrAskedFor
                           "CREATE TRIGGER refuse_gone_blocks BEFORE DELETE ON time_blocks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
 
     clock = ten.addSecs(600);
-    store->scheduleOnlineSuggestionsForCurrentBlocks();
-    ASSERT_EQ(store->scheduledOnlineSuggestionDelays(), (std::map<QUuid, int> { { block.id, 0 } }));
+    store->suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
+    ASSERT_EQ(store->suggestions().scheduledOnlineSuggestionDelays(), (std::map<QUuid, int> { { block.id, 0 } }));
     fireWaits();
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->persistenceState().isSaveFailed(); }, 10000));
     ASSERT_EQ(storedBlocks().size(), 1U);
     EXPECT_FALSE(storedBlocks().front().suggestion.has_value());
     // Asked for again: scheduled at once, so on a slow machine its request may already be out.
-    const bool askedAgain = store->onlineSuggestionInFlight();
-    EXPECT_EQ(store->suggestionRequestStates().contains(block.id), askedAgain);
-    EXPECT_NE(store->scheduledOnlineSuggestionDelays().contains(block.id), askedAgain);
+    const bool askedAgain = store->suggestions().onlineSuggestionInFlight();
+    EXPECT_EQ(store->suggestions().suggestionRequestStates().contains(block.id), askedAgain);
+    EXPECT_NE(store->suggestions().scheduledOnlineSuggestionDelays().contains(block.id), askedAgain);
 
     rawSQL(QStringLiteral("DROP TRIGGER refuse_blocks; DROP TRIGGER refuse_new_blocks; DROP TRIGGER refuse_gone_blocks;"));
     fireWaits();
@@ -469,7 +470,7 @@ TEST_F(SuggestionAcceptance, ASecondProjectTakesTheShareLeftByTheHeldPrimaryOne)
         TimeBlock block = answeredBlock(++n);
         block.secondaryProjectAllocation = TimeBlockProjectAllocation { beta, 0.5 }; // an earlier split goes
         show(*store, { block });
-        ASSERT_TRUE(store->acceptSuggestion(block.id, QString(), QStringLiteral("Alpha"), TimeBlockLabel::writing, true,
+        ASSERT_TRUE(store->suggestions().acceptSuggestion(block.id, QString(), QStringLiteral("Alpha"), TimeBlockLabel::writing, true,
             std::nullopt, QString::fromUtf8(c.secondary), c.primaryFraction, clock));
         const auto saved = storedBlock(block.id);
         ASSERT_TRUE(saved.has_value());
@@ -508,7 +509,7 @@ TEST_F(SuggestionAcceptance, ProjectLearningHearsOnlyWhatTheUserDecided)
         learned.clear();
         const TimeBlock block = answeredBlock(++n);
         show(*store, { block });
-        ASSERT_TRUE(store->acceptSuggestion(block.id, QStringLiteral("写周报"), c.typed, TimeBlockLabel::writing,
+        ASSERT_TRUE(store->suggestions().acceptSuggestion(block.id, QStringLiteral("写周报"), c.typed, TimeBlockLabel::writing,
             c.explicitly, c.declined, std::nullopt, 1.0, clock));
         EXPECT_EQ(learned, c.learned);
         const auto saved = storedBlock(block.id);
@@ -523,10 +524,10 @@ TEST_F(SuggestionStore, WithoutAConfiguredServiceNothingIsScheduledAndAManualReq
     auto store = open(false);
     const TimeBlock block = finishedBlock(7, nine, ten);
     show(*store, { block }, { event("Editor", nine, ten) });
-    store->scheduleOnlineSuggestionsForCurrentBlocks();
-    EXPECT_TRUE(store->scheduledOnlineSuggestionDelays().empty());
-    store->requestManualSuggestion(block.id, false, std::nullopt);
-    const auto state = store->suggestionRequestState(block.id);
+    store->suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
+    EXPECT_TRUE(store->suggestions().scheduledOnlineSuggestionDelays().empty());
+    store->suggestions().requestManualSuggestion(block.id, false, std::nullopt);
+    const auto state = store->suggestions().suggestionRequestState(block.id);
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->phase, TimeBlockSuggestionRequestState::Phase::failed);
     EXPECT_EQ(state->failureCategory, TimeBlockSuggestionFailureCategory::unavailable);
@@ -534,3 +535,43 @@ TEST_F(SuggestionStore, WithoutAConfiguredServiceNothingIsScheduledAndAManualReq
 }
 
 } // namespace
+
+// The store's own scheduling reaches the service through the feature store: while the request
+// is out the block shows an automatic loading state, and the answer clears it and is written
+// to the database file.
+TEST_F(SuggestionStore, AScheduledDescriptionPublishesItsRequestStateAndWritesItsAnswer)
+{
+    auto store = open();
+    const TimeBlock block = finishedBlock(7, nine, ten);
+    show(*store, { block }, { event("Editor", nine, ten) });
+    SuggestionsStore& suggestions = store->suggestions();
+    std::vector<std::map<QUuid, TimeBlockSuggestionRequestState>> published;
+    QObject::connect(&suggestions, &SuggestionsStore::suggestionRequestStatesChanged,
+        [&] { published.push_back(suggestions.suggestionRequestStates()); });
+    std::optional<TimeBlockSuggestionRequestState> whileOut;
+    server.setResponder("POST", descriptionPath, [&](const LoopbackHttpServer::Request&) {
+        if (suggestions.suggestionRequestStates().contains(block.id))
+            whileOut = suggestions.suggestionRequestStates().at(block.id);
+        return LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, block.id)));
+    });
+
+    clock = ten.addSecs(600); // long finished: asked at once
+    const QString askedHash = hashOf(*store, block.id);
+    suggestions.scheduleOnlineSuggestionsForCurrentBlocks();
+    fireWaits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOf(*store, block.id).suggestion.has_value(); }, 10000));
+
+    ASSERT_TRUE(whileOut.has_value());
+    EXPECT_EQ(whileOut->phase, TimeBlockSuggestionRequestState::Phase::loading);
+    EXPECT_FALSE(whileOut->isUserInitiated);
+    EXPECT_EQ(whileOut->payloadHash, askedHash);
+    ASSERT_FALSE(published.empty());
+    EXPECT_TRUE(published.front().contains(block.id));
+    EXPECT_TRUE(published.back().empty());
+    EXPECT_FALSE(suggestions.onlineSuggestionInFlight());
+
+    const auto stored = storedBlocks();
+    ASSERT_EQ(stored.size(), 1U);
+    ASSERT_TRUE(stored.front().suggestion.has_value());
+    EXPECT_EQ(stored.front().suggestion->proposedDescription, QStringLiteral("整理周报"));
+}

@@ -648,8 +648,8 @@ TEST_F(StoreReviewObservers, AProjectTypedInReviewIsReusedByNameOrCreated)
     ASSERT_TRUE(made);
     EXPECT_EQ(made->name, QStringLiteral("Pallamo 发布"));
     EXPECT_EQ(made->colorToken, ThemeColorToken::plum);
-    EXPECT_EQ(store->direction().segment, DirectionSegment::directions);
-    EXPECT_EQ(store->direction().selectedDirectionId, made->id);
+    EXPECT_EQ(store->projects().direction().segment, DirectionSegment::directions);
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, made->id);
     EXPECT_EQ(openRepository()->loadDirectionState({}).directions.back().id, made->id);
 }
 

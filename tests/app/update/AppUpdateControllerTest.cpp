@@ -1,6 +1,8 @@
 #include "app/update/AppBundleInfo.h"
 #include "app/update/AppUpdateController.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,6 +157,16 @@ TEST(AppBundleInfoTest, VersionDescriptionStandsInForMissingEntries)
     }
     // This build names its own version and carries no update settings unless configured.
     EXPECT_TRUE(AppBundleInfo::dictionary().contains(QStringLiteral("CFBundleShortVersionString")));
+}
+
+TEST(AppBundleInfoTest, TheApplicationCarriesTheBuildsVersion)
+{
+    const QString before = QCoreApplication::applicationVersion();
+    AppBundleInfo::applyVersionToApplication();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(before);
+    EXPECT_FALSE(version.isEmpty());
+    EXPECT_EQ(version, AppBundleInfo::dictionary().value(QStringLiteral("CFBundleShortVersionString")).toString());
 }
 
 } // namespace

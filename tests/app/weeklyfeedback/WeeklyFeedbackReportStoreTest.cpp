@@ -124,9 +124,9 @@ TEST_F(StoreWeeklyFeedbackReportTest, RefusedRunsPublishWhyAndSendNothing)
         SCOPED_TRACE(c.name);
         auto store = open(c.withClient, c.withBlock);
         store->weekPlan().setWeekPlanMode(c.mode);
-        auto settings = store->settings();
+        auto settings = store->settings().settings();
         settings.ai.insight = c.insight;
-        store->setSettings(settings);
+        store->settings().setSettings(settings);
         store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
         EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), c.phase);
         EXPECT_EQ(store->weekPlan().weeklyFeedbackReportErrorCategory(), c.category);
@@ -225,9 +225,9 @@ TEST_F(StoreWeeklyFeedbackReportTest, ARetryForAnotherWeekOrWithoutAClientDoesWh
     EXPECT_EQ(store->weekPlan().weeklyFeedbackComponentStates(), states);
 
     store->weekPlan().setWeekPlanWeekKey(QStringLiteral("2026-03-02"));
-    auto settings = store->settings();
+    auto settings = store->settings().settings();
     settings.ai.insight = false;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     store->weekPlan().retryWeeklyFeedbackComponent(Component::changes);
     EXPECT_EQ(state(*store, Component::changes), (ReportComponentState { Phase::unavailable, ReportErrorCategory::configuration }));
     EXPECT_EQ(service.sent().size(), 3U);

@@ -178,10 +178,10 @@ TEST_F(StoreWeekPlanTest, GoalsNormalizeTheirTimeReferenceAndRefuseBadInput)
     EXPECT_EQ(contexts[0].durationMinutes, 60);
     EXPECT_FALSE(contexts[1].durationMinutes);
 
-    DirectionViewState direction = store->direction();
+    DirectionViewState direction = store->projects().direction();
     direction.directions.push_back(Direction { QUuid::createUuid(), QStringLiteral("P") });
     const QUuid pending = direction.directions.back().id;
-    store->setDirection(direction);
+    store->projects().setDirection(direction);
     EXPECT_FALSE(store->weekPlan().createWeekPlanGoal(QStringLiteral(" \n"), projects[2], std::nullopt, std::nullopt, at(3)));
     EXPECT_FALSE(store->weekPlan().createWeekPlanGoal(QStringLiteral("x"), pending, std::nullopt, std::nullopt, at(3)));
     EXPECT_FALSE(store->weekPlan().createWeekPlanGoal(QStringLiteral("x"), QUuid::createUuid(), std::nullopt, std::nullopt, at(3)));

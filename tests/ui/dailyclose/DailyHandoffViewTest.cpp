@@ -1425,7 +1425,7 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     QApplication::setFont(font);
 
     const auto project = [&](const QString& name, ThemeColorToken color) {
-        return Theme { *store->addDirection(name, color, DirectionKind::invest), name, color };
+        return Theme { *store->projects().addDirection(name, color, DirectionKind::invest), name, color };
     };
     const Theme platform = project(QStringLiteral("接口平台"), ThemeColorToken::focus);
     const Theme team = project(QStringLiteral("团队沟通"), ThemeColorToken::communication);

@@ -33,10 +33,10 @@ protected:
     void SetUp() override
     {
         start();
-        reading = *store->addDirection(QStringLiteral("阅读"), ThemeColorToken::research, DirectionKind::invest);
-        boundary = *store->addDirection(QStringLiteral("娱乐"), ThemeColorToken::deviate, DirectionKind::boundary);
-        pending = *store->addDirection(QStringLiteral("未归类"), ThemeColorToken::unconfirmed, DirectionKind::pending);
-        store->setDirectionExpectationEnabled(reading, false);
+        reading = *store->projects().addDirection(QStringLiteral("阅读"), ThemeColorToken::research, DirectionKind::invest);
+        boundary = *store->projects().addDirection(QStringLiteral("娱乐"), ThemeColorToken::deviate, DirectionKind::boundary);
+        pending = *store->projects().addDirection(QStringLiteral("未归类"), ThemeColorToken::unconfirmed, DirectionKind::pending);
+        store->projects().setDirectionExpectationEnabled(reading, false);
         show();
     }
 
@@ -62,7 +62,7 @@ protected:
 
     const Direction& stored(const QUuid& id) const
     {
-        for (const Direction& d : store->direction().directions) {
+        for (const Direction& d : store->projects().direction().directions) {
             if (d.id == id)
                 return d;
         }
@@ -115,7 +115,7 @@ TEST_F(DirectionPage, RowsListEveryDirectionButThePendingOnesAndOpenTheDrawer)
 
     open(reading);
     EXPECT_TRUE(row(reading)->isSelected());
-    EXPECT_EQ(store->direction().selectedDirectionId, reading);
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, reading);
     EXPECT_EQ(drawer().nameField()->text(), QStringLiteral("阅读"));
     open(boundary);
     EXPECT_FALSE(row(reading)->isSelected());
@@ -125,7 +125,7 @@ TEST_F(DirectionPage, RowsListEveryDirectionButThePendingOnesAndOpenTheDrawer)
     click(drawer().doneButton());
     EXPECT_FALSE(page->isDrawerShown());
     EXPECT_FALSE(row(boundary)->isSelected());
-    EXPECT_EQ(store->direction().selectedDirectionId, boundary);
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, boundary);
     open(reading);
     click(drawer().closeButton());
     EXPECT_FALSE(page->drawerDirectionId());
@@ -232,7 +232,7 @@ TEST_F(DirectionPage, ADirectionCreatedInTheSheetOpensInTheDrawerAndComesBackAft
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     settle();
     EXPECT_NE(page->newDirectionSheet(), nullptr);
-    EXPECT_EQ(store->direction().directions.size(), 3u);
+    EXPECT_EQ(store->projects().direction().directions.size(), 3u);
 
     sheet->nameField()->clear();
     typeText(sheet->nameField(), QStringLiteral("  阅读 "));
@@ -240,12 +240,12 @@ TEST_F(DirectionPage, ADirectionCreatedInTheSheetOpensInTheDrawerAndComesBackAft
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     settle();
     EXPECT_EQ(page->newDirectionSheet(), nullptr);
-    const Direction& created = store->direction().directions.back();
+    const Direction& created = store->projects().direction().directions.back();
     EXPECT_EQ(created.name, QStringLiteral("阅读")); // a second direction with that name
     EXPECT_EQ(created.colorToken, ThemeColorToken::focus);
     EXPECT_EQ(created.kind, DirectionKind::invest);
     EXPECT_EQ(page->drawerDirectionId(), created.id);
-    EXPECT_EQ(store->direction().selectedDirectionId, created.id);
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, created.id);
     EXPECT_TRUE(page->isDrawerShown());
     const QUuid id = created.id;
 
@@ -265,16 +265,16 @@ TEST_F(DirectionPage, CancelAndCloseLeaveTheStoreAlone)
         click(i == 0 ? sheet->cancelButton() : sheet->closeButton());
         EXPECT_EQ(page->newDirectionSheet(), nullptr);
     }
-    EXPECT_EQ(store->direction().directions.size(), 3u);
+    EXPECT_EQ(store->projects().direction().directions.size(), 3u);
     EXPECT_TRUE(page->showNewDirection()->nameField()->text().isEmpty());
 }
 
 TEST_F(DirectionPage, TheLabelManagerCountsUsesAndSwitchesEligibility)
 {
     const QUuid coding = *stableDirectionLabelID(TimeBlockLabel::coding);
-    store->toggleDirectionLabel(reading, coding);
-    store->toggleDirectionLabel(boundary, coding);
-    store->toggleDirectionLabel(pending, coding);
+    store->projects().toggleDirectionLabel(reading, coding);
+    store->projects().toggleDirectionLabel(boundary, coding);
+    store->projects().toggleDirectionLabel(pending, coding);
     open(reading);
     click(drawer().labelSettingsButton());
     LabelManagerSheet* sheet = page->labelManagerSheet();
@@ -297,7 +297,7 @@ TEST_F(DirectionPage, TheLabelManagerCountsUsesAndSwitchesEligibility)
     const bool breakBefore = rowOf(coding).breakDetection->isOn();
     click(rowOf(coding).focus);
     const auto label = [&] {
-        for (const auto& l : store->direction().labels) {
+        for (const auto& l : store->projects().direction().labels) {
             if (l.id == coding)
                 return l;
         }

@@ -90,18 +90,18 @@ TEST_F(FocusViewScreenshots, FocusPage)
 
 TEST_F(FocusViewScreenshots, DirectionsPage)
 {
-    const QUuid pallamo = *store->addDirection(QStringLiteral("Pallamo"), ThemeColorToken::focus, DirectionKind::invest);
-    store->addDirection(QStringLiteral("写作"), ThemeColorToken::communication, DirectionKind::invest);
-    const QUuid latin = *store->addDirection(QStringLiteral("学习 Latin"), ThemeColorToken::research, DirectionKind::invest);
-    store->updateDirectionExpectation(latin, ExpectationPeriod::weekly, 5, ExpectationUnit::hour);
-    const QUuid life = *store->addDirection(QStringLiteral("个人 / 生活"), ThemeColorToken::rest, DirectionKind::life);
+    const QUuid pallamo = *store->projects().addDirection(QStringLiteral("Pallamo"), ThemeColorToken::focus, DirectionKind::invest);
+    store->projects().addDirection(QStringLiteral("写作"), ThemeColorToken::communication, DirectionKind::invest);
+    const QUuid latin = *store->projects().addDirection(QStringLiteral("学习 Latin"), ThemeColorToken::research, DirectionKind::invest);
+    store->projects().updateDirectionExpectation(latin, ExpectationPeriod::weekly, 5, ExpectationUnit::hour);
+    const QUuid life = *store->projects().addDirection(QStringLiteral("个人 / 生活"), ThemeColorToken::rest, DirectionKind::life);
     (void)life;
-    const QUuid fun = *store->addDirection(QStringLiteral("娱乐"), ThemeColorToken::deviate, DirectionKind::boundary);
-    store->updateDirectionExpectation(fun, ExpectationPeriod::daily, 30, ExpectationUnit::minute);
+    const QUuid fun = *store->projects().addDirection(QStringLiteral("娱乐"), ThemeColorToken::deviate, DirectionKind::boundary);
+    store->projects().updateDirectionExpectation(fun, ExpectationPeriod::daily, 30, ExpectationUnit::minute);
     for (TimeBlockLabel l : { TimeBlockLabel::coding, TimeBlockLabel::design, TimeBlockLabel::research })
-        store->toggleDirectionLabel(pallamo, *stableDirectionLabelID(l));
-    store->toggleDirectionLabel(fun, *stableDirectionLabelID(TimeBlockLabel::entertainment));
-    store->updateDirectionExpectation(pallamo, ExpectationPeriod::daily, 3, ExpectationUnit::hour);
+        store->projects().toggleDirectionLabel(pallamo, *stableDirectionLabelID(l));
+    store->projects().toggleDirectionLabel(fun, *stableDirectionLabelID(TimeBlockLabel::entertainment));
+    store->projects().updateDirectionExpectation(pallamo, ExpectationPeriod::daily, 3, ExpectationUnit::hour);
 
     DirectionView* directions = page<DirectionView>(ShellSection::direction);
     ASSERT_NE(directions, nullptr);

@@ -10,6 +10,7 @@
 #include "ui/shell/InsightsShortcut.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellPages.h"
+#include "ui/style/AppColor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,28 @@ TEST_F(InsightsPage, TheFirstCtrlIAfterStartShowsToday)
     EXPECT_FALSE(action->isEnabled());
 }
 
+TEST_F(InsightsPage, AfterADayChangeThePageAndItsStepsFollowToday)
+{
+    store = makeStore();
+    now = now.addDays(1);
+    open();
+    const auto selection = [&] { return store->insights().insightRangeSnapshot().selection; };
+    EXPECT_EQ(selection().startDate, calendar().addingDays(1, at(0, 0)));
+    EXPECT_EQ(named<SymbolButton>(QStringLiteral("insightDate"))->label(), QStringLiteral("3月6日 · 周五"));
+    EXPECT_FALSE(named(QStringLiteral("insightNext"))->isEnabled());
+
+    // A page left open across the next day change: its steps reach the new day.
+    click(named(QStringLiteral("insightPrevious")));
+    now = now.addDays(1);
+    click(named(QStringLiteral("insightNext")));
+    ASSERT_TRUE(named(QStringLiteral("insightNext"))->isEnabled());
+    click(named(QStringLiteral("insightNext")));
+    EXPECT_EQ(selection().startDate, calendar().addingDays(2, at(0, 0)));
+    EXPECT_EQ(selection().now, now);
+    click(named(QStringLiteral("insightWeek")));
+    EXPECT_EQ(named<SymbolButton>(QStringLiteral("insightDate"))->label(), QStringLiteral("3月2日 - 3月8日"));
+}
+
 TEST_F(InsightsPage, CtrlIDoesNothingWhileTheFirstRunIsOnScreen)
 {
     store = makeStore();
@@ -183,7 +207,7 @@ TEST_F(InsightsPage, AFindingOpensItsDayInTheTimeFlowWithItsBlockSelected)
     seedDay(1);
     open();
     click(named(QStringLiteral("insightPrevious")));
-    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, calendar().addingDays(-1, at(0, 0)));
+    EXPECT_EQ(store->insights().insightRangeSnapshot().selection.startDate, calendar().addingDays(-1, at(0, 0)));
     const auto findings = all(QStringLiteral("insightFinding"));
     ASSERT_FALSE(findings.empty());
     click(findings.front()); // the overlap: every block of the day
@@ -198,24 +222,24 @@ TEST_F(InsightsPage, WeekThenPreviousWeekReloads)
     open();
     EXPECT_FALSE(named(QStringLiteral("insightNext"))->isEnabled());
     click(named(QStringLiteral("insightWeek")));
-    EXPECT_EQ(store->insightRangeSnapshot().selection.kind, InsightRange::week);
+    EXPECT_EQ(store->insights().insightRangeSnapshot().selection.kind, InsightRange::week);
     EXPECT_EQ(named<SymbolButton>(QStringLiteral("insightDate"))->label(), QStringLiteral("3月2日 - 3月8日"));
     EXPECT_EQ(named(QStringLiteral("insightPrevious"))->toolTip(), QStringLiteral("上一周"));
     click(named(QStringLiteral("insightPrevious")));
-    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, calendar().addingDays(-10, at(0, 0)));
-    EXPECT_EQ(store->insightRangeSnapshot().blocks.size(), 3u);
+    EXPECT_EQ(store->insights().insightRangeSnapshot().selection.startDate, calendar().addingDays(-10, at(0, 0)));
+    EXPECT_EQ(store->insights().insightRangeSnapshot().blocks.size(), 3u);
     EXPECT_TRUE(named(QStringLiteral("insightNext"))->isEnabled());
     click(named(QStringLiteral("insightNext")));
-    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, calendar().addingDays(-3, at(0, 0)));
+    EXPECT_EQ(store->insights().insightRangeSnapshot().selection.startDate, calendar().addingDays(-3, at(0, 0)));
     click(named(QStringLiteral("insightDay")));
-    EXPECT_EQ(store->insightRangeSnapshot().selection.kind, InsightRange::day);
+    EXPECT_EQ(store->insights().insightRangeSnapshot().selection.kind, InsightRange::day);
 }
 
 TEST_F(InsightsPage, ABurstOfBlockChangesOnTodayReloadsOnceAfterTheLast)
 {
     open();
     int loads = 0;
-    QObject::connect(store.get(), &AppStore::insightRangeSnapshotChanged, page, [&] { ++loads; });
+    QObject::connect(&store->insights(), &InsightsStore::insightRangeSnapshotChanged, page, [&] { ++loads; });
     for (int i = 0; i < 3; ++i) {
         now = now.addSecs(10);
         TodayZedeRiviViewState flow = store->todayFlow();
@@ -227,7 +251,7 @@ TEST_F(InsightsPage, ABurstOfBlockChangesOnTodayReloadsOnceAfterTheLast)
     EXPECT_EQ(loads, 0);
     QTest::qWait(400);
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(store->insightRangeSnapshot().selection.now, now);
+    EXPECT_EQ(store->insights().insightRangeSnapshot().selection.now, now);
     // A past range is not reloaded, and hiding the page drops a pending reload.
     click(named(QStringLiteral("insightPrevious")));
     TodayZedeRiviViewState flow = store->todayFlow();
@@ -265,6 +289,65 @@ TEST_F(InsightsPage, TheDrawerOpensClosesAndKeepsItsText)
     EXPECT_EQ(page->askText(), QStringLiteral("总结今天"));
 }
 
+TEST_F(InsightsPage, LongQuestionChipsWrapAndShowTheirWholePrompt)
+{
+    seedDay(1);
+    open();
+    click(named(QStringLiteral("insightPrevious")));
+    click(named(QStringLiteral("insightAIToggle")));
+    const auto chips = all(QStringLiteral("insightChip"));
+    ASSERT_FALSE(chips.empty());
+    const int column = chips.front()->parentWidget()->width();
+    bool wrapped = false;
+    for (QAbstractButton* chip : chips) {
+        SCOPED_TRACE(chip->text().toStdString());
+        EXPECT_LE(chip->width(), column);
+        EXPECT_GE(chip->height(), chip->heightForWidth(chip->width()));
+        const int oneLine = QFontMetrics(chip->font()).horizontalAdvance(chip->text()) + 16;
+        if (oneLine > chip->width()) {
+            wrapped = true;
+            EXPECT_GT(chip->height(), QFontMetrics(chip->font()).height() + 10);
+        }
+    }
+    // The fixture's range has a prompt longer than a chip's column.
+    EXPECT_TRUE(wrapped);
+}
+
+TEST_F(InsightsPage, TheSectionsLieOnThePanelWithTopAlignedPanelsAndExactBars)
+{
+    // Three hours of writing and one minute of another label: a sliver of a bar.
+    TimeBlock sliver = block(9, at(9, 0), at(9, 1));
+    sliver.label = TimeBlockLabel::communication;
+    TodayZedeRiviViewState state;
+    state.date = at(0, 0);
+    state.now = now;
+    state.blocks = { block(1, at(6, 0), at(9, 0)), sliver };
+    openRepository()->save(state);
+    open();
+    const QImage shot = page->grab().toImage();
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("insightScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QPoint margin = scroll->mapTo(page, QPoint(6, 6)); // inside the column's 28 px padding
+    EXPECT_EQ(QColor(shot.pixel(margin)).name(), AppColor::panel().name());
+
+    const auto panels = page->findChildren<QWidget*>(QStringLiteral("insightDistributionPanel"));
+    ASSERT_FALSE(panels.empty());
+    QWidget* label = panels.back();
+    QWidget* project = page->findChild<QWidget*>(QStringLiteral("insightProjectAllocation"));
+    if (!project)
+        project = panels.front();
+    ASSERT_NE(project, label);
+    EXPECT_EQ(project->y(), label->y());
+    EXPECT_NE(project->height(), label->height());
+
+    bool sliverSeen = false;
+    for (auto* bar : label->findChildren<ProgressBar*>()) {
+        EXPECT_DOUBLE_EQ(bar->fillWidth(), bar->width() * bar->progress());
+        sliverSeen = sliverSeen || (bar->progress() > 0 && bar->fillWidth() < bar->height());
+    }
+    EXPECT_TRUE(sliverSeen);
+}
+
 TEST_F(InsightsPage, ADestinationQuestionLeadsOut)
 {
     open();
@@ -279,15 +362,30 @@ TEST_F(InsightsPage, ADestinationQuestionLeadsOut)
     EXPECT_EQ(store->selectedSection(), ShellSection::records);
 }
 
-TEST_F(InsightsPage, WithoutAHostTheDrawerSaysSoWithoutRetry)
+TEST_F(InsightsPage, WithoutAHostOrWithTheSwitchOffTheDrawerSaysSoWithoutRetry)
 {
     seedDay(0);
-    clients = [] { return OnlineInsightAnswerClients::Made(OnlineInsightUnavailability::noHost); };
-    open();
-    click(named(QStringLiteral("insightAIToggle")));
-    ask(QStringLiteral("总结今天"));
-    EXPECT_EQ(answerText(), QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。"));
-    EXPECT_EQ(named(QStringLiteral("insightRetry")), nullptr);
+    for (const bool switchedOff : { false, true }) {
+        SCOPED_TRACE(switchedOff ? "switch off" : "no host");
+        delete page;
+        page = nullptr;
+        store.reset();
+        store = makeStore();
+        if (switchedOff) {
+            // The page's own clients, which follow the store's online insight switch.
+            clients = nullptr;
+            auto settings = store->settings().settings();
+            settings.ai.insight = false;
+            store->settings().setSettings(settings);
+        } else {
+            clients = [] { return OnlineInsightAnswerClients::Made(OnlineInsightUnavailability::noHost); };
+        }
+        open();
+        click(named(QStringLiteral("insightAIToggle")));
+        ask(QStringLiteral("总结今天"));
+        EXPECT_EQ(answerText(), QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。"));
+        EXPECT_EQ(named(QStringLiteral("insightRetry")), nullptr);
+    }
 }
 
 TEST_F(InsightsPage, AnOnlineAnswerShowsItsFactsAndSourceAndAFailureRetries)
@@ -344,18 +442,18 @@ TEST_F(InsightsPage, TheCalendarPicksAPastDayAndNothingAfterNow)
     Q_EMIT picker->clicked(QDate(2026, 2, 20));
     settle();
     EXPECT_FALSE(page->calendarPopup()->isVisible());
-    EXPECT_EQ(store->insightRangeSnapshot().selection.startDate, *calendar().date(2026, 2, 20));
+    EXPECT_EQ(store->insights().insightRangeSnapshot().selection.startDate, *calendar().date(2026, 2, 20));
 }
 
 TEST_F(InsightsPage, AFailedLoadShowsTheErrorRowAndItsRetryReloads)
 {
     open();
-    store->setInsightRangeLoadError(QStringLiteral("disk"));
+    store->insights().setInsightRangeLoadError(QStringLiteral("disk"));
     settle();
     auto* retry = named(QStringLiteral("insightLoadRetry"));
     ASSERT_NE(retry, nullptr);
     click(retry);
-    EXPECT_FALSE(store->insightRangeLoadError());
+    EXPECT_FALSE(store->insights().insightRangeLoadError());
     EXPECT_EQ(named(QStringLiteral("insightLoadRetry")), nullptr);
 }
 

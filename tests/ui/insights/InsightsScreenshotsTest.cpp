@@ -46,9 +46,9 @@ public:
         ReducedMotion::setOverride(true);
         now = at(17, 30);
         store = makeStore();
-        writing = *store->addDirection(QStringLiteral("写书"), ThemeColorToken::research, DirectionKind::invest);
-        store->updateDirectionExpectation(writing, ExpectationPeriod::daily, 4, ExpectationUnit::hour);
-        health = *store->addDirection(QStringLiteral("健康"), ThemeColorToken::focus, DirectionKind::life);
+        writing = *store->projects().addDirection(QStringLiteral("写书"), ThemeColorToken::research, DirectionKind::invest);
+        store->projects().updateDirectionExpectation(writing, ExpectationPeriod::daily, 4, ExpectationUnit::hour);
+        health = *store->projects().addDirection(QStringLiteral("健康"), ThemeColorToken::focus, DirectionKind::life);
         seed(0, true);
         seed(2, false);
         seed(3, true);
@@ -152,7 +152,7 @@ TEST_F(InsightsScreenshotsTest, Ranges)
     settle();
     shoot(page, QStringLiteral("day-insufficient.png"), QStringLiteral("3月4日"));
     page->moveRange(1);
-    store->setInsightRangeLoadError(QStringLiteral("disk"));
+    store->insights().setInsightRangeLoadError(QStringLiteral("disk"));
     settle();
     shoot(page, QStringLiteral("load-error.png"), QStringLiteral("重试"));
 }

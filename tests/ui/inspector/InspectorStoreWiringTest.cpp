@@ -1,4 +1,5 @@
 #include "app/inspector/FakeInspectorStore.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 
 #include "app/inspector/AppStoreInspectorSession.h"
 #include "app/preferences/PreferenceSuites.h"
@@ -277,7 +278,7 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
         { "生成 Description", "none: with no online service the unavailable state shows at once, with no button",
             { withEvidence(makeBlock(1, TimeBlockState::confirmed)) }, [](TimeBlockDetailView&) {},
             [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView& view) {
-                EXPECT_EQ(t.store->suggestionRequestStates().count(b.id), 0U);
+                EXPECT_EQ(t.store->suggestions().suggestionRequestStates().count(b.id), 0U);
                 ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("feedbackTitle")) != nullptr; }));
                 EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("feedbackTitle"))->text(), QStringLiteral("在线整理暂不可用"));
                 EXPECT_EQ(view.findChild<QAbstractButton*>(QStringLiteral("action:生成 Description")), nullptr);
@@ -346,7 +347,7 @@ TEST_F(InspectorOverAppStore, EveryBatchControlActsThroughTheStore)
             } },
         { "regenerateBatch", "regenerateSelectedTimeBlockDescriptions: each unavailable at once",
             [](InspectorOverAppStore& t, const TimeBlock& a, const TimeBlock& b) {
-                const auto batch = t.store->descriptionRegenerationBatchState();
+                const auto batch = t.store->suggestions().descriptionRegenerationBatchState();
                 ASSERT_TRUE(batch.has_value());
                 EXPECT_EQ(batch->completedBlockIDs, (std::set<QUuid> { a.id, b.id }));
                 EXPECT_EQ(batch->failureCount, 2);
@@ -375,9 +376,9 @@ TEST_F(InspectorOverAppStore, EveryBatchControlActsThroughTheStore)
 // back to the program re-reads what can be captured.
 TEST_F(InspectorOverAppStore, TheVisualTabOpensSettingsAndRechecksPermissionsOnReturn)
 {
-    auto settings = store->settings();
+    auto settings = store->settings().settings();
     settings.visualContext.enabled = true;
-    store->setSettings(settings);
+    store->settings().setSettings(settings);
     TimeBlock block = makeBlock(5, TimeBlockState::confirmed);
     showDay({ block }, block.id);
     TimeBlockDetailView view(*store, block);
@@ -392,7 +393,7 @@ TEST_F(InspectorOverAppStore, TheVisualTabOpensSettingsAndRechecksPermissionsOnR
     imagesReadable = false;
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     bool found = false;
-    for (const auto& item : store->settings().permissions) {
+    for (const auto& item : store->settings().settings().permissions) {
         if (item.kind == PermissionKind::screenRecording) {
             found = true;
             EXPECT_EQ(item.state, PermissionState::unavailable);
@@ -419,7 +420,7 @@ TEST_F(InspectorOverAppStore, GenerateShowsTheRequestThenTheDescriptionAndAccept
     const TimeBlock block = withEvidence(makeBlock(1, TimeBlockState::confirmed));
     showDay({ block }, block.id);
     store->persistTodayFlow();
-    const QString hash = TimeBlockSuggestionPayloadHash::make(store->suggestionPayload(block, now));
+    const QString hash = TimeBlockSuggestionPayloadHash::make(store->suggestions().suggestionPayload(block, now));
     LoopbackHttpServer::Answer answer = LoopbackHttpServer::Answer::json(200,
         QStringLiteral(R"({"descriptionId":"7D1C1E7A-9F4B-4B59-9E0B-6F1D2C3B4A59","payloadHash":"%1",)"
                        R"("createdAt":"2026-03-05T16:00:00Z","expiresAt":"2026-03-06T16:00:00Z","source":"onlineAI",)"
@@ -433,14 +434,14 @@ TEST_F(InspectorOverAppStore, GenerateShowsTheRequestThenTheDescriptionAndAccept
     auto* generate = view.findChild<QAbstractButton*>(QStringLiteral("action:生成 Description"));
     ASSERT_NE(generate, nullptr);
     generate->click();
-    ASSERT_TRUE(store->suggestionRequestState(block.id).has_value());
-    EXPECT_EQ(store->suggestionRequestState(block.id)->phase, TimeBlockSuggestionRequestState::Phase::loading);
+    ASSERT_TRUE(store->suggestions().suggestionRequestState(block.id).has_value());
+    EXPECT_EQ(store->suggestions().suggestionRequestState(block.id)->phase, TimeBlockSuggestionRequestState::Phase::loading);
     // The progress note of the request the button makes ("正在生成…" or "正在重新生成…").
     EXPECT_TRUE(stored(*store, block.id)->note.value_or(QString()).endsWith(QStringLiteral("生成整理摘要。")));
 
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QAbstractButton*>(QStringLiteral("accept")) != nullptr; }, 10000));
     EXPECT_EQ(stored(*store, block.id)->note, QStringLiteral("已生成整理摘要，可使用或忽略。"));
-    EXPECT_FALSE(store->suggestionRequestState(block.id).has_value());
+    EXPECT_FALSE(store->suggestions().suggestionRequestState(block.id).has_value());
     view.findChild<QAbstractButton*>(QStringLiteral("accept"))->click();
     const auto accepted = stored(*store, block.id);
     ASSERT_TRUE(accepted.has_value());

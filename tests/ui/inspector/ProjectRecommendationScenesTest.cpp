@@ -1,4 +1,5 @@
 #include "app/inspector/FakeInspectorStore.h"
+#include "app/recommendation/ProjectLearningStore.h"
 #include "InspectorColumnRender.h"
 
 #include "app/inspector/AppStoreInspectorSession.h"
@@ -140,13 +141,13 @@ TEST_F(RecommendationOverAppStore, TwoEarlierChoicesPrefillTheProjectAfterAResta
     showDay({ one, two }, { window(9, 0, 30, notes), window(10, 0, 30, notes) }, one.id);
     store->updateBlockProjectAllocation(one.id, atlas.id, std::nullopt, 1.0);
     store->updateBlockProjectAllocation(two.id, atlas.id, std::nullopt, 1.0);
-    ASSERT_EQ(store->projectAffinityObservations().size(), 2u);
+    ASSERT_EQ(store->projectLearning().projectAffinityObservations().size(), 2u);
     settle(200); // the labels of the two choices reach the trace store
 
     // A new run of the program over the same file.
     store.reset();
     startStore();
-    ASSERT_EQ(store->projectAffinityObservations().size(), 2u) << "the history comes back from the file";
+    ASSERT_EQ(store->projectLearning().projectAffinityObservations().size(), 2u) << "the history comes back from the file";
     TimeBlock three = halfHour(3, 11, true);
     showDay({ three }, { window(9, 0, 30, notes), window(10, 0, 30, notes), window(11, 0, 30, notes) }, three.id);
 
@@ -183,7 +184,7 @@ TEST_F(RecommendationOverAppStore, TwoEarlierChoicesPrefillTheProjectAfterAResta
     ASSERT_TRUE(state.acceptPendingSuggestion(shown())) << "the editor's accept writes the block";
     ASSERT_TRUE(shown().theme);
     EXPECT_EQ(shown().theme->id, atlas.id);
-    EXPECT_EQ(store->projectAffinityObservations().size(), 3u) << "the choice is learned";
+    EXPECT_EQ(store->projectLearning().projectAffinityObservations().size(), 3u) << "the choice is learned";
     ASSERT_TRUE(waitUntil(
         [&] {
             return onlyTrace().value(QStringLiteral("action")).toString() == QStringLiteral("explicitSelection")

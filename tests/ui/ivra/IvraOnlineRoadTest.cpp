@@ -120,7 +120,7 @@ TEST_F(IvraOnlineRoadTest, ATypedQuestionIsAnsweredWithItsSourcesAndAServerFailu
     QApplication::processEvents();
     ASSERT_EQ(panel->messageRows().size(), 1u);
     IvraMessageRow* question = panel->messageRows()[0];
-    EXPECT_EQ(question->bodyLabel()->text(), QStringLiteral("那天中午做了什么？"));
+    EXPECT_EQ(question->bodyText(), QStringLiteral("那天中午做了什么？"));
     ASSERT_TRUE(question->unavailableRow()->isVisibleTo(panel));
     EXPECT_EQ(question->unavailableText()->text(), QStringLiteral("Ivra 对话目前不可用。你的消息已保存在本机。"));
     ASSERT_TRUE(question->retryButton()->isVisibleTo(panel));
@@ -132,7 +132,7 @@ TEST_F(IvraOnlineRoadTest, ATypedQuestionIsAnsweredWithItsSourcesAndAServerFailu
     ASSERT_EQ(panel->messageRows().size(), 2u);
     EXPECT_FALSE(panel->messageRows()[0]->unavailableRow()->isVisibleTo(panel));
     IvraMessageRow* answer = panel->messageRows()[1];
-    EXPECT_EQ(answer->bodyLabel()->text(), QStringLiteral("你中午在写周报。"));
+    EXPECT_EQ(answer->bodyText(), QStringLiteral("你中午在写周报。"));
     EXPECT_EQ(answer->sourceLine()->text(), QStringLiteral("依据 · 1 个时间块"));
 
     // Each turn planned, then asked, with the configured token; the day's block was read

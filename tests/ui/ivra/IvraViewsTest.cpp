@@ -34,6 +34,13 @@
 
 namespace {
 
+// What a screen reader hears of a label: its shown text, without any markup.
+QString heard(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
 using namespace IvraRuntimeTestSupport;
 using Mode = IvraConversationPresentationMode;
 
@@ -297,8 +304,7 @@ TEST_F(IvraShellTest, ComposerSendsWithCtrlReturnAndKeepsTextADroppedSendLeaves)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 10000));
     QApplication::processEvents();
     ASSERT_EQ(p->messageRows().size(), 2u);
-    EXPECT_EQ(p->messageRows()[1]->bodyLabel()->text(), QStringLiteral("你在写代码上花了 2 小时。"));
-    EXPECT_EQ(p->messageRows()[1]->bodyLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(heard(p->messageRows()[1]->bodyLabel()), QStringLiteral("你在写代码上花了 2 小时。"));
     EXPECT_EQ(p->messageRows()[1]->sourceLine()->text(), QStringLiteral("依据 · 1 个时间块 · 1 项 Todo"));
     EXPECT_FALSE(p->messageRows()[0]->pendingRow()->isVisibleTo(p));
 
@@ -806,7 +812,7 @@ TEST_F(IvraShellTest, ALongConversationOpensOnItsNewestMessagesAndBuildsOlderOne
     QTest::qWait(20);
     const std::size_t first = p->messageRows().size();
     EXPECT_LT(first, 60u);
-    EXPECT_EQ(p->messageRows().back()->bodyLabel()->text(), QStringLiteral("问题 59"));
+    EXPECT_EQ(heard(p->messageRows().back()->bodyLabel()), QStringLiteral("问题 59"));
     QScrollBar* bar = p->messageScroll()->verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum()) << "the newest message in view";
     for (int step = 0; step < 10 && p->messageRows().size() < 60; ++step) {
@@ -814,7 +820,28 @@ TEST_F(IvraShellTest, ALongConversationOpensOnItsNewestMessagesAndBuildsOlderOne
         QTest::qWait(20);
     }
     EXPECT_EQ(p->messageRows().size(), 60u);
-    EXPECT_EQ(p->messageRows().front()->bodyLabel()->text(), QStringLiteral("问题 0"));
+    EXPECT_EQ(heard(p->messageRows().front()->bodyLabel()), QStringLiteral("问题 0"));
 }
 
 } // namespace
+
+// A message body is shown exactly as written, markup included, and an answer's lines lie
+// further apart (5 px) than a question's (3 px).
+TEST(IvraMessageRowTest, TheBodyIsShownAsWrittenWithItsRolesLineSpacing)
+{
+    const QString body = QStringLiteral("<b>粗</b> & <a href=\"x\">链接</a>\n第二行\n第三行");
+    IvraMessage message;
+    message.body = body;
+    message.state = IvraMessageState::complete;
+    const auto heightAs = [&](IvraMessageRole role) {
+        IvraMessageRow row({});
+        message.role = role;
+        row.setMessage(message, false, false);
+        EXPECT_EQ(heard(row.bodyLabel()), body);
+        EXPECT_EQ(row.bodyText(), body);
+        return row.bodyLabel()->heightForWidth(400);
+    };
+    const int answer = heightAs(IvraMessageRole::assistant);
+    const int question = heightAs(IvraMessageRole::user);
+    EXPECT_GE(answer - question, 2 * (5 - 3)) << "two gaps between three lines, each 2 px wider";
+}

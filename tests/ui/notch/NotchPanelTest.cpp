@@ -264,17 +264,17 @@ TEST(NotchPanelControllerTest, SettingsAndFullScreenDecideTheDisposition)
     NotchFixture f;
     NotchPanelController& panel = f.start();
     const int hides = f.store->notchMenuBarSignals().notchHideEvents;
-    f.store->updateTopStatusPresentation(TopStatusPresentation::hidden);
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::hidden);
     f.settle();
     EXPECT_FALSE(panel.isPanelVisible());
     EXPECT_FALSE(panel.panel()->isVisible());
     EXPECT_FALSE(f.log->pointerStarted);
     EXPECT_EQ(f.store->notchMenuBarSignals().notchHideEvents, hides + 1);
-    f.store->updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
+    f.store->settings().updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
     f.settle();
     EXPECT_EQ(f.store->notchMenuBarSignals().notchHideEvents, hides + 1) << "a further change while hidden counts none";
 
-    f.store->updateTopStatusPresentation(TopStatusPresentation::notch);
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::notch);
     f.settle();
     EXPECT_TRUE(panel.isPanelVisible());
     f.log->fullScreen = true;
@@ -288,7 +288,7 @@ TEST(NotchPanelControllerTest, SettingsAndFullScreenDecideTheDisposition)
     EXPECT_TRUE(panel.panel()->isVisible());
     EXPECT_GT(f.log->raises, 0);
     f.pointer = QPointF(756, 600);
-    f.store->updateNotchSettings([](NotchSettings& n) { n.compactAlwaysOnTop = true; });
+    f.store->settings().updateNotchSettings([](NotchSettings& n) { n.compactAlwaysOnTop = true; });
     f.settle(1000);
     EXPECT_EQ(panel.lastDisposition(), NotchPanelRules::Disposition::ambient);
 }
@@ -323,7 +323,7 @@ TEST(NotchPanelControllerTest, HeaderClicksOpenTheTimeFlowOrTheFocusPage)
     f.settle();
     EXPECT_TRUE(panel.handleHeaderClick());
     EXPECT_EQ(f.store->selectedSection(), ShellSection::focus);
-    f.store->updateNotchSettings([](NotchSettings& n) { n.showFocus = false; });
+    f.store->settings().updateNotchSettings([](NotchSettings& n) { n.showFocus = false; });
     f.settle();
     panel.handleHeaderClick();
     EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
@@ -470,7 +470,7 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     MenuBarStatusController tray(*f.store, std::move(e));
     tray.start();
     EXPECT_FALSE(tray.statusItem()) << "no item while the panel shows the state";
-    f.store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
     f.settle();
     ASSERT_TRUE(tray.statusItem());
     const auto texts = [&] {
@@ -526,10 +526,10 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     trigger(QStringLiteral("退出 Pallamo"));
     EXPECT_EQ(quits, 1);
 
-    f.store->updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
+    f.store->settings().updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
     f.settle();
     EXPECT_EQ(tray.statusItem()->toolTip(), QStringLiteral("Pallamo · 记录中"));
-    f.store->updateTopStatusPresentation(TopStatusPresentation::notch);
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::notch);
     f.settle();
     EXPECT_FALSE(tray.statusItem());
     tray.stop();
@@ -742,9 +742,9 @@ TEST(NotchTodayTest, TheCompactTextNamesTheRecordingOnly)
 {
     NotchFixture f;
     workThenAway(f);
-    SettingsViewState settings = f.store->settings();
+    SettingsViewState settings = f.store->settings().settings();
     settings.notch.askIdle = false;
-    f.store->setSettings(settings);
+    f.store->settings().setSettings(settings);
     NotchPanelController& panel = f.start();
     ASSERT_TRUE(openAwayBlock(f.store->todayFlow().blocks));
     ASSERT_EQ(panel.view()->surfaceState().kind, K::recording);

@@ -70,7 +70,7 @@ TEST(TrayDBusTest, TheMenuIsReadAndTriggeredThroughDBusMenu)
 
     MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
     tray.start();
-    f.store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
     const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
     ASSERT_TRUE(item) << "the item never registered";
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());

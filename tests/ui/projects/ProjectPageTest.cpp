@@ -8,10 +8,12 @@
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/projects/ProjectControls.h"
 #include "ui/projects/ProjectDetailModal.h"
+#include "ui/projects/ProjectFilterTab.h"
 #include "ui/projects/ProjectLedger.h"
 #include "ui/projects/ProjectView.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
+#include "ui/style/AppSpacing.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -253,7 +255,7 @@ TEST_F(ProjectPage, AFailedDetailLoadOffersARetry)
     settle();
     EXPECT_TRUE(page->detailModal()->detail().has_value());
     EXPECT_EQ(page->detailModal()->retryButton(), nullptr);
-    EXPECT_TRUE(store->projectDetails().contains(alpha.id));
+    EXPECT_TRUE(store->projects().projectDetails().contains(alpha.id));
 }
 
 TEST_F(ProjectPage, SearchFiltersWithoutChangingTheCounts)
@@ -268,6 +270,64 @@ TEST_F(ProjectPage, SearchFiltersWithoutChangingTheCounts)
     settle();
     ASSERT_NE(page->emptyStateLabel(), nullptr);
     EXPECT_EQ(page->emptyStateLabel()->text(), QStringLiteral("没有匹配的 Project"));
+}
+
+TEST_F(ProjectPage, TheTabCountsKeepTheirWidthAndTheSearchFieldItsTrailingInset)
+{
+    create(QStringLiteral("P1"));
+    auto* tab = dynamic_cast<ProjectFilterTab*>(page->tabButton(ProjectLifecycleStatus::ongoing));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->name(), QStringLiteral("进行中"));
+    EXPECT_EQ(tab->countText(), QStringLiteral("1"));
+    const int one = tab->sizeHint().width();
+    for (int i = 2; i <= 8; ++i)
+        create(QStringLiteral("P%1").arg(i));
+    EXPECT_EQ(tab->countText(), QStringLiteral("8"));
+    EXPECT_EQ(tab->sizeHint().width(), one); // equal-width digits
+    EXPECT_GE(tab->width(), tab->sizeHint().width());
+
+    QWidget* field = page->findChild<QLineEdit*>(QStringLiteral("project-search"))->parentWidget();
+    EXPECT_EQ(field->layout()->contentsMargins().right(), AppSpacing::x3);
+    EXPECT_EQ(field->layout()->contentsMargins().left(), AppSpacing::x3);
+}
+
+TEST_F(ProjectPage, FiveHundredProjectsOpenWithTheRowsInViewAndTheRestAsTheyScrollIn)
+{
+    {
+        auto repository = openRepository();
+        DirectionViewState state = repository->loadDirectionState(DirectionViewState {});
+        for (int i = 0; i < 500; ++i) {
+            Direction d;
+            d.id = QUuid(QStringLiteral("70000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
+            d.name = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+            d.colorToken = ThemeColorToken::research;
+            d.kind = DirectionKind::invest;
+            state.directions.push_back(d);
+        }
+        repository->saveDirectionState(state);
+    }
+    delete page;
+    store = makeStore();
+    page = new ProjectView(*store, std::nullopt, &window);
+    page->resize(window.size());
+    page->show();
+    settle();
+    ASSERT_EQ(page->filteredProjects().size(), 500u);
+    const std::size_t first = page->rows().size();
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, 100u);
+    QScrollArea* scroll = page->ledgerScroll();
+    ASSERT_NE(scroll, nullptr);
+    // The list is as long as all of its rows from the start.
+    const int fullHeight = page->rows().front()->sizeHint().height() * 500;
+    EXPECT_GE(scroll->widget()->sizeHint().height(), fullHeight - page->rows().front()->sizeHint().height());
+    for (int step = 0; step < 200 && page->rows().size() < 500; ++step) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+    }
+    ASSERT_EQ(page->rows().size(), 500u);
+    EXPECT_TRUE(page->rows().back()->openButton()->accessibleName().startsWith(
+        page->filteredProjects().back().name + QStringLiteral("，")));
 }
 
 // A capture refresh redraws the ledger's rows in place: the list stays scrolled where the
@@ -309,7 +369,7 @@ TEST_F(ProjectPage, ACaptureRefreshKeepsTheListScrolledAndTheStatusPopupOpen)
 
     // A rename redraws that row in place too.
     const QUuid id = last->inputs().project.id;
-    ASSERT_TRUE(store->setProjectName(id, QStringLiteral("P15 renamed")));
+    ASSERT_TRUE(store->projects().setProjectName(id, QStringLiteral("P15 renamed")));
     settle();
     EXPECT_EQ(row(QStringLiteral("P15 renamed")), last);
     EXPECT_EQ(last->statusSelect()->popup(), popup);

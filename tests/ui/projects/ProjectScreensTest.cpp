@@ -68,7 +68,7 @@ protected:
         day.blocks[1].userNote = QStringLiteral("缩放时保持选中块居中，明天再看一下触控板手势。");
         openRepository()->save(day);
         loadToday(*store);
-        store->setProjectStatus(themes[4].id, ProjectLifecycleStatus::ended);
+        store->projects().setProjectStatus(themes[4].id, ProjectLifecycleStatus::ended);
         store->weekPlan().reloadWeekPlan(now, now, calendar());
     }
 
@@ -140,10 +140,10 @@ TEST_F(Screens, ProjectDetailConfirmationAndNewProjectSheet)
     page->resize(window.size());
     window.show();
     settle();
-    page->select(store->projectCatalog().front());
+    page->select(store->projects().projectCatalog().front());
     settle();
     save(window, QStringLiteral("project-detail.png"), { QStringLiteral("Pallamo 桌面版"), QStringLiteral("修复时间线缩放") });
-    page->requestDelete(store->projectCatalog().front());
+    page->requestDelete(store->projects().projectCatalog().front());
     settle();
     save(window, QStringLiteral("project-delete-confirmation.png"), { QStringLiteral("Pallamo 桌面版"), QStringLiteral("删除") });
     page->closeDetail();

@@ -97,7 +97,7 @@ TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
     EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(1)), QStringLiteral("写作"));
     EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(2)), QStringLiteral("写作"));
     EXPECT_TRUE(RecordsRowPresentation::accessibleText(*page->model()->item(1)).contains(QStringLiteral("写作，个人规则")));
-    EXPECT_FALSE(store->appCategorySaveError().has_value());
+    EXPECT_FALSE(store->settings().appCategorySaveError().has_value());
     EXPECT_FALSE(openRepository()->loadRecognitionRules().empty());
 
     // The next draft of the day labels the unedited Code-only block as writing.
@@ -142,7 +142,7 @@ TEST_F(RecordsPage, TheKeyboardReachesARowAndOpensItsCategoryMenu)
     menu->close();
     page->flush();
     EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(1)), QStringLiteral("写作"));
-    EXPECT_FALSE(store->appCategorySaveError().has_value());
+    EXPECT_FALSE(store->settings().appCategorySaveError().has_value());
 }
 
 // The page reads in the interface's language whatever the system locale: its dates and

@@ -88,7 +88,7 @@ TEST_F(SettingsPageTest, RecordingControlsWriteTheirPreferences)
 
     AppSwitch* launch = named<AppSwitch>(QStringLiteral("登录后打开 Pallamo"));
     launch->click();
-    EXPECT_EQ(store->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+    EXPECT_EQ(store->settings().launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("config/autostart/pallamo.desktop"))));
     EXPECT_TRUE(launch->isOn());
     launch->click();
@@ -106,7 +106,7 @@ TEST_F(SettingsPageTest, AnUnwritableAutostartFolderShowsItsMessageAndOpensTheFo
     open(e);
     named<AppSwitch>(QStringLiteral("登录后打开 Pallamo"))->click();
     settle();
-    ASSERT_TRUE(store->launchAtLoginError());
+    ASSERT_TRUE(store->settings().launchAtLoginError());
     auto* open = named<SettingsButton>(QStringLiteral("打开设置"));
     ASSERT_TRUE(open->isVisible());
     QTest::mouseClick(open, Qt::LeftButton);
@@ -116,9 +116,9 @@ TEST_F(SettingsPageTest, AnUnwritableAutostartFolderShowsItsMessageAndOpensTheFo
     // A desktop that cannot open the folder: the footer names it instead of doing nothing.
     opensURLs = false;
     QTest::mouseClick(open, Qt::LeftButton);
-    ASSERT_TRUE(store->launchAtLoginError());
-    EXPECT_TRUE(store->launchAtLoginError()->startsWith(QStringLiteral("无法打开自启动文件夹：")));
-    EXPECT_TRUE(store->launchAtLoginError()->contains(QDir::toNativeSeparators(home.filePath(QStringLiteral("blocked")))));
+    ASSERT_TRUE(store->settings().launchAtLoginError());
+    EXPECT_TRUE(store->settings().launchAtLoginError()->startsWith(QStringLiteral("无法打开自启动文件夹：")));
+    EXPECT_TRUE(store->settings().launchAtLoginError()->contains(QDir::toNativeSeparators(home.filePath(QStringLiteral("blocked")))));
 }
 
 TEST_F(SettingsPageTest, EachSessionProblemShowsItsWords)
@@ -175,13 +175,13 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
     ASSERT_TRUE(delay && delay->isVisible());
     for (int i = 0; i < 3; ++i)
         delay->stepUp();
-    EXPECT_NEAR(store->settings().notch.hoverEntryDelay, 0.30, 1e-9);
+    EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 0.30, 1e-9);
     EXPECT_NEAR(*defaults.doubleValue(QStringLiteral("pallamo.notch.hover-entry-delay")), 0.30, 1e-9);
     delay->setValue(0.33); // typed: snaps to the step
-    EXPECT_NEAR(store->settings().notch.hoverEntryDelay, 0.35, 1e-9);
+    EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 0.35, 1e-9);
 
     named<AppSwitch>(QStringLiteral("悬停时展开面板"))->click();
-    EXPECT_FALSE(store->settings().notch.hoverExpand);
+    EXPECT_FALSE(store->settings().settings().notch.hoverExpand);
     EXPECT_FALSE(delay->isVisible());
     named<AppSwitch>(QStringLiteral("悬停时展开面板"))->click();
     EXPECT_NEAR(delay->value(), 0.35, 1e-9);
@@ -189,7 +189,7 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
     auto* place = named<QComboBox>(QStringLiteral("显示位置"));
     place->setCurrentIndex(2);
     Q_EMIT place->activated(2);
-    EXPECT_EQ(store->settings().notch.topStatusPresentation, TopStatusPresentation::hidden);
+    EXPECT_EQ(store->settings().settings().notch.topStatusPresentation, TopStatusPresentation::hidden);
     EXPECT_FALSE(named<QComboBox>(QStringLiteral("显示内容"))->isVisible());
     EXPECT_FALSE(delay->isVisible());
     Q_EMIT place->activated(1);
@@ -265,8 +265,8 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     ASSERT_EQ(openedURLs.size(), 1U);
     EXPECT_EQ(openedURLs.front().toString(), SettingsPresentation::skillRepositoryAddress);
     EXPECT_EQ(
-        named<ReadonlyRow>(QStringLiteral("位置"))->value(), store->settings().dataStorage.dataLocation);
-    EXPECT_TRUE(store->settings().dataStorage.dataLocation.startsWith(QStringLiteral("本地 · ~/")));
+        named<ReadonlyRow>(QStringLiteral("位置"))->value(), store->settings().settings().dataStorage.dataLocation);
+    EXPECT_TRUE(store->settings().settings().dataStorage.dataLocation.startsWith(QStringLiteral("本地 · ~/")));
 
     QTest::mouseClick(named<SettingsButton>(QStringLiteral("生成排查包…")), Qt::LeftButton);
     auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());

@@ -3,6 +3,7 @@
 // the sheet, the status bar while another day is shown, the online controls without a
 // service and the zoom across reviews.
 #include "app/preferences/PreferenceSuites.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 #include "app/store/AppStore.h"
 #include "capture/ActivitySnapshot.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -403,7 +404,7 @@ TEST(TimeFlowMends, WithoutAServiceEveryBlockShowsTheOneUnavailableState)
     const TimeBlock asked = p.addBlock(QStringLiteral("读文档"), p.local(5, 10, 0), p.local(5, 11, 0),
         TimeBlockState::confirmed, TimeBlockLabel::research, { appLine(QStringLiteral("Firefox"), 3600) });
     // A request made anyway (a batch, a shortcut) fails as unavailable.
-    p.store->requestManualSuggestion(asked.id, false, std::nullopt);
+    p.store->suggestions().requestManualSuggestion(asked.id, false, std::nullopt);
     for (const TimeBlock& b : { plain, asked }) {
         SCOPED_TRACE(b.title.toStdString());
         p.store->selectBlock(b.id);

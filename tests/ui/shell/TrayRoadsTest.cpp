@@ -2,6 +2,7 @@
 // a store over a real database: "设置…" opens settings in every build, "打开时间流" shows the
 // time flow even from settings, and a window shown again with a ready session tells the store.
 #include "ShellStoreFixture.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 
 #include "app/account/AccountSessionController.h"
 #include "support/AccountTestDoubles.h"
@@ -50,7 +51,7 @@ struct TrayApp {
         app = std::make_unique<PallamoApp>(*f.store, options);
         app->start();
         settle();
-        f.store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
+        f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
         tray = std::make_unique<MenuBarStatusController>(*f.store, app->trayEnvironment());
         tray->start();
     }
@@ -115,13 +116,13 @@ TEST(TrayRoads, AWindowShownAgainWithAReadySessionTellsTheStore)
         TimeBlockSuggestionRequestState state;
         state.phase = TimeBlockSuggestionRequestState::Phase::failed;
         state.failureCategory = TimeBlockSuggestionFailureCategory::unavailable;
-        t.f.store->setSuggestionRequestStates({ { block, state } });
+        t.f.store->suggestions().setSuggestionRequestStates({ { block, state } });
     };
     for (const QString& item : { QStringLiteral("打开时间流"), QStringLiteral("设置…") }) {
         SCOPED_TRACE(item.toStdString());
         unavailable();
         trigger(*t.tray, item);
-        EXPECT_TRUE(t.f.store->suggestionRequestStates().empty());
+        EXPECT_TRUE(t.f.store->suggestions().suggestionRequestStates().empty());
     }
     EXPECT_TRUE(t.showsSettings());
 }

@@ -48,7 +48,7 @@ struct WeeklyFeedbackFixture {
 
     QUuid addProject(const QString& name, ThemeColorToken color)
     {
-        return *store->addDirection(name, color, DirectionKind::invest);
+        return *store->projects().addDirection(name, color, DirectionKind::invest);
     }
 
     // A stored block of the week, on the project when given.
@@ -62,7 +62,7 @@ struct WeeklyFeedbackFixture {
         block.title = QStringLiteral("写周报");
         block.state = TimeBlockState::confirmed;
         if (projectID) {
-            for (const auto& d : store->direction().directions) {
+            for (const auto& d : store->projects().direction().directions) {
                 if (d.id == *projectID)
                     block.theme = Theme { d.id, d.name, d.colorToken, false };
             }

@@ -564,11 +564,11 @@ TEST_F(WeekPlanViewTest, TheDeleteMessageFollowsTheGoalWhileTheDialogIsOpen)
     ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
     settle();
     EXPECT_EQ(confirmation->message(), QStringLiteral("目标会被移除；下面的 1 个 Todo 仍保留为 写作 的 This Week Todo。"));
-    DirectionViewState direction = store->direction();
+    DirectionViewState direction = store->projects().direction();
     for (Direction& d : direction.directions)
         if (d.id == writing)
             d.name = QStringLiteral("长文");
-    store->setDirection(direction);
+    store->projects().setDirection(direction);
     settle();
     EXPECT_TRUE(confirmation->message().contains(QStringLiteral("长文"))) << confirmation->message().toStdString();
     confirmation->cancelButton()->click();

@@ -39,6 +39,7 @@ struct ReportClientTransport::Exchange final : ReportClientTransport::Call, std:
     double timeout = 0;
     Callback done;
     QPointer<QNetworkReply> reply;
+    std::unique_ptr<QTimer> deadline;
     QByteArray body;
     bool timedOut = false;
     bool tooLarge = false;
@@ -49,6 +50,8 @@ struct ReportClientTransport::Exchange final : ReportClientTransport::Call, std:
         if (finished)
             return;
         finished = true;
+        if (deadline)
+            deadline->stop();
         auto callback = std::move(done);
         callback(std::move(result));
     }
@@ -63,6 +66,25 @@ struct ReportClientTransport::Exchange final : ReportClientTransport::Call, std:
             pending->abort();
     }
 
+    // Our own deadline, from the call on, the token's wait included: the transfer time-out
+    // only counts idle time.
+    void startDeadline()
+    {
+        deadline = std::make_unique<QTimer>();
+        deadline->setSingleShot(true);
+        QObject::connect(deadline.get(), &QTimer::timeout, deadline.get(), [weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (!self || self->finished)
+                return;
+            self->timedOut = true;
+            if (self->reply)
+                self->reply->abort();
+            else
+                self->finish(ReportClientError::failed(networkErrorName(QNetworkReply::TimeoutError)));
+        });
+        deadline->start(static_cast<int>(std::clamp(timeout, 0.0, 2.0e6) * 1000));
+    }
+
     void send(const QByteArray& payload)
     {
         if (!network) {
@@ -70,15 +92,6 @@ struct ReportClientTransport::Exchange final : ReportClientTransport::Call, std:
             return;
         }
         reply = network->post(request, payload);
-        // Our own deadline: the transfer time-out only counts idle time.
-        auto* deadline = new QTimer(reply);
-        deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, reply, [this, self = shared_from_this()] {
-            timedOut = true;
-            if (reply)
-                reply->abort();
-        });
-        deadline->start(static_cast<int>(std::clamp(timeout, 0.0, 2.0e6) * 1000));
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, self = shared_from_this()] { read(); });
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, self = shared_from_this()] { received(); });
     }
@@ -151,6 +164,7 @@ std::shared_ptr<ReportClientTransport::Call> ReportClientTransport::post(Encode 
     // A redirect is an answer of its own (its status), never followed with the token.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     exchange->request = request;
+    exchange->startDeadline();
 
     AccountAccessTokenProviding* tokens = m_tokens ? m_tokens() : nullptr;
     OnlineAIAccountAuthorization::bearerToken(m_configuration.bearerToken, tokens,

@@ -15,9 +15,9 @@
 class QNetworkAccessManager;
 
 // Posts one JSON report request and hands back the answer's body, the same way for the
-// daily and the weekly report: a deadline per call, redirects never followed, a token only
-// where the caller allows it, and answers longer than `maxResponseBytes` refused while they
-// arrive. Calls answer once, on the main thread, and write no log lines.
+// daily and the weekly report: one deadline per call, from the call on (the token's wait
+// included), redirects never followed, a token only where the caller allows it, and answers
+// longer than `maxResponseBytes` refused while they arrive. Calls answer once, on the main thread, and write no log lines.
 class ReportClientTransport {
 public:
     static constexpr qint64 maxResponseBytes = 262144;

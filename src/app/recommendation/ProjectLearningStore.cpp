@@ -1,17 +1,17 @@
-#include "app/store/AppStore.h"
-#include "core/IdentifierSource.h"
+#include "app/recommendation/ProjectLearningStore.h"
 
+#include "app/recommendation/ProjectLearningWorkers.h"
 #include "app/store/AppStoreErrors.h"
-#include "app/store/ProjectLearningWorkers.h"
-#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "app/store/StoreContext.h"
+#include "core/IdentifierSource.h"
 #include "core/StableID.h"
 #include "core/recommendation/ProjectAffinityResolver.h"
 #include "core/recommendation/ProjectEvaluationPairing.h"
 #include "core/recommendation/ProjectRecommendationPolicy.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
-#include "timeline/evidence/TimeBlockEvidenceProjection.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -45,32 +45,79 @@ bool waitsForReview(TimeBlockState state)
 
 } // namespace
 
+ProjectLearningStore::ProjectLearningStore(StoreContext& context, Links links, const QString& folder,
+    std::shared_ptr<LearningTaskExecutor> learningExecutor, std::shared_ptr<LearningTaskExecutor> traceExecutor,
+    QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_links(std::move(links))
+    , m_workers(std::make_unique<ProjectLearningWorkers>(folder, std::move(learningExecutor), std::move(traceExecutor)))
+{
+}
+
+ProjectLearningStore::~ProjectLearningStore()
+{
+    // No pending preparation or worker task may reach a half-destroyed store.
+    m_preparationTimer.reset();
+    m_workers.reset();
+}
+
+void ProjectLearningStore::setProjectAffinityObservations(std::vector<ProjectAffinityObservation> value)
+{
+    const bool changed = value != m_projectAffinityObservations;
+    m_projectAffinityObservations = std::move(value);
+    if (changed)
+        Q_EMIT projectAffinityObservationsChanged();
+    scheduleProjectLearningPreparation();
+}
+
+void ProjectLearningStore::loadProjectLearning()
+{
+    const auto& repository = m_context.repository();
+    if (!repository)
+        return;
+    try {
+        setProjectLearningConfiguration(repository->loadProjectLearningConfiguration());
+        std::vector<ProjectAffinityObservation> observations;
+        if (m_projectLearningConfiguration.enabled)
+            observations = repository->loadProjectAffinityObservations(500);
+        setProjectLearningIssue(std::nullopt);
+        setProjectAffinityObservations(std::move(observations));
+    } catch (...) {
+        setProjectLearningConfiguration(ProjectLearningConfiguration { false, -1, 0 });
+        setProjectLearningIssue(QStringLiteral("学习数据暂不可用；时间记录不受影响。"));
+        return;
+    }
+    scheduleProjectLearningPreparation();
+    synchronizeProjectLearningReceipts([](bool) { });
+}
+
 // --- availability and the quick answer ---
 
-bool AppStore::canUseProjectLearning() const
+bool ProjectLearningStore::canUseProjectLearning() const
 {
     return m_projectLearningConfiguration.enabled && !m_projectLearningIssue && !m_isUpdatingProjectLearning;
 }
 
-ProjectAffinitySignature AppStore::projectAffinitySignature(const TimeBlock& block) const
+ProjectAffinitySignature ProjectLearningStore::projectAffinitySignature(const TimeBlock& block) const
 {
-    const quint64 revision = m_evidenceClock->revision();
+    const quint64 revision = m_links.evidenceRevision();
     // A block that runs to now grows with the clock; a finished one only with the events.
-    const bool open = !block.endAt || *block.endAt > m_todayFlow.now;
-    const std::optional<QDateTime> now = open ? std::optional<QDateTime>(m_todayFlow.now) : std::nullopt;
-    const auto found = m_projectSignatureMemo.find(block.id);
-    if (found != m_projectSignatureMemo.end() && found->second.revision == revision
+    const bool open = !block.endAt || *block.endAt > todayFlow().now;
+    const std::optional<QDateTime> now = open ? std::optional<QDateTime>(todayFlow().now) : std::nullopt;
+    const auto found = m_signatureMemo.find(block.id);
+    if (found != m_signatureMemo.end() && found->second.revision == revision
         && found->second.startAt == block.startAt && found->second.endAt == block.endAt && found->second.now == now)
         return found->second.signature;
     ProjectAffinitySignature signature
-        = evidenceProjection(block).projectAffinitySignature.value_or(ProjectAffinitySignature {});
-    if (m_projectSignatureMemo.size() >= signatureMemoLimit && found == m_projectSignatureMemo.end())
-        m_projectSignatureMemo.clear();
-    m_projectSignatureMemo[block.id] = SignatureMemo { block.startAt, block.endAt, now, revision, signature };
+        = m_links.evidenceSignature(block).value_or(ProjectAffinitySignature {});
+    if (m_signatureMemo.size() >= signatureMemoLimit && found == m_signatureMemo.end())
+        m_signatureMemo.clear();
+    m_signatureMemo[block.id] = SignatureMemo { block.startAt, block.endAt, now, revision, signature };
     return signature;
 }
 
-std::vector<ProjectAffinityRecommendation> AppStore::projectRecommendations(const TimeBlock& block) const
+std::vector<ProjectAffinityRecommendation> ProjectLearningStore::projectRecommendations(const TimeBlock& block) const
 {
     const bool usable = canUseProjectLearning();
     const ProjectAffinitySignature signature = projectAffinitySignature(block);
@@ -78,7 +125,7 @@ std::vector<ProjectAffinityRecommendation> AppStore::projectRecommendations(cons
         const auto request = m_semanticRequests.find(block.id);
         if (request != m_semanticRequests.end() && request->second.configuration == m_projectLearningConfiguration
             && request->second.history == m_projectAffinityObservations
-            && request->second.projects == m_todayFlow.themes && request->second.currentTheme == block.theme
+            && request->second.projects == todayFlow().themes && request->second.currentTheme == block.theme
             && request->second.signature == signature) {
             const auto observation = m_semanticRecommendations.find(block.id);
             if (observation != m_semanticRecommendations.end())
@@ -89,16 +136,16 @@ std::vector<ProjectAffinityRecommendation> AppStore::projectRecommendations(cons
             return {};
     }
     const ProjectAffinityAssessment assessment
-        = ProjectAffinityResolver {}.assessment(signature, m_todayFlow.themes, {});
+        = ProjectAffinityResolver {}.assessment(signature, todayFlow().themes, {});
     std::optional<OnlineProjectRecommendation> online;
     if (block.suggestion)
         online = block.suggestion->onlineProjectRecommendation;
     return ProjectRecommendationPolicy::decide(
-        block.theme, online, assessment.recommendations, assessment.oppositionByProjectID, m_todayFlow.themes)
+        block.theme, online, assessment.recommendations, assessment.oppositionByProjectID, todayFlow().themes)
         .recommendations;
 }
 
-bool AppStore::isCurrentProjectSemanticRequest(const ProjectSemanticRequest& request) const
+bool ProjectLearningStore::isCurrentProjectSemanticRequest(const ProjectSemanticRequest& request) const
 {
     if (!(request.configuration == m_projectLearningConfiguration))
         return false;
@@ -106,9 +153,9 @@ bool AppStore::isCurrentProjectSemanticRequest(const ProjectSemanticRequest& req
         return false;
     if (request.history != m_projectAffinityObservations)
         return false;
-    if (request.projects != m_todayFlow.themes)
+    if (request.projects != todayFlow().themes)
         return false;
-    const TimeBlock* block = todayBlock(m_todayFlow, request.blockID);
+    const TimeBlock* block = todayBlock(todayFlow(), request.blockID);
     if (!block || request.currentTheme != block->theme)
         return false;
     return request.signature == projectAffinitySignature(*block);
@@ -131,7 +178,7 @@ struct SemanticRun {
 
 } // namespace
 
-std::function<void()> AppStore::projectRecommendationObservation(
+std::function<void()> ProjectLearningStore::projectRecommendationObservation(
     const ProjectSemanticRequest& request, std::function<void(std::optional<ProjectRecommendationObservation>)> done)
 {
     auto run = std::make_shared<SemanticRun>();
@@ -168,7 +215,7 @@ std::function<void()> AppStore::projectRecommendationObservation(
     // The history-free assessment of a block still waiting for review.
     auto pairStep = [this, run, self, dropped, make, complete] {
         ProjectRecommendationObservation personal = *run->personal;
-        const TimeBlock* block = todayBlock(m_todayFlow, run->request.blockID);
+        const TimeBlock* block = todayBlock(todayFlow(), run->request.blockID);
         const bool ownCase = std::any_of(run->request.history.begin(), run->request.history.end(),
             [&](const ProjectAffinityObservation& o) { return o.blockID == run->request.blockID; });
         if (run->request.currentTheme || ownCase || !block || !waitsForReview(block->state)) {
@@ -176,13 +223,13 @@ std::function<void()> AppStore::projectRecommendationObservation(
             return;
         }
         const std::stop_token token = run->stop.get_token();
-        m_projectLearning->learn([run, self, token, dropped, make, complete, this](ProjectSemanticLearner& learner) {
+        m_workers->learn([run, self, token, dropped, make, complete, this](ProjectSemanticLearner& learner) {
             auto result = std::make_shared<ProjectSemanticLearningResult>(learner.assess(run->request.signature,
                 run->request.blockID, run->request.projects, {}, run->now, token));
             ProjectLearningWorkers::deliver(self, [this, run, result, dropped, make, complete] {
                 if (dropped())
                     return;
-                const TimeBlock* block = todayBlock(m_todayFlow, run->request.blockID);
+                const TimeBlock* block = todayBlock(todayFlow(), run->request.blockID);
                 const ProjectRecommendationObservation withoutHistory = make({}, std::nullopt, *result);
                 ProjectRecommendationObservation personal = *run->personal;
                 personal.trace.evaluationPair = ProjectEvaluationPairing::make(personal.trace,
@@ -205,9 +252,9 @@ std::function<void()> AppStore::projectRecommendationObservation(
             run->done = nullptr;
             return;
         }
-        run->now = now();
+        run->now = m_context.now();
         const std::stop_token token = run->stop.get_token();
-        m_projectLearning->learn([run, self, token, dropped, make, pairStep](ProjectSemanticLearner& learner) {
+        m_workers->learn([run, self, token, dropped, make, pairStep](ProjectSemanticLearner& learner) {
             auto result = std::make_shared<ProjectSemanticLearningResult>(learner.assess(run->request.signature,
                 run->request.blockID, run->request.projects, run->request.history, run->now, token));
             ProjectLearningWorkers::deliver(self, [run, result, dropped, make, pairStep] {
@@ -224,12 +271,12 @@ std::function<void()> AppStore::projectRecommendationObservation(
         if (dropped())
             return;
         if (!canUseProjectLearning()) {
-            run->now = now();
+            run->now = m_context.now();
             finish(make({}, run->request.currentTheme, std::nullopt));
             return;
         }
         const ProjectLearningConfiguration configuration = run->request.configuration;
-        m_projectLearning->learn([run, self, configuration, dropped, assessStep, this](ProjectSemanticLearner& learner) {
+        m_workers->learn([run, self, configuration, dropped, assessStep, this](ProjectSemanticLearner& learner) {
             bool configured = true;
             try {
                 learner.configure(configuration);
@@ -262,37 +309,38 @@ std::function<void()> AppStore::projectRecommendationObservation(
 
 // --- preparation ---
 
-void AppStore::scheduleProjectLearningPreparation()
+void ProjectLearningStore::scheduleProjectLearningPreparation()
 {
-    m_projectPreparationTimer.reset();
-    if (m_projectPreparationStop) {
-        m_projectPreparationStop->request_stop();
-        m_projectPreparationStop.reset();
+    m_preparationTimer.reset();
+    if (m_preparationStop) {
+        m_preparationStop->request_stop();
+        m_preparationStop.reset();
     }
     if (m_isUpdatingProjectLearning || m_projectLearningConfiguration.generation < 0 || m_projectLearningIssue)
         return;
     ++m_projectLearningPreparationCount;
-    m_projectPreparationTimer = std::make_unique<QTimer>();
-    m_projectPreparationTimer->setSingleShot(true);
-    m_projectPreparationTimer->setTimerType(Qt::PreciseTimer);
-    // A burst of changes within 150 ms makes one preparation, with the last state.
-    QObject::connect(m_projectPreparationTimer.get(), &QTimer::timeout, this, [this] {
-        startProjectLearningPreparation();
-    });
-    m_projectPreparationTimer->start(150);
+    m_preparationTimer = std::make_unique<QTimer>();
+    m_preparationTimer->setSingleShot(true);
+    m_preparationTimer->setTimerType(Qt::PreciseTimer);
+    // What the preparation works on is read now; a burst of changes within 150 ms makes one
+    // preparation, with the state of the last.
+    QObject::connect(m_preparationTimer.get(), &QTimer::timeout, this,
+        [this, history = m_projectAffinityObservations, projects = todayFlow().themes,
+            configuration = m_projectLearningConfiguration] {
+            startProjectLearningPreparation(history, projects, configuration);
+        });
+    m_preparationTimer->start(150);
 }
 
-void AppStore::startProjectLearningPreparation()
+void ProjectLearningStore::startProjectLearningPreparation(const std::vector<ProjectAffinityObservation>& history,
+    const std::vector<Theme>& projects, const ProjectLearningConfiguration& configuration)
 {
     auto stop = std::make_shared<std::stop_source>();
-    m_projectPreparationStop = stop;
+    m_preparationStop = stop;
     ++m_projectLearningPreparationRunCount;
-    const auto history = m_projectAffinityObservations;
-    const auto projects = m_todayFlow.themes;
-    const auto configuration = m_projectLearningConfiguration;
-    const QDateTime at = now();
+    const QDateTime at = m_context.now();
     const QPointer<QObject> self(this);
-    m_projectLearning->learn([=, this](ProjectSemanticLearner& learner) {
+    m_workers->learn([=, this](ProjectSemanticLearner& learner) {
         if (stop->stop_requested())
             return;
         try {
@@ -312,11 +360,11 @@ void AppStore::startProjectLearningPreparation()
 
 // --- receipts ---
 
-void AppStore::synchronizeProjectLearningReceipts(std::function<void(bool)> done)
+void ProjectLearningStore::synchronizeProjectLearningReceipts(std::function<void(bool)> done)
 {
     const ProjectLearningConfiguration snapshot = m_projectLearningConfiguration;
     const QPointer<QObject> self(this);
-    m_projectLearning->trace([=, this](ProjectRecommendationTraceStore& traces) {
+    m_workers->trace([=, this](ProjectRecommendationTraceStore& traces) {
         bool accepted = true;
         try {
             traces.configure(snapshot);
@@ -333,7 +381,7 @@ void AppStore::synchronizeProjectLearningReceipts(std::function<void(bool)> done
     });
 }
 
-void AppStore::recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace, std::function<void()> done)
+void ProjectLearningStore::recordProjectRecommendationTrace(const ProjectRecommendationTrace& trace, std::function<void()> done)
 {
     auto finished = [done] {
         if (done)
@@ -353,29 +401,29 @@ void AppStore::recordProjectRecommendationTrace(const ProjectRecommendationTrace
             finished();
             return;
         }
-        m_projectLearning->trace([self, trace, finished](ProjectRecommendationTraceStore& traces) {
+        m_workers->trace([self, trace, finished](ProjectRecommendationTraceStore& traces) {
             traces.record(trace);
             ProjectLearningWorkers::deliver(self, finished);
         });
     });
 }
 
-void AppStore::enqueueProjectReceipt(std::function<void(std::function<void()>)> write)
+void ProjectLearningStore::enqueueProjectReceipt(std::function<void(std::function<void()>)> write)
 {
-    m_projectReceipts.push_back(std::move(write));
-    if (!m_projectReceiptRunning)
+    m_receipts.push_back(std::move(write));
+    if (!m_receiptRunning)
         runNextProjectReceipt();
 }
 
-void AppStore::runNextProjectReceipt()
+void ProjectLearningStore::runNextProjectReceipt()
 {
-    if (m_projectReceipts.empty()) {
-        m_projectReceiptRunning = false;
+    if (m_receipts.empty()) {
+        m_receiptRunning = false;
         return;
     }
-    m_projectReceiptRunning = true;
-    auto write = std::move(m_projectReceipts.front());
-    m_projectReceipts.pop_front();
+    m_receiptRunning = true;
+    auto write = std::move(m_receipts.front());
+    m_receipts.pop_front();
     const QPointer<QObject> self(this);
     write([this, self] {
         if (self)
@@ -383,7 +431,7 @@ void AppStore::runNextProjectReceipt()
     });
 }
 
-void AppStore::recordProjectRecommendationPresentation(const ProjectRecommendationTrace& trace)
+void ProjectLearningStore::recordProjectRecommendationPresentation(const ProjectRecommendationTrace& trace)
 {
     // Each receipt starts after the one before ended, so a presentation is stored before a
     // later decision can label it.
@@ -391,12 +439,12 @@ void AppStore::recordProjectRecommendationPresentation(const ProjectRecommendati
         [this, trace](std::function<void()> next) { recordProjectRecommendationTrace(trace, std::move(next)); });
 }
 
-void AppStore::recordProjectEvaluationDecision(const QUuid& blockID, const std::optional<QUuid>& projectID)
+void ProjectLearningStore::recordProjectEvaluationDecision(const QUuid& blockID, const std::optional<QUuid>& projectID)
 {
     if (!canUseProjectLearning())
         return;
     const ProjectLearningConfiguration snapshot = m_projectLearningConfiguration;
-    const QDateTime at = now();
+    const QDateTime at = m_context.now();
     enqueueProjectReceipt([this, blockID, projectID, snapshot, at](std::function<void()> next) {
         const QPointer<QObject> self(this);
         synchronizeProjectLearningReceipts([=, this](bool synchronized) {
@@ -404,7 +452,7 @@ void AppStore::recordProjectEvaluationDecision(const QUuid& blockID, const std::
                 next();
                 return;
             }
-            m_projectLearning->trace([=](ProjectRecommendationTraceStore& traces) {
+            m_workers->trace([=](ProjectRecommendationTraceStore& traces) {
                 traces.recordPrimaryDecision(blockID, projectID, at, snapshot.generation);
                 ProjectLearningWorkers::deliver(self, next);
             });
@@ -431,19 +479,19 @@ static ProjectAffinityObservation observationOf(const QUuid& projectID, const Ti
     return observation;
 }
 
-void AppStore::saveProjectAffinityObservation(ProjectAffinityObservation observation)
+void ProjectLearningStore::saveProjectAffinityObservation(ProjectAffinityObservation observation)
 {
     // A signature without apps, subjects or labels teaches nothing: silently not written.
     if (!hasEvidence(observation.signature))
         return;
     const bool rejection = observation.source == ProjectAffinityObservationSource::recommendationRejection;
     try {
-        if (m_repository->isReadOnly())
+        if (m_context.repository()->isReadOnly())
             throw PersistenceError::sqlite(
                 QStringLiteral("Read-only repository cannot save Project affinity observations."));
-        m_repository->saveProjectAffinityObservation(observation, m_projectLearningConfiguration.generation);
+        m_context.repository()->saveProjectAffinityObservation(observation, m_projectLearningConfiguration.generation);
     } catch (...) {
-        reportStorageFailure(affinityOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(affinityOperation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return;
     }
     // Memory mirrors what the repository kept, one assignment per step.
@@ -463,29 +511,29 @@ void AppStore::saveProjectAffinityObservation(ProjectAffinityObservation observa
         list.resize(observationLimit);
         setProjectAffinityObservations(std::move(list));
     }
-    reportStorageSuccess(affinityOperation);
+    m_context.reportStorageSuccess(affinityOperation);
 }
 
-void AppStore::recordProjectAffinitySelection(const QUuid& projectID, const TimeBlock& block)
+void ProjectLearningStore::recordProjectAffinitySelection(const QUuid& projectID, const TimeBlock& block)
 {
     recordProjectEvaluationDecision(block.id, projectID);
-    if (!canUseProjectLearning() || !m_repository)
+    if (!canUseProjectLearning() || !m_context.repository())
         return;
     saveProjectAffinityObservation(observationOf(
-        projectID, block, ProjectAffinityObservationSource::manualSelection, projectAffinitySignature(block), now()));
+        projectID, block, ProjectAffinityObservationSource::manualSelection, projectAffinitySignature(block), m_context.now()));
 }
 
-void AppStore::recordProjectAffinityRejection(
+void ProjectLearningStore::recordProjectAffinityRejection(
     const QUuid& projectID, const TimeBlock& block, const std::optional<ProjectAffinitySignature>& storedSignature)
 {
-    if (!canUseProjectLearning() || !m_repository)
+    if (!canUseProjectLearning() || !m_context.repository())
         return;
     saveProjectAffinityObservation(observationOf(projectID, block,
         ProjectAffinityObservationSource::recommendationRejection,
-        storedSignature ? *storedSignature : projectAffinitySignature(block), now()));
+        storedSignature ? *storedSignature : projectAffinitySignature(block), m_context.now()));
 }
 
-void AppStore::recordProjectAffinityClearing(const TimeBlock& block)
+void ProjectLearningStore::recordProjectAffinityClearing(const TimeBlock& block)
 {
     recordProjectEvaluationDecision(block.id, std::nullopt);
     for (const ProjectAffinityObservation& o : m_projectAffinityObservations) {

@@ -1,10 +1,10 @@
-#include "app/store/AppStore.h"
-#include "core/IdentifierSource.h"
+#include "app/online/suggestions/SuggestionsStore.h"
 
 #include "app/online/suggestions/DescriptionGenerationTraces.h"
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
-#include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "app/store/StoreContext.h"
+#include "core/IdentifierSource.h"
 #include "core/DefaultTodayData.h"
 #include "core/Json.h"
 #include "core/ZedeRiviDayBoundary.h"
@@ -22,10 +22,6 @@
 #include <climits>
 #include <cmath>
 #include <typeinfo>
-
-// Online block descriptions: the automatic requests of the current day's finished blocks
-// (one out at a time, each after its payload stayed the same through the stability window),
-// the user's own requests and batches, and accepting a suggestion.
 
 namespace Policy = TimeBlockOnlineSuggestionPolicy;
 namespace Applicator = TimeBlockSuggestionApplicator;
@@ -92,21 +88,21 @@ std::optional<Theme> unarchivedTheme(const std::vector<Theme>& themes, const QSt
 
 // One block of the current day with the day's events and projects, still eligible at a fresh now.
 struct Subject {
-    AppStore::AutomaticSuggestionSnapshot snapshot;
+    SuggestionsStore::AutomaticSuggestionSnapshot snapshot;
     TimeBlock block;
     QDateTime at;
 };
 
-std::optional<Subject> eligibleSubject(AppStore& store, const QUuid& blockID)
+std::optional<Subject> eligibleSubject(SuggestionsStore& store, const QUuid& blockID)
 {
-    auto snapshot = store.automaticSuggestionSnapshot(store.now());
+    auto snapshot = store.automaticSuggestionSnapshot(store.context().now());
     if (!snapshot)
         return std::nullopt;
     const auto index = indexOfBlock(snapshot->blocks, blockID);
     if (!index)
         return std::nullopt;
     TimeBlock block = snapshot->blocks[*index];
-    const QDateTime at = store.now();
+    const QDateTime at = store.context().now();
     if (!Policy::isAutomaticEligible(block, at))
         return std::nullopt;
     return Subject { std::move(*snapshot), std::move(block), at };
@@ -114,10 +110,24 @@ std::optional<Subject> eligibleSubject(AppStore& store, const QUuid& blockID)
 
 } // namespace
 
+SuggestionsStore::SuggestionsStore(StoreContext& context, Links links,
+    std::shared_ptr<OnlineTimeBlockDescriptionClient> client, std::shared_ptr<DescriptionGenerationTraceStore> traces,
+    std::function<std::unique_ptr<QTimer>()> timerFactory, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_links(std::move(links))
+    , m_onlineSuggestionClient(std::move(client))
+    , m_descriptionTraces(std::move(traces))
+    , m_timerFactory(std::move(timerFactory))
+{
+}
+
+SuggestionsStore::~SuggestionsStore() = default;
+
 // Attaching a pending answer moves a confirmed block to waiting, which changes its payload;
 // the answer still describes that block, so it is stamped with the payload it now answers
 // instead of counting as stale and being asked for again at once.
-void AppStore::attachAnswer(const TimeBlockSuggestion& suggestion, TimeBlock& block, const QString& note,
+void SuggestionsStore::attachAnswer(const TimeBlockSuggestion& suggestion, TimeBlock& block, const QString& note,
     const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const
 {
     const TimeBlockState before = block.state;
@@ -128,38 +138,38 @@ void AppStore::attachAnswer(const TimeBlockSuggestion& suggestion, TimeBlock& bl
 
 // --- payload and gates ---
 
-TimeBlockSuggestionPayload AppStore::suggestionPayload(const TimeBlock& block,
+TimeBlockSuggestionPayload SuggestionsStore::suggestionPayload(const TimeBlock& block,
     const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const
 {
     TimeBlockSuggestionPayload payload = LocalTimeBlockSuggestionService::payload(block, now, themes);
     const auto projection = TimeBlockEvidenceProjector::project(
-        block.startAt, block.endAt, events, themes, *m_eventLabelRecognizer, now);
-    payload = TimeBlockEvidenceProjector::enrich(payload, projection, m_settings.ai.includeWindowTitleClues);
+        block.startAt, block.endAt, events, themes, m_links.recognizer(), now);
+    payload = TimeBlockEvidenceProjector::enrich(payload, projection, m_links.settings().ai.includeWindowTitleClues);
     payload.outboundPrivacyRules.clear();
-    for (const IgnoreItem& item : m_settings.ignoreItems)
+    for (const IgnoreItem& item : m_links.settings().ignoreItems)
         payload.outboundPrivacyRules.push_back({ item.target, actionOf(item.kind) });
     return payload;
 }
 
-TimeBlockSuggestionPayload AppStore::suggestionPayload(const TimeBlock& block, const QDateTime& now) const
+TimeBlockSuggestionPayload SuggestionsStore::suggestionPayload(const TimeBlock& block, const QDateTime& now) const
 {
-    return suggestionPayload(block, m_capturedActivityEvents, m_todayFlow.themes, now);
+    return suggestionPayload(block, m_links.events(), todayFlow().themes, now);
 }
 
-std::pair<TimeBlockSuggestionPayload, QString> AppStore::payloadAndHash(const TimeBlock& block,
+std::pair<TimeBlockSuggestionPayload, QString> SuggestionsStore::payloadAndHash(const TimeBlock& block,
     const std::vector<CapturedActivityEvent>& events, const std::vector<Theme>& themes, const QDateTime& now) const
 {
-    if (&events != &m_capturedActivityEvents) {
+    if (&events != &m_links.events()) {
         auto payload = suggestionPayload(block, events, themes, now);
         QString hash = TimeBlockSuggestionPayloadHash::make(payload);
         return { std::move(payload), std::move(hash) };
     }
     PayloadMemo key;
-    key.evidenceRevision = m_evidenceClock->revision();
+    key.evidenceRevision = m_links.evidenceRevision();
     key.eventCount = events.size();
     if (!events.empty())
         key.lastEvent = events.back();
-    key.includeWindowTitleClues = m_settings.ai.includeWindowTitleClues;
+    key.includeWindowTitleClues = m_links.settings().ai.includeWindowTitleClues;
     if (!block.endAt)
         key.openAt = now;
     const auto found = m_payloadMemo.find(block.id);
@@ -167,12 +177,12 @@ std::pair<TimeBlockSuggestionPayload, QString> AppStore::payloadAndHash(const Ti
         const PayloadMemo& m = found->second;
         if (m.evidenceRevision == key.evidenceRevision && m.eventCount == key.eventCount && m.lastEvent == key.lastEvent
             && m.includeWindowTitleClues == key.includeWindowTitleClues && m.openAt == key.openAt
-            && m.ignoreItems == m_settings.ignoreItems && m.themes == themes && m.block == block)
+            && m.ignoreItems == m_links.settings().ignoreItems && m.themes == themes && m.block == block)
             return { m.payload, m.hash };
     }
     key.block = block;
     key.themes = themes;
-    key.ignoreItems = m_settings.ignoreItems;
+    key.ignoreItems = m_links.settings().ignoreItems;
     key.payload = suggestionPayload(block, events, themes, now);
     key.hash = TimeBlockSuggestionPayloadHash::make(key.payload);
     if (m_payloadMemo.size() > 512)
@@ -182,20 +192,20 @@ std::pair<TimeBlockSuggestionPayload, QString> AppStore::payloadAndHash(const Ti
     return result;
 }
 
-bool AppStore::onlineSuggestionsEnabled() const
+bool SuggestionsStore::onlineSuggestionsEnabled() const
 {
-    return onlineManualSuggestionsEnabled() && !m_settings.ai.confirmBeforeSend;
+    return onlineManualSuggestionsEnabled() && !m_links.settings().ai.confirmBeforeSend;
 }
 
-bool AppStore::onlineManualSuggestionsEnabled() const
+bool SuggestionsStore::onlineManualSuggestionsEnabled() const
 {
-    const AISettings& ai = m_settings.ai;
+    const AISettings& ai = m_links.settings().ai;
     return m_onlineSuggestionClient && (ai.naming || ai.classify || ai.insight);
 }
 
 // --- automatic requests ---
 
-void AppStore::cancelOnlineSuggestionTasks()
+void SuggestionsStore::cancelOnlineSuggestionTasks()
 {
     for (auto& [id, timer] : m_onlineSuggestionTasks) {
         timer->stop();
@@ -204,7 +214,7 @@ void AppStore::cancelOnlineSuggestionTasks()
     m_onlineSuggestionTasks.clear();
 }
 
-std::map<QUuid, int> AppStore::scheduledOnlineSuggestionDelays() const
+std::map<QUuid, int> SuggestionsStore::scheduledOnlineSuggestionDelays() const
 {
     std::map<QUuid, int> delays;
     for (const auto& [id, timer] : m_onlineSuggestionTasks)
@@ -212,37 +222,37 @@ std::map<QUuid, int> AppStore::scheduledOnlineSuggestionDelays() const
     return delays;
 }
 
-std::optional<AppStore::AutomaticSuggestionSnapshot> AppStore::automaticSuggestionSnapshot(const QDateTime& now)
+std::optional<SuggestionsStore::AutomaticSuggestionSnapshot> SuggestionsStore::automaticSuggestionSnapshot(const QDateTime& now)
 {
-    const Calendar cal = calendar();
-    if (isCurrentEvidenceDay(now, cal))
-        return AutomaticSuggestionSnapshot { m_todayFlow.blocks,
-            std::shared_ptr<const std::vector<CapturedActivityEvent>>(std::shared_ptr<void>(), &m_capturedActivityEvents),
-            m_todayFlow.themes };
-    if (!m_repository)
+    const Calendar cal = m_context.calendar();
+    if (m_links.isCurrentDay(now, cal))
+        return AutomaticSuggestionSnapshot { todayFlow().blocks,
+            std::shared_ptr<const std::vector<CapturedActivityEvent>>(std::shared_ptr<void>(), &m_links.events()),
+            todayFlow().themes };
+    if (!m_context.repository())
         return std::nullopt;
     const ZedeRiviDayRange day = ZedeRiviDayBoundary::rangeContaining(now, cal);
     try {
-        AutomaticSuggestionSnapshot snapshot { m_repository->loadTimeBlocks(day.start, day.end),
+        AutomaticSuggestionSnapshot snapshot { m_context.repository()->loadTimeBlocks(day.start, day.end),
             std::make_shared<const std::vector<CapturedActivityEvent>>(
-                m_repository->loadActivityEventsOverlapping(day.start, day.end)),
-            m_todayFlow.themes };
-        reportStorageSuccess(QStringLiteral("suggestions.load"));
+                m_context.repository()->loadActivityEventsOverlapping(day.start, day.end)),
+            todayFlow().themes };
+        m_context.reportStorageSuccess(QStringLiteral("suggestions.load"));
         return snapshot;
     } catch (...) {
-        publishSaveFailure(QStringLiteral("suggestions.load"), AppStoreErrors::describeCurrent());
+        m_links.publishSaveFailure(QStringLiteral("suggestions.load"), AppStoreErrors::describeCurrent());
         return std::nullopt;
     }
 }
 
-void AppStore::scheduleOnlineSuggestionsForCurrentBlocks()
+void SuggestionsStore::scheduleOnlineSuggestionsForCurrentBlocks()
 {
     if (!onlineSuggestionsEnabled()) {
         qCInfo(lcOnlineSuggestion, "automatic scheduling disabled");
         cancelOnlineSuggestionTasks();
         return;
     }
-    const QDateTime at = now();
+    const QDateTime at = m_context.now();
     const auto snapshot = automaticSuggestionSnapshot(at);
     if (!snapshot)
         return;
@@ -258,7 +268,7 @@ void AppStore::scheduleOnlineSuggestionsForCurrentBlocks()
         scheduleOnlineSuggestionIfNeeded(*b, *snapshot->events, snapshot->themes, at, false);
 }
 
-void AppStore::scheduleOnlineSuggestionIfNeeded(const TimeBlock& block, const std::vector<CapturedActivityEvent>& events,
+void SuggestionsStore::scheduleOnlineSuggestionIfNeeded(const TimeBlock& block, const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const QDateTime& now, bool restartStabilityWindow)
 {
     if (!Policy::isAutomaticEligible(block, now) || m_onlineSuggestionTasks.contains(block.id))
@@ -275,7 +285,7 @@ void AppStore::scheduleOnlineSuggestionIfNeeded(const TimeBlock& block, const st
     scheduleOnlineSuggestionTask(block.id, hash, delay);
 }
 
-void AppStore::scheduleOnlineSuggestionTask(const QUuid& blockID, const QString& expectedPayloadHash, double delay)
+void SuggestionsStore::scheduleOnlineSuggestionTask(const QUuid& blockID, const QString& expectedPayloadHash, double delay)
 {
     if (auto existing = m_onlineSuggestionTasks.find(blockID); existing != m_onlineSuggestionTasks.end()) {
         existing->second->stop();
@@ -283,7 +293,7 @@ void AppStore::scheduleOnlineSuggestionTask(const QUuid& blockID, const QString&
         m_onlineSuggestionTasks.erase(existing);
     }
     std::unique_ptr<QTimer> timer
-        = m_environment.suggestionTimerFactory ? m_environment.suggestionTimerFactory() : std::make_unique<QTimer>();
+        = m_timerFactory ? m_timerFactory() : std::make_unique<QTimer>();
     timer->setSingleShot(true);
     timer->setInterval(milliseconds(delay));
     QTimer* raw = timer.get();
@@ -297,7 +307,7 @@ void AppStore::scheduleOnlineSuggestionTask(const QUuid& blockID, const QString&
     m_onlineSuggestionTasks[blockID] = std::move(timer);
 }
 
-void AppStore::completeScheduledOnlineSuggestion(const QUuid& blockID, const QString& expectedPayloadHash)
+void SuggestionsStore::completeScheduledOnlineSuggestion(const QUuid& blockID, const QString& expectedPayloadHash)
 {
     if (auto task = m_onlineSuggestionTasks.find(blockID); task != m_onlineSuggestionTasks.end()) {
         task->second.release()->deleteLater(); // this runs inside its timeout
@@ -337,10 +347,10 @@ void AppStore::completeScheduledOnlineSuggestion(const QUuid& blockID, const QSt
         });
 }
 
-void AppStore::sendDescriptionRequest(const TimeBlockSuggestionPayload& payload, const QString& payloadHash,
+void SuggestionsStore::sendDescriptionRequest(const TimeBlockSuggestionPayload& payload, const QString& payloadHash,
     const QUuid& requestID, bool forceRegenerate, std::function<void(OnlineSuggestionRequestResult)> done)
 {
-    QPointer<AppStore> self(this);
+    QPointer<SuggestionsStore> self(this);
     auto deliver = [self, requestID, done](OnlineSuggestionRequestResult result) {
         if (!self)
             return;
@@ -371,7 +381,7 @@ void AppStore::sendDescriptionRequest(const TimeBlockSuggestionPayload& payload,
     }
 }
 
-void AppStore::finishOnlineSuggestionRequest(const QUuid& blockID, const TimeBlockSuggestionPayload&,
+void SuggestionsStore::finishOnlineSuggestionRequest(const QUuid& blockID, const TimeBlockSuggestionPayload&,
     const QString& payloadHash, const QUuid&, const OnlineSuggestionRequestResult& result)
 {
     m_onlineSuggestionInFlight = false;
@@ -419,21 +429,21 @@ void AppStore::finishOnlineSuggestionRequest(const QUuid& blockID, const TimeBlo
     scheduleOnlineSuggestionsForCurrentBlocks();
 }
 
-void AppStore::persistAutomaticSuggestion(
+void SuggestionsStore::persistAutomaticSuggestion(
     const TimeBlockSuggestion& suggestion, const QUuid& blockID, const QString& note, const QDateTime& now)
 {
-    const Calendar cal = calendar();
-    if (isCurrentEvidenceDay(now, cal)) {
-        if (const auto index = indexOfBlock(m_todayFlow.blocks, blockID)) {
-            auto flow = m_todayFlow;
-            attachAnswer(suggestion, flow.blocks[*index], note, m_capturedActivityEvents, flow.themes, now);
-            setTodayFlow(std::move(flow));
-            refreshSummary();
-            persistTodayFlow();
+    const Calendar cal = m_context.calendar();
+    if (m_links.isCurrentDay(now, cal)) {
+        if (const auto index = indexOfBlock(todayFlow().blocks, blockID)) {
+            auto flow = todayFlow();
+            attachAnswer(suggestion, flow.blocks[*index], note, m_links.events(), flow.themes, now);
+            m_links.setTodayFlow(std::move(flow));
+            m_links.refreshSummary();
+            m_links.persistTodayFlow();
             return;
         }
     }
-    if (!m_repository)
+    if (!m_context.repository())
         return;
     try {
         const QDateTime dayStart = ZedeRiviDayBoundary::identifier(now, cal);
@@ -442,21 +452,21 @@ void AppStore::persistAutomaticSuggestion(
         day.date = dayStart;
         day.timeRange = { range.start, range.end };
         day.summary.dateTitle = DefaultTodayData::dateTitle(dayStart, cal, now);
-        day.themes = m_todayFlow.themes;
-        day.blocks = m_repository->loadTimeBlocks(range.start, range.end);
+        day.themes = todayFlow().themes;
+        day.blocks = m_context.repository()->loadTimeBlocks(range.start, range.end);
         const auto index = indexOfBlock(day.blocks, blockID);
         if (!index)
             return;
         attachAnswer(suggestion, day.blocks[*index], note,
-            m_repository->loadActivityEventsOverlapping(range.start, range.end), day.themes, now);
-        m_repository->saveGeneratedDraft(day);
-        reportStorageSuccess(QStringLiteral("suggestions.save"));
+            m_context.repository()->loadActivityEventsOverlapping(range.start, range.end), day.themes, now);
+        m_context.repository()->saveGeneratedDraft(day);
+        m_context.reportStorageSuccess(QStringLiteral("suggestions.save"));
     } catch (...) {
-        publishSaveFailure(QStringLiteral("suggestions.save"), AppStoreErrors::describeCurrent());
+        m_links.publishSaveFailure(QStringLiteral("suggestions.save"), AppStoreErrors::describeCurrent());
     }
 }
 
-void AppStore::onlineAccountAccessDidBecomeAvailable()
+void SuggestionsStore::onlineAccountAccessDidBecomeAvailable()
 {
     auto states = m_suggestionRequestStates;
     std::erase_if(states, [](const auto& entry) {
@@ -467,9 +477,9 @@ void AppStore::onlineAccountAccessDidBecomeAvailable()
     scheduleOnlineSuggestionsForCurrentBlocks();
 }
 
-int AppStore::autoAcceptExpiredSuggestions(const QDateTime& at)
+int SuggestionsStore::autoAcceptExpiredSuggestions(const QDateTime& at)
 {
-    auto flow = m_todayFlow;
+    auto flow = todayFlow();
     int changed = 0;
     for (TimeBlock& block : flow.blocks) {
         if (Applicator::apply(block, flow.themes, at, TimeBlockSuggestionApplicationMode::automaticAcceptance))
@@ -477,15 +487,15 @@ int AppStore::autoAcceptExpiredSuggestions(const QDateTime& at)
     }
     if (changed == 0)
         return 0;
-    setTodayFlow(std::move(flow));
-    refreshSummary();
-    persistTodayFlow();
+    m_links.setTodayFlow(std::move(flow));
+    m_links.refreshSummary();
+    m_links.persistTodayFlow();
     return changed;
 }
 
 // --- request states ---
 
-void AppStore::setSuggestionRequestState(const QUuid& blockID, std::optional<TimeBlockSuggestionRequestState> state)
+void SuggestionsStore::setSuggestionRequestState(const QUuid& blockID, std::optional<TimeBlockSuggestionRequestState> state)
 {
     auto states = m_suggestionRequestStates;
     if (state)
@@ -495,7 +505,7 @@ void AppStore::setSuggestionRequestState(const QUuid& blockID, std::optional<Tim
     setSuggestionRequestStates(std::move(states));
 }
 
-std::optional<TimeBlockSuggestionRequestState> AppStore::suggestionRequestState(const QUuid& blockID)
+std::optional<TimeBlockSuggestionRequestState> SuggestionsStore::suggestionRequestState(const QUuid& blockID)
 {
     const auto found = m_suggestionRequestStates.find(blockID);
     if (found == m_suggestionRequestStates.end())
@@ -503,8 +513,8 @@ std::optional<TimeBlockSuggestionRequestState> AppStore::suggestionRequestState(
     const TimeBlockSuggestionRequestState& state = found->second;
     if (state.phase == TimeBlockSuggestionRequestState::Phase::loading || state.isUserInitiated)
         return state;
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
-    if (!index || !Policy::hasUsableSuggestion(m_todayFlow.blocks[*index].suggestion, state.payloadHash, now()))
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
+    if (!index || !Policy::hasUsableSuggestion(todayFlow().blocks[*index].suggestion, state.payloadHash, m_context.now()))
         return state;
     // Obsolete: dropped after this read, so a view reading it while it draws is not re-entered.
     QMetaObject::invokeMethod(
@@ -520,33 +530,33 @@ std::optional<TimeBlockSuggestionRequestState> AppStore::suggestionRequestState(
 
 // --- manual requests ---
 
-void AppStore::recordDescriptionBatchCompletion(const std::optional<QUuid>& batchID, const QUuid& blockID, bool succeeded)
+void SuggestionsStore::recordDescriptionBatchCompletion(const std::optional<QUuid>& batchID, const QUuid& blockID, bool succeeded)
 {
     setDescriptionRegenerationBatchState(
         OnlineSuggestionRules::completing(m_descriptionRegenerationBatchState, batchID, blockID, succeeded));
 }
 
-void AppStore::setBlockNote(const QUuid& blockID, const std::optional<QString>& note)
+void SuggestionsStore::setBlockNote(const QUuid& blockID, const std::optional<QString>& note)
 {
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
     if (!index)
         return;
-    auto flow = m_todayFlow;
+    auto flow = todayFlow();
     flow.blocks[*index].note = note;
-    setTodayFlow(std::move(flow));
+    m_links.setTodayFlow(std::move(flow));
 }
 
-void AppStore::requestManualSuggestion(const QUuid& requestedID, bool forceRegenerate, const std::optional<QUuid>& batchID)
+void SuggestionsStore::requestManualSuggestion(const QUuid& requestedID, bool forceRegenerate, const std::optional<QUuid>& batchID)
 {
     // A copy: the caller's identifier may live in the day's blocks, which this replaces.
     const QUuid blockID = requestedID;
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
     if (!index) {
         recordDescriptionBatchCompletion(batchID, blockID, false);
         return;
     }
-    const TimeBlock block = m_todayFlow.blocks[*index];
-    const QDateTime at = now();
+    const TimeBlock block = todayFlow().blocks[*index];
+    const QDateTime at = m_context.now();
     const auto payload = suggestionPayload(block, at);
     const QString hash = TimeBlockSuggestionPayloadHash::make(payload);
     if ((!forceRegenerate && Policy::hasUsableSuggestion(block.suggestion, hash, at))
@@ -576,19 +586,19 @@ void AppStore::requestManualSuggestion(const QUuid& requestedID, bool forceRegen
         });
 }
 
-void AppStore::finishManualOnlineSuggestion(const QUuid& blockID, const TimeBlockSuggestionPayload& payload,
+void SuggestionsStore::finishManualOnlineSuggestion(const QUuid& blockID, const TimeBlockSuggestionPayload& payload,
     const QString& payloadHash, bool isRegeneration, const std::optional<QUuid>& batchID,
     const OnlineSuggestionRequestResult& result)
 {
     m_manualOnlineSuggestionInFlightBlockIds.erase(blockID);
     setSuggestionRequestState(blockID, std::nullopt);
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
     if (!index) {
         recordDescriptionBatchCompletion(batchID, blockID, false);
         return;
     }
-    const TimeBlock block = m_todayFlow.blocks[*index];
-    const QDateTime at = now();
+    const TimeBlock block = todayFlow().blocks[*index];
+    const QDateTime at = m_context.now();
     const auto current = suggestionPayload(block, at);
     if (!OnlineSuggestionRules::subjectMatches(current, TimeBlockSuggestionPayloadHash::make(current), payload, payloadHash)) {
         setBlockNote(blockID, QStringLiteral("这段内容已变化，可重新生成整理摘要。"));
@@ -611,56 +621,56 @@ void AppStore::finishManualOnlineSuggestion(const QUuid& blockID, const TimeBloc
     recordDescriptionBatchCompletion(batchID, blockID, true);
 }
 
-void AppStore::applyManualRecordingSuggestion(
+void SuggestionsStore::applyManualRecordingSuggestion(
     const TimeBlockSuggestion& suggestion, const QUuid& blockID, const QString& note, bool updateSelection)
 {
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
     if (!index)
         return;
-    auto flow = m_todayFlow;
-    attachAnswer(suggestion, flow.blocks[*index], note, m_capturedActivityEvents, flow.themes, now());
-    setTodayFlow(std::move(flow));
-    refreshSummary();
+    auto flow = todayFlow();
+    attachAnswer(suggestion, flow.blocks[*index], note, m_links.events(), flow.themes, m_context.now());
+    m_links.setTodayFlow(std::move(flow));
+    m_links.refreshSummary();
     if (updateSelection)
-        setPrimaryTimeBlockSelection(blockID);
+        m_links.setPrimarySelection(blockID);
     persistManualSuggestionResult(blockID);
 }
 
-void AppStore::persistManualSuggestionTransientState()
+void SuggestionsStore::persistManualSuggestionTransientState()
 {
-    if (isCurrentEvidenceDay(now(), calendar()))
-        persistTodayFlow();
+    if (m_links.isCurrentDay(m_context.now(), m_context.calendar()))
+        m_links.persistTodayFlow();
 }
 
-void AppStore::persistManualSuggestionResult(const QUuid& blockID)
+void SuggestionsStore::persistManualSuggestionResult(const QUuid& blockID)
 {
-    if (isCurrentEvidenceDay(now(), calendar())) {
-        persistTodayFlow();
+    if (m_links.isCurrentDay(m_context.now(), m_context.calendar())) {
+        m_links.persistTodayFlow();
         return;
     }
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
-    if (!index || !m_repository)
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
+    if (!index || !m_context.repository())
         return;
     try {
-        m_repository->updateTimeBlock(m_todayFlow.blocks[*index]);
-        reportStorageSuccess(QStringLiteral("suggestions.block"));
+        m_context.repository()->updateTimeBlock(todayFlow().blocks[*index]);
+        m_context.reportStorageSuccess(QStringLiteral("suggestions.block"));
     } catch (...) {
-        publishSaveFailure(QStringLiteral("suggestions.block"), AppStoreErrors::describeCurrent());
+        m_links.publishSaveFailure(QStringLiteral("suggestions.block"), AppStoreErrors::describeCurrent());
     }
 }
 
-std::optional<QUuid> AppStore::descriptionV2RequestId(const QUuid& blockID) const
+std::optional<QUuid> SuggestionsStore::descriptionV2RequestId(const QUuid& blockID) const
 {
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
     if (!index)
         return std::nullopt;
-    const auto& suggestion = m_todayFlow.blocks[*index].suggestion;
+    const auto& suggestion = todayFlow().blocks[*index].suggestion;
     if (!suggestion || suggestion->routeVersion != QLatin1String(Applicator::descriptionRoute) || !suggestion->requestId)
         return std::nullopt;
     return Json::parseUuidText(*suggestion->requestId);
 }
 
-void AppStore::updateDescriptionTrace(
+void SuggestionsStore::updateDescriptionTrace(
     std::function<void(const DescriptionGenerationTraceStore&, const QDateTime& at)> update)
 {
     QMetaObject::invokeMethod(
@@ -669,7 +679,7 @@ void AppStore::updateDescriptionTrace(
             if (!m_descriptionTraces)
                 return;
             try {
-                update(*m_descriptionTraces, now());
+                update(*m_descriptionTraces, m_context.now());
             } catch (...) {
                 // A trace never changes what the user sees.
             }
@@ -677,7 +687,7 @@ void AppStore::updateDescriptionTrace(
         Qt::QueuedConnection);
 }
 
-void AppStore::regenerateSuggestion(const QUuid& blockID)
+void SuggestionsStore::regenerateSuggestion(const QUuid& blockID)
 {
     if (const auto requestID = descriptionV2RequestId(blockID))
         updateDescriptionTrace([id = *requestID](const DescriptionGenerationTraceStore& traces, const QDateTime& at) {
@@ -686,11 +696,11 @@ void AppStore::regenerateSuggestion(const QUuid& blockID)
     requestManualSuggestion(blockID, true, std::nullopt);
 }
 
-void AppStore::regenerateSelectedTimeBlockDescriptions(const IdentifierSource& newIdentifier)
+void SuggestionsStore::regenerateSelectedTimeBlockDescriptions(const IdentifierSource& newIdentifier)
 {
     TimeBlockDescriptionBatchState batch;
     std::vector<QUuid> order;
-    for (const TimeBlock& b : selectedTimeBlocks()) {
+    for (const TimeBlock& b : m_links.selectedTimeBlocks()) {
         if (Policy::isDescribableBlock(b)) {
             batch.blockIDs.insert(b.id);
             order.push_back(b.id);
@@ -712,15 +722,15 @@ void AppStore::regenerateSelectedTimeBlockDescriptions(const IdentifierSource& n
 
 // --- acceptance ---
 
-bool AppStore::acceptSuggestion(const QUuid& blockID, const QString& correctedDescription,
+bool SuggestionsStore::acceptSuggestion(const QUuid& blockID, const QString& correctedDescription,
     const std::optional<QString>& themeName, TimeBlockLabel label, bool projectWasExplicitlySelected,
     const std::optional<QUuid>& rejectedRecommendedProjectID, const std::optional<QString>& secondaryThemeName,
     double primaryFraction, const QDateTime& now)
 {
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
-    if (!index || !m_todayFlow.blocks[*index].suggestion)
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
+    if (!index || !todayFlow().blocks[*index].suggestion)
         return false;
-    TimeBlockSuggestion suggestion = *m_todayFlow.blocks[*index].suggestion;
+    TimeBlockSuggestion suggestion = *todayFlow().blocks[*index].suggestion;
     const bool descriptionRoute = suggestion.routeVersion == QLatin1String(Applicator::descriptionRoute);
     if (!descriptionRoute
         && std::find(selectableTimeBlockLabels.begin(), selectableTimeBlockLabels.end(), label)
@@ -734,43 +744,43 @@ bool AppStore::acceptSuggestion(const QUuid& blockID, const QString& correctedDe
     suggestion.proposedThemeName = projectName.isEmpty() ? std::nullopt : std::optional<QString>(projectName);
     suggestion.proposedLabel = label;
     {
-        auto flow = m_todayFlow;
+        auto flow = todayFlow();
         flow.blocks[*index].suggestion = suggestion;
-        setTodayFlow(std::move(flow));
+        m_links.setTodayFlow(std::move(flow));
     }
 
     std::optional<Theme> selected;
     if (projectWasExplicitlySelected && suggestion.proposedThemeName)
-        selected = unarchivedTheme(m_todayFlow.themes, *suggestion.proposedThemeName);
+        selected = unarchivedTheme(todayFlow().themes, *suggestion.proposedThemeName);
     std::optional<Theme> secondary;
     if (secondaryThemeName)
-        secondary = unarchivedTheme(m_todayFlow.themes, secondaryThemeName->trimmed());
+        secondary = unarchivedTheme(todayFlow().themes, secondaryThemeName->trimmed());
 
     if (!applyAcceptedSuggestion(blockID, now))
         return false;
 
     if (secondary) {
-        if (const auto at = indexOfBlock(m_todayFlow.blocks, blockID)) {
-            const TimeBlock& block = m_todayFlow.blocks[*at];
+        if (const auto at = indexOfBlock(todayFlow().blocks, blockID)) {
+            const TimeBlock& block = todayFlow().blocks[*at];
             if (!block.theme || block.theme->id != secondary->id) {
                 const double p = std::isnan(primaryFraction) ? 0.01 : std::clamp(primaryFraction, 0.01, 0.99);
-                auto flow = m_todayFlow;
+                auto flow = todayFlow();
                 flow.blocks[*at].secondaryProjectAllocation = TimeBlockProjectAllocation { *secondary, 1.0 - p };
-                setTodayFlow(std::move(flow));
-                refreshSummary();
-                if (!persistTodayFlow())
+                m_links.setTodayFlow(std::move(flow));
+                m_links.refreshSummary();
+                if (!m_links.persistTodayFlow())
                     return false;
             }
         }
     }
 
     const auto current = [&]() -> const TimeBlock* {
-        const auto at = indexOfBlock(m_todayFlow.blocks, blockID);
-        return at ? &m_todayFlow.blocks[*at] : nullptr;
+        const auto at = indexOfBlock(todayFlow().blocks, blockID);
+        return at ? &todayFlow().blocks[*at] : nullptr;
     };
     if (!projectWasExplicitlySelected)
         return true;
-    const auto& observers = m_reviewObservers;
+    const auto& observers = m_links;
     if (const TimeBlock* block = current(); block && selected && observers.projectSelected)
         observers.projectSelected(selected->id, *block);
     // A blank name is a clearing; a typed name that matches no project is neither a choice
@@ -785,33 +795,33 @@ bool AppStore::acceptSuggestion(const QUuid& blockID, const QString& correctedDe
     return true;
 }
 
-bool AppStore::applyAcceptedSuggestion(const QUuid& blockID, const QDateTime& now)
+bool SuggestionsStore::applyAcceptedSuggestion(const QUuid& blockID, const QDateTime& now)
 {
-    const auto index = indexOfBlock(m_todayFlow.blocks, blockID);
+    const auto index = indexOfBlock(todayFlow().blocks, blockID);
     if (!index)
         return false;
-    const TimeBlockState previousState = m_todayFlow.blocks[*index].state;
+    const TimeBlockState previousState = todayFlow().blocks[*index].state;
     const auto traceRequest = descriptionV2RequestId(blockID);
     const QString finalDescription
-        = m_todayFlow.blocks[*index].suggestion ? m_todayFlow.blocks[*index].suggestion->proposedDescription : QString();
-    auto flow = m_todayFlow;
+        = todayFlow().blocks[*index].suggestion ? todayFlow().blocks[*index].suggestion->proposedDescription : QString();
+    auto flow = todayFlow();
     const bool applied = Applicator::apply(
         flow.blocks[*index], flow.themes, now, TimeBlockSuggestionApplicationMode::userAcceptance);
-    setTodayFlow(std::move(flow));
+    m_links.setTodayFlow(std::move(flow));
     if (!applied)
         return false;
-    closeRecordingAfterExplicitDescription(*index, now);
+    m_links.closeRecordingAfterExplicitDescription(*index, now);
     if (traceRequest)
         updateDescriptionTrace([id = *traceRequest, finalDescription](
                                    const DescriptionGenerationTraceStore& traces, const QDateTime& at) {
             traces.recordAccepted(id, finalDescription, at);
         });
     setSuggestionRequestState(blockID, std::nullopt);
-    refreshSummary();
+    m_links.refreshSummary();
     if (previousState == TimeBlockState::needsConfirmation || previousState == TimeBlockState::idle
         || previousState == TimeBlockState::mergeSuggested)
-        selectNextPending(blockID);
+        m_links.selectNextPending(blockID);
     else
-        setPrimaryTimeBlockSelection(blockID);
-    return persistTodayFlow();
+        m_links.setPrimarySelection(blockID);
+    return m_links.persistTodayFlow();
 }
