@@ -112,7 +112,7 @@ TEST(TrayDBusTest, TheFirstReadingOfTheMenuIsCompleteAndItsIdsHoldUntilTheStateC
     ShellStoreFixture f;
     MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
     tray.start();
-    f.store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
     const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
     ASSERT_TRUE(item) << "the item never registered";
     const QString menuPath = TrayHostStandIn::menuPath(*item);
@@ -146,7 +146,7 @@ TEST(TrayDBusTest, AHostThatStartsAfterTheProgramFindsTheItemAndSoDoesTheNextOne
     ShellStoreFixture f;
     MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
     tray.start();
-    f.store->updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
     QCoreApplication::processEvents();
     EXPECT_FALSE(tray.statusItem()) << "no item before a host can show it";
 
