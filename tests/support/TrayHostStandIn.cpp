@@ -92,6 +92,11 @@ std::vector<TrayHostStandIn::MenuEntry> TrayHostStandIn::readMenu(const Item& it
 {
     // The host announces the menu before showing it, then reads it.
     call(item, menu, QStringLiteral("com.canonical.dbusmenu.AboutToShow"), { QStringLiteral("0") });
+    return readLayout(item, menu, raw);
+}
+
+std::vector<TrayHostStandIn::MenuEntry> TrayHostStandIn::readLayout(const Item& item, const QString& menu, QString* raw)
+{
     const QString text = call(item, menu, QStringLiteral("com.canonical.dbusmenu.GetLayout"),
         { QStringLiteral("--"), QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("[]") });
     if (raw)

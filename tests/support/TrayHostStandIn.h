@@ -61,6 +61,9 @@ public:
     static QString menuPath(const Item& item);
     // Announces the menu (AboutToShow) and reads its entries that carry a label.
     static std::vector<MenuEntry> readMenu(const Item& item, const QString& menu, QString* raw = nullptr);
+    // Reads the entries without announcing the menu, as a host does when an item registers
+    // and then shows on the first click.
+    static std::vector<MenuEntry> readLayout(const Item& item, const QString& menu, QString* raw = nullptr);
     static void trigger(const Item& item, const QString& menu, int id);
 
 private:

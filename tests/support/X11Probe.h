@@ -115,9 +115,12 @@ public:
                 || cardinal(window, "_NET_WM_DESKTOP") == 0xFFFFFFFFu);
     }
 
+    // The root names the manager's check window, and that window names itself: a manager
+    // that quit leaves the root's property behind, naming a window that is gone.
     bool windowManagerRuns() const
     {
-        return cardinal(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).value_or(0) != 0;
+        const std::optional<quint32> check = cardinal(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        return check && *check != 0 && cardinal(*check, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) == check;
     }
 
     bool isViewable(xcb_window_t window) const

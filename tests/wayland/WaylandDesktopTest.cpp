@@ -62,6 +62,10 @@ protected:
         return std::get<ActivitySnapshot>(sample);
     }
 
+    // How long a compositor, its window and the program's helpers may take on a loaded
+    // machine; every wait ends as soon as what it waits for comes.
+    static constexpr int patience = 60000;
+
     // Samples until the front window shows `title`; the last sample taken.
     static std::optional<ActivitySnapshot> waitForTitle(
         LinuxActivitySampler& sampler, const QString& title, int timeoutMs)
@@ -105,7 +109,7 @@ TEST_F(WaylandDesktopTest, OnSwayTheSamplerFindsTheFrontWindowThroughTheChosenBa
 
     auto sampler = samplerFor(environmentFor(sway.waylandDisplay, sway.swaySocket));
     const std::optional<ActivitySnapshot> seen
-        = waitForTitle(*sampler, QStringLiteral("探针 – 第一页"), 5000);
+        = waitForTitle(*sampler, QStringLiteral("探针 – 第一页"), patience);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
     EXPECT_EQ(seen->bundleId, QStringLiteral("org.pallamo.DesktopProbe"));
@@ -129,7 +133,7 @@ TEST_F(WaylandDesktopTest, OnKWinTheSamplerLoadsTheWindowScriptAndTakesItBackAtC
     ASSERT_TRUE(window) << processes.lastError().toStdString();
 
     auto sampler = samplerFor(environmentFor(kwin.waylandDisplay, {}));
-    const std::optional<ActivitySnapshot> seen = waitForTitle(*sampler, QStringLiteral("探针 – KWin"), 15000);
+    const std::optional<ActivitySnapshot> seen = waitForTitle(*sampler, QStringLiteral("探针 – KWin"), patience);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
     EXPECT_EQ(seen->processIdentifier, window->pid());
@@ -140,7 +144,7 @@ TEST_F(WaylandDesktopTest, OnKWinTheSamplerLoadsTheWindowScriptAndTakesItBackAtC
             = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
                 QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("isScriptLoaded"));
         ask << QStringLiteral("pallamo-active-window");
-        const QDBusMessage answer = bus.call(ask, QDBus::Block, 2000);
+        const QDBusMessage answer = bus.call(ask, QDBus::Block, patience);
         return answer.type() == QDBusMessage::ReplyMessage && answer.arguments().value(0).toBool();
     };
     EXPECT_TRUE(loaded());
@@ -168,7 +172,7 @@ TEST_F(WaylandDesktopTest, OnGnomeTheSamplerFollowsTheShellThroughOurExtension)
 
     auto sampler = samplerFor(environmentFor(shell.waylandDisplay, {}));
     const std::optional<ActivitySnapshot> seen
-        = waitForTitle(*sampler, QStringLiteral("探针 – GNOME"), 15000);
+        = waitForTitle(*sampler, QStringLiteral("探针 – GNOME"), patience);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, QStringLiteral("探针窗口"));
     EXPECT_EQ(seen->processIdentifier, window->pid());

@@ -6,6 +6,7 @@
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/store/AppStore.h"
 #include "app/today/ProjectColorPresentation.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/projects/NewProjectSheet.h"
 #include "ui/style/AppColor.h"
@@ -14,6 +15,7 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -99,6 +101,41 @@ DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWi
     m_note->setObjectName(QStringLiteral("composerNote"));
     column->addWidget(m_noteBox);
 
+    // Why the last save did not take, with its retry.
+    m_issueRow = new QWidget(this);
+    m_issueRow->setObjectName(QStringLiteral("composerSaveIssue"));
+    auto* issueLayout = new QHBoxLayout(m_issueRow);
+    issueLayout->setContentsMargins(2, AppSpacing::x3, 0, 0);
+    issueLayout->setSpacing(AppSpacing::x2);
+    auto* mark = new QLabel(m_issueRow);
+    mark->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), 14, devicePixelRatioF()));
+    issueLayout->addWidget(mark, 0, Qt::AlignTop);
+    auto* issueLines = new QVBoxLayout;
+    issueLines->setSpacing(2);
+    m_issueHeadline = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), m_issueRow);
+    m_issueHeadline->setTextFormat(Qt::PlainText);
+    m_issueDetail = DrawerPainting::label(QString(), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), m_issueRow);
+    m_issueDetail->setTextFormat(Qt::PlainText);
+    m_issueDetail->setWordWrap(true);
+    issueLines->addWidget(m_issueHeadline);
+    issueLines->addWidget(m_issueDetail);
+    issueLayout->addLayout(issueLines, 1);
+    ShellButton::Look retryLook;
+    retryLook.foreground = AppColor::textSecondary();
+    retryLook.fillHover = AppColor::tint3();
+    retryLook.radius = AppRadius::small;
+    retryLook.font = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
+    retryLook.paddingLeft = AppSpacing::x2;
+    retryLook.paddingRight = AppSpacing::x2;
+    retryLook.fixedHeight = 28;
+    m_retry = new ShellButton(QStringLiteral("重试"), QString(), retryLook, m_issueRow);
+    m_retry->setObjectName(QStringLiteral("composerRetry"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    connect(m_retry, &QAbstractButton::clicked, this, &DayPlanQuickComposer::retryRequested);
+    issueLayout->addWidget(m_retry, 0, Qt::AlignVCenter);
+    m_issueRow->hide();
+    column->addWidget(m_issueRow);
+
     column->addSpacing(AppSpacing::x4);
     auto* controls = new QHBoxLayout;
     controls->setSpacing(10);
@@ -175,7 +212,17 @@ void DayPlanQuickComposer::setDraft(const DayPlanComposerState& draft, const QSt
     m_draft = draft;
     m_title->setText(draft.title);
     m_note->setPlainText(note);
+    showSaveIssue(std::nullopt);
     refresh();
+}
+
+void DayPlanQuickComposer::showSaveIssue(const std::optional<DayPlanComposerSaveIssue>& issue)
+{
+    m_saveIssue = issue;
+    m_issueHeadline->setText(issue ? issue->headline : QString());
+    m_issueDetail->setText(issue ? issue->detail : QString());
+    m_issueRow->setVisible(issue.has_value());
+    updateGeometry();
 }
 
 QString DayPlanQuickComposer::note() const { return m_note->toPlainText(); }

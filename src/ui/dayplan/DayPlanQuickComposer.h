@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/GlobalCaptureRequest.h"
+#include "ui/dayplan/DayPlanComposerSaveIssue.h"
 #include "ui/dayplan/DayPlanControls.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <functional>
 
 class AppStore;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class TodoNoteField;
@@ -15,7 +17,8 @@ class QWidget;
 
 // The compact todo card of every host: title, a note while editing (where the host keeps
 // notes), project, and where the host allows it the core/task choice. It edits a draft the
-// host hands in and never writes to the store; save and cancel are the host's.
+// host hands in and never writes to the store; save, cancel and retry are the host's. A save
+// that did not take is said on the card, with a retry, and the draft stays.
 class DayPlanQuickComposer : public DayPlanCard {
     Q_OBJECT
 public:
@@ -34,12 +37,18 @@ public:
     QString note() const;
     void setShowsDestinationPicker(bool shows);
     void focusTitle();
+    // Shows why the last save did not take (none: hides it); a new draft hides it too.
+    void showSaveIssue(const std::optional<DayPlanComposerSaveIssue>& issue);
+    const std::optional<DayPlanComposerSaveIssue>& saveIssue() const { return m_saveIssue; }
 
     QLineEdit* titleField() const { return m_title; }
     QPlainTextEdit* noteField() const { return m_note; }
     ShellButton* projectChip() const { return m_chip; }
     ShellButton* saveButton() const { return m_save; }
     ShellButton* cancelButton() const { return m_cancel; }
+    ShellButton* retryButton() const { return m_retry; }
+    QLabel* issueHeadline() const { return m_issueHeadline; }
+    QLabel* issueDetail() const { return m_issueDetail; }
     ShellButton* coreSegment() const { return m_core; }
     ShellButton* taskSegment() const { return m_task; }
     // The project popover while open (rows are buttons named by their titles).
@@ -49,6 +58,7 @@ public:
 Q_SIGNALS:
     void cancelRequested();
     void saveRequested();
+    void retryRequested();
 
 private:
     void refresh();
@@ -69,4 +79,9 @@ private:
     ShellButton* m_cancel = nullptr;
     ShellButton* m_save = nullptr;
     QPointer<QWidget> m_popover;
+    QWidget* m_issueRow = nullptr;
+    QLabel* m_issueHeadline = nullptr;
+    QLabel* m_issueDetail = nullptr;
+    ShellButton* m_retry = nullptr;
+    std::optional<DayPlanComposerSaveIssue> m_saveIssue;
 };

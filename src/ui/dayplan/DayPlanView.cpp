@@ -197,6 +197,7 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     m_quick->hide();
     connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DayPlanView::closeComposer);
     connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DayPlanView::saveComposer);
+    connect(m_quick, &DayPlanQuickComposer::retryRequested, this, &DayPlanView::retryComposerSave);
     m_weeklyScrim = new Scrim([this] { closeWeeklyTodoComposer(); }, this);
     m_weekly = new DayPlanWeeklyTodoComposer(m_store, this);
     m_weekly->hide();
@@ -464,6 +465,7 @@ void DayPlanView::saveComposer()
         : DayPlanComposerMutation::persistedTodoID(draft, m_store.dayPlan(), target.planDate, now, cal);
     m_reloading = false;
     if (!id) {
+        showComposerSaveIssue();
         m_quick->focusTitle();
         return;
     }
@@ -476,6 +478,31 @@ void DayPlanView::saveComposer()
         m_store.dayPlan().updateActionTodoNote(*draft.editingTodoID, m_noteDraft, now);
     }
     closeComposer();
+}
+
+void DayPlanView::showComposerSaveIssue()
+{
+    m_quick->showSaveIssue(DayPlanComposerSaveIssue::after(
+        m_store.persistenceState(), m_store.dayPlan().dayPlanPersistenceIssue()));
+    layoutOverlays();
+}
+
+void DayPlanView::retryComposerSave()
+{
+    if (!m_composer.isPresented)
+        return;
+    // A plan storage has not confirmed refuses every change: it goes first, then the draft.
+    if (m_store.dayPlan().dayPlanPersistenceIssue()) {
+        const std::optional<QDateTime> planDate = m_composer.target ? m_composer.target->planDate : m_selectedDate;
+        m_reloading = true;
+        const bool retried = m_store.dayPlan().retryDayPlanPersistence(planDate, m_store.now(), m_store.calendar());
+        m_reloading = false;
+        if (!retried) {
+            showComposerSaveIssue();
+            return;
+        }
+    }
+    saveComposer();
 }
 
 bool DayPlanView::weeklyRuleHolds(const ProjectWeeklyContext& goal) const

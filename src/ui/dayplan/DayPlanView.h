@@ -69,6 +69,8 @@ public:
     void openSourceTodoEditor(const ActionTodo& todo);
     void closeComposer();
     void saveComposer();
+    // Tries the failed save again: the unconfirmed plan first when there is one, then the draft.
+    void retryComposerSave();
     void openWeeklyTodoComposer(const ProjectWeeklyContext& goal);
     void closeWeeklyTodoComposer();
     void saveWeeklyTodo();
@@ -101,6 +103,7 @@ private:
     void refreshHeader();
     void layoutOverlays();
     void presentComposer(DayPlanComposerPresentation presentation, const QString& note);
+    void showComposerSaveIssue();
     void clearDrag();
     void refreshContext();
     void refreshBoard();

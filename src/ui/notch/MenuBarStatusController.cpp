@@ -5,6 +5,7 @@
 #include "app/focus/FocusStore.h"
 #include "app/store/AppStore.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/notch/TrayHostWatch.h"
 #include "ui/style/AppColor.h"
 
 #include <QAction>
@@ -13,6 +14,9 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcTrayItem, "app.pallamo.tray")
 
@@ -37,6 +41,11 @@ void MenuBarStatusController::start()
     for (auto signal : { &AppStore::isTrackingPausedChanged, &AppStore::todayFlowChanged, &AppStore::activityCaptureStatusChanged })
         connect(&m_store, signal, this, &MenuBarStatusController::scheduleRefresh);
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &MenuBarStatusController::scheduleRefresh);
+    if (!m_environment.trayAvailable && !m_hostWatch) {
+        m_hostWatch = new TrayHostWatch(QDBusConnection::sessionBus(), this);
+        connect(m_hostWatch, &TrayHostWatch::changed, this, &MenuBarStatusController::scheduleRefresh);
+        m_hostWatch->start();
+    }
     refresh();
 }
 
@@ -47,6 +56,8 @@ void MenuBarStatusController::stop()
     m_started = false;
     disconnect(&m_store, nullptr, this, nullptr);
     disconnect(&m_store.focus(), nullptr, this, nullptr);
+    delete m_hostWatch;
+    m_hostWatch = nullptr;
     updateClock(MenuBarStatusKind::recording, false);
     removeStatusItem();
 }
@@ -87,21 +98,41 @@ void MenuBarStatusController::removeStatusItem()
         m_item->hide();
     m_item.reset();
     m_menu.reset();
+    m_menuEntries.clear();
+}
+
+bool MenuBarStatusController::trayAvailable() const
+{
+    if (m_environment.trayAvailable)
+        return m_environment.trayAvailable();
+    return m_hostWatch && m_hostWatch->isAvailable();
+}
+
+void MenuBarStatusController::ensureMenu()
+{
+    if (m_menu)
+        return;
+    m_menu = std::make_unique<QMenu>();
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarStatusController::rebuildMenu);
 }
 
 void MenuBarStatusController::ensureStatusItem()
 {
     if (m_item)
         return;
-    const bool available
-        = m_environment.trayAvailable ? m_environment.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
-    if (!available && !m_noTrayLogged) {
-        m_noTrayLogged = true;
-        qCWarning(lcTrayItem, "no system tray host is available");
+    // Made only once a host can show it: Qt decides between the D-Bus item and the XEmbed one
+    // when the first item is made, for the rest of the process.
+    if (!trayAvailable()) {
+        if (!m_noTrayLogged) {
+            m_noTrayLogged = true;
+            qCWarning(lcTrayItem, "no system tray host is available; waiting for one");
+        }
+        return;
     }
-    m_menu = std::make_unique<QMenu>();
-    connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarStatusController::rebuildMenu);
     m_item = std::make_unique<QSystemTrayIcon>();
+    // The menu is complete before the item registers: a host reads it at once and may show
+    // that first reading on the first right-click.
+    rebuildMenu();
     m_item->setContextMenu(m_menu.get());
     connect(m_item.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && m_menu)
@@ -117,9 +148,14 @@ void MenuBarStatusController::refresh()
         removeStatusItem();
         return;
     }
+    ensureMenu();
     ensureStatusItem();
+    rebuildMenu();
     const MenuBarStatusProjection projection = currentProjection();
     const bool withStatus = settings.menuBarDisplayStyle == MenuBarDisplayStyle::iconAndStatus;
+    updateClock(projection.kind, withStatus && m_item);
+    if (!m_item)
+        return;
     m_item->setIcon(AppIcons::symbolIcon(projection.symbolName, AppColor::textPrimary(), 22));
     // A tray has no text beside the icon: the status is the tooltip's second line.
     QString tip = QStringLiteral("Pallamo · ") + projection.title;
@@ -128,9 +164,6 @@ void MenuBarStatusController::refresh()
     m_item->setToolTip(tip);
     if (!m_item->isVisible())
         m_item->show();
-    if (m_menu && m_menu->isVisible())
-        rebuildMenu();
-    updateClock(projection.kind, withStatus);
 }
 
 void MenuBarStatusController::updateClock(MenuBarStatusKind kind, bool withStatus)
@@ -153,15 +186,10 @@ void MenuBarStatusController::rebuildMenu()
 {
     if (!m_menu)
         return;
-    m_menu->clear();
     const MenuBarStatusProjection projection = currentProjection();
-    m_menu->addAction(projection.title)->setEnabled(false);
-    m_menu->addSeparator();
-    const auto add = [this](const QString& text, std::function<void()> action) {
-        QAction* item = m_menu->addAction(text);
-        item->setEnabled(true);
-        connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
-    };
+    std::vector<std::pair<QString, std::function<void()>>> entries;
+    const auto add
+        = [&entries](const QString& text, std::function<void()> action) { entries.emplace_back(text, std::move(action)); };
     AppStore& store = m_store;
     switch (projection.kind) {
     case MenuBarStatusKind::focusActive:
@@ -181,7 +209,7 @@ void MenuBarStatusController::rebuildMenu()
     }
     add(store.isTrackingPaused() ? QStringLiteral("恢复记录") : QStringLiteral("暂停记录"),
         [&store] { store.toggleTrackingFromMenuBar(); });
-    m_menu->addSeparator();
+    add({}, {});
     add(QStringLiteral("打开时间流"), [this, &store] {
         store.openCurrentZedeRiviBlockFromMenuBar();
         if (m_environment.activateMainWindow)
@@ -191,9 +219,30 @@ void MenuBarStatusController::rebuildMenu()
         if (m_environment.mayOpenSettings && m_environment.mayOpenSettings() && m_environment.openSettings)
             m_environment.openSettings();
     });
-    m_menu->addSeparator();
+    add({}, {});
     add(QStringLiteral("退出 Pallamo"), [this] {
         if (m_environment.quit)
             m_environment.quit();
     });
+
+    // Entries that stay are kept: a host holds their ids from its last reading, and a click
+    // on an id that was rebuilt away would do nothing.
+    QStringList texts { projection.title };
+    for (const auto& entry : entries)
+        texts << entry.first;
+    if (texts == m_menuEntries)
+        return;
+    m_menuEntries = texts;
+    m_menu->clear();
+    m_menu->addAction(projection.title)->setEnabled(false);
+    m_menu->addSeparator();
+    for (auto& [text, action] : entries) {
+        if (text.isEmpty()) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction* item = m_menu->addAction(text);
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -12,11 +13,14 @@ class AppStore;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class TrayHostWatch;
 
 // The tray item that stands for the top panel when the user prefers it: the state's icon,
 // a tooltip with the status (and in the icon-and-status style a 1 s clock during a running
-// focus or a break), and a menu rebuilt each time it opens. Present only while the top
-// status setting is the tray. Main thread only.
+// focus or a break), and a menu kept current with the state, so a host that reads it before
+// showing it (as StatusNotifier hosts do) finds every entry. Present while the top status
+// setting is the tray and a tray host is there; a host that starts later is followed on the
+// session bus. Main thread only.
 class MenuBarStatusController : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +30,7 @@ public:
         std::function<void()> openSettings;
         std::function<void()> activateMainWindow;
         std::function<void()> quit;
-        std::function<bool()> trayAvailable; // none: QSystemTrayIcon's answer
+        std::function<bool()> trayAvailable; // none: a tray host followed on the session bus
     };
 
     MenuBarStatusController(AppStore& store, Environment environment, QObject* parent = nullptr);
@@ -40,10 +44,12 @@ public:
     QSystemTrayIcon* statusItem() const { return m_item.get(); }
     QMenu* menu() const { return m_menu.get(); }
     bool isClockRunning() const { return m_clock != nullptr; }
-    // Rebuilds the menu as it would before opening.
+    // Brings the menu up to the state; entries that stay keep their identity.
     void rebuildMenu();
 
 private:
+    bool trayAvailable() const;
+    void ensureMenu();
     void ensureStatusItem();
     void removeStatusItem();
     void updateClock(MenuBarStatusKind kind, bool withStatus);
@@ -53,6 +59,8 @@ private:
     Environment m_environment;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_item;
+    TrayHostWatch* m_hostWatch = nullptr;
+    QStringList m_menuEntries;
     QTimer* m_clock = nullptr;
     bool m_started = false;
     bool m_refreshQueued = false;

@@ -10,6 +10,7 @@
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/AppSwitch.h"
+#include "ui/notch/TrayHostWatch.h"
 #include "ui/settings/DiagnosticBundleExportSheet.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsPresentation.h"
@@ -41,7 +42,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -495,7 +495,7 @@ void SettingsView::refreshTopStatus()
         SettingsPresentation::presentationExplanation(notch.topStatusPresentation));
     QString platformLine;
     if (notch.topStatusPresentation == TopStatusPresentation::menuBar
-        && !QSystemTrayIcon::isSystemTrayAvailable())
+        && !TrayHostWatch::availableNow())
         platformLine = SettingsPresentation::noTrayText;
     else if (notch.topStatusPresentation == TopStatusPresentation::notch
         && m_store.settings().desktopSession() == SettingsPermissions::Session::wayland)

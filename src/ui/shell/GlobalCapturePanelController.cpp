@@ -143,7 +143,7 @@ void GlobalCapturePanelController::present(const GlobalCaptureRequest& request)
     m_panel->layout()->addWidget(m_content);
     const GlobalCaptureRequest current = request;
     connect(m_content, &GlobalCapturePanelView::contentHeightChanged, this,
-        [this, current](int height) { resizeNotePanelIfNeeded(height, current); });
+        [this, current](int height) { resizePanelIfNeeded(height, current); });
     m_panel->setFixedSize(int(L::panelWidth), initialHeight);
 
     QScreen* screen = screenForPresentation();
@@ -184,9 +184,9 @@ void GlobalCapturePanelController::hidePanel()
     m_previousWindow.clear();
 }
 
-void GlobalCapturePanelController::resizeNotePanelIfNeeded(int contentHeight, const GlobalCaptureRequest& request)
+void GlobalCapturePanelController::resizePanelIfNeeded(int contentHeight, const GlobalCaptureRequest& request)
 {
-    if (!request.asTimeBlockNote() || m_store->globalCaptureRequest() != request || !m_panel)
+    if (m_store->globalCaptureRequest() != request || !m_panel)
         return;
     QScreen* screen = m_targetScreen ? m_targetScreen.data() : m_panel->screen();
     if (!screen)
@@ -194,7 +194,8 @@ void GlobalCapturePanelController::resizeNotePanelIfNeeded(int contentHeight, co
     if (!screen)
         return;
     const QRectF visible = screen->availableGeometry();
-    const auto target = L::noteTargetHeight(contentHeight, visible.height());
+    const auto target = request.asTimeBlockNote() ? L::noteTargetHeight(contentHeight, visible.height())
+                                                  : L::todoTargetHeight(contentHeight);
     if (!target || !L::isMeaningfulHeightChange(m_panel->height(), *target))
         return;
     m_recordsPanelMoves = false;

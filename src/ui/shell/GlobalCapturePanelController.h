@@ -60,7 +60,7 @@ public:
     bool usesRememberedPosition() const { return m_usesRememberedPosition; }
 
     // A content height report for `request`; ignored unless that request is still current.
-    void resizeNotePanelIfNeeded(int contentHeight, const GlobalCaptureRequest& request);
+    void resizePanelIfNeeded(int contentHeight, const GlobalCaptureRequest& request);
 
 private:
     void requestChanged();

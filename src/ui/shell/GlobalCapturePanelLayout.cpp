@@ -33,6 +33,13 @@ std::optional<double> noteTargetHeight(double contentHeight, double visibleHeigh
     return std::min(cap, std::max(contentHeight, noteMinimumPanelHeight));
 }
 
+std::optional<double> todoTargetHeight(double contentHeight)
+{
+    if (!std::isfinite(contentHeight))
+        return std::nullopt;
+    return std::max(contentHeight, todoPanelHeight);
+}
+
 bool isMeaningfulHeightChange(double current, double target)
 {
     return std::abs(current - target) > 1.0;

@@ -32,6 +32,10 @@ QPointF constrainedTopLeft(const QPointF& topLeft, const QSizeF& panelSize, cons
 // unless that is below 260. Nothing for a height that is not finite.
 std::optional<double> noteTargetHeight(double contentHeight, double visibleHeight);
 
+// The height a todo panel takes: 210, or taller when its content wants more (a save that did
+// not take says so on the card). Nothing for a height that is not finite.
+std::optional<double> todoTargetHeight(double contentHeight);
+
 // Whether a height change is worth making (more than 1 point).
 bool isMeaningfulHeightChange(double current, double target);
 

@@ -241,6 +241,16 @@ void GlobalCapturePanelView::buildTodoComposer()
     outer->addWidget(m_todoComposer);
     connect(m_todoComposer, &DayPlanQuickComposer::cancelRequested, this, &GlobalCapturePanelView::dismiss);
     connect(m_todoComposer, &DayPlanQuickComposer::saveRequested, this, &GlobalCapturePanelView::saveTodo);
+    // A todo write that failed is tried again with the same draft; a plan storage has not
+    // confirmed is retried first.
+    connect(m_todoComposer, &DayPlanQuickComposer::retryRequested, this, [this] {
+        if (m_store.dayPlan().dayPlanPersistenceIssue()
+            && !m_store.dayPlan().retryDayPlanPersistence(std::nullopt, m_store.now(), m_store.calendar())) {
+            showTodoSaveIssue();
+            return;
+        }
+        saveTodo();
+    });
 }
 
 QString GlobalCapturePanelView::subtitle() const
@@ -359,10 +369,18 @@ void GlobalCapturePanelView::saveTodo()
     // No plan date: the todo lands on the day of now.
     const auto id = DayPlanComposerMutation::persistedTodoID(m_todoComposer->draft(), m_store.dayPlan(), std::nullopt, m_store.now(), m_store.calendar());
     if (!id) {
+        showTodoSaveIssue();
         m_todoComposer->focusTitle();
         return;
     }
     closeCapture();
+}
+
+void GlobalCapturePanelView::showTodoSaveIssue()
+{
+    m_todoComposer->showSaveIssue(DayPlanComposerSaveIssue::after(
+        m_store.persistenceState(), m_store.dayPlan().dayPlanPersistenceIssue()));
+    scheduleHeightReport();
 }
 
 void GlobalCapturePanelView::closeCapture()

@@ -55,6 +55,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showTodoSaveIssue();
     std::optional<QUuid> resolvedBlockID() const;
     void refreshNoteCard();
     void scheduleHeightReport();

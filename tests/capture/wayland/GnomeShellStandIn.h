@@ -121,11 +121,18 @@ public:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty() || !m_root.isValid())
             return;
+        // The daemon prints its address once it listens; the socket file exists a moment
+        // earlier, when a connection is still refused. Slow to come on a loaded machine.
         const QString socket = m_root.filePath(QStringLiteral("bus"));
         m_daemon.start(daemon,
             { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--address=unix:path=") + socket });
-        if (m_daemon.waitForStarted(5000) && waitFor([&] { return QFileInfo::exists(socket); }, 5000))
+                QStringLiteral("--address=unix:path=") + socket, QStringLiteral("--print-address=1") });
+        if (!m_daemon.waitForStarted(30000))
+            return;
+        QByteArray printed;
+        while (!printed.contains('\n') && m_daemon.waitForReadyRead(30000))
+            printed += m_daemon.readAllStandardOutput();
+        if (printed.contains('\n'))
             m_address = QStringLiteral("unix:path=") + socket;
     }
 

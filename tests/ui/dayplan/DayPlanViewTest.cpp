@@ -7,6 +7,8 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/dayplan/DayPlanComposer.h"
 #include "core/planning/ActionFeedbackCalendar.h"
+#include "persistence/LocalSQLiteDatabase.h"
+#include "ui/dayplan/DayPlanComposerSaveIssue.h"
 #include "ui/dayplan/DayPlanCalendarPanel.h"
 #include "ui/dayplan/DayPlanContextView.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
@@ -19,6 +21,7 @@
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/drawer/DrawerRootPanels.h"
 #include "ui/projects/NewProjectSheet.h"
+#include "ui/shell/GlobalCapturePanelController.h"
 #include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellPages.h"
@@ -579,6 +582,121 @@ TEST_F(DayPlanViewTest, QuickCaptureAndDrawerUseTheSharedComposer)
     QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(drawer.isTodoComposerPresented());
     EXPECT_EQ(store->dayPlan().dayPlanCoreTodo(now, calendar())->title, QStringLiteral("call back"));
+}
+
+// A new todo whose write fails stays in the composer where it was made, which says why in
+// the store's plain words and saves it on "重试" once the file takes writes again: on the day
+// plan page and in quick capture, over a real database file that refuses the write.
+TEST_F(DayPlanViewTest, ANewTodoWhoseWriteFailsSaysSoInItsComposerAndItsRetrySavesIt)
+{
+    const auto sql = [this](const QString& script) {
+        LocalSQLiteDatabase database(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        database.executeBatch(script);
+    };
+    const auto storedTitles = [this] {
+        QStringList titles;
+        for (const ActionTodo& t : openRepository()->loadActionTodos())
+            titles << t.title;
+        return titles;
+    };
+    for (const bool quickCapture : { false, true }) {
+        SCOPED_TRACE(quickCapture ? "quick capture" : "the day plan page");
+        const QString title = quickCapture ? QStringLiteral("call the bank") : QStringLiteral("write the notes");
+        std::unique_ptr<DayPlanView> view;
+        std::unique_ptr<GlobalCapturePanelController> capture;
+        DayPlanQuickComposer* composer = nullptr;
+        std::function<bool()> isOpen;
+        if (quickCapture) {
+            capture = std::make_unique<GlobalCapturePanelController>(*store, store->userDefaults());
+            store->setGlobalCaptureRequest(GlobalCaptureRequest::todo(
+                DayPlanComposerState { QString(), std::nullopt, DayPlanDestination::task, std::nullopt }));
+            ASSERT_TRUE(capture->panel());
+            composer = capture->panel()->findChild<DayPlanQuickComposer*>();
+            isOpen = [this] { return store->globalCaptureRequest().has_value(); };
+        } else {
+            view = page();
+            view->openComposer(DayPlanDestination::task);
+            composer = view->quickComposer();
+            isOpen = [&view] { return view->composer().isPresented; };
+        }
+        ASSERT_TRUE(composer);
+        sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON action_todos "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+        QTest::keyClicks(composer->titleField(), title);
+        QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(isOpen()) << "the draft is not lost";
+        EXPECT_EQ(composer->titleField()->text(), title);
+        ASSERT_TRUE(composer->saveIssue());
+        EXPECT_TRUE(composer->retryButton()->isVisibleTo(composer));
+        EXPECT_EQ(composer->issueHeadline()->text(), QStringLiteral("Todo 还没有保存"));
+        EXPECT_EQ(composer->issueDetail()->text(), QStringLiteral("磁盘已满"));
+        EXPECT_FALSE(storedTitles().contains(title));
+        // The card makes room for the words: between the title row and the buttons, inside its window.
+        const auto below = [composer](QWidget* w) { return w->mapTo(composer, QPoint(0, w->height())).y(); };
+        const auto above = [composer](QWidget* w) { return w->mapTo(composer, QPoint(0, 0)).y(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return below(composer->titleField()->parentWidget()) <= above(composer->issueHeadline())
+                && below(composer->issueDetail()) <= above(composer->saveButton())
+                && composer->mapTo(composer->window(), QPoint(0, composer->height())).y() <= composer->window()->height();
+        })) << "the words overlap the card's other lines or fall outside its window";
+        if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
+            composer->window()->grab().save(out
+                + (quickCapture ? QStringLiteral("/capture-todo-not-saved.png") : QStringLiteral("/dayplan-todo-not-saved.png")));
+
+        // Still refused: the retry says so again and keeps the draft.
+        QTest::mouseClick(composer->retryButton(), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(isOpen());
+        EXPECT_TRUE(composer->retryButton()->isVisibleTo(composer));
+
+        sql(QStringLiteral("DROP TRIGGER refuse;"));
+        QTest::mouseClick(composer->retryButton(), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(isOpen()) << "the saved todo closes its composer";
+        EXPECT_TRUE(storedTitles().contains(title));
+        const auto& todos = store->dayPlan().actionTodos();
+        EXPECT_EQ(std::count_if(todos.begin(), todos.end(), [&](const ActionTodo& t) { return t.title == title; }), 1);
+        EXPECT_TRUE(store->persistenceState().isActive());
+    }
+}
+
+// What the composer says after a save that did not take: the store's cause in plain words,
+// never storage's own text; an unconfirmed plan is the cause before any todo write.
+TEST(DayPlanComposerSaveIssueTest, SaysTheStoresCauseInPlainWords)
+{
+    const DayPlanPersistenceIssue planSave { DayPlanPersistenceIssue::Operation::save, QStringLiteral("2026-03-05"),
+        QStringLiteral("database is locked") };
+    const DayPlanPersistenceIssue planLoad { DayPlanPersistenceIssue::Operation::load, QStringLiteral("2026-03-05"),
+        QStringLiteral("file is not a database") };
+    struct Case {
+        const char* name;
+        PersistenceState state;
+        std::optional<DayPlanPersistenceIssue> planIssue;
+        std::optional<DayPlanComposerSaveIssue> shown;
+    };
+    const Case cases[] = {
+        { "storage works", PersistenceState::active(), std::nullopt, std::nullopt },
+        { "a full disk", PersistenceState::saveFailed(QStringLiteral("database or disk is full")), std::nullopt,
+            DayPlanComposerSaveIssue { QStringLiteral("Todo 还没有保存"), QStringLiteral("磁盘已满") } },
+        { "a read-only file", PersistenceState::saveFailed(QStringLiteral("attempt to write a readonly database")),
+            std::nullopt, DayPlanComposerSaveIssue { QStringLiteral("Todo 还没有保存"), QStringLiteral("数据库文件是只读的") } },
+        { "no repository", PersistenceState::unavailable(QStringLiteral("Todo repository unavailable.")), std::nullopt,
+            DayPlanComposerSaveIssue { QStringLiteral("Todo 还没有保存"), QStringLiteral("数据库无法打开") } },
+        { "an unconfirmed plan", PersistenceState::saveFailed(QStringLiteral("database is locked")), planSave,
+            DayPlanComposerSaveIssue { QStringLiteral("这次调整还没有保存"), QStringLiteral("保存 · 2026-03-05") } },
+        { "a plan that could not be read", PersistenceState::active(), planLoad,
+            DayPlanComposerSaveIssue { QStringLiteral("今天的选择暂时无法读取"), QStringLiteral("读取 · 2026-03-05") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shown = DayPlanComposerSaveIssue::after(c.state, c.planIssue);
+        ASSERT_EQ(shown.has_value(), c.shown.has_value());
+        if (shown) {
+            EXPECT_EQ(shown->headline.toStdString(), c.shown->headline.toStdString());
+            EXPECT_EQ(shown->detail.toStdString(), c.shown->detail.toStdString());
+        }
+    }
 }
 
 // Renders the page and its pieces and checks what each shows; writes them when

@@ -466,7 +466,7 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     e.openSettings = [&] { ++settingsOpened; };
     e.activateMainWindow = [&] { ++activations; };
     e.quit = [&] { ++quits; };
-    e.trayAvailable = [] { return false; };
+    e.trayAvailable = [] { return true; }; // the desktop's tray is not what this test checks
     MenuBarStatusController tray(*f.store, std::move(e));
     tray.start();
     EXPECT_FALSE(tray.statusItem()) << "no item while the panel shows the state";

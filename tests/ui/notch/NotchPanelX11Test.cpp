@@ -47,8 +47,9 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     other.setGeometry(area.left() + 40, area.top() + 60, area.width() - 80, 400);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
-    const quint32 otherWindow = X11Probe::activeWindow();
+    // Qt hears of the focus before the window manager names the active window: wait for both.
+    const quint32 otherWindow = quint32(other.winId());
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }));
 
     NotchPanelController controller(*f.store, NotchPanelController::Environment {});
     controller.show();
@@ -127,8 +128,9 @@ TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnP
     other.setGeometry(area.left() + 40, area.top() + 60, area.width() - 80, 400);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
-    const quint32 otherWindow = X11Probe::activeWindow();
+    // Qt hears of the focus before the window manager names the active window: wait for both.
+    const quint32 otherWindow = quint32(other.winId());
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }));
 
     NotchPanelController controller(*f.store, NotchPanelController::Environment {});
     controller.show();

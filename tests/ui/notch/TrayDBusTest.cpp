@@ -15,12 +15,44 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
 using X11Probe::pumpUntil;
+
+namespace {
+
+bool hasTrayRoad()
+{
+    return QGuiApplication::platformName() == QStringLiteral("xcb")
+        && !QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty()
+        && QDBusConnection::sessionBus().isConnected();
+}
+
+// The labels in order, as one readable line.
+std::string labelsOf(const std::vector<TrayHostStandIn::MenuEntry>& entries)
+{
+    QStringList labels;
+    for (const TrayHostStandIn::MenuEntry& entry : entries)
+        labels << entry.label;
+    return labels.join(QStringLiteral(" / ")).toStdString();
+}
+
+int idOf(const std::vector<TrayHostStandIn::MenuEntry>& entries, const QString& label)
+{
+    for (const TrayHostStandIn::MenuEntry& entry : entries)
+        if (entry.label == label)
+            return entry.id;
+    return -1;
+}
+
+const std::string recordingMenu = "记录中 / 开始专注 / 休息 5 分钟 / 暂停记录 / 打开时间流 / 设置… / 退出 Pallamo";
+const std::string focusMenu = "专注中 / 暂停专注 / 结束专注 / 暂停记录 / 打开时间流 / 设置… / 退出 Pallamo";
+
+} // namespace
 
 TEST(TrayDBusTest, TheMenuIsReadAndTriggeredThroughDBusMenu)
 {
@@ -66,4 +98,69 @@ TEST(TrayDBusTest, TheMenuIsReadAndTriggeredThroughDBusMenu)
 
     tray.stop();
     panel.close();
+}
+
+// A host reads the menu when the item registers and may show that reading on the first
+// right-click, before any announcement: it must be complete then, keep its ids when announced,
+// and follow the state without one.
+TEST(TrayDBusTest, TheFirstReadingOfTheMenuIsCompleteAndItsIdsHoldUntilTheStateChanges)
+{
+    if (!hasTrayRoad())
+        GTEST_SKIP() << "needs the xcb platform, a session bus and gdbus";
+    TrayHostStandIn host;
+    ASSERT_TRUE(host.isRunning());
+    ShellStoreFixture f;
+    MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
+    tray.start();
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
+    ASSERT_TRUE(item) << "the item never registered";
+    const QString menuPath = TrayHostStandIn::menuPath(*item);
+    ASSERT_FALSE(menuPath.isEmpty());
+
+    QString layout;
+    const std::vector<TrayHostStandIn::MenuEntry> first = TrayHostStandIn::readLayout(*item, menuPath, &layout);
+    EXPECT_EQ(labelsOf(first), recordingMenu) << layout.toStdString();
+    const std::vector<TrayHostStandIn::MenuEntry> announced = TrayHostStandIn::readMenu(*item, menuPath, &layout);
+    ASSERT_EQ(labelsOf(announced), recordingMenu) << layout.toStdString();
+    for (const TrayHostStandIn::MenuEntry& entry : first)
+        EXPECT_EQ(idOf(announced, entry.label), entry.id) << entry.label.toStdString() << " was renumbered";
+
+    // A click on an id of the first reading acts, and the state reaches the exported menu.
+    TrayHostStandIn::trigger(*item, menuPath, idOf(first, QStringLiteral("开始专注")));
+    ASSERT_TRUE(pumpUntil([&] { return f.store->focus().hasActiveFocus(); }));
+    EXPECT_TRUE(pumpUntil([&] { return labelsOf(TrayHostStandIn::readLayout(*item, menuPath, &layout)) == focusMenu; }))
+        << layout.toStdString();
+    tray.stop();
+}
+
+// The tray set while no host runs (a desktop whose panel starts late, or restarts): the item
+// waits and registers when a watcher appears on the session bus, and again with the next one.
+TEST(TrayDBusTest, AHostThatStartsAfterTheProgramFindsTheItemAndSoDoesTheNextOne)
+{
+    if (!hasTrayRoad())
+        GTEST_SKIP() << "needs the xcb platform, a session bus and gdbus";
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.kde.StatusNotifierWatcher")))
+        << "the test's bus has a tray host of its own";
+    ShellStoreFixture f;
+    MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
+    tray.start();
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tray.statusItem()) << "no item before a host can show it";
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the first host" : "the host started again");
+        TrayHostStandIn host;
+        ASSERT_TRUE(host.isRunning());
+        const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
+        ASSERT_TRUE(item) << "the item never registered";
+        const QString menuPath = TrayHostStandIn::menuPath(*item);
+        ASSERT_FALSE(menuPath.isEmpty());
+        QString layout;
+        EXPECT_EQ(labelsOf(TrayHostStandIn::readLayout(*item, menuPath, &layout)), recordingMenu)
+            << layout.toStdString();
+    }
+    tray.stop();
 }

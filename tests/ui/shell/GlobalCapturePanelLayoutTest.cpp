@@ -68,6 +68,15 @@ TEST(GlobalCapturePanelLayoutTest, ANotePanelGrowsBetween260And520WithinTheScree
     EXPECT_TRUE(L::isMeaningfulHeightChange(260, 261.5));
 }
 
+// A todo panel keeps its 210 unless its card wants more (a save that did not take).
+TEST(GlobalCapturePanelLayoutTest, ATodoPanelIs210OrTallerForItsCard)
+{
+    const std::vector<std::pair<double, std::optional<double>>> cases { { 180, 210 }, { 210, 210 }, { 262, 262 },
+        { std::numeric_limits<double>::infinity(), std::nullopt }, { std::numeric_limits<double>::quiet_NaN(), std::nullopt } };
+    for (const auto& [content, expected] : cases)
+        EXPECT_EQ(L::todoTargetHeight(content), expected) << content;
+}
+
 TEST(GlobalCapturePanelLayoutTest, ScreensForThePointerAndForARememberedCorner)
 {
     const std::vector<QRectF> frames { QRectF(0, 0, 1920, 1200), QRectF(1920, 0, 1280, 1024) };

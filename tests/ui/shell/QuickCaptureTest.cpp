@@ -201,14 +201,14 @@ TEST(QuickCaptureTest, TheNotePanelGrowsWithItsTextAndIgnoresLateReports)
     GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
     const auto request = GlobalCaptureRequest::timeBlockNote(block.id, f.now);
     f.store->setGlobalCaptureRequest(request);
-    controller.resizeNotePanelIfNeeded(400, request);
+    controller.resizePanelIfNeeded(400, request);
     EXPECT_EQ(controller.panel()->height(), 400);
-    controller.resizeNotePanelIfNeeded(2000, request);
+    controller.resizePanelIfNeeded(2000, request);
     EXPECT_LE(controller.panel()->height(), 520);
-    controller.resizeNotePanelIfNeeded(100, request);
+    controller.resizePanelIfNeeded(100, request);
     EXPECT_EQ(controller.panel()->height(), 260);
     const auto older = GlobalCaptureRequest::timeBlockNote(QUuid::createUuid(), std::nullopt);
-    controller.resizeNotePanelIfNeeded(450, older);
+    controller.resizePanelIfNeeded(450, older);
     EXPECT_EQ(controller.panel()->height(), 260);
 }
 

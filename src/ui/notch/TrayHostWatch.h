@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+class QDBusServiceWatcher;
+
+// Whether a desktop's tray can show an item, followed while the program runs: a
+// StatusNotifierWatcher on the session bus with a host registered, or on X11 an XEmbed tray.
+// Asked on the bus directly, never through QSystemTrayIcon: Qt remembers its first answer
+// for the whole process, so asking it before a host starts would hide the item until a restart.
+class TrayHostWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit TrayHostWatch(QDBusConnection bus, QObject* parent = nullptr);
+
+    // Starts following the watcher; the first answer comes with changed().
+    void start();
+    bool isStatusNotifierHostReady() const { return m_hostReady; }
+    // A host on the bus or an XEmbed tray on the X display.
+    bool isAvailable() const { return m_hostReady || xembedTrayPresent(); }
+
+    // One answer now, for a view that only says whether a tray exists.
+    static bool availableNow();
+    static bool xembedTrayPresent();
+
+Q_SIGNALS:
+    void changed();
+
+private Q_SLOTS:
+    void ask();
+
+private:
+    void setHostReady(bool ready);
+
+    QDBusConnection m_bus;
+    QDBusServiceWatcher* m_serviceWatcher = nullptr;
+    bool m_hostReady = false;
+    quint64 m_question = 0;
+};
