@@ -401,7 +401,7 @@ public:
         auto flow = store->timeline().todayFlow();
         flow.themes = { alpha, beta };
         store->timeline().setTodayFlow(std::move(flow));
-        AppStore::ReviewObservers observers = store->timeline().reviewObservers();
+        TimelineStore::ReviewObservers observers = store->timeline().reviewObservers();
         const auto name = [this](const QUuid& id) { return id == alpha.id ? "Alpha" : id == beta.id ? "Beta" : "?"; };
         observers.projectSelected = [this, name, next = observers.projectSelected](const QUuid& id, const TimeBlock& b) {
             learned.push_back(std::string("selected ") + name(id));

@@ -565,7 +565,7 @@ protected:
 
     void watch()
     {
-        AppStore::ReviewObservers o;
+        TimelineStore::ReviewObservers o;
         o.projectSelected = [this](const QUuid& p, const TimeBlock&) {
             calls.push_back(QStringLiteral("select ") + name(p));
         };

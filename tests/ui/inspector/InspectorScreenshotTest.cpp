@@ -199,7 +199,7 @@ TEST_F(InspectorScenes, TwoBlockBatch)
     store.regenerationCount = 2;
     store.regenerationActionText = QStringLiteral("重新生成描述 2");
     store.canMergeSelection = true;
-    auto* view = new TimeBlockBatchDetailView(store, store.timeline().selectedTimeBlocks());
+    auto* view = new TimeBlockBatchDetailView(store, store.selectedTimeBlocks());
     const QImage image = render(view, QStringLiteral("inspector-batch"));
     EXPECT_GT(paintedRows(image), 120);
 }

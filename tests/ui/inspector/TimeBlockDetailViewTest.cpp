@@ -311,7 +311,7 @@ TEST(BatchDetailView, CountsAndActionsOfAMultiSelection)
     store.regenerationActionText = QStringLiteral("重新生成描述 2");
     store.regenerationResultText = QStringLiteral("已生成 1 条，1 条失败。");
     store.batchState = TimeBlockDescriptionBatchState { QUuid::createUuid(), {}, {}, 1, 1 };
-    TimeBlockBatchDetailView view(store, store.timeline().selectedTimeBlocks());
+    TimeBlockBatchDetailView view(store, store.selectedTimeBlocks());
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("count"))->text(), QStringLiteral("2 个已选择"));
     EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("batchRow")).size(), 2);
     auto* accept = view.findChild<InspectorButton*>(QStringLiteral("acceptBatch"));
