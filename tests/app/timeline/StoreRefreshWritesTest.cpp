@@ -166,10 +166,10 @@ TEST_F(StoreRefreshWrites, EveryShownBlockIsStoredBesideReviewedOnes)
 {
     clock = at(9, 0);
     start();
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.themes = DefaultTodayData::themes();
-    store->setTodayFlow(flow);
-    store->setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    store->timeline().setTodayFlow(flow);
+    store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
     const QDateTime first = at(9, 0);
     const auto startOf = [&](int n) { return first.addSecs(n * 61 + (n / 20) * 600); };
     int n = 0;
@@ -177,10 +177,10 @@ TEST_F(StoreRefreshWrites, EveryShownBlockIsStoredBesideReviewedOnes)
         appendActivity(n, startOf(n), startOf(n).addSecs(60));
     clock = startOf(n);
     loadToday();
-    const auto shownBlocks = store->todayFlow().blocks;
+    const auto shownBlocks = store->timeline().todayFlow().blocks;
     ASSERT_GT(shownBlocks.size(), 3u);
     for (size_t i = 0; i < shownBlocks.size(); i += 3)
-        store->confirmBlock(shownBlocks[i].id);
+        store->timeline().confirmBlock(shownBlocks[i].id);
     auto environment = repositoryEnvironment();
     environment.reusesWork = false;
     SQLiteZedeRiviRepository file(SQLiteZedeRiviRepository::ReadOnly { path }, environment);
@@ -188,13 +188,13 @@ TEST_F(StoreRefreshWrites, EveryShownBlockIsStoredBesideReviewedOnes)
     for (int refresh = 0; refresh < 40; ++refresh, ++n) {
         appendActivity(n, startOf(n), startOf(n).addSecs(60));
         clock = startOf(n).addSecs(61);
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().reloadCapturedActivityEvents(clock);
         const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
         std::map<QUuid, TimeBlock> stored;
         for (TimeBlock& block : file.loadTimeBlocks(day.start, day.end))
             stored.emplace(block.id, std::move(block));
         QSet<QUuid> shown;
-        for (const TimeBlock& block : store->todayFlow().blocks) {
+        for (const TimeBlock& block : store->timeline().todayFlow().blocks) {
             EXPECT_FALSE(shown.contains(block.id)) << "refresh " << refresh << " shows a block twice";
             shown.insert(block.id);
             const auto row = stored.find(block.id);
