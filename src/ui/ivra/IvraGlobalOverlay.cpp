@@ -92,9 +92,9 @@ ReportIvraInvitation::ReportIvraInvitation(const IvraPanelPresentation::BubbleTe
         this));
 }
 
-DailyReviewIvraInvitation::DailyReviewIvraInvitation(
-    ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
-    : ReportIvraInvitation(IvraPanelPresentation::dailyReview(phase), IvraPanelPresentation::dailyPrivacyNote,
+DailyReviewIvraInvitation::DailyReviewIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,
+    std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
+    : ReportIvraInvitation(texts, IvraPanelPresentation::dailyPrivacyNote,
           std::move(dismiss), std::move(invoke), parent)
 {
 }
@@ -108,10 +108,9 @@ void ReportIvraInvitation::setTexts(const IvraPanelPresentation::BubbleTexts& te
     m_action->setVisible(texts.offered);
 }
 
-WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(
-    ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
-    : ReportIvraInvitation(
-          IvraPanelPresentation::weeklyFeedback(phase), {}, std::move(dismiss), std::move(invoke), parent)
+WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,
+    std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
+    : ReportIvraInvitation(texts, {}, std::move(dismiss), std::move(invoke), parent)
 {
 }
 
@@ -245,6 +244,15 @@ QString IvraGlobalOverlay::contentKey(const IvraProjection& projection) const
     return QStringLiteral("invitation:") + p.invitation->key.rawValue;
 }
 
+IvraPanelPresentation::BubbleTexts IvraGlobalOverlay::reportTexts(IvraInvitationKind::Case kind) const
+{
+    if (kind == Kind::dailyReview)
+        return IvraPanelPresentation::dailyReview(
+            m_store.dailyClose().dailyHandoffReportPhase(), m_store.dailyClose().canRequestDailyHandoffReport());
+    return IvraPanelPresentation::weeklyFeedback(
+        m_store.weekPlan().weeklyFeedbackReportPhase(), m_store.weekPlan().canRequestWeeklyFeedbackReport());
+}
+
 QString IvraGlobalOverlay::contentDetail(const IvraProjection& projection) const
 {
     const IvraPresentation& p = projection.presentation;
@@ -254,9 +262,10 @@ QString IvraGlobalOverlay::contentDetail(const IvraProjection& projection) const
     case Kind::pendingReview:
         return QString::number(p.invitation->kind.count);
     case Kind::dailyReview:
-        return QString::number(int(m_store.dailyClose().dailyHandoffReportPhase()));
-    case Kind::weeklyFeedback:
-        return QString::number(int(m_store.weekPlan().weeklyFeedbackReportPhase()));
+    case Kind::weeklyFeedback: {
+        const auto texts = reportTexts(p.invitation->kind.kindCase);
+        return texts.message + texts.button;
+    }
     default:
         return {};
     }
@@ -336,9 +345,7 @@ void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)
 {
     const IvraInvitation& invitation = *projection.presentation.invitation;
     if (auto* report = qobject_cast<ReportIvraInvitation*>(m_content.data())) {
-        report->setTexts(invitation.kind.kindCase == Kind::dailyReview
-                ? IvraPanelPresentation::dailyReview(m_store.dailyClose().dailyHandoffReportPhase())
-                : IvraPanelPresentation::weeklyFeedback(m_store.weekPlan().weeklyFeedbackReportPhase()));
+        report->setTexts(reportTexts(invitation.kind.kindCase));
         return;
     }
     // Another count: the same bubble made again where it stands, without its entrance.
@@ -451,9 +458,9 @@ QWidget* IvraGlobalOverlay::invitationView(const IvraInvitation& invitation)
             QStringLiteral("今天的时间块都确认好了"), completion, this);
     }
     case Kind::dailyReview:
-        return new DailyReviewIvraInvitation(m_store.dailyClose().dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
+        return new DailyReviewIvraInvitation(reportTexts(Kind::dailyReview), a.dismiss, a.invokeDailyReview, this);
     case Kind::weeklyFeedback:
-        return new WeeklyFeedbackIvraInvitation(m_store.weekPlan().weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
+        return new WeeklyFeedbackIvraInvitation(reportTexts(Kind::weeklyFeedback), a.dismiss, a.invokeWeeklyFeedback, this);
     case Kind::dailyReviewReportReady:
         return new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), a.recall, QStringLiteral("今天的 AI 梳理好了"),
             resultBubbleContent(QStringLiteral("今天的 AI 梳理好了。"), QStringLiteral("查看报告"), a.dismiss,

@@ -42,7 +42,7 @@ private:
 class DailyReviewIvraInvitation : public ReportIvraInvitation {
     Q_OBJECT
 public:
-    DailyReviewIvraInvitation(ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke,
+    DailyReviewIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts, std::function<void()> dismiss, std::function<void()> invoke,
         QWidget* parent = nullptr);
 };
 
@@ -50,7 +50,7 @@ public:
 class WeeklyFeedbackIvraInvitation : public ReportIvraInvitation {
     Q_OBJECT
 public:
-    WeeklyFeedbackIvraInvitation(ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke,
+    WeeklyFeedbackIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts, std::function<void()> dismiss, std::function<void()> invoke,
         QWidget* parent = nullptr);
 };
 
@@ -138,6 +138,7 @@ private:
     // Which view is shown (a new key inserts a new one) and what it says (shown in place).
     QString contentKey(const IvraProjection& projection) const;
     QString contentDetail(const IvraProjection& projection) const;
+    IvraPanelPresentation::BubbleTexts reportTexts(IvraInvitationKind::Case kind) const;
     // Lets `view` leave: faded (and moved) out over the exit, then deleted.
     void retire(QWidget* view);
     void giveKeyboardTo(QWidget* content);
