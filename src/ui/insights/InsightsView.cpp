@@ -514,7 +514,10 @@ void InsightsView::renderDrawer(const InsightProjection& p)
     questionColumn->addWidget(heading);
     auto* chips = new QWidget(questions);
     auto* grid = new AdaptiveGridLayout(P::chipSpacing, chips);
-    for (const InsightQuestion question : P::drawerQuestions(state, p)) {
+    const auto offered = P::drawerQuestions(state, p);
+    if (offered.empty())
+        chips->hide();
+    for (const InsightQuestion question : offered) {
         auto* chip = new TextButton(InsightQuestions::prompt(question, p), TextButton::Style::chip, chips);
         chip->setObjectName(QStringLiteral("insightChip"));
         chip->setProperty("question", Json::enumName(question));

@@ -37,8 +37,8 @@ QToolButton* closeButton(std::function<void()> dismiss, QWidget* parent)
 
 // Header row (message, space, close) over the button; the daily one carries the privacy note.
 QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, const QString& note,
-    std::function<void()> dismiss, std::function<void()> invoke, QLabel** message, QToolButton** action,
-    QToolButton** close)
+    std::function<void()> dismiss, std::function<void()> invoke, QLabel** message, QLabel** privacy,
+    QToolButton** action, QToolButton** close)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -52,9 +52,10 @@ QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, co
     header->addWidget(*close, 0, Qt::AlignTop);
     column->addLayout(header);
     if (!note.isEmpty()) {
-        auto* privacy = IvraControls::label(note, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), content);
-        privacy->setWordWrap(true);
-        column->addWidget(privacy);
+        *privacy = IvraControls::label(note, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), content);
+        (*privacy)->setWordWrap(true);
+        (*privacy)->setVisible(texts.offered);
+        column->addWidget(*privacy);
     }
     *action = IvraControls::textButton(texts.button, AppColor::projectTeal(), std::move(invoke), content);
     (*action)->setEnabled(texts.enabled);
@@ -88,7 +89,8 @@ ReportIvraInvitation::ReportIvraInvitation(const IvraPanelPresentation::BubbleTe
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
-        reportBubbleContent(texts, privacyNote, std::move(dismiss), std::move(invoke), &m_message, &m_action, &m_close),
+        reportBubbleContent(
+            texts, privacyNote, std::move(dismiss), std::move(invoke), &m_message, &m_privacy, &m_action, &m_close),
         this));
 }
 
@@ -106,6 +108,8 @@ void ReportIvraInvitation::setTexts(const IvraPanelPresentation::BubbleTexts& te
     m_action->setAccessibleName(texts.button);
     m_action->setEnabled(texts.enabled);
     m_action->setVisible(texts.offered);
+    if (m_privacy)
+        m_privacy->setVisible(texts.offered);
 }
 
 WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,

@@ -25,6 +25,8 @@ public:
     QToolButton* actionButton() const { return m_action; }
     QToolButton* closeButton() const { return m_close; }
     QLabel* messageLabel() const { return m_message; }
+    // What the button would send; none without a button.
+    QLabel* privacyLabel() const { return m_privacy; }
     // The report's phase moved on: the same bubble shows the new texts.
     void setTexts(const IvraPanelPresentation::BubbleTexts& texts);
 
@@ -36,6 +38,7 @@ private:
     QToolButton* m_action = nullptr;
     QToolButton* m_close = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_privacy = nullptr;
 };
 
 // The bubble offering an AI pass over the day, its texts following the report's phase.

@@ -181,6 +181,13 @@ TEST_F(InsightsScreenshotsTest, Drawer)
     page->chooseQuestion(InsightQuestion::openSettings);
     settle();
     shoot(page, QStringLiteral("drawer-settings.png"), QStringLiteral("去设置"));
+    // A build without a service, before anything is asked: no questions that could not answer.
+    delete page;
+    open();
+    page->toggleDrawer();
+    settle();
+    shoot(page, QStringLiteral("drawer-offline.png"), QStringLiteral("此版本未配置在线服务"));
+    EXPECT_EQ(page->findChild<QAbstractButton*>(QStringLiteral("insightChip")), nullptr);
 }
 
 TEST_F(InsightsScreenshotsTest, CalendarPopover)

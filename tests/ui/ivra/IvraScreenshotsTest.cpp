@@ -113,8 +113,9 @@ TEST_F(IvraScreenshots, TabAndBubbles)
     runtime->send({ E::SurfaceChanged { { Kind::dailyReview, QStringLiteral("2025-03-05"), false } } });
     runtime->send({ E::DailyReviewAvailability { QStringLiteral("2025-03-05"), true } });
     // Without a service: the unavailable words at once, and no button.
-    const auto offline = shot(QStringLiteral("bubble-daily-no-service.png"),
-        { QStringLiteral("AI 梳理当前不可用，本地事实仍可正常使用。"), QStringLiteral("不发送原始活动") });
+    const auto offline
+        = shot(QStringLiteral("bubble-daily-no-service.png"), { QStringLiteral("AI 梳理当前不可用，本地事实仍可正常使用。") });
+    EXPECT_FALSE(DrawerScreenshotSupport::shows(offline, QStringLiteral("会发送"))) << "nothing is sent, so no note";
     for (const QString& text : offline.texts)
         EXPECT_NE(text, QStringLiteral("AI 梳理")) << "no button";
     // With one, each phase.

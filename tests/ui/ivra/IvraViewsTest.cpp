@@ -429,6 +429,8 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     ASSERT_NE(daily, nullptr);
     EXPECT_EQ(daily->messageLabel()->text(), QStringLiteral("AI 梳理当前不可用，本地事实仍可正常使用。"));
     EXPECT_FALSE(daily->actionButton()->isVisibleTo(daily)) << "nothing could answer it";
+    ASSERT_NE(daily->privacyLabel(), nullptr);
+    EXPECT_FALSE(daily->privacyLabel()->isVisibleTo(daily)) << "nothing is sent";
     EXPECT_EQ(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::idle) << "nothing was asked";
 
     HeldReports held;
@@ -442,6 +444,7 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     EXPECT_EQ(daily->messageLabel()->text(), QStringLiteral("要不要一起理一理今天？"));
     ASSERT_TRUE(daily->actionButton()->isVisibleTo(daily));
     EXPECT_EQ(daily->actionButton()->text(), QStringLiteral("AI 梳理"));
+    EXPECT_TRUE(daily->privacyLabel()->isVisibleTo(daily)) << "what the button sends";
     QTest::mouseClick(daily->actionButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::loading) << "the report was asked for";
