@@ -437,7 +437,7 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     f.store->dailyClose().setDailyHandoffReportRunner(held.runner());
     // A report needs a block of the day to speak about.
     f.addBlock(f.local(2025, 3, 5, 9, 0), f.local(2025, 3, 5, 9, 40), TimeBlockState::confirmed);
-    f.store->refreshSummary();
+    f.store->timeline().refreshSummary();
     reenter();
     daily = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
     ASSERT_NE(daily, nullptr);
