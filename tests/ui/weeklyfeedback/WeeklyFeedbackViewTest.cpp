@@ -20,6 +20,7 @@
 #include <QAbstractAnimation>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
