@@ -183,6 +183,7 @@ DayPlanReminderMarkdownTextEditor::DayPlanReminderMarkdownTextEditor(QWidget* pa
 {
     setObjectName(QStringLiteral("dayPlanReminderEditor"));
     setAcceptRichText(false);
+    setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -288,6 +289,7 @@ DayPlanMorningClearTextEditor::DayPlanMorningClearTextEditor(QWidget* parent)
 {
     setObjectName(QStringLiteral("dayPlanMorningEditor"));
     setAcceptRichText(false);
+    setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -32,6 +32,7 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
     m_title = new QPlainTextEdit(this);
     m_title->setObjectName(QStringLiteral("weeklyTodoTitle"));
     m_title->setPlaceholderText(QStringLiteral("写下一个具体行动"));
+    m_title->setTabChangesFocus(true);
     m_title->setFrameShape(QFrame::NoFrame);
     m_title->setFont(DrawerPainting::font(19, QFont::Medium));
     m_title->setFixedHeight(72);

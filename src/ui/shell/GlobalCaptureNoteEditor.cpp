@@ -59,6 +59,7 @@ GlobalCaptureNoteTextEdit::GlobalCaptureNoteTextEdit(QWidget* parent)
     : QTextEdit(parent)
 {
     setAcceptRichText(false);
+    setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
