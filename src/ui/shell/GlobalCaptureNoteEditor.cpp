@@ -1,5 +1,6 @@
 #include "ui/shell/GlobalCaptureNoteEditor.h"
 
+#include "ui/controls/WritingFieldTab.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppUIFontSize.h"
@@ -60,6 +61,7 @@ GlobalCaptureNoteTextEdit::GlobalCaptureNoteTextEdit(QWidget* parent)
 {
     setAcceptRichText(false);
     setTabChangesFocus(true);
+    WritingFieldTab::letControlTabLeave(this);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

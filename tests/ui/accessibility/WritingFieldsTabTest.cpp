@@ -89,9 +89,9 @@ protected:
     AppShellView shell { *f.store, ShellPages::standard() };
 };
 
-// Each field, opened where the user meets it: typed into, then left by Tab and Shift+Tab;
-// neither they nor Ctrl+Tab type into it, so the text keeps only what was typed, in the field
-// and in the file.
+// Each field, opened where the user meets it: typed into, then left by Tab, Ctrl+Tab, Shift+Tab
+// and Ctrl+Shift+Tab; none of them types into it, so the text keeps only what was typed, in the
+// field and in the file.
 TEST_F(WritingFieldsTabTest, TabLeavesEveryWritingFieldWithoutTypingATab)
 {
     const TimeBlock recording = f.addBlock(f.now.addSecs(-20 * 60), std::nullopt, TimeBlockState::recording);
@@ -148,15 +148,14 @@ TEST_F(WritingFieldsTabTest, TabLeavesEveryWritingFieldWithoutTypingATab)
         ASSERT_NO_FATAL_FAILURE(focus(field));
         typeText(field, QStringLiteral("写"));
         for (const auto& [key, modifiers] : { std::pair { Qt::Key_Tab, Qt::KeyboardModifiers(Qt::NoModifier) },
-                 std::pair { Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier) } }) {
+                 std::pair { Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier) },
+                 std::pair { Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier) },
+                 std::pair { Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) } }) {
             SCOPED_TRACE(QKeySequence(int(key) | int(modifiers)).toString().toStdString());
             ASSERT_NO_FATAL_FAILURE(focus(field));
             QTest::keyClick(field, key, modifiers);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus(); })) << "the key stayed in the field";
         }
-        // Ctrl+Tab is no way to type a tab either.
-        ASSERT_NO_FATAL_FAILURE(focus(field));
-        QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(textOf(field), QStringLiteral("写"));
         if (c.stored) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return c.stored() == QStringLiteral("写"); }))
