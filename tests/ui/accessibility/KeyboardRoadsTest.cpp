@@ -5,6 +5,7 @@
 // control that has the keyboard; nothing is clicked or focused by hand.
 #include "../shell/ShellStoreFixture.h"
 #include "app/focus/FocusStore.h"
+#include "app/timeline/TimelineStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/focus/FocusHeroes.h"
 #include "ui/inspector/TimeBlockBatchDetailView.h"
@@ -114,13 +115,13 @@ protected:
     {
         TimeBlock block = f.addBlock(f.local(2025, 3, 5, hour, 0), f.local(2025, 3, 5, hour, 50), state);
         if (!options.empty()) {
-            TodayZedeRiviViewState day = f.store->todayFlow();
+            TodayZedeRiviViewState day = f.store->timeline().todayFlow();
             for (TimeBlock& each : day.blocks) {
                 if (each.id == block.id)
                     each.confirmationOptions = options;
             }
-            f.store->setTodayFlow(day);
-            f.store->repository()->save(f.store->todayFlow());
+            f.store->timeline().setTodayFlow(day);
+            f.store->repository()->save(f.store->timeline().todayFlow());
         }
         return block;
     }
@@ -160,10 +161,10 @@ TEST_F(KeyboardRoadsTest, SpaceTicksBlocksForTheBatchWhoseAcceptTabReaches)
 
     press(Qt::Key_Down);
     press(Qt::Key_Space);
-    EXPECT_EQ(f.store->selectedTimeBlockIDs(), (std::set<QUuid> { first.id }));
+    EXPECT_EQ(f.store->timeline().selectedTimeBlockIDs(), (std::set<QUuid> { first.id }));
     press(Qt::Key_Down);
     press(Qt::Key_Space);
-    EXPECT_EQ(f.store->selectedTimeBlockIDs(), (std::set<QUuid> { first.id, second.id }));
+    EXPECT_EQ(f.store->timeline().selectedTimeBlockIDs(), (std::set<QUuid> { first.id, second.id }));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         auto* batch = shell.findChild<TimeBlockBatchDetailView*>();
         return batch && batch->isVisible();
@@ -171,9 +172,9 @@ TEST_F(KeyboardRoadsTest, SpaceTicksBlocksForTheBatchWhoseAcceptTabReaches)
     EXPECT_EQ(QApplication::focusWidget(), lane) << focusedName().toStdString();
     // Space again unticks; once more ticks it back.
     press(Qt::Key_Space);
-    EXPECT_EQ(f.store->selectedTimeBlockIDs(), (std::set<QUuid> { first.id }));
+    EXPECT_EQ(f.store->timeline().selectedTimeBlockIDs(), (std::set<QUuid> { first.id }));
     press(Qt::Key_Space);
-    ASSERT_EQ(f.store->selectedTimeBlockIDs(), (std::set<QUuid> { first.id, second.id }));
+    ASSERT_EQ(f.store->timeline().selectedTimeBlockIDs(), (std::set<QUuid> { first.id, second.id }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.findChild<TimeBlockBatchDetailView*>() != nullptr; }));
     QApplication::processEvents();
 
@@ -210,16 +211,16 @@ TEST_F(KeyboardRoadsTest, TheDrawnRangesButtonsAnswerTheKeyboard)
     EXPECT_EQ(lane->keyboardManualBlockAction(), NativeManualBlockAction::cancel);
     press(Qt::Key_Return);
     EXPECT_FALSE(lane->isAwaitingManualBlockConfirmation());
-    EXPECT_EQ(f.store->todayFlow().blocks.size(), 1U) << "取消 made a block";
+    EXPECT_EQ(f.store->timeline().todayFlow().blocks.size(), 1U) << "取消 made a block";
 
     drag(lane, from, to);
     ASSERT_TRUE(lane->isAwaitingManualBlockConfirmation());
     EXPECT_EQ(lane->keyboardManualBlockAction(), NativeManualBlockAction::create);
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->todayFlow().blocks.size() == 2U; }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->timeline().todayFlow().blocks.size() == 2U; }))
         << "创建时间块 by the keyboard made no block";
     QUuid made;
-    for (const TimeBlock& each : f.store->todayFlow().blocks) {
+    for (const TimeBlock& each : f.store->timeline().todayFlow().blocks) {
         if (each.id != block.id)
             made = each.id;
     }
@@ -238,7 +239,7 @@ TEST_F(KeyboardRoadsTest, TimeAwayIsAnsweredFromTheInspectorByTabAndSpace)
     ASSERT_NE(tabToTheLane(), nullptr);
     press(Qt::Key_Down);
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->todayFlow().selectedBlockId == away.id; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->timeline().todayFlow().selectedBlockId == away.id; }));
     QApplication::processEvents();
     ASSERT_TRUE(tabToButton(QStringLiteral("吃饭"))) << "Tab never reaches the away block's choices";
     press(Qt::Key_Space);
