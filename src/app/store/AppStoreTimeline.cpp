@@ -71,8 +71,10 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
         const bool startingUp = m_awaitingFirstCaptureWrite;
         if (startingUp && update.event.startedAt.msecsTo(update.capturedAt) >= ActivityCaptureRefreshPolicy::minimumSpacingMilliseconds)
             m_awaitingFirstCaptureWrite = false;
+        // The program's own window defers the redraft only while today has its recording
+        // block to move on with: back from time away into it, the away block must end.
         const bool deferring = !startingUp && isOwnApplicationEvent(update.event)
-            && update.reason != ActivityCaptureRefreshReason::activityEnded;
+            && update.reason != ActivityCaptureRefreshReason::activityEnded && currentRecordingBlock();
         auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
         if (startingUp && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
             action = ActivityCaptureRefreshPolicy::Action::fullRefresh;
