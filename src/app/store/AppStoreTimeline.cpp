@@ -56,6 +56,12 @@ bool isOwnApplicationEvent(const CapturedActivityEvent& event)
     return OwnApplication::isOwnWindowClass(event.bundleId, QCoreApplication::applicationName());
 }
 
+bool holdsOpenAwayBlock(const std::vector<TimeBlock>& blocks)
+{
+    return std::any_of(blocks.begin(), blocks.end(),
+        [](const TimeBlock& b) { return b.state == TimeBlockState::idle && !b.endAt; });
+}
+
 } // namespace
 
 void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
@@ -71,10 +77,10 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
         const bool startingUp = m_awaitingFirstCaptureWrite;
         if (startingUp && update.event.startedAt.msecsTo(update.capturedAt) >= ActivityCaptureRefreshPolicy::minimumSpacingMilliseconds)
             m_awaitingFirstCaptureWrite = false;
-        // The program's own window defers the redraft only while today has its recording
-        // block to move on with: back from time away into it, the away block must end.
+        // The program's own window defers the redraft, except while today still holds an
+        // open away block: back from time away into this window, that block must end.
         const bool deferring = !startingUp && isOwnApplicationEvent(update.event)
-            && update.reason != ActivityCaptureRefreshReason::activityEnded && currentRecordingBlock();
+            && update.reason != ActivityCaptureRefreshReason::activityEnded && !holdsOpenAwayBlock(currentDayBlocks());
         auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
         if (startingUp && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
             action = ActivityCaptureRefreshPolicy::Action::fullRefresh;

@@ -187,11 +187,11 @@ TEST_F(StoreCaptureStartTest, OnWaylandTheProgramsOwnWindowDefersTheRedraft)
 
 namespace {
 
-// Reviewing in the program's own window: the redraft waits while today has its recording
-// block (the program's own events reconcile nothing), and that block and the time flow's
-// present moment move on with each sample. Coming back from time away straight into the
-// program's own window, today has no recording block: the redraft does not wait for it, so
-// the away block ends and the recording block follows within the minute.
+// Reviewing in the program's own window: the redraft waits (the program's own events
+// reconcile nothing), and today's recording block and the time flow's present moment move on
+// with each sample. Coming back from time away straight into the program's own window, the
+// redraft does not wait while the away block is still open, so it ends and the recording
+// block follows within the minute.
 TEST_F(StoreCaptureStartTest, ReviewingInTheOwnWindowKeepsTheRecordingGoing)
 {
     QString front = QStringLiteral("Editor");
