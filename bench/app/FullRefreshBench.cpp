@@ -34,7 +34,7 @@ void FullRefresh(benchmark::State& state)
         if (passedTheDay(state, day, dayEnd))
             break;
     }
-    state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
+    state.counters["blocks"] = static_cast<double>(day.store->timeline().todayFlow().blocks.size());
 }
 
 // The refresh the program runs every minute: one activity ended and a new one began since
@@ -51,7 +51,7 @@ void FullRefreshAfterOneEvent(benchmark::State& state)
         if (passedTheDay(state, day, dayEnd))
             break;
     }
-    state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
+    state.counters["blocks"] = static_cast<double>(day.store->timeline().todayFlow().blocks.size());
 }
 
 // The same on the day named by PALLAMO_BENCH_DAY and PALLAMO_BENCH_DAY_DATE.
@@ -69,8 +69,8 @@ void FullRefreshOfCapturedDay(benchmark::State& state, bool newEvent)
         if (passedTheDay(state, day, dayEnd))
             break;
     }
-    state.counters["events"] = static_cast<double>(day.store->capturedActivityEvents().size());
-    state.counters["blocks"] = static_cast<double>(day.store->todayFlow().blocks.size());
+    state.counters["events"] = static_cast<double>(day.store->timeline().capturedActivityEvents().size());
+    state.counters["blocks"] = static_cast<double>(day.store->timeline().todayFlow().blocks.size());
 }
 
 const bool capturedDayRegistered = [] {
@@ -92,8 +92,8 @@ void FullRefreshStage(benchmark::State& state)
     const auto range = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai());
     const auto& repository = day.store->repository();
     TodayRedraftPipeline::Inputs inputs;
-    inputs.themes = day.store->todayFlow().themes;
-    inputs.granularity = day.store->timeBlockGranularity();
+    inputs.themes = day.store->timeline().todayFlow().themes;
+    inputs.granularity = day.store->timeline().timeBlockGranularity();
     inputs.evidenceRange = range.closed();
     inputs.now = day.clock;
     const auto events = repository->loadActivityEventsOverlapping(range.start, range.end);
@@ -112,13 +112,13 @@ void FullRefreshStage(benchmark::State& state)
             break;
         case 2:
             benchmark::DoNotOptimize(
-                TodayRedraftPipeline::run(inputs, events, day.store->eventLabelRecognizer(), shanghai()));
+                TodayRedraftPipeline::run(inputs, events, day.store->timeline().eventLabelRecognizer(), shanghai()));
             break;
         case 3:
-            repository->saveGeneratedDraft(day.store->todayFlow());
+            repository->saveGeneratedDraft(day.store->timeline().todayFlow());
             break;
         case 4:
-            day.store->refreshDogfoodMetrics();
+            day.store->timeline().refreshDogfoodMetrics();
             break;
         }
     }
