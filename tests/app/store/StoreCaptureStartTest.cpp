@@ -209,20 +209,20 @@ TEST_F(StoreCaptureStartTest, ReviewingInTheOwnWindowKeepsTheRecordingGoing)
     });
     const auto tick = [&](int seconds) {
         clock = clock.addSecs(seconds);
-        store->activityCaptureService()->captureNow();
+        store->timeline().activityCaptureService()->captureNow();
     };
     for (int minute = 1; minute <= 20; ++minute)
         tick(60);
-    ASSERT_TRUE(store->currentRecordingBlock());
+    ASSERT_TRUE(store->timeline().currentRecordingBlock());
 
     front = QCoreApplication::applicationName();
-    QSignalSpy redrafts(store.get(), &AppStore::todayFlowChanged);
+    QSignalSpy redrafts(&store->timeline(), &TimelineStore::todayFlowChanged);
     for (int n = 1; n <= 7 * 12; ++n) {
         tick(5);
-        const auto recording = store->currentRecordingBlock();
+        const auto recording = store->timeline().currentRecordingBlock();
         ASSERT_TRUE(recording) << "after " << n * 5 << " s in the own window";
         EXPECT_FALSE(recording->endAt);
-        EXPECT_EQ(store->zedeRiviPresentationNow(), clock);
+        EXPECT_EQ(store->timeline().zedeRiviPresentationNow(), clock);
     }
     EXPECT_EQ(redrafts.size(), 0) << "the own window redrafts nothing while the recording goes on";
 
@@ -237,11 +237,11 @@ TEST_F(StoreCaptureStartTest, ReviewingInTheOwnWindowKeepsTheRecordingGoing)
     const QDateTime back = clock.addSecs(5);
     for (int n = 1; n <= 24; ++n)
         tick(5);
-    const auto& blocks = store->todayFlow().blocks;
+    const auto& blocks = store->timeline().todayFlow().blocks;
     EXPECT_FALSE(std::any_of(blocks.begin(), blocks.end(),
         [](const TimeBlock& b) { return b.state == TimeBlockState::idle && !b.endAt; }))
         << "the away block ends once the user is back";
-    const auto recording = store->currentRecordingBlock();
+    const auto recording = store->timeline().currentRecordingBlock();
     ASSERT_TRUE(recording);
     EXPECT_GE(recording->startAt, back.addSecs(-5));
 }

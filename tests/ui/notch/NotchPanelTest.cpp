@@ -813,7 +813,7 @@ TEST(NotchTodayTest, ADayCapturedAcrossThreeWithTheUserAwayAtItsEnd)
     add("code2", T::appActive, on5(22, 0), on5(23, 30), "Code");
     f.now = f.local(2025, 3, 6, 2, 50);
     add("night", T::idle, on5(23, 30), f.now, "离开");
-    f.store->reloadCapturedActivityEvents(f.now);
+    f.store->timeline().reloadCapturedActivityEvents(f.now);
 
     const QDateTime lastActivity = on5(23, 30);
     const auto keepsTheShortRun = [&](const std::vector<TimeBlock>& blocks) {
@@ -824,7 +824,7 @@ TEST(NotchTodayTest, ADayCapturedAcrossThreeWithTheUserAwayAtItsEnd)
     };
     NotchPanelController* panel = &f.start();
     // 02:50: still that day; the night so far is asked about.
-    ASSERT_TRUE(keepsTheShortRun(f.store->todayFlow().blocks));
+    ASSERT_TRUE(keepsTheShortRun(f.store->timeline().todayFlow().blocks));
     ASSERT_EQ(panel->view()->surfaceState().kind, K::question);
     EXPECT_EQ(panel->view()->questionBlock()->startAt, lastActivity);
 
@@ -835,13 +835,13 @@ TEST(NotchTodayTest, ADayCapturedAcrossThreeWithTheUserAwayAtItsEnd)
     const auto expectThePastDayQuiet = [&](const char* when) {
         SCOPED_TRACE(when);
         const Calendar cal = f.store->calendar();
-        f.store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
+        f.store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
         f.settle();
         EXPECT_NE(panel->view()->surfaceState().kind, K::question);
-        f.store->loadZedeRiviDay(on5(12, 0), f.now, cal);
+        f.store->timeline().loadZedeRiviDay(on5(12, 0), f.now, cal);
         f.settle();
-        EXPECT_FALSE(anyBlockAfter(f.store->todayFlow().blocks, lastActivity));
-        EXPECT_TRUE(keepsTheShortRun(f.store->todayFlow().blocks));
+        EXPECT_FALSE(anyBlockAfter(f.store->timeline().todayFlow().blocks, lastActivity));
+        EXPECT_TRUE(keepsTheShortRun(f.store->timeline().todayFlow().blocks));
         EXPECT_NE(panel->view()->surfaceState().kind, K::question);
         const QStringList rows = replayedRows(path, QStringLiteral("2025-03-05"), f.now, cal);
         ASSERT_FALSE(rows.isEmpty());

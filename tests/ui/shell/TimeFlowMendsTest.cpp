@@ -715,7 +715,7 @@ TEST(TimeFlowMends, TheVisualTabOpensTheRecordingSettingsWhenThePermissionIsUnav
     settings.permissions.push_back(screen);
     p.store->settings().setSettings(settings);
     p.show();
-    p.store->selectBlock(a.id);
+    p.store->timeline().selectBlock(a.id);
     p.settle();
     TimeBlockEvidenceSurface* surface = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((surface = p.window->findChild<TimeBlockEvidenceSurface*>(QStringLiteral("evidenceSurface")))
