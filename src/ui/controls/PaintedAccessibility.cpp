@@ -12,10 +12,10 @@ const char* const roleProperty = "pallamoAccessibleRole";
 const char* const hiddenProperty = "pallamoAccessibleHidden";
 const char* const choiceProperty = "pallamoAccessibleChoice";
 
-class ChoiceInterface final : public QAccessibleWidget {
+class CheckedButtonInterface final : public QAccessibleWidget {
 public:
-    explicit ChoiceInterface(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::RadioButton)
+    CheckedButtonInterface(QAbstractButton* button, QAccessible::Role role)
+        : QAccessibleWidget(button, role)
     {
     }
     QAccessible::State state() const override
@@ -86,7 +86,7 @@ QAccessibleInterface* paintedFactory(const QString&, QObject* object)
         return nullptr;
     if (object->property(choiceProperty).toBool())
         if (auto* button = qobject_cast<QAbstractButton*>(object))
-            return new ChoiceInterface(button);
+            return new CheckedButtonInterface(button, QAccessible::RadioButton);
     const QVariant role = object->property(roleProperty);
     const bool hidden = object->property(hiddenProperty).toBool();
     if (!role.isValid() && !hidden)
@@ -127,6 +127,11 @@ void PaintedAccessibility::setExclusiveChoice(QAbstractButton* button)
     // button face before any factory of ours, and a face made before is replaced.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button); made && made->role() != QAccessible::RadioButton) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        QAccessible::registerAccessibleInterface(new ChoiceInterface(button));
+        QAccessible::registerAccessibleInterface(new CheckedButtonInterface(button, QAccessible::RadioButton));
     }
+}
+
+QAccessibleInterface* PaintedAccessibility::checkedButtonInterface(QAbstractButton* button, QAccessible::Role role)
+{
+    return new CheckedButtonInterface(button, role);
 }

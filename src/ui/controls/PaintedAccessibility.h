@@ -17,5 +17,9 @@ void hide(QWidget* widget);
 // check box, and a button that only looks chosen as not chosen at all; `button` is made
 // checkable and its owner keeps it checked while it is the choice.
 void setExclusiveChoice(QAbstractButton* button);
+// What a factory answers for a checkable button tools should read as `role` (Qt would say
+// check box): checked while the button is, its text as name when it has none, pressed by the
+// tool's action.
+QAccessibleInterface* checkedButtonInterface(QAbstractButton* button, QAccessible::Role role);
 
 } // namespace PaintedAccessibility

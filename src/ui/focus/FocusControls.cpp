@@ -251,34 +251,6 @@ private:
     FlowSoundField* m_field;
 };
 
-// A sound choice to assistive tools: a button, checked while its sound is the selected one.
-// Qt would present a checkable button as a check box; the choices are exclusive.
-class SoundChoiceAccessible : public QAccessibleWidget {
-public:
-    explicit SoundChoiceAccessible(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::Button)
-    {
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = button()->isCheckable();
-        s.checked = button()->isChecked();
-        return s;
-    }
-    QStringList actionNames() const override { return QStringList { pressAction() } + QAccessibleWidget::actionNames(); }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            button()->click();
-        else
-            QAccessibleWidget::doAction(name);
-    }
-
-private:
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-};
-
 QAccessibleInterface* soundChoiceAccessible(const QString& className, QObject* object)
 {
     if (className != QLatin1String("BasicSoundOption") && className != QLatin1String("SoundGroupTitle"))
@@ -286,7 +258,8 @@ QAccessibleInterface* soundChoiceAccessible(const QString& className, QObject* o
     auto* button = qobject_cast<QAbstractButton*>(object);
     if (!button || !button->isCheckable())
         return nullptr;
-    return new SoundChoiceAccessible(button);
+    // A tile reads as a button, checked while its sound is the selected one.
+    return PaintedAccessibility::checkedButtonInterface(button, QAccessible::Button);
 }
 
 void installSoundChoiceAccessible()
