@@ -36,7 +36,7 @@ void FocusRefreshStage(benchmark::State& state)
     for (const auto& label : store.projects().direction().labels)
         names.emplace(label.id, label.name);
     const auto inferred = AutomaticFocusInference::infer(
-        spans, {}, eligible, names, store.focus().focusInferenceConfiguration(), store.todayFlow().now);
+        spans, {}, eligible, names, store.focus().focusInferenceConfiguration(), store.timeline().todayFlow().now);
     for (auto _ : state) {
         switch (state.range(0)) {
         case 0:
@@ -44,16 +44,16 @@ void FocusRefreshStage(benchmark::State& state)
             break;
         case 1:
             benchmark::DoNotOptimize(AutomaticFocusInference::infer(
-                spans, {}, eligible, names, store.focus().focusInferenceConfiguration(), store.todayFlow().now));
+                spans, {}, eligible, names, store.focus().focusInferenceConfiguration(), store.timeline().todayFlow().now));
             break;
         case 2:
             benchmark::DoNotOptimize(FocusSessionProjection::timelineSessions({},
                 FocusSessionProjection::reconcileInferredSessions(inferred, inferred),
-                store.todayFlow().breakSessions, store.todayFlow().now));
+                store.timeline().todayFlow().breakSessions, store.timeline().todayFlow().now));
             break;
         case 3:
             benchmark::DoNotOptimize(AutomaticBreakDetection::detect(spans, eligible,
-                store.focus().automaticBreakDetectionConfiguration(), std::nullopt, store.todayFlow().now));
+                store.focus().automaticBreakDetectionConfiguration(), std::nullopt, store.timeline().todayFlow().now));
             break;
         case 4:
             store.focus().refreshFocusTimeline(true);

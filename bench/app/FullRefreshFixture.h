@@ -100,13 +100,13 @@ struct HeavyDay {
         if (adjust)
             adjust(env);
         store = std::make_unique<AppStore>(std::move(env));
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         flow.themes = DefaultTodayData::themes();
-        store->setTodayFlow(std::move(flow));
+        store->timeline().setTodayFlow(std::move(flow));
         refresh();
-        const auto blocks = store->todayFlow().blocks;
+        const auto blocks = store->timeline().todayFlow().blocks;
         for (size_t i = 0; i < blocks.size(); i += 10)
-            store->confirmBlock(blocks[i].id);
+            store->timeline().confirmBlock(blocks[i].id);
     }
 
     // The activity of the last minute as capture writes it: the open event closed and a new
@@ -133,14 +133,14 @@ struct HeavyDay {
     void refresh()
     {
         clock = clock.addSecs(61);
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().reloadCapturedActivityEvents(clock);
     }
 
     // A finished block with a finished neighbour after it.
     std::optional<QUuid> blockWithNextNeighbour() const
     {
-        for (const TimeBlock& b : store->todayFlow().blocks) {
-            if (store->mergeableNextBlock(b.id))
+        for (const TimeBlock& b : store->timeline().todayFlow().blocks) {
+            if (store->timeline().mergeableNextBlock(b.id))
                 return b.id;
         }
         return std::nullopt;

@@ -10,12 +10,12 @@ using namespace FullRefreshFixture;
 void ReviewCorrectProject(benchmark::State& state)
 {
     HeavyDay day(8000, state.range(0) != 0, state.range(1) != 0);
-    const QUuid block = day.store->todayFlow().blocks.at(day.store->todayFlow().blocks.size() / 2).id;
+    const QUuid block = day.store->timeline().todayFlow().blocks.at(day.store->timeline().todayFlow().blocks.size() / 2).id;
     const QUuid a = DefaultTodayData::corvaneTheme().id;
     const QUuid b = DefaultTodayData::researchTheme().id;
     bool useA = true;
     for (auto _ : state) {
-        day.store->updateBlockProjectAllocation(block, useA ? a : b, std::nullopt, 1.0);
+        day.store->timeline().updateBlockProjectAllocation(block, useA ? a : b, std::nullopt, 1.0);
         useA = !useA;
     }
 }
@@ -24,9 +24,9 @@ void ReviewCorrectProject(benchmark::State& state)
 void ReviewAccept(benchmark::State& state)
 {
     HeavyDay day(8000, state.range(0) != 0, state.range(1) != 0);
-    const QUuid block = day.store->todayFlow().blocks.at(day.store->todayFlow().blocks.size() / 3).id;
+    const QUuid block = day.store->timeline().todayFlow().blocks.at(day.store->timeline().todayFlow().blocks.size() / 3).id;
     for (auto _ : state)
-        day.store->confirmBlock(block);
+        day.store->timeline().confirmBlock(block);
 }
 
 // A merge with its save, and the split that gives it back (two operations per iteration).
@@ -39,9 +39,9 @@ void ReviewMergeAndSplitBack(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const QUuid target = day.store->mergeableNextBlock(*block)->id;
-        day.store->mergeBlockWithNext(*block);
-        day.store->automaticallySplitBlock(target);
+        const QUuid target = day.store->timeline().mergeableNextBlock(*block)->id;
+        day.store->timeline().mergeBlockWithNext(*block);
+        day.store->timeline().automaticallySplitBlock(target);
     }
 }
 

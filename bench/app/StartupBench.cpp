@@ -180,7 +180,7 @@ void startUp(benchmark::State& state, bool cold)
             state.ResumeTiming();
         }
         auto store = std::make_unique<AppStore>(file.storeEnvironment());
-        blocks = store->todayFlow().blocks.size();
+        blocks = store->timeline().todayFlow().blocks.size();
         state.PauseTiming();
         if (!store->persistenceState().isActive())
             state.SkipWithError("storage did not open");

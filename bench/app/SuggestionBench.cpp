@@ -26,9 +26,9 @@ void withIdleClient(AppStore::Environment& environment)
 
 const TimeBlock& longestBlock(const AppStore& store)
 {
-    const TimeBlock* longest = &store.todayFlow().blocks.front();
-    for (const TimeBlock& b : store.todayFlow().blocks) {
-        const auto span = [&](const TimeBlock& x) { return x.startAt.msecsTo(x.endAt.value_or(store.todayFlow().now)); };
+    const TimeBlock* longest = &store.timeline().todayFlow().blocks.front();
+    for (const TimeBlock& b : store.timeline().todayFlow().blocks) {
+        const auto span = [&](const TimeBlock& x) { return x.startAt.msecsTo(x.endAt.value_or(store.timeline().todayFlow().now)); };
         if (span(b) > span(*longest))
             longest = &b;
     }
@@ -43,18 +43,18 @@ void SuggestionPayloadAndHashOfTheLongestBlock(benchmark::State& state)
     const TimeBlock& block = longestBlock(store);
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            TimeBlockSuggestionPayloadHash::make(store.suggestions().suggestionPayload(block, store.todayFlow().now)));
+            TimeBlockSuggestionPayloadHash::make(store.suggestions().suggestionPayload(block, store.timeline().todayFlow().now)));
     state.counters["evidence"]
-        = static_cast<double>(store.suggestions().suggestionPayload(block, store.todayFlow().now).evidence.size());
+        = static_cast<double>(store.suggestions().suggestionPayload(block, store.timeline().todayFlow().now).evidence.size());
 }
 
 // Sixty finished blocks laid end to end over the day's events, each of a project of the day.
 std::vector<TimeBlock> sixtyBlocks(const AppStore& store)
 {
-    const auto& events = store.capturedActivityEvents();
+    const auto& events = store.timeline().capturedActivityEvents();
     const QDateTime from = events.front().startedAt;
     const QDateTime to = events.back().endedAt.value_or(events.back().startedAt);
-    const auto& themes = store.todayFlow().themes;
+    const auto& themes = store.timeline().todayFlow().themes;
     const qint64 step = from.msecsTo(to) / 60;
     std::vector<TimeBlock> blocks;
     for (int i = 0; i < 60; ++i) {
@@ -82,7 +82,7 @@ void SuggestionScanOfAServedDay(benchmark::State& state)
     HeavyDay day(8000, false, true, withIdleClient);
     AppStore& store = *day.store;
     store.suggestions().cancelOnlineSuggestionTasks(); // the loads of the fixture scheduled its own blocks
-    auto flow = store.todayFlow();
+    auto flow = store.timeline().todayFlow();
     flow.blocks = sixtyBlocks(store);
     day.clock = flow.blocks.back().endAt->addSecs(120);
     for (TimeBlock& b : flow.blocks) {
@@ -94,11 +94,11 @@ void SuggestionScanOfAServedDay(benchmark::State& state)
         s.source = TimeBlockSuggestionSource::onlineAI;
         s.proposedDescription = QStringLiteral("整理周报");
         s.payloadHash = TimeBlockSuggestionPayloadHash::make(
-            store.suggestions().suggestionPayload(b, store.capturedActivityEvents(), flow.themes, day.clock));
+            store.suggestions().suggestionPayload(b, store.timeline().capturedActivityEvents(), flow.themes, day.clock));
         b.suggestion = s;
     }
-    store.setTodayFlow(std::move(flow));
-    if (!store.isCurrentEvidenceDay(store.now(), store.calendar())) {
+    store.timeline().setTodayFlow(std::move(flow));
+    if (!store.timeline().isCurrentEvidenceDay(store.now(), store.calendar())) {
         state.SkipWithError("the served day is not the current one");
         return;
     }
@@ -109,7 +109,7 @@ void SuggestionScanOfAServedDay(benchmark::State& state)
     }
     for (auto _ : state)
         store.suggestions().scheduleOnlineSuggestionsForCurrentBlocks();
-    state.counters["blocks"] = static_cast<double>(store.todayFlow().blocks.size());
+    state.counters["blocks"] = static_cast<double>(store.timeline().todayFlow().blocks.size());
     state.counters["scheduled"] = static_cast<double>(store.suggestions().scheduledOnlineSuggestionDelays().size());
 }
 

@@ -42,7 +42,7 @@ struct ReviewedWeek {
         for (int i = 0; i < 30; ++i)
             projects.push_back(*store->projects().addDirection(QStringLiteral("Project %1").arg(i), ThemeColorToken::research, DirectionKind::invest));
         const QDateTime monday(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC);
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         day.blocks.clear();
         for (int i = 0; i < 600; ++i) {
             TimeBlock block;

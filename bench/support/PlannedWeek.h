@@ -36,7 +36,7 @@ struct PlannedWeek {
         env.startsCapture = false;
         store = std::make_unique<AppStore>(std::move(env));
         for (int p = 0; p < 20; ++p)
-            projects.push_back(*store->addProject(QStringLiteral("project %1").arg(p), ThemeColorToken::focus));
+            projects.push_back(*store->timeline().addProject(QStringLiteral("project %1").arg(p), ThemeColorToken::focus));
         std::vector<Theme> themes;
         for (const Direction& direction : store->projects().direction().directions)
             themes.push_back(Theme { direction.id, direction.name, direction.colorToken, false });

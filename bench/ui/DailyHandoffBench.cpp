@@ -95,7 +95,7 @@ void DailyHandoffFirstPaint(benchmark::State& state)
 {
     ensureBenchApplication();
     BenchStore bench;
-    auto flow = bench.store->todayFlow();
+    auto flow = bench.store->timeline().todayFlow();
     const QDateTime dayStart(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC);
     appendBenchEvents(flow.activityEvents, dayStart, 8000);
     for (int i = 0; i < 60; ++i) {
@@ -109,7 +109,7 @@ void DailyHandoffFirstPaint(benchmark::State& state)
     }
     flow.date = dayStart;
     flow.now = bench.clock;
-    bench.store->setTodayFlow(flow);
+    bench.store->timeline().setTodayFlow(flow);
     bench.beginWithQueue();
     for (auto _ : state) {
         DailyHandoffView page(*bench.store, {});

@@ -86,11 +86,11 @@ void FocusPageUpdateAfterPublish(benchmark::State& state)
 {
     ensureBenchApplication();
     BenchStore bench;
-    auto flow = bench.store->todayFlow();
+    auto flow = bench.store->timeline().todayFlow();
     const QDateTime dayStart(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC);
     appendBenchEvents(flow.activityEvents, dayStart, 8000);
     flow.now = dayStart.addSecs(7999 * 6 + 3);
-    bench.store->setTodayFlow(flow);
+    bench.store->timeline().setTodayFlow(flow);
     QWidget window;
     window.resize(1200, 900);
     auto* page = new FocusView(*bench.store, &window);

@@ -30,7 +30,7 @@ struct NotchDay : ShellStoreFixture {
         CodexCompletionController::Dependencies deps;
         deps.source = std::make_unique<Silent>();
         reminders = std::make_unique<CodexCompletionController>(std::move(deps));
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         const QDateTime start = local(2025, 3, 5, 3, 0);
         for (int i = 0; i < 300; ++i) {
             TimeBlock block;
@@ -41,7 +41,7 @@ struct NotchDay : ShellStoreFixture {
             block.state = i % 7 == 0 ? TimeBlockState::idle : TimeBlockState::confirmed;
             day.blocks.push_back(block);
         }
-        store->setTodayFlow(day);
+        store->timeline().setTodayFlow(day);
     }
 };
 

@@ -270,16 +270,7 @@ bool DailyCloseStore::completeDailyClose(const DailyCloseDraft& draft, const QDa
         return std::nullopt;
     };
     const auto created = [&](const QString& title, const std::optional<QUuid>& projectID) {
-        ActionTodo todo;
-        todo.id = makeIdentifier();
-        todo.title = title;
-        todo.projectID = projectID;
-        todo.address = ActionTodoAddress::day(tomorrowKey);
-        todo.state = ActionTodoState::open;
-        todo.createdAt = at;
-        todo.updatedAt = at;
-        todo.stateChangedAt = at;
-        return todo;
+        return ActionTodo::newOpen(makeIdentifier(), title, std::nullopt, projectID, ActionTodoAddress::day(tomorrowKey), at);
     };
 
     for (const QUuid& id : draft.currentTodayTodoIDs) {

@@ -12,16 +12,7 @@ namespace {
 // What a queued new todo looks like before it exists.
 ActionTodo draftTodo(const QUuid& id, const QString& title, const std::optional<QUuid>& projectID, const DailyCloseDraft& draft)
 {
-    ActionTodo todo;
-    todo.id = id;
-    todo.title = title;
-    todo.projectID = projectID;
-    todo.address = ActionTodoAddress::day(draft.localDateKey);
-    todo.state = ActionTodoState::open;
-    todo.createdAt = draft.firstOpenedAt;
-    todo.updatedAt = draft.firstOpenedAt;
-    todo.stateChangedAt = draft.firstOpenedAt;
-    return todo;
+    return ActionTodo::newOpen(id, title, std::nullopt, projectID, ActionTodoAddress::day(draft.localDateKey), draft.firstOpenedAt);
 }
 
 void takeOut(DailyCloseDraft& draft, const QUuid& id)

@@ -471,15 +471,7 @@ std::optional<QUuid> DayPlanStore::createDayPlanTodo(const QString& title, const
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    ActionTodo todo;
-    todo.id = makeIdentifier();
-    todo.title = trimmed;
-    todo.projectID = projectID;
-    todo.address = ActionTodoAddress::day(key);
-    todo.state = ActionTodoState::open;
-    todo.createdAt = at;
-    todo.updatedAt = at;
-    todo.stateChangedAt = at;
+    ActionTodo todo = ActionTodo::newOpen(makeIdentifier(), trimmed, std::nullopt, projectID, ActionTodoAddress::day(key), at);
     if (!persistActionTodo(todo))
         return std::nullopt;
     std::vector<ActionTodo> todos = m_actionTodos;

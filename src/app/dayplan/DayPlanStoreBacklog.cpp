@@ -128,17 +128,10 @@ bool DayPlanStore::promoteBacklogItem(const QUuid& itemID, ActionTodoBucket to, 
         m_context.reportStorageFailure(backlogOperation, PersistenceState::unavailable(backlogRepositoryUnavailable));
         return false;
     }
-    ActionTodo todo;
-    todo.id = makeIdentifier();
-    todo.title = item->title;
-    todo.note = ActionTodo::normalizedNote(item->note);
-    todo.projectID = item->projectID;
-    todo.address = to == ActionTodoBucket::today ? ActionTodoAddress::day(ActionFeedbackCalendar::dayKey(at, cal))
-                                                 : ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(at, cal));
-    todo.state = ActionTodoState::open;
-    todo.createdAt = at;
-    todo.updatedAt = at;
-    todo.stateChangedAt = at;
+    const ActionTodo todo = ActionTodo::newOpen(makeIdentifier(), item->title, item->note, item->projectID,
+        to == ActionTodoBucket::today ? ActionTodoAddress::day(ActionFeedbackCalendar::dayKey(at, cal))
+                                      : ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(at, cal)),
+        at);
     // One transaction: the todo exists exactly when the entry is gone.
     try {
         m_context.backlogRepository()->promoteBacklogItem(itemID, todo);

@@ -59,16 +59,8 @@ void DayPlanStore::materializeActionTodoRecurrences(
     for (const ActionTodoRecurrenceDefinition& definition : m_actionTodoRecurrences) {
         if (made.contains(definition.id) || !definition.isScheduled(at, cal))
             continue;
-        ActionTodo occurrence;
-        occurrence.id = makeIdentifier();
-        occurrence.title = definition.title;
-        occurrence.note = definition.note;
-        occurrence.projectID = definition.projectID;
-        occurrence.address = ActionTodoAddress::day(key);
-        occurrence.state = ActionTodoState::open;
-        occurrence.createdAt = at;
-        occurrence.updatedAt = at;
-        occurrence.stateChangedAt = at;
+        ActionTodo occurrence = ActionTodo::newOpen(
+            makeIdentifier(), definition.title, definition.note, definition.projectID, ActionTodoAddress::day(key), at);
         occurrence.recurrence = ActionTodoRecurrenceSnapshot { definition.id, definition.schedule };
         made.insert(definition.id);
         occurrences.push_back(std::move(occurrence));

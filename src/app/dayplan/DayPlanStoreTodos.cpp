@@ -13,22 +13,6 @@ namespace {
 const QString todoOperation = QStringLiteral("todos");
 const QString todoRepositoryUnavailable = QStringLiteral("Todo repository unavailable.");
 
-ActionTodo newOpenTodo(const QUuid& id, const QString& title, const std::optional<QString>& note,
-    const std::optional<QUuid>& projectID, ActionTodoAddress address, const QDateTime& at)
-{
-    ActionTodo todo;
-    todo.id = id;
-    todo.title = title;
-    todo.note = ActionTodo::normalizedNote(note);
-    todo.projectID = projectID;
-    todo.address = std::move(address);
-    todo.state = ActionTodoState::open;
-    todo.createdAt = at;
-    todo.updatedAt = at;
-    todo.stateChangedAt = at;
-    return todo;
-}
-
 } // namespace
 
 bool DayPlanStore::persistActionTodo(const ActionTodo& todo) { return persistActionTodos({ todo }); }
@@ -91,7 +75,7 @@ std::optional<DayPlanStore::CreatedActionTodo> DayPlanStore::createActionTodo(co
     const ActionTodoAddress address = bucket == ActionTodoBucket::today
         ? ActionTodoAddress::day(ActionFeedbackCalendar::dayKey(at, cal))
         : ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(at, cal));
-    ActionTodo todo = newOpenTodo(makeIdentifier(), trimmed, note, projectID, address, at);
+    ActionTodo todo = ActionTodo::newOpen(makeIdentifier(), trimmed, note, projectID, address, at);
     if (!persistActionTodo(todo))
         return std::nullopt;
     std::vector<ActionTodo> todos = m_actionTodos;

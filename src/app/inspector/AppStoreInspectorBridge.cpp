@@ -15,9 +15,9 @@ AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* paren
 {
     // Whatever the inspector shows may change with any of these.
     connect(&m_store.settings(), &SettingsStore::settingsChanged, this, &InspectorStore::changed);
-    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::timeBlockGranularityChanged,
-             &AppStore::selectedTimeBlockIDsChanged })
-        connect(&m_store, signal, this, &InspectorStore::changed);
+    for (auto signal : { &TimelineStore::todayFlowChanged, &TimelineStore::timeBlockGranularityChanged,
+             &TimelineStore::selectedTimeBlockIDsChanged })
+        connect(&m_store.timeline(), signal, this, &InspectorStore::changed);
     for (auto signal : { &ProjectLearningStore::projectAffinityObservationsChanged,
              &ProjectLearningStore::projectLearningConfigurationChanged,
              &ProjectLearningStore::projectLearningIssueChanged,
@@ -27,15 +27,15 @@ AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* paren
              &SuggestionsStore::descriptionRegenerationBatchStateChanged })
         connect(&m_store.suggestions(), signal, this, &InspectorStore::changed);
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &InspectorStore::changed);
-    connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
+    connect(&m_store.timeline().evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
         &InspectorStore::changed);
 }
 
-const TodayZedeRiviViewState& AppStoreInspectorBridge::todayFlow() const { return m_store.todayFlow(); }
+const TodayZedeRiviViewState& AppStoreInspectorBridge::todayFlow() const { return m_store.timeline().todayFlow(); }
 QDateTime AppStoreInspectorBridge::now() const { return m_store.now(); }
 Calendar AppStoreInspectorBridge::calendar() const { return m_store.calendar(); }
-std::uint64_t AppStoreInspectorBridge::evidenceRevision() const { return m_store.evidenceProjectionClock().revision(); }
-TimeBlockGranularityProfile AppStoreInspectorBridge::timeBlockGranularity() const { return m_store.timeBlockGranularity(); }
+std::uint64_t AppStoreInspectorBridge::evidenceRevision() const { return m_store.timeline().evidenceProjectionClock().revision(); }
+TimeBlockGranularityProfile AppStoreInspectorBridge::timeBlockGranularity() const { return m_store.timeline().timeBlockGranularity(); }
 const SettingsViewState& AppStoreInspectorBridge::settings() const { return m_store.settings().settings(); }
 
 std::optional<TimeBlockSuggestionRequestState> AppStoreInspectorBridge::suggestionRequestState(const QUuid& blockID) const
@@ -60,12 +60,12 @@ std::set<QUuid> AppStoreInspectorBridge::manualOnlineSuggestionInFlightBlockIds(
 
 std::vector<TimeBlock> AppStoreInspectorBridge::selectedTimeBlocks() const
 {
-    return m_store.selectedTimeBlocks();
+    return m_store.timeline().selectedTimeBlocks();
 }
 
 std::optional<ProjectedFocusSession> AppStoreInspectorBridge::selectedFocusProjection() const
 {
-    const auto& flow = m_store.todayFlow();
+    const auto& flow = m_store.timeline().todayFlow();
     if (!flow.selectedFocusSessionId)
         return std::nullopt;
     for (ProjectedFocusSession& projected : m_store.focus().projectedFocusSessions()) {
@@ -77,32 +77,32 @@ std::optional<ProjectedFocusSession> AppStoreInspectorBridge::selectedFocusProje
 
 int AppStoreInspectorBridge::selectedDescriptionRegenerationCount() const
 {
-    return m_store.selectedDescriptionRegenerationCount();
+    return m_store.timeline().selectedDescriptionRegenerationCount();
 }
 
 QString AppStoreInspectorBridge::selectedDescriptionRegenerationActionText() const
 {
-    return m_store.selectedDescriptionRegenerationActionText();
+    return m_store.timeline().selectedDescriptionRegenerationActionText();
 }
 
 std::optional<QString> AppStoreInspectorBridge::selectedDescriptionRegenerationResultText() const
 {
-    return m_store.selectedDescriptionRegenerationResultText();
+    return m_store.timeline().selectedDescriptionRegenerationResultText();
 }
 
 bool AppStoreInspectorBridge::canMergeSelectedTimeBlocks() const
 {
-    return m_store.canMergeSelectedTimeBlocks();
+    return m_store.timeline().canMergeSelectedTimeBlocks();
 }
 
 std::optional<TimeBlock> AppStoreInspectorBridge::mergeablePreviousBlock(const TimeBlock& block) const
 {
-    return m_store.mergeablePreviousBlock(block.id);
+    return m_store.timeline().mergeablePreviousBlock(block.id);
 }
 
 std::optional<TimeBlock> AppStoreInspectorBridge::mergeableNextBlock(const TimeBlock& block) const
 {
-    return m_store.mergeableNextBlock(block.id);
+    return m_store.timeline().mergeableNextBlock(block.id);
 }
 
 std::vector<ProjectAffinityRecommendation> AppStoreInspectorBridge::projectRecommendations(const TimeBlock& block) const
@@ -124,14 +124,14 @@ ProjectLearningConfiguration AppStoreInspectorBridge::projectLearningConfigurati
 
 ThemeColorToken AppStoreInspectorBridge::suggestedProjectColor() const
 {
-    return m_store.suggestedProjectColor();
+    return m_store.timeline().suggestedProjectColor();
 }
 
 std::function<void()> AppStoreInspectorBridge::evidenceProjectionAsync(const TimeBlock& block,
     std::function<void(TimeBlockEvidenceProjection)> answer, std::function<void(const QString&)>) const
 {
     // The store's projection does not fail: it answers, or stops when cancelled.
-    return m_store.evidenceProjectionAsync(
+    return m_store.timeline().evidenceProjectionAsync(
         block, [answer = std::move(answer)](const TimeBlockEvidenceProjection& projection) { answer(projection); });
 }
 
@@ -139,7 +139,7 @@ std::function<void()> AppStoreInspectorBridge::checkAutomaticSplit(
     const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)> failed)
 {
     // The store answers, or reports a failed check, on the main thread.
-    return m_store.canAutomaticallySplitBlockAsync(blockID, std::move(answer), std::move(failed));
+    return m_store.timeline().canAutomaticallySplitBlockAsync(blockID, std::move(answer), std::move(failed));
 }
 
 std::function<void()> AppStoreInspectorBridge::projectRecommendationObservation(const ProjectSemanticRequest& request,
@@ -150,7 +150,7 @@ std::function<void()> AppStoreInspectorBridge::projectRecommendationObservation(
 
 void AppStoreInspectorBridge::clearZedeRiviSelection()
 {
-    m_store.clearZedeRiviSelection();
+    m_store.timeline().clearZedeRiviSelection();
 }
 
 void AppStoreInspectorBridge::requestTimeBlockNote(const std::optional<QUuid>& blockID)
@@ -163,37 +163,37 @@ void AppStoreInspectorBridge::requestTimeBlockNote(const std::optional<QUuid>& b
 
 void AppStoreInspectorBridge::updateBlockDescription(const QUuid& blockID, const QString& text, const QDateTime& now)
 {
-    m_store.updateBlockDescription(blockID, text, now);
+    m_store.timeline().updateBlockDescription(blockID, text, now);
 }
 
 void AppStoreInspectorBridge::updateBlockProjectAllocation(const QUuid& blockID,
     const std::optional<QUuid>& primaryThemeID, const std::optional<QUuid>& secondaryThemeID, double primaryFraction)
 {
-    m_store.updateBlockProjectAllocation(blockID, primaryThemeID, secondaryThemeID, primaryFraction);
+    m_store.timeline().updateBlockProjectAllocation(blockID, primaryThemeID, secondaryThemeID, primaryFraction);
 }
 
 void AppStoreInspectorBridge::updateBlockLabel(const QUuid& blockID, TimeBlockLabel label)
 {
-    m_store.updateBlockLabel(blockID, label);
+    m_store.timeline().updateBlockLabel(blockID, label);
 }
 
 std::optional<Theme> AppStoreInspectorBridge::createProject(const QString& name, ThemeColorToken color)
 {
-    return m_store.createProject(name, color);
+    return m_store.timeline().createProject(name, color);
 }
 
-void AppStoreInspectorBridge::confirmBlock(const QUuid& blockID) { m_store.confirmBlock(blockID); }
-void AppStoreInspectorBridge::keepMergeSeparate(const QUuid& blockID) { m_store.keepMergeSeparate(blockID); }
+void AppStoreInspectorBridge::confirmBlock(const QUuid& blockID) { m_store.timeline().confirmBlock(blockID); }
+void AppStoreInspectorBridge::keepMergeSeparate(const QUuid& blockID) { m_store.timeline().keepMergeSeparate(blockID); }
 
 void AppStoreInspectorBridge::classifyIdleBlock(const QUuid& blockID, const QString& option)
 {
-    m_store.classifyIdleBlock(blockID, option);
+    m_store.timeline().classifyIdleBlock(blockID, option);
 }
 
 void AppStoreInspectorBridge::settleHiddenBlock(const QUuid& blockID, const QString& statusText,
     const QString& confirmationResult, const QString& note, const QString& correctionTitle, bool advancesPendingSelection)
 {
-    m_store.settleHiddenBlock(blockID, statusText, confirmationResult, note, correctionTitle, advancesPendingSelection);
+    m_store.timeline().settleHiddenBlock(blockID, statusText, confirmationResult, note, correctionTitle, advancesPendingSelection);
 }
 
 void AppStoreInspectorBridge::regenerateSuggestion(const QUuid& blockID) { m_store.suggestions().regenerateSuggestion(blockID); }
@@ -223,12 +223,12 @@ void AppStoreInspectorBridge::recordProjectRecommendationPresentation(const Proj
     m_store.projectLearning().recordProjectRecommendationPresentation(trace);
 }
 
-void AppStoreInspectorBridge::mergeBlockWithPrevious(const TimeBlock& block) { m_store.mergeBlockWithPrevious(block.id); }
-void AppStoreInspectorBridge::mergeBlockWithNext(const TimeBlock& block) { m_store.mergeBlockWithNext(block.id); }
-void AppStoreInspectorBridge::automaticallySplitBlock(const TimeBlock& block) { m_store.automaticallySplitBlock(block.id); }
-void AppStoreInspectorBridge::acceptSelectedTimeBlocks() { m_store.acceptSelectedTimeBlocks(); }
-void AppStoreInspectorBridge::rejectSelectedTimeBlocks() { m_store.rejectSelectedTimeBlocks(); }
-void AppStoreInspectorBridge::mergeSelectedTimeBlocks() { m_store.mergeSelectedTimeBlocks(); }
+void AppStoreInspectorBridge::mergeBlockWithPrevious(const TimeBlock& block) { m_store.timeline().mergeBlockWithPrevious(block.id); }
+void AppStoreInspectorBridge::mergeBlockWithNext(const TimeBlock& block) { m_store.timeline().mergeBlockWithNext(block.id); }
+void AppStoreInspectorBridge::automaticallySplitBlock(const TimeBlock& block) { m_store.timeline().automaticallySplitBlock(block.id); }
+void AppStoreInspectorBridge::acceptSelectedTimeBlocks() { m_store.timeline().acceptSelectedTimeBlocks(); }
+void AppStoreInspectorBridge::rejectSelectedTimeBlocks() { m_store.timeline().rejectSelectedTimeBlocks(); }
+void AppStoreInspectorBridge::mergeSelectedTimeBlocks() { m_store.timeline().mergeSelectedTimeBlocks(); }
 
 void AppStoreInspectorBridge::regenerateSelectedTimeBlockDescriptions()
 {
@@ -237,7 +237,7 @@ void AppStoreInspectorBridge::regenerateSelectedTimeBlockDescriptions()
 
 void AppStoreInspectorBridge::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)
 {
-    m_store.updateSelectedTimeBlockTheme(themeID);
+    m_store.timeline().updateSelectedTimeBlockTheme(themeID);
 }
 
 void AppStoreInspectorBridge::openVisualContextSettings()

@@ -51,11 +51,11 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
 {
     const auto again = [this] { evaluate(); };
     connect(&store.focus(), &FocusStore::focusChanged, this, again);
-    connect(&store, &AppStore::isTrackingPausedChanged, this, again);
+    connect(&store.timeline(), &TimelineStore::isTrackingPausedChanged, this, again);
     connect(&store.settings(), &SettingsStore::settingsChanged, this, again);
-    connect(&store, &AppStore::todayFlowChanged, this, again);
-    connect(&store, &AppStore::activityCaptureStatusChanged, this, again);
-    connect(&store, &AppStore::currentDayBlocksChanged, this, again);
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, again);
+    connect(&store.timeline(), &TimelineStore::activityCaptureStatusChanged, this, again);
+    connect(&store.timeline(), &TimelineStore::currentDayBlocksChanged, this, again);
     connect(&store.focus(), &FocusStore::pendingFocusAttentionReminderChanged, this, again);
     connect(&store.focus(), &FocusStore::pendingFocusCompletionSessionIDChanged, this, again);
     connect(&store.focus(), &FocusStore::activeFocusLaunchContextChanged, this, again);
@@ -80,7 +80,7 @@ std::optional<NotchQuestion> NativeNotchView::pendingQuestion() const
     if (m_store.focus().hasActiveFocus() || !m_store.settings().settings().notch.askIdle)
         return std::nullopt;
     // Today's away time, whatever day the window shows.
-    const std::vector<TimeBlock> blocks = m_store.currentDayBlocks();
+    const std::vector<TimeBlock> blocks = m_store.timeline().currentDayBlocks();
     const TimeBlock* latest = nullptr;
     for (const TimeBlock& block : blocks) {
         if (block.state != TimeBlockState::idle)
@@ -100,7 +100,7 @@ NotchSurfaceState NativeNotchView::surfaceState() const
     in.receiptSessionId = m_receiptSessionId;
     if (focus.activeSession)
         in.activeFocusSessionId = focus.activeSession->id;
-    in.isTrackingPaused = m_store.isTrackingPaused();
+    in.isTrackingPaused = m_store.timeline().isTrackingPaused();
     in.question = pendingQuestion();
     in.focusPhase = focus.phase();
     in.showsFocus = m_store.settings().settings().notch.showFocus;
@@ -168,7 +168,7 @@ QString NativeNotchView::mainTitle() const
     const K kind = surfaceState().kind;
     // Recording that is not being saved says so instead of "记录中".
     if (kind == K::recording)
-        if (const auto problem = StorageProblems::shownFor(m_store.activityCaptureStatus()))
+        if (const auto problem = StorageProblems::shownFor(m_store.timeline().activityCaptureStatus()))
             return *problem;
     return NotchSurfaceRules::mainTitle(kind, codexPermission());
 }
@@ -178,7 +178,7 @@ std::optional<TimeBlock> NativeNotchView::questionBlock() const
     const NotchSurfaceState state = surfaceState();
     if (state.kind != K::question || !state.question)
         return std::nullopt;
-    for (const TimeBlock& block : m_store.currentDayBlocks()) {
+    for (const TimeBlock& block : m_store.timeline().currentDayBlocks()) {
         if (block.id == state.question->idleBlockID)
             return block;
     }
@@ -207,10 +207,10 @@ QString NativeNotchView::accessibilityText() const
 QString NativeNotchView::compactStatusText() const
 {
     const NotchSurfaceState state = surfaceState();
-    if (state.kind == K::recording && !StorageProblems::causeOf(m_store.activityCaptureStatus())) {
+    if (state.kind == K::recording && !StorageProblems::causeOf(m_store.timeline().activityCaptureStatus())) {
         // The recording block's title when there is one worth naming; an open away block
         // is not what is being recorded.
-        const std::vector<TimeBlock> blocks = m_store.currentDayBlocks();
+        const std::vector<TimeBlock> blocks = m_store.timeline().currentDayBlocks();
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
             if (it->state == TimeBlockState::recording && !it->endAt && !it->title.trimmed().isEmpty())
                 return QStringLiteral("记录中 · ") + ShownText::line(it->title.trimmed());
@@ -262,7 +262,7 @@ void NativeNotchView::handleHeaderTap()
         openCurrentCodexTask();
         return;
     case NotchStateRules::HeaderDestination::timeFlow:
-        m_store.openCurrentZedeRiviBlockFromNotch();
+        m_store.timeline().openCurrentZedeRiviBlockFromNotch();
         break;
     case NotchStateRules::HeaderDestination::focusPage:
         m_store.focus().openFocusFromNotch();

@@ -151,7 +151,7 @@ NotchExpandedScalePresentation NativeNotchView::expandedScale(const QDateTime& a
 
 std::optional<TimeBlock> NativeNotchView::explicitRecordingBlock() const
 {
-    auto block = m_store.currentLightActionBlock();
+    auto block = m_store.timeline().currentLightActionBlock();
     if (block && block->state == TimeBlockState::recording && block->isUserEdited)
         return block;
     return std::nullopt;
@@ -177,7 +177,7 @@ std::optional<NotchInstrumentContext> NativeNotchView::expandedInstrumentContext
             return std::nullopt;
         NotchInstrumentContext context { *session->intention, std::nullopt, std::nullopt };
         if (session->projectID) {
-            for (const Theme& theme : m_store.todayFlow().themes) {
+            for (const Theme& theme : m_store.timeline().todayFlow().themes) {
                 if (theme.id == *session->projectID) {
                     if (!theme.isArchived)
                         context.project = theme;
@@ -256,7 +256,7 @@ QString NativeNotchView::quickNoteShortcutHelp() const
 std::vector<Theme> NativeNotchView::receiptProjects() const
 {
     std::vector<Theme> projects;
-    for (const Theme& theme : m_store.todayFlow().themes) {
+    for (const Theme& theme : m_store.timeline().todayFlow().themes) {
         if (!theme.isArchived)
             projects.push_back(theme);
     }
@@ -267,7 +267,7 @@ std::optional<Theme> NativeNotchView::selectedReceiptTheme() const
 {
     if (!m_selectedReceiptProjectID)
         return std::nullopt;
-    for (const Theme& theme : m_store.todayFlow().themes) {
+    for (const Theme& theme : m_store.timeline().todayFlow().themes) {
         if (theme.id == *m_selectedReceiptProjectID && !theme.isArchived)
             return theme;
     }
@@ -279,7 +279,7 @@ std::optional<NotchFocusReviewProjection> NativeNotchView::focusCompletionReview
     const auto session = m_store.focus().focusCompletionSession();
     if (!session)
         return std::nullopt;
-    return NotchFocusReviewProjection::make(*session, m_store.todayFlow().blocks, m_store.todayFlow().activityEvents, 3);
+    return NotchFocusReviewProjection::make(*session, m_store.timeline().todayFlow().blocks, m_store.timeline().todayFlow().activityEvents, 3);
 }
 
 void NativeNotchView::openFocus()
@@ -291,11 +291,11 @@ void NativeNotchView::openFocus()
 
 void NativeNotchView::answerQuestion(const TimeBlock& block, const QString& option)
 {
-    m_store.classifyIdleBlock(block.id, option);
+    m_store.timeline().classifyIdleBlock(block.id, option);
     if (option == NotchTexts::skip)
-        m_store.recordNotchDismiss();
+        m_store.timeline().recordNotchDismiss();
     else
-        m_store.recordNotchConfirmation();
+        m_store.timeline().recordNotchConfirmation();
     suppressHoverAfterAction();
 }
 

@@ -31,10 +31,10 @@ OnboardingTitleAccess::Source forStore(AppStore& store)
         return OnboardingTitleAccess::Reading { probe.session, probe.problem };
     };
     source.peek = [&store] {
-        return OnboardingTitleAccess::Reading { store.settings().desktopSession(), store.latestActivityCaptureStatus().sessionProblem };
+        return OnboardingTitleAccess::Reading { store.settings().desktopSession(), store.timeline().latestActivityCaptureStatus().sessionProblem };
     };
     source.follow = [&store](QObject* context, std::function<void()> changed) {
-        QObject::connect(&store, &AppStore::activityCaptureStatusChanged, context, std::move(changed));
+        QObject::connect(&store.timeline(), &TimelineStore::activityCaptureStatusChanged, context, std::move(changed));
     };
     source.askAgain = [] { WindowTitleRequests::askAgain(); };
     const auto app = [] {

@@ -26,8 +26,8 @@ void loadZedeRiviDay(AppStore& store, const QDateTime& day, bool followsCurrentE
     const Calendar& calendar)
 {
     // Without this, the next capture update would take the view back to the current day.
-    store.setFollowsCurrentEvidenceDay(followsCurrentEvidenceDay);
-    store.loadZedeRiviDay(day, now, calendar);
+    store.timeline().setFollowsCurrentEvidenceDay(followsCurrentEvidenceDay);
+    store.timeline().loadZedeRiviDay(day, now, calendar);
 }
 
 bool hasActiveFocus(const AppStore& store)
@@ -52,7 +52,7 @@ void endFocus(AppStore& store, const QDateTime& now)
 
 void resumeTracking(AppStore& store)
 {
-    store.resumeTracking();
+    store.timeline().resumeTracking();
 }
 
 void dismissGlobalCapture(AppStore& store)
@@ -62,7 +62,7 @@ void dismissGlobalCapture(AppStore& store)
 
 bool updateTimeBlockUserNote(AppStore& store, const QUuid& blockID, const QString& note)
 {
-    return store.updateTimeBlockUserNote(blockID, note);
+    return store.timeline().updateTimeBlockUserNote(blockID, note);
 }
 
 void handleMorningAppActivation(AppStore& store, const QDateTime& now, const Calendar& calendar,

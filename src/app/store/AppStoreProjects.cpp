@@ -14,21 +14,21 @@
 ProjectsStore::Hooks AppStore::projectsHooks()
 {
     ProjectsStore::Hooks hooks;
-    hooks.syncTodayThemes = [this] { syncTodayThemesFromDirection(); };
+    hooks.syncTodayThemes = [this] { m_timeline->syncTodayThemesFromDirection(); };
     hooks.scheduleProjectLearningPreparation = [this] { m_projectLearning->scheduleProjectLearningPreparation(); };
-    hooks.refreshSummary = [this] { refreshSummary(); };
-    hooks.timeFlowNow = [this] { return m_todayFlow.now; };
+    hooks.refreshSummary = [this] { m_timeline->refreshSummary(); };
+    hooks.timeFlowNow = [this] { return m_timeline->todayFlow().now; };
     hooks.labelFocusEligibilityChanged = [this] { m_focusStore->refreshFocusTimeline(true); };
     hooks.labelBreakDetectionEligibilityChanged = [this] { m_focusStore->refreshAutomaticBreakSessions(); };
     hooks.projectStatusChanged = [this](const QUuid& projectID, ProjectLifecycleStatus status) {
-        auto flow = m_todayFlow;
+        auto flow = m_timeline->todayFlow();
         const auto theme = std::find_if(
             flow.themes.begin(), flow.themes.end(), [&](const Theme& t) { return t.id == projectID; });
         if (theme != flow.themes.end()) {
             theme->isArchived = status == ProjectLifecycleStatus::ended;
-            setTodayFlow(std::move(flow));
+            m_timeline->setTodayFlow(std::move(flow));
         }
-        syncTodayThemesFromDirection();
+        m_timeline->syncTodayThemesFromDirection();
     };
     hooks.projectDeleted = [this](const QUuid& projectID) {
         auto observations = m_projectLearning->projectAffinityObservations();
@@ -52,16 +52,16 @@ ProjectsStore::Hooks AppStore::projectsHooks()
         m_dayPlan->setBacklogItems(std::move(backlog));
         m_focusStore->clearProject(projectID);
 
-        auto flow = m_todayFlow;
+        auto flow = m_timeline->todayFlow();
         for (TimeBlock& block : flow.blocks) {
             if (auto changed = ProjectDeletion::blockAfterDeleting(block, projectID))
                 block = std::move(*changed);
         }
         std::erase_if(flow.themes, [&](const Theme& t) { return t.id == projectID; });
-        setTodayFlow(std::move(flow));
-        syncTodayThemesFromDirection();
-        refreshSummary();
-        m_weekPlan->reloadWeekPlan(m_todayFlow.now, std::nullopt, calendar());
+        m_timeline->setTodayFlow(std::move(flow));
+        m_timeline->syncTodayThemesFromDirection();
+        m_timeline->refreshSummary();
+        m_weekPlan->reloadWeekPlan(m_timeline->todayFlow().now, std::nullopt, calendar());
     };
     return hooks;
 }

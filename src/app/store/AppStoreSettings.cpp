@@ -16,14 +16,14 @@ SettingsStore::Hooks AppStore::settingsHooks()
     hooks.notificationServiceAvailable = m_environment.notificationServiceAvailable;
     hooks.launchAtLogin = m_environment.launchAtLogin;
     hooks.openURL = m_environment.openURL;
-    hooks.latestCaptureStatus = [this] { return m_latestActivityCaptureStatus; };
+    hooks.latestCaptureStatus = [this] { return m_timeline->latestActivityCaptureStatus(); };
     hooks.captureNow = [this] {
-        if (m_activityCaptureService)
-            m_activityCaptureService->captureNow();
+        if (auto* service = m_timeline->activityCaptureService())
+            service->captureNow();
     };
-    hooks.reloadCapturedActivityEvents = [this] { reloadCapturedActivityEvents(now()); };
+    hooks.reloadCapturedActivityEvents = [this] { m_timeline->reloadCapturedActivityEvents(now()); };
     hooks.showSettingsSection = [this] { selectShellSection(ShellSection::settings, now(), calendar()); };
     hooks.presentSettings = [this] { setIsSettingsPresented(true); };
-    hooks.applyRecognitionRules = [this] { applyRecognitionRules(effectiveRecognitionRules()); };
+    hooks.applyRecognitionRules = [this] { m_timeline->applyRecognitionRules(m_timeline->effectiveRecognitionRules()); };
     return hooks;
 }

@@ -113,14 +113,8 @@ std::optional<QUuid> WeekPlanStore::createWeekPlanTodo(
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty() || !WeekPlanRules::find(m_weekPlanContexts, projectID))
         return std::nullopt;
-    ActionTodo todo;
-    todo.id = makeIdentifier();
-    todo.title = trimmed;
-    todo.projectID = projectID;
-    todo.address = ActionTodoAddress::week(m_weekPlanWeekKey);
-    todo.createdAt = at;
-    todo.updatedAt = at;
-    todo.stateChangedAt = at;
+    const ActionTodo todo
+        = ActionTodo::newOpen(makeIdentifier(), trimmed, std::nullopt, projectID, ActionTodoAddress::week(m_weekPlanWeekKey), at);
     if (!m_links.persistTodo(todo))
         return std::nullopt;
     std::vector<ActionTodo> todos = m_links.todos();

@@ -3,6 +3,22 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/PlanningText.h"
 
+ActionTodo ActionTodo::newOpen(const QUuid& id, const QString& title, const std::optional<QString>& note,
+    const std::optional<QUuid>& projectID, ActionTodoAddress address, const QDateTime& at)
+{
+    ActionTodo todo;
+    todo.id = id;
+    todo.title = title;
+    todo.note = normalizedNote(note);
+    todo.projectID = projectID;
+    todo.address = std::move(address);
+    todo.state = ActionTodoState::open;
+    todo.createdAt = at;
+    todo.updatedAt = at;
+    todo.stateChangedAt = at;
+    return todo;
+}
+
 std::optional<QString> ActionTodo::normalizedNote(const std::optional<QString>& note)
 {
     return PlanningText::trimmedOrNil(note);

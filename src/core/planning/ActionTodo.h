@@ -33,6 +33,9 @@ struct ActionTodo {
     // Present only on an occurrence of a recurring todo.
     std::optional<ActionTodoRecurrenceSnapshot> recurrence;
 
+    // A todo made open at `at`, its note normalised.
+    static ActionTodo newOpen(const QUuid& id, const QString& title, const std::optional<QString>& note,
+        const std::optional<QUuid>& projectID, ActionTodoAddress address, const QDateTime& at);
     // Trimmed; blank becomes absent.
     static std::optional<QString> normalizedNote(const std::optional<QString>& note);
 

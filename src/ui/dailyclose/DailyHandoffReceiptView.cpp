@@ -149,7 +149,7 @@ DailyHandoffReceiptView::DailyHandoffReceiptView(AppStore& store, std::function<
     connect(&store.dailyClose(), &DailyCloseStore::currentDailyReviewChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
     connect(&store.projects(), &ProjectsStore::directionChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
-    connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &DailyHandoffReceiptView::rebuildArtifact);
 }
 
 void DailyHandoffReceiptView::rebuild()
@@ -216,7 +216,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
         return;
     namespace P = DailyHandoffReceiptPresentation;
     const QString saved = DefaultTodayData::timeString(review->lastCompletedAt, m_store.calendar());
-    m_header->setDetail(P::headerDetail(m_store.todayFlow().summary.dateTitle, saved));
+    m_header->setDetail(P::headerDetail(m_store.timeline().todayFlow().summary.dateTitle, saved));
 
     auto* content = new QWidget(m_column);
     auto* column = new QVBoxLayout(content);

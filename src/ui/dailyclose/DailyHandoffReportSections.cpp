@@ -375,7 +375,7 @@ DailyHandoffAIReportView::DailyHandoffAIReportView(AppStore& store, QWidget* par
              &DailyCloseStore::dailyHandoffReportComponentStatesChanged, &DailyCloseStore::dailyHandoffDraftChanged,
              &DailyCloseStore::currentDailyReviewChanged })
         connect(&store.dailyClose(), signal, this, &DailyHandoffAIReportView::refresh);
-    connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffAIReportView::refresh);
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &DailyHandoffAIReportView::refresh);
     refresh();
 }
 
@@ -388,7 +388,7 @@ DailyHandoffAIReportView::Signature DailyHandoffAIReportView::signature() const
         s.states[component] = m_store.dailyClose().dailyHandoffReportComponentState(component);
     if (!s.report)
         return s;
-    const auto& flow = m_store.todayFlow();
+    const auto& flow = m_store.timeline().todayFlow();
     const auto labels = [&](const std::vector<QUuid>& ids) {
         s.labels.push_back(DailyHandoffReportSourcePresentation::blockLabels(ids, flow.blocks, flow.date, flow.now, m_store.calendar()));
     };

@@ -224,7 +224,7 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     connect(escape, &QShortcut::activated, this, [this] { m_store.dailyClose().closeDailyHandoffSourceLocator(); });
 
     connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, &DailyHandoffSourceLocatorView::followSource);
-    connect(&store, &AppStore::todayFlowChanged, this, &DailyHandoffSourceLocatorView::refresh);
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &DailyHandoffSourceLocatorView::refresh);
     const auto& source = store.dailyClose().dailyHandoffSource();
     if (source)
         m_shownSourceIDs = source->sourceBlockIDs;
@@ -240,7 +240,7 @@ DailyHandoffSourceLocatorProjection DailyHandoffSourceLocatorView::projection() 
 void DailyHandoffSourceLocatorView::refresh()
 {
     const auto current = projection();
-    m_dateLine->setText(m_store.todayFlow().summary.dateTitle + QStringLiteral(" · 判断保持在背后，不离开收好今天"));
+    m_dateLine->setText(m_store.timeline().todayFlow().summary.dateTitle + QStringLiteral(" · 判断保持在背后，不离开收好今天"));
     m_canvas->display(current, m_store.calendar());
     m_openFull->setEnabled(!current.orderedSources.empty());
     rebuildDetail(current);

@@ -112,7 +112,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     auto* column = new QVBoxLayout(m_surface);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new DailyReviewHeader(QStringLiteral("收好今天"), store.todayFlow().summary.dateTitle, nullptr,
+    m_header = new DailyReviewHeader(QStringLiteral("收好今天"), store.timeline().todayFlow().summary.dateTitle, nullptr,
         [this] { m_store.dailyClose().cancelDailyHandoff(); }, m_surface);
     column->addWidget(m_header);
     auto* row = new QHBoxLayout;
@@ -214,9 +214,9 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
 
     // A redraft changes the flow several times a minute; the panel's inputs follow only its
     // date, and the panel follows the plan itself.
-    connect(&store, &AppStore::todayFlowChanged, this, [this] {
-        m_header->setDetail(m_store.todayFlow().summary.dateTitle);
-        if (m_store.todayFlow().date != m_contextDate)
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, [this] {
+        m_header->setDetail(m_store.timeline().todayFlow().summary.dateTitle);
+        if (m_store.timeline().todayFlow().date != m_contextDate)
             m_context->setInputs(contextInputs());
     });
     connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffDraftChanged, this, [this] {
@@ -247,7 +247,7 @@ DailyHandoffView::~DailyHandoffView() = default;
 
 DayPlanContextInputs DailyHandoffView::contextInputs()
 {
-    m_contextDate = m_store.todayFlow().date;
+    m_contextDate = m_store.timeline().todayFlow().date;
     DayPlanContextInputs inputs;
     inputs.selectedDate = m_contextDate;
     inputs.isEditable = true;

@@ -103,7 +103,7 @@ DailyReviewFactsView::DailyReviewFactsView(AppStore& store, QWidget* parent)
     outer->addWidget(m_aiReport);
     outer->addStretch(1);
     rebuild();
-    connect(&store, &AppStore::todayFlowChanged, this, &DailyReviewFactsView::rebuild);
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &DailyReviewFactsView::rebuild);
 }
 
 void DailyReviewFactsView::rebuild()
@@ -113,7 +113,7 @@ void DailyReviewFactsView::rebuild()
             widget->deleteLater();
         delete item;
     }
-    const auto& flow = m_store.todayFlow();
+    const auto& flow = m_store.timeline().todayFlow();
     const auto report = DailyReviewLocalReportProjection::make(
         flow.blocks, flow.activityEvents, flow.themes, flow.date, flow.now, m_store.calendar());
 

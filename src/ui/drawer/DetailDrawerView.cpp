@@ -116,7 +116,7 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
     setPalette(palette);
     setFocusPolicy(Qt::ClickFocus);
 
-    m_rootSource = P::rootSource(m_store.actionFeedbackDrawerRootTab());
+    m_rootSource = P::rootSource(m_store.timeline().actionFeedbackDrawerRootTab());
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -148,14 +148,14 @@ DetailDrawerView::DetailDrawerView(AppStore& store, QWidget* parent)
 
     // The inspector's own state follows the selection (its resets and loaders); the drawer
     // only chooses what to show.
-    connect(&m_store, &AppStore::todayFlowChanged, this, &DetailDrawerView::refresh);
-    connect(&m_store, &AppStore::selectedTimeBlockIDsChanged, this, &DetailDrawerView::refresh);
-    connect(&m_store, &AppStore::actionFeedbackDrawerRootTabChanged, this, &DetailDrawerView::followRootTab);
+    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, &DetailDrawerView::refresh);
+    connect(&m_store.timeline(), &TimelineStore::selectedTimeBlockIDsChanged, this, &DetailDrawerView::refresh);
+    connect(&m_store.timeline(), &TimelineStore::actionFeedbackDrawerRootTabChanged, this, &DetailDrawerView::followRootTab);
     for (auto signal : { &DailyCloseStore::selectedDateDailyReviewChanged, &DailyCloseStore::currentDailyReviewChanged,
              &DailyCloseStore::previousDailyReviewChanged, &DailyCloseStore::dailyHandoffReturnSessionStateChanged })
         connect(&m_store.dailyClose(), signal, this, &DetailDrawerView::refresh);
     connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &DetailDrawerView::refresh);
-    connect(&m_store.evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
+    connect(&m_store.timeline().evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
         &DetailDrawerView::refresh);
     refresh();
 }
@@ -175,7 +175,7 @@ void DetailDrawerView::setAllowsEditing(bool allowsEditing)
 
 bool DetailDrawerView::isToday() const
 {
-    return m_store.zedeRiviDateSelection() == ZedeRiviDateSelection::today;
+    return m_store.timeline().zedeRiviDateSelection() == ZedeRiviDateSelection::today;
 }
 
 DayPlanContextSource DetailDrawerView::displayedRootSource() const
@@ -185,9 +185,9 @@ DayPlanContextSource DetailDrawerView::displayedRootSource() const
 
 bool DetailDrawerView::isShowingDetail() const
 {
-    const auto& day = m_store.todayFlow();
+    const auto& day = m_store.timeline().todayFlow();
     return P::isShowingDetail(day, P::selectedBlock(day).has_value(),
-        P::selectedTimeBlocks(day, m_store.selectedTimeBlockIDs()).size());
+        P::selectedTimeBlocks(day, m_store.timeline().selectedTimeBlockIDs()).size());
 }
 
 bool DetailDrawerView::showsRoundedDaySummary() const
@@ -197,9 +197,9 @@ bool DetailDrawerView::showsRoundedDaySummary() const
 
 DetailDrawerContent DetailDrawerView::content() const
 {
-    const auto& day = m_store.todayFlow();
+    const auto& day = m_store.timeline().todayFlow();
     return P::content(P::selectedFocusSession(day).has_value(),
-        P::selectedTimeBlocks(day, m_store.selectedTimeBlockIDs()).size(), P::selectedBlock(day).has_value());
+        P::selectedTimeBlocks(day, m_store.timeline().selectedTimeBlockIDs()).size(), P::selectedBlock(day).has_value());
 }
 
 QString DetailDrawerView::railTitle() const
@@ -210,7 +210,7 @@ QString DetailDrawerView::railTitle() const
 void DetailDrawerView::followRootTab()
 {
     // A change of the store's tab wins over the user's last choice, without checks.
-    m_rootSource = P::rootSource(m_store.actionFeedbackDrawerRootTab());
+    m_rootSource = P::rootSource(m_store.timeline().actionFeedbackDrawerRootTab());
     refresh();
 }
 
@@ -227,10 +227,10 @@ void DetailDrawerView::refresh()
 
 void DetailDrawerView::rebuildContent()
 {
-    const auto& day = m_store.todayFlow();
+    const auto& day = m_store.timeline().todayFlow();
     const DetailDrawerContent next = content();
     const auto block = P::selectedBlock(day);
-    const auto batch = P::selectedTimeBlocks(day, m_store.selectedTimeBlockIDs());
+    const auto batch = P::selectedTimeBlocks(day, m_store.timeline().selectedTimeBlockIDs());
     const auto focus = P::selectedFocusSession(day);
 
     bool unchanged = m_contentWidget && next == m_shownContent;
@@ -319,7 +319,7 @@ QWidget* DetailDrawerView::buildRootContent()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     m_root = root;
-    m_daySummary = new DaySummaryPanel(m_store.zedeRiviPresentationClock(), root);
+    m_daySummary = new DaySummaryPanel(m_store.timeline().zedeRiviPresentationClock(), root);
     m_daySummary->setObjectName(QStringLiteral("daySummaryPanel"));
     stack->addWidget(m_daySummary);
     auto panel = [this, root, stack](DayPlanContextSource source, const QString& title) {
@@ -412,7 +412,7 @@ std::optional<DaySummaryPanel::HandoffEntry> DetailDrawerView::dayHandoffEntry()
 {
     const QDateTime now = m_store.now();
     const Calendar calendar = m_store.calendar();
-    if (!P::dailyHandoffReviewDate(m_store.todayFlow().date, now, calendar))
+    if (!P::dailyHandoffReviewDate(m_store.timeline().todayFlow().date, now, calendar))
         return std::nullopt;
     const bool saved = DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(m_store, now, calendar);
     AppStore* store = &m_store;
@@ -447,7 +447,7 @@ std::optional<DaySummaryPanel::ReturnTrace> DetailDrawerView::handoffReturnTrace
 std::optional<DaySummaryPanel::SavedReview> DetailDrawerView::savedReviewContent() const
 {
     const Calendar calendar = m_store.calendar();
-    if (P::dailyHandoffReviewDate(m_store.todayFlow().date, m_store.now(), calendar))
+    if (P::dailyHandoffReviewDate(m_store.timeline().todayFlow().date, m_store.now(), calendar))
         return std::nullopt;
     const auto& review = m_store.dailyClose().selectedDateDailyReview();
     if (!review)
@@ -476,11 +476,11 @@ void DetailDrawerView::selectRootSource(DayPlanContextSource source)
     }
     m_rootSource = source;
     if (source == DayPlanContextSource::overview)
-        m_store.setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::summary);
+        m_store.timeline().setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::summary);
     else if (source == DayPlanContextSource::todos)
-        m_store.setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
+        m_store.timeline().setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
     if (isShowingDetail())
-        m_store.clearZedeRiviSelection();
+        m_store.timeline().clearZedeRiviSelection();
     refresh();
 }
 

@@ -71,7 +71,7 @@ QWidget* make(AppStore& store, DayPlanContextSource source, QWidget* parent)
     case DayPlanContextSource::thoughts:
         // The timeline's day, read each time the panel renders.
         return new ThoughtsView(
-            store, [&store] { return store.todayFlow().date; }, parent);
+            store, [&store] { return store.timeline().todayFlow().date; }, parent);
     case DayPlanContextSource::todos:
         return new TodoDrawerPanel(store, parent);
     case DayPlanContextSource::habits:

@@ -84,7 +84,7 @@ FocusView::FocusView(AppStore& store, QWidget* parent)
     m_restTick.setInterval(1000);
     connect(&m_restTick, &QTimer::timeout, this, &FocusView::refreshRest);
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &FocusView::refresh);
-    connect(&m_store, &AppStore::todayFlowChanged, this, &FocusView::refresh);
+    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, &FocusView::refresh);
     m_store.userDefaults().observe(intentionKey, this, [this] { m_ready->setIntention(intention()); });
     refresh();
 }
@@ -142,7 +142,7 @@ void FocusView::restoreFlowBoardPosition()
 void FocusView::refresh()
 {
     const FocusViewState& focus = m_store.focus().focus();
-    const TodayZedeRiviViewState& flow = m_store.todayFlow();
+    const TodayZedeRiviViewState& flow = m_store.timeline().todayFlow();
     const FocusPhase phase = focus.phase();
     const bool active = isRunning(phase);
     const bool live = phase == FocusPhase::active;

@@ -210,14 +210,14 @@ InsightsView::InsightsView(AppStore& store, Options options, QWidget* parent)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(P::refreshDelayMs);
     connect(&m_refresh, &QTimer::timeout, this, &InsightsView::refreshCurrentRangeIfNeeded);
-    m_seenBlocks = store.todayFlow().blocks;
-    m_seenSessions = sessionIDs(store.todayFlow());
-    connect(&store, &AppStore::todayFlowChanged, this, &InsightsView::timelineChanged);
+    m_seenBlocks = store.timeline().todayFlow().blocks;
+    m_seenSessions = sessionIDs(store.timeline().todayFlow());
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &InsightsView::timelineChanged);
     // Between redrafts the open block grows only with the time flow's present moment (and no
     // redraft runs while this page is in front), so today's range follows that moment too.
-    connect(&store.zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this, [this] {
+    connect(&store.timeline().zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this, [this] {
         if (P::presentMomentOutgrew(m_store.insights().insightRangeSnapshot().selection,
-                m_store.zedeRiviPresentationClock().now()))
+                m_store.timeline().zedeRiviPresentationClock().now()))
             m_refresh.start();
     });
     connect(&store.insights(), &InsightsStore::insightRangeSnapshotChanged, this, &InsightsView::render);
@@ -634,7 +634,7 @@ void InsightsView::openDestination(ShellSection section)
 
 void InsightsView::timelineChanged()
 {
-    const TodayZedeRiviViewState& flow = m_store.todayFlow();
+    const TodayZedeRiviViewState& flow = m_store.timeline().todayFlow();
     auto sessions = sessionIDs(flow);
     if (flow.blocks == m_seenBlocks && sessions == m_seenSessions)
         return;

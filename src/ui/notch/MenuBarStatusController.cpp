@@ -38,8 +38,8 @@ void MenuBarStatusController::start()
         return;
     m_started = true;
     connect(&m_store.settings(), &SettingsStore::settingsChanged, this, &MenuBarStatusController::scheduleRefresh);
-    for (auto signal : { &AppStore::isTrackingPausedChanged, &AppStore::todayFlowChanged, &AppStore::activityCaptureStatusChanged })
-        connect(&m_store, signal, this, &MenuBarStatusController::scheduleRefresh);
+    for (auto signal : { &TimelineStore::isTrackingPausedChanged, &TimelineStore::todayFlowChanged, &TimelineStore::activityCaptureStatusChanged })
+        connect(&m_store.timeline(), signal, this, &MenuBarStatusController::scheduleRefresh);
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &MenuBarStatusController::scheduleRefresh);
     if (!m_environment.trayAvailable && !m_hostWatch) {
         m_hostWatch = new TrayHostWatch(QDBusConnection::sessionBus(), this);
@@ -80,12 +80,12 @@ void MenuBarStatusController::scheduleRefresh()
 MenuBarStatusProjection MenuBarStatusController::currentProjection() const
 {
     const QDateTime now = m_store.now();
-    MenuBarStatusProjection projection = MenuBarStatusProjection::resolve(m_store.isTrackingPaused(),
+    MenuBarStatusProjection projection = MenuBarStatusProjection::resolve(m_store.timeline().isTrackingPaused(),
         m_store.focus().focus().phase(),
         m_store.focus().focusCompactTime(now), m_store.focus().manualBreakRemainingText(now));
     // Recording that is not being saved says so instead of "记录中".
     if (projection.kind == MenuBarStatusKind::recording)
-        if (const auto problem = StorageProblems::shownFor(m_store.activityCaptureStatus())) {
+        if (const auto problem = StorageProblems::shownFor(m_store.timeline().activityCaptureStatus())) {
             projection.title = *problem;
             projection.statusText = *problem;
         }
@@ -207,11 +207,11 @@ void MenuBarStatusController::rebuildMenu()
         add(QStringLiteral("休息 5 分钟"), [&store] { store.focus().startManualBreak(store.now()); });
         break;
     }
-    add(store.isTrackingPaused() ? QStringLiteral("恢复记录") : QStringLiteral("暂停记录"),
-        [&store] { store.toggleTrackingFromMenuBar(); });
+    add(store.timeline().isTrackingPaused() ? QStringLiteral("恢复记录") : QStringLiteral("暂停记录"),
+        [&store] { store.timeline().toggleTrackingFromMenuBar(); });
     add({}, {});
     add(QStringLiteral("打开时间流"), [this, &store] {
-        store.openCurrentZedeRiviBlockFromMenuBar();
+        store.timeline().openCurrentZedeRiviBlockFromMenuBar();
         if (m_environment.activateMainWindow)
             m_environment.activateMainWindow();
     });

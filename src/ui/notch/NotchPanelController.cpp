@@ -175,7 +175,7 @@ bool NotchPanelController::shouldShowNotchPanel() const
     NotchPanelRules::VisibilityInputs in;
     in.settings = m_store.settings().settings().notch;
     in.state = m_currentSurfaceState;
-    in.isTrackingPaused = m_store.isTrackingPaused();
+    in.isTrackingPaused = m_store.timeline().isTrackingPaused();
     const std::optional<NotchScreenInfo> screen = targetScreen();
     in.hasTargetScreen = screen.has_value();
     in.targetScreenHasHousing = screen && NotchDisplayMeasurement::hasCameraHousing(*screen);
@@ -433,7 +433,7 @@ void NotchPanelController::bindVisibilityPreference()
         return;
     m_bound = true;
     const auto changed = [this] {
-        const std::pair<NotchSettings, bool> inputs { m_store.settings().settings().notch, m_store.isTrackingPaused() };
+        const std::pair<NotchSettings, bool> inputs { m_store.settings().settings().notch, m_store.timeline().isTrackingPaused() };
         if (m_lastVisibilityInputs && *m_lastVisibilityInputs == inputs)
             return;
         m_lastVisibilityInputs = inputs;
@@ -446,8 +446,8 @@ void NotchPanelController::bindVisibilityPreference()
         });
     };
     connect(&m_store.settings(), &SettingsStore::settingsChanged, this, changed);
-    connect(&m_store, &AppStore::isTrackingPausedChanged, this, changed);
-    m_lastVisibilityInputs = std::pair { m_store.settings().settings().notch, m_store.isTrackingPaused() };
+    connect(&m_store.timeline(), &TimelineStore::isTrackingPausedChanged, this, changed);
+    m_lastVisibilityInputs = std::pair { m_store.settings().settings().notch, m_store.timeline().isTrackingPaused() };
 }
 
 void NotchPanelController::refreshVisibility()
@@ -455,7 +455,7 @@ void NotchPanelController::refreshVisibility()
     if (!m_isRunning)
         return;
     if (!shouldShowNotchPanel() && m_isPanelVisible)
-        m_store.recordNotchHiddenByPreference();
+        m_store.timeline().recordNotchHiddenByPreference();
     updatePanelDisposition();
 }
 
@@ -636,7 +636,7 @@ bool NotchPanelController::handleHeaderClick()
     if (m_store.focus().hasActiveFocus() && m_store.settings().settings().notch.showFocus)
         m_store.focus().openFocusFromNotch();
     else
-        m_store.openCurrentZedeRiviBlockFromNotch();
+        m_store.timeline().openCurrentZedeRiviBlockFromNotch();
     activateMainWindow();
     return true;
 }

@@ -552,7 +552,7 @@ void NotchPanelView::buildFocusActive()
     auto* pause = new NotchButton(NotchButton::Style::action, NotchTexts::pause, QStringLiteral("pause.fill"), this);
     pause->setPrimary(true);
     connectButton(pause, [store, view] {
-        store->recordNotchFocusControl();
+        store->timeline().recordNotchFocusControl();
         store->focus().pauseFocus(view->now());
     }, true);
     auto* end = new NotchButton(NotchButton::Style::action, NotchTexts::end, QStringLiteral("stop.fill"), this);
@@ -608,7 +608,7 @@ void NotchPanelView::buildFocusPaused()
     resume->setPrimary(true);
     resume->setFillsWidth(true);
     connectButton(resume, [store, view] {
-        store->recordNotchFocusControl();
+        store->timeline().recordNotchFocusControl();
         store->focus().resumeFocus(view->now());
     }, true);
     auto* end = new NotchButton(NotchButton::Style::action, NotchTexts::end, QStringLiteral("stop.fill"), this);
@@ -640,7 +640,7 @@ void NotchPanelView::buildTrackingPaused()
     auto* controls = row(0);
     auto* resume = new NotchButton(NotchButton::Style::action, NotchTexts::resumeTracking, QStringLiteral("play.fill"), this);
     resume->setPrimary(true);
-    connectButton(resume, [store] { store->resumeTracking(); }, true);
+    connectButton(resume, [store] { store->timeline().resumeTracking(); }, true);
     controls->addWidget(resume);
     controls->addStretch(1);
     m_layout->addLayout(controls);

@@ -76,7 +76,7 @@ NewProjectSheet::NewProjectSheet(AppStore& store, Created onCreated, QWidget* pa
     : QWidget(parent)
     , m_store(store)
     , m_onCreated(std::move(onCreated))
-    , m_color(store.suggestedProjectColor())
+    , m_color(store.timeline().suggestedProjectColor())
 {
     setObjectName(QStringLiteral("new-project-sheet"));
     setFixedWidth(400);
@@ -187,7 +187,7 @@ bool NewProjectSheet::create()
     if (trimmedName().isEmpty() || hasDuplicateName())
         return false;
     const QPointer<NewProjectSheet> self(this);
-    const auto created = m_store.createProject(trimmedName(), m_color);
+    const auto created = m_store.timeline().createProject(trimmedName(), m_color);
     if (!self || !created)
         return false;
     if (m_onCreated)

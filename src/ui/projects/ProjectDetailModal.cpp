@@ -187,8 +187,8 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     for (auto signal : { &ProjectsStore::projectCatalogChanged, &ProjectsStore::projectDetailsChanged,
              &ProjectsStore::projectDetailIssueChanged })
         connect(&m_store.projects(), signal, this, &ProjectDetailModal::scheduleRebuild);
-    for (auto signal : { &AppStore::todayFlowChanged })
-        connect(&m_store, signal, this, &ProjectDetailModal::scheduleRebuild);
+    for (auto signal : { &TimelineStore::todayFlowChanged })
+        connect(&m_store.timeline(), signal, this, &ProjectDetailModal::scheduleRebuild);
     for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekActualAllocationChanged })
         connect(&m_store.weekPlan(), signal, this, &ProjectDetailModal::scheduleRebuild);
     rebuild();
@@ -446,7 +446,7 @@ QWidget* ProjectDetailModal::buildBody()
             none->setContentsMargins(0, AppSpacing::x5, 0, AppSpacing::x5);
             actualColumn->addWidget(none);
         } else {
-            const QDateTime now = m_store.todayFlow().now;
+            const QDateTime now = m_store.timeline().todayFlow().now;
             for (const auto& group :
                 ProjectCatalogPresentation::actualDayGroups(snapshot->currentWeekBlocks, calendar)) {
                 QLabel* day = DrawerPainting::label(

@@ -179,7 +179,7 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     column->addWidget(m_content, 1);
 
     connect(&m_store.projects(), &ProjectsStore::projectCatalogChanged, this, &ProjectView::scheduleRebuild);
-    connect(&m_store, &AppStore::todayFlowChanged, this, &ProjectView::scheduleRebuild);
+    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, &ProjectView::scheduleRebuild);
     for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekActualAllocationChanged })
         connect(&m_store.weekPlan(), signal, this, &ProjectView::scheduleRebuild);
     rebuild();
@@ -312,7 +312,7 @@ ProjectLedgerRow* ProjectView::makeRow(const ProjectCatalogRecord& p)
     in.isSelected = m_selectedProjectID == p.id;
     if (m_listedColumns.showsRecentContact)
         in.recentText = ProjectCatalogPresentation::recentContactText(
-            p.lastActivityAt, m_store.todayFlow().now, m_store.calendar());
+            p.lastActivityAt, m_store.timeline().todayFlow().now, m_store.calendar());
     ProjectLedgerRow* row = m_spareRows.take(p.id);
     if (row) {
         row->setInputs(in);

@@ -236,9 +236,9 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     connect(m_delegate, &RecordsEventDelegate::pillClicked, this, &RecordsView::openCategoryMenu);
 
     connect(m_search, &QLineEdit::textChanged, this, &RecordsView::scheduleRender);
-    for (auto signal : { &AppStore::capturedActivityEventsChanged, &AppStore::activityCaptureStatusChanged,
-             &AppStore::todayFlowChanged })
-        connect(&m_store, signal, this, &RecordsView::scheduleRender);
+    for (auto signal : { &TimelineStore::capturedActivityEventsChanged, &TimelineStore::activityCaptureStatusChanged,
+             &TimelineStore::todayFlowChanged })
+        connect(&m_store.timeline(), signal, this, &RecordsView::scheduleRender);
     for (auto signal : { &SettingsStore::appCategoryCatalogChanged, &SettingsStore::appCategorySaveErrorChanged })
         connect(&m_store.settings(), signal, this, &RecordsView::scheduleRender);
     render();
@@ -273,15 +273,15 @@ void RecordsView::render()
     // The zone may change while the program runs: the formats follow.
     if (m_format->timeZoneId() != calendar.timeZoneId())
         m_format = std::make_unique<RecordsListFormat>(RecordsListFormat::interfaceLocale, calendar.timeZoneId());
-    const ActivityCaptureStatus& status = m_store.activityCaptureStatus();
+    const ActivityCaptureStatus& status = m_store.timeline().activityCaptureStatus();
     const QDateTime now = status.lastCapturedAt.value_or(m_store.now());
-    const auto& events = m_store.capturedActivityEvents();
+    const auto& events = m_store.timeline().capturedActivityEvents();
     auto items
         = RecordsListProjector::project(events, searchText(), now, m_store.settings().appCategoryCatalog(), *m_format);
-    const QString dateText = m_format->date(m_store.todayFlow().date);
+    const QString dateText = m_format->date(m_store.timeline().todayFlow().date);
     m_dateLabel->setText(dateText);
     m_model->setContent(std::move(items), !events.empty(), !searchText().trimmed().isEmpty(), dateText,
-        StorageProblems::shownFor(m_store.activityCaptureStatus()));
+        StorageProblems::shownFor(m_store.timeline().activityCaptureStatus()));
 
     static_cast<Dot*>(m_dot)->color = RecordsStatusPresentation::dotColor(status);
     m_dot->update();
@@ -294,7 +294,7 @@ void RecordsView::render()
 
 QDate RecordsView::shownCivilDate() const
 {
-    const auto f = m_store.calendar().fields(m_store.todayFlow().date);
+    const auto f = m_store.calendar().fields(m_store.timeline().todayFlow().date);
     return QDate(f.year, f.month, f.day);
 }
 
@@ -309,10 +309,10 @@ bool RecordsView::canSelectNextDay() const { return shownCivilDate() < todayCivi
 void RecordsView::selectDay(int offset)
 {
     const Calendar calendar = m_store.calendar();
-    const QDateTime target = calendar.addingDays(offset, m_store.todayFlow().date);
+    const QDateTime target = calendar.addingDays(offset, m_store.timeline().todayFlow().date);
     if (!target.isValid() || calendar.startOfDay(target) > calendar.startOfDay(m_store.now()))
         return;
-    m_store.selectZedeRiviDay(target, m_store.now(), calendar);
+    m_store.timeline().selectZedeRiviDay(target, m_store.now(), calendar);
 }
 
 bool RecordsView::chooseDate(const QDate& civilDate)
@@ -323,7 +323,7 @@ bool RecordsView::chooseDate(const QDate& civilDate)
     const auto date = calendar.date(civilDate.year(), civilDate.month(), civilDate.day());
     if (!date)
         return false;
-    m_store.selectZedeRiviDay(*date, m_store.now(), calendar);
+    m_store.timeline().selectZedeRiviDay(*date, m_store.now(), calendar);
     if (m_calendarPopup)
         m_calendarPopup->close();
     return true;

@@ -213,16 +213,16 @@ SettingsView::SettingsView(
 
     connect(&m_store.settings(), &SettingsStore::launchAtLoginStatusChanged, this, &SettingsView::refreshRecording);
     connect(&m_store.settings(), &SettingsStore::launchAtLoginErrorChanged, this, &SettingsView::refreshRecording);
-    connect(&m_store, &AppStore::isTrackingPausedChanged, this, &SettingsView::refreshRecording);
-    connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &SettingsView::refreshRecording);
-    connect(&m_store, &AppStore::timeBlockGranularityChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store.timeline(), &TimelineStore::isTrackingPausedChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store.timeline(), &TimelineStore::activityCaptureStatusChanged, this, &SettingsView::refreshRecording);
+    connect(&m_store.timeline(), &TimelineStore::timeBlockGranularityChanged, this, &SettingsView::refreshRecording);
     connect(&m_store.settings(), &SettingsStore::settingsChanged, this, [this] {
         refreshRecording();
         refreshTopStatus();
         refreshData();
     });
     connect(&m_store, &AppStore::persistenceStateChanged, this, &SettingsView::refreshData);
-    connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &SettingsView::refreshData);
+    connect(&m_store.timeline(), &TimelineStore::activityCaptureStatusChanged, this, &SettingsView::refreshData);
     refreshRecording();
     refreshTopStatus();
     refreshData();
@@ -294,12 +294,12 @@ QWidget* SettingsView::buildRecording()
     m_captureRow = new SettingsActionRow(
         QString(), QString(), QString(), AppColor::success(),
         [this] {
-            if (SettingsPresentation::capture(m_store.isTrackingPaused(), m_store.activityCaptureStatus())
+            if (SettingsPresentation::capture(m_store.timeline().isTrackingPaused(), m_store.timeline().activityCaptureStatus())
                     .action
                 == SettingsPresentation::CaptureAction::resume)
-                m_store.resumeTracking();
+                m_store.timeline().resumeTracking();
             else
-                m_store.pauseTracking();
+                m_store.timeline().pauseTracking();
         },
         capture);
     capture->addRow(m_captureRow);
@@ -333,7 +333,7 @@ QWidget* SettingsView::buildRecording()
         const TimeBlockGranularityProfile profile = option.profile;
         connect(radio, &QRadioButton::toggled, this, [this, profile](bool on) {
             if (on)
-                m_store.updateTimeBlockGranularity(profile);
+                m_store.timeline().updateTimeBlockGranularity(profile);
         });
     }
     stack->addWidget(granularity);
@@ -359,7 +359,7 @@ void SettingsView::refreshRecording()
     m_launchFooterText->setText(error.value_or(SettingsPresentation::launchAtLoginHelp));
 
     const auto capture
-        = SettingsPresentation::capture(m_store.isTrackingPaused(), m_store.activityCaptureStatus());
+        = SettingsPresentation::capture(m_store.timeline().isTrackingPaused(), m_store.timeline().activityCaptureStatus());
     m_captureRow->titleLabel()->setText(capture.title);
     m_captureRow->detailLabel()->setText(capture.detail);
     m_captureRow->dot()->setColor(SettingsPresentation::toneColor(capture.tone));
@@ -372,7 +372,7 @@ void SettingsView::refreshRecording()
     for (size_t i = 0; i < m_sessionRows.size() && i < rows.size(); ++i)
         m_sessionRows[i]->setValue(rows[i].value);
 
-    if (QRadioButton* selected = m_granularity[m_store.timeBlockGranularity()]) {
+    if (QRadioButton* selected = m_granularity[m_store.timeline().timeBlockGranularity()]) {
         const QSignalBlocker quiet(selected);
         selected->setChecked(true);
     }
@@ -780,7 +780,7 @@ void SettingsView::refreshData()
     if (!m_dataSection)
         return;
     m_dataSection->setNote(
-        SettingsPresentation::databaseNote(m_store.persistenceState(), m_store.activityCaptureStatus()));
+        SettingsPresentation::databaseNote(m_store.persistenceState(), m_store.timeline().activityCaptureStatus()));
     m_locationRow->setValue(m_store.settings().settings().dataStorage.dataLocation);
     m_exportRow->setEnabled(!m_isExportingDiagnostics);
     m_exportRow->button()->setText(
@@ -859,7 +859,7 @@ void SettingsView::performConfirmation(SettingsConfirmation confirmation)
     m_pendingConfirmation.reset();
     switch (confirmation) {
     case SettingsConfirmation::clearToday:
-        setNotice(m_store.clearTodayCapturedEvents() ? SettingsPresentation::clearedNotice
+        setNotice(m_store.timeline().clearTodayCapturedEvents() ? SettingsPresentation::clearedNotice
                                                      : SettingsPresentation::clearFailedNotice);
         break;
     }

@@ -136,7 +136,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
             break;
         case Action::resumeTracking:
             // Read again at the tap: the label may be older than the state.
-            if (m_store.isTrackingPaused())
+            if (m_store.timeline().isTrackingPaused())
                 ShellStoreOperations::resumeTracking(m_store);
             else
                 m_store.setSelectedSection(ShellSection::focus);
@@ -145,7 +145,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
             m_store.focus().endManualBreak(now);
             break;
         case Action::openFocus:
-            if (m_store.isTrackingPaused())
+            if (m_store.timeline().isTrackingPaused())
                 ShellStoreOperations::resumeTracking(m_store);
             else
                 m_store.setSelectedSection(ShellSection::focus);
@@ -163,12 +163,12 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
         if (m_settingsView)
             m_settingsView->restore(*requested);
     });
-    connect(&m_store, &AppStore::todayFlowChanged, this, &AppShellView::dayChanged);
+    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, &AppShellView::dayChanged);
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &AppShellView::updateStatusBar);
-    connect(&m_store, &AppStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
-    connect(&m_store, &AppStore::activityCaptureStatusChanged, this, &AppShellView::updateStatusBar);
-    connect(&m_store, &AppStore::currentDayBlocksChanged, this, &AppShellView::updateStatusBar);
-    connect(&m_store, &AppStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
+    connect(&m_store.timeline(), &TimelineStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store.timeline(), &TimelineStore::activityCaptureStatusChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store.timeline(), &TimelineStore::currentDayBlocksChanged, this, &AppShellView::updateStatusBar);
+    connect(&m_store.timeline(), &TimelineStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, [this] {
         if (m_store.selectedSection() == ShellSection::dailyShutdown)
             rebuildPage(ShellSection::dailyShutdown);
@@ -207,8 +207,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     rebuildPage(m_store.selectedSection());
     m_sidebar->setDisplayedSection(m_store.selectedSection());
     settingsChanged();
-    m_shownDay = m_store.todayFlow().date;
-    m_pendingCount = int(m_store.todayFlow().summary.pendingCount);
+    m_shownDay = m_store.timeline().todayFlow().date;
+    m_pendingCount = int(m_store.timeline().todayFlow().summary.pendingCount);
     dayChanged();
     updateStatusBar();
     m_wasDailyHandoffSourceTrip = DailyHandoffSourceReturnBar::isShown(m_store.dailyClose());
@@ -285,7 +285,7 @@ void AppShellView::followFirstShellGuide(bool animated)
         m_guideTitleDim->setObjectName(QStringLiteral("firstShellGuideTitleDim"));
         placeFirstShellGuide(m_guideOverlay, m_guideTitleDim, this);
         // Step 1 tells capture's problem as it stands now.
-        connect(&m_store, &AppStore::activityCaptureStatusChanged, m_guideOverlay, [this] { followFirstShellGuide(false); });
+        connect(&m_store.timeline(), &TimelineStore::activityCaptureStatusChanged, m_guideOverlay, [this] { followFirstShellGuide(false); });
         connect(m_guideOverlay, &FirstShellGuideOverlay::actionTriggered, this, [this] {
             if (m_firstShellGuide->step() == FirstShellGuideStep::zedeRivi) {
                 m_firstShellGuide->advance();
@@ -295,7 +295,7 @@ void AppShellView::followFirstShellGuide(bool animated)
             }
         });
     }
-    const auto& problem = m_store.activityCaptureStatus().sessionProblem;
+    const auto& problem = m_store.timeline().activityCaptureStatus().sessionProblem;
     m_guideOverlay->setPresentation(*presentation,
         FirstShellGuideLayout::detail(presentation->step,
             problem ? std::optional(captureSessionProblemText(*problem)) : std::nullopt),
@@ -397,7 +397,7 @@ void AppShellView::rebuildPage(ShellSection section)
     m_pageSection = section;
     m_hasPage = true;
     if (m_toolbar)
-        m_toolbar->setDay(m_store.todayFlow().summary.dateTitle, m_store.todayFlow().date);
+        m_toolbar->setDay(m_store.timeline().todayFlow().summary.dateTitle, m_store.timeline().todayFlow().date);
 }
 
 QWidget* AppShellView::makeTimeFlowPage()
@@ -425,7 +425,7 @@ QWidget* AppShellView::makeTimeFlowPage()
 
 void AppShellView::dayChanged()
 {
-    const TodayZedeRiviViewState& day = m_store.todayFlow();
+    const TodayZedeRiviViewState& day = m_store.timeline().todayFlow();
     if (m_toolbar)
         m_toolbar->setDay(day.summary.dateTitle, day.date);
     updateStatusBar();
@@ -445,9 +445,9 @@ void AppShellView::updateStatusBar()
     input.hasActiveFocus = ShellStoreOperations::hasActiveFocus(m_store);
     input.focusPhase = m_store.focus().focus().phase();
     input.activeSession = m_store.focus().focus().activeSession;
-    input.isTrackingPaused = m_store.isTrackingPaused();
-    input.hasRecordingBlock = m_store.currentRecordingBlock().has_value();
-    input.storageProblem = StorageProblems::shownFor(m_store.activityCaptureStatus());
+    input.isTrackingPaused = m_store.timeline().isTrackingPaused();
+    input.hasRecordingBlock = m_store.timeline().currentRecordingBlock().has_value();
+    input.storageProblem = StorageProblems::shownFor(m_store.timeline().activityCaptureStatus());
     input.preferencesUnreadable = !m_store.userDefaults().isOpen();
     // A rest ended at this very moment is over, though its end still counts as inside it.
     const QDateTime at = m_store.now();
@@ -471,7 +471,7 @@ IvraGlobalOverlay::Actions AppShellView::ivraActions()
     a.recall = [this] { m_ivra->send({ Event::Recall {} }); };
     a.openPendingReview = [this] {
         m_ivra->send({ Event::CurrentInvitationAction { Disposition::openedSource } });
-        m_store.openPendingReviewInbox();
+        m_store.timeline().openPendingReviewInbox();
     };
     a.openPendingReviewCompletion = [this] {
         m_ivra->send({ Event::CurrentInvitationAction { Disposition::openedSource } });
@@ -495,8 +495,8 @@ void AppShellView::synchronizeIvra()
     const Calendar calendar = m_store.calendar();
     IvraHosting::Situation situation;
     situation.section = m_store.selectedSection();
-    situation.displayedDayKey = ActionFeedbackCalendar::dayKey(m_store.todayFlow().date, calendar);
-    situation.pendingReviewCount = int(m_store.todayFlow().summary.pendingCount);
+    situation.displayedDayKey = ActionFeedbackCalendar::dayKey(m_store.timeline().todayFlow().date, calendar);
+    situation.pendingReviewCount = int(m_store.timeline().todayFlow().summary.pendingCount);
     situation.weekPlanWeekKey = m_store.weekPlan().weekPlanWeekKey();
     situation.weekPlanIsFeedback = m_store.weekPlan().weekPlanMode() == WeekPlanMode::feedback;
     situation.dailyHandoffComposing = m_store.dailyClose().dailyHandoffRoute() == DailyHandoffRoute::composing;
@@ -510,7 +510,7 @@ void AppShellView::synchronizeIvra()
 
 void AppShellView::reportPendingReviewCompletion()
 {
-    const auto& completion = m_store.pendingReviewCompletion();
+    const auto& completion = m_store.timeline().pendingReviewCompletion();
     if (!completion)
         return;
     const int hour = m_store.calendar().fields(m_store.now()).hour;

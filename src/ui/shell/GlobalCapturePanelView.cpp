@@ -126,7 +126,7 @@ std::optional<QUuid> GlobalCapturePanelView::resolvedBlockID() const
     if (!note)
         return std::nullopt;
     const auto block
-        = StoreRules::resolveQuickNoteTarget(note->blockID, note->anchor, m_store.todayFlow().blocks);
+        = StoreRules::resolveQuickNoteTarget(note->blockID, note->anchor, m_store.timeline().todayFlow().blocks);
     if (!block)
         return std::nullopt;
     return block->id;
@@ -135,7 +135,7 @@ std::optional<QUuid> GlobalCapturePanelView::resolvedBlockID() const
 void GlobalCapturePanelView::buildNoteCard()
 {
     if (const auto id = resolvedBlockID()) {
-        for (const TimeBlock& block : m_store.todayFlow().blocks) {
+        for (const TimeBlock& block : m_store.timeline().todayFlow().blocks) {
             if (block.id == *id)
                 m_note = block.userNote.value_or(QString());
         }
@@ -219,7 +219,7 @@ void GlobalCapturePanelView::buildNoteCard()
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(shortcut, &QShortcut::activated, this, &GlobalCapturePanelView::finishNote);
 
-    connect(&m_store, &AppStore::todayFlowChanged, this, &GlobalCapturePanelView::refreshNoteCard);
+    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, &GlobalCapturePanelView::refreshNoteCard);
     refreshNoteCard();
 }
 
@@ -271,7 +271,7 @@ void GlobalCapturePanelView::refreshNoteCard()
     QString range;
     if (id) {
         const Calendar calendar = m_store.calendar();
-        for (const TimeBlock& block : m_store.todayFlow().blocks) {
+        for (const TimeBlock& block : m_store.timeline().todayFlow().blocks) {
             if (block.id != *id)
                 continue;
             range = DefaultTodayData::timeString(block.startAt, calendar) + QStringLiteral(" - ")

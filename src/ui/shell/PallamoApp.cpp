@@ -419,10 +419,10 @@ void PallamoApp::quit()
         return;
     m_quitting = true;
     // The open activity is written while the diagnostics session still records.
-    if (ActivityCaptureService* capture = m_store.activityCaptureService()) {
+    if (ActivityCaptureService* capture = m_store.timeline().activityCaptureService()) {
         const QDateTime at = m_store.now();
         capture->stopCurrentEvent(at);
-        m_store.closeRecordingAtQuit(at);
+        m_store.timeline().closeRecordingAtQuit(at);
     }
     CodexCompletionController::shared().stop();
     m_delegate->applicationWillTerminate();

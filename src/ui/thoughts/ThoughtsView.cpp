@@ -138,7 +138,7 @@ ThoughtsView::ThoughtsView(AppStore& store, DateSource selectedDate, QWidget* pa
 
     m_mode = m_store.thoughts().thoughtsPresentationState().mode;
     connect(&m_store.thoughts(), &ThoughtsStore::thoughtsRevisionChanged, this, &ThoughtsView::scheduleRebuild);
-    connect(&m_store, &AppStore::todayFlowChanged, this, &ThoughtsView::scheduleRebuild);
+    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, &ThoughtsView::scheduleRebuild);
     connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &ThoughtsView::scheduleRebuild);
     connect(&m_store.thoughts(), &ThoughtsStore::thoughtsPresentationStateChanged, this, &ThoughtsView::presentIfExpanded);
     rebuild();
@@ -181,7 +181,7 @@ void ThoughtsView::presentIfExpanded()
     if (!m_store.thoughts().thoughtsPresentationState().isExpanded || !isVisible())
         return;
     ThoughtsExpandedView::present(
-        m_store, this, m_selectedDate ? m_selectedDate() : m_store.todayFlow().date);
+        m_store, this, m_selectedDate ? m_selectedDate() : m_store.timeline().todayFlow().date);
 }
 
 void ThoughtsView::showEvent(QShowEvent* event)
@@ -231,7 +231,7 @@ void ThoughtsView::rebuild()
     column->setSpacing(0);
     if (m_mode == ThoughtsPresentationMode::day) {
         const ThoughtDay day
-            = m_store.thoughts().thoughtDay(m_selectedDate ? m_selectedDate() : m_store.todayFlow().date, calendar);
+            = m_store.thoughts().thoughtDay(m_selectedDate ? m_selectedDate() : m_store.timeline().todayFlow().date, calendar);
         if (day.items.empty())
             column->addWidget(emptyText(QStringLiteral("这天没有写下内容"), content));
         for (const auto& item : day.items) {

@@ -29,43 +29,43 @@ AppStoreTodayScreenStore::AppStoreTodayScreenStore(AppStore& store, QObject* par
     : TodayScreenStore(parent)
     , m_store(store)
 {
-    for (auto signal : { &AppStore::todayFlowChanged, &AppStore::selectedTimeBlockIDsChanged,
-             &AppStore::timelineSelectionFocusRevisionChanged, &AppStore::pendingReviewCompletionChanged })
-        connect(&store, signal, this, &TodayScreenStore::changed);
-    connect(&store.zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this,
+    for (auto signal : { &TimelineStore::todayFlowChanged, &TimelineStore::selectedTimeBlockIDsChanged,
+             &TimelineStore::timelineSelectionFocusRevisionChanged, &TimelineStore::pendingReviewCompletionChanged })
+        connect(&store.timeline(), signal, this, &TodayScreenStore::changed);
+    connect(&store.timeline().zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this,
         &TodayScreenStore::changed);
 }
 
-const TodayZedeRiviViewState& AppStoreTodayScreenStore::todayFlow() const { return m_store.todayFlow(); }
+const TodayZedeRiviViewState& AppStoreTodayScreenStore::todayFlow() const { return m_store.timeline().todayFlow(); }
 
-QDateTime AppStoreTodayScreenStore::timelineNow() const { return m_store.zedeRiviPresentationNow(); }
+QDateTime AppStoreTodayScreenStore::timelineNow() const { return m_store.timeline().zedeRiviPresentationNow(); }
 
 bool AppStoreTodayScreenStore::displaysToday() const
 {
     const Calendar calendar = m_store.calendar();
     return calendar.isSameDay(
-        m_store.todayFlow().date, ZedeRiviDayBoundary::identifier(m_store.now(), calendar));
+        m_store.timeline().todayFlow().date, ZedeRiviDayBoundary::identifier(m_store.now(), calendar));
 }
 
 QSet<QUuid> AppStoreTodayScreenStore::selectedTimeBlockIDs() const
 {
-    const auto& ids = m_store.selectedTimeBlockIDs();
+    const auto& ids = m_store.timeline().selectedTimeBlockIDs();
     return QSet<QUuid>(ids.begin(), ids.end());
 }
 
 std::uint64_t AppStoreTodayScreenStore::timelineSelectionFocusRevision() const
 {
-    return m_store.timelineSelectionFocusRevision();
+    return m_store.timeline().timelineSelectionFocusRevision();
 }
 
 std::optional<PendingReviewCompletionState> AppStoreTodayScreenStore::visiblePendingReviewCompletion() const
 {
-    return m_store.visiblePendingReviewCompletion();
+    return m_store.timeline().visiblePendingReviewCompletion();
 }
 
 std::int64_t AppStoreTodayScreenStore::pendingReviewCount() const
 {
-    return static_cast<std::int64_t>(m_store.pendingReviewBlocks().size());
+    return static_cast<std::int64_t>(m_store.timeline().pendingReviewBlocks().size());
 }
 
 QDateTime AppStoreTodayScreenStore::wallClockNow() const { return m_store.now(); }
@@ -74,38 +74,38 @@ Calendar AppStoreTodayScreenStore::calendar() const { return m_store.calendar();
 
 void AppStoreTodayScreenStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& id)
 {
-    guarded("selectBlock", [&] { m_store.selectBlockAndGenerateSuggestionIfRecording(id); });
+    guarded("selectBlock", [&] { m_store.timeline().selectBlockAndGenerateSuggestionIfRecording(id); });
 }
 
 void AppStoreTodayScreenStore::toggleTimeBlockSelection(const QUuid& id)
 {
-    guarded("toggleTimeBlockSelection", [&] { m_store.toggleTimeBlockSelection(id); });
+    guarded("toggleTimeBlockSelection", [&] { m_store.timeline().toggleTimeBlockSelection(id); });
 }
 
 void AppStoreTodayScreenStore::createManualTimeBlock(const QDateTime& from, const QDateTime& to)
 {
-    guarded("createManualTimeBlock", [&] { m_store.createManualTimeBlock(from, to); });
+    guarded("createManualTimeBlock", [&] { m_store.timeline().createManualTimeBlock(from, to); });
 }
 
 void AppStoreTodayScreenStore::updateTimeBlockBoundary(
     const QUuid& id, const QDateTime& startAt, const QDateTime& endAt)
 {
-    guarded("updateTimeBlockBoundary", [&] { m_store.updateTimeBlockBoundary(id, startAt, endAt); });
+    guarded("updateTimeBlockBoundary", [&] { m_store.timeline().updateTimeBlockBoundary(id, startAt, endAt); });
 }
 
 void AppStoreTodayScreenStore::classifyIdleBlock(const QUuid& id, const QString& option)
 {
-    guarded("classifyIdleBlock", [&] { m_store.classifyIdleBlock(id, option); });
+    guarded("classifyIdleBlock", [&] { m_store.timeline().classifyIdleBlock(id, option); });
 }
 
 void AppStoreTodayScreenStore::selectFocusSession(const QUuid& id)
 {
-    guarded("selectFocusSession", [&] { m_store.selectFocusSession(id); });
+    guarded("selectFocusSession", [&] { m_store.timeline().selectFocusSession(id); });
 }
 
 void AppStoreTodayScreenStore::openPendingReviewInbox()
 {
-    guarded("openPendingReviewInbox", [&] { m_store.openPendingReviewInbox(); });
+    guarded("openPendingReviewInbox", [&] { m_store.timeline().openPendingReviewInbox(); });
 }
 
 void AppStoreTodayScreenStore::openDailyHandoffFromPendingReviewCompletion(const QDateTime& now, const Calendar& calendar)

@@ -44,7 +44,7 @@ BacklogPanel::BacklogPanel(AppStore& store, QWidget* parent)
     m_scroll = DrawerPainting::scrollArea(this, false);
     outer->addWidget(m_scroll);
     connect(&store.dayPlan(), &DayPlanStore::backlogItemsChanged, this, &BacklogPanel::scheduleRebuild);
-    connect(&store, &AppStore::todayFlowChanged, this, &BacklogPanel::scheduleRebuild);
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &BacklogPanel::scheduleRebuild);
     rebuildNow();
 }
 
@@ -191,7 +191,7 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
         note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->addWidget(note);
     }
-    const auto& themes = m_store.todayFlow().themes;
+    const auto& themes = m_store.timeline().todayFlow().themes;
     if (const auto project = P::theme(themes, item.projectID, true)) {
         auto* projectLine = new QHBoxLayout;
         projectLine->setSpacing(AppSpacing::x1);

@@ -40,7 +40,7 @@ HabitDefinitionRow::HabitDefinitionRow(
     setFocusPolicy(Qt::StrongFocus);
     const QDateTime now = store.now();
     const Calendar calendar = store.calendar();
-    const auto& themes = store.todayFlow().themes;
+    const auto& themes = store.timeline().todayFlow().themes;
     const auto project = P::theme(themes, m_definition.projectID, true);
     m_barColor = project ? AppColor::projectColor(project->colorToken) : AppColor::projectNeutral();
 
@@ -194,7 +194,7 @@ HabitPanel::HabitPanel(AppStore& store, QWidget* parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HabitPanel::buildVisibleCards);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &HabitPanel::scheduleRebuild);
     connect(&store.dayPlan(), &DayPlanStore::actionTodoRecurrencesChanged, this, &HabitPanel::scheduleRebuild);
-    connect(&store, &AppStore::todayFlowChanged, this, &HabitPanel::scheduleRebuild);
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &HabitPanel::scheduleRebuild);
     rebuildNow();
 }
 

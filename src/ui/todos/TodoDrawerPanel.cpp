@@ -30,7 +30,7 @@ TodoDrawerPanel::TodoDrawerPanel(AppStore& store, QWidget* parent)
     m_scroll = DrawerPainting::scrollArea(this, true);
     outer->addWidget(m_scroll);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &TodoDrawerPanel::scheduleRebuild);
-    connect(&store, &AppStore::todayFlowChanged, this, &TodoDrawerPanel::scheduleRebuild);
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &TodoDrawerPanel::scheduleRebuild);
     rebuildNow();
 }
 
@@ -139,7 +139,7 @@ QWidget* TodoDrawerPanel::openRow(const ActionTodo& todo, QWidget* parent)
         repeat->addStretch(1);
         text->addLayout(repeat);
     }
-    const auto& themes = m_store.todayFlow().themes;
+    const auto& themes = m_store.timeline().todayFlow().themes;
     if (const auto project = P::theme(themes, todo.projectID, true)) {
         auto* projectLine = new QHBoxLayout;
         projectLine->setSpacing(AppSpacing::x2);

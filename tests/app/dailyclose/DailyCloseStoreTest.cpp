@@ -55,10 +55,10 @@ public:
     // Shows the civil day `offset` days from today in the time flow.
     void show(AppStore& store, int offset)
     {
-        auto flow = store.todayFlow();
+        auto flow = store.timeline().todayFlow();
         flow.date = day(offset, 12);
         flow.now = day(offset, 23);
-        store.setTodayFlow(flow);
+        store.timeline().setTodayFlow(flow);
     }
     void breakWrites(const QString& table)
     {
@@ -375,10 +375,10 @@ TEST_F(StoreDailyCloseTest, DestinationFromAnOldDayGoesBackToToday)
 {
     auto store = open();
     show(*store, -3);
-    store->setFollowsCurrentEvidenceDay(false);
+    store->timeline().setFollowsCurrentEvidenceDay(false);
     store->dailyClose().openDailyHandoffDestination(day(0), utc);
-    EXPECT_TRUE(store->followsCurrentEvidenceDay());
-    EXPECT_TRUE(utc.isSameDay(store->todayFlow().date, day(0)));
+    EXPECT_TRUE(store->timeline().followsCurrentEvidenceDay());
+    EXPECT_TRUE(utc.isSameDay(store->timeline().todayFlow().date, day(0)));
     ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
     EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->localDateKey, key(0));
 }
@@ -450,13 +450,13 @@ TEST_F(StoreDailyCloseTest, NewActivityCountsOnlyWorkEndingAfterTheSave)
              Case { day(0, 19), true, day(0, 20), false },
              Case { day(0, 19), false, day(1, 9), false },
          }) {
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         ActivitySegment segment;
         segment.startAt = day(0, 17);
         segment.endAt = c.end;
         segment.isIdle = c.idle;
         flow.activitySegments = { segment };
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
         EXPECT_EQ(store->dailyClose().hasNewActivityAfterCurrentReview(c.now, utc), c.expected) << c.end.toString().toStdString();
     }
 }
@@ -464,7 +464,7 @@ TEST_F(StoreDailyCloseTest, NewActivityCountsOnlyWorkEndingAfterTheSave)
 TEST_F(StoreDailyCloseTest, SavedSourcesFocusTheFirstBlockStillOnTheDay)
 {
     auto store = open();
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     TimeBlock skipped;
     skipped.id = QUuid::createUuid();
     skipped.startAt = day(0, 8);
@@ -474,7 +474,7 @@ TEST_F(StoreDailyCloseTest, SavedSourcesFocusTheFirstBlockStillOnTheDay)
     kept.id = QUuid::createUuid();
     kept.state = TimeBlockState::confirmed;
     flow.blocks = { skipped, kept };
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     store->setSelectedSection(ShellSection::dailyShutdown);
 
     DailyReview review;
@@ -483,11 +483,11 @@ TEST_F(StoreDailyCloseTest, SavedSourcesFocusTheFirstBlockStillOnTheDay)
     EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown);
 
     review.evidenceBlockIDs = { skipped.id, kept.id };
-    const auto revision = store->timelineSelectionFocusRevision();
+    const auto revision = store->timeline().timelineSelectionFocusRevision();
     store->dailyClose().focusSavedReviewSources(review);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, kept.id);
-    EXPECT_EQ(store->timelineSelectionFocusRevision(), revision + 1);
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, kept.id);
+    EXPECT_EQ(store->timeline().timelineSelectionFocusRevision(), revision + 1);
 }
 
 TEST_F(StoreDailyCloseTest, TheReturnCardFoldsByTheAcknowledgmentListUntilReopened)
@@ -527,7 +527,7 @@ protected:
     std::unique_ptr<AppStore> composing()
     {
         auto store = open();
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         TimeBlock block;
         block.id = blockID;
         block.title = QStringLiteral("写文档");
@@ -536,7 +536,7 @@ protected:
         block.state = TimeBlockState::confirmed;
         flow.blocks = { block };
         flow.date = day(0, 12);
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
         store->dailyClose().setDailyHandoffReportRunner(held.runner(), counting());
         store->dailyClose().beginDailyHandoff(day(0, 18), utc);
         return store;
@@ -639,9 +639,9 @@ TEST_F(StoreDailyHandoffReportTest, UnavailableWithoutTheSettingOrWithoutBlocks)
 
     settings.ai.insight = true;
     store->settings().setSettings(settings);
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.blocks.clear();
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     store->dailyClose().retryDailyHandoffReport(day(0, 18), utc);
     EXPECT_TRUE(held.calls.empty());
     EXPECT_EQ(store->dailyClose().dailyHandoffReportErrorCategory(), ReportErrorCategory::validation);
@@ -660,7 +660,7 @@ TEST_F(StoreDailyHandoffReportTest, TodoRolesComeFromTheReviewedDaysOwnPlan)
     const auto other = todo(*store, QStringLiteral("other"), -1);
     store->dayPlanRepository()->saveDayPlanSelection(
         DayPlanSelection { key(-1), core.id, { task.id }, day(-1, 8), std::nullopt });
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     TimeBlock block;
     block.id = blockID;
     block.startAt = day(-1, 9);
@@ -668,7 +668,7 @@ TEST_F(StoreDailyHandoffReportTest, TodoRolesComeFromTheReviewedDaysOwnPlan)
     flow.blocks = { block };
     flow.date = day(-1, 12);
     flow.now = day(-1, 23);
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     ASSERT_NE(store->dayPlan().dayPlanSelection().localDateKey, key(-1));
     store->dailyClose().setDailyHandoffReportRunner(held.runner(), counting());
     store->dailyClose().beginDailyHandoff(day(0), utc);

@@ -159,12 +159,12 @@ public:
         auto env = environment();
         env.startsCapture = false;
         auto store = std::make_unique<AppStore>(env);
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         flow.date = at(12);
         flow.now = at(18);
         flow.blocks = { block(1, QStringLiteral("early"), at(8), at(9)), block(2, QStringLiteral("late"), at(14), at(15)) };
         flow.selectedFocusSessionId = QUuid::createUuid();
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
         return store;
     }
 
@@ -193,17 +193,17 @@ TEST_F(StoreDailyHandoffSourceTest, OpeningTheFullFlowSelectsTheFirstSourceInThe
     EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
     EXPECT_FALSE(store->dailyClose().dailyHandoffSource()->didFocusFullZedeRivi);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, id(2));
-    EXPECT_FALSE(store->todayFlow().selectedFocusSessionId);
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, id(2));
+    EXPECT_FALSE(store->timeline().todayFlow().selectedFocusSessionId);
     EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
 
     // A second call, and closing the locator, leave the trip in the full flow.
     const auto during = *store->dailyClose().dailyHandoffSource();
-    store->setPrimaryTimeBlockSelection(id(1));
+    store->timeline().setPrimaryTimeBlockSelection(id(1));
     store->dailyClose().openDailyHandoffFullZedeRivi();
     store->dailyClose().closeDailyHandoffSourceLocator();
     EXPECT_EQ(store->dailyClose().dailyHandoffSource(), during);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, id(1));
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, id(1));
 
     store->dailyClose().returnToDailyHandoffFromSource();
     EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::overlay);
@@ -232,7 +232,7 @@ TEST_F(StoreDailyHandoffSourceTest, TheFullFlowStaysClosedWhenAGuardFails)
         store->dailyClose().openDailyHandoffFullZedeRivi();
         EXPECT_EQ(store->dailyClose().dailyHandoffSource(), c.source) << c.name;
         EXPECT_EQ(store->selectedSection(), ShellSection::dailyShutdown) << c.name;
-        EXPECT_FALSE(store->todayFlow().selectedBlockId) << c.name;
+        EXPECT_FALSE(store->timeline().todayFlow().selectedBlockId) << c.name;
     }
 }
 

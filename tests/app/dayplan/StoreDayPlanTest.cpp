@@ -409,7 +409,7 @@ TEST_F(StoreDayPlanTest, TodoOperationsWriteOnlyRealChangesAndAnswerWhatTheStore
     EXPECT_FALSE(store->dayPlan().createActionTodo(QStringLiteral("daily"), std::nullopt, std::nullopt,
         ActionTodoBucket::thisWeek, ActionTodoRecurrenceSchedule::daily(), day(0), utc));
 
-    const auto project = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto project = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(project);
     EXPECT_FALSE(store->dayPlan().updateActionTodo(today->id, QStringLiteral("   "), project, day(0, 11)));
     EXPECT_FALSE(store->dayPlan().updateActionTodo(QUuid::createUuid(), QStringLiteral("x"), std::nullopt, day(0, 11)));
@@ -442,7 +442,7 @@ TEST_F(StoreDayPlanTest, TodoOperationsWriteOnlyRealChangesAndAnswerWhatTheStore
 TEST_F(StoreDayPlanTest, WeekTodosNeedAProjectOfTheLoadedWeek)
 {
     auto store = open();
-    const auto projectID = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto projectID = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(projectID);
     const QUuid project = *projectID;
     ProjectWeeklyContext context;

@@ -10,8 +10,8 @@ TEST_F(FocusStoreTest, AManualBreakRunsFiveMinutesAndEndsByItself)
     clock = at(12, 0);
     start();
     store->focus().startManualBreak(at(12, 0));
-    ASSERT_EQ(store->todayFlow().breakSessions.size(), 1u);
-    const BreakSession started = store->todayFlow().breakSessions[0];
+    ASSERT_EQ(store->timeline().todayFlow().breakSessions.size(), 1u);
+    const BreakSession started = store->timeline().todayFlow().breakSessions[0];
     EXPECT_EQ(started.endedAt, at(12, 5));
     EXPECT_EQ(openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1)), std::vector { started });
     const std::vector<std::pair<QDateTime, std::optional<QString>>> texts { { at(12, 0),
@@ -24,12 +24,12 @@ TEST_F(FocusStoreTest, AManualBreakRunsFiveMinutesAndEndsByItself)
 
     // Another break or a second start while it runs changes nothing.
     store->focus().startManualBreak(at(12, 1));
-    EXPECT_EQ(store->todayFlow().breakSessions.size(), 1u);
+    EXPECT_EQ(store->timeline().todayFlow().breakSessions.size(), 1u);
     ASSERT_NE(store->focus().manualBreakTimer(), nullptr);
     EXPECT_EQ(store->focus().manualBreakTimer()->interval(), 5 * 60 * 1000);
     clock = at(12, 5);
     fire(store->focus().manualBreakTimer());
-    EXPECT_EQ(store->todayFlow().now, at(12, 5));
+    EXPECT_EQ(store->timeline().todayFlow().now, at(12, 5));
     EXPECT_EQ(store->focus().manualBreakRemainingText(at(12, 6)), std::nullopt);
 }
 
@@ -39,13 +39,13 @@ TEST_F(FocusStoreTest, AFocusStartEndsARunningBreakAndABreakWaitsForFocusToEnd)
     start();
     store->focus().startManualBreak(at(12, 0));
     store->focus().startFocus(at(12, 2), std::nullopt);
-    EXPECT_EQ(store->todayFlow().breakSessions[0].endedAt, at(12, 2));
+    EXPECT_EQ(store->timeline().todayFlow().breakSessions[0].endedAt, at(12, 2));
     EXPECT_EQ(openRepository()->loadBreakSessions(at(3, 0), at(3, 0).addDays(1))[0].endedAt, at(12, 2));
     EXPECT_EQ(store->focus().manualBreakTimer(), nullptr);
     store->focus().startManualBreak(at(12, 3));
-    EXPECT_EQ(store->todayFlow().breakSessions.size(), 1u);
+    EXPECT_EQ(store->timeline().todayFlow().breakSessions.size(), 1u);
     store->focus().endManualBreak(at(12, 4));
-    EXPECT_EQ(store->todayFlow().breakSessions[0].endedAt, at(12, 2));
+    EXPECT_EQ(store->timeline().todayFlow().breakSessions[0].endedAt, at(12, 2));
 }
 
 TEST_F(FocusStoreTest, ARestartRearmsARunningBreakOnly)
@@ -60,7 +60,7 @@ TEST_F(FocusStoreTest, ARestartRearmsARunningBreakOnly)
     clock = at(12, 6);
     start();
     EXPECT_EQ(store->focus().manualBreakTimer(), nullptr);
-    EXPECT_EQ(store->todayFlow().breakSessions.at(0).endedAt, at(12, 5));
+    EXPECT_EQ(store->timeline().todayFlow().breakSessions.at(0).endedAt, at(12, 5));
 }
 
 TEST_F(FocusStoreTest, TheDayLoadInfersSessionsAndBreaksAndStoresThem)
@@ -69,8 +69,8 @@ TEST_F(FocusStoreTest, TheDayLoadInfersSessionsAndBreaksAndStoresThem)
     appendEvent(2, Type::idle, at(10, 0), at(10, 20), QStringLiteral("Idle"));
     clock = at(10, 30);
     start();
-    store->reloadCapturedActivityEvents(clock);
-    const auto& flow = store->todayFlow();
+    store->timeline().reloadCapturedActivityEvents(clock);
+    const auto& flow = store->timeline().todayFlow();
     ASSERT_FALSE(flow.blocks.empty());
     std::vector<InferredFocusSession> inferred;
     for (const auto& s : flow.focusSessions) {
@@ -90,9 +90,9 @@ TEST_F(FocusStoreTest, TheDayLoadInfersSessionsAndBreaksAndStoresThem)
     EXPECT_EQ(*stored[0].inferredSession(), inferred[0]);
 
     // A second load finds the same break and adds nothing; the drawer measures the session.
-    store->reloadCapturedActivityEvents(clock);
-    EXPECT_EQ(store->todayFlow().breakSessions.size(), 1u);
-    store->selectFocusSession(inferred[0].id);
+    store->timeline().reloadCapturedActivityEvents(clock);
+    EXPECT_EQ(store->timeline().todayFlow().breakSessions.size(), 1u);
+    store->timeline().selectFocusSession(inferred[0].id);
     AppStoreInspectorBridge bridge(*store);
     const auto projected = bridge.selectedFocusProjection();
     ASSERT_TRUE(projected);
@@ -114,8 +114,8 @@ TEST_F(FocusStoreTest, AManualSessionIsMeasuredForTheDrawer)
     start();
     store->focus().startFocus(at(9, 0), std::nullopt);
     store->focus().endFocus(at(9, 40));
-    store->reloadCapturedActivityEvents(clock);
-    store->selectFocusSession(store->focus().focus().lastEndedSession->id);
+    store->timeline().reloadCapturedActivityEvents(clock);
+    store->timeline().selectFocusSession(store->focus().focus().lastEndedSession->id);
     AppStoreInspectorBridge bridge(*store);
     const auto projected = bridge.selectedFocusProjection();
     ASSERT_TRUE(projected);
@@ -131,7 +131,7 @@ TEST_F(FocusStoreTest, SwitchingALabelsEligibilityRerunsTheInferenceAndKeepsWhat
     appendEvent(1, Type::appActive, at(9, 0), at(9, 40));
     clock = at(10, 0);
     start();
-    store->reloadCapturedActivityEvents(clock);
+    store->timeline().reloadCapturedActivityEvents(clock);
     ASSERT_EQ(storedSessions().size(), 1u);
     const QUuid coding = *stableDirectionLabelID(TimeBlockLabel::coding);
     store->projects().setLabelFocusEligibility(coding, false);
@@ -141,7 +141,7 @@ TEST_F(FocusStoreTest, SwitchingALabelsEligibilityRerunsTheInferenceAndKeepsWhat
     EXPECT_FALSE(label->isFocusEligible);
     // The stored inferred session stays: reconciliation keeps what no longer comes out.
     EXPECT_EQ(storedSessions().size(), 1u);
-    EXPECT_EQ(store->todayFlow().focusSessions.size(), 1u);
+    EXPECT_EQ(store->timeline().todayFlow().focusSessions.size(), 1u);
     EXPECT_TRUE(store->persistenceState().isActive());
 }
 
@@ -162,12 +162,12 @@ TEST_F(FocusStoreTest, MinuteRefreshesShowWhatAWholeRecomputationShows)
     clock = at(9, 0);
     start();
     const auto matchesAWholeRecomputation = [&] {
-        const TodayZedeRiviViewState shown = store->todayFlow();
+        const TodayZedeRiviViewState shown = store->timeline().todayFlow();
         auto kept = std::move(store);
         start();
-        store->reloadCapturedActivityEvents(clock);
-        EXPECT_EQ(store->todayFlow().focusSessions, shown.focusSessions);
-        EXPECT_EQ(store->todayFlow().breakSessions, shown.breakSessions);
+        store->timeline().reloadCapturedActivityEvents(clock);
+        EXPECT_EQ(store->timeline().todayFlow().focusSessions, shown.focusSessions);
+        EXPECT_EQ(store->timeline().todayFlow().breakSessions, shown.breakSessions);
         store = std::move(kept);
     };
     QDateTime from = at(9, 0);
@@ -179,7 +179,7 @@ TEST_F(FocusStoreTest, MinuteRefreshesShowWhatAWholeRecomputationShows)
         for (int minute = 1; minute <= activity.minutes; ++minute) {
             clock = from.addSecs(60 * minute);
             appendEvent(n, activity.type, from, std::nullopt, activity.app);
-            store->reloadCapturedActivityEvents(clock);
+            store->timeline().reloadCapturedActivityEvents(clock);
             if (minute % 6 == 0) {
                 SCOPED_TRACE(clock.toString(Qt::ISODate).toStdString());
                 matchesAWholeRecomputation();
@@ -187,11 +187,11 @@ TEST_F(FocusStoreTest, MinuteRefreshesShowWhatAWholeRecomputationShows)
         }
         from = from.addSecs(60 * activity.minutes);
         appendEvent(n, activity.type, from.addSecs(-60 * activity.minutes), from, activity.app);
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().reloadCapturedActivityEvents(clock);
         SCOPED_TRACE(clock.toString(Qt::ISODate).toStdString());
         matchesAWholeRecomputation();
-        sawSession |= !store->todayFlow().focusSessions.empty();
-        sawBreak |= !store->todayFlow().breakSessions.empty();
+        sawSession |= !store->timeline().todayFlow().focusSessions.empty();
+        sawBreak |= !store->timeline().todayFlow().breakSessions.empty();
     }
     EXPECT_TRUE(sawSession);
     EXPECT_TRUE(sawBreak);

@@ -124,12 +124,12 @@ TEST_F(FocusStoreTest, ActionsOnAnotherDayBringTodayBack)
     clock = at(10, 0);
     start();
     store->focus().startFocus(at(10, 0), std::nullopt);
-    store->loadZedeRiviDay(at(0, 0).addDays(-1), clock, utc());
-    store->setFollowsCurrentEvidenceDay(false);
-    ASSERT_FALSE(store->isCurrentEvidenceDay(clock, utc()));
+    store->timeline().loadZedeRiviDay(at(0, 0).addDays(-1), clock, utc());
+    store->timeline().setFollowsCurrentEvidenceDay(false);
+    ASSERT_FALSE(store->timeline().isCurrentEvidenceDay(clock, utc()));
     store->focus().pauseFocus(at(10, 5));
-    EXPECT_TRUE(store->isCurrentEvidenceDay(clock, utc()));
-    EXPECT_TRUE(store->followsCurrentEvidenceDay());
+    EXPECT_TRUE(store->timeline().isCurrentEvidenceDay(clock, utc()));
+    EXPECT_TRUE(store->timeline().followsCurrentEvidenceDay());
 }
 
 TEST_F(FocusStoreTest, TheFirstSoundFollowsTheStartUnlessTheSessionChangedMeanwhile)
@@ -218,7 +218,7 @@ TEST_F(FocusStoreTest, PanelAndMenuBarEntriesCountTheirUse)
         step.act();
         EXPECT_EQ(store->focus().focus().phase(), step.phase);
     }
-    const auto& counters = store->notchMenuBarSignals();
+    const auto& counters = store->timeline().notchMenuBarSignals();
     EXPECT_EQ(counters.notchFocusStarts, 1);
     EXPECT_EQ(counters.menuBarFocusStarts, 1);
     EXPECT_EQ(counters.menuBarFocusControls, 4);

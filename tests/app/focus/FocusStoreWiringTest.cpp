@@ -12,7 +12,7 @@ TEST_F(FocusStoreTest, FocusPublishesOnItsOwnStoreAndTheShownDayFollowsIt)
     start();
     QSignalSpy focusChanged(&store->focus(), &FocusStore::focusChanged);
     QSignalSpy launchChanged(&store->focus(), &FocusStore::activeFocusLaunchContextChanged);
-    QSignalSpy dayChanged(store.get(), &AppStore::todayFlowChanged);
+    QSignalSpy dayChanged(&store->timeline(), &TimelineStore::todayFlowChanged);
     store->focus().startFocus(clock, FocusLaunchContext { QStringLiteral("写报告"), std::nullopt });
     ASSERT_TRUE(store->focus().focus().activeSession);
     const QUuid id = store->focus().focus().activeSession->id;
@@ -22,7 +22,7 @@ TEST_F(FocusStoreTest, FocusPublishesOnItsOwnStoreAndTheShownDayFollowsIt)
     // A session shows in the day once it has a length.
     clock = clock.addSecs(10 * 60);
     store->focus().pauseFocus(clock);
-    const auto& shown = store->todayFlow().focusSessions;
+    const auto& shown = store->timeline().todayFlow().focusSessions;
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front().id(), id);
     ASSERT_TRUE(storedManual(id));
@@ -31,11 +31,11 @@ TEST_F(FocusStoreTest, FocusPublishesOnItsOwnStoreAndTheShownDayFollowsIt)
     // Another day's load refreshes the focus timeline for that day, and today's load brings
     // the running session back.
     const Calendar cal = utc();
-    store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock.addDays(-1), cal), clock, cal);
-    EXPECT_TRUE(store->todayFlow().focusSessions.empty());
-    store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock, cal), clock, cal);
-    ASSERT_EQ(store->todayFlow().focusSessions.size(), 1u);
-    EXPECT_EQ(store->todayFlow().focusSessions.front().id(), id);
+    store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock.addDays(-1), cal), clock, cal);
+    EXPECT_TRUE(store->timeline().todayFlow().focusSessions.empty());
+    store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock, cal), clock, cal);
+    ASSERT_EQ(store->timeline().todayFlow().focusSessions.size(), 1u);
+    EXPECT_EQ(store->timeline().todayFlow().focusSessions.front().id(), id);
 
     clock = clock.addSecs(30 * 60);
     store->focus().endFocus(clock);

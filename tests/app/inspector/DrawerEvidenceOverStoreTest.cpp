@@ -23,16 +23,16 @@ TEST_F(DrawerEvidenceOverStore, TheDrawerShowsTheStoresProjectionOfTheSelectedBl
     clock = at(10, 31);
     start();
     loadToday();
-    ASSERT_GE(store->todayFlow().blocks.size(), 2u);
+    ASSERT_GE(store->timeline().todayFlow().blocks.size(), 2u);
 
     AppStoreInspectorBridge bridge(*store);
     TimeBlockInspectorState drawer(bridge);
-    for (const TimeBlock& block : std::vector<TimeBlock>(store->todayFlow().blocks)) {
-        store->selectBlock(block.id);
+    for (const TimeBlock& block : std::vector<TimeBlock>(store->timeline().todayFlow().blocks)) {
+        store->timeline().selectBlock(block.id);
         drawer.refresh();
         ASSERT_TRUE(QTest::qWaitFor([&] { return drawer.evidenceLoadState().projection(block.id) != nullptr; }))
             << block.title.toStdString();
-        const TimeBlockEvidenceProjection expected = store->evidenceProjection(block);
+        const TimeBlockEvidenceProjection expected = store->timeline().evidenceProjection(block);
         EXPECT_EQ(*drawer.evidenceLoadState().projection(block.id), expected);
         EXPECT_FALSE(expected.apps.empty());
     }

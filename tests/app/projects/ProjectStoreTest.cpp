@@ -20,7 +20,7 @@ protected:
 
     Theme create(const QString& name, ThemeColorToken color = ThemeColorToken::focus)
     {
-        auto theme = store->createProject(name, color);
+        auto theme = store->timeline().createProject(name, color);
         EXPECT_TRUE(theme.has_value()) << name.toStdString();
         return theme.value_or(Theme {});
     }
@@ -37,7 +37,7 @@ protected:
     // Stores the day with the given blocks and shows it again.
     void storeDay(std::vector<TimeBlock> blocks)
     {
-        auto day = store->todayFlow();
+        auto day = store->timeline().todayFlow();
         day.blocks = std::move(blocks);
         openRepository()->save(day);
         loadToday();
@@ -183,11 +183,11 @@ TEST_F(ProjectStore, ANewProjectIsOfferedOnlyOnceStored)
     failWrites(QStringLiteral("projects"), QStringLiteral("INSERT"));
     const auto directionsBefore = store->projects().direction().directions.size();
     const auto selectionBefore = store->projects().direction().selectedDirectionId;
-    const auto themesBefore = store->todayFlow().themes;
-    EXPECT_FALSE(store->createProject(QStringLiteral("Alpha"), ThemeColorToken::focus).has_value());
+    const auto themesBefore = store->timeline().todayFlow().themes;
+    EXPECT_FALSE(store->timeline().createProject(QStringLiteral("Alpha"), ThemeColorToken::focus).has_value());
     EXPECT_EQ(store->projects().direction().directions.size(), directionsBefore);
     EXPECT_EQ(store->projects().direction().selectedDirectionId, selectionBefore);
-    EXPECT_EQ(store->todayFlow().themes, themesBefore);
+    EXPECT_EQ(store->timeline().todayFlow().themes, themesBefore);
     EXPECT_TRUE(store->projects().projectCatalog().empty());
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
 }
@@ -229,7 +229,7 @@ TEST_F(ProjectStore, WithoutStorageNothingIsAttempted)
     repositoryOpens = false;
     start();
     EXPECT_FALSE(store->projects().persistDirection());
-    EXPECT_FALSE(store->createProject(QStringLiteral("Alpha"), ThemeColorToken::focus).has_value());
+    EXPECT_FALSE(store->timeline().createProject(QStringLiteral("Alpha"), ThemeColorToken::focus).has_value());
     EXPECT_TRUE(store->projects().direction().directions.empty());
     EXPECT_FALSE(
         store->projects().reloadProjectDetail(Review::id(QStringLiteral("x")), std::nullopt, Review::shanghai()));
@@ -247,6 +247,6 @@ TEST_F(ProjectStore, ADirectionSaveReportsWhetherItSaved)
     EXPECT_FALSE(store->projects().persistDirection());
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     // Today's projects follow the edit although it is not stored.
-    EXPECT_TRUE(std::any_of(store->todayFlow().themes.begin(), store->todayFlow().themes.end(),
+    EXPECT_TRUE(std::any_of(store->timeline().todayFlow().themes.begin(), store->timeline().todayFlow().themes.end(),
         [](const Theme& t) { return t.name == QStringLiteral("Changed"); }));
 }

@@ -85,9 +85,9 @@ TimeBlock recordingBlock(AppStore& store, const QDateTime& now)
     block.startAt = now.addSecs(-1800);
     block.state = TimeBlockState::recording;
     block.title = QStringLiteral("Work");
-    auto flow = store.todayFlow();
+    auto flow = store.timeline().todayFlow();
     flow.blocks.push_back(block);
-    store.setTodayFlow(flow);
+    store.timeline().setTodayFlow(flow);
     return block;
 }
 

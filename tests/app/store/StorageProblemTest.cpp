@@ -54,20 +54,20 @@ TEST_F(StorageProblemStore, CaptureWriteFailuresAreSaidPlainlyUntilStorageComesB
 {
     start(true);
     loadToday();
-    ActivityCaptureService* capture = store->activityCaptureService();
+    ActivityCaptureService* capture = store->timeline().activityCaptureService();
     ASSERT_TRUE(capture);
     const auto tick = [&](int seconds) {
         clock = clock.addSecs(seconds);
         capture->captureNow();
     };
     tick(20);
-    EXPECT_FALSE(StorageProblems::causeOf(store->activityCaptureStatus()));
+    EXPECT_FALSE(StorageProblems::causeOf(store->timeline().activityCaptureStatus()));
 
     breakEventWrites(QStringLiteral("database or disk is full"));
     activity = app(QStringLiteral("Slack"), QStringLiteral("#general"));
     tick(20);
     tick(20);
-    const ActivityCaptureStatus failing = store->activityCaptureStatus();
+    const ActivityCaptureStatus failing = store->timeline().activityCaptureStatus();
     ASSERT_EQ(StorageProblems::causeOf(failing), StorageProblemCause::diskFull);
     EXPECT_EQ(StorageProblems::shownFor(failing), QStringLiteral("活动没有保存：磁盘已满"));
     EXPECT_EQ(failing.displayText(), QStringLiteral("活动没有保存：磁盘已满"));
@@ -76,8 +76,8 @@ TEST_F(StorageProblemStore, CaptureWriteFailuresAreSaidPlainlyUntilStorageComesB
     healEventWrites();
     activity = app(QStringLiteral("Code"), QStringLiteral("merge.cpp"));
     tick(20);
-    EXPECT_FALSE(StorageProblems::causeOf(store->activityCaptureStatus()));
-    EXPECT_FALSE(store->activityCaptureStatus().lastError);
+    EXPECT_FALSE(StorageProblems::causeOf(store->timeline().activityCaptureStatus()));
+    EXPECT_FALSE(store->timeline().activityCaptureStatus().lastError);
     bool slackKept = false;
     for (const CapturedActivityEvent& e : openRepository()->loadActivityEvents(clock.addSecs(-3600), clock))
         slackKept = slackKept || e.appName == QStringLiteral("Slack");
@@ -91,22 +91,22 @@ TEST_F(StorageProblemStore, AHeldWriteLockCostsOneTimeOutAndLosesNothing)
 {
     start(true);
     loadToday();
-    ActivityCaptureService* capture = store->activityCaptureService();
+    ActivityCaptureService* capture = store->timeline().activityCaptureService();
     ASSERT_TRUE(capture);
     const auto tick = [&](int seconds) {
         clock = clock.addSecs(seconds);
         capture->captureNow();
     };
     tick(20);
-    ASSERT_FALSE(StorageProblems::causeOf(store->activityCaptureStatus()));
+    ASSERT_FALSE(StorageProblems::causeOf(store->timeline().activityCaptureStatus()));
 
     auto holder = std::make_unique<LocalSQLiteDatabase>(path, SQLiteOpenMode::readWrite, nullptr);
     holder->executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
     const QStringList apps { QStringLiteral("Slack"), QStringLiteral("Mail"), QStringLiteral("Notes") };
     activity = app(apps[0], QStringLiteral("#general"));
     tick(20); // waits out one busy time-out
-    ASSERT_EQ(StorageProblems::causeOf(store->activityCaptureStatus()), StorageProblemCause::inUse);
-    EXPECT_EQ(StorageProblems::shownFor(store->activityCaptureStatus()), QStringLiteral("活动没有保存：数据库正被其他程序使用"));
+    ASSERT_EQ(StorageProblems::causeOf(store->timeline().activityCaptureStatus()), StorageProblemCause::inUse);
+    EXPECT_EQ(StorageProblems::shownFor(store->timeline().activityCaptureStatus()), QStringLiteral("活动没有保存：数据库正被其他程序使用"));
     QElapsedTimer held;
     held.start();
     for (int i = 0; i < 12; ++i) {
@@ -117,14 +117,14 @@ TEST_F(StorageProblemStore, AHeldWriteLockCostsOneTimeOutAndLosesNothing)
     // Waiting at every statement would take at least 24 busy time-outs here.
     EXPECT_LT(held.elapsed(), 4 * LocalSQLiteDatabase::busyTimeoutMilliseconds)
         << "later statements must not wait the lock out again";
-    EXPECT_EQ(StorageProblems::causeOf(store->activityCaptureStatus()), StorageProblemCause::inUse);
+    EXPECT_EQ(StorageProblems::causeOf(store->timeline().activityCaptureStatus()), StorageProblemCause::inUse);
 
     holder->executeBatch(QStringLiteral("COMMIT;"));
     holder.reset();
     activity = app(QStringLiteral("Code"), QStringLiteral("merge.cpp"));
     tick(20);
     tick(20);
-    EXPECT_FALSE(StorageProblems::causeOf(store->activityCaptureStatus()));
+    EXPECT_FALSE(StorageProblems::causeOf(store->timeline().activityCaptureStatus()));
     QSet<QString> written;
     for (const CapturedActivityEvent& e : openRepository()->loadActivityEvents(clock.addSecs(-7200), clock))
         written.insert(e.appName.value_or(QString()));

@@ -108,7 +108,7 @@ TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
         });
         for (int minute = 1; minute <= 30; ++minute) {
             clock = clock.addSecs(60);
-            lastRun->activityCaptureService()->captureNow();
+            lastRun->timeline().activityCaptureService()->captureNow();
         }
     }
     clock = clock.addSecs(20 * 60);
@@ -123,15 +123,15 @@ TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
     // own window, stay light.
     for (int tick = 1; tick <= 6; ++tick) {
         clock = clock.addSecs(5);
-        store->activityCaptureService()->captureNow();
+        store->timeline().activityCaptureService()->captureNow();
         if (tick == 1)
-            EXPECT_TRUE(store->currentRecordingBlock());
+            EXPECT_TRUE(store->timeline().currentRecordingBlock());
     }
     qInstallMessageHandler(previous);
     EXPECT_EQ(atStart, 1);
     EXPECT_EQ(fullRefreshesLogged, 2);
     // The redraft read both runs' events.
-    EXPECT_EQ(store->capturedActivityEvents().size(), storedEvents().size());
+    EXPECT_EQ(store->timeline().capturedActivityEvents().size(), storedEvents().size());
 }
 
 // A compositor's app id for this program's window, the desktop id, is recognised: reviewing the
@@ -162,24 +162,24 @@ TEST_F(StoreCaptureStartTest, OnWaylandTheProgramsOwnWindowDefersTheRedraft)
     auto store = startCapturing([sampler](const QDateTime& at, double threshold, bool visual) {
         return sampler->capture(at, threshold, visual);
     });
-    ASSERT_EQ(store->capturedActivityEvents().size(), 1U);
-    ASSERT_EQ(store->capturedActivityEvents().front().bundleId, QStringLiteral("app.pallamo.Pallamo"));
+    ASSERT_EQ(store->timeline().capturedActivityEvents().size(), 1U);
+    ASSERT_EQ(store->timeline().capturedActivityEvents().front().bundleId, QStringLiteral("app.pallamo.Pallamo"));
 
     // The next write drafts the recording block the first one was too short for; after it the
     // program's own window redrafts nothing.
     clock = clock.addSecs(61);
-    store->activityCaptureService()->captureNow();
-    EXPECT_TRUE(store->currentRecordingBlock());
-    QSignalSpy redrafts(store.get(), &AppStore::todayFlowChanged);
+    store->timeline().activityCaptureService()->captureNow();
+    EXPECT_TRUE(store->timeline().currentRecordingBlock());
+    QSignalSpy redrafts(&store->timeline(), &TimelineStore::todayFlowChanged);
     for (int minute = 2; minute <= 5; ++minute) {
         clock = clock.addSecs(61);
-        store->activityCaptureService()->captureNow();
+        store->timeline().activityCaptureService()->captureNow();
     }
     EXPECT_EQ(redrafts.size(), 0);
     // Leaving the program's window redrafts at once.
     front = WaylandFrontWindow { QStringLiteral("notes.md"), QStringLiteral("org.example.Notes") };
     clock = clock.addSecs(5);
-    store->activityCaptureService()->captureNow();
+    store->timeline().activityCaptureService()->captureNow();
     EXPECT_GT(redrafts.size(), 0);
 }
 

@@ -20,13 +20,13 @@ TEST_F(StoreDesktopCaptureTest, TheDesktopSamplerListensForTheBrowserHostAndStor
     env.browserSocketPath = socket;
     {
         AppStore store(env);
-        ASSERT_NE(store.activityCaptureService(), nullptr);
-        EXPECT_TRUE(store.activityCaptureService()->isStarted());
+        ASSERT_NE(store.timeline().activityCaptureService(), nullptr);
+        EXPECT_TRUE(store.timeline().activityCaptureService()->isStarted());
         QLocalSocket host;
         host.connectToServer(socket);
         EXPECT_TRUE(host.waitForConnected(2000));
-        EXPECT_FALSE(store.activityCaptureService()->status().isRunning);
-        EXPECT_TRUE(store.activityCaptureService()->status().lastError.has_value());
+        EXPECT_FALSE(store.timeline().activityCaptureService()->status().isRunning);
+        EXPECT_TRUE(store.timeline().activityCaptureService()->status().lastError.has_value());
     }
     if (!display.isEmpty())
         qputenv("DISPLAY", display);

@@ -49,23 +49,23 @@ struct TagCase {
 TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
 {
     const auto today = [](StoreFailureTagsTest& t, AppStore& s) {
-        s.loadZedeRiviDay(ZedeRiviDayBoundary::identifier(t.clock, Calendar(QStringLiteral("UTC"))), t.clock,
+        s.timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(t.clock, Calendar(QStringLiteral("UTC"))), t.clock,
             Calendar(QStringLiteral("UTC")));
     };
     const std::vector<TagCase> cases {
         { "capture.refresh", nullptr,
             [](StoreFailureTagsTest& t, AppStore& s) {
                 t.clock = t.clock.addSecs(61);
-                s.handleActivityCaptureUpdate(t.endedUpdate());
+                s.timeline().handleActivityCaptureUpdate(t.endedUpdate());
             } },
         { "day.load", "activity_events", today },
-        { "todayFlow.save", "time_blocks", [](StoreFailureTagsTest&, AppStore& s) { s.persistTodayFlow(); } },
+        { "todayFlow.save", "time_blocks", [](StoreFailureTagsTest&, AppStore& s) { s.timeline().persistTodayFlow(); } },
         { "draft.save", "time_blocks",
-            [](StoreFailureTagsTest&, AppStore& s) { s.persistGeneratedDraft(); } },
+            [](StoreFailureTagsTest&, AppStore& s) { s.timeline().persistGeneratedDraft(); } },
         { "correctionSignals.load", "time_blocks",
-            [](StoreFailureTagsTest&, AppStore& s) { s.reloadCorrectionSignals(); } },
+            [](StoreFailureTagsTest&, AppStore& s) { s.timeline().reloadCorrectionSignals(); } },
         { "events.clear", "activity_events",
-            [](StoreFailureTagsTest&, AppStore& s) { s.clearTodayCapturedEvents(); } },
+            [](StoreFailureTagsTest&, AppStore& s) { s.timeline().clearTodayCapturedEvents(); } },
         { "todos.load", "action_todos",
             [](StoreFailureTagsTest&, AppStore& s) { s.reloadTodosAndReview(s.calendar()); } },
         { "projectCatalog", "projects",
@@ -79,18 +79,18 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
             } },
         { "userNote", "time_blocks",
             [](StoreFailureTagsTest& t, AppStore& s) {
-                if (s.todayFlow().blocks.empty()) {
+                if (s.timeline().todayFlow().blocks.empty()) {
                     TimeBlock block;
                     block.id = QUuid::createUuid();
                     block.startAt = t.clock.addSecs(-3600);
                     block.endAt = t.clock.addSecs(-1800);
                     block.title = QStringLiteral("写周报");
                     block.state = TimeBlockState::confirmed;
-                    auto day = s.todayFlow();
+                    auto day = s.timeline().todayFlow();
                     day.blocks.push_back(block);
-                    s.setTodayFlow(day);
+                    s.timeline().setTodayFlow(day);
                 }
-                s.updateTimeBlockUserNote(s.todayFlow().blocks.front().id, QStringLiteral("带上数据"));
+                s.timeline().updateTimeBlockUserNote(s.timeline().todayFlow().blocks.front().id, QStringLiteral("带上数据"));
             } },
         { "suggestions.load", "time_blocks",
             [](StoreFailureTagsTest& t, AppStore& s) { s.suggestions().automaticSuggestionSnapshot(t.clock.addDays(-2)); } },

@@ -18,9 +18,9 @@ public:
         block.endAt = std::move(end);
         block.state = state;
         block.title = QStringLiteral("Work");
-        auto flow = store.todayFlow();
+        auto flow = store.timeline().todayFlow();
         flow.blocks.push_back(block);
-        store.setTodayFlow(flow);
+        store.timeline().setTodayFlow(flow);
         return block;
     }
 };
@@ -29,14 +29,14 @@ TEST_F(StoreOperationsTest, QuickNoteIsTrimmedSavedAndAnUnknownBlockChangesNothi
 {
     auto store = makeStore();
     const auto block = addBlock(*store, clock.addSecs(-3600), clock.addSecs(-600), TimeBlockState::confirmed);
-    store->repository()->save(store->todayFlow());
+    store->repository()->save(store->timeline().todayFlow());
 
-    EXPECT_TRUE(store->updateTimeBlockUserNote(block.id, QStringLiteral("  looked at logs \n")));
+    EXPECT_TRUE(store->timeline().updateTimeBlockUserNote(block.id, QStringLiteral("  looked at logs \n")));
     EXPECT_EQ(store->repository()->loadTimeBlock(block.id)->userNote, QStringLiteral("looked at logs"));
-    EXPECT_TRUE(store->updateTimeBlockUserNote(block.id, QStringLiteral(" \n ")));
-    EXPECT_FALSE(store->todayFlow().blocks.front().userNote);
+    EXPECT_TRUE(store->timeline().updateTimeBlockUserNote(block.id, QStringLiteral(" \n ")));
+    EXPECT_FALSE(store->timeline().todayFlow().blocks.front().userNote);
     EXPECT_FALSE(store->repository()->loadTimeBlock(block.id)->userNote);
-    EXPECT_FALSE(store->updateTimeBlockUserNote(QUuid::createUuid(), QStringLiteral("x")));
+    EXPECT_FALSE(store->timeline().updateTimeBlockUserNote(QUuid::createUuid(), QStringLiteral("x")));
 }
 
 TEST_F(StoreOperationsTest, QuickCaptureRequestsReplaceAndClearEachOther)
@@ -60,35 +60,35 @@ TEST_F(StoreOperationsTest, PausingEndsTheEventOnceAndResumingSamplesAtOnce)
 {
     auto store = makeStore();
     int statusChanges = 0;
-    QObject::connect(store.get(), &AppStore::activityCaptureStatusChanged, [&] { ++statusChanges; });
+    QObject::connect(&store->timeline(), &TimelineStore::activityCaptureStatusChanged, [&] { ++statusChanges; });
     clock = clock.addSecs(20);
-    store->pauseTracking();
-    EXPECT_TRUE(store->isTrackingPaused());
-    EXPECT_FALSE(store->activityCaptureStatus().isRunning);
-    EXPECT_FALSE(store->activityCaptureService()->currentDraftID());
+    store->timeline().pauseTracking();
+    EXPECT_TRUE(store->timeline().isTrackingPaused());
+    EXPECT_FALSE(store->timeline().activityCaptureStatus().isRunning);
+    EXPECT_FALSE(store->timeline().activityCaptureService()->currentDraftID());
     const int afterFirstPause = statusChanges;
-    store->pauseTracking();
+    store->timeline().pauseTracking();
     EXPECT_EQ(statusChanges, afterFirstPause);
     const auto events = store->repository()->loadActivityEvents(clock.addSecs(-60), clock.addSecs(60));
     ASSERT_EQ(events.size(), 1U);
     EXPECT_EQ(events.front().endedAt, clock);
 
     const int samplesBefore = sampleCount;
-    store->resumeTracking();
+    store->timeline().resumeTracking();
     EXPECT_EQ(sampleCount, samplesBefore + 1);
-    store->resumeTracking(); // not paused: still an immediate sample
+    store->timeline().resumeTracking(); // not paused: still an immediate sample
     EXPECT_EQ(sampleCount, samplesBefore + 2);
-    EXPECT_TRUE(store->activityCaptureStatus().isRunning);
+    EXPECT_TRUE(store->timeline().activityCaptureStatus().isRunning);
 }
 
 TEST_F(StoreOperationsTest, MenuBarToggleCountsEveryPressAndSwitchesBothWays)
 {
     auto store = makeStore();
-    store->toggleTrackingFromMenuBar();
-    EXPECT_TRUE(store->isTrackingPaused());
-    store->toggleTrackingFromMenuBar();
-    EXPECT_FALSE(store->isTrackingPaused());
-    EXPECT_EQ(store->notchMenuBarSignals().menuBarPauseResume, 2);
+    store->timeline().toggleTrackingFromMenuBar();
+    EXPECT_TRUE(store->timeline().isTrackingPaused());
+    store->timeline().toggleTrackingFromMenuBar();
+    EXPECT_FALSE(store->timeline().isTrackingPaused());
+    EXPECT_EQ(store->timeline().notchMenuBarSignals().menuBarPauseResume, 2);
 }
 
 TEST_F(StoreOperationsTest, OpeningTheCurrentBlockSelectsTheRecordingOneOrNothing)
@@ -96,18 +96,18 @@ TEST_F(StoreOperationsTest, OpeningTheCurrentBlockSelectsTheRecordingOneOrNothin
     auto store = makeStore();
     store->selectShellSection(ShellSection::weekPlan, clock, store->calendar());
     addBlock(*store, clock.addSecs(-3600), clock.addSecs(-3000), TimeBlockState::skipped);
-    store->openCurrentZedeRiviBlockFromNotch();
+    store->timeline().openCurrentZedeRiviBlockFromNotch();
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_TRUE(store->selectedTimeBlockIDs().empty());
-    EXPECT_EQ(store->notchMenuBarSignals().notchOpenCurrentBlock, 1);
+    EXPECT_TRUE(store->timeline().selectedTimeBlockIDs().empty());
+    EXPECT_EQ(store->timeline().notchMenuBarSignals().notchOpenCurrentBlock, 1);
 
     const auto other = addBlock(*store, clock.addSecs(-2900), clock.addSecs(-2000), TimeBlockState::confirmed);
     const auto recording = addBlock(*store, clock.addSecs(-600), std::nullopt, TimeBlockState::recording);
-    store->setPrimaryTimeBlockSelection(other.id);
-    store->openCurrentZedeRiviBlockFromMenuBar();
-    EXPECT_EQ(store->selectedTimeBlockIDs(), (std::set<QUuid> { recording.id }));
-    EXPECT_EQ(store->todayFlow().selectedBlockId, recording.id);
-    EXPECT_EQ(store->notchMenuBarSignals().menuBarOpenZedeRivi, 1);
+    store->timeline().setPrimaryTimeBlockSelection(other.id);
+    store->timeline().openCurrentZedeRiviBlockFromMenuBar();
+    EXPECT_EQ(store->timeline().selectedTimeBlockIDs(), (std::set<QUuid> { recording.id }));
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, recording.id);
+    EXPECT_EQ(store->timeline().notchMenuBarSignals().menuBarOpenZedeRivi, 1);
 }
 
 TEST_F(StoreOperationsTest, SettingsOverlayLeavesTheSectionAndRecordsPublishesTheLatestStatus)
@@ -122,13 +122,13 @@ TEST_F(StoreOperationsTest, SettingsOverlayLeavesTheSectionAndRecordsPublishesTh
     // The start's next sample drafts today's recording block and publishes the status with it;
     // after that a status that only moves the last capture time waits for the records section.
     clock = clock.addSecs(5);
-    store->activityCaptureService()->captureNow();
-    EXPECT_EQ(store->activityCaptureStatus(), store->latestActivityCaptureStatus());
+    store->timeline().activityCaptureService()->captureNow();
+    EXPECT_EQ(store->timeline().activityCaptureStatus(), store->timeline().latestActivityCaptureStatus());
     clock = clock.addSecs(5);
-    store->activityCaptureService()->captureNow();
-    EXPECT_NE(store->activityCaptureStatus().lastCapturedAt, store->latestActivityCaptureStatus().lastCapturedAt);
+    store->timeline().activityCaptureService()->captureNow();
+    EXPECT_NE(store->timeline().activityCaptureStatus().lastCapturedAt, store->timeline().latestActivityCaptureStatus().lastCapturedAt);
     store->selectShellSection(ShellSection::records, clock, store->calendar());
-    EXPECT_EQ(store->activityCaptureStatus(), store->latestActivityCaptureStatus());
+    EXPECT_EQ(store->timeline().activityCaptureStatus(), store->timeline().latestActivityCaptureStatus());
     EXPECT_TRUE(store->isSettingsPresented());
 }
 
@@ -190,10 +190,10 @@ TEST_F(StoreOperationsTest, GranularityAlreadyInEffectWritesNothing)
 {
     auto store = makeStore();
     auto& defaults = preferences->standard();
-    store->updateTimeBlockGranularity(TimeBlockGranularityProfile::moreContinuous);
+    store->timeline().updateTimeBlockGranularity(TimeBlockGranularityProfile::moreContinuous);
     EXPECT_FALSE(defaults.contains(QStringLiteral("pallamo.time-block.granularity")));
-    store->updateTimeBlockGranularity(TimeBlockGranularityProfile::finer);
-    EXPECT_EQ(store->timeBlockGranularity(), TimeBlockGranularityProfile::finer);
+    store->timeline().updateTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    EXPECT_EQ(store->timeline().timeBlockGranularity(), TimeBlockGranularityProfile::finer);
     EXPECT_EQ(defaults.stringValue(QStringLiteral("pallamo.time-block.granularity")), QStringLiteral("finer"));
 }
 
@@ -239,9 +239,9 @@ TEST_F(StoreOperationsTest, AppCategoryIsSavedReachesTheCatalogAndBadLabelsAreRe
 {
     auto store = makeStore();
     const AppCategoryIdentity identity { EventLabelRecognitionRuleMatchKind::bundle, QStringLiteral("org.example.tool") };
-    const auto revision = store->evidenceProjectionClock().revision();
+    const auto revision = store->timeline().evidenceProjectionClock().revision();
     EXPECT_TRUE(store->settings().setAppCategory(TimeBlockLabel::coding, identity));
-    EXPECT_GT(store->evidenceProjectionClock().revision(), revision);
+    EXPECT_GT(store->timeline().evidenceProjectionClock().revision(), revision);
     EXPECT_EQ(store->settings().appCategoryCatalog().assignment(std::nullopt, QStringLiteral("org.example.tool")).label,
         TimeBlockLabel::coding);
     EXPECT_FALSE(store->settings().appCategorySaveError());
@@ -273,12 +273,12 @@ TEST_F(StoreOperationsTest, ProjectLearningRestartsOnlyWhenTheDaysProjectsChange
 {
     auto store = makeStore();
     const int before = store->projectLearning().projectLearningPreparationCount();
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.now = flow.now.addSecs(5);
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), before);
     flow.themes.push_back(Theme { QUuid::createUuid(), QStringLiteral("New"), ThemeColorToken::unconfirmed, false });
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     // Learning is off until loaded on (generation -1 on a fresh file is not the case: it loaded).
     EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), before + (store->projectLearning().projectLearningConfiguration().generation >= 0 ? 1 : 0));
 }

@@ -85,14 +85,14 @@ protected:
 
     void restoreDay(const std::vector<Spec>& blocks)
     {
-        atlas = *store->createProject(QStringLiteral("Atlas"), ThemeColorToken::lime);
-        harbor = *store->createProject(QStringLiteral("Harbor"), ThemeColorToken::plum);
+        atlas = *store->timeline().createProject(QStringLiteral("Atlas"), ThemeColorToken::lime);
+        harbor = *store->timeline().createProject(QStringLiteral("Harbor"), ThemeColorToken::plum);
         std::vector<TimeBlock> shownBlocks;
         for (const Spec& b : blocks)
             shownBlocks.push_back(Review::Block(b.name, at(b.hour, 0), at(b.hour, 30), b.state));
         auto flow = Review::day(shownBlocks, clock);
-        flow.themes = store->todayFlow().themes;
-        store->setTodayFlow(flow);
+        flow.themes = store->timeline().todayFlow().themes;
+        store->timeline().setTodayFlow(flow);
         settle();
     }
 
@@ -106,7 +106,7 @@ protected:
         r.blockID = b.id;
         r.currentTheme = b.theme;
         r.signature = store->projectLearning().projectAffinitySignature(b);
-        r.projects = store->todayFlow().themes;
+        r.projects = store->timeline().todayFlow().themes;
         r.history = store->projectLearning().projectAffinityObservations();
         r.configuration = store->projectLearning().projectLearningConfiguration();
         r.learningAvailable = store->projectLearning().canUseProjectLearning();
@@ -130,7 +130,7 @@ protected:
     void choose(const QString& name, const Theme& project)
     {
         clock = clock.addSecs(60);
-        store->updateBlockProjectAllocation(Review::id(name), project.id, std::nullopt, 1.0);
+        store->timeline().updateBlockProjectAllocation(Review::id(name), project.id, std::nullopt, 1.0);
         settle();
     }
 
@@ -520,15 +520,15 @@ TEST_F(StoreLearning, EveryReviewChoiceReachesTheLearningStoreAndTheFile)
         const char* block;
     };
     const std::vector<Case> cases {
-        { "the inspector's project", [&] { store->updateBlockProjectAllocation(Review::id("one"), atlas.id, std::nullopt, 1.0); },
+        { "the inspector's project", [&] { store->timeline().updateBlockProjectAllocation(Review::id("one"), atlas.id, std::nullopt, 1.0); },
             Source::manualSelection, &atlas, "one" },
         { "the selection's project",
             [&] {
-                store->setSelectedTimeBlockIDs({ Review::id("two") });
-                store->updateSelectedTimeBlockTheme(harbor.id);
+                store->timeline().setSelectedTimeBlockIDs({ Review::id("two") });
+                store->timeline().updateSelectedTimeBlockTheme(harbor.id);
             },
             Source::manualSelection, &harbor, "two" },
-        { "clearing a chosen project", [&] { store->updateBlockProjectAllocation(Review::id("one"), std::nullopt, std::nullopt, 1.0); },
+        { "clearing a chosen project", [&] { store->timeline().updateBlockProjectAllocation(Review::id("one"), std::nullopt, std::nullopt, 1.0); },
             Source::recommendationRejection, &atlas, "one" },
     };
     for (const Case& c : cases) {

@@ -155,17 +155,17 @@ TEST_F(StoreSettingsTest, PermissionRowsFollowEachCaptureStatusChange)
     ActivityCaptureStatus status;
     status.access = ActivityCaptureAccess::limited;
     status.sessionProblem = CaptureSessionProblem::gnomeExtensionNotEnabled;
-    store->applyActivityCaptureStatusUpdate(status);
+    store->timeline().applyActivityCaptureStatusUpdate(status);
     EXPECT_EQ(titles().state, PermissionState::off);
     EXPECT_TRUE(titles().detail.contains(QStringLiteral("注销并重新登录后生效")));
-    EXPECT_EQ(store->activityCaptureStatus().sessionProblem, CaptureSessionProblem::gnomeExtensionNotEnabled);
+    EXPECT_EQ(store->timeline().activityCaptureStatus().sessionProblem, CaptureSessionProblem::gnomeExtensionNotEnabled);
 
     status.sessionProblem = CaptureSessionProblem::waylandWindowUnreadable;
-    store->applyActivityCaptureStatusUpdate(status);
+    store->timeline().applyActivityCaptureStatusUpdate(status);
     EXPECT_EQ(titles().state, PermissionState::unavailable);
 
     status.sessionProblem.reset();
-    store->applyActivityCaptureStatusUpdate(status);
+    store->timeline().applyActivityCaptureStatusUpdate(status);
     EXPECT_EQ(titles().state, PermissionState::on);
 }
 
@@ -185,7 +185,7 @@ TEST_F(StoreSettingsTest, CaptureServiceReportsItsProblemKind)
         return snapshot;
     };
     AppStore store(e);
-    EXPECT_EQ(store.activityCaptureStatus().sessionProblem, CaptureSessionProblem::kwinScriptUnavailable);
+    EXPECT_EQ(store.timeline().activityCaptureStatus().sessionProblem, CaptureSessionProblem::kwinScriptUnavailable);
     EXPECT_EQ(store.settings().settings().permissions[0].state, PermissionState::off);
     hidden = false;
     store.settings().recheckPermissions();
@@ -214,18 +214,18 @@ TEST_F(StoreSettingsTest, TheTitleStepFollowsCapturesOwnSamples)
     const int before = samples;
 
     clock = clock.addSecs(5);
-    store.activityCaptureService()->captureNow(); // still hidden: nothing to say
+    store.timeline().activityCaptureService()->captureNow(); // still hidden: nothing to say
     EXPECT_EQ(changes.count(), 0);
     hidden = false;
     clock = clock.addSecs(5);
-    store.activityCaptureService()->captureNow();
+    store.timeline().activityCaptureService()->captureNow();
     EXPECT_EQ(titles.state(), OnboardingTitleAccess::State::granted);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(samples - before, 2) << "only capture's own samples";
 
     hidden = true;
     clock = clock.addSecs(5);
-    store.activityCaptureService()->captureNow();
+    store.timeline().activityCaptureService()->captureNow();
     EXPECT_EQ(titles.state(), OnboardingTitleAccess::State::notGranted) << "a lost source is said too";
 }
 
@@ -252,8 +252,8 @@ TEST_F(StoreSettingsTest, ClearingTodaySaysWhetherItWorked)
 {
     auto store = makeStore();
     clock = clock.addSecs(30);
-    store->activityCaptureService()->captureNow();
-    EXPECT_TRUE(store->clearTodayCapturedEvents());
+    store->timeline().activityCaptureService()->captureNow();
+    EXPECT_TRUE(store->timeline().clearTodayCapturedEvents());
     // What was captured before is gone; capture samples again at once.
     for (const auto& event :
         store->repository()->loadActivityEvents(clock.addSecs(-3600), clock.addSecs(3600)))
@@ -261,8 +261,8 @@ TEST_F(StoreSettingsTest, ClearingTodaySaysWhetherItWorked)
     rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, "
                           "'disk says no'); END;"));
     clock = clock.addSecs(30);
-    store->activityCaptureService()->captureNow();
-    EXPECT_FALSE(store->clearTodayCapturedEvents());
+    store->timeline().activityCaptureService()->captureNow();
+    EXPECT_FALSE(store->timeline().clearTodayCapturedEvents());
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
 }
 

@@ -34,7 +34,7 @@ TEST_F(StoreSlicesTest, InsightsWithoutStorageServeOnlyTheShownDay)
 TEST_F(StoreSlicesTest, InsightsOfAWeekReadTheStoredBlocks)
 {
     auto store = makeStore();
-    TodayZedeRiviViewState day = store->todayFlow();
+    TodayZedeRiviViewState day = store->timeline().todayFlow();
     TimeBlock block;
     block.id = QUuid::createUuid();
     block.startAt = clock.addSecs(-3600);
@@ -52,25 +52,25 @@ TEST_F(StoreSlicesTest, PublishingAnEqualCaptureStatusNotifiesNobody)
 {
     auto store = makeStore();
     int changes = 0;
-    QObject::connect(store.get(), &AppStore::activityCaptureStatusChanged, [&] { ++changes; });
-    store->publishActivityCaptureStatus(store->activityCaptureStatus());
+    QObject::connect(&store->timeline(), &TimelineStore::activityCaptureStatusChanged, [&] { ++changes; });
+    store->timeline().publishActivityCaptureStatus(store->timeline().activityCaptureStatus());
     EXPECT_EQ(changes, 0);
-    auto status = store->activityCaptureStatus();
+    auto status = store->timeline().activityCaptureStatus();
     status.lastError = QStringLiteral("disk full");
-    store->publishActivityCaptureStatus(status);
+    store->timeline().publishActivityCaptureStatus(status);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(store->latestActivityCaptureStatus(), status);
+    EXPECT_EQ(store->timeline().latestActivityCaptureStatus(), status);
 }
 
 TEST_F(StoreSlicesTest, SummaryRefreshCountsWaitingBlocksAndClearsACompletedReview)
 {
     auto store = makeStore();
-    store->setPendingReviewCompletion(PendingReviewCompletionState { QStringLiteral("2026-03-05"), 1 });
-    store->refreshSummary();
-    EXPECT_TRUE(store->pendingReviewCompletion()); // nothing waits: the card stays
-    EXPECT_EQ(store->todayFlow().summary.currentFocus, QStringLiteral("等待记录 · 0m"));
+    store->timeline().setPendingReviewCompletion(PendingReviewCompletionState { QStringLiteral("2026-03-05"), 1 });
+    store->timeline().refreshSummary();
+    EXPECT_TRUE(store->timeline().pendingReviewCompletion()); // nothing waits: the card stays
+    EXPECT_EQ(store->timeline().todayFlow().summary.currentFocus, QStringLiteral("等待记录 · 0m"));
 
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     TimeBlock block;
     block.id = QUuid::createUuid();
     block.startAt = clock.addSecs(-600);
@@ -79,12 +79,12 @@ TEST_F(StoreSlicesTest, SummaryRefreshCountsWaitingBlocksAndClearsACompletedRevi
     block.state = TimeBlockState::needsConfirmation;
     flow.blocks = { block };
     flow.summary.insight = QStringLiteral("kept");
-    store->setTodayFlow(flow);
-    store->refreshSummary();
-    EXPECT_EQ(store->todayFlow().summary.pendingCount, 1);
-    EXPECT_EQ(store->todayFlow().summary.currentFocus, QStringLiteral("Mail · 10m"));
-    EXPECT_EQ(store->todayFlow().summary.insight, QStringLiteral("kept"));
-    EXPECT_FALSE(store->pendingReviewCompletion());
+    store->timeline().setTodayFlow(flow);
+    store->timeline().refreshSummary();
+    EXPECT_EQ(store->timeline().todayFlow().summary.pendingCount, 1);
+    EXPECT_EQ(store->timeline().todayFlow().summary.currentFocus, QStringLiteral("Mail · 10m"));
+    EXPECT_EQ(store->timeline().todayFlow().summary.insight, QStringLiteral("kept"));
+    EXPECT_FALSE(store->timeline().pendingReviewCompletion());
 }
 
 TEST_F(StoreSlicesTest, TheDailyReviewDraftIsWrittenOnlyWhileComposing)
@@ -121,11 +121,11 @@ TEST_F(StoreSlicesTest, TodaysProjectsFollowTheDirectionsThroughTheStore)
     direction.directions = { d };
     store->projects().setDirection(direction);
     const int before = store->projectLearning().projectLearningPreparationCount();
-    store->syncTodayThemesFromDirection();
-    ASSERT_EQ(store->todayFlow().themes.size(), 1U);
-    EXPECT_EQ(store->todayFlow().themes.front().id, d.id);
+    store->timeline().syncTodayThemesFromDirection();
+    ASSERT_EQ(store->timeline().todayFlow().themes.size(), 1U);
+    EXPECT_EQ(store->timeline().todayFlow().themes.front().id, d.id);
     const int afterFirst = store->projectLearning().projectLearningPreparationCount();
-    store->syncTodayThemesFromDirection(); // unchanged: learning is not restarted
+    store->timeline().syncTodayThemesFromDirection(); // unchanged: learning is not restarted
     EXPECT_EQ(store->projectLearning().projectLearningPreparationCount(), afterFirst);
     EXPECT_GE(afterFirst, before);
 }

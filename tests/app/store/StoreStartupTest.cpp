@@ -21,12 +21,12 @@ TEST_F(StoreStartupTest, FreshHomeCreatesTheDatabaseLoadsAndCaptureStatusReaches
     EXPECT_TRUE(QFile::exists(databasePath()));
     EXPECT_EQ(store->persistenceState(), PersistenceState::active());
     ASSERT_NE(store->repository(), nullptr);
-    ASSERT_NE(store->activityCaptureService(), nullptr);
-    EXPECT_TRUE(store->activityCaptureService()->isStarted());
+    ASSERT_NE(store->timeline().activityCaptureService(), nullptr);
+    EXPECT_TRUE(store->timeline().activityCaptureService()->isStarted());
     EXPECT_GE(sampleCount, 1);
-    EXPECT_TRUE(store->activityCaptureStatus().isRunning);
-    EXPECT_EQ(store->activityCaptureStatus().access, ActivityCaptureAccess::available);
-    EXPECT_EQ(store->latestActivityCaptureStatus(), store->activityCaptureStatus());
+    EXPECT_TRUE(store->timeline().activityCaptureStatus().isRunning);
+    EXPECT_EQ(store->timeline().activityCaptureStatus().access, ActivityCaptureAccess::available);
+    EXPECT_EQ(store->timeline().latestActivityCaptureStatus(), store->timeline().activityCaptureStatus());
     const auto events = store->repository()->loadActivityEvents(clock.addSecs(-60), clock.addSecs(60));
     ASSERT_EQ(events.size(), 1U);
     EXPECT_EQ(events.front().appName, QStringLiteral("Editor"));
@@ -58,10 +58,10 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_EQ(store->repository(), nullptr);
     EXPECT_EQ(store->actionFeedbackRepository(), nullptr);
     EXPECT_EQ(store->projectCatalogRepository(), nullptr);
-    EXPECT_EQ(store->activityCaptureService(), nullptr);
+    EXPECT_EQ(store->timeline().activityCaptureService(), nullptr);
     EXPECT_EQ(sampleCount, 0);
     // The capture says, in plain words, that activity is not saved and why.
-    EXPECT_EQ(store->activityCaptureStatus(),
+    EXPECT_EQ(store->timeline().activityCaptureStatus(),
         (ActivityCaptureStatus { false, ActivityCaptureAccess::limited, std::nullopt,
             StorageProblems::sentence(GetParam().cause) }));
     EXPECT_EQ(store->focus().focusInferenceConfiguration().minimumObservationMinutes, 15);
@@ -69,8 +69,8 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_TRUE(store->focus().automaticBreakDetectionConfiguration().isEnabled);
     EXPECT_TRUE(store->projects().direction().directions.empty());
     EXPECT_FALSE(store->projects().direction().labels.empty());
-    EXPECT_TRUE(store->todayFlow().blocks.empty());
-    EXPECT_EQ(store->todayFlow().timeRange.lowerBound, QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC));
+    EXPECT_TRUE(store->timeline().todayFlow().blocks.empty());
+    EXPECT_EQ(store->timeline().todayFlow().timeRange.lowerBound, QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC));
     ASSERT_TRUE(store->dayPlan().dayPlanPersistenceIssue());
     EXPECT_EQ(store->dayPlan().dayPlanPersistenceIssue()->diagnosticMessage, QStringLiteral("Day Plan repository unavailable."));
     EXPECT_EQ(store->dayPlan().dayPlanPersistenceIssue()->localDateKey, QStringLiteral("2026-03-05"));
@@ -84,7 +84,7 @@ TEST_P(UnusableFileTest, PublishesUnavailableKeepsDefaultsAndLeavesTheFileByteFo
     EXPECT_TRUE(store->persistenceState().isUnavailable());
 
     // Operations that need storage change nothing on disk and say so.
-    EXPECT_FALSE(store->updateTimeBlockUserNote(QUuid::createUuid(), QStringLiteral("x")));
+    EXPECT_FALSE(store->timeline().updateTimeBlockUserNote(QUuid::createUuid(), QStringLiteral("x")));
     store.reset();
     EXPECT_EQ(fileHash(databasePath()), before);
     EXPECT_EQ(QFile::exists(databasePath() + QStringLiteral("-wal")), hadWal);
@@ -145,7 +145,7 @@ TEST_P(RepositoryFailurePointTest, GivesTheFinalPersistenceStateIssuesAndDefault
         EXPECT_TRUE(store->persistenceState().message.contains(QString::fromLatin1(point.table)))
             << store->persistenceState().message.toStdString();
     EXPECT_EQ(store->repository() != nullptr, point.keepsRepository);
-    EXPECT_EQ(store->activityCaptureService() != nullptr, point.keepsRepository);
+    EXPECT_EQ(store->timeline().activityCaptureService() != nullptr, point.keepsRepository);
     if (point.check)
         point.check(*store);
 }
@@ -153,7 +153,7 @@ TEST_P(RepositoryFailurePointTest, GivesTheFinalPersistenceStateIssuesAndDefault
 INSTANTIATE_TEST_SUITE_P(Loads, RepositoryFailurePointTest,
     ::testing::Values(
         FailurePoint { "TodayBlocks", "time_blocks", PersistenceState::Kind::unavailable, false,
-            [](const AppStore& store) { EXPECT_TRUE(store.todayFlow().blocks.empty()); } },
+            [](const AppStore& store) { EXPECT_TRUE(store.timeline().todayFlow().blocks.empty()); } },
         FailurePoint { "Directions", "intentions", PersistenceState::Kind::unavailable, false, {} },
         FailurePoint { "Todos", "action_todos", PersistenceState::Kind::unavailable, true,
             [](const AppStore& store) {
@@ -217,7 +217,7 @@ TEST_F(StoreStartupTest, GranularityIsReadFromItsExactStoredText)
         auto env = environment();
         env.startsCapture = false;
         AppStore store(env);
-        EXPECT_EQ(store.timeBlockGranularity(), expected);
+        EXPECT_EQ(store.timeline().timeBlockGranularity(), expected);
     }
 }
 

@@ -94,17 +94,17 @@ public:
     // Today on screen with these blocks and events, saved.
     void show(AppStore& store, std::vector<TimeBlock> blocks, std::vector<CapturedActivityEvent> events = {})
     {
-        store.setCapturedActivityEvents(std::move(events));
-        TodayZedeRiviViewState flow = store.todayFlow();
+        store.timeline().setCapturedActivityEvents(std::move(events));
+        TodayZedeRiviViewState flow = store.timeline().todayFlow();
         flow.now = clock;
         flow.blocks = std::move(blocks);
-        store.setTodayFlow(std::move(flow));
-        ASSERT_TRUE(store.persistTodayFlow());
+        store.timeline().setTodayFlow(std::move(flow));
+        ASSERT_TRUE(store.timeline().persistTodayFlow());
     }
 
     QString hashOf(const AppStore& store, const QUuid& id) const
     {
-        for (const TimeBlock& b : store.todayFlow().blocks) {
+        for (const TimeBlock& b : store.timeline().todayFlow().blocks) {
             if (b.id == id)
                 return TimeBlockSuggestionPayloadHash::make(store.suggestions().suggestionPayload(b, clock));
         }
@@ -123,7 +123,7 @@ public:
     static const TimeBlock& blockOf(const AppStore& store, const QUuid& id)
     {
         static const TimeBlock none;
-        for (const TimeBlock& b : store.todayFlow().blocks) {
+        for (const TimeBlock& b : store.timeline().todayFlow().blocks) {
             if (b.id == id)
                 return b;
         }
@@ -254,9 +254,9 @@ TEST_F(SuggestionStore, AChangeDuringTheWindowRestartsItAndConfirmBeforeSendStop
     ASSERT_EQ(store->suggestions().scheduledOnlineSuggestionDelays().at(block.id), 45000);
 
     // A new project name changes the payload: the waiting task finds another hash.
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.themes.push_back(Theme { QUuid::createUuid(), QStringLiteral("Gamma"), ThemeColorToken::focus, false });
-    store->setTodayFlow(std::move(flow));
+    store->timeline().setTodayFlow(std::move(flow));
     clock = ten.addSecs(75);
     fireWaits();
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -283,7 +283,7 @@ TEST_F(SuggestionStore, ManualRequestsAndTheBatchOfOne)
     show(*store, { described, skipped, bare }, { event("Editor", nine, ten) });
     server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, described.id))));
 
-    store->setSelectedTimeBlockIDs({ described.id, skipped.id, bare.id });
+    store->timeline().setSelectedTimeBlockIDs({ described.id, skipped.id, bare.id });
     store->suggestions().regenerateSelectedTimeBlockDescriptions([] { return QUuid(QStringLiteral("{0000000B-0000-0000-0000-000000000000}")); });
     ASSERT_TRUE(store->suggestions().descriptionRegenerationBatchState().has_value());
     EXPECT_EQ(store->suggestions().descriptionRegenerationBatchState()->blockIDs, std::set<QUuid> { described.id });
@@ -329,12 +329,12 @@ TEST_F(SuggestionStore, SelectingTheRecordingBlockAsksForItsDescriptionUnlessThe
     SettingsViewState settings = store->settings().settings();
     settings.ai.confirmBeforeSend = true;
     store->settings().setSettings(settings);
-    store->selectBlockAndGenerateSuggestionIfRecording(recording.id);
+    store->timeline().selectBlockAndGenerateSuggestionIfRecording(recording.id);
     EXPECT_TRUE(store->suggestions().manualOnlineSuggestionInFlightBlockIds().empty());
 
     settings.ai.confirmBeforeSend = false;
     store->settings().setSettings(settings);
-    store->selectBlockAndGenerateSuggestionIfRecording(recording.id);
+    store->timeline().selectBlockAndGenerateSuggestionIfRecording(recording.id);
     EXPECT_EQ(blockOf(*store, recording.id).note, QStringLiteral("正在生成整理摘要。"));
     clock = clock.addSecs(20); // it keeps recording while the answer comes
     ASSERT_TRUE(QTest::qWaitFor([&] { return blockOf(*store, recording.id).suggestion.has_value(); }, 10000))
@@ -354,8 +354,8 @@ TEST_F(SuggestionStore, AnAnswerForTodayWhileAnotherDayIsShownIsStoredOrAskedFor
     show(*store, { block });
     server.setAnswer("POST", descriptionPath, LoopbackHttpServer::Answer::json(200, answerFor(hashOf(*store, block.id))));
     const Calendar cal = store->calendar();
-    store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock.addDays(-1), cal), clock, cal);
-    ASSERT_FALSE(store->isCurrentEvidenceDay(clock, cal));
+    store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock.addDays(-1), cal), clock, cal);
+    ASSERT_FALSE(store->timeline().isCurrentEvidenceDay(clock, cal));
     rawSQL(QStringLiteral("CREATE TRIGGER refuse_blocks BEFORE UPDATE ON time_blocks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
                           "CREATE TRIGGER refuse_new_blocks BEFORE INSERT ON time_blocks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
                           "CREATE TRIGGER refuse_gone_blocks BEFORE DELETE ON time_blocks BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
@@ -398,10 +398,10 @@ public:
     std::unique_ptr<AppStore> openWithProjects()
     {
         auto store = open(false);
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         flow.themes = { alpha, beta };
-        store->setTodayFlow(std::move(flow));
-        AppStore::ReviewObservers observers = store->reviewObservers();
+        store->timeline().setTodayFlow(std::move(flow));
+        TimelineStore::ReviewObservers observers = store->timeline().reviewObservers();
         const auto name = [this](const QUuid& id) { return id == alpha.id ? "Alpha" : id == beta.id ? "Beta" : "?"; };
         observers.projectSelected = [this, name, next = observers.projectSelected](const QUuid& id, const TimeBlock& b) {
             learned.push_back(std::string("selected ") + name(id));
@@ -415,7 +415,7 @@ public:
             learned.push_back(std::string("rejected ") + name(id));
             next(id, b);
         };
-        store->setReviewObservers(std::move(observers));
+        store->timeline().setReviewObservers(std::move(observers));
         return store;
     }
 

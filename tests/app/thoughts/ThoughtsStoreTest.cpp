@@ -96,7 +96,7 @@ TEST_F(ThoughtStore, RecentDaysAreFiledByTheThreeOClockDayAndCountOnlyDaysWithTh
     TimeBlock late
         = Review::Block(QStringLiteral("late"), localDay(2025, 3, 8, 1, 30), localDay(2025, 3, 8, 2, 0));
     late.userNote = QStringLiteral("late idea");
-    auto day = store->todayFlow();
+    auto day = store->timeline().todayFlow();
     day.blocks = { late };
     openRepository()->save(day);
     storeTodos({
@@ -125,7 +125,7 @@ TEST_F(ThoughtStore, ABlockNoteEditGoesToMemoryAndStorage)
 {
     TimeBlock block = Review::Block(QStringLiteral("work"), Review::at(9, 0), Review::at(10, 0));
     block.userNote = QStringLiteral("first");
-    auto day = store->todayFlow();
+    auto day = store->timeline().todayFlow();
     day.blocks = { block };
     openRepository()->save(day);
     loadToday();
@@ -147,7 +147,7 @@ TEST_F(ThoughtStore, ABlockNoteEditGoesToMemoryAndStorage)
 TEST_F(ThoughtStore, AFailedSaveNamesItsSourceAndTheNextSuccessClearsIt)
 {
     TimeBlock block = Review::Block(QStringLiteral("work"), Review::at(9, 0), Review::at(10, 0));
-    auto day = store->todayFlow();
+    auto day = store->timeline().todayFlow();
     day.blocks = { block };
     openRepository()->save(day);
     loadToday();
@@ -194,15 +194,15 @@ TEST_F(ThoughtStore, WithoutStorageNotesStayInMemoryButAreNotSaved)
     repositoryOpens = false;
     start();
     TimeBlock block = Review::Block(QStringLiteral("work"), Review::at(9, 0), Review::at(10, 0));
-    auto day = store->todayFlow();
+    auto day = store->timeline().todayFlow();
     day.blocks = { block };
-    store->setTodayFlow(day);
+    store->timeline().setTodayFlow(day);
 
     EXPECT_FALSE(store->thoughts().updateThought(ThoughtSourceID::timeBlock(block.id), QStringLiteral("in memory")));
     EXPECT_EQ(
         store->thoughts().thoughtsPersistenceIssue()->message, QStringLiteral("随手记还没有保存，请保留当前窗口后重试"));
     EXPECT_EQ(store->thoughts().thoughtsRevision(), 0u);
-    const auto items = store->thoughts().thoughtDay(store->todayFlow().date, Review::shanghai()).items;
+    const auto items = store->thoughts().thoughtDay(store->timeline().todayFlow().date, Review::shanghai()).items;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items.front().primaryText, QStringLiteral("in memory"));
 

@@ -27,7 +27,7 @@ protected:
     QStringList evidenceTitles() const
     {
         QStringList titles;
-        for (const auto& item : store->zedeRiviPresentationClock().daySummaryProjection().evidence)
+        for (const auto& item : store->timeline().zedeRiviPresentationClock().daySummaryProjection().evidence)
             titles << item.title;
         return titles;
     }
@@ -42,9 +42,9 @@ TEST_F(DayOverviewOwnTime, TheProgramsOwnWindowIsNoTopApplicationAndItsTimeStays
     start();
     loadToday();
 
-    ASSERT_FALSE(store->todayFlow().blocks.empty());
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.empty());
     bool laneHasOwnTime = false;
-    for (const ActivityEvent& row : store->todayFlow().activityEvents) {
+    for (const ActivityEvent& row : store->timeline().todayFlow().activityEvents) {
         for (const ActivityEventApp& app : row.apps)
             laneHasOwnTime = laneHasOwnTime || app.name == QStringLiteral("Pallamo");
     }
@@ -52,7 +52,7 @@ TEST_F(DayOverviewOwnTime, TheProgramsOwnWindowIsNoTopApplicationAndItsTimeStays
     EXPECT_EQ(evidenceTitles(), (QStringList { QStringLiteral("Code"), QStringLiteral("Slack") }));
 
     // The stretch itself is still part of the recorded day.
-    const auto& overview = store->zedeRiviPresentationClock().daySummaryProjection();
+    const auto& overview = store->timeline().zedeRiviPresentationClock().daySummaryProjection();
     EXPECT_GE(overview.recordedSeconds, 100 * 60 - 60);
 
     // The same after a restart over the same file.

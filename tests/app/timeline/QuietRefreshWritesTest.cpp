@@ -51,18 +51,18 @@ TEST_F(QuietRefreshWrites, AHundredRefreshesWithoutNewActivityRewriteNoStoredRow
 {
     clock = at(9, 0);
     start();
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.themes = DefaultTodayData::themes();
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     const QString apps[] = { QStringLiteral("Code"), QStringLiteral("Slack") };
     for (int n = 0; n < 20; ++n)
         appendActivity(n, at(9, n * 2), at(9, n * 2 + 2), apps[(n / 5) % 2]);
     // Inside the last activity, whose block is still recording.
     clock = at(9, 39, 30);
-    store->reloadCapturedActivityEvents(clock);
-    ASSERT_FALSE(store->todayFlow().blocks.empty());
+    store->timeline().reloadCapturedActivityEvents(clock);
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.empty());
     // One refresh more settles what the first load left to write.
-    store->reloadCapturedActivityEvents(clock);
+    store->timeline().reloadCapturedActivityEvents(clock);
 
     LocalSQLiteDatabase observer(path, SQLiteOpenMode::readOnly, nullptr);
     const std::string before = storedRows(observer);
@@ -70,15 +70,15 @@ TEST_F(QuietRefreshWrites, AHundredRefreshesWithoutNewActivityRewriteNoStoredRow
     ASSERT_NE(before.find("labels|"), std::string::npos);
     for (int i = 0; i < 100; ++i) {
         clock = clock.addMSecs(100);
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().reloadCapturedActivityEvents(clock);
     }
     EXPECT_EQ(storedRows(observer), before) << "a refresh without new activity rewrote stored rows";
 
     // A real change still writes: a renamed project is stored with its new name.
-    flow = store->todayFlow();
+    flow = store->timeline().todayFlow();
     flow.themes.front().name = QStringLiteral("改名的项目");
-    store->setTodayFlow(flow);
-    store->reloadCapturedActivityEvents(clock);
+    store->timeline().setTodayFlow(flow);
+    store->timeline().reloadCapturedActivityEvents(clock);
     EXPECT_NE(storedRows(observer).find("改名的项目"), std::string::npos);
 }
 
@@ -95,32 +95,32 @@ TEST_F(QuietRefreshWrites, AHundredQuietRefreshesWriteNoRowWhileABlockIsRecordin
 {
     clock = at(9, 0);
     start();
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.themes = DefaultTodayData::themes();
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     const QString apps[] = { QStringLiteral("Code"), QStringLiteral("Slack") };
     for (int n = 0; n < 20; ++n)
         appendActivity(n, at(9, n * 2), at(9, n * 2 + 2), apps[(n / 5) % 2]);
     // Just after the last captured sample: its block is still recording.
     clock = at(9, 40, 1);
-    store->reloadCapturedActivityEvents(clock);
-    ASSERT_FALSE(store->todayFlow().blocks.empty());
-    ASSERT_FALSE(store->todayFlow().blocks.back().endAt) << "the fixture's last block should be recording";
-    store->reloadCapturedActivityEvents(clock);
+    store->timeline().reloadCapturedActivityEvents(clock);
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.empty());
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.back().endAt) << "the fixture's last block should be recording";
+    store->timeline().reloadCapturedActivityEvents(clock);
 
     std::map<std::string, int> rowWrites;
     store->repository()->observeRowWrites([&](const char* table) { ++rowWrites[table]; });
     for (int i = 0; i < 100; ++i) {
         clock = clock.addMSecs(100);
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().reloadCapturedActivityEvents(clock);
     }
-    ASSERT_FALSE(store->todayFlow().blocks.back().endAt) << "the block should have stayed recording";
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.back().endAt) << "the block should have stayed recording";
     EXPECT_EQ(rowWrites, (std::map<std::string, int> {})) << "quiet refreshes wrote rows";
 
     // Capture carries the activity on: that event, then the recording row are written.
     appendActivity(19, at(9, 38), at(9, 40, 10), QStringLiteral("Slack"));
     clock = at(9, 40, 12);
-    store->reloadCapturedActivityEvents(clock);
+    store->timeline().reloadCapturedActivityEvents(clock);
     store->repository()->observeRowWrites({});
     EXPECT_EQ(rowWrites[std::string("activity_events")], 1);
     EXPECT_EQ(rowWrites[std::string("time_blocks")], 1);

@@ -77,7 +77,7 @@ protected:
     // The start-up load of today.
     void loadToday()
     {
-        store->loadZedeRiviDay(
+        store->timeline().loadZedeRiviDay(
             ZedeRiviDayBoundary::identifier(clock, Review::shanghai()), clock, Review::shanghai());
     }
 
@@ -85,7 +85,7 @@ protected:
     void fullRefresh(int afterSeconds = 61)
     {
         clock = clock.addSecs(afterSeconds);
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().reloadCapturedActivityEvents(clock);
     }
 
     void appendEvent(const QString& name, const QDateTime& start, const QDateTime& end,
@@ -124,7 +124,7 @@ protected:
 
     const TimeBlock* shown(const QUuid& id) const
     {
-        for (const TimeBlock& b : store->todayFlow().blocks) {
+        for (const TimeBlock& b : store->timeline().todayFlow().blocks) {
             if (b.id == id)
                 return &b;
         }

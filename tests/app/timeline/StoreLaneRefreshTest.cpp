@@ -29,9 +29,9 @@ protected:
 
     void expectWhatAWholeComputationShows(const char* step)
     {
-        const TodayZedeRiviViewState& flow = store->todayFlow();
+        const TodayZedeRiviViewState& flow = store->timeline().todayFlow();
         EXPECT_EQ(flow.activityEvents,
-            FinalTimelineActivityProjection::make(flow.blocks, store->capturedActivityEvents(), flow.now))
+            FinalTimelineActivityProjection::make(flow.blocks, store->timeline().capturedActivityEvents(), flow.now))
             << step;
         const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
         auto environment = repositoryEnvironment();
@@ -46,10 +46,10 @@ TEST_F(StoreLaneRefresh, MinuteRefreshesShowWhatAWholeComputationShows)
 {
     clock = at(9, 0);
     start();
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.themes = DefaultTodayData::themes();
-    store->setTodayFlow(flow);
-    store->setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    store->timeline().setTodayFlow(flow);
+    store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
     const QString apps[] = { QStringLiteral("Code"), QStringLiteral("Slack"), QStringLiteral("Figma") };
     int n = 0;
     QDateTime next = at(9, 0);
@@ -62,7 +62,7 @@ TEST_F(StoreLaneRefresh, MinuteRefreshesShowWhatAWholeComputationShows)
         appendMinute();
     clock = next;
     loadToday();
-    ASSERT_GT(store->todayFlow().blocks.size(), 2u);
+    ASSERT_GT(store->timeline().todayFlow().blocks.size(), 2u);
     expectWhatAWholeComputationShows("the first load");
 
     struct Step {
@@ -77,7 +77,7 @@ TEST_F(StoreLaneRefresh, MinuteRefreshesShowWhatAWholeComputationShows)
             [&] { store->repository()->loadTimeBlocks(at(0, 0), at(24, 0)); } },
         { "an event inside the day renamed",
             [&] { store->repository()->appendActivityEvent(activity(5, at(9, 5, 5), at(9, 6, 5), QStringLiteral("Mail"))); } },
-        { "a block reviewed by the user", [&] { store->confirmBlock(store->todayFlow().blocks.front().id); } },
+        { "a block reviewed by the user", [&] { store->timeline().confirmBlock(store->timeline().todayFlow().blocks.front().id); } },
         { "an event written by another connection",
             [&] { openRepository()->appendActivityEvent(activity(7, at(9, 7, 7), at(9, 8, 7), QStringLiteral("Terminal"))); } },
     };
@@ -86,7 +86,7 @@ TEST_F(StoreLaneRefresh, MinuteRefreshesShowWhatAWholeComputationShows)
             step.change();
             appendMinute();
             clock = next.addSecs(-1);
-            store->reloadCapturedActivityEvents(clock);
+            store->timeline().reloadCapturedActivityEvents(clock);
             expectWhatAWholeComputationShows(step.name);
         }
     }
@@ -96,12 +96,12 @@ TEST_F(StoreLaneRefresh, MinuteRefreshesShowWhatAWholeComputationShows)
     for (int i = 0; i < 8; ++i)
         appendMinute();
     clock = next;
-    store->reloadCapturedActivityEvents(clock);
-    EXPECT_TRUE(shanghai().isSameDay(store->todayFlow().date, ZedeRiviDayBoundary::identifier(clock, shanghai())));
+    store->timeline().reloadCapturedActivityEvents(clock);
+    EXPECT_TRUE(shanghai().isSameDay(store->timeline().todayFlow().date, ZedeRiviDayBoundary::identifier(clock, shanghai())));
     expectWhatAWholeComputationShows("the next day");
     appendMinute();
     clock = next;
-    store->reloadCapturedActivityEvents(clock);
+    store->timeline().reloadCapturedActivityEvents(clock);
     expectWhatAWholeComputationShows("a minute into the next day");
 }
 

@@ -26,20 +26,20 @@ protected:
         start(true);
         for (int i = 0; i < 6; ++i) {
             clock = clock.addSecs(5);
-            store->activityCaptureService()->captureNow();
+            store->timeline().activityCaptureService()->captureNow();
         }
         clock = clock.addSecs(61);
-        store->activityCaptureService()->captureNow();
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().activityCaptureService()->captureNow();
+        store->timeline().reloadCapturedActivityEvents(clock);
         const auto recording = storedRecording();
         ASSERT_TRUE(recording);
         ASSERT_FALSE(recording->endAt);
         if (yesterdayShown)
-            store->loadZedeRiviDay(at(9, 0).addDays(-1), clock, shanghai());
+            store->timeline().loadZedeRiviDay(at(9, 0).addDays(-1), clock, shanghai());
         const QDateTime quitAt = clock.addSecs(3);
         clock = quitAt;
-        store->activityCaptureService()->stopCurrentEvent(quitAt);
-        store->closeRecordingAtQuit(quitAt);
+        store->timeline().activityCaptureService()->stopCurrentEvent(quitAt);
+        store->timeline().closeRecordingAtQuit(quitAt);
         EXPECT_FALSE(storedRecording());
         const auto blocks = storedBlocks();
         const auto closed = std::find_if(

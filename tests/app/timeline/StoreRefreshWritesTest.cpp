@@ -104,10 +104,10 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
 {
     clock = at(9, 0);
     start();
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.themes = DefaultTodayData::themes();
-    store->setTodayFlow(flow);
-    store->setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    store->timeline().setTodayFlow(flow);
+    store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
     // A minute's activity each, another application every quarter of an hour and ten
     // minutes away every twenty minutes, so the day holds several blocks.
     const QDateTime first = at(9, 0);
@@ -117,9 +117,9 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
         appendActivity(n, startOf(n), startOf(n).addSecs(60));
     clock = startOf(n);
     loadToday();
-    ASSERT_FALSE(store->todayFlow().blocks.empty());
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.empty());
     // A reviewed block among the generated ones.
-    store->confirmBlock(store->todayFlow().blocks.front().id);
+    store->timeline().confirmBlock(store->timeline().todayFlow().blocks.front().id);
     traceBlockWrites();
     reader = std::make_unique<LocalSQLiteDatabase>(path, SQLiteOpenMode::readOnly, nullptr);
     fullRefresh();
@@ -130,7 +130,7 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
         appendActivity(n, startOf(n), startOf(n).addSecs(60));
         const Rows before = rows(*reader);
         clock = startOf(n).addSecs(61);
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().reloadCapturedActivityEvents(clock);
         const Rows after = rows(*reader);
         const QSet<QString> written = takeWrites();
         for (const QString& id : written) {
@@ -151,12 +151,61 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
             auto environment = repositoryEnvironment();
             environment.reusesWork = false;
             SQLiteZedeRiviRepository whole(copy, environment);
-            whole.saveGeneratedDraft(store->todayFlow());
+            whole.saveGeneratedDraft(store->timeline().todayFlow());
         }
         LocalSQLiteDatabase wholeFile(copy, SQLiteOpenMode::readOnly, nullptr);
         EXPECT_EQ(rows(wholeFile), after) << "refresh " << refresh;
     }
-    EXPECT_GT(store->todayFlow().blocks.size(), 3u);
+    EXPECT_GT(store->timeline().todayFlow().blocks.size(), 3u);
+}
+
+// With reviewed blocks among the generated ones, as a user leaves them over a day, every
+// block the store shows after a minute's refresh is in the file as shown: none is skipped
+// for an identifier an edited row holds, none is shown twice.
+TEST_F(StoreRefreshWrites, EveryShownBlockIsStoredBesideReviewedOnes)
+{
+    clock = at(9, 0);
+    start();
+    auto flow = store->timeline().todayFlow();
+    flow.themes = DefaultTodayData::themes();
+    store->timeline().setTodayFlow(flow);
+    store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    const QDateTime first = at(9, 0);
+    const auto startOf = [&](int n) { return first.addSecs(n * 61 + (n / 20) * 600); };
+    int n = 0;
+    for (; n < 60; ++n)
+        appendActivity(n, startOf(n), startOf(n).addSecs(60));
+    clock = startOf(n);
+    loadToday();
+    const auto shownBlocks = store->timeline().todayFlow().blocks;
+    ASSERT_GT(shownBlocks.size(), 3u);
+    for (size_t i = 0; i < shownBlocks.size(); i += 3)
+        store->timeline().confirmBlock(shownBlocks[i].id);
+    auto environment = repositoryEnvironment();
+    environment.reusesWork = false;
+    SQLiteZedeRiviRepository file(SQLiteZedeRiviRepository::ReadOnly { path }, environment);
+
+    for (int refresh = 0; refresh < 40; ++refresh, ++n) {
+        appendActivity(n, startOf(n), startOf(n).addSecs(60));
+        clock = startOf(n).addSecs(61);
+        store->timeline().reloadCapturedActivityEvents(clock);
+        const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
+        std::map<QUuid, TimeBlock> stored;
+        for (TimeBlock& block : file.loadTimeBlocks(day.start, day.end))
+            stored.emplace(block.id, std::move(block));
+        QSet<QUuid> shown;
+        for (const TimeBlock& block : store->timeline().todayFlow().blocks) {
+            EXPECT_FALSE(shown.contains(block.id)) << "refresh " << refresh << " shows a block twice";
+            shown.insert(block.id);
+            const auto row = stored.find(block.id);
+            ASSERT_NE(row, stored.end()) << "refresh " << refresh << " left a shown block unsaved";
+            EXPECT_EQ(row->second.startAt, block.startAt) << "refresh " << refresh;
+            EXPECT_EQ(row->second.endAt, block.endAt) << "refresh " << refresh;
+            EXPECT_EQ(row->second.isUserEdited, block.isUserEdited) << "refresh " << refresh;
+        }
+        for (const auto& [id, block] : stored)
+            EXPECT_TRUE(shown.contains(id)) << "refresh " << refresh << " kept a row no longer shown";
+    }
 }
 
 // A refresh loads the day into the storage of the load before last: whatever the day became
@@ -202,18 +251,18 @@ TEST_F(StoreRefreshWrites, RefreshesShowWhatAFreshLoadGivesWhateverTheDayBecame)
                         { Json::uuidText(id(QStringLiteral("minute-%1").arg(k))) });
             } },
         { "a minute after the deletion", [&] { appendMinutes(1); } },
-        { "the day's events cleared", [&] { ASSERT_TRUE(store->clearTodayCapturedEvents()); } },
+        { "the day's events cleared", [&] { ASSERT_TRUE(store->timeline().clearTodayCapturedEvents()); } },
         { "two minutes after the clear", [&] { appendMinutes(2); } },
     };
     for (const Step& step : steps) {
         step.change();
         clock = startOf(n);
-        store->reloadCapturedActivityEvents(clock);
+        store->timeline().reloadCapturedActivityEvents(clock);
         const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
-        EXPECT_EQ(store->capturedActivityEvents(), fresh.loadActivityEventsOverlapping(day.start, day.end))
+        EXPECT_EQ(store->timeline().capturedActivityEvents(), fresh.loadActivityEventsOverlapping(day.start, day.end))
             << step.name;
     }
-    EXPECT_EQ(store->capturedActivityEvents().size(), 2u);
+    EXPECT_EQ(store->timeline().capturedActivityEvents().size(), 2u);
 }
 
 } // namespace

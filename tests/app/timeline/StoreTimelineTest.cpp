@@ -67,14 +67,14 @@ protected:
             QStringLiteral("e5"), at(13, 0), at(13, 20), QStringLiteral("Figma"), QStringLiteral("Timeline"));
         clock = at(13, 31);
         start();
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         flow.themes = DefaultTodayData::themes();
-        store->setTodayFlow(flow);
-        store->setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+        store->timeline().setTodayFlow(flow);
+        store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
         loadToday();
     }
 
-    QUuid blockAt(size_t i) const { return store->todayFlow().blocks.at(i).id; }
+    QUuid blockAt(size_t i) const { return store->timeline().todayFlow().blocks.at(i).id; }
 
     const TimeBlock* stored(const QUuid& id)
     {
@@ -92,7 +92,7 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
 {
     start(true); // the first sample is taken at 09:00 and written
     loadToday();
-    ActivityCaptureService* capture = store->activityCaptureService();
+    ActivityCaptureService* capture = store->timeline().activityCaptureService();
     ASSERT_TRUE(capture);
     const auto tick = [&](int seconds) {
         clock = clock.addSecs(seconds);
@@ -101,24 +101,24 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     // The first sample's event was too short to be drafted: the next sample redrafts, so
     // today's recording block exists from the first seconds.
     tick(20);
-    EXPECT_EQ(store->todayFlow().now, clock);
-    EXPECT_TRUE(store->currentRecordingBlock());
-    const quint64 revision = store->evidenceProjectionClock().revision();
+    EXPECT_EQ(store->timeline().todayFlow().now, clock);
+    EXPECT_TRUE(store->timeline().currentRecordingBlock());
+    const quint64 revision = store->timeline().evidenceProjectionClock().revision();
 
     // Within the minute after it every sample is a light update: events and the presentation
     // time move, the blocks and the day's time do not.
-    const QDateTime dayNow = store->todayFlow().now;
+    const QDateTime dayNow = store->timeline().todayFlow().now;
     tick(20);
     tick(20);
-    EXPECT_EQ(store->todayFlow().now, dayNow);
-    EXPECT_EQ(store->zedeRiviPresentationClock().now(), clock);
-    EXPECT_FALSE(store->capturedActivityEvents().empty());
-    EXPECT_GT(store->evidenceProjectionClock().revision(), revision);
+    EXPECT_EQ(store->timeline().todayFlow().now, dayNow);
+    EXPECT_EQ(store->timeline().zedeRiviPresentationClock().now(), clock);
+    EXPECT_FALSE(store->timeline().capturedActivityEvents().empty());
+    EXPECT_GT(store->timeline().evidenceProjectionClock().revision(), revision);
 
     // A minute after the last full refresh the day is redrafted from the database.
     tick(25);
-    EXPECT_EQ(store->todayFlow().now, clock);
-    ASSERT_FALSE(store->todayFlow().blocks.empty());
+    EXPECT_EQ(store->timeline().todayFlow().now, clock);
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.empty());
 
     for (int i = 0; i < 90; ++i)
         tick(20); // Code until 09:31
@@ -127,9 +127,9 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
         tick(20); // Slack until 09:51
 
     // The user confirms and relabels the first block; it must come through every redraft.
-    const QUuid first = store->todayFlow().blocks.front().id;
-    store->confirmBlock(first);
-    store->updateBlockLabel(first, TimeBlockLabel::research);
+    const QUuid first = store->timeline().todayFlow().blocks.front().id;
+    store->timeline().confirmBlock(first);
+    store->timeline().updateBlockLabel(first, TimeBlockLabel::research);
     const Shape edited = shapes({ *shown(first) }).front();
     ASSERT_EQ(edited.correctionTitles,
         (std::vector<QString> { QStringLiteral("确认"), QStringLiteral("更换 Label") }));
@@ -148,36 +148,36 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     inputs.correctionSignals
         = repository->loadCorrectionSignals(TodayRedraftPipeline::correctionWindowStart(clock, shanghai()),
             TodayRedraftPipeline::correctionLimit);
-    inputs.themes = store->todayFlow().themes;
-    inputs.granularity = store->timeBlockGranularity();
+    inputs.themes = store->timeline().todayFlow().themes;
+    inputs.granularity = store->timeline().timeBlockGranularity();
     inputs.evidenceRange = day.closed();
     inputs.now = clock;
     const auto expected
-        = TodayRedraftPipeline::run(inputs, events, store->eventLabelRecognizer(), shanghai());
+        = TodayRedraftPipeline::run(inputs, events, store->timeline().eventLabelRecognizer(), shanghai());
     ASSERT_TRUE(expected);
-    store->reloadCapturedActivityEvents(clock);
-    EXPECT_EQ(shapes(store->todayFlow().blocks), shapes(expected->blocks));
+    store->timeline().reloadCapturedActivityEvents(clock);
+    EXPECT_EQ(shapes(store->timeline().todayFlow().blocks), shapes(expected->blocks));
     ASSERT_TRUE(shown(first));
     EXPECT_EQ(shapes({ *shown(first) }).front(), edited);
-    EXPECT_GE(store->todayFlow().blocks.size(), 3u);
+    EXPECT_GE(store->timeline().todayFlow().blocks.size(), 3u);
     EXPECT_TRUE(store->persistenceState().isActive());
 }
 
 TEST_F(StoreTimeline, AppOwnEventsStayLightUnlessTheActivityEnded)
 {
     fixtureDay();
-    const auto blocks = store->todayFlow().blocks;
+    const auto blocks = store->timeline().todayFlow().blocks;
     CapturedActivityEvent own;
     own.id = id(QStringLiteral("own"));
     own.startedAt = at(13, 31);
     own.endedAt = at(13, 32);
     own.bundleId = QCoreApplication::applicationName().toUpper();
     clock = at(13, 40);
-    store->handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::persistenceRecovered, clock });
-    EXPECT_EQ(store->todayFlow().now, at(13, 31)); // light: the day is not redrafted
-    EXPECT_EQ(store->capturedActivityEvents().back().id, own.id);
-    store->handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::activityEnded, clock });
-    EXPECT_EQ(store->todayFlow().now, clock);
+    store->timeline().handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::persistenceRecovered, clock });
+    EXPECT_EQ(store->timeline().todayFlow().now, at(13, 31)); // light: the day is not redrafted
+    EXPECT_EQ(store->timeline().capturedActivityEvents().back().id, own.id);
+    store->timeline().handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::activityEnded, clock });
+    EXPECT_EQ(store->timeline().todayFlow().now, clock);
 }
 
 struct ReviewCase {
@@ -194,27 +194,27 @@ TEST_F(StoreTimeline, EveryReviewOperationPersistsAndSurvivesTheNextFullRefresh)
     const std::vector<ReviewCase> cases {
         { "confirm",
             [](AppStore& s, const auto& b) {
-                s.confirmBlock(b[0]);
+                s.timeline().confirmBlock(b[0]);
                 return b[0];
             },
             QStringLiteral("确认"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::confirmed); } },
         { "describe",
             [](AppStore& s, const auto& b) {
-                s.updateBlockDescription(b[0], QStringLiteral("写合并代码"), s.now());
+                s.timeline().updateBlockDescription(b[0], QStringLiteral("写合并代码"), s.now());
                 return b[0];
             },
             QStringLiteral("编辑描述"),
             [](const TimeBlock& b) { EXPECT_EQ(b.title, QStringLiteral("写合并代码")); } },
         { "label",
             [](AppStore& s, const auto& b) {
-                s.updateBlockLabel(b[0], TimeBlockLabel::research);
+                s.timeline().updateBlockLabel(b[0], TimeBlockLabel::research);
                 return b[0];
             },
             QStringLiteral("更换 Label"),
             [](const TimeBlock& b) { EXPECT_EQ(b.label, TimeBlockLabel::research); } },
         { "projects",
             [&](AppStore& s, const auto& b) {
-                s.updateBlockProjectAllocation(b[0], corvane.id, research.id, 0.5);
+                s.timeline().updateBlockProjectAllocation(b[0], corvane.id, research.id, 0.5);
                 return b[0];
             },
             QStringLiteral("调整 Project 分配"),
@@ -225,79 +225,79 @@ TEST_F(StoreTimeline, EveryReviewOperationPersistsAndSurvivesTheNextFullRefresh)
             } },
         { "reject",
             [](AppStore& s, const auto& b) {
-                s.rejectBlock(b[1]);
+                s.timeline().rejectBlock(b[1]);
                 return b[1];
             },
             QStringLiteral("拒绝"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::skipped); } },
         { "classify away time",
             [](AppStore& s, const auto& b) {
-                s.classifyIdleBlock(b[1], QStringLiteral("吃饭"));
+                s.timeline().classifyIdleBlock(b[1], QStringLiteral("吃饭"));
                 return b[1];
             },
             QStringLiteral("补录 idle"),
             [](const TimeBlock& b) { EXPECT_EQ(b.label, TimeBlockLabel::personal); } },
         { "keep separate",
             [](AppStore& s, const auto& b) {
-                s.keepMergeSeparate(b[1]);
+                s.timeline().keepMergeSeparate(b[1]);
                 return b[1];
             },
             QStringLiteral("保持分开"),
             [](const TimeBlock& b) { EXPECT_EQ(b.statusText, QStringLiteral("保持分开")); } },
         { "merge with previous",
             [](AppStore& s, const auto& b) {
-                s.mergeBlockWithPrevious(b[1]);
+                s.timeline().mergeBlockWithPrevious(b[1]);
                 return b[0];
             },
             QStringLiteral("合并"),
             [](const TimeBlock& b) { EXPECT_EQ(b.recoverableMergeBlocks->size(), 2u); } },
         { "merge then split",
             [](AppStore& s, const auto& b) {
-                s.mergeBlockWithNext(b[0]);
-                s.automaticallySplitBlock(b[1]);
+                s.timeline().mergeBlockWithNext(b[0]);
+                s.timeline().automaticallySplitBlock(b[1]);
                 return b[0];
             },
             QStringLiteral("拆分"), [](const TimeBlock& b) { EXPECT_FALSE(b.recoverableMergeBlocks); } },
         { "manual block",
-            [](AppStore& s, const auto&) { return *s.createManualTimeBlock(at(8, 0, 10), at(8, 29, 50)); },
+            [](AppStore& s, const auto&) { return *s.timeline().createManualTimeBlock(at(8, 0, 10), at(8, 29, 50)); },
             QString(),
             [](const TimeBlock& b) { EXPECT_EQ(b.note, QStringLiteral("手动添加，请补充这段时间。")); } },
         { "edge",
             [](AppStore& s, const auto& b) {
-                const TimeBlock& block = s.todayFlow().blocks.front();
-                EXPECT_TRUE(s.updateTimeBlockBoundary(b[0], block.startAt.addSecs(-600), *block.endAt));
+                const TimeBlock& block = s.timeline().todayFlow().blocks.front();
+                EXPECT_TRUE(s.timeline().updateTimeBlockBoundary(b[0], block.startAt.addSecs(-600), *block.endAt));
                 return b[0];
             },
             QStringLiteral("调整时间"), [](const TimeBlock& b) { EXPECT_EQ(b.startAt, at(8, 50)); } },
         { "project of the selection",
             [&](AppStore& s, const auto& b) {
-                s.toggleTimeBlockSelection(b[0]);
-                s.toggleTimeBlockSelection(b[2]);
-                s.updateSelectedTimeBlockTheme(research.id);
+                s.timeline().toggleTimeBlockSelection(b[0]);
+                s.timeline().toggleTimeBlockSelection(b[2]);
+                s.timeline().updateSelectedTimeBlockTheme(research.id);
                 return b[2];
             },
             QStringLiteral("更换 Project"),
             [&](const TimeBlock& b) { EXPECT_EQ(b.theme->id, research.id); } },
         { "accept the selection",
             [](AppStore& s, const auto& b) {
-                s.toggleTimeBlockSelection(b[1]);
-                s.toggleTimeBlockSelection(b[2]);
-                s.acceptSelectedTimeBlocks();
-                EXPECT_FALSE(s.todayFlow().blocks[2].isUserEdited) << "a confirmed block is not reviewable";
+                s.timeline().toggleTimeBlockSelection(b[1]);
+                s.timeline().toggleTimeBlockSelection(b[2]);
+                s.timeline().acceptSelectedTimeBlocks();
+                EXPECT_FALSE(s.timeline().todayFlow().blocks[2].isUserEdited) << "a confirmed block is not reviewable";
                 return b[1];
             },
             QStringLiteral("确认"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::confirmed); } },
         { "reject the selection",
             [](AppStore& s, const auto& b) {
-                s.toggleTimeBlockSelection(b[3]);
-                s.rejectSelectedTimeBlocks();
+                s.timeline().toggleTimeBlockSelection(b[3]);
+                s.timeline().rejectSelectedTimeBlocks();
                 return b[3];
             },
             QStringLiteral("拒绝"), [](const TimeBlock& b) { EXPECT_EQ(b.state, S::skipped); } },
         { "merge the selection",
             [](AppStore& s, const auto& b) {
-                s.toggleTimeBlockSelection(b[1]);
-                s.toggleTimeBlockSelection(b[2]);
-                s.mergeSelectedTimeBlocks();
+                s.timeline().toggleTimeBlockSelection(b[1]);
+                s.timeline().toggleTimeBlockSelection(b[2]);
+                s.timeline().mergeSelectedTimeBlocks();
                 return b[1];
             },
             QStringLiteral("合并"),
@@ -309,11 +309,11 @@ TEST_F(StoreTimeline, EveryReviewOperationPersistsAndSurvivesTheNextFullRefresh)
         ASSERT_TRUE(QDir().mkpath(folder.path()));
         store.reset();
         fixtureDay();
-        ASSERT_GE(store->todayFlow().blocks.size(), 3u);
+        ASSERT_GE(store->timeline().todayFlow().blocks.size(), 3u);
         std::vector<QUuid> ids;
-        for (const TimeBlock& b : store->todayFlow().blocks)
+        for (const TimeBlock& b : store->timeline().todayFlow().blocks)
             ids.push_back(b.id);
-        for (const TimeBlock& b : store->todayFlow().blocks)
+        for (const TimeBlock& b : store->timeline().todayFlow().blocks)
             ASSERT_TRUE(b.endAt) << "fixture blocks are finished";
 
         const QUuid subject = c.run(*store, ids);
@@ -342,18 +342,18 @@ TEST_F(StoreTimeline, EveryReviewOperationPersistsAndSurvivesTheNextFullRefresh)
 TEST_F(StoreTimeline, ConfirmingAWaitingBlockSelectsTheNextAndTheLastRecordsTheCompletion)
 {
     fixtureDay();
-    auto queue = store->pendingReviewBlocks();
+    auto queue = store->timeline().pendingReviewBlocks();
     ASSERT_GE(queue.size(), 2u);
-    store->confirmBlock(queue[0].id);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, queue[1].id);
-    EXPECT_EQ(store->timelineSelectionFocusRevision(), 1u);
-    while (!store->pendingReviewBlocks().empty())
-        store->confirmBlock(store->pendingReviewBlocks().front().id);
-    ASSERT_TRUE(store->pendingReviewCompletion());
-    EXPECT_EQ(store->pendingReviewCompletion()->dayKey, QStringLiteral("2025-03-05"));
-    EXPECT_EQ(store->visiblePendingReviewCompletion(), store->pendingReviewCompletion());
-    EXPECT_FALSE(store->todayFlow().selectedBlockId);
-    EXPECT_TRUE(store->selectedTimeBlockIDs().empty());
+    store->timeline().confirmBlock(queue[0].id);
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, queue[1].id);
+    EXPECT_EQ(store->timeline().timelineSelectionFocusRevision(), 1u);
+    while (!store->timeline().pendingReviewBlocks().empty())
+        store->timeline().confirmBlock(store->timeline().pendingReviewBlocks().front().id);
+    ASSERT_TRUE(store->timeline().pendingReviewCompletion());
+    EXPECT_EQ(store->timeline().pendingReviewCompletion()->dayKey, QStringLiteral("2025-03-05"));
+    EXPECT_EQ(store->timeline().visiblePendingReviewCompletion(), store->timeline().pendingReviewCompletion());
+    EXPECT_FALSE(store->timeline().todayFlow().selectedBlockId);
+    EXPECT_TRUE(store->timeline().selectedTimeBlockIDs().empty());
 }
 
 TEST_F(StoreTimeline, AFailingRepositoryLosesNoEditAndRecovers)
@@ -362,7 +362,7 @@ TEST_F(StoreTimeline, AFailingRepositoryLosesNoEditAndRecovers)
     const QUuid first = blockAt(1);
     ASSERT_EQ(shown(first)->state, S::needsConfirmation);
     breakBlockWrites(QStringLiteral("disk is full"));
-    store->confirmBlock(first);
+    store->timeline().confirmBlock(first);
     ASSERT_TRUE(store->persistenceState().isSaveFailed());
     EXPECT_TRUE(store->persistenceState().message.contains(QStringLiteral("disk is full")));
     EXPECT_EQ(shown(first)->state, S::confirmed);
@@ -372,10 +372,10 @@ TEST_F(StoreTimeline, AFailingRepositoryLosesNoEditAndRecovers)
     fullRefresh();
     ASSERT_TRUE(shown(first));
     EXPECT_EQ(shown(first)->state, S::confirmed);
-    store->setFollowsCurrentEvidenceDay(false);
-    store->loadZedeRiviDay(shanghai().startOfDay(at(-12, 0)), clock, shanghai());
+    store->timeline().setFollowsCurrentEvidenceDay(false);
+    store->timeline().loadZedeRiviDay(shanghai().startOfDay(at(-12, 0)), clock, shanghai());
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
-    store->setFollowsCurrentEvidenceDay(true);
+    store->timeline().setFollowsCurrentEvidenceDay(true);
     fullRefresh();
     ASSERT_TRUE(shown(first));
     EXPECT_EQ(shown(first)->state, S::confirmed);
@@ -392,35 +392,35 @@ TEST_F(StoreTimeline, AFailingRepositoryLosesNoEditAndRecovers)
 TEST_F(StoreTimeline, RestartingOnTheSameDatabaseShowsTheSameReviewedDay)
 {
     fixtureDay();
-    store->confirmBlock(blockAt(0));
-    store->updateBlockLabel(blockAt(1), TimeBlockLabel::meeting);
-    store->mergeBlockWithNext(blockAt(1));
-    const auto before = shapes(store->todayFlow().blocks);
+    store->timeline().confirmBlock(blockAt(0));
+    store->timeline().updateBlockLabel(blockAt(1), TimeBlockLabel::meeting);
+    store->timeline().mergeBlockWithNext(blockAt(1));
+    const auto before = shapes(store->timeline().todayFlow().blocks);
     store.reset();
     clock = clock.addSecs(120);
     start();
     loadToday();
-    EXPECT_EQ(shapes(store->todayFlow().blocks), before);
+    EXPECT_EQ(shapes(store->timeline().todayFlow().blocks), before);
 }
 
 TEST_F(StoreTimeline, APastDayShowsStoredBlocksClosedAndTheCurrentDayRefreshesBehindIt)
 {
     fixtureDay();
-    store->confirmBlock(blockAt(0));
+    store->timeline().confirmBlock(blockAt(0));
     const QUuid selected = blockAt(1);
-    store->selectBlock(selected);
+    store->timeline().selectBlock(selected);
     loadToday();
-    EXPECT_EQ(store->todayFlow().selectedBlockId, selected) << "reloading the day keeps the selection";
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, selected) << "reloading the day keeps the selection";
 
     // The next morning, yesterday is on screen and does not follow the present.
     clock = at(24 + 9, 0);
-    store->setFollowsCurrentEvidenceDay(false);
-    store->loadZedeRiviDay(shanghai().startOfDay(at(12, 0)), clock, shanghai());
-    EXPECT_EQ(store->todayFlow().selectedBlockId, selected) << "the day on screen stays the same day";
-    EXPECT_EQ(store->todayFlow().now, at(27, 0).addSecs(-1));
-    EXPECT_EQ(store->todayFlow().summary.insight, QStringLiteral("已载入当天记录"));
-    const auto shownYesterday = store->todayFlow();
-    const auto eventsYesterday = store->capturedActivityEvents();
+    store->timeline().setFollowsCurrentEvidenceDay(false);
+    store->timeline().loadZedeRiviDay(shanghai().startOfDay(at(12, 0)), clock, shanghai());
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, selected) << "the day on screen stays the same day";
+    EXPECT_EQ(store->timeline().todayFlow().now, at(27, 0).addSecs(-1));
+    EXPECT_EQ(store->timeline().todayFlow().summary.insight, QStringLiteral("已载入当天记录"));
+    const auto shownYesterday = store->timeline().todayFlow();
+    const auto eventsYesterday = store->timeline().capturedActivityEvents();
 
     appendEvent(
         QStringLiteral("t1"), at(33, 0), at(33, 30), QStringLiteral("Code"), QStringLiteral("today.cpp"));
@@ -429,28 +429,28 @@ TEST_F(StoreTimeline, APastDayShowsStoredBlocksClosedAndTheCurrentDayRefreshesBe
     e.startedAt = at(33, 0);
     e.endedAt = at(33, 30);
     clock = at(33, 31);
-    store->handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::sampleUpdated, clock });
-    store->handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::activityEnded, clock });
-    EXPECT_EQ(store->todayFlow().blocks, shownYesterday.blocks);
-    EXPECT_EQ(store->todayFlow().date, shownYesterday.date);
-    EXPECT_EQ(store->todayFlow().now, shownYesterday.now);
-    EXPECT_EQ(store->capturedActivityEvents(), eventsYesterday);
+    store->timeline().handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::sampleUpdated, clock });
+    store->timeline().handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::activityEnded, clock });
+    EXPECT_EQ(store->timeline().todayFlow().blocks, shownYesterday.blocks);
+    EXPECT_EQ(store->timeline().todayFlow().date, shownYesterday.date);
+    EXPECT_EQ(store->timeline().todayFlow().now, shownYesterday.now);
+    EXPECT_EQ(store->timeline().capturedActivityEvents(), eventsYesterday);
     const auto today = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
     EXPECT_FALSE(openRepository()->loadTimeBlocks(today.start, today.end).empty())
         << "the current day was saved";
 
-    store->loadZedeRiviDay(shanghai().startOfDay(at(-12, 0)), clock, shanghai());
-    EXPECT_FALSE(store->todayFlow().selectedBlockId) << "another day clears the selection";
-    EXPECT_TRUE(store->todayFlow().blocks.empty());
-    EXPECT_EQ(store->todayFlow().summary.currentFocus, QStringLiteral("没有记录 · 0m"));
+    store->timeline().loadZedeRiviDay(shanghai().startOfDay(at(-12, 0)), clock, shanghai());
+    EXPECT_FALSE(store->timeline().todayFlow().selectedBlockId) << "another day clears the selection";
+    EXPECT_TRUE(store->timeline().todayFlow().blocks.empty());
+    EXPECT_EQ(store->timeline().todayFlow().summary.currentFocus, QStringLiteral("没有记录 · 0m"));
 }
 
 TEST_F(StoreTimeline, FollowingTheCurrentDayMovesToTheNextDayAt0300)
 {
     fixtureDay();
-    EXPECT_FALSE(store->reconcileFollowedZedeRiviDayIfNeeded(at(26, 59, 59), shanghai()));
-    EXPECT_TRUE(store->reconcileFollowedZedeRiviDayIfNeeded(at(27, 0), shanghai()));
-    EXPECT_TRUE(shanghai().isSameDay(store->todayFlow().date, at(27, 0)));
+    EXPECT_FALSE(store->timeline().reconcileFollowedZedeRiviDayIfNeeded(at(26, 59, 59), shanghai()));
+    EXPECT_TRUE(store->timeline().reconcileFollowedZedeRiviDayIfNeeded(at(27, 0), shanghai()));
+    EXPECT_TRUE(shanghai().isSameDay(store->timeline().todayFlow().date, at(27, 0)));
 }
 
 TEST_F(StoreTimeline, WithoutADatabaseEditsStayInMemory)
@@ -459,24 +459,24 @@ TEST_F(StoreTimeline, WithoutADatabaseEditsStayInMemory)
     start();
     ASSERT_TRUE(store->persistenceState().isUnavailable());
     loadToday();
-    EXPECT_TRUE(store->todayFlow().blocks.empty());
-    const auto manual = store->createManualTimeBlock(at(8, 0), at(8, 30));
+    EXPECT_TRUE(store->timeline().todayFlow().blocks.empty());
+    const auto manual = store->timeline().createManualTimeBlock(at(8, 0), at(8, 30));
     ASSERT_TRUE(manual);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, manual);
-    EXPECT_FALSE(store->persistTodayFlow());
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, manual);
+    EXPECT_FALSE(store->timeline().persistTodayFlow());
     EXPECT_TRUE(store->persistenceState().isUnavailable());
 }
 
 TEST_F(StoreTimeline, ClearingTodaysEventsKeepsTheBlocks)
 {
     fixtureDay();
-    const quint64 revision = store->evidenceProjectionClock().revision();
-    const auto blocks = store->todayFlow().blocks;
-    store->clearTodayCapturedEvents();
-    EXPECT_TRUE(store->capturedActivityEvents().empty());
-    EXPECT_EQ(store->evidenceProjectionClock().revision(), revision + 1);
-    EXPECT_EQ(store->todayFlow().blocks, blocks);
-    EXPECT_EQ(store->dogfoodMetrics().activityEventCount, 0);
+    const quint64 revision = store->timeline().evidenceProjectionClock().revision();
+    const auto blocks = store->timeline().todayFlow().blocks;
+    store->timeline().clearTodayCapturedEvents();
+    EXPECT_TRUE(store->timeline().capturedActivityEvents().empty());
+    EXPECT_EQ(store->timeline().evidenceProjectionClock().revision(), revision + 1);
+    EXPECT_EQ(store->timeline().todayFlow().blocks, blocks);
+    EXPECT_EQ(store->timeline().dogfoodMetrics().activityEventCount, 0);
     const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
     EXPECT_TRUE(openRepository()->loadActivityEvents(day.start, day.end).empty());
 }
@@ -484,13 +484,13 @@ TEST_F(StoreTimeline, ClearingTodaysEventsKeepsTheBlocks)
 TEST_F(StoreTimeline, SplitAvailabilityAnswersMergedBlocksAtOnceAndOthersInTheBackground)
 {
     fixtureDay();
-    store->mergeBlockWithNext(blockAt(0));
+    store->timeline().mergeBlockWithNext(blockAt(0));
     std::optional<bool> merged;
-    store->canAutomaticallySplitBlockAsync(blockAt(0), [&](bool answer) { merged = answer; });
+    store->timeline().canAutomaticallySplitBlockAsync(blockAt(0), [&](bool answer) { merged = answer; });
     EXPECT_EQ(merged, true);
 
     std::optional<bool> background;
-    store->canAutomaticallySplitBlockAsync(blockAt(1), [&](bool answer) { background = answer; });
+    store->timeline().canAutomaticallySplitBlockAsync(blockAt(1), [&](bool answer) { background = answer; });
     QElapsedTimer timer;
     timer.start();
     while (!background && timer.elapsed() < 10000)
@@ -499,7 +499,7 @@ TEST_F(StoreTimeline, SplitAvailabilityAnswersMergedBlocksAtOnceAndOthersInTheBa
 
     std::optional<bool> cancelledAnswer;
     auto cancel
-        = store->canAutomaticallySplitBlockAsync(blockAt(1), [&](bool answer) { cancelledAnswer = answer; });
+        = store->timeline().canAutomaticallySplitBlockAsync(blockAt(1), [&](bool answer) { cancelledAnswer = answer; });
     cancel();
     timer.restart();
     while (timer.elapsed() < 300)
@@ -523,28 +523,28 @@ TEST_F(StoreEvidence, DetachedProjectionEqualsTheDirectOneAndStopsWhenCancelled)
         QStringLiteral("e2"), at(9, 40), at(10, 0), QStringLiteral("Slack"), QStringLiteral("#general"));
     clock = at(10, 1);
     start();
-    const quint64 before = store->evidenceProjectionClock().revision();
+    const quint64 before = store->timeline().evidenceProjectionClock().revision();
     loadToday();
-    EXPECT_EQ(store->evidenceProjectionClock().revision(), before + 1) << "one load, one revision";
-    ASSERT_FALSE(store->todayFlow().blocks.empty());
-    TimeBlock open = store->todayFlow().blocks.front();
+    EXPECT_EQ(store->timeline().evidenceProjectionClock().revision(), before + 1) << "one load, one revision";
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.empty());
+    TimeBlock open = store->timeline().todayFlow().blocks.front();
     open.endAt.reset(); // an open block runs to the day's now
 
-    for (const TimeBlock& block : { store->todayFlow().blocks.front(), open }) {
+    for (const TimeBlock& block : { store->timeline().todayFlow().blocks.front(), open }) {
         std::optional<TimeBlockEvidenceProjection> detached;
-        store->evidenceProjectionAsync(block, [&](const TimeBlockEvidenceProjection& p) { detached = p; });
+        store->timeline().evidenceProjectionAsync(block, [&](const TimeBlockEvidenceProjection& p) { detached = p; });
         QElapsedTimer timer;
         timer.start();
         while (!detached && timer.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(detached);
-        EXPECT_EQ(*detached, store->evidenceProjection(block));
+        EXPECT_EQ(*detached, store->timeline().evidenceProjection(block));
         EXPECT_FALSE(detached->apps.empty());
     }
 
     bool answered = false;
-    auto cancel = store->evidenceProjectionAsync(
-        store->todayFlow().blocks.front(), [&](const TimeBlockEvidenceProjection&) { answered = true; });
+    auto cancel = store->timeline().evidenceProjectionAsync(
+        store->timeline().todayFlow().blocks.front(), [&](const TimeBlockEvidenceProjection&) { answered = true; });
     cancel();
     QElapsedTimer timer;
     timer.start();
@@ -565,7 +565,7 @@ protected:
 
     void watch()
     {
-        AppStore::ReviewObservers o;
+        TimelineStore::ReviewObservers o;
         o.projectSelected = [this](const QUuid& p, const TimeBlock&) {
             calls.push_back(QStringLiteral("select ") + name(p));
         };
@@ -577,11 +577,11 @@ protected:
             calls.push_back(saved ? QStringLiteral("trace rejected, saved")
                                   : QStringLiteral("trace rejected, not saved"));
         };
-        store->setReviewObservers(o);
+        store->timeline().setReviewObservers(o);
     }
     QString name(const QUuid& id) const
     {
-        for (const Theme& t : store->todayFlow().themes) {
+        for (const Theme& t : store->timeline().todayFlow().themes) {
             if (t.id == id)
                 return t.name;
         }
@@ -593,9 +593,9 @@ protected:
             QStringLiteral("e1"), at(9, 0), at(9, 40), QStringLiteral("Qorvex"), QStringLiteral("untitled"));
         clock = at(9, 41);
         start();
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         flow.themes = DefaultTodayData::themes();
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
         loadToday();
         watch();
     }
@@ -604,13 +604,13 @@ protected:
 TEST_F(StoreReviewObservers, ProjectLearningHearsOnlyOfSavedChangesAndTracesSayWhetherTheSaveCommitted)
 {
     day();
-    ASSERT_FALSE(store->todayFlow().blocks.empty());
-    const QUuid block = store->todayFlow().blocks.front().id;
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.empty());
+    const QUuid block = store->timeline().todayFlow().blocks.front().id;
     const Theme& a = DefaultTodayData::corvaneTheme();
     const Theme& b = DefaultTodayData::researchTheme();
-    store->updateBlockProjectAllocation(block, a.id, std::nullopt, 1.0);
-    store->updateBlockProjectAllocation(block, b.id, std::nullopt, 1.0);
-    store->updateBlockProjectAllocation(block, std::nullopt, std::nullopt, 1.0);
+    store->timeline().updateBlockProjectAllocation(block, a.id, std::nullopt, 1.0);
+    store->timeline().updateBlockProjectAllocation(block, b.id, std::nullopt, 1.0);
+    store->timeline().updateBlockProjectAllocation(block, std::nullopt, std::nullopt, 1.0);
     EXPECT_EQ(calls,
         (std::vector<QString> { QStringLiteral("select ") + a.name, QStringLiteral("select ") + b.name,
             QStringLiteral("reject ") + a.name, QStringLiteral("clear"),
@@ -618,33 +618,33 @@ TEST_F(StoreReviewObservers, ProjectLearningHearsOnlyOfSavedChangesAndTracesSayW
 
     calls.clear();
     breakBlockWrites();
-    store->updateBlockProjectAllocation(block, a.id, std::nullopt, 1.0);
+    store->timeline().updateBlockProjectAllocation(block, a.id, std::nullopt, 1.0);
     EXPECT_TRUE(calls.empty()) << "no learning for a change whose save failed";
-    EXPECT_EQ(store->todayFlow().blocks.front().theme, a);
+    EXPECT_EQ(store->timeline().todayFlow().blocks.front().theme, a);
 
-    TimeBlock online = store->todayFlow().blocks.front();
+    TimeBlock online = store->timeline().todayFlow().blocks.front();
     online.state = TimeBlockState::needsConfirmation;
     online.suggestion = TimeBlockSuggestion {};
     online.suggestion->routeVersion = QStringLiteral("time-block-descriptions-v2");
     online.suggestion->requestId = QStringLiteral("6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F");
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.blocks.front() = online;
-    store->setTodayFlow(flow);
-    store->setPrimaryTimeBlockSelection(block); // ticks it alone
-    store->rejectSelectedTimeBlocks();
+    store->timeline().setTodayFlow(flow);
+    store->timeline().setPrimaryTimeBlockSelection(block); // ticks it alone
+    store->timeline().rejectSelectedTimeBlocks();
     EXPECT_EQ(calls, std::vector<QString> { QStringLiteral("trace rejected, not saved") });
 }
 
 TEST_F(StoreReviewObservers, AProjectTypedInReviewIsReusedByNameOrCreated)
 {
     day();
-    const auto existing = store->createProject(
+    const auto existing = store->timeline().createProject(
         QStringLiteral("  ") + DefaultTodayData::researchTheme().name.toUpper(), ThemeColorToken::lime);
     ASSERT_TRUE(existing);
     EXPECT_EQ(existing->id, DefaultTodayData::researchTheme().id);
-    EXPECT_FALSE(store->createProject(QStringLiteral("   "), ThemeColorToken::lime));
+    EXPECT_FALSE(store->timeline().createProject(QStringLiteral("   "), ThemeColorToken::lime));
 
-    const auto made = store->createProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::plum);
+    const auto made = store->timeline().createProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::plum);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->name, QStringLiteral("Pallamo 发布"));
     EXPECT_EQ(made->colorToken, ThemeColorToken::plum);
@@ -676,7 +676,7 @@ TEST_F(StoreTimeline, AFullRefreshOfTheShownDayLogsItsDuration)
     e.startedAt = at(13, 31);
     e.endedAt = at(13, 40);
     clock = at(13, 40);
-    store->handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::activityEnded, clock });
+    store->timeline().handleActivityCaptureUpdate({ e, ActivityCaptureRefreshReason::activityEnded, clock });
     qInstallMessageHandler(previous);
     capturedLog = nullptr;
     const QRegularExpression line(QStringLiteral("^full refresh duration_ms=\\d+$"));

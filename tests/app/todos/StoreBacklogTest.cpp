@@ -74,7 +74,7 @@ TEST_F(StoreBacklogTest, EditsWriteOnlyRealChangesAndReachStorage)
 TEST_F(StoreBacklogTest, PromotionMakesATodoAndRemovesTheItemTogether)
 {
     auto store = open();
-    const auto project = store->addProject(QStringLiteral("Home"), ThemeColorToken::focus);
+    const auto project = store->timeline().addProject(QStringLiteral("Home"), ThemeColorToken::focus);
     ASSERT_TRUE(project);
     const auto week = store->dayPlan().createBacklogItem(
         QStringLiteral("fix shelf"), QStringLiteral("screws"), project, BacklogBucket::thisMonth, at(9));

@@ -24,7 +24,7 @@ public:
         };
         auto store = std::make_unique<AppStore>(env);
         if (withBlock) {
-            TodayZedeRiviViewState day = store->todayFlow();
+            TodayZedeRiviViewState day = store->timeline().todayFlow();
             TimeBlock block;
             block.id = QUuid::createUuid();
             block.startAt = clock.addSecs(-3600);

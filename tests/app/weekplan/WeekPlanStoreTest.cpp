@@ -18,7 +18,7 @@ public:
         StoreFixture::SetUp();
         store = open();
         for (const char* name : { "A", "B", "C" })
-            projects.push_back(*store->addProject(QString::fromLatin1(name), ThemeColorToken::focus));
+            projects.push_back(*store->timeline().addProject(QString::fromLatin1(name), ThemeColorToken::focus));
     }
     std::unique_ptr<AppStore> open()
     {

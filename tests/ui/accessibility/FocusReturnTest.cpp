@@ -84,7 +84,7 @@ TEST_F(FocusReturnTest, TheCompanionClosedOrOpenedByTheKeyboardKeepsTheKeyboard)
     // Blocks waiting for a look bring its bubble, closed here by its close button.
     for (int i = 0; i < 3; ++i)
         f.addBlock(f.local(2025, 3, 5, 8 + i, 0), f.local(2025, 3, 5, 8 + i, 30), TimeBlockState::needsConfirmation);
-    f.store->refreshSummary();
+    f.store->timeline().refreshSummary();
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->windowOverlay() != nullptr; })) << "no bubble at the start";
     QAbstractButton* close = button(overlay->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒"));
     ASSERT_TRUE(close);

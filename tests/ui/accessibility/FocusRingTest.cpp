@@ -150,8 +150,8 @@ TEST_F(FocusRingTest, EveryTabStopOfEverySectionShowsTheRing)
 
 TEST_F(FocusRingTest, TheInspectorAndSettingsShowTheRing)
 {
-    f.store->selectBlock(block.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->todayFlow().selectedBlockId == block.id; }));
+    f.store->timeline().selectBlock(block.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.store->timeline().todayFlow().selectedBlockId == block.id; }));
     QApplication::processEvents();
     EXPECT_EQ(stopsWithoutRing(&shell, shell.sidebar()).join(QLatin1Char('\n')).toStdString(), "");
 

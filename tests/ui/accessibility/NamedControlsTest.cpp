@@ -33,8 +33,8 @@ TEST(NamedControlsTest, TheBatchInspectorsCloseButtonIsNamedAndClearsTheSelectio
     AppShellView shell(*f.store, ShellPages::standard());
     shell.resize(1280, 800);
     shell.show();
-    f.store->toggleTimeBlockSelection(first.id);
-    f.store->toggleTimeBlockSelection(second.id);
+    f.store->timeline().toggleTimeBlockSelection(first.id);
+    f.store->timeline().toggleTimeBlockSelection(second.id);
     TimeBlockBatchDetailView* batch = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (auto* view : shell.findChildren<TimeBlockBatchDetailView*>())
@@ -69,7 +69,7 @@ TEST(NamedControlsTest, TheHeaderTapIsANamedButtonTheKeyboardPresses)
         { "recording, masthead", true, [](NotchSurfaceFixture&) {}, 2, "打开时间流", ShellSection::zedeRivi },
         { "focus, masthead", true, [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, 2, "打开专注", ShellSection::focus },
         // No trailing fact: one band.
-        { "tracking paused, masthead", true, [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, 1,
+        { "tracking paused, masthead", true, [](NotchSurfaceFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, 1,
             "打开时间流", ShellSection::zedeRivi },
         { "recording, fallback", false, [](NotchSurfaceFixture&) {}, 1, "打开时间流", ShellSection::zedeRivi },
     };

@@ -156,12 +156,12 @@ TEST_F(DailyCloseViewsTest, ReceiptWithAGivenReopenActionAndLaterActivity)
 {
     auto store = open();
     close(*store, QStringLiteral("kept"));
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     ActivitySegment later;
     later.startAt = clock;
     later.endAt = clock.addSecs(60);
     flow.activitySegments = { later };
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     int reopened = 0;
     DailyHandoffReceiptView view(*store, [&] { ++reopened; });
     view.resize(1000, 800);
@@ -227,12 +227,12 @@ LocatorScene locatorScene(AppStore& store, const Calendar& calendar, const QDate
     scene.blocks.back().theme = Theme { QUuid::createUuid(), QStringLiteral("接口项目"), ThemeColorToken::research };
     add(QStringLiteral("切换窗口"), at(15, 40), at(15, 44));
     add(QStringLiteral("阅读论文"), at(19, 30), at(20, 45));
-    auto flow = store.todayFlow();
+    auto flow = store.timeline().todayFlow();
     flow.date = at(12, 0);
     flow.now = clock;
     flow.blocks = scene.blocks;
     flow.summary.dateTitle = QStringLiteral("3月5日 周四");
-    store.setTodayFlow(flow);
+    store.timeline().setTodayFlow(flow);
     store.dailyClose().beginDailyHandoff(clock, calendar);
     scene.trip.selectionID = QStringLiteral("cue-stretch");
     scene.trip.sourceLabel = QStringLiteral("连续专注 1h 35m");
@@ -291,7 +291,7 @@ TEST_F(DailyCloseViewsTest, TheLocatorShowsTheSourcesAndItsControlsAct)
     openFull->click();
     EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, scene.blocks[0].id);
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, scene.blocks[0].id);
 
     // Back over the close: Escape ends the trip, as the close button does.
     store->dailyClose().returnToDailyHandoffFromSource();
@@ -353,9 +353,9 @@ TEST_F(DailyCloseViewsTest, YesterdayClosedAfterMidnightSurvivesARestart)
         const auto core = todo(*store, QStringLiteral("写周报"), 5);
         coreID = core.id;
         clock = at(6, 0, 20);
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         flow.date = at(5, 12);
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
         EXPECT_FALSE(DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(*store, clock, calendar));
         DetailDrawerStoreActions::beginDailyHandoff(*store, clock, calendar);
         ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
@@ -369,7 +369,7 @@ TEST_F(DailyCloseViewsTest, YesterdayClosedAfterMidnightSurvivesARestart)
     }
     clock = at(6, 8, 30);
     auto store = open();
-    store->selectZedeRiviDay(at(5, 12), clock, calendar);
+    store->timeline().selectZedeRiviDay(at(5, 12), clock, calendar);
     ASSERT_TRUE(store->dailyClose().selectedDateDailyReview());
     store->selectShellSection(ShellSection::dailyShutdown, clock, calendar);
     EXPECT_EQ(store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::savedReceipt);
@@ -390,7 +390,7 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
 {
     auto store = open();
     clock = at(5, 21, 30);
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     TimeBlock block;
     block.id = QUuid::createUuid();
     block.title = QStringLiteral("写接口文档");
@@ -398,7 +398,7 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     block.endAt = at(5, 15, 35);
     block.state = TimeBlockState::confirmed;
     flow.blocks.push_back(block);
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
 
     AppShellView shell(*store, ShellPages::standard());
     shell.resize(1440, 900);
@@ -440,7 +440,7 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     QApplication::processEvents();
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
     EXPECT_EQ(store->dailyClose().dailyHandoffSource()->phase, DailyHandoffSourceState::Phase::fullZedeRivi);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, cue.sourceBlockIDs.front());
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, cue.sourceBlockIDs.front());
     auto* bar = shell.findChild<DailyHandoffSourceReturnBar*>();
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible());
@@ -465,7 +465,7 @@ TEST_F(DailyCloseViewsTest, TheFullTimeFlowOpensOnTheSourceBlockEachVisit)
 {
     auto store = open();
     clock = at(5, 21, 30);
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     for (int hour : { 9, 14 }) {
         TimeBlock block;
         block.id = QUuid::createUuid();
@@ -475,7 +475,7 @@ TEST_F(DailyCloseViewsTest, TheFullTimeFlowOpensOnTheSourceBlockEachVisit)
         block.state = TimeBlockState::confirmed;
         flow.blocks.push_back(block);
     }
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
 
     AppShellView shell(*store, ShellPages::standard());
     shell.resize(1440, 900);
@@ -502,20 +502,20 @@ TEST_F(DailyCloseViewsTest, TheFullTimeFlowOpensOnTheSourceBlockEachVisit)
             if (b->text() == QStringLiteral("打开完整时间流"))
                 openFull = b;
         ASSERT_TRUE(openFull);
-        const auto revision = store->timelineSelectionFocusRevision();
+        const auto revision = store->timeline().timelineSelectionFocusRevision();
         const QUuid source = store->dailyClose().dailyHandoffSource()->sourceBlockIDs.front();
 
         QTest::mouseClick(openFull, Qt::LeftButton);
         EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
         QTRY_VERIFY(store->dailyClose().dailyHandoffSource() && store->dailyClose().dailyHandoffSource()->didFocusFullZedeRivi);
-        EXPECT_EQ(store->timelineSelectionFocusRevision(), revision + 1);
-        EXPECT_EQ(store->todayFlow().selectedBlockId, source);
-        EXPECT_EQ(store->selectedTimeBlockIDs(), std::set<QUuid> { source });
+        EXPECT_EQ(store->timeline().timelineSelectionFocusRevision(), revision + 1);
+        EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, source);
+        EXPECT_EQ(store->timeline().selectedTimeBlockIDs(), std::set<QUuid> { source });
 
         // Later changes during the same visit ask for nothing more.
-        store->setTodayFlow(store->todayFlow());
+        store->timeline().setTodayFlow(store->timeline().todayFlow());
         QApplication::processEvents();
-        EXPECT_EQ(store->timelineSelectionFocusRevision(), revision + 1);
+        EXPECT_EQ(store->timeline().timelineSelectionFocusRevision(), revision + 1);
 
         auto* bar = shell.findChild<DailyHandoffSourceReturnBar*>();
         ASSERT_TRUE(bar);
@@ -556,9 +556,9 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     add(QStringLiteral("写接口文档"), 14, 0, 15, 35);
     add(QStringLiteral("回复邮件"), 16, 0, 16, 40);
     add(QStringLiteral("阅读论文"), 19, 30, 20, 45);
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.blocks = blocks;
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     const auto core = todo(*store, QStringLiteral("完成接口文档的错误码部分"), 6);
     const auto task = todo(*store, QStringLiteral("约设计评审"), 6);
     store->dailyClose().beginDailyHandoff(clock, calendar);

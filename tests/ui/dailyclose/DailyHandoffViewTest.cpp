@@ -70,7 +70,7 @@ protected:
         now = at(21, 30);
         store = makeStore();
         loadToday(*store);
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         const auto add = [&](const QString& title, int h, int m, int eh, int em) {
             TimeBlock b;
             b.id = QUuid::createUuid();
@@ -83,7 +83,7 @@ protected:
         };
         writingBlock = add(QStringLiteral("写接口文档"), 14, 0, 15, 35);
         add(QStringLiteral("评审设计稿"), 11, 0, 12, 10);
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
         store->dailyClose().setDailyHandoffReportRunner(held.runner());
         // The page's transitions end at once unless a test asks for full motion.
         ReducedMotion::setOverride(true);
@@ -877,8 +877,8 @@ TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
 
     // Several sources: a summary that opens the list.
     DailyHandoffReport many;
-    many.reflections = { DailyHandoffReportSection { QStringLiteral("a"), QString(), store->todayFlow().blocks.size() > 1
-            ? std::vector { store->todayFlow().blocks[0].id, store->todayFlow().blocks[1].id } : std::vector<QUuid> {}, {} } };
+    many.reflections = { DailyHandoffReportSection { QStringLiteral("a"), QString(), store->timeline().todayFlow().blocks.size() > 1
+            ? std::vector { store->timeline().todayFlow().blocks[0].id, store->timeline().todayFlow().blocks[1].id } : std::vector<QUuid> {}, {} } };
     ai->retryButton(C::reflections)->click();
     held.answer(C::reflections, many);
     const auto references = ai->sourceReferences();
@@ -1248,7 +1248,7 @@ TEST_F(DailyHandoffViewTest, ThePlanningPanelOpensExpandedWithoutLabelsAndLeaves
     // ...while the day plan's panel still reads and keeps it.
     GlobalRightContextRailPreference::recordManualChoice(store->userDefaults(), true);
     DayPlanContextInputs inputs;
-    inputs.selectedDate = store->todayFlow().date;
+    inputs.selectedDate = store->timeline().todayFlow().date;
     DayPlanContextView dayPlan(*store, inputs, 400);
     EXPECT_TRUE(dayPlan.frame()->isRailCollapsed());
     dayPlan.frame()->rail()->collapseButton()->click();
@@ -1430,7 +1430,7 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     const Theme platform = project(QStringLiteral("接口平台"), ThemeColorToken::focus);
     const Theme team = project(QStringLiteral("团队沟通"), ThemeColorToken::communication);
     const Theme study = project(QStringLiteral("学习"), ThemeColorToken::research);
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.blocks[0].theme = platform;
     flow.blocks[1].theme = team;
     const auto add = [&](const QString& title, int h, int m, int eh, int em, const Theme& theme) {
@@ -1447,7 +1447,7 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     add(QStringLiteral("回复邮件"), 16, 0, 16, 40, team);
     add(QStringLiteral("阅读论文"), 19, 30, 20, 45, study);
     flow.themes = { platform, team, study };
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     todo(QStringLiteral("整理评审意见"), 0, ActionTodoState::completed);
     const auto open = todo(QStringLiteral("给设计组回信"));
     auto habit = todo(QStringLiteral("晚间散步"));

@@ -84,7 +84,7 @@ TEST_F(DailyHandoffWithoutHostTest, EveryPartSaysItIsUnavailableAndNothingIsSent
     loadToday(*store);
     ASSERT_FALSE(store->dailyClose().dailyHandoffReportClient());
     ASSERT_FALSE(store->weekPlan().weeklyFeedbackReportClient());
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     TimeBlock block;
     block.id = QUuid::createUuid();
     block.title = QStringLiteral("写接口文档");
@@ -92,7 +92,7 @@ TEST_F(DailyHandoffWithoutHostTest, EveryPartSaysItIsUnavailableAndNothingIsSent
     block.endAt = at(15, 0);
     block.state = TimeBlockState::confirmed;
     flow.blocks.push_back(block);
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     store->dailyClose().beginDailyHandoff(now, calendar());
     ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
 

@@ -727,8 +727,8 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
         SCOPED_TRACE(name.toStdString());
         DrawerScreenshotSupport::expectScreen(view, name, texts);
     };
-    const auto release = store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
-    const auto health = store->addProject(QStringLiteral("身体"), ThemeColorToken::research);
+    const auto release = store->timeline().addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
+    const auto health = store->timeline().addProject(QStringLiteral("身体"), ThemeColorToken::research);
     const ActionTodo core = todo(QStringLiteral("完成测试版发布清单"), 0, DayPlanDestination::core);
     store->dayPlan().updateActionTodo(core.id, core.title, release, now);
     const char* titles[] = { "回复设计评审意见", "整理昨天的会议纪要", "跑步 5 公里", "更新发布说明草稿", "预约牙医" };

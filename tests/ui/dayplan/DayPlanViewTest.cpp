@@ -82,7 +82,7 @@ public:
     // This week's goal for a new project "Alpha" with one week todo; false when a write failed.
     bool weeklyGoalWithATodo()
     {
-        const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+        const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
         if (!alpha)
             return false;
         ProjectWeeklyContext goal;
@@ -238,7 +238,7 @@ TEST_F(DayPlanViewTest, EditingFromTheContextSavesTitleAndNoteThroughTheComposer
 
 TEST_F(DayPlanViewTest, ComposerProjectPopoverOffersProjectsButNotPending)
 {
-    const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     auto view = page();
     view->openComposer(DayPlanDestination::task);
@@ -370,7 +370,7 @@ TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)
 
 TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
 {
-    const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectWeeklyContext goal;
     goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
@@ -707,7 +707,7 @@ TEST_F(DayPlanViewTest, Screenshots)
         SCOPED_TRACE(name.toStdString());
         DrawerScreenshotSupport::expectScreen(view, name, texts);
     };
-    const auto alpha = store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
+    const auto alpha = store->timeline().addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
     todo(QStringLiteral("整理昨天的会议纪要"), -1);
     todo(QStringLiteral("回复设计评审意见"), -2);
     const ActionTodo today = todo(QStringLiteral("写周报"));
@@ -811,7 +811,7 @@ double opacity(QWidget* widget)
 // shown under its goal.
 TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
 {
-    const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectWeeklyContext goal;
     goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
@@ -905,7 +905,7 @@ TEST_F(DayPlanViewTest, ThoughtsShowTheDayBeingPlanned)
     EXPECT_TRUE(shows(QStringLiteral("今天的念头")));
     view->selectDate(tomorrow);
     settle();
-    ASSERT_TRUE(calendar().isSameDay(store->todayFlow().date, now));
+    ASSERT_TRUE(calendar().isSameDay(store->timeline().todayFlow().date, now));
     EXPECT_TRUE(shows(QStringLiteral("明天的念头")));
     EXPECT_FALSE(shows(QStringLiteral("今天的念头")));
 }

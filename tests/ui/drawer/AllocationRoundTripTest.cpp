@@ -38,24 +38,24 @@ protected:
     void start()
     {
         store = fixture.makeStore();
-        auto flow = store->todayFlow();
+        auto flow = store->timeline().todayFlow();
         flow.themes = DefaultTodayData::themes();
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
         fixture.loadToday(*store);
     }
 
-    const TimeBlock& block() const { return store->todayFlow().blocks.at(0); }
-    const Theme& theme(std::size_t i) const { return store->todayFlow().themes.at(i); }
+    const TimeBlock& block() const { return store->timeline().todayFlow().blocks.at(0); }
+    const Theme& theme(std::size_t i) const { return store->timeline().todayFlow().themes.at(i); }
 
     // Opens the block's allocation sheet over the current block value, as the inspector does.
     std::unique_ptr<TimeBlockProjectAllocationButton> button()
     {
         AppStore* s = store.get();
         const QUuid id = block().id;
-        auto b = std::make_unique<TimeBlockProjectAllocationButton>(block(), store->todayFlow().themes,
+        auto b = std::make_unique<TimeBlockProjectAllocationButton>(block(), store->timeline().todayFlow().themes,
             std::vector<ProjectAffinityRecommendation> {},
-            [s, id](std::optional<QUuid> p, std::optional<QUuid> q, double f) { s->updateBlockProjectAllocation(id, p, q, f); },
-            [s](const QString& name) { return s->createProject(name, s->suggestedProjectColor()); }, &window);
+            [s, id](std::optional<QUuid> p, std::optional<QUuid> q, double f) { s->timeline().updateBlockProjectAllocation(id, p, q, f); },
+            [s](const QString& name) { return s->timeline().createProject(name, s->timeline().suggestedProjectColor()); }, &window);
         b->face()->click();
         return b;
     }
@@ -75,7 +75,7 @@ protected:
 
     double projectSeconds(const Theme& theme) const
     {
-        for (const auto& item : store->zedeRiviPresentationClock().daySummaryProjection().projects) {
+        for (const auto& item : store->timeline().zedeRiviPresentationClock().daySummaryProjection().projects) {
             if (item.id == theme.id.toString(QUuid::WithoutBraces).toUpper())
                 return item.seconds;
         }
@@ -91,8 +91,8 @@ protected:
 
 TEST_F(AllocationRoundTripTest, TwoProjectsAtSeventyThirtyThenAKeyboardSplitSurviveARestart)
 {
-    ASSERT_FALSE(store->todayFlow().blocks.empty());
-    ASSERT_GE(store->todayFlow().themes.size(), 2u);
+    ASSERT_FALSE(store->timeline().todayFlow().blocks.empty());
+    ASSERT_GE(store->timeline().todayFlow().themes.size(), 2u);
     window.show();
     const Theme first = theme(0);
     const Theme second = theme(1);
@@ -129,7 +129,7 @@ TEST_F(AllocationRoundTripTest, TwoProjectsAtSeventyThirtyThenAKeyboardSplitSurv
     EXPECT_NEAR(projectSeconds(second), blockSeconds() * 0.3, 1e-3);
 
     // The drawer's overview follows the store's projection (a review moves the selection on; clear it).
-    store->clearZedeRiviSelection();
+    store->timeline().clearZedeRiviSelection();
     auto drawer = std::make_unique<DetailDrawerView>(*store);
     ASSERT_NE(drawer->daySummaryPanel(), nullptr);
     EXPECT_TRUE(drawer->daySummaryPanel()->legendAccessibleNames().join(QLatin1Char('|')).contains(first.name + QStringLiteral(" 70%")));
@@ -147,7 +147,7 @@ TEST_F(AllocationRoundTripTest, TwoProjectsAtSeventyThirtyThenAKeyboardSplitSurv
     EXPECT_NEAR(block().secondaryProjectAllocation->fraction, 0.4, 1e-9);
     EXPECT_NEAR(projectSeconds(first), blockSeconds() * 0.6, 1e-3);
     EXPECT_NEAR(projectSeconds(second), blockSeconds() * 0.4, 1e-3);
-    store->clearZedeRiviSelection();
+    store->timeline().clearZedeRiviSelection();
     ASSERT_NE(drawer->daySummaryPanel(), nullptr);
     EXPECT_TRUE(drawer->daySummaryPanel()->legendAccessibleNames().join(QLatin1Char('|')).contains(first.name + QStringLiteral(" 60%")));
     const QUuid id = block().id;
@@ -157,7 +157,7 @@ TEST_F(AllocationRoundTripTest, TwoProjectsAtSeventyThirtyThenAKeyboardSplitSurv
     store.reset();
     fixture.now = fixture.now.addSecs(120);
     start();
-    const auto& blocks = store->todayFlow().blocks;
+    const auto& blocks = store->timeline().todayFlow().blocks;
     const auto again = std::find_if(blocks.begin(), blocks.end(), [&](const TimeBlock& b) { return b.id == id; });
     ASSERT_NE(again, blocks.end());
     ASSERT_TRUE(again->theme && again->secondaryProjectAllocation);
@@ -172,10 +172,10 @@ TEST_F(AllocationRoundTripTest, TheSheetNeverStoresAProjectTwice)
     window.show();
     // A stored block that carries its own project as the second share opens on the editor;
     // confirming stores the one project at 100%.
-    store->updateBlockProjectAllocation(block().id, theme(0).id, theme(1).id, 0.5);
-    TodayZedeRiviViewState flow = store->todayFlow();
+    store->timeline().updateBlockProjectAllocation(block().id, theme(0).id, theme(1).id, 0.5);
+    TodayZedeRiviViewState flow = store->timeline().todayFlow();
     flow.blocks[0].secondaryProjectAllocation->theme = theme(0);
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     auto b = button();
     named(b->sheet(), QStringLiteral("confirmButton"))->click();
     EXPECT_EQ(block().theme->id, theme(0).id);
@@ -196,13 +196,13 @@ TEST_F(AllocationRoundTripTest, ANameTypedInTheSheetBecomesAProjectOfTheBlock)
     EXPECT_FALSE(b->isPresented()) << "a new primary project alone confirms at once";
     ASSERT_TRUE(block().theme);
     EXPECT_EQ(block().theme->name, QStringLiteral("抽屉重构"));
-    const auto& themes = store->todayFlow().themes;
+    const auto& themes = store->timeline().todayFlow().themes;
     EXPECT_TRUE(std::any_of(themes.begin(), themes.end(), [&](const Theme& t) { return t.id == block().theme->id; }));
 
     // Typing the same name again reuses the project instead of making a second one.
     const auto count = themes.size();
-    EXPECT_EQ(store->createProject(QStringLiteral("抽屉重构"), ThemeColorToken::lime)->id, block().theme->id);
-    EXPECT_EQ(store->todayFlow().themes.size(), count);
+    EXPECT_EQ(store->timeline().createProject(QStringLiteral("抽屉重构"), ThemeColorToken::lime)->id, block().theme->id);
+    EXPECT_EQ(store->timeline().todayFlow().themes.size(), count);
 }
 
 } // namespace

@@ -35,17 +35,17 @@ protected:
         block.endAt = block.startAt.addSecs(1800);
         block.title = QStringLiteral("写作");
         block.state = state;
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         day.blocks.push_back(block);
-        store->setTodayFlow(day);
+        store->timeline().setTodayFlow(day);
         return block;
     }
 
     void select(std::optional<QUuid> id)
     {
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         day.selectedBlockId = id;
-        store->setTodayFlow(day);
+        store->timeline().setTodayFlow(day);
     }
 
     DrawerStoreFixture fixture;
@@ -83,16 +83,16 @@ TEST_F(DetailDrawerViewTest, SelectionHostsTheInspectorsViews)
     EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockDetailView*>(), nullptr);
 
     // Leaving the todo panel while a detail shows must not touch the panels of the dropped root.
-    store->setSelectedTimeBlockIDs({ first.id, second.id });
+    store->timeline().setSelectedTimeBlockIDs({ first.id, second.id });
     EXPECT_EQ(drawer.content(), DetailDrawerContent::batchDetail);
     EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockBatchDetailView*>(), nullptr);
 
     // Choosing a tab while a detail shows returns to the root content; the store's tab stays.
     drawer.selectRootSource(Source::habits);
     EXPECT_EQ(drawer.content(), DetailDrawerContent::root);
-    EXPECT_FALSE(store->todayFlow().selectedBlockId);
-    EXPECT_TRUE(store->selectedTimeBlockIDs().empty());
-    EXPECT_EQ(store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::summary);
+    EXPECT_FALSE(store->timeline().todayFlow().selectedBlockId);
+    EXPECT_TRUE(store->timeline().selectedTimeBlockIDs().empty());
+    EXPECT_EQ(store->timeline().actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::summary);
     EXPECT_EQ(drawer.displayedRootSource(), Source::habits);
     EXPECT_EQ(drawer.contentWidget()->objectName(), QStringLiteral("rootContent"));
 }
@@ -113,20 +113,20 @@ TEST_F(DetailDrawerViewTest, RootSourceFollowsTheStoreAndTheShownDay)
 {
     DetailDrawerView drawer(*store);
     drawer.selectRootSource(Source::todos);
-    EXPECT_EQ(store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::todo);
+    EXPECT_EQ(store->timeline().actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::todo);
     EXPECT_EQ(drawer.railTitle(), QStringLiteral("当日 Todo"));
     EXPECT_FALSE(drawer.showsRoundedDaySummary());
 
     drawer.selectRootSource(Source::backlog);
-    store->setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::summary);
+    store->timeline().setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::summary);
     EXPECT_EQ(drawer.rootSource(), Source::overview);
-    store->setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
+    store->timeline().setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
     EXPECT_EQ(drawer.rootSource(), Source::todos);
 
     // Another day shows the overview and refuses sources it does not offer.
-    TodayZedeRiviViewState day = store->todayFlow();
+    TodayZedeRiviViewState day = store->timeline().todayFlow();
     day.date = day.date.addDays(-3);
-    store->setTodayFlow(day);
+    store->timeline().setTodayFlow(day);
     EXPECT_EQ(drawer.displayedRootSource(), Source::overview);
     EXPECT_EQ(drawer.railTitle(), QStringLiteral("日概览"));
     drawer.selectRootSource(Source::habits);
@@ -134,10 +134,10 @@ TEST_F(DetailDrawerViewTest, RootSourceFollowsTheStoreAndTheShownDay)
     EXPECT_FALSE(drawer.dayHandoffEntry());
     drawer.selectRootSource(Source::thoughts);
     EXPECT_EQ(drawer.displayedRootSource(), Source::thoughts);
-    EXPECT_EQ(store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::todo);
+    EXPECT_EQ(store->timeline().actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::todo);
 
     day.date = fixture.now;
-    store->setTodayFlow(day);
+    store->timeline().setTodayFlow(day);
     EXPECT_EQ(drawer.displayedRootSource(), Source::thoughts);
 }
 
@@ -199,9 +199,9 @@ TEST_F(DetailDrawerViewTest, HostedBlockDetailIsKeptWhenOnlyTheBlockValueChanges
         select(block.id);
         EXPECT_EQ(built, 1);
         EXPECT_TRUE(allowsEditingSeen);
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         day.blocks.back().title = QStringLiteral("写作 · 第二章");
-        store->setTodayFlow(day);
+        store->timeline().setTodayFlow(day);
         EXPECT_EQ(built, 1);
         EXPECT_EQ(updated, 1);
         select(std::nullopt);

@@ -183,7 +183,7 @@ TEST(DrawerScreenshots, DrawerRootWithDayOverview)
         app.duration = seconds;
         rows[0].apps.push_back(app);
     }
-    store->zedeRiviPresentationClock().setDaySummaryProjection(
+    store->timeline().zedeRiviPresentationClock().setDaySummaryProjection(
         DaySummaryProjection::make(blocks, rows, themes, fixture.now));
     DetailDrawerView drawer(*store);
     drawer.resize(drawer.width(), 860);

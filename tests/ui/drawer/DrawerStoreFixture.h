@@ -45,7 +45,7 @@ public:
 
     void loadToday(AppStore& store)
     {
-        store.loadZedeRiviDay(ZedeRiviDayBoundary::identifier(now, calendar()), now, calendar());
+        store.timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(now, calendar()), now, calendar());
     }
 
 private:

@@ -95,8 +95,8 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
     clock = at(11, 20);
     store.focus().pauseFocus(clock);
     clock = at(11, 30);
-    store.reloadCapturedActivityEvents(clock);
-    store.selectFocusSession(manualID);
+    store.timeline().reloadCapturedActivityEvents(clock);
+    store.timeline().selectFocusSession(manualID);
 
     AppShellView shell(store, ShellPages::standard());
     shell.resize(1440, 900);
@@ -112,9 +112,9 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
     DrawerScreenshotSupport::expectScreen(
         &shell, QStringLiteral("focus-day-manual-selected.png"), { QStringLiteral("手动开始") }, false);
 
-    for (const auto& session : store.todayFlow().focusSessions) {
+    for (const auto& session : store.timeline().todayFlow().focusSessions) {
         if (session.inferredSession()) {
-            store.selectFocusSession(session.id());
+            store.timeline().selectFocusSession(session.id());
             break;
         }
     }

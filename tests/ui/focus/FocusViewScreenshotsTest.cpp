@@ -62,7 +62,7 @@ protected:
 
 TEST_F(FocusViewScreenshots, FocusPage)
 {
-    store->reloadCapturedActivityEvents(clock);
+    store->timeline().reloadCapturedActivityEvents(clock);
     FocusView* focus = page<FocusView>(ShellSection::focus);
     ASSERT_NE(focus, nullptr);
     store->userDefaults().setValue(FocusView::intentionKey, QStringLiteral("重构专注计时的暂停逻辑"));

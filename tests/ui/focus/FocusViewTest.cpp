@@ -500,10 +500,10 @@ TEST_F(FocusPage, TheFocusSessionInspectorsCloseButtonIsNamedAndClosesIt)
     click(ready().startButton());
     clock = clock.addSecs(20 * 60);
     store->focus().endFocus(clock);
-    ASSERT_FALSE(store->todayFlow().focusSessions.empty());
-    const QUuid id = store->todayFlow().focusSessions.front().id();
-    store->selectFocusSession(id);
-    ASSERT_EQ(store->todayFlow().selectedFocusSessionId, id);
+    ASSERT_FALSE(store->timeline().todayFlow().focusSessions.empty());
+    const QUuid id = store->timeline().todayFlow().focusSessions.front().id();
+    store->timeline().selectFocusSession(id);
+    ASSERT_EQ(store->timeline().todayFlow().selectedFocusSessionId, id);
     const auto projections = store->focus().projectedFocusSessions();
     ASSERT_FALSE(projections.empty());
     AppStoreInspectorBridge bridge(*store);
@@ -514,5 +514,5 @@ TEST_F(FocusPage, TheFocusSessionInspectorsCloseButtonIsNamedAndClosesIt)
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("关闭详情"));
     close->click();
-    EXPECT_FALSE(store->todayFlow().selectedFocusSessionId.has_value());
+    EXPECT_FALSE(store->timeline().todayFlow().selectedFocusSessionId.has_value());
 }

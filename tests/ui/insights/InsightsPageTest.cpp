@@ -215,8 +215,8 @@ TEST_F(InsightsPage, AFindingOpensItsDayInTheTimeFlowWithItsBlockSelected)
     ASSERT_FALSE(findings.empty());
     click(findings.front()); // the overlap: every block of the day
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_EQ(store->todayFlow().date, calendar().addingDays(-1, at(0, 0)));
-    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+    EXPECT_EQ(store->timeline().todayFlow().date, calendar().addingDays(-1, at(0, 0)));
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, blockID(1));
 }
 
 TEST_F(InsightsPage, WeekThenPreviousWeekReloads)
@@ -245,9 +245,9 @@ TEST_F(InsightsPage, ABurstOfBlockChangesOnTodayReloadsOnceAfterTheLast)
     QObject::connect(&store->insights(), &InsightsStore::insightRangeSnapshotChanged, page, [&] { ++loads; });
     for (int i = 0; i < 3; ++i) {
         now = now.addSecs(10);
-        TodayZedeRiviViewState flow = store->todayFlow();
+        TodayZedeRiviViewState flow = store->timeline().todayFlow();
         flow.blocks.push_back(block(30 + i, at(8, i), at(8, i + 1)));
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
         QTest::qWait(50);
         EXPECT_TRUE(page->isRefreshPending());
     }
@@ -257,9 +257,9 @@ TEST_F(InsightsPage, ABurstOfBlockChangesOnTodayReloadsOnceAfterTheLast)
     EXPECT_EQ(store->insights().insightRangeSnapshot().selection.now, now);
     // A past range is not reloaded, and hiding the page drops a pending reload.
     click(named(QStringLiteral("insightPrevious")));
-    TodayZedeRiviViewState flow = store->todayFlow();
+    TodayZedeRiviViewState flow = store->timeline().todayFlow();
     flow.blocks.clear();
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     EXPECT_FALSE(page->isRefreshPending());
 }
 
@@ -286,7 +286,7 @@ TEST_F(InsightsPage, TodayFollowsTheTimeFlowsPresentMomentWhileThisPageIsInFront
 
     // Seventeen minutes of the user on this page: every sample is of this program's own
     // window, so the day is not redrafted and only the present moment moves on.
-    const auto blocks = store->todayFlow().blocks;
+    const auto blocks = store->timeline().todayFlow().blocks;
     CapturedActivityEvent own;
     own.id = QUuid(QStringLiteral("60000000-0000-4000-8000-000000000001"));
     own.startedAt = at(9, 20);
@@ -294,21 +294,21 @@ TEST_F(InsightsPage, TodayFollowsTheTimeFlowsPresentMomentWhileThisPageIsInFront
     for (int minute = 21; minute <= 37; ++minute) {
         now = at(9, minute);
         own.endedAt = now;
-        store->handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::sampleUpdated, now });
+        store->timeline().handleActivityCaptureUpdate({ own, ActivityCaptureRefreshReason::sampleUpdated, now });
     }
-    ASSERT_EQ(store->todayFlow().blocks, blocks);
-    ASSERT_EQ(store->zedeRiviPresentationClock().now(), at(9, 37));
+    ASSERT_EQ(store->timeline().todayFlow().blocks, blocks);
+    ASSERT_EQ(store->timeline().zedeRiviPresentationClock().now(), at(9, 37));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->insights().insightRangeSnapshot().selection.now == at(9, 37); }));
     EXPECT_EQ(recorded(), 37 * 60);
-    EXPECT_DOUBLE_EQ(store->zedeRiviPresentationClock().daySummaryProjection().recordedSeconds, 37 * 60);
+    EXPECT_DOUBLE_EQ(store->timeline().zedeRiviPresentationClock().daySummaryProjection().recordedSeconds, 37 * 60);
 }
 
 TEST_F(InsightsPage, HidingThePageCancelsTheReload)
 {
     open();
-    TodayZedeRiviViewState flow = store->todayFlow();
+    TodayZedeRiviViewState flow = store->timeline().todayFlow();
     flow.blocks.push_back(block(40, at(8, 0), at(8, 30)));
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     EXPECT_TRUE(page->isRefreshPending());
     page->hide();
     EXPECT_FALSE(page->isRefreshPending());
@@ -471,7 +471,7 @@ TEST_F(InsightsPage, AnOnlineAnswerShowsItsFactsAndSourceAndAFailureRetries)
     EXPECT_EQ(source->text(), QStringLiteral("查看来源"));
     click(source);
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, blockID(1));
 }
 
 TEST_F(InsightsPage, TheCalendarPicksAPastDayAndNothingAfterNow)
@@ -514,13 +514,13 @@ TEST_F(InsightsPage, ThePendingLinkAndDayRowsOpenTheirSources)
     }
     open();
     click(named(QStringLiteral("insightPendingLink")));
-    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, blockID(1));
     ShellStoreOperations::selectShellSection(*store, ShellSection::insights, now, calendar());
     click(all(QStringLiteral("insightDayRow")).front());
     EXPECT_EQ(store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, blockID(1));
     click(all(QStringLiteral("insightDistributionRow")).front());
-    EXPECT_EQ(store->todayFlow().selectedBlockId, blockID(1));
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, blockID(1));
 }
 
 TEST_F(InsightsPage, TabGoesFromTheTopBarThroughTheRebuiltSectionsThenTheDrawer)

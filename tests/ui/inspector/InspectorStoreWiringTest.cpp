@@ -51,13 +51,13 @@ public:
     // Puts `blocks` on today's timeline with their events, `selected` selected.
     void showDay(std::vector<TimeBlock> blocks, const QUuid& selected, std::vector<CapturedActivityEvent> events = {})
     {
-        store->setCapturedActivityEvents(std::move(events));
-        TodayZedeRiviViewState flow = store->todayFlow();
+        store->timeline().setCapturedActivityEvents(std::move(events));
+        TodayZedeRiviViewState flow = store->timeline().todayFlow();
         flow.now = now;
         flow.blocks = std::move(blocks);
         flow.selectedBlockId = selected;
-        store->setSelectedTimeBlockIDs({ selected });
-        store->setTodayFlow(std::move(flow));
+        store->timeline().setSelectedTimeBlockIDs({ selected });
+        store->timeline().setTodayFlow(std::move(flow));
     }
 
     // A new store over a new database file.
@@ -71,7 +71,7 @@ public:
 
     std::optional<TimeBlock> blockNamed(const QUuid& id) const
     {
-        for (const TimeBlock& block : store->todayFlow().blocks) {
+        for (const TimeBlock& block : store->timeline().todayFlow().blocks) {
             if (block.id == id)
                 return block;
         }
@@ -215,8 +215,8 @@ TEST_F(InspectorOverAppStore, ClosingClearsTheSelectionAndTheBatchRejectsThrough
     TimeBlock first = makeBlock(1);
     TimeBlock second = makeBlock(2);
     showDay({ first, second }, first.id);
-    store->setSelectedTimeBlockIDs({ first.id, second.id });
-    TimeBlockBatchDetailView batch(*store, store->selectedTimeBlocks());
+    store->timeline().setSelectedTimeBlockIDs({ first.id, second.id });
+    TimeBlockBatchDetailView batch(*store, store->timeline().selectedTimeBlocks());
     auto* reject = batch.findChild<QAbstractButton*>(QStringLiteral("rejectBatch"));
     ASSERT_NE(reject, nullptr);
     EXPECT_EQ(reject->text(), QStringLiteral("拒绝 2"));
@@ -228,8 +228,8 @@ TEST_F(InspectorOverAppStore, ClosingClearsTheSelectionAndTheBatchRejectsThrough
     showDay({ third }, third.id);
     TimeBlockDetailView view(*store, third);
     view.findChild<QAbstractButton*>(QStringLiteral("closeDetail"))->click();
-    EXPECT_FALSE(store->todayFlow().selectedBlockId.has_value());
-    EXPECT_TRUE(store->selectedTimeBlockIDs().empty());
+    EXPECT_FALSE(store->timeline().todayFlow().selectedBlockId.has_value());
+    EXPECT_TRUE(store->timeline().selectedTimeBlockIDs().empty());
 }
 
 } // namespace
@@ -246,7 +246,7 @@ TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
     {
         DetailDrawerView drawer(*store);
         EXPECT_NE(drawer.findChild<TimeBlockDetailView*>(), nullptr);
-        store->setSelectedTimeBlockIDs({ first.id, second.id });
+        store->timeline().setSelectedTimeBlockIDs({ first.id, second.id });
         ASSERT_TRUE(waitUntil([&] { return drawer.findChild<TimeBlockBatchDetailView*>() != nullptr; }));
     }
 }
@@ -314,7 +314,7 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
         { "拒绝", "settleHiddenBlock", { makeBlock(1) }, click(QStringLiteral("action:拒绝")),
             [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
                 EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::skipped);
-                EXPECT_FALSE(t.store->todayFlow().selectedBlockId.has_value());
+                EXPECT_FALSE(t.store->timeline().todayFlow().selectedBlockId.has_value());
             } },
         { "保持分开", "keepMergeSeparate", { makeBlock(1, TimeBlockState::mergeSuggested) },
             click(QStringLiteral("action:保持分开")),
@@ -373,7 +373,7 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
                 previous->trigger();
             },
             [](InspectorOverAppStore& t, const TimeBlock&, TimeBlockDetailView&) {
-                EXPECT_EQ(t.store->todayFlow().blocks.size(), 1U);
+                EXPECT_EQ(t.store->timeline().todayFlow().blocks.size(), 1U);
             } },
     };
     for (const Case& c : cases) {
@@ -381,7 +381,7 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
         freshStore();
         const TimeBlock block = c.day.front();
         showDay(c.day, block.id);
-        store->persistTodayFlow();
+        store->timeline().persistTodayFlow();
         auto view = std::make_unique<TimeBlockDetailView>(*store, block);
         c.press(*view);
         c.check(*this, block, *view);
@@ -404,7 +404,7 @@ TEST_F(InspectorOverAppStore, EveryBatchControlActsThroughTheStore)
             } },
         { "mergeBatch", "mergeSelectedTimeBlocks",
             [](InspectorOverAppStore& t, const TimeBlock&, const TimeBlock&) {
-                EXPECT_EQ(t.store->todayFlow().blocks.size(), 1U);
+                EXPECT_EQ(t.store->timeline().todayFlow().blocks.size(), 1U);
             } },
         { "regenerateBatch", "regenerateSelectedTimeBlockDescriptions: each unavailable at once",
             [](InspectorOverAppStore& t, const TimeBlock& a, const TimeBlock& b) {
@@ -412,7 +412,7 @@ TEST_F(InspectorOverAppStore, EveryBatchControlActsThroughTheStore)
                 ASSERT_TRUE(batch.has_value());
                 EXPECT_EQ(batch->completedBlockIDs, (std::set<QUuid> { a.id, b.id }));
                 EXPECT_EQ(batch->failureCount, 2);
-                EXPECT_TRUE(t.store->selectedDescriptionRegenerationResultText().has_value());
+                EXPECT_TRUE(t.store->timeline().selectedDescriptionRegenerationResultText().has_value());
             } },
     };
     for (const Case& c : cases) {
@@ -422,9 +422,9 @@ TEST_F(InspectorOverAppStore, EveryBatchControlActsThroughTheStore)
         TimeBlock second = withEvidence(makeBlock(2));
         second.startAt = first.endAt.value();
         showDay({ first, second }, first.id);
-        store->setSelectedTimeBlockIDs({ first.id, second.id });
-        store->persistTodayFlow();
-        TimeBlockBatchDetailView batch(*store, store->selectedTimeBlocks());
+        store->timeline().setSelectedTimeBlockIDs({ first.id, second.id });
+        store->timeline().persistTodayFlow();
+        TimeBlockBatchDetailView batch(*store, store->timeline().selectedTimeBlocks());
         auto* button = batch.findChild<QAbstractButton*>(QString::fromLatin1(c.control));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
@@ -480,7 +480,7 @@ TEST_F(InspectorOverAppStore, GenerateShowsTheRequestThenTheDescriptionAndAccept
     freshStore();
     const TimeBlock block = withEvidence(makeBlock(1, TimeBlockState::confirmed));
     showDay({ block }, block.id);
-    store->persistTodayFlow();
+    store->timeline().persistTodayFlow();
     const QString hash = TimeBlockSuggestionPayloadHash::make(store->suggestions().suggestionPayload(block, now));
     LoopbackHttpServer::Answer answer = LoopbackHttpServer::Answer::json(200,
         QStringLiteral(R"({"descriptionId":"7D1C1E7A-9F4B-4B59-9E0B-6F1D2C3B4A59","payloadHash":"%1",)"
@@ -555,7 +555,7 @@ TEST_F(InspectorOverAppStore, NotesShowAsPlainTextInTheSettledAndThePendingForm)
         block.note = systemNote;
         block.suggestion = c.suggestion;
         showDay({ block }, block.id);
-        ASSERT_TRUE(store->persistTodayFlow());
+        ASSERT_TRUE(store->timeline().persistTodayFlow());
         TimeBlockDetailView view(*store, *stored(*store, block.id));
 
         auto* note = view.findChild<QAbstractButton*>(QStringLiteral("note"));

@@ -51,8 +51,8 @@ protected:
         environment.startsCapture = false;
         environment.projectLearningDirectory = folder.filePath(QStringLiteral("learning"));
         store = std::make_unique<AppStore>(std::move(environment));
-        atlas = *store->createProject(QStringLiteral("Atlas 发布"), ThemeColorToken::lime);
-        harbor = *store->createProject(QStringLiteral("Harbor"), ThemeColorToken::plum);
+        atlas = *store->timeline().createProject(QStringLiteral("Atlas 发布"), ThemeColorToken::lime);
+        harbor = *store->timeline().createProject(QStringLiteral("Harbor"), ThemeColorToken::plum);
     }
 
     static QDateTime at(int hour, int minute = 0) { return QDateTime(QDate(2026, 3, 5), QTime(hour, minute), Qt::UTC); }
@@ -87,13 +87,13 @@ protected:
 
     void showDay(std::vector<TimeBlock> blocks, std::vector<CapturedActivityEvent> events, const QUuid& selected)
     {
-        store->setCapturedActivityEvents(std::move(events));
-        TodayZedeRiviViewState flow = store->todayFlow();
+        store->timeline().setCapturedActivityEvents(std::move(events));
+        TodayZedeRiviViewState flow = store->timeline().todayFlow();
         flow.now = now;
         flow.blocks = std::move(blocks);
         flow.selectedBlockId = selected;
-        store->setSelectedTimeBlockIDs({ selected });
-        store->setTodayFlow(std::move(flow));
+        store->timeline().setSelectedTimeBlockIDs({ selected });
+        store->timeline().setTodayFlow(std::move(flow));
     }
 
     QImage render(QWidget* content, const QString& name) { return renderInspectorColumn(content, name); }
@@ -139,8 +139,8 @@ TEST_F(RecommendationOverAppStore, TwoEarlierChoicesPrefillTheProjectAfterAResta
     TimeBlock one = halfHour(1, 9, false);
     TimeBlock two = halfHour(2, 10, false);
     showDay({ one, two }, { window(9, 0, 30, notes), window(10, 0, 30, notes) }, one.id);
-    store->updateBlockProjectAllocation(one.id, atlas.id, std::nullopt, 1.0);
-    store->updateBlockProjectAllocation(two.id, atlas.id, std::nullopt, 1.0);
+    store->timeline().updateBlockProjectAllocation(one.id, atlas.id, std::nullopt, 1.0);
+    store->timeline().updateBlockProjectAllocation(two.id, atlas.id, std::nullopt, 1.0);
     ASSERT_EQ(store->projectLearning().projectAffinityObservations().size(), 2u);
     settle(200); // the labels of the two choices reach the trace store
 
@@ -175,7 +175,7 @@ TEST_F(RecommendationOverAppStore, TwoEarlierChoicesPrefillTheProjectAfterAResta
     state.adoptRecommendation(atlas);
     now = now.addSecs(30);
     const auto shown = [&] {
-        for (const TimeBlock& block : store->todayFlow().blocks) {
+        for (const TimeBlock& block : store->timeline().todayFlow().blocks) {
             if (block.id == three.id)
                 return block;
         }

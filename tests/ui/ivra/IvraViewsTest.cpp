@@ -169,7 +169,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             f.addBlock(f.local(2025, 3, 5, 8 + i, 0), f.local(2025, 3, 5, 8 + i, 30), TimeBlockState::needsConfirmation);
-        f.store->refreshSummary();
+        f.store->timeline().refreshSummary();
         QApplication::processEvents();
     }
     IvraConversationPanel* panel() const
@@ -210,8 +210,8 @@ TEST_F(IvraShellTest, ThreeWaitingBlocksShowTheBubbleWhoseButtonOpensTheFirst)
     ASSERT_NE(go, nullptr);
     QTest::mouseClick(go, Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_TRUE(f.store->selectedBlock());
-    EXPECT_EQ(f.store->selectedBlock()->startAt, f.local(2025, 3, 5, 8, 0));
+    ASSERT_TRUE(f.store->timeline().selectedBlock());
+    EXPECT_EQ(f.store->timeline().selectedBlock()->startAt, f.local(2025, 3, 5, 8, 0));
     EXPECT_EQ(runtime->persistedReceiptDispositions().value(QStringLiteral("pending-review:2025-03-05:1")),
         IvraInvitationReceiptDisposition::openedSource);
 }
@@ -725,7 +725,7 @@ TEST_F(IvraShellTest, AnotherCountShowsInTheSameBubbleWithoutAnEntrance)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay()->content()->graphicsEffect(); }, 5000)) << "entrance ended";
     const QRect resting = overlay()->content()->geometry();
     f.addBlock(f.local(2025, 3, 5, 12, 0), f.local(2025, 3, 5, 12, 30), TimeBlockState::needsConfirmation);
-    f.store->refreshSummary();
+    f.store->timeline().refreshSummary();
     QApplication::processEvents();
     EXPECT_EQ(shownKey(), QStringLiteral("pending-review:2025-03-05:1"));
     ASSERT_NE(overlay()->windowOverlay(), nullptr);

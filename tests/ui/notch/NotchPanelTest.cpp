@@ -263,16 +263,16 @@ TEST(NotchPanelControllerTest, SettingsAndFullScreenDecideTheDisposition)
 {
     NotchFixture f;
     NotchPanelController& panel = f.start();
-    const int hides = f.store->notchMenuBarSignals().notchHideEvents;
+    const int hides = f.store->timeline().notchMenuBarSignals().notchHideEvents;
     f.store->settings().updateTopStatusPresentation(TopStatusPresentation::hidden);
     f.settle();
     EXPECT_FALSE(panel.isPanelVisible());
     EXPECT_FALSE(panel.panel()->isVisible());
     EXPECT_FALSE(f.log->pointerStarted);
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchHideEvents, hides + 1);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchHideEvents, hides + 1);
     f.store->settings().updateMenuBarDisplayStyle(MenuBarDisplayStyle::iconOnly);
     f.settle();
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchHideEvents, hides + 1) << "a further change while hidden counts none";
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchHideEvents, hides + 1) << "a further change while hidden counts none";
 
     f.store->settings().updateTopStatusPresentation(TopStatusPresentation::notch);
     f.settle();
@@ -316,7 +316,7 @@ TEST(NotchPanelControllerTest, HeaderClicksOpenTheTimeFlowOrTheFocusPage)
     f.store->selectShellSection(ShellSection::settings, f.now, f.calendar);
     QTest::mouseClick(panel.panel(), Qt::LeftButton, {}, QPoint(342, 8));
     EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchOpenCurrentBlock, 1);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchOpenCurrentBlock, 1);
 
     f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("读论文"), std::nullopt });
     f.store->focus().pauseFocus(f.now);
@@ -382,8 +382,8 @@ TEST(NotchSurfaceControlsTest, EveryControlActsThroughTheStore)
             } },
         { "day plan", [](NotchFixture&) {}, QStringLiteral("Day Plan"),
             [](NotchFixture& f) { return f.store->selectedSection() == ShellSection::dayPlan; } },
-        { "resume tracking", [](NotchFixture& f) { f.store->toggleTrackingFromMenuBar(); }, QStringLiteral("恢复记录"),
-            [](NotchFixture& f) { return !f.store->isTrackingPaused(); } },
+        { "resume tracking", [](NotchFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, QStringLiteral("恢复记录"),
+            [](NotchFixture& f) { return !f.store->timeline().isTrackingPaused(); } },
         { "pause focus",
             [](NotchFixture& f) { f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt }); },
             QStringLiteral("暂停"), [](NotchFixture& f) { return f.store->focus().focus().phase() == FocusPhase::paused; } },
@@ -502,7 +502,7 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     trigger(QStringLiteral("继续专注"));
     trigger(QStringLiteral("结束专注"));
     EXPECT_EQ(f.store->focus().focus().phase(), FocusPhase::ended);
-    EXPECT_EQ(f.store->notchMenuBarSignals().menuBarFocusControls, 3);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().menuBarFocusControls, 3);
     trigger(QStringLiteral("休息 5 分钟"));
     EXPECT_TRUE(f.store->focus().hasActiveManualBreak());
     f.now = f.now.addSecs(60);
@@ -510,14 +510,14 @@ TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
     f.now = f.now.addSecs(1);
     EXPECT_FALSE(f.store->focus().hasActiveManualBreak());
     trigger(QStringLiteral("暂停记录"));
-    EXPECT_TRUE(f.store->isTrackingPaused());
+    EXPECT_TRUE(f.store->timeline().isTrackingPaused());
     EXPECT_EQ(texts().first(), QStringLiteral("记录已暂停"));
     EXPECT_TRUE(texts().contains(QStringLiteral("恢复记录")));
     trigger(QStringLiteral("恢复记录"));
-    EXPECT_FALSE(f.store->isTrackingPaused());
+    EXPECT_FALSE(f.store->timeline().isTrackingPaused());
     trigger(QStringLiteral("打开时间流"));
     EXPECT_EQ(activations, 1);
-    EXPECT_EQ(f.store->notchMenuBarSignals().menuBarOpenZedeRivi, 1);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().menuBarOpenZedeRivi, 1);
     trigger(QStringLiteral("设置…"));
     EXPECT_EQ(settingsOpened, 0) << "nothing before onboarding or without the main interface";
     mayOpen = true;
@@ -592,7 +592,7 @@ void workThenAway(NotchFixture& f)
         QStringLiteral("Code")));
     f.store->repository()->appendActivityEvent(capturedEvent(QStringLiteral("away"), CapturedActivityEventType::idle,
         f.local(2025, 3, 5, 18, 5), f.now, QStringLiteral("离开")));
-    f.store->reloadCapturedActivityEvents(f.now);
+    f.store->timeline().reloadCapturedActivityEvents(f.now);
 }
 
 std::optional<TimeBlock> openAwayBlock(const std::vector<TimeBlock>& blocks)
@@ -621,19 +621,19 @@ TEST(NotchTodayTest, TheNightIsNotAskedAboutOnAPastDay)
     workThenAway(f);
     {
         NotchPanelController& panel = f.start();
-        ASSERT_TRUE(openAwayBlock(f.store->todayFlow().blocks));
+        ASSERT_TRUE(openAwayBlock(f.store->timeline().todayFlow().blocks));
         EXPECT_EQ(panel.view()->surfaceState().kind, K::question);
-        EXPECT_EQ(panel.view()->questionBlock()->id, openAwayBlock(f.store->todayFlow().blocks)->id);
+        EXPECT_EQ(panel.view()->questionBlock()->id, openAwayBlock(f.store->timeline().todayFlow().blocks)->id);
 
         // 09:00 the next morning, with nothing captured since.
         f.now = f.local(2025, 3, 6, 9, 0);
         const Calendar cal = f.store->calendar();
-        f.store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
+        f.store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
         f.settle();
         EXPECT_NE(panel.view()->surfaceState().kind, K::question);
-        f.store->loadZedeRiviDay(f.local(2025, 3, 5, 12, 0), f.now, cal);
+        f.store->timeline().loadZedeRiviDay(f.local(2025, 3, 5, 12, 0), f.now, cal);
         f.settle();
-        EXPECT_FALSE(anyBlockAfter(f.store->todayFlow().blocks, f.local(2025, 3, 5, 18, 5)));
+        EXPECT_FALSE(anyBlockAfter(f.store->timeline().todayFlow().blocks, f.local(2025, 3, 5, 18, 5)));
         EXPECT_NE(panel.view()->surfaceState().kind, K::question);
         f.controller.reset();
     }
@@ -649,12 +649,12 @@ TEST(NotchTodayTest, TheNightIsNotAskedAboutOnAPastDay)
     f.store = std::make_unique<AppStore>(e);
     NotchPanelController& panel = f.start();
     const Calendar cal = f.store->calendar();
-    f.store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
+    f.store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
     f.settle();
     EXPECT_NE(panel.view()->surfaceState().kind, K::question);
-    f.store->loadZedeRiviDay(f.local(2025, 3, 5, 12, 0), f.now, cal);
+    f.store->timeline().loadZedeRiviDay(f.local(2025, 3, 5, 12, 0), f.now, cal);
     f.settle();
-    EXPECT_FALSE(anyBlockAfter(f.store->todayFlow().blocks, f.local(2025, 3, 5, 18, 5)));
+    EXPECT_FALSE(anyBlockAfter(f.store->timeline().todayFlow().blocks, f.local(2025, 3, 5, 18, 5)));
     EXPECT_NE(panel.view()->surfaceState().kind, K::question);
 }
 
@@ -665,7 +665,7 @@ TEST(NotchTodayTest, ThePanelAsksAboutTodayWhateverDayIsShown)
     NotchFixture f;
     workThenAway(f);
     NotchPanelController& panel = f.start();
-    const auto away = openAwayBlock(f.store->todayFlow().blocks);
+    const auto away = openAwayBlock(f.store->timeline().todayFlow().blocks);
     ASSERT_TRUE(away);
     // The user comes back 35 s after that redraft; the panel is answered before the next.
     const QDateTime back = f.now.addSecs(35);
@@ -679,12 +679,12 @@ TEST(NotchTodayTest, ThePanelAsksAboutTodayWhateverDayIsShown)
     // As the capture does: each event written, then handed over.
     for (const ActivityCaptureUpdate* update : { &idleEnded, &work }) {
         f.store->repository()->appendActivityEvent(update->event);
-        f.store->applyLightweightCaptureUpdate(*update);
+        f.store->timeline().applyLightweightCaptureUpdate(*update);
     }
 
     // Yesterday on screen: still today's question.
     const Calendar cal = f.store->calendar();
-    f.store->loadZedeRiviDay(f.local(2025, 3, 4, 12, 0), f.now, cal);
+    f.store->timeline().loadZedeRiviDay(f.local(2025, 3, 4, 12, 0), f.now, cal);
     f.settle();
     ASSERT_EQ(panel.view()->surfaceState().kind, K::question);
     const auto asked = panel.view()->questionBlock();
@@ -701,11 +701,11 @@ TEST(NotchTodayTest, ThePanelAsksAboutTodayWhateverDayIsShown)
     EXPECT_EQ(answered->state, TimeBlockState::confirmed);
     EXPECT_EQ(answered->endAt, back);
     // Yesterday's own blocks are untouched, and today shows the answer.
-    f.store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
+    f.store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
     f.settle();
-    const auto shown = std::find_if(f.store->todayFlow().blocks.begin(), f.store->todayFlow().blocks.end(),
+    const auto shown = std::find_if(f.store->timeline().todayFlow().blocks.begin(), f.store->timeline().todayFlow().blocks.end(),
         [&](const TimeBlock& b) { return b.id == away->id; });
-    ASSERT_NE(shown, f.store->todayFlow().blocks.end());
+    ASSERT_NE(shown, f.store->timeline().todayFlow().blocks.end());
     EXPECT_EQ(shown->title, QStringLiteral("吃饭"));
 }
 
@@ -715,14 +715,14 @@ TEST(NotchTodayTest, AnAnswerWithTodayShownEndsWhereTheAwayStretchEnded)
     NotchFixture f;
     workThenAway(f);
     NotchPanelController& panel = f.start();
-    const auto away = openAwayBlock(f.store->todayFlow().blocks);
+    const auto away = openAwayBlock(f.store->timeline().todayFlow().blocks);
     ASSERT_TRUE(away);
     const QDateTime back = f.now.addSecs(35);
     f.now = back.addSecs(10);
-    f.store->applyLightweightCaptureUpdate({ capturedEvent(QStringLiteral("away"), CapturedActivityEventType::idle,
+    f.store->timeline().applyLightweightCaptureUpdate({ capturedEvent(QStringLiteral("away"), CapturedActivityEventType::idle,
                                                  f.local(2025, 3, 5, 18, 5), back, QStringLiteral("离开")),
         ActivityCaptureRefreshReason::sampleUpdated, back });
-    f.store->applyLightweightCaptureUpdate({ capturedEvent(QStringLiteral("code2"),
+    f.store->timeline().applyLightweightCaptureUpdate({ capturedEvent(QStringLiteral("code2"),
                                                  CapturedActivityEventType::appActive, back, f.now,
                                                  QStringLiteral("Code")),
         ActivityCaptureRefreshReason::sampleUpdated, f.now });
@@ -746,7 +746,7 @@ TEST(NotchTodayTest, TheCompactTextNamesTheRecordingOnly)
     settings.notch.askIdle = false;
     f.store->settings().setSettings(settings);
     NotchPanelController& panel = f.start();
-    ASSERT_TRUE(openAwayBlock(f.store->todayFlow().blocks));
+    ASSERT_TRUE(openAwayBlock(f.store->timeline().todayFlow().blocks));
     ASSERT_EQ(panel.view()->surfaceState().kind, K::recording);
     EXPECT_EQ(panel.view()->compactStatusText(), QStringLiteral("记录中"));
 }

@@ -101,10 +101,10 @@ struct NotchSurfaceFixture : ShellStoreFixture {
         block.state = TimeBlockState::idle;
         block.confirmationOptions = { QStringLiteral("吃饭"), QStringLiteral("健身"), QStringLiteral("休息"),
             QStringLiteral("跳过") };
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         day.blocks.push_back(block);
-        store->setTodayFlow(day);
-        store->repository()->save(store->todayFlow());
+        store->timeline().setTodayFlow(day);
+        store->repository()->save(store->timeline().todayFlow());
         return block;
     }
     QUuid addTodo(const QString& title, DayPlanDestination destination)

@@ -89,18 +89,18 @@ TEST(NotchSurfacePanelsTest, AnIdleBlockIsAskedAboutAndSkipping)
     EXPECT_FALSE(notchButton(f, QStringLiteral("跳过"))->isPrimary());
 
     click(f, QStringLiteral("跳过"));
-    const auto& blocks = f.store->todayFlow().blocks;
+    const auto& blocks = f.store->timeline().todayFlow().blocks;
     const auto it = std::find_if(blocks.begin(), blocks.end(), [&](const TimeBlock& b) { return b.id == asked.id; });
     ASSERT_NE(it, blocks.end());
     EXPECT_EQ(it->state, TimeBlockState::skipped);
     EXPECT_EQ(it->note, QStringLiteral("已跳过，今天不再主动询问。"));
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchDismisses, 1);
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchConfirmations, 0);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchDismisses, 1);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchConfirmations, 0);
     EXPECT_TRUE(f.view->suppressHoverUntilExit());
     // The earlier idle block is asked next; answering it confirms it.
     ASSERT_EQ(f.view->surfaceState().kind, K::question);
     click(f, QStringLiteral("休息"));
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchConfirmations, 1);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchConfirmations, 1);
     EXPECT_EQ(f.view->surfaceState().kind, K::recording);
 }
 
@@ -131,11 +131,11 @@ TEST(NotchSurfacePanelsTest, TimeAwayOfACapturedDayIsAskedAboutAndTheAnswersHold
     event("idle", T::idle, "离开", at(10, 20), at(10, 27));
     event("lexer.cpp", T::appActive, "Code", at(10, 27), at(10, 41));
     f.now = at(10, 42);
-    f.store->reloadCapturedActivityEvents(f.now);
+    f.store->timeline().reloadCapturedActivityEvents(f.now);
     f.settle();
 
     std::vector<TimeBlock> idle;
-    for (const TimeBlock& b : f.store->todayFlow().blocks) {
+    for (const TimeBlock& b : f.store->timeline().todayFlow().blocks) {
         if (b.state == TimeBlockState::idle)
             idle.push_back(b);
     }
@@ -160,7 +160,7 @@ TEST(NotchSurfacePanelsTest, TimeAwayOfACapturedDayIsAskedAboutAndTheAnswersHold
 
     const auto expectAnswered = [&](const AppStore& store, const char* when) {
         SCOPED_TRACE(when);
-        const auto& blocks = store.todayFlow().blocks;
+        const auto& blocks = store.timeline().todayFlow().blocks;
         const auto find = [&](const QUuid& id) {
             return std::find_if(blocks.begin(), blocks.end(), [&](const TimeBlock& b) { return b.id == id; });
         };
@@ -181,14 +181,14 @@ TEST(NotchSurfacePanelsTest, TimeAwayOfACapturedDayIsAskedAboutAndTheAnswersHold
     };
     expectAnswered(*f.store, "answered");
     f.now = f.now.addSecs(61);
-    f.store->reloadCapturedActivityEvents(f.now);
+    f.store->timeline().reloadCapturedActivityEvents(f.now);
     expectAnswered(*f.store, "after a redraft");
 
     f.widget.reset();
     f.view.reset();
     f.store.reset();
     auto again = reopen(f);
-    again->reloadCapturedActivityEvents(f.now.addSecs(61));
+    again->timeline().reloadCapturedActivityEvents(f.now.addSecs(61));
     expectAnswered(*again, "after a restart");
 }
 
@@ -197,10 +197,10 @@ TEST(NotchSurfacePanelsTest, ABlockWithoutOptionsShowsTheQuestionAlone)
     NotchSurfaceFixture f;
     f.addIdleBlock(f.now.addSecs(-20 * 60), f.now.addSecs(-5 * 60));
     f.settle();
-    TodayZedeRiviViewState day = f.store->todayFlow();
+    TodayZedeRiviViewState day = f.store->timeline().todayFlow();
     for (TimeBlock& b : day.blocks)
         b.confirmationOptions.clear();
-    f.store->setTodayFlow(day);
+    f.store->timeline().setTodayFlow(day);
     f.settle();
     EXPECT_EQ(f.view->surfaceState().kind, K::question);
     EXPECT_TRUE(f.widget->actionButtons().isEmpty());
@@ -268,7 +268,7 @@ TEST(NotchSurfacePanelsTest, TheReceiptSavesTheTrimmedTextAndKeepsWhatWasTyped)
     f.hover();
     click(f, QStringLiteral("专注 · 45 分钟"));
     ASSERT_EQ(f.view->surfaceState().kind, K::focusStartReceipt);
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchFocusStarts, 1);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchFocusStarts, 1);
     QPlainTextEdit* field = f.widget->receiptField();
     ASSERT_NE(field, nullptr);
     // The field stands where the pure layout says.
@@ -344,11 +344,11 @@ TEST(NotchSurfacePanelsTest, FocusControlsCountAndToggle)
     f.hover();
     ASSERT_EQ(f.view->surfaceState().kind, K::focusPaused);
     click(f, QStringLiteral("继续"));
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchFocusControls, 2);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchFocusControls, 2);
     f.hover(false);
     f.hover();
     click(f, QStringLiteral("结束"));
-    EXPECT_EQ(f.store->notchMenuBarSignals().notchFocusControls, 3);
+    EXPECT_EQ(f.store->timeline().notchMenuBarSignals().notchFocusControls, 3);
     EXPECT_EQ(f.view->surfaceState().kind, K::focusEnded);
 }
 
@@ -478,7 +478,7 @@ TEST(NotchSurfacePanelsTest, ClocksTickAtTheirCadenceAndTheGlintOnlyWhereItShows
         { "focus housing", true, [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, 1000, false },
         { "focus pill", false, [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, 1000, false },
         { "break housing", true, [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now); }, 0, true },
-        { "paused tracking pill", false, [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, 0, false },
+        { "paused tracking pill", false, [](NotchSurfaceFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, 0, false },
         { "reduced motion", true, [](NotchSurfaceFixture& f) { f.reduceMotion = true; }, 0, false },
     };
     for (const Case& c : cases) {

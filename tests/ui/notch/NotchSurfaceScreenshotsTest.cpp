@@ -60,7 +60,7 @@ std::vector<Scene> scenes()
             },
             true },
         { "break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, true },
-        { "tracking-paused", [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, true },
+        { "tracking-paused", [](NotchSurfaceFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, true },
         { "attention",
             [](NotchSurfaceFixture& f) {
                 f.startPlainFocus();
@@ -69,7 +69,7 @@ std::vector<Scene> scenes()
             false },
         { "receipt-projects",
             [](NotchSurfaceFixture& f) {
-                TodayZedeRiviViewState day = f.store->todayFlow();
+                TodayZedeRiviViewState day = f.store->timeline().todayFlow();
                 const std::pair<const char*, ThemeColorToken> projects[] = { { "Pallamo 桌面版", ThemeColorToken::focus },
                     { "研究", ThemeColorToken::research }, { "沟通", ThemeColorToken::communication },
                     { "已归档的项目", ThemeColorToken::plum } };
@@ -81,7 +81,7 @@ std::vector<Scene> scenes()
                     theme.isArchived = theme.name == QStringLiteral("已归档的项目");
                     day.themes.push_back(theme);
                 }
-                f.store->setTodayFlow(day);
+                f.store->timeline().setTodayFlow(day);
                 f.store->focus().startFocusFromMenuBar();
                 f.settle();
                 f.view->pickReceiptProject(day.themes.front().id);
@@ -91,7 +91,7 @@ std::vector<Scene> scenes()
         { "review",
             [](NotchSurfaceFixture& f) {
                 const QDateTime start = f.now.addSecs(-26 * 60);
-                TodayZedeRiviViewState day = f.store->todayFlow();
+                TodayZedeRiviViewState day = f.store->timeline().todayFlow();
                 TimeBlock block;
                 block.id = QUuid::createUuid();
                 block.startAt = start;
@@ -110,7 +110,7 @@ std::vector<Scene> scenes()
                     return e;
                 };
                 day.activityEvents = { event(0, 14, "Visual Studio Code"), event(14, 21, "飞书"), event(21, 26, "Safari") };
-                f.store->setTodayFlow(day);
+                f.store->timeline().setTodayFlow(day);
                 f.store->focus().startFocus(start, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
                 f.store->focus().endFocus(f.now);
             },

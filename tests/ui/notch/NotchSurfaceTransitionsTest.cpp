@@ -82,7 +82,7 @@ std::vector<QRect> rowGeometries(NotchSurfaceFixture& f)
 
 void addProjects(NotchSurfaceFixture& f)
 {
-    TodayZedeRiviViewState day = f.store->todayFlow();
+    TodayZedeRiviViewState day = f.store->timeline().todayFlow();
     for (const char* name : { "Pallamo 桌面版", "研究" }) {
         Theme theme;
         theme.id = QUuid::createUuid();
@@ -90,7 +90,7 @@ void addProjects(NotchSurfaceFixture& f)
         theme.colorToken = ThemeColorToken::focus;
         day.themes.push_back(theme);
     }
-    f.store->setTodayFlow(day);
+    f.store->timeline().setTodayFlow(day);
 }
 
 } // namespace
@@ -261,7 +261,7 @@ TEST(NotchSurfaceTransitionsTest, MastheadBandsNameWhereTheirTapLeads)
         { "focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, "打开专注", "打开专注" },
         { "break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, "打开专注", "打开专注" },
         // No trailing fact: an inert band.
-        { "tracking paused", [](NotchSurfaceFixture& f) { f.store->toggleTrackingFromMenuBar(); }, "打开时间流", "" },
+        { "tracking paused", [](NotchSurfaceFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, "打开时间流", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

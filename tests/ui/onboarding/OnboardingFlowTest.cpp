@@ -453,9 +453,9 @@ TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
     EXPECT_EQ(titleDim->geometry(), QRect(0, 0, shell->width(), WindowTitleBarView::height));
     EXPECT_TRUE(titleDim->testAttribute(Qt::WA_TransparentForMouseEvents));
     // Step 1 follows capture's status as it changes after the guide appeared.
-    ActivityCaptureStatus status = f.store->activityCaptureStatus();
+    ActivityCaptureStatus status = f.store->timeline().activityCaptureStatus();
     status.sessionProblem = CaptureSessionProblem::waylandWindowUnreadable;
-    f.store->setActivityCaptureStatus(status);
+    f.store->timeline().setActivityCaptureStatus(status);
     settle();
     const QString expected = FirstShellGuideLayout::detail(FirstShellGuideStep::zedeRivi,
         captureSessionProblemText(CaptureSessionProblem::waylandWindowUnreadable));
@@ -464,7 +464,7 @@ TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
         shown = shown || label->text() == expected;
     EXPECT_TRUE(shown) << "the detail names capture's new problem";
     status.sessionProblem.reset();
-    f.store->setActivityCaptureStatus(status);
+    f.store->timeline().setActivityCaptureStatus(status);
     settle();
     shoot(&window, QStringLiteral("guide-step-1"));
     QTest::keyClick(overlay->actionButton(), Qt::Key_Return);

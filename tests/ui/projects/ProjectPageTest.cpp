@@ -56,7 +56,7 @@ protected:
 
     Theme create(const QString& name)
     {
-        auto t = store->createProject(name, ThemeColorToken::research);
+        auto t = store->timeline().createProject(name, ThemeColorToken::research);
         EXPECT_TRUE(t.has_value());
         settle();
         return t.value_or(Theme {});
@@ -347,7 +347,7 @@ TEST_F(ProjectPage, ACaptureRefreshKeepsTheListScrolledAndTheStatusPopupOpen)
     QWidget* popup = last->statusSelect()->popup();
     ASSERT_NE(popup, nullptr);
 
-    QSignalSpy published(store.get(), &AppStore::todayFlowChanged);
+    QSignalSpy published(&store->timeline(), &TimelineStore::todayFlowChanged);
     CapturedActivityEvent event;
     event.id = QUuid::createUuid();
     event.eventType = CapturedActivityEventType::appActive;
@@ -358,7 +358,7 @@ TEST_F(ProjectPage, ACaptureRefreshKeepsTheListScrolledAndTheStatusPopupOpen)
     event.windowTitle = QStringLiteral("notes.md");
     store->repository()->appendActivityEvent(event);
     now = now.addSecs(5);
-    store->reloadCapturedActivityEvents(now);
+    store->timeline().reloadCapturedActivityEvents(now);
     ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() > 0; }, 10000));
     settle();
     EXPECT_EQ(page->rows().back(), last);
@@ -401,9 +401,9 @@ TEST_F(ProjectPage, TheDetailFitsTheSmallestWindowAndFollowsTheDay)
     QWidget* palette = modal->colorSelect()->popup();
     ASSERT_NE(palette, nullptr);
     const QPointer<QWidget> body(modal->body()->widget());
-    auto flow = store->todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.now = now.addSecs(3600);
-    store->setTodayFlow(flow);
+    store->timeline().setTodayFlow(flow);
     settle();
     EXPECT_TRUE(body.isNull());
     EXPECT_EQ(modal->colorSelect()->popup(), palette);

@@ -50,8 +50,8 @@ protected:
             ThemeColorToken::research, ThemeColorToken::communication, ThemeColorToken::lime };
         std::vector<Theme> themes;
         for (int i = 0; i < 5; ++i)
-            themes.push_back(*store->createProject(QString::fromUtf8(names[i]), colors[i]));
-        auto day = store->todayFlow();
+            themes.push_back(*store->timeline().createProject(QString::fromUtf8(names[i]), colors[i]));
+        auto day = store->timeline().todayFlow();
         auto block = [&](const char* title, int h0, int m0, int h1, int m1, const Theme& theme) {
             TimeBlock b;
             b.id = QUuid::createUuidV5(QUuid(), QString::fromUtf8(title));
@@ -172,7 +172,7 @@ TEST_F(Screens, ThoughtsPanelAndExpandedView)
         window.resize(360, 640);
         window.setStyleSheet(QStringLiteral("background: #0E1215;"));
         auto* panel = new ThoughtsView(
-            *store, [this] { return store->todayFlow().date; }, &window);
+            *store, [this] { return store->timeline().todayFlow().date; }, &window);
         panel->resize(window.size());
         window.show();
         panel->setMode(mode);
@@ -186,7 +186,7 @@ TEST_F(Screens, ThoughtsPanelAndExpandedView)
     QWidget window;
     window.resize(1400, 900);
     auto* panel = new ThoughtsView(
-        *store, [this] { return store->todayFlow().date; }, &window);
+        *store, [this] { return store->timeline().todayFlow().date; }, &window);
     panel->resize(360, 900);
     window.show();
     panel->expand();
@@ -216,7 +216,7 @@ TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
     shot(QStringLiteral("records-search.png"), { QStringLiteral("Firefox") }, [](RecordsView& p) { p.setSearchText(QStringLiteral("qt")); });
     shot(QStringLiteral("records-no-match.png"), { QStringLiteral("没有这个") },
         [](RecordsView& p) { p.setSearchText(QStringLiteral("没有这个")); });
-    store->selectZedeRiviDay(calendar().addingDays(-3, now), now, calendar());
+    store->timeline().selectZedeRiviDay(calendar().addingDays(-3, now), now, calendar());
     shot(QStringLiteral("records-empty-day.png"), { QStringLiteral("没有") }, [](RecordsView&) {});
     loadToday(*store);
     // The category menu as it opens over its row.

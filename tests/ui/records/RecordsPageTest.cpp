@@ -102,9 +102,9 @@ TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
 
     // The next draft of the day labels the unedited Code-only block as writing.
     now = at(10, 5);
-    store->reloadCapturedActivityEvents(now);
+    store->timeline().reloadCapturedActivityEvents(now);
     bool labelled = false;
-    for (const TimeBlock& block : store->todayFlow().blocks) {
+    for (const TimeBlock& block : store->timeline().todayFlow().blocks) {
         if (!block.isUserEdited && block.startAt < at(9, 55))
             labelled = labelled || block.label == TimeBlockLabel::writing;
     }
@@ -167,20 +167,20 @@ TEST_F(RecordsPage, DaysMoveBackButNeverPastToday)
 {
     EXPECT_FALSE(page->canSelectNextDay());
     EXPECT_FALSE(page->nextDayButton()->isEnabled());
-    const QDateTime today = store->todayFlow().date;
+    const QDateTime today = store->timeline().todayFlow().date;
     page->selectDay(1);
-    EXPECT_EQ(store->todayFlow().date, today);
+    EXPECT_EQ(store->timeline().todayFlow().date, today);
     page->selectDay(-1);
     page->flush();
-    EXPECT_EQ(store->todayFlow().date, calendar().addingDays(-1, today));
-    EXPECT_FALSE(store->followsCurrentEvidenceDay());
+    EXPECT_EQ(store->timeline().todayFlow().date, calendar().addingDays(-1, today));
+    EXPECT_FALSE(store->timeline().followsCurrentEvidenceDay());
     EXPECT_TRUE(page->nextDayButton()->isEnabled());
     EXPECT_EQ(page->model()->rowKind(1), RecordsEventModel::RowKind::empty);
     // The calendar refuses tomorrow and takes today.
     EXPECT_FALSE(page->chooseDate(QDate(2026, 3, 6)));
     EXPECT_TRUE(page->chooseDate(QDate(2026, 3, 5)));
-    EXPECT_EQ(store->todayFlow().date, today);
-    EXPECT_TRUE(store->followsCurrentEvidenceDay());
+    EXPECT_EQ(store->timeline().todayFlow().date, today);
+    EXPECT_TRUE(store->timeline().followsCurrentEvidenceDay());
 }
 
 TEST_F(RecordsPage, TheStatusLineTellsCaptureAndAFailedCategorySave)
@@ -219,7 +219,7 @@ TEST_F(RecordsPage, ShownTitlesLoseControlsAndBidirectionalOverridesButTheStored
     EXPECT_EQ(*row->title, QStringLiteral("第一行 第二行  xgnp.exe a end"));
 
     bool kept = false;
-    for (const CapturedActivityEvent& event : store->capturedActivityEvents())
+    for (const CapturedActivityEvent& event : store->timeline().capturedActivityEvents())
         kept = kept || (event.id == e.id && event.windowTitle == stored);
     EXPECT_TRUE(kept) << "the store's event keeps the title as captured";
     bool inFile = false;

@@ -54,7 +54,7 @@ protected:
 TEST_F(StorageProblemWords, EveryRecordingStateSaysActivityIsNotSavedAndWhy)
 {
     const QString said = QStringLiteral("活动没有保存：数据库文件已损坏");
-    const ActivityCaptureStatus& status = store->activityCaptureStatus();
+    const ActivityCaptureStatus& status = store->timeline().activityCaptureStatus();
     EXPECT_EQ(StorageProblems::shownFor(status), said);
 
     RecordsView page(*store);
@@ -87,10 +87,10 @@ TEST_F(StorageProblemWords, TheWordsGoWhenStorageComesBack)
     QFile::remove(databasePath());
     auto healthy = startedStore();
     ASSERT_TRUE(healthy->persistenceState().isActive());
-    EXPECT_FALSE(StorageProblems::shownFor(healthy->activityCaptureStatus()));
+    EXPECT_FALSE(StorageProblems::shownFor(healthy->timeline().activityCaptureStatus()));
     BottomStatusBarPresentation::Input bar;
     bar.hasRecordingBlock = true;
-    bar.storageProblem = StorageProblems::shownFor(healthy->activityCaptureStatus());
+    bar.storageProblem = StorageProblems::shownFor(healthy->timeline().activityCaptureStatus());
     EXPECT_EQ(BottomStatusBarPresentation::leadingStatus(bar).text, QStringLiteral("记录中"));
 }
 

@@ -58,7 +58,7 @@ TEST_F(SettingsScreenshots, EachChapter)
 TEST_F(SettingsScreenshots, PausedAndSessionProblems)
 {
     open();
-    store->pauseTracking();
+    store->timeline().pauseTracking();
     shoot(QStringLiteral("paused"), { QStringLiteral("已暂停") });
     TearDown();
     SetUp();

@@ -39,17 +39,17 @@ TEST_F(SettingsPageTest, PauseStopsWritesAndResumeSamplesAtOnce)
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("记录中"));
     clock = clock.addSecs(10);
     QTest::mouseClick(row->button(), Qt::LeftButton);
-    EXPECT_TRUE(store->isTrackingPaused());
+    EXPECT_TRUE(store->timeline().isTrackingPaused());
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("已暂停"));
     EXPECT_EQ(row->button()->text(), QStringLiteral("恢复采集"));
     const auto before = store->repository()->loadActivityEvents(clock.addSecs(-3600), clock.addSecs(3600));
     clock = clock.addSecs(60);
-    store->activityCaptureService()->captureNow();
+    store->timeline().activityCaptureService()->captureNow();
     EXPECT_EQ(store->repository()->loadActivityEvents(clock.addSecs(-3600), clock.addSecs(3600)), before);
 
     const int samples = sampleCount;
     QTest::mouseClick(row->button(), Qt::LeftButton);
-    EXPECT_FALSE(store->isTrackingPaused());
+    EXPECT_FALSE(store->timeline().isTrackingPaused());
     EXPECT_EQ(sampleCount, samples + 1);
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("记录中"));
 }
@@ -68,9 +68,9 @@ TEST_F(SettingsPageTest, RecordingControlsWriteTheirPreferences)
     auto* finer = named<QRadioButton>(QStringLiteral("更细"));
     EXPECT_TRUE(named<QRadioButton>(QStringLiteral("更连续"))->isChecked());
     int granularityChanges = 0;
-    QObject::connect(store.get(), &AppStore::timeBlockGranularityChanged, [&] { ++granularityChanges; });
+    QObject::connect(&store->timeline(), &TimelineStore::timeBlockGranularityChanged, [&] { ++granularityChanges; });
     finer->click();
-    EXPECT_EQ(store->timeBlockGranularity(), TimeBlockGranularityProfile::finer);
+    EXPECT_EQ(store->timeline().timeBlockGranularity(), TimeBlockGranularityProfile::finer);
     EXPECT_EQ(
         defaults.stringValue(QStringLiteral("pallamo.time-block.granularity")), QStringLiteral("finer"));
     finer->click(); // already chosen: nothing again
@@ -81,7 +81,7 @@ TEST_F(SettingsPageTest, RecordingControlsWriteTheirPreferences)
     visual->click();
     EXPECT_EQ(defaults.boolValue(QStringLiteral("pallamo.visual-context.enabled")), true);
     clock = clock.addSecs(5);
-    store->activityCaptureService()->captureNow();
+    store->timeline().activityCaptureService()->captureNow();
     ASSERT_FALSE(visualFlags.empty());
     EXPECT_TRUE(visualFlags.back()); // capture asks with the consent
     EXPECT_TRUE(visual->isOn());
@@ -206,8 +206,8 @@ TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
 {
     open();
     clock = clock.addSecs(30);
-    store->activityCaptureService()->captureNow();
-    const auto blocks = store->todayFlow().blocks;
+    store->timeline().activityCaptureService()->captureNow();
+    const auto blocks = store->timeline().todayFlow().blocks;
     auto* danger = page->findChildren<DangerActionRow*>().front();
     QTest::mouseClick(danger->button(), Qt::LeftButton);
     ASSERT_TRUE(page->confirmationSheet());
@@ -228,12 +228,12 @@ TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
     QTest::mouseClick(buttonOf("确认"), Qt::LeftButton);
     settle();
     EXPECT_EQ(page->notice(), QStringLiteral("已清空今日记录。"));
-    EXPECT_EQ(store->todayFlow().blocks, blocks);
+    EXPECT_EQ(store->timeline().todayFlow().blocks, blocks);
 
     rawSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON activity_events BEGIN SELECT RAISE(ABORT, "
                           "'disk says no'); END;"));
     clock = clock.addSecs(30);
-    store->activityCaptureService()->captureNow();
+    store->timeline().activityCaptureService()->captureNow();
     QTest::mouseClick(danger->button(), Qt::LeftButton);
     QTest::mouseClick(buttonOf("确认"), Qt::LeftButton);
     settle();

@@ -53,13 +53,13 @@ TEST(InspectorScrollTest, TheLiveBlocksInspectorKeepsItsScrollAcrossRefreshes)
     }
     const auto show = [&](const QDateTime& now) {
         f.now = now;
-        f.store->setCapturedActivityEvents(events);
-        TodayZedeRiviViewState day = f.store->todayFlow();
+        f.store->timeline().setCapturedActivityEvents(events);
+        TodayZedeRiviViewState day = f.store->timeline().todayFlow();
         day.now = now;
         day.blocks = { live };
         day.selectedBlockId = live.id;
-        f.store->setSelectedTimeBlockIDs({ live.id });
-        f.store->setTodayFlow(std::move(day));
+        f.store->timeline().setSelectedTimeBlockIDs({ live.id });
+        f.store->timeline().setTodayFlow(std::move(day));
     };
     show(f.now);
     auto* drawer = shell.findChild<DetailDrawerView*>();

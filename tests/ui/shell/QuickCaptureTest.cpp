@@ -62,7 +62,7 @@ TEST(QuickCaptureTest, ANoteOnTheRecordingBlockIsStoredByEscapeAndThePanelGoes)
     QTest::keyClick(card->editor(), Qt::Key_Escape);
     EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
     EXPECT_FALSE(controller.panel()->isVisible());
-    EXPECT_EQ(f.store->todayFlow().blocks.back().userNote, QStringLiteral("想到一个办法"));
+    EXPECT_EQ(f.store->timeline().todayFlow().blocks.back().userNote, QStringLiteral("想到一个办法"));
     EXPECT_EQ(storedUserNote(f, block.id), QStringLiteral("想到一个办法"));
 
     // The next request starts from the stored note, not from the earlier text.
@@ -129,7 +129,7 @@ TEST(QuickCaptureTest, AFailedSaveSaysSoAndASecondCloseStillCloses)
 
     QTest::keyClick(card->editor(), Qt::Key_Escape);
     EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
-    EXPECT_EQ(f.store->todayFlow().blocks.back().userNote, QStringLiteral("先记下"));
+    EXPECT_EQ(f.store->timeline().todayFlow().blocks.back().userNote, QStringLiteral("先记下"));
     EXPECT_EQ(storedUserNote(f, block.id), std::nullopt);
 }
 

@@ -45,23 +45,23 @@ TEST(ShellNavigationTest, AChosenPastDayStaysWhileCaptureWritesAndTodayFollowsTh
     SegmentedDateNavigator* navigator = shell.toolbar()->navigator();
 
     QTest::mouseClick(navigator->yesterdayButton(), Qt::LeftButton);
-    ASSERT_EQ(f.store->todayFlow().date, f.local(2025, 3, 4));
+    ASSERT_EQ(f.store->timeline().todayFlow().date, f.local(2025, 3, 4));
     const QDateTime start = f.now;
     for (int second = 5; second <= 65; second += 5) {
         f.now = start.addSecs(second);
-        f.store->handleActivityCaptureUpdate(editorUpdate(*f.store, start, f.now));
+        f.store->timeline().handleActivityCaptureUpdate(editorUpdate(*f.store, start, f.now));
     }
-    f.store->handleActivityCaptureUpdate(
+    f.store->timeline().handleActivityCaptureUpdate(
         { editorUpdate(*f.store, start, f.now).event, ActivityCaptureRefreshReason::activityEnded, f.now });
-    EXPECT_EQ(f.store->todayFlow().date, f.local(2025, 3, 4));
+    EXPECT_EQ(f.store->timeline().todayFlow().date, f.local(2025, 3, 4));
     EXPECT_EQ(navigator->yesterdayButton()->look().fill, AppColor::controlSelected());
 
     QTest::mouseClick(shell.toolbar()->navigator()->todayButton(), Qt::LeftButton);
-    ASSERT_EQ(f.store->todayFlow().date, f.local(2025, 3, 5));
+    ASSERT_EQ(f.store->timeline().todayFlow().date, f.local(2025, 3, 5));
     // Past 03:00 the next update moves the time flow on to the new day.
     f.now = f.local(2025, 3, 6, 3, 1);
-    f.store->handleActivityCaptureUpdate(editorUpdate(*f.store, f.local(2025, 3, 6, 3, 0), f.now));
-    EXPECT_EQ(f.store->todayFlow().date, f.local(2025, 3, 6));
+    f.store->timeline().handleActivityCaptureUpdate(editorUpdate(*f.store, f.local(2025, 3, 6, 3, 0), f.now));
+    EXPECT_EQ(f.store->timeline().todayFlow().date, f.local(2025, 3, 6));
 }
 
 // A section chosen in the rail is loaded once. The week plan's feedback entry carries the

@@ -56,7 +56,7 @@ TEST(ShellPagesWiringTest, TheTimeFlowDrawerUsesTheShellsRightContextView)
     EXPECT_EQ(f.store->userDefaults().integerValue(QLatin1String(GlobalRightContextRailPreference::launchCountKey)), 1);
 
     QTest::mouseClick(context->rail()->sourceButton(QStringLiteral("todos")), Qt::LeftButton);
-    EXPECT_EQ(f.store->actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::todo);
+    EXPECT_EQ(f.store->timeline().actionFeedbackDrawerRootTab(), ActionFeedbackDrawerRootTab::todo);
     EXPECT_EQ(context->title(), QStringLiteral("当日 Todo"));
     EXPECT_EQ(context->contentContainerRadius(), std::nullopt);
 }

@@ -45,10 +45,10 @@ struct ShellStoreFixture {
         block.endAt = end;
         block.title = QStringLiteral("写周报");
         block.state = state;
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         day.blocks.push_back(block);
-        store->setTodayFlow(day);
-        store->repository()->save(store->todayFlow());
+        store->timeline().setTodayFlow(day);
+        store->repository()->save(store->timeline().todayFlow());
         return block;
     }
 };

@@ -219,19 +219,19 @@ TEST(AppShellViewTest, TheStatusBarShowsRecordingAndItsButtonResumesTrackingOrOp
     f.addBlock(f.now.addSecs(-600), std::nullopt, TimeBlockState::recording);
     EXPECT_EQ(shell.statusBar()->leadingText(), QStringLiteral("记录中"));
 
-    f.store->setIsTrackingPaused(true);
+    f.store->timeline().setIsTrackingPaused(true);
     EXPECT_EQ(shell.statusBar()->leadingText(), QStringLiteral("已暂停"));
     ASSERT_EQ(shell.statusBar()->buttons().size(), 1u);
     EXPECT_EQ(shell.statusBar()->buttons()[0]->text(), QStringLiteral("恢复采集"));
     QTest::mouseClick(shell.statusBar()->buttons()[0], Qt::LeftButton);
-    EXPECT_FALSE(f.store->isTrackingPaused());
+    EXPECT_FALSE(f.store->timeline().isTrackingPaused());
     EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
     QApplication::processEvents(); // the buttons are remade
     ASSERT_EQ(shell.statusBar()->buttons().size(), 1u);
     EXPECT_EQ(shell.statusBar()->buttons()[0]->text(), QStringLiteral("开始专注"));
     QTest::mouseClick(shell.statusBar()->buttons()[0], Qt::LeftButton);
     EXPECT_EQ(f.store->selectedSection(), ShellSection::focus);
-    EXPECT_FALSE(f.store->isTrackingPaused());
+    EXPECT_FALSE(f.store->timeline().isTrackingPaused());
 }
 
 TEST(AppShellViewTest, AnotherDayShowsNoRecordingAndTheToolbarNamesTheShownDay)
@@ -247,10 +247,10 @@ TEST(AppShellViewTest, AnotherDayShowsNoRecordingAndTheToolbarNamesTheShownDay)
     EXPECT_EQ(chosen[0][0].toDateTime(), f.local(2025, 3, 4));
 
     // The store shows yesterday: its recording block is not today's.
-    TodayZedeRiviViewState day = f.store->todayFlow();
+    TodayZedeRiviViewState day = f.store->timeline().todayFlow();
     day.date = f.local(2025, 3, 4);
     day.summary.dateTitle = QStringLiteral("昨天 · 3月4日 · 周二");
-    f.store->setTodayFlow(day);
+    f.store->timeline().setTodayFlow(day);
     EXPECT_EQ(shell.statusBar()->leadingText(), QString());
     EXPECT_EQ(shell.toolbar()->titleText(), QStringLiteral("3月4日  周二"));
     EXPECT_EQ(shell.toolbar()->navigator()->yesterdayButton()->look().fill, AppColor::controlSelected());

@@ -128,7 +128,7 @@ struct Program {
     }
     const TimeBlock* block(const QUuid& id) const
     {
-        for (const TimeBlock& b : store->todayFlow().blocks) {
+        for (const TimeBlock& b : store->timeline().todayFlow().blocks) {
             if (b.id == id)
                 return &b;
         }
@@ -145,10 +145,10 @@ struct Program {
         b.state = state;
         b.label = label;
         b.evidence = std::move(evidence);
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         day.blocks.push_back(b);
-        store->setTodayFlow(day);
-        store->repository()->save(store->todayFlow());
+        store->timeline().setTodayFlow(day);
+        store->repository()->save(store->timeline().todayFlow());
         return b;
     }
 };
@@ -173,11 +173,11 @@ TEST(TimeFlowMends, BeforeThreeTheHeaderAndItsButtonsNameTheDayShown)
     // 02:07 on the 6th: the day on screen is the 03:00 day of the 5th.
     Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 6, 2, 7));
     p.capture(QStringLiteral("Code"), p.local(5, 22, 0), p.local(6, 2, 6), QStringLiteral("parser.cpp"));
-    p.store->reloadCapturedActivityEvents(p.now);
+    p.store->timeline().reloadCapturedActivityEvents(p.now);
     p.show();
     EXPECT_TRUE(p.header().startsWith(QStringLiteral("3月5日"))) << p.header().toStdString();
-    EXPECT_TRUE(p.store->todayFlow().summary.dateTitle.startsWith(QStringLiteral("今天 · 3月5日")))
-        << p.store->todayFlow().summary.dateTitle.toStdString();
+    EXPECT_TRUE(p.store->timeline().todayFlow().summary.dateTitle.startsWith(QStringLiteral("今天 · 3月5日")))
+        << p.store->timeline().todayFlow().summary.dateTitle.toStdString();
     saveIfAsked(*p.window, QStringLiteral("header-at-0207.png"));
 
     p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
@@ -200,14 +200,14 @@ TEST(TimeFlowMends, TimeAwayShowsOnTheLaneWithItsChoices)
     lock.appName = QStringLiteral("屏幕锁定");
     p.store->repository()->appendActivityEvent(lock);
     p.capture(QStringLiteral("Slack"), p.local(5, 10, 10), p.local(5, 10, 59), QStringLiteral("#release"));
-    p.store->reloadCapturedActivityEvents(p.now);
+    p.store->timeline().reloadCapturedActivityEvents(p.now);
     p.show();
-    const auto& blocks = p.store->todayFlow().blocks;
+    const auto& blocks = p.store->timeline().todayFlow().blocks;
     const auto idle = std::find_if(
         blocks.begin(), blocks.end(), [](const TimeBlock& b) { return b.state == TimeBlockState::idle; });
     ASSERT_NE(idle, blocks.end());
     const QUuid id = idle->id;
-    p.store->selectBlock(id);
+    p.store->timeline().selectBlock(id);
     QTest::qWait(400);
     p.settle();
     auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
@@ -270,7 +270,7 @@ TEST(TimeFlowMends, AnAcceptedBlockIsTitledByWhatItWas)
         const TimeBlock b = p.addBlock(c.title, p.local(5, hour, 0), p.local(5, hour, 50),
             TimeBlockState::needsConfirmation, c.label, c.evidence);
         ++hour;
-        p.store->selectBlock(b.id);
+        p.store->timeline().selectBlock(b.id);
         p.settle();
         p.click(p.button(QStringLiteral("action:接受")));
         ASSERT_NE(p.block(b.id), nullptr);
@@ -292,10 +292,10 @@ TEST(TimeFlowMends, AProjectMadeInTheSecondSlotLandsThere)
     p.show();
     const TimeBlock b = p.addBlock(QStringLiteral("写周报"), p.local(5, 9, 0), p.local(5, 10, 0), TimeBlockState::confirmed,
         TimeBlockLabel::writing, { appLine(QStringLiteral("Notes"), 3600) });
-    const auto first = p.store->createProject(QStringLiteral("周报"), ThemeColorToken::lime);
+    const auto first = p.store->timeline().createProject(QStringLiteral("周报"), ThemeColorToken::lime);
     ASSERT_TRUE(first);
-    p.store->updateBlockProjectAllocation(b.id, first->id, std::nullopt, 1.0);
-    p.store->selectBlock(b.id);
+    p.store->timeline().updateBlockProjectAllocation(b.id, first->id, std::nullopt, 1.0);
+    p.store->timeline().selectBlock(b.id);
     p.settle();
 
     auto* control = p.window->findChild<TimeBlockProjectAllocationButton*>(QStringLiteral("projectControl"));
@@ -343,24 +343,24 @@ TEST(TimeFlowMends, TheStatusBarSaysRecordingWhateverDayIsShown)
     Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0), ownWindowSampler());
     p.show();
     TimeBlock open = p.addBlock(QStringLiteral("Code"), p.local(5, 15, 0), p.now, TimeBlockState::recording);
-    TodayZedeRiviViewState day = p.store->todayFlow();
+    TodayZedeRiviViewState day = p.store->timeline().todayFlow();
     for (TimeBlock& b : day.blocks) {
         if (b.id == open.id)
             b.endAt.reset();
     }
-    p.store->setTodayFlow(day);
-    p.store->repository()->save(p.store->todayFlow());
+    p.store->timeline().setTodayFlow(day);
+    p.store->repository()->save(p.store->timeline().todayFlow());
     p.settle();
-    EXPECT_TRUE(p.store->currentRecordingBlock().has_value());
+    EXPECT_TRUE(p.store->timeline().currentRecordingBlock().has_value());
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
     p.now = p.now.addSecs(5);
-    p.store->activityCaptureService()->captureNow();
+    p.store->timeline().activityCaptureService()->captureNow();
     p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
     ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
     saveIfAsked(*p.window, QStringLiteral("status-recording-yesterday-shown.png"));
     // Paused capture says so instead.
-    p.store->pauseTracking();
+    p.store->timeline().pauseTracking();
     p.settle();
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("已暂停"));
 }
@@ -371,24 +371,24 @@ TEST(TimeFlowMends, TheFirstOwnWindowSamplesStartTheRecordingBlock)
 {
     Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0), ownWindowSampler());
     p.show();
-    p.store->activityCaptureService()->captureNow();
+    p.store->timeline().activityCaptureService()->captureNow();
     p.settle();
     p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
     ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
     for (int sample = 0; sample < 2; ++sample) {
         p.now = p.now.addSecs(5);
-        p.store->activityCaptureService()->captureNow();
+        p.store->timeline().activityCaptureService()->captureNow();
         p.settle();
     }
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
     p.click(p.shell()->toolbar()->navigator()->todayButton());
     ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月5日")));
-    const auto recording = p.store->currentRecordingBlock();
+    const auto recording = p.store->timeline().currentRecordingBlock();
     ASSERT_TRUE(recording.has_value());
     EXPECT_EQ(recording->startAt, p.local(5, 16, 0));
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
     // Stopping capture clears it at once.
-    p.store->pauseTracking();
+    p.store->timeline().pauseTracking();
     p.settle();
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("已暂停"));
 }
@@ -407,7 +407,7 @@ TEST(TimeFlowMends, WithoutAServiceEveryBlockShowsTheOneUnavailableState)
     p.store->suggestions().requestManualSuggestion(asked.id, false, std::nullopt);
     for (const TimeBlock& b : { plain, asked }) {
         SCOPED_TRACE(b.title.toStdString());
-        p.store->selectBlock(b.id);
+        p.store->timeline().selectBlock(b.id);
         p.settle();
         EXPECT_TRUE(p.showsText(QStringLiteral("在线整理暂不可用")));
         EXPECT_EQ(p.button(QStringLiteral("action:重试")), nullptr);
@@ -449,19 +449,19 @@ TEST(TimeFlowMends, TheZoomStaysAndTheMergeMenuActsAtOnce)
     ASSERT_GT(chosen, 96.5);
     ASSERT_LT(chosen, 239.5);
 
-    p.store->selectBlock(a.id);
+    p.store->timeline().selectBlock(a.id);
     waitForZoom();
     p.click(p.button(QStringLiteral("action:接受")));
     waitForZoom();
     EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), chosen) << "after accept";
-    p.store->selectBlock(b.id);
+    p.store->timeline().selectBlock(b.id);
     waitForZoom();
     p.click(p.button(QStringLiteral("action:拒绝")));
     waitForZoom();
     EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), chosen) << "after reject";
 
     // The merge menu of the accepted block: dark, and its first click merges.
-    p.store->selectBlock(c.id);
+    p.store->timeline().selectBlock(c.id);
     waitForZoom();
     QAbstractButton* merge = p.button(QStringLiteral("mergeMenu"));
     ASSERT_NE(merge, nullptr);
@@ -474,7 +474,7 @@ TEST(TimeFlowMends, TheZoomStaysAndTheMergeMenuActsAtOnce)
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->styleSheet().contains(AppColor::panel().name()));
     // The store republishes the day while the menu is open (a refresh, the split check).
-    p.store->setTodayFlow(p.store->todayFlow());
+    p.store->timeline().setTodayFlow(p.store->timeline().todayFlow());
     p.settle();
     EXPECT_TRUE(menu->isVisible()) << "the menu stays open";
     QAction* next = nullptr;
@@ -485,7 +485,7 @@ TEST(TimeFlowMends, TheZoomStaysAndTheMergeMenuActsAtOnce)
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(next->isEnabled());
     const auto visible = [&] {
-        const auto& blocks = p.store->todayFlow().blocks;
+        const auto& blocks = p.store->timeline().todayFlow().blocks;
         return std::count_if(blocks.begin(), blocks.end(), [](const TimeBlock& x) { return x.isVisibleInZedeRivi(); });
     };
     const auto before = visible();
@@ -521,9 +521,9 @@ TEST(TimeFlowMends, AnOpenAwayBlockEndsAtNowOnTheLane)
     Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 14, 30));
     p.capture(QStringLiteral("Code"), p.local(5, 13, 0), p.local(5, 14, 5), QStringLiteral("parser.cpp"));
     p.store->repository()->appendActivityEvent(awayEvent(QStringLiteral("away"), p.local(5, 14, 5), p.now));
-    p.store->reloadCapturedActivityEvents(p.now);
+    p.store->timeline().reloadCapturedActivityEvents(p.now);
     p.show();
-    const auto& blocks = p.store->todayFlow().blocks;
+    const auto& blocks = p.store->timeline().todayFlow().blocks;
     const auto idle = std::find_if(
         blocks.begin(), blocks.end(), [](const TimeBlock& b) { return b.state == TimeBlockState::idle; });
     ASSERT_NE(idle, blocks.end());
@@ -549,12 +549,12 @@ TEST(TimeFlowMends, TheStatusBarFollowsTodayWhileAnotherDayIsShown)
     p.click(p.shell()->toolbar()->navigator()->yesterdayButton());
     ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
     p.capture(QStringLiteral("Code"), p.local(5, 15, 0), p.now, QStringLiteral("parser.cpp"));
-    p.store->refreshCurrentDayPipelineInBackground(p.now);
+    p.store->timeline().refreshCurrentDayPipelineInBackground(p.now);
     p.settle();
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QStringLiteral("记录中"));
     p.store->repository()->appendActivityEvent(awayEvent(QStringLiteral("away"), p.now, p.now.addSecs(600)));
     p.now = p.now.addSecs(600);
-    p.store->refreshCurrentDayPipelineInBackground(p.now);
+    p.store->timeline().refreshCurrentDayPipelineInBackground(p.now);
     p.settle();
     EXPECT_EQ(p.shell()->statusBar()->leadingText(), QString());
     ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
@@ -567,11 +567,11 @@ TEST(TimeFlowMends, AProjectChoiceTitlesTheBlockItConfirms)
     p.show();
     const TimeBlock b = p.addBlock(QStringLiteral("待确认"), p.local(5, 9, 0), p.local(5, 10, 0),
         TimeBlockState::needsConfirmation, TimeBlockLabel::meeting, { appLine(QStringLiteral("Zoom"), 3600) });
-    const auto project = p.store->createProject(QStringLiteral("发布"), ThemeColorToken::lime);
+    const auto project = p.store->timeline().createProject(QStringLiteral("发布"), ThemeColorToken::lime);
     ASSERT_TRUE(project);
-    p.store->selectBlock(b.id);
+    p.store->timeline().selectBlock(b.id);
     p.settle();
-    p.store->updateBlockProjectAllocation(b.id, project->id, std::nullopt, 1.0);
+    p.store->timeline().updateBlockProjectAllocation(b.id, project->id, std::nullopt, 1.0);
     p.settle();
     ASSERT_NE(p.block(b.id), nullptr);
     EXPECT_EQ(p.block(b.id)->state, TimeBlockState::confirmed);
@@ -604,13 +604,13 @@ TEST(TimeFlowMends, AReviewKeepsTheSelectionZoom)
         QTest::qWait(400);
         p.settle();
     };
-    p.store->selectBlock(a.id);
+    p.store->timeline().selectBlock(a.id);
     waitForZoom();
     ASSERT_DOUBLE_EQ(timeline->pixelsPerHour(), 240);
     p.click(p.button(QStringLiteral("action:接受")));
     waitForZoom();
     EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), 240) << "after accept";
-    p.store->selectBlock(b.id);
+    p.store->timeline().selectBlock(b.id);
     waitForZoom();
     p.click(p.button(QStringLiteral("action:拒绝")));
     waitForZoom();
@@ -623,7 +623,7 @@ TEST(TimeFlowMends, AfterMidnightTodayOpensTheTimeFlowsToday)
 {
     Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 6, 0, 54));
     p.capture(QStringLiteral("Code"), p.local(5, 22, 0), p.local(6, 0, 50), QStringLiteral("parser.cpp"));
-    p.store->reloadCapturedActivityEvents(p.now);
+    p.store->timeline().reloadCapturedActivityEvents(p.now);
     p.show();
     struct Case {
         const char* what;
@@ -636,13 +636,13 @@ TEST(TimeFlowMends, AfterMidnightTodayOpensTheTimeFlowsToday)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        p.store->selectZedeRiviDay(p.local(4, 12, 0), p.now, p.calendar);
+        p.store->timeline().selectZedeRiviDay(p.local(4, 12, 0), p.now, p.calendar);
         p.settle();
         ASSERT_TRUE(p.header().startsWith(QStringLiteral("3月4日")));
-        p.store->selectZedeRiviDay(c.date, p.now, p.calendar);
+        p.store->timeline().selectZedeRiviDay(c.date, p.now, p.calendar);
         p.settle();
         EXPECT_TRUE(p.header().startsWith(QStringLiteral("3月5日"))) << p.header().toStdString();
-        EXPECT_TRUE(p.store->todayFlow().summary.dateTitle.startsWith(QStringLiteral("今天")));
-        EXPECT_FALSE(p.store->todayFlow().blocks.empty());
+        EXPECT_TRUE(p.store->timeline().todayFlow().summary.dateTitle.startsWith(QStringLiteral("今天")));
+        EXPECT_FALSE(p.store->timeline().todayFlow().blocks.empty());
     }
 }

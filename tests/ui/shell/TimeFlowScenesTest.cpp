@@ -46,7 +46,7 @@ TEST(TimeFlowScenes, YesterdayThirtySecondsAfterItWasChosen)
     const QStringList titles { QStringLiteral("写周报"), QStringLiteral("评审合并请求"),
         QStringLiteral("午饭"), QStringLiteral("调试抓取服务"), QStringLiteral("阅读文档") };
     // Yesterday's day, as an earlier run stored it.
-    TodayZedeRiviViewState yesterday = f.store->todayFlow();
+    TodayZedeRiviViewState yesterday = f.store->timeline().todayFlow();
     yesterday.date = f.local(2025, 3, 4);
     yesterday.blocks.clear();
     for (int i = 0; i < titles.size(); ++i) {
@@ -77,15 +77,15 @@ TEST(TimeFlowScenes, YesterdayThirtySecondsAfterItWasChosen)
         today.endedAt = f.now.addSecs(5);
         f.now = f.now.addSecs(5);
         f.store->repository()->appendActivityEvent(today);
-        f.store->handleActivityCaptureUpdate({ today,
+        f.store->timeline().handleActivityCaptureUpdate({ today,
             second == 5 ? ActivityCaptureRefreshReason::activityChanged
                         : ActivityCaptureRefreshReason::sampleUpdated,
             f.now });
         QTest::qWait(20);
     }
-    EXPECT_EQ(f.store->todayFlow().date, f.local(2025, 3, 4));
-    ASSERT_EQ(f.store->todayFlow().blocks.size(), size_t(titles.size()));
-    EXPECT_EQ(f.store->todayFlow().blocks.front().title, titles.front());
+    EXPECT_EQ(f.store->timeline().todayFlow().date, f.local(2025, 3, 4));
+    ASSERT_EQ(f.store->timeline().todayFlow().blocks.size(), size_t(titles.size()));
+    EXPECT_EQ(f.store->timeline().todayFlow().blocks.front().title, titles.front());
     EXPECT_TRUE(window.shell()->toolbar()->titleText().contains(QStringLiteral("3月4日")))
         << window.shell()->toolbar()->titleText().toStdString();
     saveIfAsked(window, QStringLiteral("time-flow-yesterday-30s.png"));
@@ -106,7 +106,7 @@ TEST(TimeFlowScenes, TheInspectorAfterCreatingAProjectFromTheSearchField)
     f.store->setSelectedSection(ShellSection::zedeRivi);
     TimeBlock block
         = f.addBlock(f.local(2025, 3, 5, 9, 0), f.local(2025, 3, 5, 10, 30), TimeBlockState::confirmed);
-    f.store->selectBlock(block.id);
+    f.store->timeline().selectBlock(block.id);
     QTest::qWait(50);
 
     auto* control = window.findChild<TimeBlockProjectAllocationButton*>(QStringLiteral("projectControl"));
@@ -124,9 +124,9 @@ TEST(TimeFlowScenes, TheInspectorAfterCreatingAProjectFromTheSearchField)
     EXPECT_EQ(create->text(), QStringLiteral("新建「抽屉重构」"));
     create->click();
     QTest::qWait(50);
-    const auto shown = std::find_if(f.store->todayFlow().blocks.begin(), f.store->todayFlow().blocks.end(),
+    const auto shown = std::find_if(f.store->timeline().todayFlow().blocks.begin(), f.store->timeline().todayFlow().blocks.end(),
         [&](const TimeBlock& b) { return b.id == block.id; });
-    ASSERT_NE(shown, f.store->todayFlow().blocks.end());
+    ASSERT_NE(shown, f.store->timeline().todayFlow().blocks.end());
     if (!shown->theme
         && !AppStoreInspectorBridge(*f.store).createProject(
             QStringLiteral("抽屉重构"), ThemeColorToken::lime))

@@ -90,7 +90,7 @@ TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
 {
     ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("first"), now, now, calendar()));
     auto* panel = new ThoughtsView(
-        *store, [this] { return store->todayFlow().date; }, &window);
+        *store, [this] { return store->timeline().todayFlow().date; }, &window);
     panel->show();
     panel->expand();
     settle();
@@ -119,7 +119,7 @@ TEST_F(ThoughtsViews, ARowHandsOverOnlyAChangedTextAndShowsItsOwnIssue)
     block.startAt = at(9, 0);
     block.endAt = at(10, 0);
     block.userNote = QStringLiteral("row text");
-    auto day = store->todayFlow();
+    auto day = store->timeline().todayFlow();
     day.blocks = { block };
     openRepository()->save(day);
     loadToday(*store);
@@ -162,7 +162,7 @@ TEST_F(ThoughtsViews, DayRowsAreNamedTabLeavesAnEditorAndEscapeClosesTheSheet)
     for (int d = 0; d < 2; ++d)
         ASSERT_TRUE(store->thoughts().saveMorningThought(
             QStringLiteral("day %1").arg(d), calendar().addingDays(-d, now), now, calendar()));
-    auto* panel = new ThoughtsView(*store, [this] { return store->todayFlow().date; }, &window);
+    auto* panel = new ThoughtsView(*store, [this] { return store->timeline().todayFlow().date; }, &window);
     panel->show();
     panel->setMode(ThoughtsPresentationMode::recent);
     panel->flush();

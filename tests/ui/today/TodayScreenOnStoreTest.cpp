@@ -38,10 +38,10 @@ protected:
         environment.calendar = [] { return shanghai(); };
         environment.startsCapture = false;
         store = std::make_unique<AppStore>(std::move(environment));
-        store->loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock, shanghai()), clock, shanghai());
-        TodayZedeRiviViewState flow = store->todayFlow();
+        store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock, shanghai()), clock, shanghai());
+        TodayZedeRiviViewState flow = store->timeline().todayFlow();
         flow.blocks = TodayFixtureDay::day().blocks;
-        store->setTodayFlow(flow);
+        store->timeline().setTodayFlow(flow);
 
         screen = std::make_unique<TodayScreen>(*store);
         screen->resize(1000, 800);
@@ -65,7 +65,7 @@ protected:
     }
     const TimeBlock* storedBlock(const QUuid& id)
     {
-        for (const TimeBlock& block : store->todayFlow().blocks) {
+        for (const TimeBlock& block : store->timeline().todayFlow().blocks) {
             if (block.id == id)
                 return &block;
         }
@@ -90,18 +90,18 @@ TEST_F(TodayScreenOnStore, ClickSelectsDragCreatesAndEdgeDragResizesInTheStore)
     const QPointF onBlock = document().blockLayer(uuid(2))->frame().center();
     send(QEvent::MouseButtonPress, onBlock, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, onBlock, Qt::NoButton);
-    EXPECT_EQ(store->todayFlow().selectedBlockId, uuid(2));
+    EXPECT_EQ(store->timeline().todayFlow().selectedBlockId, uuid(2));
 
     // Drawn on empty lane before the first block, then confirmed with the create bar.
-    const size_t before = store->todayFlow().blocks.size();
+    const size_t before = store->timeline().todayFlow().blocks.size();
     drag({ 420, yAt(at(6, 0)) }, { 420, yAt(at(7, 30)) });
     const QPointF create = document().manualBlockActionLayer().frame().topLeft() + QPointF(20, 20);
     send(QEvent::MouseButtonPress, create, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, create, Qt::NoButton);
-    ASSERT_EQ(store->todayFlow().blocks.size(), before + 1);
-    const auto created = std::find_if(store->todayFlow().blocks.begin(), store->todayFlow().blocks.end(),
+    ASSERT_EQ(store->timeline().todayFlow().blocks.size(), before + 1);
+    const auto created = std::find_if(store->timeline().todayFlow().blocks.begin(), store->timeline().todayFlow().blocks.end(),
         [](const TimeBlock& b) { return b.startAt == at(6, 0); });
-    ASSERT_NE(created, store->todayFlow().blocks.end());
+    ASSERT_NE(created, store->timeline().todayFlow().blocks.end());
     EXPECT_EQ(created->endAt, at(7, 30));
     // The next snapshot draws it.
     EXPECT_TRUE(document().blockLayer(created->id));

@@ -295,7 +295,7 @@ TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOr
 TEST_F(TodoPanelsTest, ProjectMenuAndPickerOfferOnlyUnarchivedProjects)
 {
     window->show();
-    const auto alpha = store->addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
     ProjectMenu menu(*store, std::nullopt, window.get());
     menu.menu()->aboutToShow();

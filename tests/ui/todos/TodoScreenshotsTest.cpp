@@ -36,8 +36,8 @@ public:
         // The habits began three weeks ago; today is Thursday 5 March.
         now = at(10, 0).addDays(-20);
         store = makeStore();
-        alpha = *store->addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
-        home = *store->addProject(QStringLiteral("家务"), ThemeColorToken::research);
+        alpha = *store->timeline().addProject(QStringLiteral("Pallamo 发布"), ThemeColorToken::focus);
+        home = *store->timeline().addProject(QStringLiteral("家务"), ThemeColorToken::research);
         swim = *store->dayPlan().createActionTodoRecurrence(QStringLiteral("游泳 30 分钟"), QStringLiteral("下班后去体育馆"), home,
             Schedule::onWeekdays({ 2, 4, 6 }), now, calendar());
         read = *store->dayPlan().createActionTodoRecurrence(

@@ -54,7 +54,7 @@ struct WeeklyFeedbackFixture {
     // A stored block of the week, on the project when given.
     void addBlock(const QDateTime& start, int minutes, std::optional<QUuid> projectID)
     {
-        TodayZedeRiviViewState day = store->todayFlow();
+        TodayZedeRiviViewState day = store->timeline().todayFlow();
         TimeBlock block;
         block.id = QUuid::createUuid();
         block.startAt = start;
@@ -68,8 +68,8 @@ struct WeeklyFeedbackFixture {
             }
         }
         day.blocks.push_back(block);
-        store->setTodayFlow(day);
-        store->repository()->save(store->todayFlow());
+        store->timeline().setTodayFlow(day);
+        store->repository()->save(store->timeline().todayFlow());
     }
 
     void addContext(const QUuid& projectID, std::optional<QString> goal, int order)

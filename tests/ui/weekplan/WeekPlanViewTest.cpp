@@ -49,8 +49,8 @@ public:
     {
         DrawerScreenshotSupport::prepareApplication();
         store = makeStore();
-        writing = *store->addProject(QStringLiteral("写作"), ThemeColorToken::focus);
-        reading = *store->addProject(QStringLiteral("阅读"), ThemeColorToken::research);
+        writing = *store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus);
+        reading = *store->timeline().addProject(QStringLiteral("阅读"), ThemeColorToken::research);
         store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
     }
     std::unique_ptr<WeekPlanView> page(int width = 1280)
@@ -579,7 +579,7 @@ TEST_F(WeekPlanViewTest, TheDeleteMessageFollowsTheGoalWhileTheDialogIsOpen)
 // at either end nothing moves.
 TEST_F(WeekPlanViewTest, AltArrowsMoveTheFocusedCard)
 {
-    const QUuid third = *store->addProject(QStringLiteral("运动"), ThemeColorToken::focus);
+    const QUuid third = *store->timeline().addProject(QStringLiteral("运动"), ThemeColorToken::focus);
     goal(writing, QStringLiteral("写"));
     goal(reading, QStringLiteral("读"));
     goal(third, QStringLiteral("跑"));

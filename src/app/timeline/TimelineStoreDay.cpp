@@ -1,8 +1,7 @@
-#include "app/store/AppStore.h"
+#include "app/timeline/TimelineStore.h"
 
-#include "app/online/suggestions/SuggestionsStore.h"
+#include "app/store/StoreContext.h"
 
-#include "app/dailyclose/DailyCloseStore.h"
 #include "app/focus/FocusTimelineFeed.h"
 
 #include "app/store/AppStoreErrors.h"
@@ -32,14 +31,14 @@ QDateTime dayKeyOf(const QDateTime& date, const Calendar& calendar)
 
 } // namespace
 
-void AppStore::publishSaveFailure(const QString& operation, const QString& message)
+void TimelineStore::publishSaveFailure(const QString& operation, const QString& message)
 {
-    if (m_persistenceState.isUnavailable())
+    if (m_context.persistenceState().isUnavailable())
         return;
-    reportStorageFailure(operation, PersistenceState::saveFailed(message));
+    m_context.reportStorageFailure(operation, PersistenceState::saveFailed(message));
 }
 
-std::vector<TimeBlock> AppStore::blocksOfUnsavedDay(
+std::vector<TimeBlock> TimelineStore::blocksOfUnsavedDay(
     const QDateTime& dayIdentifier, std::vector<TimeBlock> loaded) const
 {
     const Calendar cal = calendar();
@@ -48,7 +47,7 @@ std::vector<TimeBlock> AppStore::blocksOfUnsavedDay(
     return loaded;
 }
 
-bool AppStore::saveUnsavedReviewedDay(const QDateTime& exceptDay)
+bool TimelineStore::saveUnsavedReviewedDay(const QDateTime& exceptDay)
 {
     if (!m_unsavedReviewedDay)
         return true;
@@ -56,7 +55,7 @@ bool AppStore::saveUnsavedReviewedDay(const QDateTime& exceptDay)
     if (dayKeyOf(m_unsavedReviewedDay->date, cal) == dayKeyOf(exceptDay, cal))
         return false;
     try {
-        m_repository->save(*m_unsavedReviewedDay);
+        m_context.repository()->save(*m_unsavedReviewedDay);
         m_unsavedReviewedDay.reset();
         return true;
     } catch (...) {
@@ -65,12 +64,12 @@ bool AppStore::saveUnsavedReviewedDay(const QDateTime& exceptDay)
     }
 }
 
-bool AppStore::isCurrentEvidenceDay(const QDateTime& now, const Calendar& calendar) const
+bool TimelineStore::isCurrentEvidenceDay(const QDateTime& now, const Calendar& calendar) const
 {
     return calendar.isSameDay(m_todayFlow.date, ZedeRiviDayBoundary::identifier(now, calendar));
 }
 
-bool AppStore::reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const Calendar& calendar)
+bool TimelineStore::reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const Calendar& calendar)
 {
     if (!m_followsCurrentEvidenceDay)
         return false;
@@ -81,17 +80,17 @@ bool AppStore::reconcileFollowedZedeRiviDayIfNeeded(const QDateTime& now, const 
     return true;
 }
 
-TodaySummary AppStore::selectedDaySummary(const QDateTime& date, const std::vector<TimeBlock>& blocks,
+TodaySummary TimelineStore::selectedDaySummary(const QDateTime& date, const std::vector<TimeBlock>& blocks,
     const QDateTime& now, const Calendar& calendar) const
 {
     return TimelineDaySummaries::selectedDay(date, blocks, now, calendar);
 }
 
-void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar)
+void TimelineStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar)
 {
     const QDateTime dayStart = calendar.startOfDay(identifier);
     const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(dayStart, calendar);
-    if (!m_repository) {
+    if (!m_context.repository()) {
         auto empty = DefaultTodayData::emptyToday(now, calendar, DefaultTodayData::themes());
         setTodayFlow(empty);
         empty.date = dayStart;
@@ -100,8 +99,8 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         setTodayFlow(std::move(empty));
         setSelectedTimeBlockIDs({});
         replaceCapturedActivityEvents({});
-        m_dailyClose->setSelectedDateDailyReview(std::nullopt);
-        m_dailyClose->reloadDailyHandoffReturnContext(now, calendar);
+        m_hooks.setSelectedDateDailyReview(std::nullopt);
+        m_hooks.reloadDailyHandoffReturnContext(now, calendar);
         refreshDaySummaryProjection(m_todayFlow.now);
         m_presentationClock->reset(m_todayFlow.now);
         return;
@@ -122,12 +121,12 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
     }
     std::vector<CapturedActivityEvent> events = std::move(m_spareCapturedActivityEvents);
     try {
-        m_repository->loadActivityEventsOverlapping(range.start, range.end, events);
-        state.blocks = blocksOfUnsavedDay(dayStart, m_repository->loadTimeBlocks(range.start, range.end));
-        state.breakSessions = m_repository->loadBreakSessions(range.start, range.end);
+        m_context.repository()->loadActivityEventsOverlapping(range.start, range.end, events);
+        state.blocks = blocksOfUnsavedDay(dayStart, m_context.repository()->loadTimeBlocks(range.start, range.end));
+        state.breakSessions = m_context.repository()->loadBreakSessions(range.start, range.end);
         // The day's manual sessions feed the redraft below; the focus refresh then puts
         // the day's timeline sessions in their place.
-        for (auto& session : m_repository->loadFocusSessions(range.start, range.end)) {
+        for (auto& session : m_context.repository()->loadFocusSessions(range.start, range.end)) {
             if (session.manualSession())
                 state.focusSessions.push_back(std::move(session));
         }
@@ -152,15 +151,15 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
         flow.summary = selectedDaySummary(dayStart, flow.blocks, effectiveNow, calendar);
         setTodayFlow(std::move(flow));
         std::optional<DailyReview> review;
-        if (m_actionFeedbackRepository) {
+        if (m_context.actionFeedbackRepository()) {
             try {
-                review = m_actionFeedbackRepository->loadDailyReview(
+                review = m_context.actionFeedbackRepository()->loadDailyReview(
                     ActionFeedbackCalendar::dayKey(dayStart, calendar));
             } catch (...) {
                 review.reset();
             }
         }
-        m_dailyClose->setSelectedDateDailyReview(std::move(review));
+        m_hooks.setSelectedDateDailyReview(std::move(review));
     } else {
         std::vector<TimeBlockCorrectionSignal> recent;
         try {
@@ -170,43 +169,43 @@ void AppStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now
             return;
         }
         setCorrectionSignals(std::move(recent));
-        m_suggestions->autoAcceptExpiredSuggestions(now);
+        m_hooks.autoAcceptExpiredSuggestions(now);
         applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now);
-        m_dailyClose->setSelectedDateDailyReview(std::nullopt);
-        m_dailyClose->reloadDailyHandoffReturnContext(now, calendar);
+        m_hooks.setSelectedDateDailyReview(std::nullopt);
+        m_hooks.reloadDailyHandoffReturnContext(now, calendar);
     }
     if (isToday) {
         // The timeline and the breaks read the same spans; built once, unless something the
         // spans are made of changed in between (a listener of the timeline's change).
-        const std::vector<FocusActivitySpan> spans = m_focusTimeline->focusActivitySpans();
+        const std::vector<FocusActivitySpan> spans = m_hooks.focusFeed().focusActivitySpans();
         const quint64 evidence = m_evidenceClock->revision();
         const std::vector<TimeBlock> blocks = m_todayFlow.blocks;
-        const std::vector<DirectionLabel> labels = m_projects->direction().labels;
+        const std::vector<DirectionLabel> labels = m_hooks.direction().labels;
         const QDateTime spansNow = m_todayFlow.now;
-        m_focusTimeline->refreshFocusTimeline(true, &spans);
+        m_hooks.focusFeed().refreshFocusTimeline(true, &spans);
         const bool unchanged = evidence == m_evidenceClock->revision() && blocks == m_todayFlow.blocks
-            && labels == m_projects->direction().labels && spansNow == m_todayFlow.now;
-        m_focusTimeline->refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
-        m_focusTimeline->restoreManualBreakRuntime(now);
+            && labels == m_hooks.direction().labels && spansNow == m_todayFlow.now;
+        m_hooks.focusFeed().refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
+        m_hooks.focusFeed().restoreManualBreakRuntime(now);
     } else {
-        m_focusTimeline->refreshFocusTimeline(false, nullptr);
+        m_hooks.focusFeed().refreshFocusTimeline(false, nullptr);
     }
     refreshDogfoodMetrics();
     // A failed save stays shown until its data is written; only a failed load ends here.
-    reportStorageSuccess(QStringLiteral("day.load"));
+    m_context.reportStorageSuccess(QStringLiteral("day.load"));
     refreshDaySummaryProjection(m_todayFlow.now);
     m_presentationClock->reset(m_todayFlow.now);
 }
 
-bool AppStore::persistTodayFlow()
+bool TimelineStore::persistTodayFlow()
 {
-    if (!m_repository) {
+    if (!m_context.repository()) {
         reloadCorrectionSignals();
         refreshDogfoodMetrics();
         return false;
     }
     try {
-        m_repository->save(m_todayFlow);
+        m_context.repository()->save(m_todayFlow);
     } catch (...) {
         m_unsavedReviewedDay = m_todayFlow;
         publishSaveFailure(QStringLiteral("todayFlow.save"), AppStoreErrors::describeCurrent());
@@ -216,25 +215,25 @@ bool AppStore::persistTodayFlow()
     if (m_unsavedReviewedDay && dayKeyOf(m_unsavedReviewedDay->date, cal) == dayKeyOf(m_todayFlow.date, cal))
         m_unsavedReviewedDay.reset();
     if (saveUnsavedReviewedDay(m_todayFlow.date))
-        reportStorageSuccess(QStringLiteral("todayFlow.save"));
+        m_context.reportStorageSuccess(QStringLiteral("todayFlow.save"));
     reloadCorrectionSignals();
     refreshDogfoodMetrics();
     return true;
 }
 
-bool AppStore::clearTodayCapturedEvents()
+bool TimelineStore::clearTodayCapturedEvents()
 {
     const ZedeRiviDayRange day = ZedeRiviDayBoundary::rangeContaining(now(), calendar());
     try {
         if (m_activityCaptureService)
             m_activityCaptureService->clearCapturedEvents(day.start, day.end);
-        else if (m_repository)
-            m_repository->deleteActivityEvents(day.start, day.end);
+        else if (m_context.repository())
+            m_context.repository()->deleteActivityEvents(day.start, day.end);
     } catch (...) {
         publishSaveFailure(QStringLiteral("events.clear"), AppStoreErrors::describeCurrent());
         return false;
     }
-    reportStorageSuccess(QStringLiteral("events.clear"));
+    m_context.reportStorageSuccess(QStringLiteral("events.clear"));
     replaceCapturedActivityEvents({});
     m_spareCapturedActivityEvents.clear(); // no copy of the cleared events stays behind
     refreshDogfoodMetrics();
@@ -246,28 +245,28 @@ bool AppStore::clearTodayCapturedEvents()
 
 // --- selection ---
 
-std::vector<TimeBlock> AppStore::selectedTimeBlocks() const
+std::vector<TimeBlock> TimelineStore::selectedTimeBlocks() const
 {
     return TimeBlockSelectionModel::selectedBlocks(m_todayFlow.blocks, m_selectedTimeBlockIDs);
 }
 
-std::vector<QUuid> AppStore::orderedSelectedTimeBlockIDs() const
+std::vector<QUuid> TimelineStore::orderedSelectedTimeBlockIDs() const
 {
     return TimeBlockSelectionModel::orderedSelectedIDs(m_todayFlow.blocks, m_selectedTimeBlockIDs);
 }
 
-void AppStore::selectBlock(const QUuid& blockID)
+void TimelineStore::selectBlock(const QUuid& blockID)
 {
-    setSelectedSection(ShellSection::zedeRivi);
+    m_hooks.setSelectedSection(ShellSection::zedeRivi);
     auto flow = m_todayFlow;
     flow.selectedFocusSessionId.reset();
     flow.selectedBlockId = blockID;
     setTodayFlow(std::move(flow));
     setSelectedTimeBlockIDs({});
-    m_suggestions->setDescriptionRegenerationBatchState(std::nullopt);
+    m_hooks.setDescriptionRegenerationBatchState(std::nullopt);
 }
 
-void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
+void TimelineStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
 {
     selectBlock(blockID);
     if (!isCurrentEvidenceDay(now(), calendar()))
@@ -276,29 +275,29 @@ void AppStore::selectBlockAndGenerateSuggestionIfRecording(const QUuid& blockID)
         if (b.id != blockID)
             continue;
         if (b.state == TimeBlockState::recording && !b.endAt
-            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_settingsStore->settings().ai))
-            m_suggestions->requestManualSuggestion(b.id, false, std::nullopt);
+            && RecordingSelectionSuggestionRule::shouldGenerate(b, m_hooks.settings().ai))
+            m_hooks.requestManualSuggestion(b.id);
         return;
     }
 }
 
-void AppStore::toggleTimeBlockSelection(const QUuid& blockID)
+void TimelineStore::toggleTimeBlockSelection(const QUuid& blockID)
 {
     TimeBlockSelection selection { m_todayFlow.selectedBlockId, m_selectedTimeBlockIDs };
     if (!TimeBlockSelectionModel::toggle(m_todayFlow.blocks, selection, blockID))
         return;
-    setSelectedSection(ShellSection::zedeRivi);
+    m_hooks.setSelectedSection(ShellSection::zedeRivi);
     auto flow = m_todayFlow;
     flow.selectedFocusSessionId.reset();
     flow.selectedBlockId = selection.primary;
     setTodayFlow(std::move(flow));
-    const auto& batch = m_suggestions->descriptionRegenerationBatchState();
+    const auto& batch = m_hooks.descriptionRegenerationBatchState();
     if (!(batch && batch->completedBlockIDs.size() < batch->blockIDs.size()))
-        m_suggestions->setDescriptionRegenerationBatchState(std::nullopt);
+        m_hooks.setDescriptionRegenerationBatchState(std::nullopt);
     setSelectedTimeBlockIDs(std::move(selection.ticked));
 }
 
-void AppStore::setPrimaryTimeBlockSelection(const std::optional<QUuid>& blockID)
+void TimelineStore::setPrimaryTimeBlockSelection(const std::optional<QUuid>& blockID)
 {
     auto flow = m_todayFlow;
     flow.selectedBlockId = blockID;
@@ -306,7 +305,7 @@ void AppStore::setPrimaryTimeBlockSelection(const std::optional<QUuid>& blockID)
     setSelectedTimeBlockIDs(blockID ? std::set<QUuid> { *blockID } : std::set<QUuid> {});
 }
 
-void AppStore::normalizeTimeBlockSelection()
+void TimelineStore::normalizeTimeBlockSelection()
 {
     TimeBlockSelection selection { m_todayFlow.selectedBlockId, m_selectedTimeBlockIDs };
     TimeBlockSelectionModel::normalize(m_todayFlow.blocks, selection);
@@ -318,7 +317,7 @@ void AppStore::normalizeTimeBlockSelection()
     }
 }
 
-void AppStore::clearZedeRiviSelection()
+void TimelineStore::clearZedeRiviSelection()
 {
     setPrimaryTimeBlockSelection(std::nullopt);
     auto flow = m_todayFlow;
@@ -326,11 +325,48 @@ void AppStore::clearZedeRiviSelection()
     setTodayFlow(std::move(flow));
 }
 
-void AppStore::selectFocusSession(const QUuid& sessionID)
+void TimelineStore::selectFocusSession(const QUuid& sessionID)
 {
-    setSelectedSection(ShellSection::zedeRivi);
+    m_hooks.setSelectedSection(ShellSection::zedeRivi);
     setPrimaryTimeBlockSelection(std::nullopt);
     auto flow = m_todayFlow;
     flow.selectedFocusSessionId = sessionID;
     setTodayFlow(std::move(flow));
+}
+
+void TimelineStore::selectZedeRiviDay(const QDateTime& date, const QDateTime& at, const Calendar& cal)
+{
+    // A calendar day (its midnight) names the time-flow day beginning on it; any other moment
+    // opens the 03:00 day holding it. A day after today's (a calendar "today" before 03:00)
+    // opens today's.
+    const QDateTime midnight = cal.startOfDay(date);
+    const QDateTime today = ZedeRiviDayBoundary::identifier(at, cal);
+    QDateTime day = date == midnight ? midnight : ZedeRiviDayBoundary::identifier(date, cal);
+    if (day > today)
+        day = today;
+    setFollowsCurrentEvidenceDay(cal.isSameDay(day, today));
+    loadZedeRiviDay(day, at, cal);
+}
+
+void TimelineStore::syncTodayThemesFromDirection()
+{
+    auto flow = m_todayFlow;
+    StoreRules::syncThemesFromDirections(flow, m_hooks.direction().directions);
+    if (flow.themes == m_todayFlow.themes && flow.blocks == m_todayFlow.blocks)
+        return;
+    setTodayFlow(std::move(flow));
+}
+
+void TimelineStore::refreshSummary()
+{
+    const Calendar cal = calendar();
+    auto flow = m_todayFlow;
+    flow.summary.pendingCount = StoreRules::pendingReviewCount(flow.blocks);
+    if (flow.summary.pendingCount > 0)
+        setPendingReviewCompletion(std::nullopt);
+    flow.summary.dateTitle = DefaultTodayData::dateTitle(flow.date, cal, now());
+    flow.summary.currentFocus = StoreRules::currentFocusText(flow, m_hooks.focus());
+    if (!(flow.summary == m_todayFlow.summary))
+        setTodayFlow(std::move(flow));
+    refreshDaySummaryProjection();
 }

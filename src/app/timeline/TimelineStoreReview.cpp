@@ -1,8 +1,7 @@
-#include "app/store/AppStore.h"
+#include "app/timeline/TimelineStore.h"
 
-#include "app/online/suggestions/SuggestionsStore.h"
+#include "app/store/StoreContext.h"
 
-#include "app/dailyclose/DailyCloseStore.h"
 
 #include "app/store/AppStoreErrors.h"
 #include "app/timeline/DetachedTimeBlockEvidenceProjectionRequest.h"
@@ -52,18 +51,18 @@ std::shared_ptr<const EventLabelRecognizing> copyOf(const EventLabelRecognizing&
 
 namespace {
 
-Ops::Context contextOf(const AppStore& store)
+Ops::Context contextOf(const TimelineStore& store)
 {
-    Ops::Context c { store.calendar() };
+    Ops::Context c { store.context().calendar() };
     c.day = shownDay(store.todayFlow(), c.calendar);
-    c.isCurrentDay = store.isCurrentEvidenceDay(store.now(), c.calendar);
+    c.isCurrentDay = store.isCurrentEvidenceDay(store.context().now(), c.calendar);
     c.granularity = store.timeBlockGranularity();
     return c;
 }
 
 } // namespace
 
-bool AppStore::finishReview(TodayZedeRiviViewState flow, const std::function<void()>& moveSelection)
+bool TimelineStore::finishReview(TodayZedeRiviViewState flow, const std::function<void()>& moveSelection)
 {
     setTodayFlow(std::move(flow));
     refreshSummary();
@@ -75,7 +74,7 @@ bool AppStore::finishReview(TodayZedeRiviViewState flow, const std::function<voi
 namespace {
 
 // The selection move an operation asked for, as a call on the store.
-std::function<void()> selectionMove(AppStore& store, const Ops::Outcome& o)
+std::function<void()> selectionMove(TimelineStore& store, const Ops::Outcome& o)
 {
     const QUuid subject = o.subject;
     switch (o.selection) {
@@ -144,7 +143,7 @@ const TimeBlock* blockWithID(const TodayZedeRiviViewState& flow, const QUuid& id
 }
 
 // After a saved project change: a chosen project, a cleared one, a rejected one.
-void reportLearning(const AppStore& store, const std::vector<Ops::ProjectLearningEntry>& entries)
+void reportLearning(const TimelineStore& store, const std::vector<Ops::ProjectLearningEntry>& entries)
 {
     const auto& observers = store.reviewObservers();
     for (const Ops::ProjectLearningEntry& e : entries) {
@@ -166,7 +165,7 @@ void reportLearning(const AppStore& store, const std::vector<Ops::ProjectLearnin
 
 // --- one block ---
 
-void AppStore::updateBlockDescription(const QUuid& blockID, const QString& text, const QDateTime& now)
+void TimelineStore::updateBlockDescription(const QUuid& blockID, const QString& text, const QDateTime& now)
 {
     auto flow = m_todayFlow;
     Ops::Context c = contextOf(*this);
@@ -176,7 +175,7 @@ void AppStore::updateBlockDescription(const QUuid& blockID, const QString& text,
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-void AppStore::closeRecordingAfterExplicitDescription(size_t index, const QDateTime& now)
+void TimelineStore::closeRecordingAfterExplicitDescription(size_t index, const QDateTime& now)
 {
     if (index >= m_todayFlow.blocks.size())
         return;
@@ -187,7 +186,7 @@ void AppStore::closeRecordingAfterExplicitDescription(size_t index, const QDateT
         setTodayFlow(std::move(flow));
 }
 
-void AppStore::confirmBlockInPlace(size_t index)
+void TimelineStore::confirmBlockInPlace(size_t index)
 {
     if (index >= m_todayFlow.blocks.size())
         return;
@@ -196,7 +195,7 @@ void AppStore::confirmBlockInPlace(size_t index)
     setTodayFlow(std::move(flow));
 }
 
-void AppStore::confirmBlock(const QUuid& blockID)
+void TimelineStore::confirmBlock(const QUuid& blockID)
 {
     auto flow = m_todayFlow;
     const auto o = Ops::confirmBlock(flow, blockID, contextOf(*this));
@@ -204,7 +203,7 @@ void AppStore::confirmBlock(const QUuid& blockID)
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-void AppStore::settleHiddenBlock(const QUuid& blockID, const QString& statusText,
+void TimelineStore::settleHiddenBlock(const QUuid& blockID, const QString& statusText,
     const std::optional<QString>& confirmationResult, const std::optional<QString>& note,
     const QString& correctionTitle, bool advancesPendingSelection)
 {
@@ -216,14 +215,14 @@ void AppStore::settleHiddenBlock(const QUuid& blockID, const QString& statusText
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-void AppStore::rejectBlock(const QUuid& blockID)
+void TimelineStore::rejectBlock(const QUuid& blockID)
 {
     const auto p = Ops::SettlePreset::reject();
     settleHiddenBlock(
         blockID, p.statusText, p.confirmationResult, p.note, p.correctionTitle, p.advancesPendingSelection);
 }
 
-void AppStore::classifyIdleBlock(const QUuid& blockID, const QString& classification)
+void TimelineStore::classifyIdleBlock(const QUuid& blockID, const QString& classification)
 {
     // The away period goes to the personal project; a day without it stores it first, or the
     // block would name a project the database does not know and its save would fail.
@@ -252,9 +251,9 @@ void AppStore::classifyIdleBlock(const QUuid& blockID, const QString& classifica
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-bool AppStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit)
+bool TimelineStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit)
 {
-    if (!m_repository)
+    if (!m_context.repository())
         return false;
     const Calendar cal = calendar();
     const QDateTime at = now();
@@ -266,7 +265,7 @@ bool AppStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewSt
     day.timeRange = range.closed();
     day.themes = m_todayFlow.themes;
     try {
-        day.blocks = blocksOfUnsavedDay(dayID, m_repository->loadTimeBlocks(range.start, range.end));
+        day.blocks = blocksOfUnsavedDay(dayID, m_context.repository()->loadTimeBlocks(range.start, range.end));
     } catch (...) {
         publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
         return false;
@@ -274,12 +273,12 @@ bool AppStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewSt
     if (!edit(day))
         return false;
     try {
-        m_repository->save(day);
+        m_context.repository()->save(day);
     } catch (...) {
         publishSaveFailure(QStringLiteral("todayFlow.save"), AppStoreErrors::describeCurrent());
         return false;
     }
-    reportStorageSuccess(QStringLiteral("todayFlow.save"));
+    m_context.reportStorageSuccess(QStringLiteral("todayFlow.save"));
     if (isCurrentEvidenceDay(at, cal))
         setTodayFlow([&] {
             TodayZedeRiviViewState shown = m_todayFlow;
@@ -291,14 +290,14 @@ bool AppStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewSt
     return true;
 }
 
-void AppStore::classifyIdleBlockOfHiddenToday(const QUuid& blockID, const QString& classification)
+void TimelineStore::classifyIdleBlockOfHiddenToday(const QUuid& blockID, const QString& classification)
 {
     // The panel asks about today while another day is shown: the answer goes into today's
     // stored day, read again so that nothing drafted since is lost.
     editStoredCurrentDay([&](TodayZedeRiviViewState& day) {
         std::vector<CapturedActivityEvent> events;
         try {
-            events = m_repository->loadActivityEventsOverlapping(day.timeRange.lowerBound, day.timeRange.upperBound);
+            events = m_context.repository()->loadActivityEventsOverlapping(day.timeRange.lowerBound, day.timeRange.upperBound);
         } catch (...) {
             publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
             return false;
@@ -311,7 +310,7 @@ void AppStore::classifyIdleBlockOfHiddenToday(const QUuid& blockID, const QStrin
     });
 }
 
-void AppStore::closeRecordingAtQuit(const QDateTime& at)
+void TimelineStore::closeRecordingAtQuit(const QDateTime& at)
 {
     // The open activity was just closed at `at`: today's recording block ends with it, so the
     // stored day never holds a block recording through a time the program was not running.
@@ -341,7 +340,7 @@ void AppStore::closeRecordingAtQuit(const QDateTime& at)
     });
 }
 
-Theme AppStore::theme(const QString& named, const Theme& fallback) const
+Theme TimelineStore::theme(const QString& named, const Theme& fallback) const
 {
     for (const Theme& t : m_todayFlow.themes) {
         if (t.name == named)
@@ -350,7 +349,7 @@ Theme AppStore::theme(const QString& named, const Theme& fallback) const
     return fallback;
 }
 
-void AppStore::updateBlockProjectAllocation(const QUuid& blockID, std::optional<QUuid> primaryThemeID,
+void TimelineStore::updateBlockProjectAllocation(const QUuid& blockID, std::optional<QUuid> primaryThemeID,
     std::optional<QUuid> secondaryThemeID, double primaryFraction)
 {
     auto flow = m_todayFlow;
@@ -360,7 +359,7 @@ void AppStore::updateBlockProjectAllocation(const QUuid& blockID, std::optional<
         reportLearning(*this, o.learning);
 }
 
-void AppStore::updateBlockLabel(const QUuid& blockID, TimeBlockLabel label)
+void TimelineStore::updateBlockLabel(const QUuid& blockID, TimeBlockLabel label)
 {
     auto flow = m_todayFlow;
     const auto o = Ops::updateBlockLabel(flow, blockID, label, contextOf(*this));
@@ -370,7 +369,7 @@ void AppStore::updateBlockLabel(const QUuid& blockID, TimeBlockLabel label)
 
 // --- the selection ---
 
-void AppStore::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)
+void TimelineStore::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)
 {
     const auto ids = orderedSelectedTimeBlockIDs();
     auto flow = m_todayFlow;
@@ -382,17 +381,14 @@ void AppStore::updateSelectedTimeBlockTheme(const std::optional<QUuid>& themeID)
 
 namespace {
 
-void settleRequests(AppStore& store, const std::vector<QUuid>& blocks)
+void settleRequests(const std::function<void(const std::vector<QUuid>&)>& settle, const std::vector<QUuid>& blocks)
 {
     if (blocks.empty())
         return;
-    auto states = store.suggestions().suggestionRequestStates();
-    for (const QUuid& id : blocks)
-        states.erase(id);
-    store.suggestions().setSuggestionRequestStates(std::move(states));
+    settle(blocks);
 }
 
-void reportTraces(const AppStore& store, const std::vector<Ops::DescriptionTraceEntry>& traces, bool saved)
+void reportTraces(const TimelineStore& store, const std::vector<Ops::DescriptionTraceEntry>& traces, bool saved)
 {
     const auto& observers = store.reviewObservers();
     for (const Ops::DescriptionTraceEntry& t : traces) {
@@ -409,7 +405,7 @@ namespace {
 
 // Accepting and rejecting the selection share every step but the edit itself.
 template <typename Operation>
-void reviewSelection(AppStore& store, Operation operation)
+void reviewSelection(TimelineStore& store, const std::function<void(const std::vector<QUuid>&)>& settle, Operation operation)
 {
     const auto ids = store.orderedSelectedTimeBlockIDs();
     auto flow = store.todayFlow();
@@ -417,7 +413,7 @@ void reviewSelection(AppStore& store, Operation operation)
     if (!o.changed)
         return;
     store.setTodayFlow(std::move(flow));
-    settleRequests(store, o.settledRequests);
+    settleRequests(settle, o.settledRequests);
     store.refreshSummary();
     if (auto move = selectionMove(store, o))
         move();
@@ -427,31 +423,31 @@ void reviewSelection(AppStore& store, Operation operation)
 
 } // namespace
 
-void AppStore::acceptSelectedTimeBlocks()
+void TimelineStore::acceptSelectedTimeBlocks()
 {
-    reviewSelection(*this, Ops::acceptSelectedTimeBlocks);
+    reviewSelection(*this, m_hooks.settleSuggestionRequests, Ops::acceptSelectedTimeBlocks);
 }
 
-void AppStore::rejectSelectedTimeBlocks()
+void TimelineStore::rejectSelectedTimeBlocks()
 {
-    reviewSelection(*this, Ops::rejectSelectedTimeBlocks);
+    reviewSelection(*this, m_hooks.settleSuggestionRequests, Ops::rejectSelectedTimeBlocks);
 }
 
-std::optional<TimeBlock> AppStore::mergeablePreviousBlock(const QUuid& blockID) const
+std::optional<TimeBlock> TimelineStore::mergeablePreviousBlock(const QUuid& blockID) const
 {
     const Calendar cal = calendar();
     return TimeBlockMergeRules::mergeablePrevious(
         m_todayFlow.blocks, blockID, shownDay(m_todayFlow, cal), m_todayFlow.now, cal);
 }
 
-std::optional<TimeBlock> AppStore::mergeableNextBlock(const QUuid& blockID) const
+std::optional<TimeBlock> TimelineStore::mergeableNextBlock(const QUuid& blockID) const
 {
     const Calendar cal = calendar();
     return TimeBlockMergeRules::mergeableNext(
         m_todayFlow.blocks, blockID, shownDay(m_todayFlow, cal), m_todayFlow.now, cal);
 }
 
-void AppStore::mergeBlockWithPrevious(const QUuid& blockID)
+void TimelineStore::mergeBlockWithPrevious(const QUuid& blockID)
 {
     auto flow = m_todayFlow;
     const auto o = Ops::mergeBlockWithPrevious(flow, blockID, contextOf(*this));
@@ -459,7 +455,7 @@ void AppStore::mergeBlockWithPrevious(const QUuid& blockID)
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-void AppStore::mergeBlockWithNext(const QUuid& blockID)
+void TimelineStore::mergeBlockWithNext(const QUuid& blockID)
 {
     auto flow = m_todayFlow;
     const auto o = Ops::mergeBlockWithNext(flow, blockID, contextOf(*this));
@@ -467,7 +463,7 @@ void AppStore::mergeBlockWithNext(const QUuid& blockID)
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-void AppStore::mergeSelectedTimeBlocks()
+void TimelineStore::mergeSelectedTimeBlocks()
 {
     auto flow = m_todayFlow;
     const auto o = Ops::mergeSelectedTimeBlocks(flow, m_selectedTimeBlockIDs, contextOf(*this));
@@ -475,7 +471,7 @@ void AppStore::mergeSelectedTimeBlocks()
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-void AppStore::keepMergeSeparate(const QUuid& blockID)
+void TimelineStore::keepMergeSeparate(const QUuid& blockID)
 {
     auto flow = m_todayFlow;
     const auto o = Ops::keepMergeSeparate(flow, blockID, contextOf(*this));
@@ -483,7 +479,7 @@ void AppStore::keepMergeSeparate(const QUuid& blockID)
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-void AppStore::automaticallySplitBlock(const QUuid& blockID)
+void TimelineStore::automaticallySplitBlock(const QUuid& blockID)
 {
     const Calendar cal = calendar();
     const auto planner = [this, cal](const TimeBlock& block, TimeBlockGranularityProfile granularity) {
@@ -496,7 +492,7 @@ void AppStore::automaticallySplitBlock(const QUuid& blockID)
         finishReview(std::move(flow), selectionMove(*this, o));
 }
 
-std::function<void()> AppStore::canAutomaticallySplitBlockAsync(
+std::function<void()> TimelineStore::canAutomaticallySplitBlockAsync(
     const QUuid& blockID, std::function<void(bool)> answer, std::function<void(const QString&)> failed)
 {
     const auto cancelled = std::make_shared<std::atomic_bool>(false);
@@ -531,8 +527,8 @@ std::function<void()> AppStore::canAutomaticallySplitBlockAsync(
             answer(false);
         return cancel;
     }
-    QPointer<AppStore> self(this);
-    auto run = m_environment.runSplitCheck;
+    QPointer<TimelineStore> self(this);
+    auto run = m_hooks.runSplitCheck;
     QThreadPool::globalInstance()->start([request = std::move(request), cancelled, answer, failed, run, self] {
         bool result = false;
         std::optional<QString> failure;
@@ -564,7 +560,7 @@ std::function<void()> AppStore::canAutomaticallySplitBlockAsync(
 
 // --- manual blocks and edges ---
 
-std::optional<QUuid> AppStore::createManualTimeBlock(const QDateTime& from, const QDateTime& to)
+std::optional<QUuid> TimelineStore::createManualTimeBlock(const QDateTime& from, const QDateTime& to)
 {
     auto flow = m_todayFlow;
     const auto id = Ops::createManualTimeBlock(flow, from, to, contextOf(*this));
@@ -577,7 +573,7 @@ std::optional<QUuid> AppStore::createManualTimeBlock(const QDateTime& from, cons
     return id;
 }
 
-bool AppStore::updateTimeBlockBoundary(const QUuid& blockID, const QDateTime& startAt, const QDateTime& endAt)
+bool TimelineStore::updateTimeBlockBoundary(const QUuid& blockID, const QDateTime& startAt, const QDateTime& endAt)
 {
     auto flow = m_todayFlow;
     if (!Ops::updateTimeBlockBoundary(flow, blockID, startAt, endAt, contextOf(*this)))
@@ -604,29 +600,29 @@ std::optional<TimeBlockMultiSelectionFacts::BatchProgress> progressOf(
 
 } // namespace
 
-int AppStore::selectedDescriptionRegenerationCount() const
+int TimelineStore::selectedDescriptionRegenerationCount() const
 {
     return TimeBlockMultiSelectionFacts::regenerationCount(selectedTimeBlocks());
 }
 
-QString AppStore::selectedDescriptionRegenerationActionText() const
+QString TimelineStore::selectedDescriptionRegenerationActionText() const
 {
     return TimeBlockMultiSelectionFacts::regenerationActionText(
-        progressOf(m_suggestions->descriptionRegenerationBatchState()), selectedDescriptionRegenerationCount());
+        progressOf(m_hooks.descriptionRegenerationBatchState()), selectedDescriptionRegenerationCount());
 }
 
-std::optional<QString> AppStore::selectedDescriptionRegenerationResultText() const
+std::optional<QString> TimelineStore::selectedDescriptionRegenerationResultText() const
 {
     return TimeBlockMultiSelectionFacts::regenerationResultText(
-        progressOf(m_suggestions->descriptionRegenerationBatchState()));
+        progressOf(m_hooks.descriptionRegenerationBatchState()));
 }
 
-bool AppStore::canMergeSelectedTimeBlocks() const
+bool TimelineStore::canMergeSelectedTimeBlocks() const
 {
     return TimeBlockMergeRules::canMergeSelected(m_todayFlow.blocks, m_selectedTimeBlockIDs, m_todayFlow.now);
 }
 
-bool AppStore::hasInterveningBlock(
+bool TimelineStore::hasInterveningBlock(
     const QDateTime& lower, const QDateTime& upper, const std::set<QUuid>& excluding) const
 {
     return TimeBlockMergeRules::hasInterveningBlock(
@@ -635,12 +631,12 @@ bool AppStore::hasInterveningBlock(
 
 // --- pending queue and completion ---
 
-std::vector<TimeBlock> AppStore::pendingReviewBlocks() const
+std::vector<TimeBlock> TimelineStore::pendingReviewBlocks() const
 {
     return PendingReviewQueue::blocks(m_todayFlow.blocks, shownDay(m_todayFlow, calendar()));
 }
 
-void AppStore::selectNextPending(const QUuid& after)
+void TimelineStore::selectNextPending(const QUuid& after)
 {
     const auto next = PendingReviewQueue::nextAfter(m_todayFlow.blocks, pendingReviewBlocks(), after);
     if (!next) {
@@ -651,14 +647,14 @@ void AppStore::selectNextPending(const QUuid& after)
     setTimelineSelectionFocusRevision(m_timelineSelectionFocusRevision + 1);
 }
 
-void AppStore::recordPendingReviewCompletionIfEligible()
+void TimelineStore::recordPendingReviewCompletionIfEligible()
 {
     const Calendar cal = calendar();
     if (!pendingReviewBlocks().empty() || !isCurrentEvidenceDay(now(), cal))
         return;
     const QString key = ActionFeedbackCalendar::dayKey(m_todayFlow.date, cal);
-    if ((m_dailyClose->currentDailyReview() && m_dailyClose->currentDailyReview()->localDateKey == key)
-        || (m_dailyClose->selectedDateDailyReview() && m_dailyClose->selectedDateDailyReview()->localDateKey == key))
+    if ((m_hooks.currentDailyReview() && m_hooks.currentDailyReview()->localDateKey == key)
+        || (m_hooks.selectedDateDailyReview() && m_hooks.selectedDateDailyReview()->localDateKey == key))
         return;
     ++m_pendingReviewCompletionGeneration;
     setPendingReviewCompletion(PendingReviewCompletionState { key, m_pendingReviewCompletionGeneration });
@@ -666,7 +662,7 @@ void AppStore::recordPendingReviewCompletionIfEligible()
     clearZedeRiviSelection();
 }
 
-std::optional<PendingReviewCompletionState> AppStore::visiblePendingReviewCompletion() const
+std::optional<PendingReviewCompletionState> TimelineStore::visiblePendingReviewCompletion() const
 {
     const Calendar cal = calendar();
     if (!isCurrentEvidenceDay(now(), cal) || !m_pendingReviewCompletion)
@@ -678,17 +674,44 @@ std::optional<PendingReviewCompletionState> AppStore::visiblePendingReviewComple
 
 // --- block evidence ---
 
-TimeBlockEvidenceProjection AppStore::evidenceProjection(const TimeBlock& block) const
+TimeBlockEvidenceProjection TimelineStore::evidenceProjection(const TimeBlock& block) const
 {
     return TimeBlockEvidenceProjector::project(block.startAt, block.endAt, m_capturedActivityEvents,
         m_todayFlow.themes, *m_eventLabelRecognizer, m_todayFlow.now);
 }
 
-std::function<void()> AppStore::evidenceProjectionAsync(
+std::function<void()> TimelineStore::evidenceProjectionAsync(
     const TimeBlock& block, std::function<void(const TimeBlockEvidenceProjection&)> done) const
 {
     return DetachedTimeBlockEvidenceProjectionRequest::start(
         DetachedTimeBlockEvidenceProjectionRequest::of(
             block, m_capturedActivityEvents, m_todayFlow.themes, copyOf(*m_eventLabelRecognizer), m_todayFlow.now),
-        const_cast<AppStore*>(this), std::move(done));
+        const_cast<TimelineStore*>(this), std::move(done));
+}
+
+// --- the user's note ---
+
+bool TimelineStore::updateTimeBlockUserNote(const QUuid& blockID, const QString& note)
+{
+    static const QString operation = QStringLiteral("userNote");
+    auto flow = m_todayFlow;
+    auto it = std::find_if(flow.blocks.begin(), flow.blocks.end(), [&](const TimeBlock& b) { return b.id == blockID; });
+    if (it == flow.blocks.end())
+        return false;
+    const QString trimmed = note.trimmed();
+    it->userNote = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    const TimeBlock changed = *it;
+    setTodayFlow(std::move(flow));
+    if (!m_context.repository()) {
+        // Nothing can keep the note: report it, and the panel keeps the text.
+        return false;
+    }
+    try {
+        m_context.repository()->updateTimeBlock(changed);
+    } catch (...) {
+        m_context.reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        return false;
+    }
+    m_context.reportStorageSuccess(operation);
+    return true;
 }

@@ -1,4 +1,6 @@
-#include "app/store/AppStore.h"
+#include "app/timeline/TimelineStore.h"
+
+#include "app/store/StoreContext.h"
 
 #include "app/store/AppStoreErrors.h"
 #include "app/timeline/ProjectCreationRules.h"
@@ -7,15 +9,15 @@
 
 // Projects created from the review pickers: stored as directions, shown as today's projects.
 
-ThemeColorToken AppStore::suggestedProjectColor() const
+ThemeColorToken TimelineStore::suggestedProjectColor() const
 {
     std::vector<ThemeColorToken> colors;
-    for (const ProjectCatalogRecord& record : m_projects->projectCatalog())
+    for (const ProjectCatalogRecord& record : m_hooks.projectCatalog())
         colors.push_back(record.colorToken);
     return ProjectCreationRules::suggestedColor(colors);
 }
 
-std::optional<Theme> AppStore::createProject(const QString& named, ThemeColorToken color)
+std::optional<Theme> TimelineStore::createProject(const QString& named, ThemeColorToken color)
 {
     const QString name = named.trimmed();
     if (name.isEmpty())
@@ -32,31 +34,31 @@ std::optional<Theme> AppStore::createProject(const QString& named, ThemeColorTok
     return std::nullopt;
 }
 
-std::optional<QUuid> AppStore::addProject(const QString& rawName, ThemeColorToken color)
+std::optional<QUuid> TimelineStore::addProject(const QString& rawName, ThemeColorToken color)
 {
     const QString name = rawName.trimmed();
-    if (name.isEmpty() || !m_repository)
+    if (name.isEmpty() || !m_context.repository())
         return std::nullopt;
     Direction direction;
     direction.id = randomIdentifier();
     direction.name = name;
     direction.colorToken = color;
     direction.kind = DirectionKind::invest;
-    auto state = m_projects->direction();
+    auto state = m_hooks.direction();
     state.directions.push_back(direction);
     state.segment = DirectionSegment::directions;
     state.selectedDirectionId = direction.id;
     // Stored before anything shows it: a project that was never saved is never offered.
     static const QString operation = QStringLiteral("direction.save");
     try {
-        m_repository->saveDirectionState(state);
+        m_context.repository()->saveDirectionState(state);
     } catch (...) {
-        reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        m_context.reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return std::nullopt;
     }
-    reportStorageSuccess(operation);
-    m_projects->setDirection(std::move(state));
+    m_context.reportStorageSuccess(operation);
+    m_hooks.setDirection(std::move(state));
     syncTodayThemesFromDirection();
-    m_projects->reloadProjectCatalog();
+    m_hooks.reloadProjectCatalog();
     return direction.id;
 }

@@ -1,6 +1,6 @@
-#include "app/store/AppStore.h"
+#include "app/timeline/TimelineStore.h"
 
-#include "app/online/suggestions/SuggestionsStore.h"
+#include "app/store/StoreContext.h"
 
 #include "app/focus/FocusTimelineFeed.h"
 #include "app/store/AppStoreErrors.h"
@@ -13,6 +13,10 @@
 #include "core/DefaultTodayData.h"
 #include "core/Json.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+#include "timeline/TimeBlockGranularityPreferenceStore.h"
+#include "app/preferences/PreferenceStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "timeline/FinalTimelineActivityProjection.h"
 
@@ -35,17 +39,17 @@ bool eventBefore(const CapturedActivityEvent& a, const CapturedActivityEvent& b)
 
 } // namespace
 
-void AppStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& status)
+void TimelineStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus& status)
 {
     const ActivityCaptureStatus previous = m_latestActivityCaptureStatus;
     m_latestActivityCaptureStatus = status;
     const bool significant = previous.isRunning != status.isRunning || previous.access != status.access
         || previous.lastError != status.lastError || previous.sessionProblem != status.sessionProblem;
-    if (significant || m_selectedSection == ShellSection::records)
+    if (significant || m_hooks.selectedSection() == ShellSection::records)
         setActivityCaptureStatus(status);
     // The permission rows say what this session lets capture read, so they follow it.
     if (previous.sessionProblem != status.sessionProblem)
-        m_settingsStore->refreshPermissionRows();
+        m_hooks.refreshPermissionRows();
 }
 
 namespace {
@@ -58,10 +62,10 @@ bool isOwnApplicationEvent(const CapturedActivityEvent& event)
 
 } // namespace
 
-void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
+void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
 {
     try {
-        m_focusTimeline->observeFocusAttention(update);
+        m_hooks.focusFeed().observeFocusAttention(update);
         const Calendar cal = calendar();
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
         // The start-up load ran before the first sample: that sample's write redrafts today,
@@ -95,7 +99,7 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
         // A full refresh that ran through clears a refresh failure; each load and save
         // inside it reports its own outcome.
         if (full)
-            reportStorageSuccess(QStringLiteral("capture.refresh"));
+            m_context.reportStorageSuccess(QStringLiteral("capture.refresh"));
         // Today's recording block now exists, whatever day is shown: the status is published
         // again so that what reads it alongside that block follows.
         if (startingUp && currentRecordingBlock()) {
@@ -108,7 +112,7 @@ void AppStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
     }
 }
 
-std::vector<CapturedActivityEvent> AppStore::replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events)
+std::vector<CapturedActivityEvent> TimelineStore::replaceCapturedActivityEvents(std::vector<CapturedActivityEvent> events)
 {
     m_capturedActivityEvents.swap(events);
     Q_EMIT capturedActivityEventsChanged();
@@ -116,7 +120,7 @@ std::vector<CapturedActivityEvent> AppStore::replaceCapturedActivityEvents(std::
     return events;
 }
 
-void AppStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update)
+void TimelineStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update)
 {
     auto found = std::find_if(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(),
         [&](const CapturedActivityEvent& e) { return e.id == update.event.id; });
@@ -139,39 +143,39 @@ void AppStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update
     }
 }
 
-void AppStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(zedeRiviPresentationNow()); }
+void TimelineStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(zedeRiviPresentationNow()); }
 
-void AppStore::refreshDaySummaryProjection(const QDateTime& now)
+void TimelineStore::refreshDaySummaryProjection(const QDateTime& now)
 {
     m_presentationClock->setDaySummaryProjection(
         DaySummaryProjection::make(m_todayFlow.blocks, m_todayFlow.activityEvents, m_todayFlow.themes, now));
 }
 
-std::vector<TimeBlockCorrectionSignal> AppStore::loadRecentCorrectionSignals(const QDateTime& now) const
+std::vector<TimeBlockCorrectionSignal> TimelineStore::loadRecentCorrectionSignals(const QDateTime& now) const
 {
-    if (!m_repository)
+    if (!m_context.repository())
         return {};
-    return m_repository->loadCorrectionSignals(
+    return m_context.repository()->loadCorrectionSignals(
         TodayRedraftPipeline::correctionWindowStart(now, calendar()), TodayRedraftPipeline::correctionLimit);
 }
 
-void AppStore::reloadCorrectionSignals()
+void TimelineStore::reloadCorrectionSignals()
 {
     try {
         setCorrectionSignals(loadRecentCorrectionSignals(now()));
-        reportStorageSuccess(QStringLiteral("correctionSignals.load"));
+        m_context.reportStorageSuccess(QStringLiteral("correctionSignals.load"));
     } catch (...) {
         publishSaveFailure(QStringLiteral("correctionSignals.load"), AppStoreErrors::describeCurrent());
     }
 }
 
-void AppStore::refreshDogfoodMetrics()
+void TimelineStore::refreshDogfoodMetrics()
 {
     setDogfoodMetrics(TodayDogfoodMetrics::make(
         m_todayFlow.blocks, m_capturedActivityEvents, m_correctionSignals, m_todayFlow.now));
 }
 
-void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivityEvent>& events,
+void TimelineStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlockCorrectionSignal>& correctionSignals, const QDateTime& now)
 {
     const Calendar cal = calendar();
@@ -195,7 +199,7 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     inputs.themes = m_todayFlow.themes;
     inputs.correctionSignals = correctionSignals;
     inputs.manualFocusSessions
-        = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_focusTimeline->activeFocusSession());
+        = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_hooks.focusFeed().activeFocusSession());
     inputs.previousBlocks = m_todayFlow.blocks;
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = m_todayFlow.timeRange;
@@ -217,17 +221,17 @@ void AppStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivi
     normalizeTimeBlockSelection();
     persistGeneratedDraft();
     refreshDogfoodMetrics();
-    m_suggestions->scheduleOnlineSuggestionsForCurrentBlocks();
+    m_hooks.scheduleOnlineSuggestionsForCurrentBlocks();
 }
 
-void AppStore::persistGeneratedDraft()
+void TimelineStore::persistGeneratedDraft()
 {
-    if (!m_repository)
+    if (!m_context.repository())
         return;
     saveGeneratedDay(m_todayFlow);
 }
 
-bool AppStore::saveGeneratedDay(const TodayZedeRiviViewState& day)
+bool TimelineStore::saveGeneratedDay(const TodayZedeRiviViewState& day)
 {
     try {
         const Calendar cal = calendar();
@@ -237,19 +241,19 @@ bool AppStore::saveGeneratedDay(const TodayZedeRiviViewState& day)
         if (hasUnsavedEdits) {
             // The day holds edits a failed save did not write: write the whole day.
             try {
-                m_repository->save(day);
+                m_context.repository()->save(day);
             } catch (...) {
                 publishSaveFailure(QStringLiteral("todayFlow.save"), AppStoreErrors::describeCurrent());
                 return false;
             }
             m_unsavedReviewedDay.reset();
-            reportStorageSuccess(QStringLiteral("todayFlow.save"));
+            m_context.reportStorageSuccess(QStringLiteral("todayFlow.save"));
         } else {
-            m_repository->saveGeneratedDraft(day);
+            m_context.repository()->saveGeneratedDraft(day);
         }
-        reportStorageSuccess(QStringLiteral("draft.save"));
+        m_context.reportStorageSuccess(QStringLiteral("draft.save"));
         if (saveUnsavedReviewedDay(day.date))
-            reportStorageSuccess(QStringLiteral("todayFlow.save"));
+            m_context.reportStorageSuccess(QStringLiteral("todayFlow.save"));
         return true;
     } catch (...) {
         publishSaveFailure(QStringLiteral("draft.save"), AppStoreErrors::describeCurrent());
@@ -257,9 +261,9 @@ bool AppStore::saveGeneratedDay(const TodayZedeRiviViewState& day)
     }
 }
 
-void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
+void TimelineStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
 {
-    if (!m_repository)
+    if (!m_context.repository())
         return;
     const Calendar cal = calendar();
     const QDateTime dayID = ZedeRiviDayBoundary::identifier(now, cal);
@@ -272,15 +276,15 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     std::vector<CapturedActivityEvent> events;
     std::vector<TimeBlockCorrectionSignal> recentSignals;
     try {
-        events = m_repository->loadActivityEventsOverlapping(range.start, range.end);
-        working.blocks = blocksOfUnsavedDay(dayID, m_repository->loadTimeBlocks(range.start, range.end));
-        working.focusSessions = m_repository->loadFocusSessions(range.start, range.end);
+        events = m_context.repository()->loadActivityEventsOverlapping(range.start, range.end);
+        working.blocks = blocksOfUnsavedDay(dayID, m_context.repository()->loadTimeBlocks(range.start, range.end));
+        working.focusSessions = m_context.repository()->loadFocusSessions(range.start, range.end);
         recentSignals = loadRecentCorrectionSignals(now);
     } catch (...) {
         publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
         return;
     }
-    reportStorageSuccess(QStringLiteral("day.load"));
+    m_context.reportStorageSuccess(QStringLiteral("day.load"));
     TodayRedraftPipeline::Inputs inputs;
     inputs.themes = working.themes;
     inputs.correctionSignals = std::move(recentSignals);
@@ -300,5 +304,102 @@ void AppStore::refreshCurrentDayPipelineInBackground(const QDateTime& now)
     const bool saved = saveGeneratedDay(working);
     setCurrentDayBlocks(working.date, working.blocks);
     if (saved)
-        m_suggestions->scheduleOnlineSuggestionsForCurrentBlocks();
+        m_hooks.scheduleOnlineSuggestionsForCurrentBlocks();
+}
+
+// --- tracking, granularity and recognition rules ---
+
+void TimelineStore::pauseTracking()
+{
+    setIsTrackingPaused(true);
+    if (m_activityCaptureService)
+        m_activityCaptureService->stopCurrentEvent(now());
+    ActivityCaptureStatus status = m_activityCaptureStatus;
+    status.isRunning = false;
+    status.lastError.reset();
+    publishActivityCaptureStatus(status);
+}
+
+void TimelineStore::resumeTracking()
+{
+    setIsTrackingPaused(false);
+    if (m_activityCaptureService) {
+        m_activityCaptureService->captureNow();
+        // The service reports only its own changes; the paused status was the store's.
+        applyActivityCaptureStatusUpdate(m_activityCaptureService->status());
+    }
+}
+
+void TimelineStore::toggleTrackingFromMenuBar()
+{
+    auto signals_ = m_notchMenuBarSignals;
+    ++signals_.menuBarPauseResume;
+    setNotchMenuBarSignals(signals_);
+    if (m_isTrackingPaused)
+        resumeTracking();
+    else
+        pauseTracking();
+}
+
+void TimelineStore::updateTimeBlockGranularity(TimeBlockGranularityProfile profile)
+{
+    if (profile == m_timeBlockGranularity)
+        return;
+    setTimeBlockGranularity(profile);
+    m_context.userDefaults().setValue(
+        QString::fromLatin1(TimeBlockGranularityPreferenceStore::key), Json::enumName(profile));
+    reloadCapturedActivityEvents(now());
+}
+
+void TimelineStore::reloadCapturedActivityEvents(const QDateTime& at)
+{
+    if (!m_context.repository()) {
+        setCapturedActivityEvents({});
+        m_evidenceClock->advance();
+        return;
+    }
+    const Calendar cal = calendar();
+    if (reconcileFollowedZedeRiviDayIfNeeded(at, cal))
+        return;
+    if (isCurrentEvidenceDay(at, cal)) {
+        m_followsCurrentEvidenceDay = true;
+        loadZedeRiviDay(ZedeRiviDayBoundary::identifier(at, cal), at, cal);
+    } else {
+        refreshCurrentDayPipelineInBackground(at);
+    }
+}
+
+void TimelineStore::publishActivityCaptureStatus(const ActivityCaptureStatus& status)
+{
+    m_latestActivityCaptureStatus = status;
+    setActivityCaptureStatus(status);
+}
+
+std::vector<EventLabelRecognitionRule> TimelineStore::effectiveRecognitionRules() const
+{
+    if (!m_context.repository())
+        return EventLabelRecognitionRuleCatalog::rules();
+    auto rules = m_context.repository()->loadRecognitionRules();
+    return rules.empty() ? EventLabelRecognitionRuleCatalog::rules() : rules;
+}
+
+void TimelineStore::reloadRecognitionRulesUsingFallback()
+{
+    if (m_context.repository()) {
+        try {
+            applyRecognitionRules(effectiveRecognitionRules());
+            return;
+        } catch (...) {
+            qCCritical(lcEventLabelRecognition, "persisted recognition rules unavailable; using built-in catalog: %s",
+                qUtf8Printable(AppStoreErrors::describeCurrent()));
+        }
+    }
+    applyRecognitionRules(EventLabelRecognitionRuleCatalog::rules());
+}
+
+void TimelineStore::applyRecognitionRules(const std::vector<EventLabelRecognitionRule>& rules)
+{
+    m_hooks.setAppCategoryCatalog(AppCategoryCatalog(rules));
+    m_eventLabelRecognizer = std::make_unique<LocalRuleEventLabelRecognizer>(rules);
+    m_evidenceClock->advance();
 }
