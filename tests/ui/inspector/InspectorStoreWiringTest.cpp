@@ -205,9 +205,9 @@ TEST_F(InspectorOverAppStore, EvidenceShowsTitlesWithoutControlsOrBidirectionalO
             }
         }
     }
-    ASSERT_EQ(store->capturedActivityEvents().size(), 1u);
-    EXPECT_EQ(store->capturedActivityEvents().front().windowTitle, title) << "the stored title keeps its bytes";
-    EXPECT_EQ(store->capturedActivityEvents().front().appName, appName);
+    ASSERT_EQ(store->timeline().capturedActivityEvents().size(), 1u);
+    EXPECT_EQ(store->timeline().capturedActivityEvents().front().windowTitle, title) << "the stored title keeps its bytes";
+    EXPECT_EQ(store->timeline().capturedActivityEvents().front().appName, appName);
 }
 
 TEST_F(InspectorOverAppStore, ClosingClearsTheSelectionAndTheBatchRejectsThroughTheStore)
