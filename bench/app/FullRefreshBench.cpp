@@ -1,8 +1,15 @@
 #include "FullRefreshFixture.h"
 
 #include "app/timeline/TodayRedraftPipeline.h"
+#include "core/StoredTimestamp.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -52,6 +59,129 @@ void FullRefreshAfterOneEvent(benchmark::State& state)
             break;
     }
     state.counters["blocks"] = static_cast<double>(day.store->timeline().todayFlow().blocks.size());
+}
+
+// The floor the minute's refresh is held to: the day's events read whole, every column of
+// every row, through the sqlite3 C API on a connection kept open, as the repository's own
+// query selects them. Nothing is decoded into events.
+class DayEventsReader {
+public:
+    explicit DayEventsReader(const HeavyDay& day)
+    {
+        const QString path = day.folder.filePath(QStringLiteral("pallamo.sqlite"));
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("the day's file did not open");
+        const auto range = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai());
+        m_from = StoredTimestamp::format(range.start).toUtf8();
+        m_to = StoredTimestamp::format(range.end).toUtf8();
+    }
+    ~DayEventsReader() { sqlite3_close_v2(m_db); }
+    DayEventsReader(const DayEventsReader&) = delete;
+    DayEventsReader& operator=(const DayEventsReader&) = delete;
+
+    // Returns the bytes read, so that nothing is left out.
+    std::size_t read()
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(m_db,
+            "SELECT * FROM activity_events WHERE profile_id = 'local-profile' AND started_at < ?"
+            " AND (ended_at IS NULL OR ended_at > ?) ORDER BY started_at ASC, rowid ASC",
+            -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, m_to.constData(), static_cast<int>(m_to.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 2, m_from.constData(), static_cast<int>(m_from.size()), SQLITE_STATIC);
+        std::size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(statement);
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_FLOAT) {
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+                    bytes += sizeof(double);
+                    continue;
+                }
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
+            }
+        }
+        sqlite3_finalize(statement);
+        return bytes;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    QByteArray m_from;
+    QByteArray m_to;
+};
+
+// That read alone, on the day FullRefreshAfterOneEvent refreshes, growing by the same
+// events between reads (their writes are not timed).
+void DayEventsRead(benchmark::State& state)
+{
+    HeavyDay day(static_cast<int>(state.range(0)), true, true);
+    DayEventsReader reader(day);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        day.appendNextEvent();
+        day.clock = day.clock.addSecs(61);
+        state.ResumeTiming();
+        bytes = reader.read();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The refresh after one event and the read of the day, taking turns on one day in one run:
+// `ratio` is the median of each minute's refresh over the read that follows it, the figure
+// the refresh is held to (at most 1.25); `cpu_ratio` the same in the thread's CPU time,
+// which a shared machine's other work does not stretch. The time reported is the refresh's.
+void RefreshOverDayEventsRead(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    HeavyDay day(static_cast<int>(state.range(0)), true, true);
+    DayEventsReader reader(day);
+    const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
+    std::vector<double> ratios;
+    std::vector<double> cpuRatios;
+    std::vector<double> reads;
+    std::vector<double> cpuReads;
+    for (auto _ : state) {
+        day.appendNextEvent();
+        const double cpuStarted = threadCpuSeconds();
+        const auto started = Clock::now();
+        day.refresh();
+        const auto refreshed = Clock::now();
+        const double cpuRefreshed = threadCpuSeconds();
+        benchmark::DoNotOptimize(reader.read());
+        const auto read = Clock::now();
+        const double cpuRead = threadCpuSeconds();
+        const std::chrono::duration<double> refresh = refreshed - started;
+        const std::chrono::duration<double> whole = read - refreshed;
+        state.SetIterationTime(refresh.count());
+        ratios.push_back(refresh.count() / whole.count());
+        cpuRatios.push_back((cpuRefreshed - cpuStarted) / (cpuRead - cpuRefreshed));
+        reads.push_back(whole.count() * 1000.0);
+        cpuReads.push_back((cpuRead - cpuRefreshed) * 1000.0);
+        if (passedTheDay(state, day, dayEnd))
+            break;
+    }
+    state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["read_ms"] = median(reads);
+    state.counters["read_cpu_ms"] = median(cpuReads);
 }
 
 // The same on the day named by PALLAMO_BENCH_DAY and PALLAMO_BENCH_DAY_DATE.
@@ -135,6 +265,14 @@ BENCHMARK(FullRefreshAfterOneEvent)
     ->ArgsProduct({ { 500, 2000, 8000 }, { 1 }, { 0, 1 } })
     ->ArgNames({ "events", "realistic", "reuses" })
     ->Iterations(minutesOfRealisticDay)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DayEventsRead)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(minutesOfRealisticDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(RefreshOverDayEventsRead)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Iterations(minutesOfRealisticDay)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // 0 load events, 1 load blocks, sessions and signals, 2 draft, reconcile, merge and
 // project, 3 save the generated draft, 4 review metrics.

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -95,13 +96,20 @@ void coldPrepare(benchmark::State& state)
     const auto themes = projects();
     const auto cases = history();
     for (auto _ : state) {
-        QTemporaryDir dir;
-        ProjectSemanticDiskCache disk(onDisk ? dir.path() : QString());
+        // The folder is made and, with its 8,000 entries, deleted outside the timing: the
+        // preparation never deletes it.
+        state.PauseTiming();
+        auto dir = std::make_unique<QTemporaryDir>();
+        state.ResumeTiming();
+        ProjectSemanticDiskCache disk(onDisk ? dir->path() : QString());
         HashedProjectSemanticEmbedding embedding(&disk);
         ProjectSemanticLearner learner(embedding);
         learner.configure({ true, 0, 0 });
         learner.prepare(cases, themes, learner.configuration(), now);
         state.counters["encoded"] = double(embedding.encodingCount());
+        state.PauseTiming();
+        dir.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
@@ -97,5 +99,79 @@ BENCHMARK(BM_ReplayProcessOfTheHeavyDay)
     ->ArgNames({ "realistic", "light" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The floor the replay is held to: what the sqlite3 command line's own timer gives for
+// `select * from activity_events` on the same file, its rows thrown away, in seconds; real
+// -1 when the command line is missing or printed no time.
+struct ShellTimer {
+    double real = -1;
+    double cpu = -1; // user + sys
+};
+
+ShellTimer sqliteShellSelect(const QString& path)
+{
+    const QByteArray command = "printf '.output /dev/null\\n.timer on\\nselect * from activity_events;\\n' | sqlite3 '"
+        + path.toLocal8Bit() + "' 2>/dev/null";
+    FILE* shell = popen(command.constData(), "r");
+    if (!shell)
+        return {};
+    char line[256];
+    ShellTimer timer;
+    while (std::fgets(line, sizeof line, shell)) {
+        double real = 0, user = 0, sys = 0;
+        if (std::sscanf(line, "Run Time: real %lf user %lf sys %lf", &real, &user, &sys) == 3)
+            timer = { real, user + sys };
+    }
+    return pclose(shell) == 0 ? timer : ShellTimer {};
+}
+
+// The replay of the realistic day and the sqlite3 command line's read of its events, taking
+// turns in one run: `ratio` is the median of each replay's time, start to exit, over the
+// command line's timer in the turn after it (the goal: at most 3.5); `cpu_ratio` the same
+// in CPU time (user + sys), which a shared machine's other work does not stretch. The time
+// reported is the replay's.
+void BM_ReplayOverSqliteShellSelect(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    setenv("TZ", "Asia/Shanghai", 1);
+    static const StoredDay realistic(true);
+    std::vector<double> ratios;
+    std::vector<double> cpuRatios;
+    std::vector<double> shell;
+    std::vector<double> shellCpu;
+    for (auto _ : state) {
+        ProcessCost cost;
+        const auto started = Clock::now();
+        const int status = runReplay(realistic.path, state.range(0) != 0 ? PALLAMO_EXECUTABLE : PALLAMO_WINDOW_EXECUTABLE, cost);
+        const std::chrono::duration<double> replay = Clock::now() - started;
+        const ShellTimer select = sqliteShellSelect(realistic.path);
+        if (status != 0 || select.real <= 0 || select.cpu <= 0) {
+            state.SkipWithError(status != 0 ? "the replay failed" : "the sqlite3 command line gave no time");
+            break;
+        }
+        state.SetIterationTime(replay.count());
+        ratios.push_back(replay.count() / select.real);
+        cpuRatios.push_back(cost.cpuMs / 1000.0 / select.cpu);
+        shell.push_back(select.real * 1000.0);
+        shellCpu.push_back(select.cpu * 1000.0);
+    }
+    const auto median = [](std::vector<double> values) {
+        if (values.empty())
+            return 0.0;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["sqlite3_ms"] = median(shell);
+    state.counters["sqlite3_cpu_ms"] = median(shellCpu);
+}
+BENCHMARK(BM_ReplayOverSqliteShellSelect)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("light")
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

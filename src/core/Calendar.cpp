@@ -7,7 +7,9 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -66,11 +68,20 @@ Calendar::Calendar(const QString& timeZoneId)
 Calendar Calendar::current()
 {
     const QString id = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    try {
-        return Calendar(id.isEmpty() ? QStringLiteral("UTC") : id);
-    } catch (const std::invalid_argument&) {
-        return Calendar(QStringLiteral("UTC"));
-    }
+    // Building the ICU calendar costs far more than the call that asks for it, many times a
+    // minute; the zone is read each time, the calendar built again only when it changed.
+    thread_local std::optional<std::pair<QString, Calendar>> last;
+    if (last && last->first == id)
+        return last->second;
+    Calendar calendar = [&] {
+        try {
+            return Calendar(id.isEmpty() ? QStringLiteral("UTC") : id);
+        } catch (const std::invalid_argument&) {
+            return Calendar(QStringLiteral("UTC"));
+        }
+    }();
+    last.emplace(id, calendar);
+    return calendar;
 }
 
 std::unique_ptr<icu::Calendar> Calendar::makeCalendar() const

@@ -137,12 +137,12 @@ ProjectDetailSnapshot SQLiteZedeRiviRepository::loadProjectDetail(
         const BlockMetadataDigest& metadata = digests[row.metadata];
         ProjectDetailProjection::BlockRow block { row.id, Json::parseUuidText(row.projectText.value_or(QString())), {},
             {}, row.title, metadata.secondaryProjectID, metadata.secondaryProjectFraction };
-        // Only the blocks that count for the project need their times.
-        if (!ProjectDetailProjection::share(block, projectID))
-            continue;
+        // Every block's times are read: one that cannot be read fails the load, whichever
+        // project it belongs to.
         block.startAt = date(row.startText);
         block.endAt = date(row.endText);
-        blocks.push_back(std::move(block));
+        if (ProjectDetailProjection::share(block, projectID))
+            blocks.push_back(std::move(block));
     }
 
     const QString weekKey = ActionFeedbackCalendar::weekKey(now, calendar);

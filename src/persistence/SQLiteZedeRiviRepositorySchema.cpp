@@ -1,9 +1,10 @@
 #include "core/ProjectColorAllocation.h"
+#include "core/planning/ProjectCatalogOrdering.h"
 #include "persistence/DatabaseSchema.h"
 #include "persistence/DirectionProjectMetadata.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
-#include <QCollator>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -98,18 +99,14 @@ void SQLiteZedeRiviRepository::runVersionStep(int version, const std::function<v
     });
 }
 
-// The projects of the catalog as the projects page lists them: direction projects other
-// than the pending one, by their saved position, then by name in the user's order.
+// The projects of the catalog in the order loadProjectCatalog() gives them: direction
+// projects other than the pending one, read in identifier order, then by saved position and
+// by name in the user's order (a stable sort, so equal ones keep the identifier order).
 std::vector<ProjectColorCandidate> SQLiteZedeRiviRepository::catalogColorCandidates()
 {
-    struct Row {
-        ProjectColorCandidate candidate;
-        QString name;
-        std::int64_t sortIndex;
-    };
-    std::vector<Row> rows;
+    std::vector<ProjectCatalogOrdering::Entry> entries;
     m_database->query(QStringLiteral("SELECT id, name, color_token, metadata_json FROM projects"
-                                     " WHERE profile_id = ? AND metadata_json LIKE '%directionKind%'"),
+                                     " WHERE profile_id = ? AND metadata_json LIKE '%directionKind%' ORDER BY id"),
         { profileId }, [&](const SQLiteRow& row) {
             const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
             const auto name = row.text(1);
@@ -120,21 +117,16 @@ std::vector<ProjectColorCandidate> SQLiteZedeRiviRepository::catalogColorCandida
             const auto metadata = decodeDirectionProjectMetadata(*metadataBytes);
             if (metadata.directionKind == DirectionKind::pending)
                 return;
-            rows.push_back({ { *id, Json::enumFromName<ThemeColorToken>(*color).value_or(ThemeColorToken::unconfirmed),
-                                 true },
-                *name, metadata.sortIndex.value_or(std::numeric_limits<std::int64_t>::max()) });
+            ProjectCatalogRecord record;
+            record.id = *id;
+            record.name = *name;
+            record.colorToken = ProjectCatalogRecord::storedColorToken(*color);
+            entries.push_back({ std::move(record), metadata.sortIndex });
         });
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        if (a.sortIndex != b.sortIndex)
-            return a.sortIndex < b.sortIndex;
-        return collator.compare(a.name, b.name) < 0;
-    });
     std::vector<ProjectColorCandidate> candidates;
-    candidates.reserve(rows.size());
-    for (const Row& row : rows)
-        candidates.push_back(row.candidate);
+    candidates.reserve(entries.size());
+    for (const ProjectCatalogRecord& record : ProjectCatalogOrdering::sorted(std::move(entries), QLocale().name()))
+        candidates.push_back({ record.id, record.colorToken, true });
     return candidates;
 }
 

@@ -1,7 +1,10 @@
 #include "core/Calendar.h"
 
 #include <QTimeZone>
+#include <QtGlobal>
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -13,6 +16,31 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
 TEST(Calendar, UnknownZoneIsRejected)
 {
     EXPECT_THROW(Calendar(QStringLiteral("Mars/Olympus")), std::invalid_argument);
+}
+
+// The system's calendar follows the system's zone from one call to the next, also when the
+// zone changes while the program runs.
+TEST(Calendar, CurrentFollowsTheSystemZone)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const QDateTime moment = utc(2025, 3, 4, 16, 30);
+    struct Case {
+        const char* zone;
+        int hour;
+    };
+    for (const Case& c : { Case { "Asia/Shanghai", 0 }, Case { "Asia/Shanghai", 0 }, Case { "Europe/Berlin", 17 },
+             Case { "Asia/Tokyo", 1 } }) {
+        qputenv("TZ", c.zone);
+        tzset();
+        const Calendar current = Calendar::current();
+        EXPECT_EQ(current.timeZoneId(), QString::fromLatin1(c.zone));
+        EXPECT_EQ(current.fields(moment).hour, c.hour) << c.zone;
+    }
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    tzset();
 }
 
 TEST(Calendar, FieldsInZone)

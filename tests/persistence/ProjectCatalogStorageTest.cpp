@@ -258,16 +258,24 @@ TEST_F(ProjectCatalogStorageTest, UnknownProjectGivesAnEmptySnapshotOfSixZeroWee
     EXPECT_FALSE(snapshot.weeklyContext.has_value());
 }
 
-TEST_F(ProjectCatalogStorageTest, DetailFailsOnAnyUnreadableMetadataAndOnUnreadableTimesOfItsOwnBlocks)
+TEST_F(ProjectCatalogStorageTest, DetailFailsOnAnyUnreadableMetadataOrTimes)
 {
     insertBlock({ .id = uuid('B', 1), .project = p, .start = hoursAfter(now, -2), .end = hoursAfter(now, -1) });
-    // Another project's block: its metadata is still read, its times are not.
     insertBlock({ .id = uuid('B', 2), .project = q, .start = hoursAfter(now, -2), .end = hoursAfter(now, -1) });
-    db->execute("UPDATE time_blocks SET end_at = 'soon' WHERE id = ?", { text(uuid('B', 2)) });
     EXPECT_DOUBLE_EQ(detail(p).totalDuration, 3600);
-
+    // Unreadable times fail the load whether the block is the project's own or another's.
+    for (const QUuid& id : { uuid('B', 2), uuid('B', 1) }) {
+        for (const char* column : { "start_at", "end_at" }) {
+            SCOPED_TRACE(column);
+            db->execute(QStringLiteral("UPDATE time_blocks SET %1 = 'soon' WHERE id = ?").arg(QLatin1String(column)),
+                { text(id) });
+            EXPECT_EQ(expectPersistenceError([&] { detail(p); }).kind(), PersistenceError::Kind::invalidDate);
+            db->execute(QStringLiteral("UPDATE time_blocks SET start_at = ?, end_at = ? WHERE id = ?"),
+                { at(hoursAfter(now, -2)), at(hoursAfter(now, -1)), text(id) });
+        }
+    }
+    EXPECT_DOUBLE_EQ(detail(p).totalDuration, 3600);
     db->execute("UPDATE time_blocks SET end_at = 'soon' WHERE id = ?", { text(uuid('B', 1)) });
-    EXPECT_EQ(expectPersistenceError([&] { detail(p); }).kind(), PersistenceError::Kind::invalidDate);
 
     db->execute("UPDATE time_blocks SET end_at = NULL, metadata_json = '{\"evidence\":[]}' WHERE id = ?",
         { text(uuid('B', 2)) });

@@ -509,6 +509,30 @@ TEST_F(SchemaMigrationTest, FileFromBeforeProjectMetadataGainsItWithAnEmptyObjec
     EXPECT_EQ(versions(), versionList(16));
 }
 
+// Version 11 walks the projects in the catalog's own order: of two projects the catalog
+// cannot tell apart by position or name, the one it lists first (the smaller identifier)
+// keeps the shared colour, however the rows were stored.
+TEST_F(SchemaMigrationTest, ColourStepFollowsTheCatalogsOrder)
+{
+    buildFileAtVersion(10);
+    raw()->executeBatch(QStringLiteral(R"sql(
+INSERT INTO projects (id, profile_id, name, color_token, metadata_json, created_at, updated_at) VALUES
+    ('99999999-9999-9999-9999-999999999999', 'local-profile', 'Notes', 'plum',
+     '{"directionKind":"life","sortIndex":5}', 't', 't'),
+    ('55555555-5555-5555-5555-555555555555', 'local-profile', 'notes', 'plum',
+     '{"directionKind":"life","sortIndex":5}', 't', 't');
+)sql"));
+    const auto repository = open();
+    QStringList catalog;
+    for (const ProjectCatalogRecord& record : repository->loadProjectCatalog())
+        catalog << record.name;
+    ASSERT_EQ(catalog, (QStringList { "Pallamo", "Reading", "notes", "Notes" }));
+    EXPECT_EQ(texts("SELECT color_token FROM projects WHERE id = '55555555-5555-5555-5555-555555555555'"),
+        QStringList { "plum" });
+    EXPECT_NE(texts("SELECT color_token FROM projects WHERE id = '99999999-9999-9999-9999-999999999999'"),
+        QStringList { "plum" });
+}
+
 TEST_F(SchemaMigrationTest, FailedStepKeepsEarlierVersionsAndIsRetriedNextStart)
 {
     buildFileAtVersion(12);

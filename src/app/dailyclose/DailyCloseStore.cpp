@@ -648,6 +648,11 @@ const DailyHandoffReportRunner& DailyCloseStore::dailyHandoffReportRunner()
     return *m_dailyHandoffReportRunner;
 }
 
+bool DailyCloseStore::canRequestDailyHandoffReport()
+{
+    return m_links.insightReportsEnabled() && static_cast<bool>(dailyHandoffReportRunner());
+}
+
 ReportComponentState DailyCloseStore::dailyHandoffReportComponentState(DailyHandoffReportComponent component) const
 {
     const auto found = m_dailyHandoffReportComponentStates.find(component);

@@ -100,6 +100,8 @@ public:
     // --- fixed parts, installed once by the store's construction ---
     void setDailyHandoffReportClient(std::shared_ptr<DailyHandoffReportClient> client) { m_dailyHandoffReportClient = std::move(client); }
     const std::shared_ptr<DailyHandoffReportClient>& dailyHandoffReportClient() const { return m_dailyHandoffReportClient; }
+    // Whether asking for the online report could reach a service: insights allowed and a runner.
+    bool canRequestDailyHandoffReport();
     // Where the acknowledgments of next-morning return cards are kept: the suite
     // "PallamoDailyHandoffReturn", or the standard one when that cannot be opened.
     void setHandoffReturnAcknowledgmentDefaults(PreferenceStore* store) { m_handoffReturnAcknowledgments = store; }

@@ -29,6 +29,17 @@ void InsightAskSession::clearAnswer()
     m_answeredQuestionText.reset();
 }
 
+bool InsightAskSession::canAskOnline() const
+{
+    try {
+        const auto made = m_provider ? m_provider() : OnlineInsightAnswerClients::Made(OnlineInsightUnavailability::notAllowed);
+        const auto* client = std::get_if<std::shared_ptr<OnlineInsightAnswerClient>>(&made);
+        return client && *client;
+    } catch (...) {
+        return false;
+    }
+}
+
 void InsightAskSession::selectQuestion()
 {
     ++m_generation;

@@ -36,6 +36,8 @@ public:
     // Set with the configuration category when nothing here can answer online: no host in
     // this build, or online insights switched off.
     bool lacksHost() const { return m_lacksHost; }
+    // Whether a client could be made now: a host, and insights allowed. Sends nothing.
+    bool canAskOnline() const;
 
     void selectQuestion();
     void submit(InsightQuestion question, const std::optional<QString>& questionText,

@@ -66,9 +66,20 @@ std::optional<QString> routeMessage(bool hasRoute, bool canAnswer)
     return std::nullopt;
 }
 
-BubbleTexts dailyReview(ReportPhase phase)
+namespace {
+
+ReportPhase askablePhase(ReportPhase phase, bool canAsk)
 {
-    switch (phase) {
+    if (canAsk || phase == ReportPhase::loading || phase == ReportPhase::ready)
+        return phase;
+    return ReportPhase::unavailable;
+}
+
+} // namespace
+
+BubbleTexts dailyReview(ReportPhase phase, bool canAsk)
+{
+    switch (askablePhase(phase, canAsk)) {
     case ReportPhase::loading:
         return { QStringLiteral("正在根据今天可见的事实梳理。"), QStringLiteral("正在梳理"), false };
     case ReportPhase::unavailable:
@@ -82,9 +93,9 @@ BubbleTexts dailyReview(ReportPhase phase)
     return { QStringLiteral("要不要一起理一理今天？"), QStringLiteral("AI 梳理"), true };
 }
 
-BubbleTexts weeklyFeedback(ReportPhase phase)
+BubbleTexts weeklyFeedback(ReportPhase phase, bool canAsk)
 {
-    switch (phase) {
+    switch (askablePhase(phase, canAsk)) {
     case ReportPhase::loading:
         return { QStringLiteral("正在结合本周时间、Todo、Note 与已保存的日反馈形成看法。"), QStringLiteral("正在梳理"), false };
     case ReportPhase::unavailable:

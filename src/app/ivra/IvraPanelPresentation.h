@@ -45,8 +45,10 @@ struct BubbleTexts {
     bool offered = true;
     friend bool operator==(const BubbleTexts&, const BubbleTexts&) = default;
 };
-BubbleTexts dailyReview(ReportPhase phase);
-BubbleTexts weeklyFeedback(ReportPhase phase);
+// `canAsk` false: no service could answer (none configured, or insights switched off); the
+// bubble then says so in the unavailable words from the start, without a button.
+BubbleTexts dailyReview(ReportPhase phase, bool canAsk = true);
+BubbleTexts weeklyFeedback(ReportPhase phase, bool canAsk = true);
 inline const QString dailyPrivacyNote = QStringLiteral(
     "会发送今天的时间块摘要与随手记、Todo 与 Note、周目标与时间参考和当前日反馈草稿；不发送原始活动、窗口标题或网址。");
 

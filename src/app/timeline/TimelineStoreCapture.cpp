@@ -60,6 +60,12 @@ bool isOwnApplicationEvent(const CapturedActivityEvent& event)
     return OwnApplication::isOwnWindowClass(event.bundleId, QCoreApplication::applicationName());
 }
 
+bool holdsOpenAwayBlock(const std::vector<TimeBlock>& blocks)
+{
+    return std::any_of(blocks.begin(), blocks.end(),
+        [](const TimeBlock& b) { return b.state == TimeBlockState::idle && !b.endAt; });
+}
+
 } // namespace
 
 void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& update)
@@ -75,8 +81,10 @@ void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& upd
         const bool startingUp = m_awaitingFirstCaptureWrite;
         if (startingUp && update.event.startedAt.msecsTo(update.capturedAt) >= ActivityCaptureRefreshPolicy::minimumSpacingMilliseconds)
             m_awaitingFirstCaptureWrite = false;
+        // The program's own window defers the redraft, except while today still holds an
+        // open away block: back from time away into this window, that block must end.
         const bool deferring = !startingUp && isOwnApplicationEvent(update.event)
-            && update.reason != ActivityCaptureRefreshReason::activityEnded;
+            && update.reason != ActivityCaptureRefreshReason::activityEnded && !holdsOpenAwayBlock(currentDayBlocks());
         auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
         if (startingUp && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
             action = ActivityCaptureRefreshPolicy::Action::fullRefresh;

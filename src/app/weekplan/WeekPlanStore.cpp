@@ -345,6 +345,11 @@ ReportComponentState WeekPlanStore::weeklyFeedbackComponentState(WeeklyFeedbackR
 
 bool WeekPlanStore::isWeeklyFeedbackReportConfigured() const { return m_weeklyFeedbackRuns->isConfigured(); }
 
+bool WeekPlanStore::canRequestWeeklyFeedbackReport() const
+{
+    return isWeeklyFeedbackReportConfigured() && m_links.insightAllowed();
+}
+
 void WeekPlanStore::setWeeklyFeedbackReportRunner(WeeklyFeedbackReportRunner runner, IdentifierSource identifiers)
 {
     m_weeklyFeedbackRuns->setRunner(std::move(runner), std::move(identifiers));

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <plist/plist.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -94,20 +99,42 @@ std::optional<std::int64_t> parseEpoch(const QByteArray& bytes)
 // A whole new file replaces the target by a rename, so a reader never sees half an entry. A
 // link in the target's place is replaced, never written through. No sync to the disk: a cache
 // entry lost in a crash is only encoded again, and a damaged one is found broken and deleted.
+// The file is made owner-only and exclusive in one call: a cold preparation writes thousands.
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
-    QTemporaryFile file(
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
-    if (!file.open())
+    const QByteArray base
+        = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('-'));
+    static std::atomic<quint64> counter { 0 };
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = base + QByteArray::number(qint64(::getpid())) + '-'
+            + QByteArray::number(counter.fetch_add(1, std::memory_order_relaxed));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
         failFile("cannot open for writing");
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || file.write(bytes) != bytes.size()
-        || !file.flush())
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (written != bytes.size() || !closed) {
+        ::unlink(temporary.constData());
         failFile("write failed");
-    file.close();
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    }
+    if (std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
         failFile("cannot replace the file");
-    file.setAutoRemove(false);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/dayplan/DayPlanReminderEditing.h"
 
 #include "app/dayplan/DayPlanBoardRules.h"
+#include "ui/controls/WritingFieldTab.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppUIFontSize.h"
@@ -183,6 +184,8 @@ DayPlanReminderMarkdownTextEditor::DayPlanReminderMarkdownTextEditor(QWidget* pa
 {
     setObjectName(QStringLiteral("dayPlanReminderEditor"));
     setAcceptRichText(false);
+    setTabChangesFocus(true);
+    WritingFieldTab::letControlTabLeave(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -288,6 +291,8 @@ DayPlanMorningClearTextEditor::DayPlanMorningClearTextEditor(QWidget* parent)
 {
     setObjectName(QStringLiteral("dayPlanMorningEditor"));
     setAcceptRichText(false);
+    setTabChangesFocus(true);
+    WritingFieldTab::letControlTabLeave(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
+#include "ui/controls/WritingFieldTab.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -32,6 +33,8 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
     m_title = new QPlainTextEdit(this);
     m_title->setObjectName(QStringLiteral("weeklyTodoTitle"));
     m_title->setPlaceholderText(QStringLiteral("写下一个具体行动"));
+    m_title->setTabChangesFocus(true);
+    WritingFieldTab::letControlTabLeave(m_title);
     m_title->setFrameShape(QFrame::NoFrame);
     m_title->setFont(DrawerPainting::font(19, QFont::Medium));
     m_title->setFixedHeight(72);

@@ -242,8 +242,12 @@ std::optional<DrawerResponse> response(const DrawerState& s, const InsightProjec
     const QString range = p.rangeLabel();
     switch (s.phase) {
     case InsightAskPhase::idle:
-        if (s.selectedQuestion && !InsightQuestions::onlineQuestionType(*s.selectedQuestion))
-            r.answerText = InsightQuestions::answer(*s.selectedQuestion, p);
+        if (s.selectedQuestion && !InsightQuestions::onlineQuestionType(*s.selectedQuestion)) {
+            // The prompts the refusal suggests are answered online only: offline it suggests none.
+            r.answerText = *s.selectedQuestion == InsightQuestion::unsupported && !s.canAskOnline
+                ? QStringLiteral("我只能解释当前时间数据，不能回答这个问题。")
+                : InsightQuestions::answer(*s.selectedQuestion, p);
+        }
         break;
     case InsightAskPhase::unavailable:
         r.answerText = range + QStringLiteral("的时间事实还不足以回答这个问题。");
@@ -265,8 +269,7 @@ std::optional<DrawerResponse> response(const DrawerState& s, const InsightProjec
         break;
     case InsightAskPhase::error:
         // A build without an online host says so, and a retry could not help.
-        r.answerText = s.lacksHost ? QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。")
-                                   : QStringLiteral("暂时无法获得在线回答。");
+        r.answerText = s.lacksHost ? noHostLine : QStringLiteral("暂时无法获得在线回答。");
         r.showsRetry = !s.lacksHost;
         break;
     }
@@ -288,6 +291,20 @@ std::optional<DrawerResponse> response(const DrawerState& s, const InsightProjec
 }
 
 QString heading(const DrawerState& s) { return showsResponse(s) ? QStringLiteral("换个角度") : QStringLiteral("可以从这里开始"); }
+
+std::vector<InsightQuestion> drawerQuestions(const DrawerState& s, const InsightProjection& p)
+{
+    if (!s.canAskOnline)
+        return {};
+    return InsightQuestions::drawerSuggested(p);
+}
+
+std::optional<QString> offlineLine(const DrawerState& s)
+{
+    if (s.canAskOnline || (s.phase == InsightAskPhase::error && s.lacksHost))
+        return std::nullopt;
+    return noHostLine;
+}
 
 QString askPlaceholder(const InsightProjection& p) { return QStringLiteral("输入关于") + p.rangeLabel() + QStringLiteral("的问题"); }
 

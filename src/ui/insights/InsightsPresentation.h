@@ -93,6 +93,8 @@ struct DrawerState {
     InsightAskPhase phase = InsightAskPhase::idle;
     std::optional<OnlineInsightAnswer> onlineAnswer;
     bool lacksHost = false;
+    // False when nothing could answer online (no host, or insights switched off).
+    bool canAskOnline = true;
 };
 struct DrawerLink {
     enum class Kind { source, destination };
@@ -114,6 +116,11 @@ bool showsResponse(const DrawerState& state);
 std::optional<DrawerResponse> response(const DrawerState& state, const InsightProjection& projection);
 std::optional<ShellSection> destination(InsightQuestion question);
 QString heading(const DrawerState& state);
+// The chips: the suggested questions, none when nothing could answer them.
+std::vector<InsightQuestion> drawerQuestions(const DrawerState& state, const InsightProjection& projection);
+// Said in the chips' place when nothing could answer online, unless the response says it.
+std::optional<QString> offlineLine(const DrawerState& state);
+inline const QString noHostLine = QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。");
 QString askPlaceholder(const InsightProjection& projection);
 
 } // namespace InsightsPresentation

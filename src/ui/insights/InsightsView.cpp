@@ -439,7 +439,7 @@ void InsightsView::renderDrawer(const InsightProjection& p)
     m_drawerRange->setText(p.rangeLabel());
     m_askField->setPlaceholderText(P::askPlaceholder(p));
     P::DrawerState state { m_askField->text(), m_selectedQuestion, m_session->phase(), m_session->onlineAnswer(),
-        m_session->lacksHost() };
+        m_session->lacksHost(), m_session->canAskOnline() };
     m_send->setEnabled(P::canSubmit(state));
 
     auto* content = new QWidget(m_drawerScroll);
@@ -514,7 +514,10 @@ void InsightsView::renderDrawer(const InsightProjection& p)
     questionColumn->addWidget(heading);
     auto* chips = new QWidget(questions);
     auto* grid = new AdaptiveGridLayout(P::chipSpacing, chips);
-    for (const InsightQuestion question : InsightQuestions::drawerSuggested(p)) {
+    const auto offered = P::drawerQuestions(state, p);
+    if (offered.empty())
+        chips->hide();
+    for (const InsightQuestion question : offered) {
         auto* chip = new TextButton(InsightQuestions::prompt(question, p), TextButton::Style::chip, chips);
         chip->setObjectName(QStringLiteral("insightChip"));
         chip->setProperty("question", Json::enumName(question));
@@ -523,6 +526,11 @@ void InsightsView::renderDrawer(const InsightProjection& p)
         grid->addWidget(chip);
     }
     questionColumn->addWidget(chips);
+    if (const auto line = P::offlineLine(state)) {
+        auto* offline = InsightControls::text(*line, 12, QFont::Normal, AppColor::textMuted(), questions, true);
+        offline->setObjectName(QStringLiteral("insightOfflineLine"));
+        questionColumn->addWidget(offline);
+    }
     column->addWidget(questions);
     column->addStretch(1);
     // Taken out before it is replaced: the click that asked for this render may still be running

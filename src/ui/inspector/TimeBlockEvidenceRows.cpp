@@ -78,7 +78,7 @@ AppEvidenceRow::AppEvidenceRow(const AppUsage& app, double totalDuration, QWidge
     auto* lines = vbox(column, AppSpacing::x1);
     auto* first = new QWidget;
     auto* firstLayout = hbox(first, AppSpacing::x2);
-    auto* name = new ClampedTextLabel(app.name, InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
+    auto* name = new ClampedTextLabel(ShownText::line(app.name), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
     name->setObjectName(QStringLiteral("name"));
     firstLayout->addWidget(name, 1);
     firstLayout->addSpacing(8);
@@ -94,7 +94,7 @@ TitleEvidenceRow::TitleEvidenceRow(const TitleUsage& item, double totalDuration,
     auto* lines = vbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
     auto* first = new QWidget;
     auto* firstLayout = hbox(first, AppSpacing::x2);
-    auto* title = new ClampedTextLabel(item.title, InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 2);
+    auto* title = new ClampedTextLabel(ShownText::line(item.title), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 2);
     title->setObjectName(QStringLiteral("title"));
     firstLayout->addWidget(title, 1, Qt::AlignTop);
     firstLayout->addSpacing(8);
@@ -127,11 +127,11 @@ EventLogSummaryRow::EventLogSummaryRow(const EventLogItem& event, const Calendar
     layout->addWidget(iconLabel(iconName(event.kind), 16, 18), 0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* lines = vbox(column, 2);
-    auto* title = new ClampedTextLabel(event.title, InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
+    auto* title = new ClampedTextLabel(ShownText::line(event.title), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
     title->setObjectName(QStringLiteral("title"));
     lines->addWidget(title);
     if (event.detail) {
-        auto* detail = new ClampedTextLabel(*event.detail, InspectorWidgets::font(AppUIFontSize::micro), AppColor::textFaint(), 1,
+        auto* detail = new ClampedTextLabel(ShownText::line(*event.detail), InspectorWidgets::font(AppUIFontSize::micro), AppColor::textFaint(), 1,
             ClampedTextLabel::Elide::middle);
         detail->setObjectName(QStringLiteral("detail"));
         lines->addWidget(detail);

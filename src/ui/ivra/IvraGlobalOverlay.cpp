@@ -37,8 +37,8 @@ QToolButton* closeButton(std::function<void()> dismiss, QWidget* parent)
 
 // Header row (message, space, close) over the button; the daily one carries the privacy note.
 QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, const QString& note,
-    std::function<void()> dismiss, std::function<void()> invoke, QLabel** message, QToolButton** action,
-    QToolButton** close)
+    std::function<void()> dismiss, std::function<void()> invoke, QLabel** message, QLabel** privacy,
+    QToolButton** action, QToolButton** close)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -52,9 +52,10 @@ QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, co
     header->addWidget(*close, 0, Qt::AlignTop);
     column->addLayout(header);
     if (!note.isEmpty()) {
-        auto* privacy = IvraControls::label(note, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), content);
-        privacy->setWordWrap(true);
-        column->addWidget(privacy);
+        *privacy = IvraControls::label(note, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), content);
+        (*privacy)->setWordWrap(true);
+        (*privacy)->setVisible(texts.offered);
+        column->addWidget(*privacy);
     }
     *action = IvraControls::textButton(texts.button, AppColor::projectTeal(), std::move(invoke), content);
     (*action)->setEnabled(texts.enabled);
@@ -88,13 +89,14 @@ ReportIvraInvitation::ReportIvraInvitation(const IvraPanelPresentation::BubbleTe
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
-        reportBubbleContent(texts, privacyNote, std::move(dismiss), std::move(invoke), &m_message, &m_action, &m_close),
+        reportBubbleContent(
+            texts, privacyNote, std::move(dismiss), std::move(invoke), &m_message, &m_privacy, &m_action, &m_close),
         this));
 }
 
-DailyReviewIvraInvitation::DailyReviewIvraInvitation(
-    ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
-    : ReportIvraInvitation(IvraPanelPresentation::dailyReview(phase), IvraPanelPresentation::dailyPrivacyNote,
+DailyReviewIvraInvitation::DailyReviewIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,
+    std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
+    : ReportIvraInvitation(texts, IvraPanelPresentation::dailyPrivacyNote,
           std::move(dismiss), std::move(invoke), parent)
 {
 }
@@ -106,12 +108,13 @@ void ReportIvraInvitation::setTexts(const IvraPanelPresentation::BubbleTexts& te
     m_action->setAccessibleName(texts.button);
     m_action->setEnabled(texts.enabled);
     m_action->setVisible(texts.offered);
+    if (m_privacy)
+        m_privacy->setVisible(texts.offered);
 }
 
-WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(
-    ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
-    : ReportIvraInvitation(
-          IvraPanelPresentation::weeklyFeedback(phase), {}, std::move(dismiss), std::move(invoke), parent)
+WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,
+    std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent)
+    : ReportIvraInvitation(texts, {}, std::move(dismiss), std::move(invoke), parent)
 {
 }
 
@@ -245,6 +248,15 @@ QString IvraGlobalOverlay::contentKey(const IvraProjection& projection) const
     return QStringLiteral("invitation:") + p.invitation->key.rawValue;
 }
 
+IvraPanelPresentation::BubbleTexts IvraGlobalOverlay::reportTexts(IvraInvitationKind::Case kind) const
+{
+    if (kind == Kind::dailyReview)
+        return IvraPanelPresentation::dailyReview(
+            m_store.dailyClose().dailyHandoffReportPhase(), m_store.dailyClose().canRequestDailyHandoffReport());
+    return IvraPanelPresentation::weeklyFeedback(
+        m_store.weekPlan().weeklyFeedbackReportPhase(), m_store.weekPlan().canRequestWeeklyFeedbackReport());
+}
+
 QString IvraGlobalOverlay::contentDetail(const IvraProjection& projection) const
 {
     const IvraPresentation& p = projection.presentation;
@@ -254,9 +266,10 @@ QString IvraGlobalOverlay::contentDetail(const IvraProjection& projection) const
     case Kind::pendingReview:
         return QString::number(p.invitation->kind.count);
     case Kind::dailyReview:
-        return QString::number(int(m_store.dailyClose().dailyHandoffReportPhase()));
-    case Kind::weeklyFeedback:
-        return QString::number(int(m_store.weekPlan().weeklyFeedbackReportPhase()));
+    case Kind::weeklyFeedback: {
+        const auto texts = reportTexts(p.invitation->kind.kindCase);
+        return texts.message + texts.button;
+    }
     default:
         return {};
     }
@@ -336,9 +349,7 @@ void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)
 {
     const IvraInvitation& invitation = *projection.presentation.invitation;
     if (auto* report = qobject_cast<ReportIvraInvitation*>(m_content.data())) {
-        report->setTexts(invitation.kind.kindCase == Kind::dailyReview
-                ? IvraPanelPresentation::dailyReview(m_store.dailyClose().dailyHandoffReportPhase())
-                : IvraPanelPresentation::weeklyFeedback(m_store.weekPlan().weeklyFeedbackReportPhase()));
+        report->setTexts(reportTexts(invitation.kind.kindCase));
         return;
     }
     // Another count: the same bubble made again where it stands, without its entrance.
@@ -451,9 +462,9 @@ QWidget* IvraGlobalOverlay::invitationView(const IvraInvitation& invitation)
             QStringLiteral("今天的时间块都确认好了"), completion, this);
     }
     case Kind::dailyReview:
-        return new DailyReviewIvraInvitation(m_store.dailyClose().dailyHandoffReportPhase(), a.dismiss, a.invokeDailyReview, this);
+        return new DailyReviewIvraInvitation(reportTexts(Kind::dailyReview), a.dismiss, a.invokeDailyReview, this);
     case Kind::weeklyFeedback:
-        return new WeeklyFeedbackIvraInvitation(m_store.weekPlan().weeklyFeedbackReportPhase(), a.dismiss, a.invokeWeeklyFeedback, this);
+        return new WeeklyFeedbackIvraInvitation(reportTexts(Kind::weeklyFeedback), a.dismiss, a.invokeWeeklyFeedback, this);
     case Kind::dailyReviewReportReady:
         return new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), a.recall, QStringLiteral("今天的 AI 梳理好了"),
             resultBubbleContent(QStringLiteral("今天的 AI 梳理好了。"), QStringLiteral("查看报告"), a.dismiss,

@@ -25,6 +25,8 @@ public:
     QToolButton* actionButton() const { return m_action; }
     QToolButton* closeButton() const { return m_close; }
     QLabel* messageLabel() const { return m_message; }
+    // What the button would send; none without a button.
+    QLabel* privacyLabel() const { return m_privacy; }
     // The report's phase moved on: the same bubble shows the new texts.
     void setTexts(const IvraPanelPresentation::BubbleTexts& texts);
 
@@ -36,13 +38,14 @@ private:
     QToolButton* m_action = nullptr;
     QToolButton* m_close = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_privacy = nullptr;
 };
 
 // The bubble offering an AI pass over the day, its texts following the report's phase.
 class DailyReviewIvraInvitation : public ReportIvraInvitation {
     Q_OBJECT
 public:
-    DailyReviewIvraInvitation(ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke,
+    DailyReviewIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts, std::function<void()> dismiss, std::function<void()> invoke,
         QWidget* parent = nullptr);
 };
 
@@ -50,7 +53,7 @@ public:
 class WeeklyFeedbackIvraInvitation : public ReportIvraInvitation {
     Q_OBJECT
 public:
-    WeeklyFeedbackIvraInvitation(ReportPhase phase, std::function<void()> dismiss, std::function<void()> invoke,
+    WeeklyFeedbackIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts, std::function<void()> dismiss, std::function<void()> invoke,
         QWidget* parent = nullptr);
 };
 
@@ -138,6 +141,7 @@ private:
     // Which view is shown (a new key inserts a new one) and what it says (shown in place).
     QString contentKey(const IvraProjection& projection) const;
     QString contentDetail(const IvraProjection& projection) const;
+    IvraPanelPresentation::BubbleTexts reportTexts(IvraInvitationKind::Case kind) const;
     // Lets `view` leave: faded (and moved) out over the exit, then deleted.
     void retire(QWidget* view);
     void giveKeyboardTo(QWidget* content);

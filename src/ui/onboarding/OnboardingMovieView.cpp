@@ -1,6 +1,7 @@
 #include "ui/onboarding/OnboardingMovieView.h"
 #include "ui/controls/FocusRing.h"
 
+#include "platform/linux/ProcessMemory.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellPainting.h"
@@ -84,9 +85,14 @@ OnboardingMovieView::OnboardingMovieView(OnboardingStoryStage stage, std::option
     connect(m_replay, &QAbstractButton::clicked, this, &OnboardingMovieView::replay);
 
     // No audio output is attached: the movies play muted. One player and one video output
-    // serve every stage, so switching stages allocates no new decoder or surface.
+    // serve every stage: a switch changes only the source.
     m_player = new QMediaPlayer(this);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia && m_returnsFreedMemory) {
+            // The previous source's decoder is gone by now; its frames were freed together.
+            m_returnsFreedMemory = false;
+            ProcessMemory::returnFreedMemory();
+        }
         if (status == QMediaPlayer::EndOfMedia) {
             pause();
             m_player->setPosition(0);
@@ -147,6 +153,7 @@ void OnboardingMovieView::setStage(OnboardingStoryStage stage, std::optional<QSt
     m_stage = stage;
     m_area->setAccessibleName(OnboardingModel::stageTitle(stage) + QStringLiteral("演示视频"));
     m_player->stop();
+    m_returnsFreedMemory = true;
     load(std::move(movieFile));
     refreshControls();
     if (isVisible() && !ReducedMotion::isReduced() && !m_unplayable)

@@ -58,4 +58,6 @@ private:
     QAbstractButton* m_replay = nullptr;
     bool m_playing = false;
     bool m_unplayable = false;
+    // Set by a stage switch: the previous movie's buffers are returned once the next one opened.
+    bool m_returnsFreedMemory = false;
 };

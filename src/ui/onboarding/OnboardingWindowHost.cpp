@@ -1,5 +1,7 @@
 #include "ui/onboarding/OnboardingWindowHost.h"
 
+#include "platform/linux/ProcessMemory.h"
+
 #include "app/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingResources.h"
@@ -20,10 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -107,12 +105,8 @@ void OnboardingWindowHost::releaseFlow()
     m_makeFlow = nullptr;
     if (!m_flow)
         return;
-    QObject::connect(m_flow, &QObject::destroyed, [] {
-#ifdef __GLIBC__
-        // Freed decoder and frame buffers otherwise stay with the process.
-        malloc_trim(0);
-#endif
-    });
+    // Freed decoder and frame buffers otherwise stay with the process.
+    QObject::connect(m_flow, &QObject::destroyed, [] { ProcessMemory::returnFreedMemory(); });
     m_flow->hide();
     m_flow->deleteLater();
     m_flow = nullptr;

@@ -58,7 +58,15 @@ RecordsListFormat::~RecordsListFormat() = default;
 
 QString RecordsListFormat::time(const QDateTime& moment) const
 {
-    return formatWith(m_formatters->time.get(), moment);
+    if (!moment.isValid())
+        return {};
+    const qint64 key = moment.toMSecsSinceEpoch();
+    if (const auto found = m_timeTexts.constFind(key); found != m_timeTexts.cend())
+        return *found;
+    // A long session visits many days; past a few days' moments the texts start over.
+    if (m_timeTexts.size() >= 65536)
+        m_timeTexts.clear();
+    return *m_timeTexts.insert(key, formatWith(m_formatters->time.get(), moment));
 }
 QString RecordsListFormat::date(const QDateTime& moment) const
 {
@@ -233,10 +241,18 @@ std::vector<RecordsListItem> project(const std::vector<CapturedActivityEvent>& e
     const QString needle = TextContainment::folded(query.trimmed());
     std::vector<RecordsListItem> rows;
     rows.reserve(events.size());
-    // Within one pass each application is looked up once.
+    // Within one pass each application is looked up once, and each distinct text is matched once.
     QHash<QString, ApplicationFacts> factsByApplication;
+    QHash<QString, bool> matchByText;
+    const auto matches = [&](const CapturedActivityEvent& event) {
+        const QString text = searchableText(event);
+        auto found = matchByText.constFind(text);
+        if (found == matchByText.cend())
+            found = matchByText.insert(text, TextContainment::containsFolded(text, needle));
+        return *found;
+    };
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        if (!needle.isEmpty() && !TextContainment::containsFolded(searchableText(*it), needle))
+        if (!needle.isEmpty() && !matches(*it))
             continue;
         const CapturedActivityEvent& event = *it;
         rows.push_back(makeItem(event, now, format, [&]() -> ApplicationFacts {

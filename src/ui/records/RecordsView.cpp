@@ -15,6 +15,7 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,6 +56,27 @@ public:
     using QListView::QListView;
 
 protected:
+    // Qt reads the current row as focused whether or not the list has the keyboard, so a
+    // screen reader would hear a row keep it after Tab left: the list lets go of its current
+    // row while the keyboard is elsewhere and takes it back on return. A menu opened from the
+    // row, or another window, only borrows the keyboard and keeps it.
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        const Qt::FocusReason reason = event->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && currentIndex().isValid()) {
+            m_keptRow = QPersistentModelIndex(currentIndex());
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+        QListView::focusOutEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (!currentIndex().isValid() && m_keptRow.isValid())
+            selectionModel()->setCurrentIndex(m_keptRow, QItemSelectionModel::NoUpdate);
+        m_keptRow = QPersistentModelIndex();
+        QListView::focusInEvent(event);
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         QListView::paintEvent(event);
@@ -65,6 +87,9 @@ protected:
         QPainter painter(viewport());
         FocusRing::stroke(painter, QRectF(viewport()->rect()), AppRadius::small);
     }
+
+private:
+    QPersistentModelIndex m_keptRow;
 };
 
 constexpr int pageInset = 28;

@@ -1,5 +1,6 @@
 #include "ui/shell/GlobalCaptureNoteEditor.h"
 
+#include "ui/controls/WritingFieldTab.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppUIFontSize.h"
@@ -59,6 +60,8 @@ GlobalCaptureNoteTextEdit::GlobalCaptureNoteTextEdit(QWidget* parent)
     : QTextEdit(parent)
 {
     setAcceptRichText(false);
+    setTabChangesFocus(true);
+    WritingFieldTab::letControlTabLeave(this);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -186,7 +186,10 @@ bool WindowSheetHost::focusNextPrevChild(bool next)
         return true;
     QList<QWidget*> chain;
     for (QWidget* child : m_sheet->findChildren<QWidget*>()) {
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(m_sheet) && child->isEnabled())
+        // A part that hands its focus on (a date field's text) would give it back to the field
+        // Tab is leaving, which then starts over at its first part: Tab never left it.
+        if ((child->focusPolicy() & Qt::TabFocus) && !child->focusProxy() && child->isVisibleTo(m_sheet)
+            && child->isEnabled())
             chain.append(child);
     }
     if (chain.isEmpty())

@@ -19,10 +19,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Geometry = NativeTimelineGeometry;
 
 namespace {
+
+// How far from an edge a press grabs it.
+constexpr double resizeGrip = 6;
+// A gap narrower than two grips and 12 px to draw in has no grips of its own.
+constexpr double minimumGapWithOuterGrips = 2 * resizeGrip + 12;
 
 bool containsHalfOpen(const QRectF& rect, const QPointF& point)
 {
@@ -492,15 +498,43 @@ NativeTimelineDocumentView::blockResizeHit(const QPointF& point) const
         if (!layer)
             continue;
         const QRectF frame = layer->frame();
-        if (!containsHalfOpen(frame.adjusted(0, -6, 0, 6), point))
+        if (!containsHalfOpen(frame.adjusted(0, -resizeGrip, 0, resizeGrip), point))
+            continue;
+        // Outside the block the grip reaches into a gap only where the gap leaves room to
+        // draw: in a narrow gap between two blocks a press starts a draft.
+        if (point.y() < frame.top() && gapAbove(block.id, frame.top()) < minimumGapWithOuterGrips)
+            continue;
+        if (point.y() >= frame.bottom() && gapBelow(block.id, frame.bottom()) < minimumGapWithOuterGrips)
             continue;
         const double toTop = std::abs(point.y() - frame.top());
         const double toBottom = std::abs(point.y() - frame.bottom());
-        if (std::min(toTop, toBottom) <= 6)
+        if (std::min(toTop, toBottom) <= resizeGrip)
             return std::pair { block,
                 toTop <= toBottom ? TimeBlockResizeEdge::start : TimeBlockResizeEdge::end };
     }
     return std::nullopt;
+}
+
+double NativeTimelineDocumentView::gapAbove(const QUuid& id, double top) const
+{
+    double gap = std::numeric_limits<double>::infinity();
+    for (const auto& other : m_snapshot->blocks) {
+        const NativeBlockLayer* layer = other.id == id ? nullptr : findLayer(m_blockLayers, other.id);
+        if (layer && layer->frame().bottom() <= top)
+            gap = std::min(gap, top - layer->frame().bottom());
+    }
+    return gap;
+}
+
+double NativeTimelineDocumentView::gapBelow(const QUuid& id, double bottom) const
+{
+    double gap = std::numeric_limits<double>::infinity();
+    for (const auto& other : m_snapshot->blocks) {
+        const NativeBlockLayer* layer = other.id == id ? nullptr : findLayer(m_blockLayers, other.id);
+        if (layer && layer->frame().top() >= bottom)
+            gap = std::min(gap, layer->frame().top() - bottom);
+    }
+    return gap;
 }
 
 bool NativeTimelineDocumentView::isInBlockLanePointerArea(const QPointF& point) const

@@ -69,6 +69,8 @@ public:
 
     // The input rules, open to tests.
     std::optional<NativeTimelineHit> hitTestTimeline(const QPointF& point) const;
+    // A press within 6 px of a block's edge grabs that edge: inside the block always, outside
+    // it only where at least 24 px lie between that edge and the neighbouring block.
     std::optional<std::pair<NativeTimelineSnapshot::Block, TimeBlockResizeEdge>> blockResizeHit(
         const QPointF& point) const;
     bool canStartManualBlockSelection(const QPointF& point) const;
@@ -127,6 +129,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The room between the block's top (bottom) and the nearest other block above (below).
+    double gapAbove(const QUuid& id, double top) const;
+    double gapBelow(const QUuid& id, double bottom) const;
     struct UuidHash {
         size_t operator()(const QUuid& id) const { return qHash(id); }
     };

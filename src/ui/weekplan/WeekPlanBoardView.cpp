@@ -174,10 +174,20 @@ void WeekPlanBoardView::refresh()
     for (int i = 0; same && i < m_stack->count(); ++i)
         same = m_stack->itemAt(i)->widget() == order[static_cast<std::size_t>(i)];
     if (!same) {
-        while (m_stack->count() > 0)
-            delete m_stack->takeAt(0);
-        for (QWidget* widget : order)
-            m_stack->addWidget(widget);
+        // Only widgets out of place get new layout items: a kept item keeps its measured sizes,
+        // so a reorder does not make the board measure every card again.
+        for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+            QWidget* wanted = order[static_cast<std::size_t>(i)];
+            QLayoutItem* item = i < m_stack->count() ? m_stack->itemAt(i) : nullptr;
+            if (item && item->widget() == wanted)
+                continue;
+            const int at = m_stack->indexOf(wanted);
+            if (at >= 0)
+                delete m_stack->takeAt(at);
+            m_stack->insertWidget(i, wanted);
+        }
+        while (m_stack->count() > static_cast<int>(order.size()))
+            delete m_stack->takeAt(m_stack->count() - 1);
     }
     // Tab follows the cards as they stand now, a new card or todo row where it shows.
     std::vector<QWidget*> stops;

@@ -2,6 +2,7 @@
 #include "app/agent/CodexCompletionChannel.h"
 #include "app/agent/CodexCompletionController.h"
 #include "app/entry/SessionBusFixture.h"
+#include "app/entry/StagedInstall.h"
 #include "app/preferences/PreferenceStore.h"
 
 #include <QCoreApplication>
@@ -52,38 +53,6 @@ template <typename Predicate> void pumpUntil(Predicate done, int ms)
         QThread::msleep(2);
     }
 }
-
-// The program as a package installs it: `cmake --install` of the program's component into
-// a temporary prefix, once for the suite.
-class StagedInstall {
-public:
-    static StagedInstall& shared()
-    {
-        static StagedInstall stage;
-        return stage;
-    }
-    bool isValid() const { return m_installed; }
-    QString program() const { return m_prefix.filePath(QStringLiteral("usr/bin/pallamo")); }
-    QString windowProgram() const { return m_prefix.filePath(QStringLiteral("usr/libexec/pallamo-window")); }
-    QString log() const { return m_log; }
-
-private:
-    StagedInstall()
-    {
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral(PALLAMO_CMAKE_COMMAND),
-            { QStringLiteral("--install"), QStringLiteral(PALLAMO_BUILD_DIR), QStringLiteral("--prefix"),
-                m_prefix.filePath(QStringLiteral("usr")), QStringLiteral("--component"), QStringLiteral("program") });
-        m_installed = install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit
-            && install.exitCode() == 0 && QFileInfo(program()).isExecutable()
-            && QFileInfo(windowProgram()).isExecutable();
-        m_log = QString::fromLocal8Bit(install.readAll());
-    }
-    QTemporaryDir m_prefix;
-    bool m_installed = false;
-    QString m_log;
-};
 
 // The running application's receiver with its real caller check, bound to the staged
 // install's window program; hooks run the staged programs without a display, and the agent's

@@ -60,6 +60,12 @@ TEST(IvraPanelPresentationTest, BubbleTextsFollowTheReportPhase)
     EXPECT_FALSE(weeklyFeedback(ReportPhase::unavailable).offered);
     EXPECT_FALSE(dailyReview(ReportPhase::unavailable).offered);
     EXPECT_TRUE(dailyReview(ReportPhase::failed).offered);
+    // Without a service nothing can be asked: the unavailable words from the start, no button.
+    for (const ReportPhase phase : { ReportPhase::idle, ReportPhase::failed, ReportPhase::unavailable }) {
+        EXPECT_EQ(weeklyFeedback(phase, false), weeklyFeedback(ReportPhase::unavailable));
+        EXPECT_EQ(dailyReview(phase, false), dailyReview(ReportPhase::unavailable));
+        EXPECT_FALSE(dailyReview(phase, false).offered);
+    }
 }
 
 } // namespace

@@ -184,3 +184,66 @@ TEST_F(StoreCaptureStartTest, OnWaylandTheProgramsOwnWindowDefersTheRedraft)
 }
 
 } // namespace
+
+namespace {
+
+// Reviewing in the program's own window: the redraft waits (the program's own events
+// reconcile nothing), and today's recording block and the time flow's present moment move on
+// with each sample. Coming back from time away straight into the program's own window, the
+// redraft does not wait while the away block is still open, so it ends and the recording
+// block follows within the minute.
+TEST_F(StoreCaptureStartTest, ReviewingInTheOwnWindowKeepsTheRecordingGoing)
+{
+    QString front = QStringLiteral("Editor");
+    std::optional<QDateTime> awaySince;
+    auto store = startCapturing([&](const QDateTime& at, double, bool) -> ActivitySample {
+        if (!awaySince)
+            return ActivitySample(app(front, at));
+        ActivitySnapshot s;
+        s.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+        s.suggestedStartAt = *awaySince;
+        s.appName = ActivitySampler::idleAppName;
+        s.idleSeconds = awaySince->secsTo(at);
+        s.access = ActivityCaptureAccess::available;
+        return s;
+    });
+    const auto tick = [&](int seconds) {
+        clock = clock.addSecs(seconds);
+        store->timeline().activityCaptureService()->captureNow();
+    };
+    for (int minute = 1; minute <= 20; ++minute)
+        tick(60);
+    ASSERT_TRUE(store->timeline().currentRecordingBlock());
+
+    front = QCoreApplication::applicationName();
+    QSignalSpy redrafts(&store->timeline(), &TimelineStore::todayFlowChanged);
+    for (int n = 1; n <= 7 * 12; ++n) {
+        tick(5);
+        const auto recording = store->timeline().currentRecordingBlock();
+        ASSERT_TRUE(recording) << "after " << n * 5 << " s in the own window";
+        EXPECT_FALSE(recording->endAt);
+        EXPECT_EQ(store->timeline().zedeRiviPresentationNow(), clock);
+    }
+    EXPECT_EQ(redrafts.size(), 0) << "the own window redrafts nothing while the recording goes on";
+
+    // Away for ten minutes, then back in the program's own window.
+    front = QStringLiteral("Editor");
+    tick(60);
+    awaySince = clock;
+    for (int minute = 1; minute <= 10; ++minute)
+        tick(60);
+    awaySince.reset();
+    front = QCoreApplication::applicationName();
+    const QDateTime back = clock.addSecs(5);
+    for (int n = 1; n <= 24; ++n)
+        tick(5);
+    const auto& blocks = store->timeline().todayFlow().blocks;
+    EXPECT_FALSE(std::any_of(blocks.begin(), blocks.end(),
+        [](const TimeBlock& b) { return b.state == TimeBlockState::idle && !b.endAt; }))
+        << "the away block ends once the user is back";
+    const auto recording = store->timeline().currentRecordingBlock();
+    ASSERT_TRUE(recording);
+    EXPECT_GE(recording->startAt, back.addSecs(-5));
+}
+
+} // namespace

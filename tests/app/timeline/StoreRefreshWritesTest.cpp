@@ -159,6 +159,55 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
     EXPECT_GT(store->timeline().todayFlow().blocks.size(), 3u);
 }
 
+// With reviewed blocks among the generated ones, as a user leaves them over a day, every
+// block the store shows after a minute's refresh is in the file as shown: none is skipped
+// for an identifier an edited row holds, none is shown twice.
+TEST_F(StoreRefreshWrites, EveryShownBlockIsStoredBesideReviewedOnes)
+{
+    clock = at(9, 0);
+    start();
+    auto flow = store->timeline().todayFlow();
+    flow.themes = DefaultTodayData::themes();
+    store->timeline().setTodayFlow(flow);
+    store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    const QDateTime first = at(9, 0);
+    const auto startOf = [&](int n) { return first.addSecs(n * 61 + (n / 20) * 600); };
+    int n = 0;
+    for (; n < 60; ++n)
+        appendActivity(n, startOf(n), startOf(n).addSecs(60));
+    clock = startOf(n);
+    loadToday();
+    const auto shownBlocks = store->timeline().todayFlow().blocks;
+    ASSERT_GT(shownBlocks.size(), 3u);
+    for (size_t i = 0; i < shownBlocks.size(); i += 3)
+        store->timeline().confirmBlock(shownBlocks[i].id);
+    auto environment = repositoryEnvironment();
+    environment.reusesWork = false;
+    SQLiteZedeRiviRepository file(SQLiteZedeRiviRepository::ReadOnly { path }, environment);
+
+    for (int refresh = 0; refresh < 40; ++refresh, ++n) {
+        appendActivity(n, startOf(n), startOf(n).addSecs(60));
+        clock = startOf(n).addSecs(61);
+        store->timeline().reloadCapturedActivityEvents(clock);
+        const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
+        std::map<QUuid, TimeBlock> stored;
+        for (TimeBlock& block : file.loadTimeBlocks(day.start, day.end))
+            stored.emplace(block.id, std::move(block));
+        QSet<QUuid> shown;
+        for (const TimeBlock& block : store->timeline().todayFlow().blocks) {
+            EXPECT_FALSE(shown.contains(block.id)) << "refresh " << refresh << " shows a block twice";
+            shown.insert(block.id);
+            const auto row = stored.find(block.id);
+            ASSERT_NE(row, stored.end()) << "refresh " << refresh << " left a shown block unsaved";
+            EXPECT_EQ(row->second.startAt, block.startAt) << "refresh " << refresh;
+            EXPECT_EQ(row->second.endAt, block.endAt) << "refresh " << refresh;
+            EXPECT_EQ(row->second.isUserEdited, block.isUserEdited) << "refresh " << refresh;
+        }
+        for (const auto& [id, block] : stored)
+            EXPECT_TRUE(shown.contains(id)) << "refresh " << refresh << " kept a row no longer shown";
+    }
+}
+
 // A refresh loads the day into the storage of the load before last: whatever the day became
 // in between (more events, fewer, other metadata, a clear), the store shows what a fresh
 // load of the file gives.

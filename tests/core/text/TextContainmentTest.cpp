@@ -28,6 +28,16 @@ TEST(TextContainment, IgnoresCaseAndFormButNotAccentsOrWidth)
             << c.text << " / " << c.search;
 }
 
+// A plain ASCII text folds as the full rule folds it inside a text that needs the full rule.
+TEST(TextContainment, AsciiFoldsAsTheFullRuleDoes)
+{
+    for (char16_t c = 1; c < 0x80; ++c) {
+        const QString ascii = QStringLiteral("a") + QChar(c) + QStringLiteral("Z");
+        const QString mixed = TextContainment::folded(ascii + QStringLiteral("É"));
+        EXPECT_EQ(TextContainment::folded(ascii), mixed.left(mixed.size() - 1)) << int(c);
+    }
+}
+
 TEST(ThoughtDayKeys, ReadBackOnlyKeysOfThreeNumbers)
 {
     const Calendar shanghai(QStringLiteral("Asia/Shanghai"));

@@ -38,12 +38,21 @@ using namespace InsightControls;
 
 QUuid blockID(int n) { return QUuid(QStringLiteral("40000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
 
+// A service that takes every question and never answers: the drawer offers what a configured
+// build offers.
+class UnansweringClient final : public OnlineInsightAnswerClient {
+public:
+    void answer(const OnlineInsightAnswerRequest&, Callback) override { }
+};
+
 class InsightsPage : public ::testing::Test, protected DrawerStoreFixture {
 protected:
     std::unique_ptr<AppStore> store;
     QWidget window;
     InsightsView* page = nullptr;
-    InsightAskSession::ClientProvider clients;
+    InsightAskSession::ClientProvider clients = [] {
+        return OnlineInsightAnswerClients::Made(std::shared_ptr<OnlineInsightAnswerClient>(std::make_shared<UnansweringClient>()));
+    };
 
     void SetUp() override { ReducedMotion::setOverride(true); }
     void TearDown() override
@@ -425,9 +434,24 @@ TEST_F(InsightsPage, WithoutAHostOrWithTheSwitchOffTheDrawerSaysSoWithoutRetry)
         }
         open();
         click(named(QStringLiteral("insightAIToggle")));
+        // Nothing offered that could not answer: no chips, the line in their place.
+        const QString line = QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。");
+        EXPECT_TRUE(all(QStringLiteral("insightChip")).empty());
+        auto* offline = page->findChild<QLabel*>(QStringLiteral("insightOfflineLine"));
+        ASSERT_NE(offline, nullptr);
+        EXPECT_TRUE(offline->isVisibleTo(page));
+        EXPECT_EQ(offline->text(), line);
         ask(QStringLiteral("总结今天"));
-        EXPECT_EQ(answerText(), QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。"));
+        EXPECT_EQ(answerText(), line);
         EXPECT_EQ(named(QStringLiteral("insightRetry")), nullptr);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("insightOfflineLine")), nullptr) << "said once";
+        // A question only the local rules can take: refused without pointing at online prompts.
+        ask(QStringLiteral("为什么我今天这么忙"));
+        EXPECT_EQ(answerText(), QStringLiteral("我只能解释当前时间数据，不能回答这个问题。"));
+        // A navigation question still has its local answer and its way out.
+        ask(QStringLiteral("怎么修改时间块"));
+        EXPECT_EQ(answerText(), QStringLiteral("时间数据的修正要回到时间流完成，我不会在洞察里直接改写来源。"));
+        EXPECT_NE(named(QStringLiteral("insightResponseLink")), nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ui/style/AppColor.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -25,14 +26,13 @@ public:
     }
 };
 
-// The 洞察 page's screens over a real store with a seeded day; written only when
-// PALLAMO_SCREENSHOT_DIR is set (scripts/screenshot-insights).
+// The 洞察 page's screens over a real store with a seeded day, each checked for what it must
+// show; the pictures are written when PALLAMO_SCREENSHOT_DIR is set (scripts/screenshot-insights).
 class InsightsScreenshotsTest : public ::testing::Test, public DrawerStoreFixture {
 public:
     std::unique_ptr<AppStore> store;
     std::shared_ptr<ScriptedClient> client = std::make_shared<ScriptedClient>();
     bool hasHost = true;
-    QString folder;
     InsightsView* page = nullptr;
     QUuid writing;
     QUuid health;
@@ -40,9 +40,6 @@ public:
     void SetUp() override
     {
         DrawerScreenshotSupport::prepareApplication();
-        folder = DrawerScreenshotSupport::outputFolder();
-        if (folder.isEmpty())
-            GTEST_SKIP() << "PALLAMO_SCREENSHOT_DIR not set";
         ReducedMotion::setOverride(true);
         now = at(17, 30);
         store = makeStore();
@@ -184,6 +181,13 @@ TEST_F(InsightsScreenshotsTest, Drawer)
     page->chooseQuestion(InsightQuestion::openSettings);
     settle();
     shoot(page, QStringLiteral("drawer-settings.png"), QStringLiteral("去设置"));
+    // A build without a service, before anything is asked: no questions that could not answer.
+    delete page;
+    open();
+    page->toggleDrawer();
+    settle();
+    shoot(page, QStringLiteral("drawer-offline.png"), QStringLiteral("此版本未配置在线服务"));
+    EXPECT_EQ(page->findChild<QAbstractButton*>(QStringLiteral("insightChip")), nullptr);
 }
 
 TEST_F(InsightsScreenshotsTest, CalendarPopover)
@@ -194,6 +198,12 @@ TEST_F(InsightsScreenshotsTest, CalendarPopover)
     date->click();
     settle();
     ASSERT_NE(page->calendarPopup(), nullptr);
-    DrawerScreenshotSupport::take(page->calendarPopup(), QStringLiteral("calendar.png"), false);
-    DrawerScreenshotSupport::save(page, folder + QStringLiteral("/calendar-page.png"), false);
+    const auto popup = DrawerScreenshotSupport::take(page->calendarPopup(), QStringLiteral("calendar.png"), false);
+    EXPECT_GT(popup.colours, 1) << "the calendar is painted";
+    auto* picker = page->calendarPopup()->findChild<QCalendarWidget*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisibleTo(page->calendarPopup()));
+    EXPECT_EQ(picker->selectedDate(), picker->maximumDate()) << "today is picked and nothing after it";
+    EXPECT_TRUE(popup.clipped.isEmpty()) << popup.clipped.join(u',').toStdString();
+    shoot(page, QStringLiteral("calendar-page.png"), QStringLiteral("概览"));
 }

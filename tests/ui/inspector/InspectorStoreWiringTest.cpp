@@ -11,6 +11,8 @@
 #include "ui/inspector/TimeBlockDetailView.h"
 #include "ui/inspector/TimeBlockEvidenceRows.h"
 #include "ui/inspector/TimeBlockEvidenceSurface.h"
+#include "ui/inspector/InspectorWidgets.h"
+#include "ui/inspector/InspectorButtonStyle.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -147,6 +149,65 @@ TEST_F(InspectorOverAppStore, EvidenceIsProjectedFromTheStoresEventsAndSurvivesA
     // The drawer rebuilds its content on an edit of the block: the evidence stays.
     view = std::make_unique<TimeBlockDetailView>(*store, block);
     EXPECT_NE(view->findChild<TimeBlockEvidenceSurface*>(QStringLiteral("evidenceSurface")), nullptr);
+}
+
+// A window title and an app name with a newline, other controls and bidirectional overrides are
+// shown on one line in every evidence tab (titles, apps, event log); the store keeps the bytes.
+TEST_F(InspectorOverAppStore, EvidenceShowsTitlesWithoutControlsOrBidirectionalOverrides)
+{
+    TimeBlock block = makeBlock(5, TimeBlockState::confirmed);
+    const QString title = QStringLiteral("第一行\n第二行\t\x01x\u202Egnp.exe\u202C \u2067a\u2069");
+    const QString appName = QStringLiteral("Co\u202Ede\r");
+    CapturedActivityEvent event;
+    event.id = QUuid::createUuid();
+    event.eventType = CapturedActivityEventType::appActive;
+    event.startedAt = block.startAt.addSecs(60);
+    event.endedAt = block.startAt.addSecs(600);
+    event.appName = appName;
+    event.bundleId = QStringLiteral("org.example.odd");
+    event.windowTitle = title;
+    showDay({ block }, block.id, { event });
+
+    TimeBlockDetailView view(*store, block);
+    // A replaced surface may linger until its deferred deletion: the one showing `tab` counts.
+    const auto showing = [&](const QString& tab) -> TimeBlockEvidenceSurface* {
+        for (auto* surface : view.findChildren<TimeBlockEvidenceSurface*>()) {
+            if (surface->shownContent() == tab)
+                return surface;
+        }
+        return nullptr;
+    };
+    const QString shownTitle = QStringLiteral("第一行 第二行  xgnp.exe a");
+    const QStringList& names = TimeBlockDetailEvidenceTabs::all();
+    const std::vector<std::pair<QString, QStringList>> tabs {
+        { names[0], { shownTitle } },
+        { names[1], {} },
+        { names[2], { shownTitle } },
+    };
+    ASSERT_TRUE(waitUntil([&] { return showing(names[0]) != nullptr; }, 5000));
+    QString previous = names[0];
+    for (const auto& [tab, expected] : tabs) {
+        SCOPED_TRACE(tab.toStdString());
+        showing(previous)->tabBar()->button(tab)->click();
+        ASSERT_TRUE(waitUntil([&] { return showing(tab) != nullptr; }, 5000));
+        previous = tab;
+        QStringList texts;
+        for (const ClampedTextLabel* label : showing(tab)->findChildren<ClampedTextLabel*>())
+            texts << label->text();
+        for (const QString& text : expected)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " among " << texts.join(u'|').toStdString();
+        EXPECT_FALSE(texts.isEmpty());
+        for (const QString& text : texts) {
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                EXPECT_FALSE(u < 0x20 || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+                    << text.toStdString();
+            }
+        }
+    }
+    ASSERT_EQ(store->timeline().capturedActivityEvents().size(), 1u);
+    EXPECT_EQ(store->timeline().capturedActivityEvents().front().windowTitle, title) << "the stored title keeps its bytes";
+    EXPECT_EQ(store->timeline().capturedActivityEvents().front().appName, appName);
 }
 
 TEST_F(InspectorOverAppStore, ClosingClearsTheSelectionAndTheBatchRejectsThroughTheStore)

@@ -10,6 +10,9 @@
 #include "ui/shell/AppShellView.h"
 #include "ui/style/AppColor.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/weekplan/WeekPlanStore.h"
+#include "support/HeldDailyHandoffReports.h"
+#include "support/HeldWeeklyFeedbackReports.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -42,6 +45,8 @@ protected:
     std::shared_ptr<ScriptedTurnAdapter> adapter = std::make_shared<ScriptedTurnAdapter>();
     std::unique_ptr<IvraRuntime> runtime;
     std::unique_ptr<Bench> bench;
+    HeldReports dailyReports;
+    HeldWeeklyReports weeklyReports;
     IvraGlobalOverlay* overlay = nullptr;
     int nextID = 1;
 
@@ -107,11 +112,21 @@ TEST_F(IvraScreenshots, TabAndBubbles)
 
     runtime->send({ E::SurfaceChanged { { Kind::dailyReview, QStringLiteral("2025-03-05"), false } } });
     runtime->send({ E::DailyReviewAvailability { QStringLiteral("2025-03-05"), true } });
-    shot(QStringLiteral("bubble-daily.png"), { QStringLiteral("要不要一起理一理今天？"), QStringLiteral("AI 梳理"), QStringLiteral("不发送原始活动") });
+    // Without a service: the unavailable words at once, and no button.
+    const auto offline
+        = shot(QStringLiteral("bubble-daily-no-service.png"), { QStringLiteral("AI 梳理当前不可用，本地事实仍可正常使用。") });
+    EXPECT_FALSE(DrawerScreenshotSupport::shows(offline, QStringLiteral("会发送"))) << "nothing is sent, so no note";
+    for (const QString& text : offline.texts)
+        EXPECT_NE(text, QStringLiteral("AI 梳理")) << "no button";
+    // With one, each phase.
+    f.store->dailyClose().setDailyHandoffReportRunner(dailyReports.runner());
+    f.store->weekPlan().setWeeklyFeedbackReportRunner(weeklyReports.runner());
     f.store->dailyClose().setDailyHandoffReportPhase(ReportPhase::loading);
     shot(QStringLiteral("bubble-daily-loading.png"), { QStringLiteral("正在根据今天可见的事实梳理。"), QStringLiteral("正在梳理") });
     f.store->dailyClose().setDailyHandoffReportPhase(ReportPhase::failed);
     shot(QStringLiteral("bubble-daily-failed.png"), { QStringLiteral("这次没有梳理完成，本地事实不受影响。"), QStringLiteral("重试") });
+    f.store->dailyClose().setDailyHandoffReportPhase(ReportPhase::idle);
+    shot(QStringLiteral("bubble-daily.png"), { QStringLiteral("要不要一起理一理今天？"), QStringLiteral("AI 梳理"), QStringLiteral("不发送原始活动") });
     runtime->send({ E::DailyReviewReportReady { QStringLiteral("2025-03-05") } });
     shot(QStringLiteral("bubble-report-ready.png"), { QStringLiteral("今天的 AI 梳理好了。"), QStringLiteral("查看报告") });
     runtime->send({ E::DismissCurrent {} });

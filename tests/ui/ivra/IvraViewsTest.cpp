@@ -17,6 +17,8 @@
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/today/PendingReviewInbox.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "support/HeldDailyHandoffReports.h"
+#include "app/weekplan/WeekPlanStore.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -405,7 +407,9 @@ TEST_F(IvraShellTest, RowsMadeAfterAPageChangeAreTabbedWithinThePanel)
     EXPECT_LT(indexOf(stops, p->historyRows().back()), firstOutside(stops));
 }
 
-TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)
+// Without a service the daily bubble says at once, in its unavailable words, that no report
+// can be had, and offers no button; with one, its button asks and its text follows the phase.
+TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
 {
     open();
     f.store->setSelectedSection(ShellSection::dailyShutdown);
@@ -413,28 +417,69 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReport)
     QApplication::processEvents();
     if (f.store->dailyClose().dailyHandoffRoute() != DailyHandoffRoute::composing || !f.store->dailyClose().dailyHandoffDraft())
         GTEST_SKIP() << "no daily close draft in this fixture";
-    f.store->setSelectedSection(ShellSection::records);
-    f.store->setSelectedSection(ShellSection::dailyShutdown);
-    QApplication::processEvents();
+    const auto reenter = [&] {
+        f.store->setSelectedSection(ShellSection::records);
+        f.store->setSelectedSection(ShellSection::dailyShutdown);
+        QApplication::processEvents();
+    };
+    reenter();
     ASSERT_EQ(shownKey(), QStringLiteral("daily-review:") + f.store->dailyClose().dailyHandoffDraft()->localDateKey);
+    ASSERT_FALSE(f.store->dailyClose().canRequestDailyHandoffReport()) << "the fixture has no service";
     auto* daily = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
     ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->messageLabel()->text(), QStringLiteral("AI 梳理当前不可用，本地事实仍可正常使用。"));
+    EXPECT_FALSE(daily->actionButton()->isVisibleTo(daily)) << "nothing could answer it";
+    ASSERT_NE(daily->privacyLabel(), nullptr);
+    EXPECT_FALSE(daily->privacyLabel()->isVisibleTo(daily)) << "nothing is sent";
+    EXPECT_EQ(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::idle) << "nothing was asked";
+
+    HeldReports held;
+    f.store->dailyClose().setDailyHandoffReportRunner(held.runner());
+    // A report needs a block of the day to speak about.
+    f.addBlock(f.local(2025, 3, 5, 9, 0), f.local(2025, 3, 5, 9, 40), TimeBlockState::confirmed);
+    f.store->timeline().refreshSummary();
+    reenter();
+    daily = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->messageLabel()->text(), QStringLiteral("要不要一起理一理今天？"));
+    ASSERT_TRUE(daily->actionButton()->isVisibleTo(daily));
     EXPECT_EQ(daily->actionButton()->text(), QStringLiteral("AI 梳理"));
+    EXPECT_TRUE(daily->privacyLabel()->isVisibleTo(daily)) << "what the button sends";
     QTest::mouseClick(daily->actionButton(), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_NE(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::idle) << "the report was asked for";
+    EXPECT_EQ(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::loading) << "the report was asked for";
+    EXPECT_FALSE(held.calls.empty());
     EXPECT_EQ(runtime->reducer().receipts.value(shownKey()), IvraInvitationReceiptDisposition::invoked);
     auto* again = qobject_cast<DailyReviewIvraInvitation*>(overlay()->content());
     ASSERT_NE(again, nullptr) << "an invoked invitation stays";
     EXPECT_EQ(again, daily) << "the same bubble: its text follows the phase, no new entrance";
     EXPECT_EQ(overlay()->leaving(), nullptr);
-    const auto texts = f.store->dailyClose().dailyHandoffReportPhase() == ReportPhase::loading
-        ? QStringLiteral("正在根据今天可见的事实梳理。")
-        : IvraPanelPresentation::dailyReview(f.store->dailyClose().dailyHandoffReportPhase()).message;
-    EXPECT_EQ(again->messageLabel()->text(), texts);
-    if (f.store->dailyClose().dailyHandoffReportPhase() == ReportPhase::unavailable) {
-        EXPECT_FALSE(again->actionButton()->isVisibleTo(again)) << "nothing could answer it";
-    }
+    EXPECT_EQ(again->messageLabel()->text(), QStringLiteral("正在根据今天可见的事实梳理。"));
+    EXPECT_FALSE(again->actionButton()->isEnabled());
+    while (!held.calls.empty())
+        held.answer(*held.calls.back().request.component, ReportClientError::http(503));
+    QApplication::processEvents();
+    EXPECT_EQ(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::failed);
+    EXPECT_EQ(again->actionButton()->text(), QStringLiteral("重试"));
+    EXPECT_TRUE(again->actionButton()->isEnabled());
+}
+
+// The week's bubble on 周反馈: without a service it says the AI report is unavailable and
+// offers no button that could not work.
+TEST_F(IvraShellTest, WithoutAServiceTheWeeksBubbleOffersNoReport)
+{
+    open();
+    f.store->setSelectedSection(ShellSection::weeklyFeedback);
+    QApplication::processEvents();
+    f.store->setSelectedSection(ShellSection::records);
+    f.store->setSelectedSection(ShellSection::weeklyFeedback);
+    QApplication::processEvents();
+    ASSERT_TRUE(shownKey().startsWith(QStringLiteral("weekly-feedback:"))) << shownKey().toStdString();
+    ASSERT_FALSE(f.store->weekPlan().canRequestWeeklyFeedbackReport());
+    auto* weekly = qobject_cast<WeeklyFeedbackIvraInvitation*>(overlay()->content());
+    ASSERT_NE(weekly, nullptr);
+    EXPECT_EQ(weekly->messageLabel()->text(), QStringLiteral("AI 报告当前不可用，基础报告仍可正常使用。"));
+    EXPECT_FALSE(weekly->actionButton()->isVisibleTo(weekly));
 }
 
 // What a screen reader is given: each element's role, name and place on screen.

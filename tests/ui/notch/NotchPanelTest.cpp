@@ -13,6 +13,7 @@
 #include "capture/ActivityCaptureUpdate.h"
 #include "core/ShellSection.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "timeline/replay/DogfoodReplayCommand.h"
 #include "ui/notch/MenuBarStatusController.h"
 #include "ui/notch/NotchPanelController.h"
 #include "ui/notch/NotchSurfaceWidget.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QVariantAnimation>
@@ -641,7 +643,11 @@ TEST(NotchTodayTest, TheNightIsNotAskedAboutOnAPastDay)
     f.store.reset();
     AppStore::Environment e;
     const QString path = f.folder.filePath(QStringLiteral("pallamo.sqlite"));
-    e.openRepository = [path] { return std::make_shared<SQLiteZedeRiviRepository>(path); };
+    e.openRepository = [&f, path] {
+        SQLiteZedeRiviRepository::Environment environment;
+        environment.calendar = [&f] { return f.calendar; };
+        return std::make_shared<SQLiteZedeRiviRepository>(path, environment);
+    };
     e.preferences = f.preferences;
     e.clock = [&f] { return f.now; };
     e.calendar = [&f] { return f.calendar; };
@@ -762,4 +768,103 @@ TEST(NotchTodayTest, TheHeaderOpensTheWindowAsTheTrayDoes)
     EXPECT_TRUE(panel.handleHeaderClick());
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(f.store->selectedSection(), ShellSection::zedeRivi);
+}
+
+namespace {
+
+// The replay's block rows ("start end minutes label status secondary title") of `day`, run
+// on the database file as `pallamo --dogfood-replay` runs it.
+QStringList replayedRows(const QString& path, const QString& day, const QDateTime& now, const Calendar& calendar)
+{
+    QStringList out;
+    DogfoodReplayCommand::Environment environment { now, calendar, [path] { return path; },
+        [&out](const QString& line) { out << line; }, [](const QString&) {} };
+    DogfoodReplayCommand::run(
+        DogfoodReplayCommand::parse({ QStringLiteral("--dogfood-replay"), day, QStringLiteral("--db"), path }, calendar),
+        environment);
+    const qsizetype header = out.indexOf(QStringLiteral("final_start final_end minutes label status secondary title"));
+    if (header < 0)
+        return {};
+    QStringList rows;
+    for (qsizetype i = header + 1; i < out.size() && !out[i].isEmpty(); ++i)
+        rows << out[i];
+    return rows;
+}
+
+} // namespace
+
+// A day captured across 03:00: work in the evening (with a run of four minutes between two
+// absences), then away from 23:30 until the next morning. Until 03:00 the night so far is
+// today's and is asked about; once the day is past, reopened, replayed and after a restart,
+// it shows no block after 23:30, keeps the short run, and the panel asks nothing.
+TEST(NotchTodayTest, ADayCapturedAcrossThreeWithTheUserAwayAtItsEnd)
+{
+    using T = CapturedActivityEventType;
+    NotchFixture f;
+    const auto on5 = [&](int h, int m, int s = 0) { return f.local(2025, 3, 5, h, m).addSecs(s); };
+    const auto add = [&](const char* name, T type, const QDateTime& start, const QDateTime& end, const char* app) {
+        f.store->repository()->appendActivityEvent(
+            capturedEvent(QString::fromUtf8(name), type, start, end, QString::fromUtf8(app)));
+    };
+    add("code1", T::appActive, on5(20, 0), on5(20, 30), "Code");
+    add("away1", T::idle, on5(20, 30), on5(21, 0), "离开");
+    add("terminal", T::appActive, on5(21, 0), on5(21, 4, 18), "Terminal");
+    add("away2", T::idle, on5(21, 4, 18), on5(22, 0), "离开");
+    add("code2", T::appActive, on5(22, 0), on5(23, 30), "Code");
+    f.now = f.local(2025, 3, 6, 2, 50);
+    add("night", T::idle, on5(23, 30), f.now, "离开");
+    f.store->timeline().reloadCapturedActivityEvents(f.now);
+
+    const QDateTime lastActivity = on5(23, 30);
+    const auto keepsTheShortRun = [&](const std::vector<TimeBlock>& blocks) {
+        return std::any_of(blocks.begin(), blocks.end(), [&](const TimeBlock& b) {
+            return b.isVisibleInZedeRivi() && b.state != TimeBlockState::idle && b.startAt <= on5(21, 0, 30)
+                && b.endAt.value_or(f.now) >= on5(21, 4);
+        });
+    };
+    NotchPanelController* panel = &f.start();
+    // 02:50: still that day; the night so far is asked about.
+    ASSERT_TRUE(keepsTheShortRun(f.store->timeline().todayFlow().blocks));
+    ASSERT_EQ(panel->view()->surfaceState().kind, K::question);
+    EXPECT_EQ(panel->view()->questionBlock()->startAt, lastActivity);
+
+    // 09:00 the next day, back at the machine: the away event ran on across 03:00.
+    f.now = f.local(2025, 3, 6, 9, 0);
+    add("night", T::idle, lastActivity, f.now, "离开");
+    const QString path = f.folder.filePath(QStringLiteral("pallamo.sqlite"));
+    const auto expectThePastDayQuiet = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Calendar cal = f.store->calendar();
+        f.store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
+        f.settle();
+        EXPECT_NE(panel->view()->surfaceState().kind, K::question);
+        f.store->timeline().loadZedeRiviDay(on5(12, 0), f.now, cal);
+        f.settle();
+        EXPECT_FALSE(anyBlockAfter(f.store->timeline().todayFlow().blocks, lastActivity));
+        EXPECT_TRUE(keepsTheShortRun(f.store->timeline().todayFlow().blocks));
+        EXPECT_NE(panel->view()->surfaceState().kind, K::question);
+        const QStringList rows = replayedRows(path, QStringLiteral("2025-03-05"), f.now, cal);
+        ASSERT_FALSE(rows.isEmpty());
+        for (const QString& row : rows)
+            EXPECT_LT(row.left(5), QStringLiteral("23:30")) << row.toStdString();
+        EXPECT_EQ(rows.last().section(QLatin1Char(' '), 1, 1), QStringLiteral("23:30")) << rows.join('\n').toStdString();
+        EXPECT_FALSE(rows.filter(QRegularExpression(QStringLiteral("^21:0[0-4] "))).isEmpty()) << rows.join('\n').toStdString();
+    };
+    expectThePastDayQuiet("reopened");
+
+    f.controller.reset();
+    f.store.reset();
+    AppStore::Environment e;
+    e.openRepository = [&f, path] {
+        SQLiteZedeRiviRepository::Environment environment;
+        environment.calendar = [&f] { return f.calendar; };
+        return std::make_shared<SQLiteZedeRiviRepository>(path, environment);
+    };
+    e.preferences = f.preferences;
+    e.clock = [&f] { return f.now; };
+    e.calendar = [&f] { return f.calendar; };
+    e.startsCapture = false;
+    f.store = std::make_unique<AppStore>(e);
+    panel = &f.start();
+    expectThePastDayQuiet("after a restart");
 }

@@ -33,6 +33,8 @@
 #include "ui/shell/WindowTitleBarView.h"
 
 #include <QApplication>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
@@ -361,6 +363,68 @@ TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesLeaveNothing
     // Transitions end and take their objects with them; wait for that, not for a fixed time.
     EXPECT_TRUE(QTest::qWaitFor([&] { return objects() <= afterOneRound; }, 5000))
         << objects() << " objects under the story after thirty switches, " << afterOneRound << " after one round";
+}
+
+// What reaches the screen on a stage's first showing and after 重播: frames that move on
+// and are not black, for every stage, over the one player.
+TEST(OnboardingMovieTest, EveryStagesMovieShowsMovingPicturesOnItsFirstShowingAndAfterReplay)
+{
+    if (!OnboardingResources::file(QStringLiteral("onboarding-scene1"), QStringLiteral("mp4")))
+        GTEST_SKIP() << "no packaged movies beside the tests";
+    // Shown with motion from the start, as on a desktop without reduced motion.
+    ReducedMotion::setOverride(false);
+    OnboardingStoryStage stage = OnboardingStoryStage::timeHappens;
+    OnboardingStoryView view(stage, [] {}, [] {});
+    view.resize(1180, 760);
+    view.show();
+    OnboardingStoryView* story = &view;
+    ASSERT_NE(story->movie(), nullptr);
+    QMediaPlayer* player = story->movie()->player();
+    ASSERT_NE(player->videoSink(), nullptr);
+    qint64 latest = -1;
+    bool lit = false;
+    bool fromStart = false; // frames count from the movie's start on, not late ones of before
+    QObject::connect(player->videoSink(), &QVideoSink::videoFrameChanged, story, [&](const QVideoFrame& frame) {
+        if (!frame.isValid())
+            return;
+        fromStart = fromStart || frame.startTime() < 500'000;
+        if (!fromStart)
+            return;
+        latest = std::max(latest, frame.startTime());
+        if (!lit && frame.startTime() > 300'000) {
+            // The movies draw a window over a dark desktop: some of it is well lit.
+            const QImage image = frame.toImage();
+            for (int y = 0; y < image.height() && !lit; y += 8) {
+                for (int x = 0; x < image.width() && !lit; x += 8)
+                    lit = qGray(image.pixel(x, y)) > 120;
+            }
+        }
+    });
+    const auto expectMoving = [&](const char* when) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return latest > 1'000'000 && lit; }, 15000))
+            << when << ": last frame at " << latest << " us, lit " << lit << ", status " << int(player->mediaStatus())
+            << ", state " << int(player->playbackState()) << ", position " << player->position() << ", error "
+            << player->errorString().toStdString();
+    };
+    // The first stage shows on its own; then each other stage is chosen once.
+    for (int i = 0; i < 3; ++i) {
+        const auto stage = OnboardingStoryStage(i);
+        SCOPED_TRACE(int(stage));
+        latest = -1;
+        lit = false;
+        fromStart = false;
+        if (i > 0)
+            QTest::mouseClick(story->stageRow(stage), Qt::LeftButton);
+        ASSERT_EQ(story->movie()->stage(), stage);
+        ASSERT_FALSE(story->movie()->showsFallback()) << "the packaged movie opens";
+        expectMoving("first showing");
+        latest = -1;
+        lit = false;
+        fromStart = false;
+        QTest::mouseClick(story->movie()->replayButton(), Qt::LeftButton);
+        expectMoving("after 重播");
+    }
+    ReducedMotion::setOverride(std::nullopt);
 }
 
 TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)

@@ -7,6 +7,7 @@
 #include "ui/style/AppColor.h"
 #include "support/TabChain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -226,4 +227,44 @@ TEST_F(RecordsPage, ShownTitlesLoseControlsAndBidirectionalOverridesButTheStored
     for (const CapturedActivityEvent& event : openRepository()->loadActivityEvents(at(0, 0), at(23, 0)))
         inFile = inFile || (event.id == e.id && event.windowTitle == stored);
     EXPECT_TRUE(inFile) << "the database keeps the title's bytes";
+}
+
+// Assistive tools hear a row as focused only while the list has the keyboard: once Tab leaves
+// the list no row still claims it, and coming back the keyboard is on the same row.
+TEST_F(RecordsPage, ARowSaysItHasTheKeyboardOnlyWhileTheListHasIt)
+{
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QListView* list = page->list();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    list->setCurrentIndex(page->model()->index(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(face, nullptr);
+    const auto focusedRows = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < face->childCount(); ++i) {
+            if (QAccessibleInterface* child = face->child(i); child && child->state().focused)
+                rows.push_back(i);
+        }
+        return rows;
+    };
+    EXPECT_EQ(focusedRows().size(), 1U) << "the current row says it has the keyboard";
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_FALSE(list->hasFocus());
+    EXPECT_TRUE(focusedRows().empty()) << "a row still claims the keyboard after the list lost it";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex().row(), 1) << "the keyboard came back to another row";
+    EXPECT_EQ(focusedRows().size(), 1U);
+    // Return still opens that row's menu.
+    QTest::keyClick(list, Qt::Key_Return);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    menu->close();
 }

@@ -4,12 +4,18 @@
 #include "ui/records/RecordsEventModel.h"
 #include "ui/records/RecordsView.h"
 #include "ui/settings/SettingsPresentation.h"
+#include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarPresentation.h"
+#include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +106,45 @@ TEST(PreferencesUnreadableWords, TheStatusBarSaysPreferencesAreNotSaved)
     EXPECT_EQ(BottomStatusBarPresentation::leadingStatus(bar),
         (BottomStatusBarPresentation::LeadingStatus {
             BottomStatusBarPresentation::DotColor::warning, QStringLiteral("偏好设置文件无法读取，更改不会保存") }));
+}
+
+// The real shell over a preferences file it cannot read: its status bar says the preferences
+// are not being saved, a change is refused, and the file stays as it was.
+class UnreadablePreferencesShell : public ::testing::Test, protected DrawerStoreFixture { };
+
+TEST_F(UnreadablePreferencesShell, TheWindowSaysSoAndTheFileIsKept)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("preferences.json"));
+    const QByteArray unreadable = "{\"hasCompletedOnboarding\": {\"type\": \"bool\", \"value\": tr";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(unreadable);
+    }
+    AppStore::Environment environment;
+    environment.openRepository = [this] { return openRepository(); };
+    environment.preferences = std::make_shared<PreferenceSuites>(folder.path());
+    environment.clock = [this] { return now; };
+    environment.calendar = &calendar;
+    environment.browserSocketPath.reset();
+    environment.startsCapture = false;
+    AppStore store(std::move(environment));
+    ASSERT_FALSE(store.userDefaults().isOpen());
+
+    MainWindow window;
+    auto* shell = new AppShellView(store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 800);
+    window.show();
+    const QString said = QStringLiteral("偏好设置文件无法读取，更改不会保存");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->statusBar()->leadingText().contains(said); }, 10000))
+        << shell->statusBar()->leadingText().toStdString();
+
+    EXPECT_FALSE(store.userDefaults().setValue(QStringLiteral("someChoice"), true));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), unreadable) << "the file is kept as it was";
 }
 
 } // namespace

@@ -24,7 +24,12 @@ struct ShellStoreFixture {
     {
         AppStore::Environment e;
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
-        e.openRepository = [path] { return std::make_shared<SQLiteZedeRiviRepository>(path); };
+        // The file's day ranges in the store's zone, as the program's share the system's.
+        e.openRepository = [this, path] {
+            SQLiteZedeRiviRepository::Environment environment;
+            environment.calendar = [this] { return calendar; };
+            return std::make_shared<SQLiteZedeRiviRepository>(path, environment);
+        };
         e.preferences = preferences;
         e.clock = [this] { return now = now.addMSecs(clockStepMs); };
         e.calendar = [this] { return calendar; };

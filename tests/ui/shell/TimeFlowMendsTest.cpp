@@ -4,6 +4,7 @@
 // service and the zoom across reviews.
 #include "app/preferences/PreferenceSuites.h"
 #include "app/online/suggestions/SuggestionsStore.h"
+#include "app/settings/SettingsStore.h"
 #include "app/store/AppStore.h"
 #include "capture/ActivitySnapshot.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -18,10 +19,13 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/TopToolbarView.h"
+#include "ui/inspector/InspectorButtonStyle.h"
+#include "ui/inspector/TimeBlockEvidenceSurface.h"
 #include "ui/style/AppColor.h"
 #include "ui/today/NativeBlockLayer.h"
 #include "ui/today/NativeTimelineDocumentView.h"
 #include "ui/today/NativeTimelineScrollView.h"
+#include "ui/today/NativeTimelineSnapshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -645,4 +650,84 @@ TEST(TimeFlowMends, AfterMidnightTodayOpensTheTimeFlowsToday)
         EXPECT_TRUE(p.store->timeline().todayFlow().summary.dateTitle.startsWith(QStringLiteral("今天")));
         EXPECT_FALSE(p.store->timeline().todayFlow().blocks.empty());
     }
+}
+
+// A drag in a four-minute gap between two blocks draws a new block there (not the
+// neighbour's edge), and Return stores it in the day.
+TEST(TimeFlowMends, DrawingInANarrowGapMakesABlockThere)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    const TimeBlock a = p.addBlock(QStringLiteral("写代码"), p.local(5, 9, 0), p.local(5, 10, 0),
+        TimeBlockState::confirmed, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    const TimeBlock b = p.addBlock(QStringLiteral("开会"), p.local(5, 10, 4), p.local(5, 11, 0),
+        TimeBlockState::confirmed, TimeBlockLabel::meeting, { appLine(QStringLiteral("Zoom"), 3360) });
+    p.show();
+    auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(timeline, nullptr);
+    NativeTimelineDocumentView* document = timeline->timelineDocument();
+    ASSERT_TRUE(document->snapshot());
+    const QDateTime dayStart = document->snapshot()->dayStart;
+    const double scale = timeline->pixelsPerHour();
+    const auto yOf = [&](const QDateTime& moment) { return NativeTimelineGeometry::y(moment, dayStart, scale); };
+    ASSERT_LT(yOf(b.startAt) - yOf(*a.endAt), 24) << "the gap is narrower than two grips and room to draw";
+    const double x = document->blockLayer(a.id)->frame().center().x();
+    const auto send = [&](QEvent::Type type, double y, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(x, y), document->mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(document, &event);
+    };
+    const double from = yOf(*a.endAt) + 1;
+    const double to = yOf(b.startAt) - 1;
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ASSERT_TRUE(document->isAwaitingManualBlockConfirmation());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(document, &enter);
+    p.settle();
+    // The neighbours keep their edges; the new block lies in the gap, in the file too.
+    EXPECT_EQ(p.block(a.id)->endAt, a.endAt);
+    EXPECT_EQ(p.block(b.id)->startAt, b.startAt);
+    const auto stored = p.store->repository()->loadTimeBlocks(p.local(5, 3, 0), p.local(6, 3, 0));
+    const auto made = std::find_if(stored.begin(), stored.end(),
+        [&](const TimeBlock& t) { return t.id != a.id && t.id != b.id && t.isVisibleInZedeRivi(); });
+    ASSERT_NE(made, stored.end());
+    EXPECT_GE(made->startAt, *a.endAt);
+    EXPECT_LE(made->endAt.value_or(made->startAt), b.startAt);
+    EXPECT_LT(made->startAt, made->endAt.value_or(made->startAt));
+}
+
+// With visual assistance on and the screen permission unavailable in this session, the visual
+// tab of a block's evidence offers "打开系统设置" as for a permission not granted, and it opens
+// the program's settings at 记录与隐私.
+TEST(TimeFlowMends, TheVisualTabOpensTheRecordingSettingsWhenThePermissionIsUnavailable)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    const TimeBlock a = p.addBlock(QStringLiteral("写代码"), p.local(5, 9, 0), p.local(5, 10, 0),
+        TimeBlockState::confirmed, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    SettingsViewState settings = p.store->settings().settings();
+    settings.visualContext.enabled = true;
+    PermissionItem screen;
+    screen.kind = PermissionKind::screenRecording;
+    screen.state = PermissionState::unavailable;
+    screen.detail = QStringLiteral("Wayland 会话不向其他应用提供窗口画面");
+    std::erase_if(settings.permissions, [](const PermissionItem& item) { return item.kind == PermissionKind::screenRecording; });
+    settings.permissions.push_back(screen);
+    p.store->settings().setSettings(settings);
+    p.show();
+    p.store->timeline().selectBlock(a.id);
+    p.settle();
+    TimeBlockEvidenceSurface* surface = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((surface = p.window->findChild<TimeBlockEvidenceSurface*>(QStringLiteral("evidenceSurface")))
+            && surface->isVisible(),
+        20000);
+    QAbstractButton* tab = surface->tabBar()->button(QStringLiteral("视觉证据"));
+    ASSERT_NE(tab, nullptr);
+    p.click(tab);
+    QAbstractButton* open = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((open = p.button(QStringLiteral("openSettings"))) != nullptr, 20000);
+    EXPECT_EQ(open->text(), QStringLiteral("打开系统设置"));
+    p.click(open);
+    EXPECT_TRUE(p.store->isSettingsPresented());
+    EXPECT_EQ(p.store->settings().requestedSettingsCategory(), SettingsCategory::recordingPrivacy);
 }

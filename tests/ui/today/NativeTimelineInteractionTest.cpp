@@ -277,6 +277,45 @@ TEST_F(TimelineInteraction, RecordingBlocksHaveNoGrip)
     EXPECT_EQ(document().blockResizeHit({ laneX, frame.center().y() })->second, TimeBlockResizeEdge::start);
 }
 
+// In a gap of a few minutes the neighbours' grips stay inside their blocks, so a press there
+// draws; a wide gap keeps the grips that reach out of the blocks.
+TEST_F(TimelineInteraction, ANarrowGapIsForDrawingAWideGapKeepsItsGrips)
+{
+    snapshot.blocks = { block(1, at(9, 0), at(10, 0)), block(2, at(10, 4), at(11, 0)), block(3, at(12, 0), at(13, 0)) };
+    push();
+    struct Case {
+        const char* name;
+        double y;
+        std::optional<std::pair<int, TimeBlockResizeEdge>> grip;
+    };
+    const Case cases[] = {
+        { "just below the first block, in the 4-minute gap", yAt(10, 0) + 2, std::nullopt },
+        { "just above the second block, in the 4-minute gap", yAt(10, 4) - 2, std::nullopt },
+        { "inside the first block at its end", yAt(10, 0) - 2, std::pair { 1, TimeBlockResizeEdge::end } },
+        { "inside the second block at its start", yAt(10, 4) + 2, std::pair { 2, TimeBlockResizeEdge::start } },
+        { "below the second block, in the hour-long gap", yAt(11, 0) + 3, std::pair { 2, TimeBlockResizeEdge::end } },
+        { "above the third block, in the hour-long gap", yAt(12, 0) - 3, std::pair { 3, TimeBlockResizeEdge::start } },
+        { "above the first block, nothing before it", yAt(9, 0) - 3, std::pair { 1, TimeBlockResizeEdge::start } },
+    };
+    for (const Case& c : cases) {
+        const auto hit = document().blockResizeHit({ laneX, c.y });
+        ASSERT_EQ(hit.has_value(), c.grip.has_value()) << c.name;
+        if (hit) {
+            EXPECT_EQ(hit->first.id, uuid(c.grip->first)) << c.name;
+            EXPECT_EQ(hit->second, c.grip->second) << c.name;
+        } else {
+            EXPECT_TRUE(document().canStartManualBlockSelection({ laneX, c.y })) << c.name;
+        }
+    }
+    // A drag across the narrow gap draws its range and creates it on Return.
+    drag({ laneX, yAt(10, 0) + 1 }, { laneX, yAt(10, 4) - 1 });
+    ASSERT_TRUE(document().isAwaitingManualBlockConfirmation());
+    key(Qt::Key_Return);
+    ASSERT_EQ(recorder.calls, std::vector<QString> { QStringLiteral("createManualBlock") });
+    EXPECT_GE(recorder.created->first, at(10, 0));
+    EXPECT_LE(recorder.created->second, at(10, 4));
+}
+
 TEST_F(TimelineInteraction, SelectionZoomAndNewDayReset)
 {
     snapshot.selectedBlockID = uuid(1);

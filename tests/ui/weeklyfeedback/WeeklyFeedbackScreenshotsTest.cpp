@@ -1,4 +1,5 @@
 #include "WeeklyFeedbackFixture.h"
+#include "../drawer/DrawerScreenshotSupport.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "support/HeldWeeklyFeedbackReports.h"
 
@@ -26,22 +27,21 @@ void settle()
     }
 }
 
-bool save(QWidget& widget, const QString& folder, const QString& name)
+// Renders the page as a screenshot shows it and checks that the picture is painted, cuts
+// nothing at its edge and shows the texts; written into PALLAMO_SCREENSHOT_DIR when set.
+void shoot(QWidget& widget, const QString& name, const QStringList& texts)
 {
     settle();
-    return widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    const auto shot = DrawerScreenshotSupport::take(&widget, name + QStringLiteral(".png"), false);
+    SCOPED_TRACE(name.toStdString());
+    DrawerScreenshotSupport::expectShows(shot, widget.size(), texts);
+    EXPECT_TRUE(shot.clipped.isEmpty()) << shot.clipped.join(u',').toStdString();
 }
 
-// Renders the weekly feedback page under Xvfb (scripts/screenshot-weeklyfeedback).
+// The weekly feedback page's screens (scripts/screenshot-weeklyfeedback writes them).
 TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
 {
-    const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        GTEST_SKIP() << "set PALLAMO_SCREENSHOT_DIR to render the screenshots";
-    ASSERT_TRUE(QDir().mkpath(out));
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    DrawerScreenshotSupport::prepareApplication();
     ReducedMotion::setOverride(true);
 
     WeeklyFeedbackFixture f;
@@ -87,13 +87,17 @@ TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
     EXPECT_FALSE(view.projectReview(health)->isExpanded());
     EXPECT_TRUE(view.outsideSection()->isVisible());
     EXPECT_TRUE(view.noHostLabel()->isVisible());
-    EXPECT_TRUE(save(view, out, QStringLiteral("weekly-feedback-1000-no-host")));
+    shoot(view, QStringLiteral("weekly-feedback-1000-no-host"),
+        { QStringLiteral("写作"), QStringLiteral("产品迭代"), QStringLiteral("阅读"), QStringLiteral("Project Actual"),
+            QStringLiteral("上午先写作，再开会"), view.noHostLabel()->text() });
 
     f.store->weekPlan().setWeeklyFeedbackReportRunner(held.runner());
     f.store->weekPlan().retryWeeklyFeedbackReport(f.now, f.utc);
     settle();
     ASSERT_TRUE(view.aiReport());
-    EXPECT_TRUE(save(view, out, QStringLiteral("weekly-feedback-1000-report-loading")));
+    EXPECT_TRUE(view.aiReport()->isVisibleTo(&view));
+    EXPECT_FALSE(view.noHostLabel()->isVisibleTo(&view));
+    shoot(view, QStringLiteral("weekly-feedback-1000-report-loading"), { QStringLiteral("写作"), QStringLiteral("产品迭代") });
 
     WeeklyFeedbackReport insights;
     insights.insights = { { WeeklyFeedbackInsightKind::progress,
@@ -104,7 +108,8 @@ TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
     held.answer(WeeklyFeedbackReportComponent::changes, ReportClientError::http(503));
     settle();
     view.factsScrollArea()->ensureWidgetVisible(view.aiReport(), 0, 0);
-    EXPECT_TRUE(save(view, out, QStringLiteral("weekly-feedback-1000-report-partly-failed")));
+    shoot(view, QStringLiteral("weekly-feedback-1000-report-partly-failed"),
+        { QStringLiteral("写作在上午最稳定"), QStringLiteral("产品迭代挤占了周三") });
 
     WeeklyFeedbackReport next;
     next.suggestions = { { QStringLiteral("把周三上午还给写作"), QStringLiteral("产品评审可以挪到下午。"), {}, {}, {} } };
@@ -119,9 +124,11 @@ TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
     view.resize(1600, 1000);
     settle();
     view.factsScrollArea()->ensureWidgetVisible(view.aiReport(), 0, 0);
-    EXPECT_TRUE(save(view, out, QStringLiteral("weekly-feedback-1600-report-ready")));
+    shoot(view, QStringLiteral("weekly-feedback-1600-report-ready"),
+        { QStringLiteral("时间更集中在两个计划上"), QStringLiteral("把周三上午还给写作"), QStringLiteral("写作在上午最稳定") });
     view.factsScrollArea()->ensureWidgetVisible(view.projectReview(writing), 0, 0);
-    EXPECT_TRUE(save(view, out, QStringLiteral("weekly-feedback-1600-reviews")));
+    shoot(view, QStringLiteral("weekly-feedback-1600-reviews"),
+        { QStringLiteral("交出第三章初稿"), QStringLiteral("写完 3.2 节"), QStringLiteral("导出格式评审") });
     ReducedMotion::setOverride(std::nullopt);
 }
 

@@ -11,10 +11,19 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackProjectReview.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/style/ReflectionWritingLayout.h"
+#include "ui/style/ReflectionWritingStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractAnimation>
 #include <QInputMethodEvent>
+#include <QMimeData>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QAccessible>
@@ -446,6 +455,60 @@ TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
         EXPECT_EQ(shown, text + QLatin1Char('x'));
         EXPECT_EQ(field->height(), WeeklyFeedbackEditorLayout::height(shown, 332)) << shown.size();
     }
+}
+
+// Every line a judgment field draws, an empty one, a wrapped one and the last one too, is at
+// least one body line plus the writing spacing before the next begins, with its baseline at the
+// font's; a pasted rich text takes the field's font, so no line is smaller. The stored text
+// shown again in a new editor keeps the rule.
+TEST_F(WeeklyFeedbackEditorTest, EveryLineOfAJudgmentFieldIsAWritingLine)
+{
+    const ReflectionWritingLayout rule(DrawerPainting::font(AppUIFontSize::body, QFont::Normal), ReflectionWritingStyle::lineSpacing);
+    const auto checkLines = [&](WeeklyFeedbackGrowingTextEdit* field) {
+        QTextDocument* document = field->document();
+        std::vector<std::pair<qreal, std::string>> tops;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                tops.emplace_back(layout->position().y() + line.y(), block.text().toStdString());
+                EXPECT_GE(line.ascent() + 0.01, rule.defaultBaselineOffset()) << block.text().toStdString();
+            }
+        }
+        ASSERT_GE(tops.size(), 6U);
+        tops.emplace_back(document->documentLayout()->documentSize().height()
+                - document->rootFrame()->frameFormat().bottomMargin(), "end");
+        for (std::size_t i = 0; i + 1 < tops.size(); ++i)
+            EXPECT_GE(tops[i + 1].first - tops[i].first + 0.01, rule.fixedLineHeight())
+                << "line " << i << " of \"" << tops[i].second << '"';
+    };
+    const QString rest = QStringLiteral("\n\n") + QStringLiteral("这一周我把上午留给写作，下午处理沟通。").repeated(5)
+        + QStringLiteral("\n最后");
+    {
+        WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
+        editor.resize(400, 800);
+        editor.show();
+        for (const WeeklyFeedbackField which :
+            { WeeklyFeedbackField::keptJudgment, WeeklyFeedbackField::nextAdjustment, WeeklyFeedbackField::explicitNonAction }) {
+            SCOPED_TRACE(static_cast<int>(which));
+            WeeklyFeedbackGrowingTextEdit* field = editor.field(which);
+            field->setFocus();
+            typeText(field, QStringLiteral("第一"));
+            QMimeData small;
+            small.setHtml(QStringLiteral("<span style=\"font-size:6px\">小字</span>"));
+            small.setText(QStringLiteral("小字"));
+            field->insertFromMimeData(&small);
+            field->textCursor().insertText(rest);
+            checkLines(field);
+            EXPECT_LE(field->document()->size().height(), field->height());
+        }
+        EXPECT_EQ(f.store->weekPlan().weeklyFeedback().explicitNonAction, QStringLiteral("第一小字") + rest);
+    }
+    WeeklyFeedbackJudgmentEditor again(f.store->weekPlan());
+    again.resize(400, 800);
+    again.show();
+    ASSERT_EQ(again.field(WeeklyFeedbackField::keptJudgment)->toPlainText(), QStringLiteral("第一小字") + rest);
+    checkLines(again.field(WeeklyFeedbackField::keptJudgment));
 }
 
 TEST_F(WeeklyFeedbackEditorTest, APlaceholderGivesWayToAComposition)
