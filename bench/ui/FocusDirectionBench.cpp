@@ -62,7 +62,7 @@ void DirectionNameKeystroke(benchmark::State& state)
     }
     QWidget window;
     window.resize(1200, 800);
-    auto* page = new DirectionView(*bench.store, &window);
+    auto* page = new DirectionView(bench.store->projects(), &window);
     page->resize(window.size());
     window.show();
     page->openDirection(first);

@@ -74,7 +74,7 @@ void ThoughtsExpandedOpen(benchmark::State& state)
     ensureBenchApplication();
     static YearOfThoughts year;
     for (auto _ : state) {
-        ThoughtsExpandedView view(*year.store, year.now);
+        ThoughtsExpandedView view(year.store->thoughts(), *year.store, year.now);
         benchmark::DoNotOptimize(view.rows().size());
     }
 }

@@ -207,7 +207,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     DayPlanQuickComposer::Options composer;
     composer.showsNote = false;
     composer.showsDestinationPicker = true;
-    m_quick = new DayPlanQuickComposer(store, composer, this);
+    m_quick = new DayPlanQuickComposer(store.projects(), store.timeline(), composer, this);
     m_quick->hide();
     connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DailyHandoffView::closeComposer);
     connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DailyHandoffView::saveComposer);

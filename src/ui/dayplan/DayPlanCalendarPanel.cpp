@@ -1,7 +1,7 @@
 #include "ui/dayplan/DayPlanCalendarPanel.h"
 
 #include "app/preferences/PreferenceStore.h"
-#include "app/store/AppStore.h"
+#include "app/store/StoreContext.h"
 #include "platform/linux/calendar/ICalendarLocalCalendarReader.h"
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/dayplan/DayPlanControls.h"
@@ -97,7 +97,7 @@ QWidget* sourceChooser(QWidget* anchor, std::function<void(std::optional<QString
 
 } // namespace
 
-DayPlanCalendarModel* DayPlanCalendarPanel::makeModel(AppStore& store, QWidget* anchor, QObject* parent)
+DayPlanCalendarModel* DayPlanCalendarPanel::makeModel(StoreContext& store, QWidget* anchor, QObject* parent)
 {
     PreferenceStore* defaults = &store.userDefaults();
     const QString key = QString::fromLatin1(sourcesKey);
@@ -122,7 +122,7 @@ DayPlanCalendarModel* DayPlanCalendarPanel::makeModel(AppStore& store, QWidget* 
 }
 
 DayPlanCalendarPanel::DayPlanCalendarPanel(
-    AppStore& store, const QDateTime& selectedDate, DayPlanCalendarModel* model, QWidget* parent)
+    StoreContext& store, const QDateTime& selectedDate, DayPlanCalendarModel* model, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_selectedDate(selectedDate)

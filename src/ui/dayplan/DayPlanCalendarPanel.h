@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class AppStore;
+class StoreContext;
 class QVBoxLayout;
 
 // Today's timed events of the calendars the user connected, or why there are none. It
@@ -19,12 +19,12 @@ public:
     static constexpr const char* sourcesKey = "pallamo.dayPlan.calendarSources";
 
     // With no model, one over the user's chosen iCalendar sources.
-    DayPlanCalendarPanel(AppStore& store, const QDateTime& selectedDate,
+    DayPlanCalendarPanel(StoreContext& store, const QDateTime& selectedDate,
         DayPlanCalendarModel* model = nullptr, QWidget* parent = nullptr);
 
     DayPlanCalendarModel& model() const { return *m_model; }
     // Builds the model over the user's chosen sources; `choose` asks for files or folders.
-    static DayPlanCalendarModel* makeModel(AppStore& store, QWidget* anchor, QObject* parent);
+    static DayPlanCalendarModel* makeModel(StoreContext& store, QWidget* anchor, QObject* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,7 +32,7 @@ protected:
 private:
     void rebuild();
 
-    AppStore& m_store;
+    StoreContext& m_store;
     QDateTime m_selectedDate;
     DayPlanCalendarModel* m_model = nullptr;
     QVBoxLayout* m_column = nullptr;

@@ -4,7 +4,7 @@
 #include "ui/todos/TodoControls.h"
 
 #include "app/dayplan/DayPlanTexts.h"
-#include "app/store/AppStore.h"
+#include "app/projects/ProjectsStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -62,9 +62,10 @@ protected:
 
 } // namespace
 
-DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWidget* parent)
+DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStore& timeline, Options options, QWidget* parent)
     : DayPlanCard(AppColor::controlSelected(), QColor(), AppRadius::medium, AppSpacing::x6, parent)
-    , m_store(store)
+    , m_projects(projects)
+    , m_timeline(timeline)
     , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("dayPlanQuickComposer"));
@@ -203,7 +204,7 @@ DayPlanQuickComposer::DayPlanQuickComposer(AppStore& store, Options options, QWi
     // The chip's colour dot sits inside its left padding.
     m_chipDot = DayPlanControls::dot(AppColor::projectNeutral(), 6, m_chip);
     m_chipDot->move(10, 14);
-    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &DayPlanQuickComposer::refresh);
+    connect(&m_projects, &ProjectsStore::directionChanged, this, &DayPlanQuickComposer::refresh);
     refresh();
 }
 
@@ -254,7 +255,7 @@ void DayPlanQuickComposer::refresh()
     m_save->setAccessibleName(m_save->toolTip());
     m_save->setEnabled(!m_draft.title.trimmed().isEmpty());
 
-    const auto projects = dayPlanProjects(m_store.projects().direction().directions);
+    const auto projects = dayPlanProjects(m_projects.direction().directions);
     QString name = QStringLiteral("未分配");
     QColor color = AppColor::projectNeutral();
     if (m_draft.projectID) {
@@ -324,7 +325,7 @@ void DayPlanQuickComposer::openProjectPopover()
     };
     connect(row(QStringLiteral("未分配"), AppColor::projectNeutral(), QString()), &QAbstractButton::clicked,
         this, [this] { chooseProject(std::nullopt); });
-    const auto projects = dayPlanProjects(m_store.projects().direction().directions);
+    const auto projects = dayPlanProjects(m_projects.direction().directions);
     const auto tokens = ProjectColorPresentation::resolvedTokens(projects);
     if (!projects.empty())
         divider();
@@ -346,7 +347,7 @@ void DayPlanQuickComposer::openProjectPopover()
         if (m_options.createProject)
             m_options.createProject(chosen);
         else
-            NewProjectSheet::present(m_store, this, [chosen](const Theme& project) { chosen(project.id); });
+            NewProjectSheet::present(m_projects, m_timeline, this, [chosen](const Theme& project) { chosen(project.id); });
     });
     m_popover = popover;
     popover->adjustSize();

@@ -8,7 +8,8 @@
 
 #include <functional>
 
-class AppStore;
+class ProjectsStore;
+class TimelineStore;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,7 +31,7 @@ public:
         std::function<void(std::function<void(QUuid)>)> createProject;
     };
 
-    DayPlanQuickComposer(AppStore& store, Options options, QWidget* parent = nullptr);
+    DayPlanQuickComposer(ProjectsStore& projects, TimelineStore& timeline, Options options, QWidget* parent = nullptr);
 
     void setDraft(const DayPlanComposerState& draft, const QString& note = {});
     const DayPlanComposerState& draft() const { return m_draft; }
@@ -64,7 +65,8 @@ private:
     void refresh();
     void chooseProject(std::optional<QUuid> projectID);
 
-    AppStore& m_store;
+    ProjectsStore& m_projects;
+    TimelineStore& m_timeline; // for the new-project sheet
     Options m_options;
     DayPlanComposerState m_draft;
     QLineEdit* m_title = nullptr;

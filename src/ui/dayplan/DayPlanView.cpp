@@ -193,7 +193,7 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     m_composerScrim = new Scrim([this] { closeComposer(); }, this);
     DayPlanQuickComposer::Options composerOptions;
     composerOptions.showsNote = true;
-    m_quick = new DayPlanQuickComposer(m_store, composerOptions, this);
+    m_quick = new DayPlanQuickComposer(m_store.projects(), m_store.timeline(), composerOptions, this);
     m_quick->hide();
     connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DayPlanView::closeComposer);
     connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DayPlanView::saveComposer);

@@ -1,6 +1,6 @@
 #include "ui/direction/DirectionEditDrawer.h"
 
-#include "app/store/AppStore.h"
+#include "app/projects/ProjectsStore.h"
 #include "ui/controls/AppSwitch.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionSurfacePresentation.h"
@@ -83,7 +83,7 @@ ShellButton::Look unitLook()
 } // namespace
 
 DirectionEditDrawer::DirectionEditDrawer(
-    AppStore& store, std::function<void()> close, std::function<void()> manageLabels, QWidget* parent)
+    ProjectsStore& store, std::function<void()> close, std::function<void()> manageLabels, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_closeAction(std::move(close))
@@ -118,7 +118,7 @@ DirectionEditDrawer::DirectionEditDrawer(
     m_name->setObjectName(QStringLiteral("direction-name"));
     m_name->installEventFilter(this);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_store.projects().renameDirection(m_direction.id, text);
+        m_store.renameDirection(m_direction.id, text);
     });
     nameBox->addWidget(m_name);
 
@@ -132,7 +132,7 @@ DirectionEditDrawer::DirectionEditDrawer(
     m_switch->setObjectName(QStringLiteral("direction-expectation-switch"));
     m_switch->setAccessibleName(QStringLiteral("时间预期"));
     connect(m_switch, &AppSwitch::toggled, this, [this](bool on) {
-        m_store.projects().setDirectionExpectationEnabled(m_direction.id, on);
+        m_store.setDirectionExpectationEnabled(m_direction.id, on);
         // The switch shows what the store holds.
         const QSignalBlocker block(m_switch);
         m_switch->setOn(m_direction.expectation.has_value());
@@ -160,7 +160,7 @@ DirectionEditDrawer::DirectionEditDrawer(
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QAbstractButton::clicked, this, [this, period] {
             if (const auto& e = m_direction.expectation)
-                m_store.projects().updateDirectionExpectation(m_direction.id, period, e->value, e->unit);
+                m_store.updateDirectionExpectation(m_direction.id, period, e->value, e->unit);
         });
         segmentRow->addWidget(b, 1);
         return b;
@@ -175,7 +175,7 @@ DirectionEditDrawer::DirectionEditDrawer(
     m_value->setObjectName(QStringLiteral("direction-value"));
     connect(m_value, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (const auto& e = m_direction.expectation) {
-            m_store.projects().updateDirectionExpectation(
+            m_store.updateDirectionExpectation(
                 m_direction.id, e->period, DirectionSurfacePresentation::expectationValue(text), e->unit);
         }
     });
@@ -253,7 +253,7 @@ ShellButton* DirectionEditDrawer::periodButton(ExpectationPeriod period) const
 void DirectionEditDrawer::chooseUnit(ExpectationUnit unit)
 {
     if (const auto& e = m_direction.expectation)
-        m_store.projects().updateDirectionExpectation(m_direction.id, e->period, e->value, unit);
+        m_store.updateDirectionExpectation(m_direction.id, e->period, e->value, unit);
 }
 
 void DirectionEditDrawer::setDirection(const Direction& direction)
@@ -283,7 +283,7 @@ void DirectionEditDrawer::setDirection(const Direction& direction)
 
 void DirectionEditDrawer::rebuildLabels()
 {
-    const auto offered = DirectionSurfacePresentation::activeLabels(m_store.projects().direction().labels);
+    const auto offered = DirectionSurfacePresentation::activeLabels(m_store.direction().labels);
     std::vector<std::pair<QUuid, QString>> shown;
     for (const auto& label : offered)
         shown.emplace_back(label.id, label.name);
@@ -297,7 +297,7 @@ void DirectionEditDrawer::rebuildLabels()
             auto* chip = new DirectionLabelChip(id, name, m_labelGrid);
             const QUuid labelID = id;
             connect(chip, &QAbstractButton::clicked, this, [this, labelID] {
-                m_store.projects().toggleDirectionLabel(m_direction.id, labelID);
+                m_store.toggleDirectionLabel(m_direction.id, labelID);
             });
             m_labelLayout->addWidget(chip, index / 2, index % 2);
             m_chips.push_back(chip);

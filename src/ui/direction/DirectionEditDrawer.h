@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-class AppStore;
+class ProjectsStore;
 class AppSwitch;
 class DirectionLabelChip;
 class QGridLayout;
@@ -25,7 +25,7 @@ class DirectionEditDrawer : public QWidget {
 public:
     static constexpr int drawerWidth = 360;
 
-    DirectionEditDrawer(AppStore& store, std::function<void()> close, std::function<void()> manageLabels,
+    DirectionEditDrawer(ProjectsStore& store, std::function<void()> close, std::function<void()> manageLabels,
         QWidget* parent = nullptr);
 
     void setDirection(const Direction& direction);
@@ -53,7 +53,7 @@ protected:
 private:
     void rebuildLabels();
 
-    AppStore& m_store;
+    ProjectsStore& m_store;
     std::function<void()> m_closeAction;
     std::function<void()> m_manageLabels;
     Direction m_direction;

@@ -1,6 +1,6 @@
 #include "ui/direction/DirectionSheets.h"
 
-#include "app/store/AppStore.h"
+#include "app/projects/ProjectsStore.h"
 #include "ui/controls/AppSwitch.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionSurfacePresentation.h"
@@ -45,7 +45,7 @@ WindowSheetHost::Options sheetOptions()
 
 // --- NewDirectionSheet ---
 
-NewDirectionSheet::NewDirectionSheet(AppStore& store, Created onCreated, QWidget* parent)
+NewDirectionSheet::NewDirectionSheet(ProjectsStore& store, Created onCreated, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_onCreated(std::move(onCreated))
@@ -92,7 +92,7 @@ NewDirectionSheet::NewDirectionSheet(AppStore& store, Created onCreated, QWidget
     m_create->setEnabled(false);
 }
 
-NewDirectionSheet* NewDirectionSheet::present(AppStore& store, QWidget* anchor, Created onCreated)
+NewDirectionSheet* NewDirectionSheet::present(ProjectsStore& store, QWidget* anchor, Created onCreated)
 {
     auto* sheet = new NewDirectionSheet(store, std::move(onCreated));
     WindowSheetHost::present(anchor, sheet, sheetOptions());
@@ -106,7 +106,7 @@ bool NewDirectionSheet::create()
     if (trimmedName().isEmpty())
         return false;
     const QPointer<NewDirectionSheet> self(this);
-    const auto created = m_store.projects().addDirection(trimmedName(), ThemeColorToken::focus, DirectionKind::invest);
+    const auto created = m_store.addDirection(trimmedName(), ThemeColorToken::focus, DirectionKind::invest);
     if (!self || !created)
         return false;
     if (m_onCreated)
@@ -134,7 +134,7 @@ void NewDirectionSheet::paintEvent(QPaintEvent*) { paintSheet(this); }
 
 // --- LabelManagerSheet ---
 
-LabelManagerSheet::LabelManagerSheet(AppStore& store, QWidget* parent)
+LabelManagerSheet::LabelManagerSheet(ProjectsStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
@@ -171,11 +171,11 @@ LabelManagerSheet::LabelManagerSheet(AppStore& store, QWidget* parent)
     DrawerPainting::setScrollContent(scroll, m_list);
     column->addWidget(scroll, 1);
 
-    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &LabelManagerSheet::refresh);
+    connect(&m_store, &ProjectsStore::directionChanged, this, &LabelManagerSheet::refresh);
     refresh();
 }
 
-LabelManagerSheet* LabelManagerSheet::present(AppStore& store, QWidget* anchor)
+LabelManagerSheet* LabelManagerSheet::present(ProjectsStore& store, QWidget* anchor)
 {
     auto* sheet = new LabelManagerSheet(store);
     WindowSheetHost::present(anchor, sheet, sheetOptions());
@@ -184,7 +184,7 @@ LabelManagerSheet* LabelManagerSheet::present(AppStore& store, QWidget* anchor)
 
 void LabelManagerSheet::refresh()
 {
-    const DirectionViewState& state = m_store.projects().direction();
+    const DirectionViewState& state = m_store.direction();
     const auto labels = DirectionSurfacePresentation::activeLabels(state.labels);
     std::vector<QUuid> ids;
     for (const auto& label : labels)
@@ -233,11 +233,11 @@ void LabelManagerSheet::refresh()
             row.breakDetection
                 = makeSwitch(QStringLiteral("休息检测"), QStringLiteral("允许此 Label 在连续空闲 5 分钟后生成休息"));
             connect(row.focus, &AppSwitch::toggled, this, [this, id](bool on) {
-                m_store.projects().setLabelFocusEligibility(id, on);
+                m_store.setLabelFocusEligibility(id, on);
                 refresh();
             });
             connect(row.breakDetection, &AppSwitch::toggled, this, [this, id](bool on) {
-                m_store.projects().setLabelBreakDetectionEligibility(id, on);
+                m_store.setLabelBreakDetectionEligibility(id, on);
                 refresh();
             });
             outer->addLayout(line);

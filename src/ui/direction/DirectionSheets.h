@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-class AppStore;
+class ProjectsStore;
 class AppSwitch;
 class QLabel;
 class QLineEdit;
@@ -19,9 +19,9 @@ class NewDirectionSheet : public QWidget {
     Q_OBJECT
 public:
     using Created = std::function<void(const QUuid&)>;
-    NewDirectionSheet(AppStore& store, Created onCreated, QWidget* parent = nullptr);
+    NewDirectionSheet(ProjectsStore& store, Created onCreated, QWidget* parent = nullptr);
     // Shows a new sheet over `anchor`'s window, the name field focused.
-    static NewDirectionSheet* present(AppStore& store, QWidget* anchor, Created onCreated);
+    static NewDirectionSheet* present(ProjectsStore& store, QWidget* anchor, Created onCreated);
 
     QString trimmedName() const;
     // True when a direction was created (the sheet then closes).
@@ -39,7 +39,7 @@ protected:
 private:
     void close();
 
-    AppStore& m_store;
+    ProjectsStore& m_store;
     Created m_onCreated;
     QLineEdit* m_name = nullptr;
     ShellButton* m_create = nullptr;
@@ -60,8 +60,8 @@ public:
         AppSwitch* focus = nullptr;
         AppSwitch* breakDetection = nullptr;
     };
-    explicit LabelManagerSheet(AppStore& store, QWidget* parent = nullptr);
-    static LabelManagerSheet* present(AppStore& store, QWidget* anchor);
+    explicit LabelManagerSheet(ProjectsStore& store, QWidget* parent = nullptr);
+    static LabelManagerSheet* present(ProjectsStore& store, QWidget* anchor);
 
     const std::vector<Row>& rows() const { return m_rows; }
     ShellButton* closeButton() const { return m_close; }
@@ -71,7 +71,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppStore& m_store;
+    ProjectsStore& m_store;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     std::vector<Row> m_rows;

@@ -1,6 +1,6 @@
 #include "ui/direction/DirectionView.h"
 
-#include "app/store/AppStore.h"
+#include "app/projects/ProjectsStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/direction/DirectionControls.h"
@@ -24,7 +24,7 @@
 
 #include <cmath>
 
-DirectionView::DirectionView(AppStore& store, QWidget* parent)
+DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
@@ -102,7 +102,7 @@ DirectionView::DirectionView(AppStore& store, QWidget* parent)
         fade->setOpacity(t);
     });
 
-    connect(&m_store.projects(), &ProjectsStore::directionChanged, this, &DirectionView::refresh);
+    connect(&m_store, &ProjectsStore::directionChanged, this, &DirectionView::refresh);
     refresh();
 }
 
@@ -110,7 +110,7 @@ std::optional<Direction> DirectionView::drawerDirection() const
 {
     if (!m_drawerDirectionId)
         return std::nullopt;
-    for (const Direction& d : m_store.projects().direction().directions) {
+    for (const Direction& d : m_store.direction().directions) {
         if (d.id == *m_drawerDirectionId)
             return d;
     }
@@ -119,7 +119,7 @@ std::optional<Direction> DirectionView::drawerDirection() const
 
 void DirectionView::openDirection(const QUuid& directionID)
 {
-    m_store.projects().selectDirection(directionID);
+    m_store.selectDirection(directionID);
     m_drawerDirectionId = directionID;
     refresh();
 }
@@ -179,7 +179,7 @@ void DirectionView::setDrawerShown(bool shown)
 
 void DirectionView::refresh()
 {
-    const DirectionViewState& state = m_store.projects().direction();
+    const DirectionViewState& state = m_store.direction();
     const auto visible = DirectionSurfacePresentation::visibleDirections(state.directions);
     const auto resolved = ProjectColorPresentation::resolvedTokens(state.directions);
     while (m_rows.size() > visible.size()) {

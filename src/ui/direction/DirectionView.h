@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-class AppStore;
+class ProjectsStore;
 class DirectionEditDrawer;
 class DirectionQuietRow;
 class LabelManagerSheet;
@@ -23,7 +23,7 @@ class ShellButton;
 class DirectionView : public QWidget {
     Q_OBJECT
 public:
-    explicit DirectionView(AppStore& store, QWidget* parent = nullptr);
+    explicit DirectionView(ProjectsStore& store, QWidget* parent = nullptr);
 
     const std::optional<QUuid>& drawerDirectionId() const { return m_drawerDirectionId; }
     // The open drawer's direction, looked up afresh in the store.
@@ -47,7 +47,7 @@ protected:
 private:
     void setDrawerShown(bool shown);
 
-    AppStore& m_store;
+    ProjectsStore& m_store;
     std::optional<QUuid> m_drawerDirectionId;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;

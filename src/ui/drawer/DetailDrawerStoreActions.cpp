@@ -1,6 +1,5 @@
 #include "ui/drawer/DetailDrawerStoreActions.h"
 
-#include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -12,39 +11,39 @@
 
 namespace DetailDrawerStoreActions {
 
-std::optional<DailyReview> savedReviewForReviewDate(const AppStore& store, const QDateTime& now, const Calendar& calendar)
+std::optional<DailyReview> savedReviewForReviewDate(const DailyCloseStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    return store.dailyClose().savedReviewForReviewDate(now, calendar);
+    return store.savedReviewForReviewDate(now, calendar);
 }
 
-bool hasDailyHandoffReviewForDisplayedDay(const AppStore& store, const QDateTime& now, const Calendar& calendar)
+bool hasDailyHandoffReviewForDisplayedDay(const DailyCloseStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    return store.dailyClose().hasDailyHandoffReviewForDisplayedDay(now, calendar);
+    return store.hasDailyHandoffReviewForDisplayedDay(now, calendar);
 }
 
-void beginDailyHandoff(AppStore& store, const QDateTime& now, const Calendar& calendar)
+void beginDailyHandoff(DailyCloseStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    store.dailyClose().beginDailyHandoff(now, calendar);
+    store.beginDailyHandoff(now, calendar);
 }
 
-void showDailyHandoffReceipt(AppStore& store, const QDateTime& now, const Calendar& calendar)
+void showDailyHandoffReceipt(DailyCloseStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    store.dailyClose().showDailyHandoffReceipt(now, calendar);
+    store.showDailyHandoffReceipt(now, calendar);
 }
 
-bool isDailyHandoffReturnCollapsed(const AppStore& store, const QDateTime& now, const Calendar& calendar)
+bool isDailyHandoffReturnCollapsed(const DailyCloseStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    return store.dailyClose().dailyHandoffReturnPresentation(now, calendar) == DailyCloseStore::DailyHandoffReturnPresentation::collapsed;
+    return store.dailyHandoffReturnPresentation(now, calendar) == DailyCloseStore::DailyHandoffReturnPresentation::collapsed;
 }
 
-void reopenDailyHandoffReturn(AppStore& store, const QDateTime& now, const Calendar& calendar)
+void reopenDailyHandoffReturn(DailyCloseStore& store, const QDateTime& now, const Calendar& calendar)
 {
-    store.dailyClose().reopenDailyHandoffReturn(now, calendar);
+    store.reopenDailyHandoffReturn(now, calendar);
 }
 
-void focusSavedReviewSources(AppStore& store, const DailyReview& review)
+void focusSavedReviewSources(DailyCloseStore& store, const DailyReview& review)
 {
-    store.dailyClose().focusSavedReviewSources(review);
+    store.focusSavedReviewSources(review);
 }
 
 } // namespace DetailDrawerStoreActions

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class AppStore;
+class DailyCloseStore;
 
 // The store operations the drawer's actions call, written over the store's published state
 // and setters where the store has no operation of its own yet. Each takes the moment and the
@@ -17,16 +17,16 @@ class AppStore;
 namespace DetailDrawerStoreActions {
 
 // The saved close of the review date among the current review and the shown day's one.
-std::optional<DailyReview> savedReviewForReviewDate(const AppStore& store, const QDateTime& now, const Calendar& calendar);
-bool hasDailyHandoffReviewForDisplayedDay(const AppStore& store, const QDateTime& now, const Calendar& calendar);
+std::optional<DailyReview> savedReviewForReviewDate(const DailyCloseStore& store, const QDateTime& now, const Calendar& calendar);
+bool hasDailyHandoffReviewForDisplayedDay(const DailyCloseStore& store, const QDateTime& now, const Calendar& calendar);
 // Opens the daily close for the review date.
-void beginDailyHandoff(AppStore& store, const QDateTime& now, const Calendar& calendar);
+void beginDailyHandoff(DailyCloseStore& store, const QDateTime& now, const Calendar& calendar);
 // Shows the saved close of the review date.
-void showDailyHandoffReceipt(AppStore& store, const QDateTime& now, const Calendar& calendar);
+void showDailyHandoffReceipt(DailyCloseStore& store, const QDateTime& now, const Calendar& calendar);
 // Yesterday's return card for today, when it is collapsed: expands it again.
-bool isDailyHandoffReturnCollapsed(const AppStore& store, const QDateTime& now, const Calendar& calendar);
-void reopenDailyHandoffReturn(AppStore& store, const QDateTime& now, const Calendar& calendar);
+bool isDailyHandoffReturnCollapsed(const DailyCloseStore& store, const QDateTime& now, const Calendar& calendar);
+void reopenDailyHandoffReturn(DailyCloseStore& store, const QDateTime& now, const Calendar& calendar);
 // Selects the first of the close's evidence blocks that the shown day holds and that is not skipped.
-void focusSavedReviewSources(AppStore& store, const DailyReview& review);
+void focusSavedReviewSources(DailyCloseStore& store, const DailyReview& review);
 
 } // namespace DetailDrawerStoreActions

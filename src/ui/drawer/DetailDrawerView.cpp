@@ -414,14 +414,14 @@ std::optional<DaySummaryPanel::HandoffEntry> DetailDrawerView::dayHandoffEntry()
     const Calendar calendar = m_store.calendar();
     if (!P::dailyHandoffReviewDate(m_store.timeline().todayFlow().date, now, calendar))
         return std::nullopt;
-    const bool saved = DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(m_store, now, calendar);
+    const bool saved = DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(m_store.dailyClose(), now, calendar);
     AppStore* store = &m_store;
     DaySummaryPanel::HandoffEntry entry;
     entry.title = P::handoffEntryTitle(saved, isToday());
     if (saved)
-        entry.action = [store] { DetailDrawerStoreActions::showDailyHandoffReceipt(*store, store->now(), store->calendar()); };
+        entry.action = [store] { DetailDrawerStoreActions::showDailyHandoffReceipt(store->dailyClose(), store->now(), store->calendar()); };
     else
-        entry.action = [store] { DetailDrawerStoreActions::beginDailyHandoff(*store, store->now(), store->calendar()); };
+        entry.action = [store] { DetailDrawerStoreActions::beginDailyHandoff(store->dailyClose(), store->now(), store->calendar()); };
     return entry;
 }
 
@@ -429,7 +429,7 @@ std::optional<DaySummaryPanel::ReturnTrace> DetailDrawerView::handoffReturnTrace
 {
     const QDateTime now = m_store.now();
     const Calendar calendar = m_store.calendar();
-    if (!isToday() || !DetailDrawerStoreActions::isDailyHandoffReturnCollapsed(m_store, now, calendar))
+    if (!isToday() || !DetailDrawerStoreActions::isDailyHandoffReturnCollapsed(m_store.dailyClose(), now, calendar))
         return std::nullopt;
     const DailyReview& review = *m_store.dailyClose().previousDailyReview();
     const auto target = DailyHandoffReturnProjection::addressedDateKey(review.localDateKey, calendar);
@@ -440,7 +440,7 @@ std::optional<DaySummaryPanel::ReturnTrace> DetailDrawerView::handoffReturnTrace
     DaySummaryPanel::ReturnTrace trace;
     trace.summaryText = QStringLiteral("昨日留下 · ") + projection.traceTodoSummary();
     trace.progressText = P::returnTraceProgressText(review.progressDecision);
-    trace.reopen = [store] { DetailDrawerStoreActions::reopenDailyHandoffReturn(*store, store->now(), store->calendar()); };
+    trace.reopen = [store] { DetailDrawerStoreActions::reopenDailyHandoffReturn(store->dailyClose(), store->now(), store->calendar()); };
     return trace;
 }
 
@@ -459,7 +459,7 @@ std::optional<DaySummaryPanel::SavedReview> DetailDrawerView::savedReviewContent
     DaySummaryPanel::SavedReview saved;
     saved.projection = DailyHandoffReturnProjection::make(*review, m_store.dayPlan().actionTodos(), *target);
     saved.saveTimeText = DefaultTodayData::timeString(review->lastCompletedAt, calendar);
-    saved.openSources = [store, copy = *review] { DetailDrawerStoreActions::focusSavedReviewSources(*store, copy); };
+    saved.openSources = [store, copy = *review] { DetailDrawerStoreActions::focusSavedReviewSources(store->dailyClose(), copy); };
     return saved;
 }
 
@@ -495,7 +495,7 @@ void DetailDrawerView::openContextTodoEditor(const ActionTodo& todo)
     if (!m_scrim) {
         m_scrim = new Scrim([this] { closeTodoComposer(); }, this);
         // The shared compact composer: title and project; the drawer keeps no note or place.
-        m_quickComposer = new DayPlanQuickComposer(m_store, DayPlanQuickComposer::Options {}, this);
+        m_quickComposer = new DayPlanQuickComposer(m_store.projects(), m_store.timeline(), DayPlanQuickComposer::Options {}, this);
         m_quickComposer->setObjectName(QStringLiteral("todoComposer"));
         m_composer = m_quickComposer;
         m_composerTitle = m_quickComposer->titleField();

@@ -286,7 +286,7 @@ void NotchPanelController::createPanel()
         });
     m_panel = panel;
     qApp->installEventFilter(this);
-    m_surface = new NotchSurfaceWidget(*m_view, panel);
+    m_surface = new NotchSurfaceWidget(*m_view, m_store.focus(), panel);
     m_surface->setKeyboardRequest([self](bool take) {
         if (self)
             self->takeKeyboard(take);

@@ -3,7 +3,6 @@
 #include "app/agent/CodexCompletionController.h"
 #include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
-#include "app/store/AppStore.h"
 #include "core/notch/NotchGeometry.h"
 #include "core/notch/NotchSurfaceRules.h"
 #include "ui/controls/FocusRing.h"
@@ -83,9 +82,10 @@ protected:
 
 } // namespace
 
-NotchSurfaceWidget::NotchSurfaceWidget(NativeNotchView& view, QWidget* parent)
+NotchSurfaceWidget::NotchSurfaceWidget(NativeNotchView& view, FocusStore& focus, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
+    , m_focus(focus)
 {
     m_leadingHeader = new HeaderTapButton(this);
     m_trailingHeader = new HeaderTapButton(this);
@@ -202,7 +202,6 @@ QString NotchSurfaceWidget::panelSignature() const
     const NotchSurfaceState state = m_view.surfaceState();
     QStringList parts { QString::number(int(state.kind)), m_view.usesHardwareExpandedComposition() ? "h" : "f",
         QString::number(m_view.surfaceWidth()) };
-    AppStore& store = m_view.store();
     switch (state.kind) {
     case K::question:
         if (const auto block = m_view.questionBlock()) {
@@ -219,8 +218,8 @@ QString NotchSurfaceWidget::panelSignature() const
               << m_view.quickNoteShortcutDescription();
         break;
     case K::focusActive:
-        parts << QString::number(store.focus().isFocusMuted()) << m_view.quickNoteShortcutDescription()
-              << QString::number(store.focus().isFocusSoundOutputAvailable());
+        parts << QString::number(m_focus.isFocusMuted()) << m_view.quickNoteShortcutDescription()
+              << QString::number(m_focus.isFocusSoundOutputAvailable());
         break;
     case K::focusStartReceipt:
         parts << QString::number(m_view.isProjectDropdownExpanded());
@@ -233,7 +232,7 @@ QString NotchSurfaceWidget::panelSignature() const
         parts << (m_view.receiptSessionId() ? m_view.receiptSessionId()->toString() : QString());
         break;
     case K::focusAttentionReminder:
-        if (const auto& reminder = store.focus().pendingFocusAttentionReminder())
+        if (const auto& reminder = m_focus.pendingFocusAttentionReminder())
             parts << reminder->id.toString() << reminder->itemName << reminder->detail.value_or(QString());
         break;
     case K::focusEnded:
@@ -446,7 +445,7 @@ void NotchSurfaceWidget::scheduleTimers()
     else if (!m_motion.isActive() || m_motion.interval() != frame)
         m_motion.start(frame);
     // The light restarts with each reminder.
-    const auto& reminder = m_view.store().focus().pendingFocusAttentionReminder();
+    const auto& reminder = m_focus.pendingFocusAttentionReminder();
     const QUuid id = reminder ? reminder->id : QUuid();
     if (id != m_lightReminder || !m_lightClock.isValid()) {
         m_lightReminder = id;
@@ -590,7 +589,7 @@ QRectF NotchSurfaceWidget::reminderClockRect() const
     if (m_panel && m_panel->attentionClock()) {
         NotchText* clock = m_panel->attentionClock();
         const QFontMetricsF fm(NotchFonts::mono(12, QFont::Medium));
-        const double w = fm.horizontalAdvance(m_view.store().focus().focusCompactTime(m_view.presentationMoment()));
+        const double w = fm.horizontalAdvance(m_focus.focusCompactTime(m_view.presentationMoment()));
         const QRect g = QRect(clock->mapTo(this, QPoint(0, 0)), clock->size());
         return QRectF(g.right() + 1 - w, g.top(), w, g.height());
     }
@@ -694,7 +693,7 @@ void NotchSurfaceWidget::paintHardwareRow(QPainter& p, const QRectF& surface, do
         + m_view.profile().notchWidth();
     if (m_view.surfaceState().kind == K::focusActive) {
         const QFont clockFont = NotchFonts::mono(12, QFont::Medium);
-        const QString clock = m_view.store().focus().focusCompactTime(m_view.now());
+        const QString clock = m_focus.focusCompactTime(m_view.now());
         const double w = QFontMetricsF(clockFont).horizontalAdvance(clock);
         drawLine(p, trailingLeft + NotchLayoutMetrics::compactHardwareTrailingWingWidth / 2 - w / 2, cy, w + 1, clock,
             clockFont, AppColor::temporalSignal());

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class FocusStore;
 class NativeNotchView;
 class NotchButton;
 class NotchTodoRow;
@@ -26,7 +27,8 @@ class QAbstractButton;
 class NotchSurfaceWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit NotchSurfaceWidget(NativeNotchView& view, QWidget* parent = nullptr);
+    // `focus` gives the clock, sound and reminder the surface paints while focusing.
+    NotchSurfaceWidget(NativeNotchView& view, FocusStore& focus, QWidget* parent = nullptr);
 
     // The surface's rectangle in this widget.
     QRectF surfaceRect() const;
@@ -85,6 +87,7 @@ private:
     QRectF glintRect() const;
 
     NativeNotchView& m_view;
+    FocusStore& m_focus;
     QPointer<NotchPanelView> m_panel;
     QPointer<NotchButton> m_codexDismiss;
     // The header's tap as controls the keyboard and assistive tools reach: the masthead's two

@@ -1,6 +1,7 @@
 #include "ui/projects/NewProjectSheet.h"
 
-#include "app/store/AppStore.h"
+#include "app/projects/ProjectsStore.h"
+#include "app/timeline/TimelineStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/projects/ProjectControls.h"
 #include "ui/shell/ShellButton.h"
@@ -72,11 +73,12 @@ ShellButton::Look buttonLook(bool primary)
 
 } // namespace
 
-NewProjectSheet::NewProjectSheet(AppStore& store, Created onCreated, QWidget* parent)
+NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timeline, Created onCreated, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_projects(projects)
+    , m_timeline(timeline)
     , m_onCreated(std::move(onCreated))
-    , m_color(store.timeline().suggestedProjectColor())
+    , m_color(timeline.suggestedProjectColor())
 {
     setObjectName(QStringLiteral("new-project-sheet"));
     setFixedWidth(400);
@@ -151,13 +153,13 @@ NewProjectSheet::NewProjectSheet(AppStore& store, Created onCreated, QWidget* pa
 
     connect(m_name, &QLineEdit::textChanged, this, &NewProjectSheet::refresh);
     connect(m_name, &QLineEdit::returnPressed, this, &NewProjectSheet::create);
-    connect(&m_store.projects(), &ProjectsStore::projectCatalogChanged, this, &NewProjectSheet::refresh);
+    connect(&m_projects, &ProjectsStore::projectCatalogChanged, this, &NewProjectSheet::refresh);
     refresh();
 }
 
-NewProjectSheet* NewProjectSheet::present(AppStore& store, QWidget* anchor, Created onCreated)
+NewProjectSheet* NewProjectSheet::present(ProjectsStore& projects, TimelineStore& timeline, QWidget* anchor, Created onCreated)
 {
-    auto* sheet = new NewProjectSheet(store, std::move(onCreated));
+    auto* sheet = new NewProjectSheet(projects, timeline, std::move(onCreated));
     WindowSheetHost::Options options;
     options.drawsCard = false;
     WindowSheetHost::present(anchor, sheet, options);
@@ -169,7 +171,7 @@ QString NewProjectSheet::trimmedName() const { return m_name->text().trimmed(); 
 bool NewProjectSheet::hasDuplicateName() const
 {
     std::vector<QString> names;
-    for (const auto& record : m_store.projects().projectCatalog())
+    for (const auto& record : m_projects.projectCatalog())
         names.push_back(record.name);
     return NewProjectRules::hasDuplicate(names, trimmedName());
 }
@@ -187,7 +189,7 @@ bool NewProjectSheet::create()
     if (trimmedName().isEmpty() || hasDuplicateName())
         return false;
     const QPointer<NewProjectSheet> self(this);
-    const auto created = m_store.timeline().createProject(trimmedName(), m_color);
+    const auto created = m_timeline.createProject(trimmedName(), m_color);
     if (!self || !created)
         return false;
     if (m_onCreated)

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-class AppStore;
+class ProjectsStore;
+class TimelineStore;
 class QLineEdit;
 class QLabel;
 class ShellButton;
@@ -19,10 +20,10 @@ class NewProjectSheet : public QWidget {
     Q_OBJECT
 public:
     using Created = std::function<void(const Theme&)>;
-    NewProjectSheet(AppStore& store, Created onCreated = {}, QWidget* parent = nullptr);
+    NewProjectSheet(ProjectsStore& projects, TimelineStore& timeline, Created onCreated = {}, QWidget* parent = nullptr);
 
     // Shows a new sheet over `anchor`'s window.
-    static NewProjectSheet* present(AppStore& store, QWidget* anchor, Created onCreated = {});
+    static NewProjectSheet* present(ProjectsStore& projects, TimelineStore& timeline, QWidget* anchor, Created onCreated = {});
 
     QString trimmedName() const;
     bool hasDuplicateName() const;
@@ -42,7 +43,8 @@ private:
     void refresh();
     void close();
 
-    AppStore& m_store;
+    ProjectsStore& m_projects;
+    TimelineStore& m_timeline;
     Created m_onCreated;
     ThemeColorToken m_color;
     QLineEdit* m_name = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/projects/ProjectControls.h"
 
-#include "app/store/AppStore.h"
+#include "app/projects/ProjectsStore.h"
 #include "core/ProjectColorAllocation.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -190,7 +190,7 @@ QColor ProjectWidgets::statusColor(ProjectLifecycleStatus status)
 }
 
 ProjectStatusSelect::ProjectStatusSelect(
-    AppStore& store, const ProjectCatalogRecord& project, QWidget* parent)
+    ProjectsStore& store, const ProjectCatalogRecord& project, QWidget* parent)
     : QAbstractButton(parent)
     , m_store(store)
     , m_project(project)
@@ -280,7 +280,7 @@ void ProjectStatusSelect::choose(ProjectLifecycleStatus status)
     const QPointer<ProjectStatusSelect> self(this);
     bool accepted = false;
     if (status != m_project.status)
-        accepted = m_store.projects().setProjectStatus(m_project.id, status);
+        accepted = m_store.setProjectStatus(m_project.id, status);
     if (!self)
         return;
     if (m_popup)

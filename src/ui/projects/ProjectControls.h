@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-class AppStore;
+class ProjectsStore;
 
 // The project colour button: a swatch that opens the eight palette colours in a popup.
 // It only reports a colour other than the one it shows; the host stores it.
@@ -67,7 +67,7 @@ private:
 class ProjectStatusSelect : public QAbstractButton {
     Q_OBJECT
 public:
-    ProjectStatusSelect(AppStore& store, const ProjectCatalogRecord& project, QWidget* parent = nullptr);
+    ProjectStatusSelect(ProjectsStore& store, const ProjectCatalogRecord& project, QWidget* parent = nullptr);
     QWidget* popup() const { return m_popup; }
     void choose(ProjectLifecycleStatus status);
     // Follows the stored record; an open popup stays unless the status itself changed.
@@ -85,7 +85,7 @@ protected:
 
 private:
     void togglePopup();
-    AppStore& m_store;
+    ProjectsStore& m_store;
     ProjectCatalogRecord m_project;
     QPointer<QWidget> m_popup;
     bool m_hovered = false;

@@ -1,6 +1,5 @@
 #include "ui/projects/ProjectLedger.h"
 
-#include "app/store/AppStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/projects/ProjectControls.h"
 #include "ui/style/AppColor.h"
@@ -114,7 +113,7 @@ ProjectLedgerHeader::ProjectLedgerHeader(const ProjectLedgerColumns& columns, QW
     outer->addWidget(DrawerPainting::hairline(AppColor::border(), this));
 }
 
-ProjectLedgerRow::ProjectLedgerRow(AppStore& store, const Inputs& in, QWidget* parent)
+ProjectLedgerRow::ProjectLedgerRow(ProjectsStore& store, const Inputs& in, QWidget* parent)
     : QWidget(parent)
     , m_inputs(in)
 {

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class AppStore;
+class ProjectsStore;
 class ProjectStatusSelect;
 class QAbstractButton;
 
@@ -34,7 +34,7 @@ public:
         QString recentText;
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
-    ProjectLedgerRow(AppStore& store, const Inputs& inputs, QWidget* parent = nullptr);
+    ProjectLedgerRow(ProjectsStore& store, const Inputs& inputs, QWidget* parent = nullptr);
 
     // Redraws the row in place: the status control and its open popup stay.
     void setInputs(const Inputs& inputs);

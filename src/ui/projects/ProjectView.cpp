@@ -318,7 +318,7 @@ ProjectLedgerRow* ProjectView::makeRow(const ProjectCatalogRecord& p)
         row->setInputs(in);
         return row;
     }
-    row = new ProjectLedgerRow(m_store, in, m_list);
+    row = new ProjectLedgerRow(m_store.projects(), in, m_list);
     connect(row, &ProjectLedgerRow::selected, this, [this, id = p.id] {
         for (const auto& r : m_store.projects().projectCatalog())
             if (r.id == id)
@@ -531,7 +531,7 @@ void ProjectView::openNewProject()
 {
     if (m_newProject)
         return;
-    m_newProject = NewProjectSheet::present(m_store, this);
+    m_newProject = NewProjectSheet::present(m_store.projects(), m_store.timeline(), this);
 }
 
 void ProjectView::changeLifecycle(const ProjectCatalogRecord& project)

@@ -230,7 +230,7 @@ void GlobalCapturePanelView::buildTodoComposer()
     // The shared compact composer; the quick-capture panel keeps no note.
     DayPlanQuickComposer::Options options;
     options.showsDestinationPicker = true;
-    m_todoComposer = new DayPlanQuickComposer(m_store, options, this);
+    m_todoComposer = new DayPlanQuickComposer(m_store.projects(), m_store.timeline(), options, this);
     if (const auto* todo = m_request.asTodo()) {
         m_destination = todo->composer.destination;
         m_todoComposer->setDraft(todo->composer);

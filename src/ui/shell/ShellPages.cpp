@@ -70,7 +70,7 @@ ShellPages ShellPages::standard()
     pages.sections[ShellSection::focus]
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new FocusView(store, parent); };
     pages.sections[ShellSection::direction]
-        = [](AppStore& store, QWidget* parent) -> QWidget* { return new DirectionView(store, parent); };
+        = [](AppStore& store, QWidget* parent) -> QWidget* { return new DirectionView(store.projects(), parent); };
     // Week plan and weekly feedback: one page in the store's mode.
     pages.sections[ShellSection::weekPlan]
         = [](AppStore& store, QWidget* parent) -> QWidget* { return new WeekPlanView(store, parent); };

@@ -1,6 +1,6 @@
 #include "ui/thoughts/ThoughtsExpandedView.h"
 
-#include "app/store/AppStore.h"
+#include "app/store/StoreContext.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ThoughtsWeekPresentation.h"
@@ -93,16 +93,17 @@ protected:
 
 } // namespace
 
-ThoughtsExpandedView::ThoughtsExpandedView(AppStore& store, const QDateTime& fallbackDate, QWidget* parent)
+ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreContext& context, const QDateTime& fallbackDate, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_thoughts(thoughts)
+    , m_context(context)
     , m_fallbackDate(fallbackDate)
 {
     setObjectName(QStringLiteral("thoughts-expanded"));
     setMinimumSize(ThoughtsExpandedLayout::minimumWidth, ThoughtsExpandedLayout::minimumHeight);
-    const Calendar calendar = m_store.calendar();
+    const Calendar calendar = m_context.calendar();
     QDateTime reference = fallbackDate;
-    if (const auto& key = m_store.thoughts().thoughtsPresentationState().selectedDateKey) {
+    if (const auto& key = m_thoughts.thoughtsPresentationState().selectedDateKey) {
         if (const auto date = ThoughtsDatePresentation::date(*key, calendar))
             reference = *date;
     }
@@ -211,7 +212,7 @@ ThoughtsExpandedView::ThoughtsExpandedView(AppStore& store, const QDateTime& fal
     column->addLayout(body, 1);
 
     // Counts follow every save; the rows keep their own text while they are on screen.
-    connect(&m_store.thoughts(), &ThoughtsStore::thoughtsRevisionChanged, this, [this] { rebuildRail(loadDays()); });
+    connect(&m_thoughts, &ThoughtsStore::thoughtsRevisionChanged, this, [this] { rebuildRail(loadDays()); });
     const auto days = loadDays();
     rebuildRail(days);
     rebuildReading(days);
@@ -225,7 +226,7 @@ QSize ThoughtsExpandedView::sizeHint() const
 }
 
 ThoughtsExpandedView* ThoughtsExpandedView::present(
-    AppStore& store, QWidget* anchor, const QDateTime& fallbackDate)
+    ThoughtsStore& thoughts, const StoreContext& context, QWidget* anchor, const QDateTime& fallbackDate)
 {
     if (!anchor)
         return nullptr;
@@ -233,15 +234,15 @@ ThoughtsExpandedView* ThoughtsExpandedView::present(
         if (auto* existing = window->findChild<ThoughtsExpandedView*>())
             return existing;
     }
-    auto* view = new ThoughtsExpandedView(store, fallbackDate);
+    auto* view = new ThoughtsExpandedView(thoughts, context, fallbackDate);
     WindowSheetHost::Options options;
     options.drawsCard = false;
     options.dismissOnEscape = false; // the view closes on Escape itself, after the rows commit
     if (WindowSheetHost* host = WindowSheetHost::present(anchor, view, options)) {
-        QObject::connect(host, &WindowSheetHost::closed, &store, [&store] {
-            auto state = store.thoughts().thoughtsPresentationState();
+        QObject::connect(host, &WindowSheetHost::closed, &thoughts, [&thoughts] {
+            auto state = thoughts.thoughtsPresentationState();
             state.isExpanded = false;
-            store.thoughts().setThoughtsPresentationState(state);
+            thoughts.setThoughtsPresentationState(state);
         });
     }
     return view;
@@ -274,7 +275,7 @@ void ThoughtsExpandedView::commitRows()
 
 void ThoughtsExpandedView::pageWeeks(int offset)
 {
-    const QDateTime moved = m_store.calendar().addingDays(7 * offset, m_weekStart);
+    const QDateTime moved = m_context.calendar().addingDays(7 * offset, m_weekStart);
     if (!moved.isValid())
         return;
     m_weekStart = moved;
@@ -284,9 +285,9 @@ void ThoughtsExpandedView::pageWeeks(int offset)
 void ThoughtsExpandedView::selectAllDays()
 {
     commitRows();
-    auto state = m_store.thoughts().thoughtsPresentationState();
+    auto state = m_thoughts.thoughtsPresentationState();
     state.selectedDateKey.reset();
-    m_store.thoughts().setThoughtsPresentationState(state);
+    m_thoughts.setThoughtsPresentationState(state);
     const auto days = loadDays();
     rebuildRail(days);
     rebuildReading(days);
@@ -295,9 +296,9 @@ void ThoughtsExpandedView::selectAllDays()
 void ThoughtsExpandedView::selectDay(const QDateTime& date)
 {
     commitRows();
-    auto state = m_store.thoughts().thoughtsPresentationState();
-    state.selectedDateKey = ActionFeedbackCalendar::dayKey(date, m_store.calendar());
-    m_store.thoughts().setThoughtsPresentationState(state);
+    auto state = m_thoughts.thoughtsPresentationState();
+    state.selectedDateKey = ActionFeedbackCalendar::dayKey(date, m_context.calendar());
+    m_thoughts.setThoughtsPresentationState(state);
     const auto days = loadDays();
     rebuildRail(days);
     rebuildReading(days);
@@ -309,9 +310,9 @@ void ThoughtsExpandedView::close()
         return;
     m_closing = true;
     commitRows();
-    auto state = m_store.thoughts().thoughtsPresentationState();
+    auto state = m_thoughts.thoughtsPresentationState();
     state.isExpanded = false;
-    m_store.thoughts().setThoughtsPresentationState(state);
+    m_thoughts.setThoughtsPresentationState(state);
     if (WindowSheetHost::hostFor(this))
         WindowSheetHost::dismiss(this);
     else
@@ -320,13 +321,13 @@ void ThoughtsExpandedView::close()
 
 std::vector<ThoughtDay> ThoughtsExpandedView::loadDays() const
 {
-    return m_store.thoughts().recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, m_store.calendar());
+    return m_thoughts.recentThoughtDays(ThoughtsPresentationState::expandedDayLimit, m_context.calendar());
 }
 
 void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
 {
-    const Calendar calendar = m_store.calendar();
-    const auto& selected = m_store.thoughts().thoughtsPresentationState().selectedDateKey;
+    const Calendar calendar = m_context.calendar();
+    const auto& selected = m_thoughts.thoughtsPresentationState().selectedDateKey;
     std::size_t total = 0;
     for (const auto& d : days)
         total += d.items.size();
@@ -365,8 +366,8 @@ void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
 
 void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)
 {
-    const Calendar calendar = m_store.calendar();
-    const auto& selected = m_store.thoughts().thoughtsPresentationState().selectedDateKey;
+    const Calendar calendar = m_context.calendar();
+    const auto& selected = m_thoughts.thoughtsPresentationState().selectedDateKey;
     std::vector<ThoughtDay> shown;
     if (selected) {
         const auto found = std::find_if(
@@ -374,7 +375,7 @@ void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)
         if (found != days.end())
             shown.push_back(*found);
         else
-            shown.push_back(m_store.thoughts().thoughtDay(
+            shown.push_back(m_thoughts.thoughtDay(
                 ThoughtsDatePresentation::date(*selected, calendar).value_or(m_fallbackDate), calendar));
     } else {
         shown = days;
@@ -422,7 +423,7 @@ void ThoughtsExpandedView::appendDays(int rowBudget)
             column->addWidget(none);
         }
         for (const auto& item : day.items)
-            column->addWidget(new ThoughtEditorRow(m_store.thoughts(), item, section));
+            column->addWidget(new ThoughtEditorRow(m_thoughts, item, section));
         built += static_cast<int>(day.items.size()) + 1;
         ++m_nextDay;
         if (m_showsDividers && m_nextDay < m_pendingDays.size()) {

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-class AppStore;
+class StoreContext;
+class ThoughtsStore;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -19,11 +20,11 @@ class ThoughtEditorRow;
 class ThoughtsExpandedView : public QWidget {
     Q_OBJECT
 public:
-    ThoughtsExpandedView(AppStore& store, const QDateTime& fallbackDate, QWidget* parent = nullptr);
+    ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreContext& context, const QDateTime& fallbackDate, QWidget* parent = nullptr);
     ~ThoughtsExpandedView() override;
 
     // Shows one expanded view over `anchor`'s window, unless that window already shows one.
-    static ThoughtsExpandedView* present(AppStore& store, QWidget* anchor, const QDateTime& fallbackDate);
+    static ThoughtsExpandedView* present(ThoughtsStore& thoughts, const StoreContext& context, QWidget* anchor, const QDateTime& fallbackDate);
 
     QDateTime weekStart() const { return m_weekStart; }
     void pageWeeks(int offset);
@@ -51,7 +52,8 @@ private:
     void rebuildRail(const std::vector<ThoughtDay>& days);
     void rebuildReading(const std::vector<ThoughtDay>& days);
 
-    AppStore& m_store;
+    ThoughtsStore& m_thoughts;
+    const StoreContext& m_context;
     QDateTime m_fallbackDate;
     QDateTime m_weekStart;
     QVBoxLayout* m_railDates = nullptr;

@@ -181,7 +181,7 @@ void ThoughtsView::presentIfExpanded()
     if (!m_store.thoughts().thoughtsPresentationState().isExpanded || !isVisible())
         return;
     ThoughtsExpandedView::present(
-        m_store, this, m_selectedDate ? m_selectedDate() : m_store.timeline().todayFlow().date);
+        m_store.thoughts(), m_store, this, m_selectedDate ? m_selectedDate() : m_store.timeline().todayFlow().date);
 }
 
 void ThoughtsView::showEvent(QShowEvent* event)

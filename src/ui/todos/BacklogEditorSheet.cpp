@@ -1,7 +1,8 @@
 #include "ui/todos/BacklogEditorSheet.h"
 
 #include "app/dayplan/DayPlanStore.h"
-#include "app/store/AppStore.h"
+#include "app/store/StoreContext.h"
+#include "app/timeline/TimelineStore.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/todos/TodoControls.h"
 
@@ -10,9 +11,10 @@
 
 namespace P = TodoPanelsPresentation;
 
-BacklogEditorSheet::BacklogEditorSheet(AppStore& store, P::BacklogEditorTarget target, QWidget* parent)
+BacklogEditorSheet::BacklogEditorSheet(DayPlanStore& dayPlan, TimelineStore& timeline, P::BacklogEditorTarget target, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_dayPlan(dayPlan)
+    , m_timeline(timeline)
     , m_target(std::move(target))
 {
     setObjectName(QStringLiteral("backlogEditorSheet"));
@@ -28,7 +30,7 @@ BacklogEditorSheet::BacklogEditorSheet(AppStore& store, P::BacklogEditorTarget t
     const QString saveName = item ? QStringLiteral("保存") : QStringLiteral("添加");
     m_frame->saveButton()->setToolTip(saveName);
     m_frame->saveButton()->setAccessibleName(saveName);
-    m_project = new ThemeProjectPicker(store, item ? item->projectID : std::nullopt, m_frame);
+    m_project = new ThemeProjectPicker(m_timeline, item ? item->projectID : std::nullopt, m_frame);
     m_bucket = new BacklogBucketButton(item ? item->bucket : BacklogBucket::someday, m_frame);
     m_frame->pickers()->addWidget(m_project);
     m_frame->pickers()->addWidget(m_bucket);
@@ -45,12 +47,12 @@ bool BacklogEditorSheet::save()
     // One key press can reach the title and the sheet: a closed sheet saves nothing more.
     if (const WindowSheetHost* host = WindowSheetHost::hostFor(this); host && host->isHidden())
         return false;
-    const QDateTime now = m_store.now();
+    const QDateTime now = m_timeline.context().now();
     const QString title = m_frame->titleField()->text();
     const QString note = m_frame->noteField()->text();
     const bool taken = m_target.item
-        ? m_store.dayPlan().updateBacklogItem(m_target.item->id, title, note, m_project->projectID(), m_bucket->bucket(), now)
-        : m_store.dayPlan().createBacklogItem(title, note, m_project->projectID(), m_bucket->bucket(), now).has_value();
+        ? m_dayPlan.updateBacklogItem(m_target.item->id, title, note, m_project->projectID(), m_bucket->bucket(), now)
+        : m_dayPlan.createBacklogItem(title, note, m_project->projectID(), m_bucket->bucket(), now).has_value();
     if (!taken) {
         m_frame->titleField()->setFocus(Qt::OtherFocusReason);
         return false;

@@ -4,7 +4,8 @@
 
 #include <QWidget>
 
-class AppStore;
+class DayPlanStore;
+class TimelineStore;
 class BacklogBucketButton;
 class ThemeProjectPicker;
 class TodoEditorSheetFrame;
@@ -14,7 +15,7 @@ class TodoEditorSheetFrame;
 class BacklogEditorSheet : public QWidget {
     Q_OBJECT
 public:
-    BacklogEditorSheet(AppStore& store, TodoPanelsPresentation::BacklogEditorTarget target, QWidget* parent = nullptr);
+    BacklogEditorSheet(DayPlanStore& dayPlan, TimelineStore& timeline, TodoPanelsPresentation::BacklogEditorTarget target, QWidget* parent = nullptr);
 
     const TodoPanelsPresentation::BacklogEditorTarget& target() const { return m_target; }
     bool save();
@@ -26,7 +27,8 @@ public:
 private:
     void close();
 
-    AppStore& m_store;
+    DayPlanStore& m_dayPlan;
+    TimelineStore& m_timeline; // the projects its picker offers; its context gives the clock
     TodoPanelsPresentation::BacklogEditorTarget m_target;
     TodoEditorSheetFrame* m_frame = nullptr;
     ThemeProjectPicker* m_project = nullptr;

@@ -292,5 +292,5 @@ QMenu* BacklogPanel::rowMenu(const QUuid& itemID) const
 QWidget* BacklogPanel::openEditor(const P::BacklogEditorTarget& target)
 {
     return TodoSheets::present(
-        this, QStringLiteral("backlog:") + target.id(), new BacklogEditorSheet(m_store, target), false);
+        this, QStringLiteral("backlog:") + target.id(), new BacklogEditorSheet(m_store.dayPlan(), m_store.timeline(), target), false);
 }

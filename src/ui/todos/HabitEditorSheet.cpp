@@ -1,7 +1,8 @@
 #include "ui/todos/HabitEditorSheet.h"
 
 #include "app/dayplan/DayPlanStore.h"
-#include "app/store/AppStore.h"
+#include "app/store/StoreContext.h"
+#include "app/timeline/TimelineStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/WindowSheetHost.h"
@@ -49,9 +50,10 @@ void showChecked(ShellButton* button)
 
 } // namespace
 
-HabitEditorSheet::HabitEditorSheet(AppStore& store, P::HabitEditorTarget target, QWidget* parent)
+HabitEditorSheet::HabitEditorSheet(DayPlanStore& dayPlan, TimelineStore& timeline, P::HabitEditorTarget target, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_dayPlan(dayPlan)
+    , m_timeline(timeline)
     , m_target(std::move(target))
 {
     setObjectName(QStringLiteral("habitEditorSheet"));
@@ -109,7 +111,7 @@ HabitEditorSheet::HabitEditorSheet(AppStore& store, P::HabitEditorTarget target,
     }
     m_frame->middle()->addWidget(m_weekdayRow);
 
-    m_project = new ThemeProjectPicker(store, definition ? definition->projectID : std::nullopt, m_frame);
+    m_project = new ThemeProjectPicker(m_timeline, definition ? definition->projectID : std::nullopt, m_frame);
     m_frame->pickers()->addWidget(m_project);
     if (definition) {
         ShellButton* end
@@ -181,15 +183,15 @@ bool HabitEditorSheet::save()
         return false;
     if (!canSave())
         return false;
-    const QDateTime now = m_store.now();
-    const Calendar calendar = m_store.calendar();
+    const QDateTime now = m_timeline.context().now();
+    const Calendar calendar = m_timeline.context().calendar();
     const QString title = m_frame->titleField()->text();
     const QString note = m_frame->noteField()->text();
     const auto schedule = P::habitSchedule(m_usesSelectedWeekdays, m_weekdays);
     const bool taken = m_target.definition
-        ? m_store.dayPlan().updateActionTodoRecurrence(
+        ? m_dayPlan.updateActionTodoRecurrence(
               m_target.definition->id, title, note, m_project->projectID(), schedule, now, calendar)
-        : m_store.dayPlan().createActionTodoRecurrence(title, note, m_project->projectID(), schedule, now, calendar).has_value();
+        : m_dayPlan.createActionTodoRecurrence(title, note, m_project->projectID(), schedule, now, calendar).has_value();
     if (!taken) {
         m_frame->titleField()->setFocus(Qt::OtherFocusReason);
         return false;
@@ -210,9 +212,9 @@ bool HabitEditorSheet::endHabit()
 {
     if (!m_target.definition)
         return false;
-    const QDateTime now = m_store.now();
-    if (!m_store.dayPlan().endActionTodoRecurrence(
-            m_target.definition->id, ActionFeedbackCalendar::dayKey(now, m_store.calendar()), now))
+    const QDateTime now = m_timeline.context().now();
+    if (!m_dayPlan.endActionTodoRecurrence(
+            m_target.definition->id, ActionFeedbackCalendar::dayKey(now, m_timeline.context().calendar()), now))
         return false;
     close();
     return true;

@@ -6,7 +6,8 @@
 
 #include <set>
 
-class AppStore;
+class DayPlanStore;
+class TimelineStore;
 class ShellButton;
 class TodoEditorSheetFrame;
 class ThemeProjectPicker;
@@ -17,7 +18,7 @@ class QAbstractButton;
 class HabitEditorSheet : public QWidget {
     Q_OBJECT
 public:
-    HabitEditorSheet(AppStore& store, TodoPanelsPresentation::HabitEditorTarget target, QWidget* parent = nullptr);
+    HabitEditorSheet(DayPlanStore& dayPlan, TimelineStore& timeline, TodoPanelsPresentation::HabitEditorTarget target, QWidget* parent = nullptr);
 
     const TodoPanelsPresentation::HabitEditorTarget& target() const { return m_target; }
     bool canSave() const;
@@ -39,7 +40,8 @@ private:
     void refresh();
     void close();
 
-    AppStore& m_store;
+    DayPlanStore& m_dayPlan;
+    TimelineStore& m_timeline; // the projects its picker offers; its context gives the clock
     TodoPanelsPresentation::HabitEditorTarget m_target;
     TodoEditorSheetFrame* m_frame = nullptr;
     ThemeProjectPicker* m_project = nullptr;

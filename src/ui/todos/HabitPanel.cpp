@@ -294,5 +294,5 @@ void HabitPanel::resizeEvent(QResizeEvent* event)
 QWidget* HabitPanel::openEditor(const P::HabitEditorTarget& target)
 {
     return TodoSheets::present(
-        this, QStringLiteral("habit:") + target.id(), new HabitEditorSheet(m_store, target), false);
+        this, QStringLiteral("habit:") + target.id(), new HabitEditorSheet(m_store.dayPlan(), m_store.timeline(), target), false);
 }

@@ -1,7 +1,7 @@
 #include "ui/todos/TodoControls.h"
 #include "ui/controls/FocusRing.h"
 
-#include "app/store/AppStore.h"
+#include "app/timeline/TimelineStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/WindowSheetHost.h"
@@ -400,7 +400,7 @@ void ChoicePopoverButton::paintEvent(QPaintEvent*)
 
 // --- project picker ---
 
-ThemeProjectPicker::ThemeProjectPicker(AppStore& store, std::optional<QUuid> projectID, QWidget* parent)
+ThemeProjectPicker::ThemeProjectPicker(TimelineStore& store, std::optional<QUuid> projectID, QWidget* parent)
     : ChoicePopoverButton(138, 220, parent)
     , m_store(store)
     , m_projectID(projectID)
@@ -412,14 +412,14 @@ ThemeProjectPicker::ThemeProjectPicker(AppStore& store, std::optional<QUuid> pro
         std::vector<ChoicePopoverRow> rows;
         rows.push_back({ QStringLiteral("未分配"), AppColor::projectNeutral(), {}, {}, [this] { setProjectID(std::nullopt); } });
         bool first = true;
-        for (const Theme& theme : TodoPanelsPresentation::offeredThemes(m_store.timeline().todayFlow().themes)) {
+        for (const Theme& theme : TodoPanelsPresentation::offeredThemes(m_store.todayFlow().themes)) {
             rows.push_back({ theme.name, AppColor::projectColor(theme.colorToken), {}, {},
                 [this, id = theme.id] { setProjectID(id); }, first });
             first = false;
         }
         return rows;
     });
-    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &ThemeProjectPicker::refresh);
+    connect(&store, &TimelineStore::todayFlowChanged, this, &ThemeProjectPicker::refresh);
     refresh();
 }
 
@@ -432,7 +432,7 @@ void ThemeProjectPicker::setProjectID(std::optional<QUuid> id)
 
 void ThemeProjectPicker::refresh()
 {
-    const auto selected = TodoPanelsPresentation::theme(m_store.timeline().todayFlow().themes, m_projectID, false);
+    const auto selected = TodoPanelsPresentation::theme(m_store.todayFlow().themes, m_projectID, false);
     setLabel(selected ? selected->name : QStringLiteral("未分配"),
         selected ? AppColor::projectColor(selected->colorToken) : AppColor::projectNeutral());
 }
@@ -494,7 +494,7 @@ QMenu* styledMenu(QWidget* parent)
 
 } // namespace
 
-ProjectMenu::ProjectMenu(AppStore& store, std::optional<QUuid> projectID, QWidget* parent)
+ProjectMenu::ProjectMenu(TimelineStore& store, std::optional<QUuid> projectID, QWidget* parent)
     : QToolButton(parent)
     , m_store(store)
     , m_projectID(projectID)
@@ -520,7 +520,7 @@ void ProjectMenu::rebuildMenu()
     QMenu* list = menu();
     list->clear();
     list->addAction(QStringLiteral("未设置"), this, [this] { setProjectID(std::nullopt); });
-    for (const Theme& theme : TodoPanelsPresentation::offeredThemes(m_store.timeline().todayFlow().themes))
+    for (const Theme& theme : TodoPanelsPresentation::offeredThemes(m_store.todayFlow().themes))
         list->addAction(theme.name, this, [this, id = theme.id] { setProjectID(id); });
 }
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class AppStore;
+class TimelineStore;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -100,7 +100,7 @@ private:
 class ThemeProjectPicker : public ChoicePopoverButton {
     Q_OBJECT
 public:
-    ThemeProjectPicker(AppStore& store, std::optional<QUuid> projectID, QWidget* parent = nullptr);
+    ThemeProjectPicker(TimelineStore& store, std::optional<QUuid> projectID, QWidget* parent = nullptr);
     const std::optional<QUuid>& projectID() const { return m_projectID; }
     void setProjectID(std::optional<QUuid> id);
 
@@ -109,7 +109,7 @@ Q_SIGNALS:
 
 private:
     void refresh();
-    AppStore& m_store;
+    TimelineStore& m_store;
     std::optional<QUuid> m_projectID;
 };
 
@@ -129,13 +129,13 @@ private:
 class ProjectMenu : public QToolButton {
     Q_OBJECT
 public:
-    ProjectMenu(AppStore& store, std::optional<QUuid> projectID, QWidget* parent = nullptr);
+    ProjectMenu(TimelineStore& store, std::optional<QUuid> projectID, QWidget* parent = nullptr);
     const std::optional<QUuid>& projectID() const { return m_projectID; }
     void setProjectID(std::optional<QUuid> id);
 
 private:
     void rebuildMenu();
-    AppStore& m_store;
+    TimelineStore& m_store;
     std::optional<QUuid> m_projectID;
 };
 

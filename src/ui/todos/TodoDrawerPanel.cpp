@@ -194,5 +194,5 @@ QWidget* TodoDrawerPanel::processedRow(const ActionTodo& todo, QWidget* parent)
 void TodoDrawerPanel::editTodo(const ActionTodo& todo)
 {
     TodoSheets::present(this, QStringLiteral("todo:") + todo.id.toString(QUuid::WithoutBraces),
-        new TodoEditSheet(todo, m_store), true);
+        new TodoEditSheet(todo, m_store.dayPlan(), m_store.timeline()), true);
 }

@@ -1,7 +1,8 @@
 #include "ui/todos/TodoEditSheet.h"
 
 #include "app/dayplan/DayPlanStore.h"
-#include "app/store/AppStore.h"
+#include "app/store/StoreContext.h"
+#include "app/timeline/TimelineStore.h"
 #include "app/todos/TodoPanelsPresentation.h"
 #include "core/planning/ActionTodoAddress.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -31,10 +32,11 @@ QHBoxLayout* labelledRow(const QString& title, QWidget* control, QWidget* parent
 
 } // namespace
 
-TodoEditSheet::TodoEditSheet(ActionTodo todo, AppStore& store, QWidget* parent)
+TodoEditSheet::TodoEditSheet(ActionTodo todo, DayPlanStore& dayPlan, TimelineStore& timeline, QWidget* parent)
     : QWidget(parent)
     , m_todo(std::move(todo))
-    , m_store(store)
+    , m_dayPlan(dayPlan)
+    , m_timeline(timeline)
 {
     setObjectName(QStringLiteral("todoEditSheet"));
     setFixedWidth(400);
@@ -57,7 +59,7 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, AppStore& store, QWidget* parent)
                                    AppColor::controlBorder().name(), AppColor::controlFocus().name()));
     column->addWidget(m_title);
 
-    m_project = new ProjectMenu(store, m_todo.projectID, this);
+    m_project = new ProjectMenu(m_timeline, m_todo.projectID, this);
     column->addLayout(labelledRow(QStringLiteral("Project"), m_project, this));
 
     m_note = new TodoNoteField(this);
@@ -82,7 +84,7 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, AppStore& store, QWidget* parent)
             QStringLiteral("还没有记录"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), this);
         history->addWidget(m_noHistory);
         column->addLayout(history);
-        connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &TodoEditSheet::refreshHistory);
+        connect(&m_dayPlan, &DayPlanStore::actionTodosChanged, this, &TodoEditSheet::refreshHistory);
         refreshHistory();
     }
 
@@ -139,7 +141,7 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, AppStore& store, QWidget* parent)
 void TodoEditSheet::refreshHistory()
 {
     const auto markers = TodoPanelsPresentation::occurrenceMarkers(
-        m_store.dayPlan().recurringTodoHistory(m_todo.recurrence->definitionID, 14));
+        m_dayPlan.recurringTodoHistory(m_todo.recurrence->definitionID, 14));
     m_markers->setMarkers(markers);
     m_markers->setVisible(!markers.empty());
     m_noHistory->setVisible(markers.empty());
@@ -150,24 +152,24 @@ bool TodoEditSheet::save(bool includeFuture)
     // One key press can reach the title and the sheet: a closed sheet saves nothing more.
     if (const WindowSheetHost* host = WindowSheetHost::hostFor(this); host && host->isHidden())
         return false;
-    const QDateTime now = m_store.now();
-    const Calendar calendar = m_store.calendar();
+    const QDateTime now = m_timeline.context().now();
+    const Calendar calendar = m_timeline.context().calendar();
     const QString title = m_title->text();
     const QString note = m_note->text();
     const auto projectID = m_project->projectID();
     // A refused or failed write keeps the sheet open with what was typed.
-    if (!m_store.dayPlan().updateActionTodo(m_todo.id, title, note, projectID, now))
+    if (!m_dayPlan.updateActionTodo(m_todo.id, title, note, projectID, now))
         return false;
     const auto schedule = m_recurrence ? m_recurrence->schedule() : std::nullopt;
     if (includeFuture) {
         bool taken = true;
         if (isRecurring() && !schedule)
-            taken = m_store.dayPlan().endActionTodoRecurrence(m_todo.recurrence->definitionID, m_todo.address.key, now);
+            taken = m_dayPlan.endActionTodoRecurrence(m_todo.recurrence->definitionID, m_todo.address.key, now);
         else if (isRecurring())
-            taken = m_store.dayPlan().updateActionTodoRecurrence(
+            taken = m_dayPlan.updateActionTodoRecurrence(
                 m_todo.recurrence->definitionID, title, note, projectID, *schedule, now, calendar);
         else if (schedule)
-            taken = m_store.dayPlan().makeActionTodoRecurring(m_todo.id, *schedule, now, calendar);
+            taken = m_dayPlan.makeActionTodoRecurring(m_todo.id, *schedule, now, calendar);
         if (!taken)
             return false;
     }
@@ -177,7 +179,7 @@ bool TodoEditSheet::save(bool includeFuture)
 
 void TodoEditSheet::endRecurrence()
 {
-    if (m_store.dayPlan().endActionTodoRecurrence(m_todo.recurrence->definitionID, m_todo.address.key, m_store.now()))
+    if (m_dayPlan.endActionTodoRecurrence(m_todo.recurrence->definitionID, m_todo.address.key, m_timeline.context().now()))
         close();
 }
 

@@ -4,7 +4,8 @@
 
 #include <QWidget>
 
-class AppStore;
+class DayPlanStore;
+class TimelineStore;
 class ShellButton;
 class QLineEdit;
 class QLabel;
@@ -19,7 +20,7 @@ class OccurrenceMarkersRow;
 class TodoEditSheet : public QWidget {
     Q_OBJECT
 public:
-    TodoEditSheet(ActionTodo todo, AppStore& store, QWidget* parent = nullptr);
+    TodoEditSheet(ActionTodo todo, DayPlanStore& dayPlan, TimelineStore& timeline, QWidget* parent = nullptr);
 
     bool isRecurring() const { return m_todo.recurrence.has_value(); }
     // Writes the edit (and, with `includeFuture`, the repetition); closes when all was taken.
@@ -41,7 +42,8 @@ private:
     void close();
 
     ActionTodo m_todo;
-    AppStore& m_store;
+    DayPlanStore& m_dayPlan;
+    TimelineStore& m_timeline; // the projects its picker offers; its context gives the clock
     QLineEdit* m_title = nullptr;
     TodoNoteField* m_note = nullptr;
     ProjectMenu* m_project = nullptr;

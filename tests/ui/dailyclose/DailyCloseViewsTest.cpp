@@ -356,8 +356,8 @@ TEST_F(DailyCloseViewsTest, YesterdayClosedAfterMidnightSurvivesARestart)
         auto flow = store->timeline().todayFlow();
         flow.date = at(5, 12);
         store->timeline().setTodayFlow(flow);
-        EXPECT_FALSE(DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(*store, clock, calendar));
-        DetailDrawerStoreActions::beginDailyHandoff(*store, clock, calendar);
+        EXPECT_FALSE(DetailDrawerStoreActions::hasDailyHandoffReviewForDisplayedDay(store->dailyClose(), clock, calendar));
+        DetailDrawerStoreActions::beginDailyHandoff(store->dailyClose(), clock, calendar);
         ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
         EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->localDateKey, key(5));
         auto draft = *store->dailyClose().dailyHandoffDraft();

@@ -135,7 +135,7 @@ protected:
     {
         shell.resize(1440, 900);
         shell.show();
-        DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+        DetailDrawerStoreActions::beginDailyHandoff(store->dailyClose(), now, calendar());
         QApplication::processEvents();
         return qobject_cast<DailyHandoffView*>(shell.currentPage());
     }
@@ -251,7 +251,7 @@ TEST_F(DailyHandoffViewTest, TheShellShowsThePageWhileComposingAndTheReceiptAfte
 
     // A composer destination set on the shell opens the next page's composer, once.
     shell.setInitialDailyReviewComposerDestination(DayPlanDestination::core);
-    DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+    DetailDrawerStoreActions::beginDailyHandoff(store->dailyClose(), now, calendar());
     QApplication::processEvents();
     page = qobject_cast<DailyHandoffView*>(shell.currentPage());
     ASSERT_TRUE(page);
@@ -1020,7 +1020,7 @@ TEST_F(DailyHandoffViewTest, AWholeCloseFromTheDrawerThroughARestartToTheReceipt
         AppShellView shell(*store, ShellPages::standard());
         shell.resize(1440, 900);
         shell.show();
-        DetailDrawerStoreActions::beginDailyHandoff(*store, now, calendar());
+        DetailDrawerStoreActions::beginDailyHandoff(store->dailyClose(), now, calendar());
         QApplication::processEvents();
         auto* view = qobject_cast<DailyHandoffView*>(shell.currentPage());
         ASSERT_TRUE(view);

@@ -44,7 +44,7 @@ protected:
     {
         delete page;
         window.resize(1100, 760);
-        page = new DirectionView(*store, &window);
+        page = new DirectionView(store->projects(), &window);
         page->resize(window.size());
         window.show();
         window.activateWindow();

@@ -61,7 +61,7 @@ struct NotchSurfaceFixture : ShellStoreFixture {
         NativeNotchView::Callbacks callbacks;
         callbacks.activateMainWindow = [this] { ++activations; };
         view = std::make_unique<NativeNotchView>(*store, profile, *reminders, callbacks, o);
-        widget = std::make_unique<NotchSurfaceWidget>(*view);
+        widget = std::make_unique<NotchSurfaceWidget>(*view, store->focus());
         widget->setAttribute(Qt::WA_DontShowOnScreen);
         widget->resize(684, 520);
         widget->show();

@@ -147,7 +147,7 @@ TEST_F(ThoughtsViews, LaterDaysAreBuiltAsTheyScrollIntoView)
     for (int d = 0; d < 20; ++d)
         ASSERT_TRUE(store->thoughts().saveMorningThought(
             QStringLiteral("day %1").arg(d), calendar().addingDays(-d, now), now, calendar()));
-    ThoughtsExpandedView view(*store, now);
+    ThoughtsExpandedView view(store->thoughts(), *store, now);
     EXPECT_LT(view.rows().size(), 20u);
     EXPECT_EQ(view.totalLabel()->text(), QStringLiteral("20"));
     view.buildAllDays();

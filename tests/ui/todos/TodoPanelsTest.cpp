@@ -232,7 +232,7 @@ TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOr
 {
     window->show();
     const QUuid plain = todo(QStringLiteral("读书"));
-    auto* sheet = new TodoEditSheet(find(plain), *store);
+    auto* sheet = new TodoEditSheet(find(plain), store->dayPlan(), store->timeline());
     WindowSheetHost::present(window.get(), sheet);
     settle();
     ASSERT_TRUE(sheet->recurrenceMenu());
@@ -254,7 +254,7 @@ TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOr
     const QUuid definitionID = store->dayPlan().actionTodoRecurrences()[0].id;
 
     // Reopened, it is recurring: markers and the three recurring buttons.
-    auto* again = new TodoEditSheet(made, *store);
+    auto* again = new TodoEditSheet(made, store->dayPlan(), store->timeline());
     WindowSheetHost::present(window.get(), again);
     settle();
     ASSERT_TRUE(again->markers());
@@ -266,7 +266,7 @@ TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOr
     EXPECT_EQ(find(plain).title, QStringLiteral("读小说"));
     EXPECT_EQ(store->dayPlan().actionTodoRecurrences()[0].title, QStringLiteral("读书"));
 
-    auto* onwards = new TodoEditSheet(find(plain), *store);
+    auto* onwards = new TodoEditSheet(find(plain), store->dayPlan(), store->timeline());
     WindowSheetHost::present(window.get(), onwards);
     settle();
     click(onwards->saveButton());
@@ -274,7 +274,7 @@ TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOr
     EXPECT_FALSE(store->dayPlan().actionTodoRecurrences()[0].endedAfter);
 
     // A refused write keeps the sheet open with what was typed.
-    auto* failing = new TodoEditSheet(find(plain), *store);
+    auto* failing = new TodoEditSheet(find(plain), store->dayPlan(), store->timeline());
     WindowSheetHost::present(window.get(), failing);
     settle();
     breakInserts(QStringLiteral("action_todos"));
@@ -297,7 +297,7 @@ TEST_F(TodoPanelsTest, ProjectMenuAndPickerOfferOnlyUnarchivedProjects)
     window->show();
     const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
     ASSERT_TRUE(alpha);
-    ProjectMenu menu(*store, std::nullopt, window.get());
+    ProjectMenu menu(store->timeline(), std::nullopt, window.get());
     menu.menu()->aboutToShow();
     QStringList titles;
     for (QAction* a : menu.menu()->actions())
@@ -308,7 +308,7 @@ TEST_F(TodoPanelsTest, ProjectMenuAndPickerOfferOnlyUnarchivedProjects)
     action(menu.menu(), QStringLiteral("未设置"))->trigger();
     EXPECT_FALSE(menu.projectID());
 
-    auto* picker = new ThemeProjectPicker(*store, std::nullopt, window.get());
+    auto* picker = new ThemeProjectPicker(store->timeline(), std::nullopt, window.get());
     window->layout()->addWidget(picker);
     settle();
     EXPECT_EQ(picker->label(), QStringLiteral("未分配"));
