@@ -257,6 +257,9 @@ TEST_F(RealProgramAccessibility, EveryShowingControlHasANameAndTabReachesEachSec
     ASSERT_TRUE(pumpUntil([&] { return (lane = find(*main, QStringLiteral("list"), QStringLiteral("今日时间流"))).has_value(); }));
     activateMainWindow();
     ASSERT_TRUE(bus.grabFocus(lane->ref));
+    // The keys go to whatever holds the keyboard when they arrive: send them once the lane has it.
+    ASSERT_TRUE(pumpUntil([&] { return (bus.states(lane->ref) & (quint64(1) << AtSpi::State::focused)) != 0; }))
+        << "the lane took no keyboard";
     xdotool({ QStringLiteral("key"), QStringLiteral("Down") });
     xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
     EXPECT_TRUE(pumpUntil([&] { return find(*main, QStringLiteral("push button"), QStringLiteral("关闭详情")).has_value(); }))
