@@ -46,9 +46,12 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     other.setWindowTitle(QStringLiteral("其他程序"));
     other.setGeometry(area.left() + 40, area.top() + 60, area.width() - 80, 400);
     other.show();
-    other.activateWindow();
-    // Qt hears of the focus before the window manager names the active window: wait for both.
+    // Asked of the window manager once it shows the window: a request before that can be lost
+    // on a loaded machine. Qt hears of the focus before the window manager names the active
+    // window: wait for both.
     const quint32 otherWindow = quint32(other.winId());
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(otherWindow)); }));
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(otherWindow) });
     ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }));
 
     NotchPanelController controller(*f.store, NotchPanelController::Environment {});
@@ -127,9 +130,12 @@ TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnP
     ClickCountingWindow other;
     other.setGeometry(area.left() + 40, area.top() + 60, area.width() - 80, 400);
     other.show();
-    other.activateWindow();
-    // Qt hears of the focus before the window manager names the active window: wait for both.
+    // Asked of the window manager once it shows the window: a request before that can be lost
+    // on a loaded machine. Qt hears of the focus before the window manager names the active
+    // window: wait for both.
     const quint32 otherWindow = quint32(other.winId());
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(otherWindow)); }));
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(otherWindow) });
     ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }));
 
     NotchPanelController controller(*f.store, NotchPanelController::Environment {});
