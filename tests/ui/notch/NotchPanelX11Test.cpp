@@ -47,12 +47,12 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
     other.setGeometry(area.left() + 40, area.top() + 60, area.width() - 80, 400);
     other.show();
     // Asked of the window manager once it shows the window: a request before that can be lost
-    // on a loaded machine. Qt hears of the focus before the window manager names the active
-    // window: wait for both.
+    // on a loaded machine, where mapping alone can take tens of seconds. Qt hears of the focus
+    // before the window manager names the active window: wait for both.
     const quint32 otherWindow = quint32(other.winId());
-    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(otherWindow)); }));
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(otherWindow)); }, 120000));
     xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(otherWindow) });
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }));
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }, 120000));
 
     NotchPanelController controller(*f.store, NotchPanelController::Environment {});
     controller.show();
@@ -131,12 +131,12 @@ TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnP
     other.setGeometry(area.left() + 40, area.top() + 60, area.width() - 80, 400);
     other.show();
     // Asked of the window manager once it shows the window: a request before that can be lost
-    // on a loaded machine. Qt hears of the focus before the window manager names the active
-    // window: wait for both.
+    // on a loaded machine, where mapping alone can take tens of seconds. Qt hears of the focus
+    // before the window manager names the active window: wait for both.
     const quint32 otherWindow = quint32(other.winId());
-    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(otherWindow)); }));
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(otherWindow)); }, 120000));
     xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(otherWindow) });
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }));
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }, 120000));
 
     NotchPanelController controller(*f.store, NotchPanelController::Environment {});
     controller.show();
