@@ -3,6 +3,7 @@
 // widget's object name, the shortcut recorders' fields carry their row's name, and exclusive
 // choices are radio buttons that say which one is chosen.
 #include "../shell/ShellStoreFixture.h"
+#include "ShellKeyboard.h"
 #include "app/settings/SettingsStore.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanView.h"
@@ -38,23 +39,10 @@ QString describe(QWidget* w)
 QStringList namelessStops(QWidget* start)
 {
     QStringList nameless;
-    while (!(start->focusPolicy() & Qt::TabFocus) || !start->isVisible())
-        start = start->nextInFocusChain();
-    start->setFocus(Qt::TabFocusReason);
-    QWidget* first = nullptr;
-    for (int step = 0; step < 400; ++step) {
-        QWidget* before = QApplication::focusWidget();
-        if (!before)
-            break;
-        QTest::keyClick(before, Qt::Key_Tab);
-        QWidget* stop = QApplication::focusWidget();
-        if (!stop || stop == first || stop == before)
-            break;
-        if (!first)
-            first = stop;
+    ShellKeyboard::tabRound(start, [&](QWidget* stop) {
         if (accessibleText(stop).trimmed().isEmpty())
             nameless << describe(stop);
-    }
+    });
     return nameless;
 }
 
@@ -87,14 +75,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
     }
 
-    void show(ShellSection section)
-    {
-        QPointer<QWidget> previous = shell.currentPage();
-        Q_EMIT shell.sidebar()->sectionClicked(section);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return shell.pageSection() == section && shell.currentPage() && (!previous || previous == shell.currentPage());
-        }));
-    }
+    void show(ShellSection section) { ShellKeyboard::showSection(shell, section); }
 
     template <typename T> T* named(const QString& name) const
     {

@@ -2,6 +2,7 @@
 // appears around it (or on it) when it takes focus, in every section and the getting-started
 // sheet, over a real store and database file.
 #include "../shell/ShellStoreFixture.h"
+#include "ShellKeyboard.h"
 #include "app/settings/SettingsStore.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/LayoutTabOrder.h"
@@ -67,26 +68,13 @@ QString describe(QWidget* w)
 QStringList stopsWithoutRing(QWidget* window, QWidget* start)
 {
     QStringList missing;
-    while (!(start->focusPolicy() & Qt::TabFocus) || !start->isVisible())
-        start = start->nextInFocusChain();
-    start->setFocus(Qt::TabFocusReason);
-    QWidget* first = nullptr;
-    for (int step = 0; step < 400; ++step) {
-        QWidget* before = QApplication::focusWidget();
-        if (!before)
-            break;
-        QTest::keyClick(before, Qt::Key_Tab);
-        QWidget* stop = QApplication::focusWidget();
-        if (!stop || stop == first || stop == before)
-            break;
-        if (!first)
-            first = stop;
+    ShellKeyboard::tabRound(start, [&](QWidget* stop) {
         if (isTextInput(stop) || !stop->isVisible())
-            continue;
+            return;
         QApplication::processEvents();
         const QRect around = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
         if (around.isEmpty())
-            continue;
+            return;
         const QImage focused = picture(window, around);
         stop->clearFocus();
         QApplication::processEvents();
@@ -101,7 +89,7 @@ QStringList stopsWithoutRing(QWidget* window, QWidget* start)
                 qWarning() << describe(stop) << lit << around << stop->hasFocus() << window->size() << stop->window() << stop->isVisibleTo(window) << stop->visibleRegion();
             }
         }
-    }
+    });
     return missing;
 }
 

@@ -4,6 +4,7 @@
 // started from the focus page with its intention. Every step is a key press from the
 // control that has the keyboard; nothing is clicked or focused by hand.
 #include "../shell/ShellStoreFixture.h"
+#include "ShellKeyboard.h"
 #include "app/focus/FocusStore.h"
 #include "app/timeline/TimelineStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -74,15 +75,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
     }
 
-    void show(ShellSection section)
-    {
-        QPointer<QWidget> previous = shell.currentPage();
-        Q_EMIT shell.sidebar()->sectionClicked(section);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return shell.pageSection() == section && shell.currentPage() && (!previous || previous == shell.currentPage());
-        }));
-        QApplication::processEvents();
-    }
+    void show(ShellSection section) { ShellKeyboard::showSection(shell, section); }
 
     // The keyboard starts where a user's first Tab into the window lands: the sidebar.
     void startAtTheSidebar()

@@ -2,6 +2,7 @@
 // leaves the field for the next control and never types a tab character, so nothing of it is
 // stored; and the export sheet's date field lets Tab go on once past its parts.
 #include "../shell/ShellStoreFixture.h"
+#include "ShellKeyboard.h"
 #include "app/settings/SettingsStore.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -70,15 +71,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
     }
 
-    void show(ShellSection section)
-    {
-        QPointer<QWidget> previous = shell.currentPage();
-        Q_EMIT shell.sidebar()->sectionClicked(section);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return shell.pageSection() == section && shell.currentPage() && (!previous || previous == shell.currentPage());
-        }));
-        QApplication::processEvents();
-    }
+    void show(ShellSection section) { ShellKeyboard::showSection(shell, section); }
 
     SQLiteZedeRiviRepository repository() const
     {
