@@ -488,8 +488,12 @@ bool DayPlanTaskCard::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (watched != m_edit)
         return DayPlanCard::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    // Cast only mouse events: the filter sees every event the button gets.
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return DayPlanCard::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton)
             press(mouse->globalPosition());

@@ -38,7 +38,7 @@ TEST(GnomeFocusReport, ReadsTheFocusedWindowWithTheShellsMatch)
     const std::optional<GnomeFocusReport> report = GnomeFocusReport::parse(windowAnswer(goodWindow));
     ASSERT_TRUE(report);
     ASSERT_TRUE(report->frontWindow());
-    const WaylandFrontWindow& window = *report->frontWindow();
+    const WaylandFrontWindow window = *report->frontWindow();
     EXPECT_EQ(window.title, QStringLiteral("Notes — draft"));
     EXPECT_EQ(window.appId, QStringLiteral("org.example.Notes"));
     EXPECT_EQ(window.instance, QStringLiteral("notes"));

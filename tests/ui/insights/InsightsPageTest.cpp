@@ -393,7 +393,11 @@ TEST_F(InsightsPage, TheSectionsLieOnThePanelWithTopAlignedPanelsAndExactBars)
     EXPECT_NE(project->height(), label->height());
 
     bool sliverSeen = false;
-    for (auto* bar : label->findChildren<ProgressBar*>()) {
+    // ProgressBar has no meta-object of its own: findChildren<ProgressBar*> would hand back every widget.
+    for (auto* child : label->findChildren<QWidget*>()) {
+        auto* bar = dynamic_cast<ProgressBar*>(child);
+        if (!bar)
+            continue;
         EXPECT_DOUBLE_EQ(bar->fillWidth(), bar->width() * bar->progress());
         sliverSeen = sliverSeen || (bar->progress() > 0 && bar->fillWidth() < bar->height());
     }

@@ -139,7 +139,7 @@ TEST_F(IvraOnlineRoadTest, ATypedQuestionIsAnsweredWithItsSourcesAndAServerFailu
     // from the database file and sent, its title included.
     ASSERT_EQ(server.requestsTo(plansPath).size(), 2u);
     ASSERT_EQ(server.requestsTo(turnsPath).size(), 2u);
-    const auto& last = server.requestsTo(turnsPath).back();
+    const auto last = server.requestsTo(turnsPath).back();
     EXPECT_EQ(last.header("authorization"), QByteArray("Bearer road-token"));
     EXPECT_TRUE(last.body.contains("写周报"));
     // Stored: a restart over the same file shows the same answer.

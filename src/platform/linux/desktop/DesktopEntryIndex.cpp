@@ -207,13 +207,14 @@ DesktopEntryIndex::DesktopEntryIndex(QStringList folders, QStringList languages)
 std::optional<qint64> DesktopEntryIndex::folderStamp() const
 {
     // Adding, removing or renaming an entry changes its folder's time; a folder that
-    // appears or vanishes changes the sum as well.
-    qint64 stamp = 0;
+    // appears or vanishes changes the sum as well. Unsigned: nanosecond times overflow
+    // the sum after a few folders, and signed overflow is undefined.
+    quint64 stamp = 0;
     for (const QString& folder : m_folders)
-        stamp = stamp * 31 + modificationStamp(folder);
+        stamp = stamp * 31 + static_cast<quint64>(modificationStamp(folder));
     for (const QString& directory : m_scannedDirectories)
-        stamp = stamp * 31 + modificationStamp(directory);
-    return stamp;
+        stamp = stamp * 31 + static_cast<quint64>(modificationStamp(directory));
+    return static_cast<qint64>(stamp);
 }
 
 void DesktopEntryIndex::refreshIfChanged()
