@@ -27,6 +27,17 @@ protected:
     std::unique_ptr<LocalSQLiteDatabase> reader;
     std::int64_t traced = 0;
 
+    // The store started at 09:00 on the finer profile with the default projects.
+    void startFinerDayAtNine()
+    {
+        clock = at(9, 0);
+        start();
+        auto flow = store->timeline().todayFlow();
+        flow.themes = DefaultTodayData::themes();
+        store->timeline().setTodayFlow(flow);
+        store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    }
+
     // What a refresh wrote, logged by the file itself.
     void traceBlockWrites()
     {
@@ -102,12 +113,7 @@ protected:
 
 TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWrite)
 {
-    clock = at(9, 0);
-    start();
-    auto flow = store->timeline().todayFlow();
-    flow.themes = DefaultTodayData::themes();
-    store->timeline().setTodayFlow(flow);
-    store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    startFinerDayAtNine();
     // A minute's activity each, another application every quarter of an hour and ten
     // minutes away every twenty minutes, so the day holds several blocks.
     const QDateTime first = at(9, 0);
@@ -164,12 +170,7 @@ TEST_F(StoreRefreshWrites, HundredRefreshesWriteOnlyChangedRowsAndMatchAWholeWri
 // for an identifier an edited row holds, none is shown twice.
 TEST_F(StoreRefreshWrites, EveryShownBlockIsStoredBesideReviewedOnes)
 {
-    clock = at(9, 0);
-    start();
-    auto flow = store->timeline().todayFlow();
-    flow.themes = DefaultTodayData::themes();
-    store->timeline().setTodayFlow(flow);
-    store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    startFinerDayAtNine();
     const QDateTime first = at(9, 0);
     const auto startOf = [&](int n) { return first.addSecs(n * 61 + (n / 20) * 600); };
     int n = 0;
