@@ -21,6 +21,24 @@ bool needsClosing(const TimeBlock& block, const std::optional<QDateTime>& idleBo
 
 } // namespace
 
+TimeBlock closedAt(TimeBlock block, const QDateTime& end)
+{
+    block.endAt = std::max(end, block.startAt);
+    block.confirmationOptions.clear();
+    block.confirmationResult.reset();
+    if (block.isUserEdited) {
+        block.state = TimeBlockState::confirmed;
+        block.confidence = ConfidenceLevel::high;
+        block.statusText = QStringLiteral("已确认");
+    } else {
+        block.state = TimeBlockState::needsConfirmation;
+        block.statusText = QStringLiteral("待确认");
+        if (block.confidence == ConfidenceLevel::high)
+            block.confidence = ConfidenceLevel::medium;
+    }
+    return block;
+}
+
 bool isOpenAwayBlock(const TimeBlock& block)
 {
     return block.state == TimeBlockState::idle && !block.endAt && !block.isUserEdited;
@@ -40,20 +58,7 @@ std::vector<TimeBlock> resolvingOpenBlocks(
             result.push_back(block);
             continue;
         }
-        TimeBlock closed = block;
-        closed.endAt = std::max(std::min(idleBoundary.value_or(dayEnd), dayEnd), block.startAt);
-        closed.confirmationOptions.clear();
-        closed.confirmationResult.reset();
-        if (block.isUserEdited) {
-            closed.state = TimeBlockState::confirmed;
-            closed.confidence = ConfidenceLevel::high;
-            closed.statusText = QStringLiteral("已确认");
-        } else {
-            closed.state = TimeBlockState::needsConfirmation;
-            closed.statusText = QStringLiteral("待确认");
-            if (closed.confidence == ConfidenceLevel::high)
-                closed.confidence = ConfidenceLevel::medium;
-        }
+        TimeBlock closed = closedAt(block, std::min(idleBoundary.value_or(dayEnd), dayEnd));
         if (!closed.note)
             closed.note = QStringLiteral("该记录已在所选日期结束时收口。");
         result.push_back(std::move(closed));

@@ -21,6 +21,10 @@ namespace HistoricalZedeRiviDayBoundary {
 std::vector<TimeBlock> resolvingOpenBlocks(
     const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& events, const QDateTime& dayEnd);
 
+// `block` ended at `end` (never before its start): a user-edited block as confirmed, any
+// other awaiting confirmation again, its question's options and answer gone.
+TimeBlock closedAt(TimeBlock block, const QDateTime& end);
+
 // An away block still waiting for the user's return, which a past day drops.
 bool isOpenAwayBlock(const TimeBlock& block);
 

@@ -176,30 +176,17 @@ void TimelineStore::openCurrentZedeRiviBlockFromMenuBar()
     openCurrentZedeRiviBlock();
 }
 
-void TimelineStore::recordNotchConfirmation()
+void TimelineStore::countNotchSignal(std::int64_t NotchMenuBarDogfoodSignals::*counter)
 {
     auto signals_ = m_notchMenuBarSignals;
-    ++signals_.notchConfirmations;
+    ++(signals_.*counter);
     setNotchMenuBarSignals(signals_);
 }
 
-void TimelineStore::recordNotchDismiss()
-{
-    auto signals_ = m_notchMenuBarSignals;
-    ++signals_.notchDismisses;
-    setNotchMenuBarSignals(signals_);
-}
+void TimelineStore::recordNotchConfirmation() { countNotchSignal(&NotchMenuBarDogfoodSignals::notchConfirmations); }
 
-void TimelineStore::recordNotchFocusControl()
-{
-    auto signals_ = m_notchMenuBarSignals;
-    ++signals_.notchFocusControls;
-    setNotchMenuBarSignals(signals_);
-}
+void TimelineStore::recordNotchDismiss() { countNotchSignal(&NotchMenuBarDogfoodSignals::notchDismisses); }
 
-void TimelineStore::recordNotchHiddenByPreference()
-{
-    auto signals_ = m_notchMenuBarSignals;
-    ++signals_.notchHideEvents;
-    setNotchMenuBarSignals(signals_);
-}
+void TimelineStore::recordNotchFocusControl() { countNotchSignal(&NotchMenuBarDogfoodSignals::notchFocusControls); }
+
+void TimelineStore::recordNotchHiddenByPreference() { countNotchSignal(&NotchMenuBarDogfoodSignals::notchHideEvents); }

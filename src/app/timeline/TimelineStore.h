@@ -226,6 +226,10 @@ public:
     void recordNotchDismiss();
     void recordNotchFocusControl();
     void recordNotchHiddenByPreference();
+private:
+    void countNotchSignal(std::int64_t NotchMenuBarDogfoodSignals::*counter);
+
+public:
 
     // --- block evidence ---
     // The evidence of a block from the day's events, on the main thread.

@@ -1,5 +1,7 @@
 #include "app/timeline/TimelineStore.h"
 
+#include "core/HistoricalZedeRiviDayBoundary.h"
+
 #include "app/store/StoreContext.h"
 
 
@@ -319,21 +321,9 @@ void TimelineStore::closeRecordingAtQuit(const QDateTime& at)
         for (TimeBlock& block : day.blocks) {
             if (block.state != TimeBlockState::recording || block.endAt)
                 continue;
-            block.endAt = std::max(at, block.startAt);
-            block.confirmationOptions.clear();
-            block.confirmationResult.reset();
-            if (block.isUserEdited) {
-                block.state = TimeBlockState::confirmed;
-                block.confidence = ConfidenceLevel::high;
-                block.statusText = QStringLiteral("已确认");
-            } else {
-                block.state = TimeBlockState::needsConfirmation;
-                block.statusText = QStringLiteral("待确认");
-                if (block.title == QStringLiteral("记录中"))
-                    block.title = QStringLiteral("待确认");
-                if (block.confidence == ConfidenceLevel::high)
-                    block.confidence = ConfidenceLevel::medium;
-            }
+            block = HistoricalZedeRiviDayBoundary::closedAt(std::move(block), at);
+            if (!block.isUserEdited && block.title == QStringLiteral("记录中"))
+                block.title = QStringLiteral("待确认");
             changed = true;
         }
         return changed;
