@@ -358,13 +358,14 @@ void run(const Options& options, const Environment& environment)
     const QDateTime replayNow = calendar.isSameDay(*dayStart, environment.now) ? environment.now : dayEnd.addSecs(-1);
     const std::vector<Theme> themes = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
 
-    // One recognition serves the report (which prints no boundary rows) and the draft.
-    std::vector<RecognizedEvent> recognized
-        = TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, replayNow, calendar);
-    const RecognitionReplay replay
-        = TimeBlockDraftGenerator::recognitionReplayLeavingEvents(recognized, themes, options.granularity, idleGapThreshold, false);
-    const auto draft = TimeBlockDraftGenerator::makeFromRecognized(std::move(recognized), themes, correctionSignals,
-        {}, options.granularity, idleGapThreshold, replayNow, calendar);
+    // One recognition serves the report (which prints no boundary rows) and the draft; neither
+    // reads the captured metadata.
+    TimeBlockDraftGenerator::ReplayedDay replayed = TimeBlockDraftGenerator::replayAndDraft(
+        TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, replayNow, calendar,
+            RecognitionDiagnostics::kept, TimeBlockDraftGenerator::CapturedMetadata::left),
+        themes, correctionSignals, options.granularity, idleGapThreshold, replayNow, calendar);
+    const RecognitionReplay& replay = replayed.replay;
+    const std::optional<GeneratedTodayFlowDraft>& draft = replayed.draft;
 
     const QString profileText = Json::enumName(options.granularity);
     environment.printLine(QStringLiteral("Time Block Dogfood Replay"));
