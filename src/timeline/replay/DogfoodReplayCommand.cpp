@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
@@ -86,6 +87,16 @@ QString minutesText(double seconds)
 {
     return QString::asprintf("%.1f", seconds / 60.0);
 }
+
+// What a run builds for its report, kept together so that it can be handed over whole.
+struct BuiltDay {
+    std::vector<CapturedActivityEvent> events;
+    std::optional<LocalRuleEventLabelRecognizer> recognizer;
+    std::vector<TimeBlockCorrectionSignal> correctionSignals;
+    std::vector<Theme> themes;
+    TimeBlockDraftGenerator::ReplayedDay replayed;
+    std::vector<TimeBlock> visible;
+};
 
 } // namespace
 
@@ -333,13 +344,23 @@ void run(const Options& options, const Environment& environment)
         throw std::runtime_error("Database does not exist: " + path.toStdString());
     if (!S_ISREG(status.st_mode))
         throw std::runtime_error("the database " + path.toStdString() + " is not a regular file");
+    const auto built = std::make_shared<BuiltDay>();
+    const auto handOver = qScopeGuard([&] {
+        if (!environment.keepUntilExit)
+            return;
+        try {
+            environment.keepUntilExit(built);
+        } catch (...) {
+            // Not kept: freed here as without a keeper.
+        }
+    });
     // One read of each kind: nothing is worth keeping for a later call.
     SQLiteRepositoryEnvironment once;
     once.reusesWork = false;
     SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
     // The events first: a file of another program fails here, before anything is printed.
-    const std::vector<CapturedActivityEvent> events = store.loadActivityEvents(*dayStart, dayEnd);
+    const std::vector<CapturedActivityEvent>& events = built->events = store.loadActivityEvents(*dayStart, dayEnd);
     std::vector<EventLabelRecognitionRule> rules;
     try {
         rules = store.loadRecognitionRules();
@@ -350,17 +371,18 @@ void run(const Options& options, const Environment& environment)
     }
     if (rules.empty())
         rules = EventLabelRecognitionRuleCatalog::rules();
-    const LocalRuleEventLabelRecognizer recognizer(std::move(rules));
+    const LocalRuleEventLabelRecognizer& recognizer = built->recognizer.emplace(std::move(rules));
 
     const QDateTime signalsSince = calendar.addingDays(-14, *dayStart);
-    const std::vector<TimeBlockCorrectionSignal> correctionSignals
+    const std::vector<TimeBlockCorrectionSignal>& correctionSignals = built->correctionSignals
         = store.loadCorrectionSignals(signalsSince.isValid() ? signalsSince : *dayStart, 100);
     const QDateTime replayNow = calendar.isSameDay(*dayStart, environment.now) ? environment.now : dayEnd.addSecs(-1);
-    const std::vector<Theme> themes = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
+    const std::vector<Theme>& themes = built->themes
+        = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
 
     // One recognition serves the report (which prints no boundary rows) and the draft; neither
     // reads the captured metadata.
-    TimeBlockDraftGenerator::ReplayedDay replayed = TimeBlockDraftGenerator::replayAndDraft(
+    const TimeBlockDraftGenerator::ReplayedDay& replayed = built->replayed = TimeBlockDraftGenerator::replayAndDraft(
         TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, replayNow, calendar,
             RecognitionDiagnostics::kept, TimeBlockDraftGenerator::CapturedMetadata::left),
         themes, correctionSignals, options.granularity, idleGapThreshold, replayNow, calendar);
@@ -380,7 +402,7 @@ void run(const Options& options, const Environment& environment)
 
     // A past day's open away stretch is the night or a day away, which no one is asked about.
     const bool pastDay = !calendar.isSameDay(*dayStart, environment.now);
-    std::vector<TimeBlock> visible;
+    std::vector<TimeBlock>& visible = built->visible;
     for (const TimeBlock& block : draft->blocks) {
         if (block.isVisibleInZedeRivi() && !(pastDay && HistoricalZedeRiviDayBoundary::isOpenAwayBlock(block)))
             visible.push_back(block);

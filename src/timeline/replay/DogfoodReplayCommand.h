@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -65,6 +66,10 @@ struct Environment {
     std::function<QString()> defaultDatabasePath;
     std::function<void(const QString&)> printLine; // standard output, one line
     std::function<void(const QString&)> printWarning; // standard error, one line
+    // Where a run leaves the day it built (events, rows, draft) when it ends, however it
+    // ends; a process that exits right after gives that memory back whole instead of
+    // freeing it piece by piece. Unset, the run frees it before it returns.
+    std::function<void(std::shared_ptr<void>)> keepUntilExit;
 };
 
 // `arguments` excludes the program name; throws CommandError. The calendar's zone tells
