@@ -47,6 +47,10 @@ std::optional<int> runIfRequested(const QStringList& arguments)
             [] { return SQLiteZedeRiviRepository::defaultDatabasePath(); },
             [](const QString& line) { writeLine(stdout, line); },
             [](const QString& line) { writeLine(stderr, line); },
+            [](std::string_view line) {
+                std::fwrite(line.data(), 1, line.size(), stdout);
+                std::fputc('\n', stdout);
+            },
             // The process exits after the run: its day goes to the kernel with the rest.
             [](std::shared_ptr<void> built) {
                 static auto* const kept = new std::vector<std::shared_ptr<void>>();

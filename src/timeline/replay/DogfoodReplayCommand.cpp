@@ -248,6 +248,28 @@ void appendNumber(std::string& text, std::int64_t value)
     text.append(digits, end);
 }
 
+// Json::uuidText's text (ASCII), appended without a string of its own.
+void appendUuid(std::string& text, const QUuid& id)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const QByteArray bytes = id.toRfc4122();
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 0x0F]);
+    }
+}
+
+void printUtf8Line(const Environment& environment, std::string_view line)
+{
+    if (environment.printUtf8Line)
+        environment.printUtf8Line(line);
+    else
+        environment.printLine(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
 void printRecognitionRuleDiagnostics(
     const std::vector<EventLabelRecognitionReplayRow>& rows, const Environment& environment)
 {
@@ -259,48 +281,56 @@ void printRecognitionRuleDiagnostics(
     environment.printLine(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
     // Rows come in time order, so many share the minute of the row before. Each row's lines
-    // start alike, everything after the rule is ASCII and gathered apart, and the buffers
-    // serve every line: a day prints thousands of them.
+    // start alike, and every line is written as UTF-8 bytes into one buffer: a day prints
+    // thousands of them. Only the rule's identifier can hold more than ASCII, and rows mostly
+    // repeat the identifier of the line before.
     qint64 lastMinute = std::numeric_limits<qint64>::min();
-    QString start;
-    QString line;
-    std::string tail;
+    QByteArray start;
+    std::string line;
+    QString lastRule;
+    QByteArray lastRuleBytes;
     for (const auto& row : rows) {
         const qint64 minute = row.effectiveStartAt.toMSecsSinceEpoch() / 60'000;
         if (row.ruleDiagnostics.empty())
             continue;
         if (minute != lastMinute || row.effectiveStartAt.toMSecsSinceEpoch() < 0) {
-            start = timeText(row.effectiveStartAt, environment.calendar);
+            start = timeText(row.effectiveStartAt, environment.calendar).toUtf8();
             lastMinute = minute;
         }
-        line.resize(0);
-        line.append(start).append(QLatin1Char(' ')).append(Json::uuidText(row.eventID)).append(QLatin1Char(' '));
-        const qsizetype prefix = line.size();
+        line.assign(start.constData(), static_cast<size_t>(start.size()));
+        line.push_back(' ');
+        appendUuid(line, row.eventID);
+        line.push_back(' ');
+        const size_t prefix = line.size();
         for (const auto& diagnostic : row.ruleDiagnostics) {
-            tail.assign(1, ' ');
-            appendName(tail, diagnostic.decision);
-            tail.push_back(' ');
+            if (!diagnostic.ruleID.isSharedWith(lastRule) && diagnostic.ruleID != lastRule) {
+                lastRule = diagnostic.ruleID;
+                lastRuleBytes = lastRule.toUtf8();
+            }
+            line.resize(prefix);
+            line.append(lastRuleBytes.constData(), static_cast<size_t>(lastRuleBytes.size()));
+            line.push_back(' ');
+            appendName(line, diagnostic.decision);
+            line.push_back(' ');
             if (diagnostic.reason)
-                appendName(tail, *diagnostic.reason);
+                appendName(line, *diagnostic.reason);
             else
-                tail.push_back('-');
-            tail.push_back(' ');
+                line.push_back('-');
+            line.push_back(' ');
             for (size_t k = 0; k < diagnostic.matchedEvidence.size(); ++k) {
                 if (k > 0)
-                    tail.push_back(',');
-                appendName(tail, diagnostic.matchedEvidence[k]);
+                    line.push_back(',');
+                appendName(line, diagnostic.matchedEvidence[k]);
             }
-            tail.push_back(' ');
-            appendName(tail, diagnostic.specificity);
-            tail.push_back(' ');
-            appendName(tail, diagnostic.source);
-            tail.push_back(' ');
-            appendNumber(tail, diagnostic.supportCount);
-            tail.push_back(' ');
-            appendNumber(tail, diagnostic.catalogVersion);
-            line.resize(prefix);
-            line.append(diagnostic.ruleID).append(QLatin1StringView(tail.data(), static_cast<qsizetype>(tail.size())));
-            environment.printLine(line);
+            line.push_back(' ');
+            appendName(line, diagnostic.specificity);
+            line.push_back(' ');
+            appendName(line, diagnostic.source);
+            line.push_back(' ');
+            appendNumber(line, diagnostic.supportCount);
+            line.push_back(' ');
+            appendNumber(line, diagnostic.catalogVersion);
+            printUtf8Line(environment, line);
         }
     }
 }
