@@ -252,14 +252,43 @@ void appendNumber(std::string& text, std::int64_t value)
 void appendUuid(std::string& text, const QUuid& id)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
-    const QByteArray bytes = id.toRfc4122();
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text.push_back('-');
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text.push_back(digits[byte >> 4]);
-        text.push_back(digits[byte & 0x0F]);
+    char buffer[36];
+    char* out = buffer;
+    const auto hex = [&](std::uint64_t value, int bytes) {
+        for (int shift = bytes * 8 - 4; shift >= 0; shift -= 4)
+            *out++ = digits[(value >> shift) & 0x0F];
+    };
+    hex(id.data1, 4);
+    *out++ = '-';
+    hex(id.data2, 2);
+    *out++ = '-';
+    hex(id.data3, 2);
+    *out++ = '-';
+    hex((std::uint64_t(id.data4[0]) << 8) | id.data4[1], 2);
+    *out++ = '-';
+    for (int i = 2; i < 8; ++i)
+        hex(id.data4[i], 1);
+    text.append(buffer, sizeof buffer);
+}
+
+// The text's UTF-8 bytes, appended; ASCII (every built-in rule's identifier) without a
+// conversion of its own.
+void appendUtf8(std::string& text, const QString& value)
+{
+    const QChar* characters = value.constData();
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (characters[i].unicode() >= 0x80) {
+            const QByteArray bytes = value.toUtf8();
+            text.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return;
+        }
     }
+    const size_t at = text.size();
+    text.resize(at + static_cast<size_t>(size));
+    char* out = text.data() + at;
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = static_cast<char>(characters[i].unicode());
 }
 
 void printUtf8Line(const Environment& environment, std::string_view line)
@@ -282,13 +311,10 @@ void printRecognitionRuleDiagnostics(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
     // Rows come in time order, so many share the minute of the row before. Each row's lines
     // start alike, and every line is written as UTF-8 bytes into one buffer: a day prints
-    // thousands of them. Only the rule's identifier can hold more than ASCII, and rows mostly
-    // repeat the identifier of the line before.
+    // thousands of them. Only the rule's identifier can hold more than ASCII.
     qint64 lastMinute = std::numeric_limits<qint64>::min();
     QByteArray start;
     std::string line;
-    QString lastRule;
-    QByteArray lastRuleBytes;
     for (const auto& row : rows) {
         const qint64 minute = row.effectiveStartAt.toMSecsSinceEpoch() / 60'000;
         if (row.ruleDiagnostics.empty())
@@ -303,12 +329,8 @@ void printRecognitionRuleDiagnostics(
         line.push_back(' ');
         const size_t prefix = line.size();
         for (const auto& diagnostic : row.ruleDiagnostics) {
-            if (!diagnostic.ruleID.isSharedWith(lastRule) && diagnostic.ruleID != lastRule) {
-                lastRule = diagnostic.ruleID;
-                lastRuleBytes = lastRule.toUtf8();
-            }
             line.resize(prefix);
-            line.append(lastRuleBytes.constData(), static_cast<size_t>(lastRuleBytes.size()));
+            appendUtf8(line, diagnostic.ruleID);
             line.push_back(' ');
             appendName(line, diagnostic.decision);
             line.push_back(' ');
