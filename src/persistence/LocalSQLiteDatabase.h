@@ -19,8 +19,7 @@ class RuntimeDiagnostics;
 
 // readOnlyUntouched: read-only, and a file without a write-ahead log beside it is read as it
 // stands, so no -wal or -shm file is left behind; such a connection does not see writes
-// that other connections make after it opened. It serves one thread at a time: the replay
-// reads a heavy day through it without taking the connection's lock on every column.
+// that other connections make after it opened.
 enum class SQLiteOpenMode { readWrite, readOnly, readOnlyUntouched };
 
 // How far a committed transaction must reach before its call returns. `durable`: the
