@@ -66,18 +66,20 @@ int main(int argc, char** argv)
     if (auto code = printIfAsked(arguments))
         return *code;
 
-    // The replay runs here. The hook mode and every window launch continue in the window
-    // application's executable, in this same process; it offers the arguments to the hook
-    // mode first, so the hook still takes them before the replay does. Only the replay's
-    // heavy day pays for the libraries this executable leaves out (D-Bus among them).
-    if (!AgentHookCommand::isRequested(arguments) && ReplayCommand::isRequested(arguments)) {
-        ProcessMemory::keepCommandLineFreedMemory();
+    // The window application replaces this process image and sets its own policy.
+    ProcessMemory::keepCommandLineFreedMemory();
+    if (ReplayCommand::isRequested(arguments))
         ProcessMemory::prepareReplayHeap();
-        const std::optional<int> code = ReplayCommand::runIfRequested(arguments);
+
+    // The command-line modes come first; only when neither takes the arguments does the
+    // window application start, in this same process.
+    if (auto code = AgentHookCommand::runIfRequested(arguments))
+        return *code;
+    if (auto code = ReplayCommand::runIfRequested(arguments)) {
         // Its output is out and its file closed: the exit tears nothing down, the kernel
         // takes the memory back whole.
         std::fflush(nullptr);
-        std::_Exit(code.value_or(1));
+        std::_Exit(*code);
     }
 
     const QByteArray window = windowExecutable();

@@ -19,9 +19,9 @@
 
 #include <cstdio>
 
-// The window application. `pallamo` runs the replay itself, so that it never loads the GUI,
-// text recognition, audio or D-Bus libraries, and hands every other launch (the agent hook's
-// too) to this executable in the same process (exec). Started directly, it takes the same
+// The window application. `pallamo` runs the command-line modes itself and hands every
+// other launch to this executable in the same process (exec), so those modes never load
+// the GUI, text recognition or audio libraries. Started directly, it takes the same
 // arguments as `pallamo`.
 int main(int argc, char** argv)
 {
