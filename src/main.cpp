@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <cstdio>
 #include <cstring>
@@ -74,8 +75,12 @@ int main(int argc, char** argv)
     // window application start, in this same process.
     if (auto code = AgentHookCommand::runIfRequested(arguments))
         return *code;
-    if (auto code = ReplayCommand::runIfRequested(arguments))
-        return *code;
+    if (auto code = ReplayCommand::runIfRequested(arguments)) {
+        // Its output is out and its file closed: the exit tears nothing down, the kernel
+        // takes the memory back whole.
+        std::fflush(nullptr);
+        std::_Exit(*code);
+    }
 
     const QByteArray window = windowExecutable();
     ::execv(window.constData(), argv);

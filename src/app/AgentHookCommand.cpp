@@ -24,7 +24,6 @@ namespace AgentHookCommand {
 
 namespace {
 
-constexpr const char* hookSwitch = "--pallamo-codex-hook";
 constexpr qsizetype readChunk = 8192;
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
@@ -128,7 +127,7 @@ int run(int argc, char** argv)
 
 std::optional<int> runIfRequested(const QStringList& arguments)
 {
-    if (arguments.isEmpty() || arguments.first() != QLatin1String(hookSwitch))
+    if (!isRequested(arguments))
         return std::nullopt;
     static char programName[] = "pallamo";
     static char* fakeArgv[] = { programName, nullptr };

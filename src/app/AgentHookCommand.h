@@ -10,6 +10,15 @@
 // Only a QCoreApplication exists in this mode: no widgets, store, database or log.
 namespace AgentHookCommand {
 
+inline constexpr const char* hookSwitch = "--pallamo-codex-hook";
+
+// Whether the arguments (without the program name) ask for the hook mode. Inline, so that the
+// replay's executable asks without linking the mode.
+inline bool isRequested(const QStringList& arguments)
+{
+    return !arguments.isEmpty() && arguments.first() == QLatin1String(hookSwitch);
+}
+
 // `arguments` excludes the program name. Returns the process exit code when handled.
 std::optional<int> runIfRequested(const QStringList& arguments);
 // The same over the process's own argument vector.

@@ -103,9 +103,11 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
     const QString& filePath, SQLiteOpenMode mode, std::shared_ptr<RuntimeDiagnostics> diagnostics)
     : m_diagnostics(std::move(diagnostics))
 {
-    int flags = mode == SQLiteOpenMode::readWrite
-        ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
-        : SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+    // An untouched read (the replay's, its only user) serves one thread at a time, so it reads
+    // a heavy day without taking the connection's lock on every column.
+    int flags = mode == SQLiteOpenMode::readWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
+        : mode == SQLiteOpenMode::readOnly        ? SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX
+                                                  : SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     QByteArray name = QFile::encodeName(filePath);
     // A read-only connection to a WAL file creates the -wal and -shm files and cannot remove
     // them; without a log the file holds everything, so it is read as immutable instead.

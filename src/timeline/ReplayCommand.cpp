@@ -6,6 +6,10 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace ReplayCommand {
 
@@ -30,6 +34,12 @@ std::optional<int> runIfRequested(const QStringList& arguments)
 {
     if (!isRequested(arguments))
         return std::nullopt;
+    // The report is a megabyte on a heavy day: into a file or a pipe it goes in large writes,
+    // not in the stream's default 4 KiB; a terminal keeps its line buffering.
+    // (glibc takes the size only with a buffer of the caller's.)
+    static char buffer[1 << 16];
+    if (!::isatty(::fileno(stdout)))
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     try {
         const DogfoodReplayCommand::Environment environment {
             QDateTime::currentDateTimeUtc(),
@@ -37,6 +47,15 @@ std::optional<int> runIfRequested(const QStringList& arguments)
             [] { return SQLiteZedeRiviRepository::defaultDatabasePath(); },
             [](const QString& line) { writeLine(stdout, line); },
             [](const QString& line) { writeLine(stderr, line); },
+            [](std::string_view line) {
+                std::fwrite(line.data(), 1, line.size(), stdout);
+                std::fputc('\n', stdout);
+            },
+            // The process exits after the run: its day goes to the kernel with the rest.
+            [](std::shared_ptr<void> built) {
+                static auto* const kept = new std::vector<std::shared_ptr<void>>();
+                kept->push_back(std::move(built));
+            },
         };
         const auto code = DogfoodReplayCommand::runIfRequested(arguments, environment);
         std::fflush(stdout);

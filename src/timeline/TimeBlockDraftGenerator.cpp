@@ -30,12 +30,22 @@ std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<Recognized
     const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,
     double idleGapThreshold, const QDateTime& now, const Calendar& calendar, const IdentifierSource& newIdentifier)
 {
-    const DisplayCorrectionProjection corrections = DisplayCorrectionProjection::make(correctionSignals);
-    const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
-
     if (recognized.empty())
         return std::nullopt;
-    std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
+    return makeFromClassified(
+        classifiedEvents(std::move(recognized), DisplayCorrectionProjection::make(correctionSignals), themes), themes,
+        manualFocusSessions, granularity, idleGapThreshold, now, calendar, newIdentifier);
+}
+
+std::optional<GeneratedTodayFlowDraft> makeFromClassified(std::vector<ClassifiedEvent> classified,
+    const std::vector<Theme>& themes, const std::vector<FocusSession>& manualFocusSessions,
+    TimeBlockGranularityProfile granularity, double idleGapThreshold, const QDateTime& now, const Calendar& calendar,
+    const IdentifierSource& newIdentifier)
+{
+    const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
+
+    if (classified.empty())
+        return std::nullopt;
 
     const GroupClassifier classify = [&](std::span<const ClassifiedEvent> group) {
         return compatibilityClassification(group, themes, newIdentifier);

@@ -57,4 +57,11 @@ std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<Recognized
     double idleGapThreshold, const QDateTime& now, const Calendar& calendar,
     const IdentifierSource& newIdentifier = randomIdentifier);
 
+// The same draft from the events `classifiedEvents` gave for those recognised events and the
+// projection of the correction signals: for a caller that classifies them for its own use too.
+std::optional<GeneratedTodayFlowDraft> makeFromClassified(std::vector<ClassifiedEvent> classified,
+    const std::vector<Theme>& themes, const std::vector<FocusSession>& manualFocusSessions,
+    TimeBlockGranularityProfile granularity, double idleGapThreshold, const QDateTime& now, const Calendar& calendar,
+    const IdentifierSource& newIdentifier = randomIdentifier);
+
 } // namespace TimeBlockDraftGenerator

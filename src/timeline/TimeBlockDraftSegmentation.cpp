@@ -200,6 +200,14 @@ ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEven
     return result;
 }
 
+std::vector<EventLabelGapReplayRow> gapReplayRows(std::span<const ClassifiedEvent> events,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
+{
+    std::vector<EventLabelGapReplayRow> rows;
+    runPositions(events, policy, idleGapThreshold, &rows);
+    return rows;
+}
+
 std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const ClassifiedEvent& idleEvent,
     size_t at, std::span<const ClassifiedEvent> activeEvents, std::span<const ClassifiedEvent> allEvents,
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)

@@ -57,6 +57,10 @@ std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events,
 ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEvent> events,
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold);
 
+// The gap rows of `activeEventRunProjection` alone, without a copy of the runs.
+std::vector<EventLabelGapReplayRow> gapReplayRows(std::span<const ClassifiedEvent> events,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold);
+
 // Whether the idle event `idleEvent`, at position `at` of `allEvents`, sits between two
 // stretches of the same work: the current run `activeEvents` before it and the events
 // after it up to the next idle event.

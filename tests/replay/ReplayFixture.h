@@ -130,6 +130,8 @@ protected:
         QProcess process;
         process.setProcessEnvironment(processEnvironment(temp.filePath(QStringLiteral("data"))));
         process.start(QStringLiteral(PALLAMO_EXECUTABLE), arguments);
+        // Nothing to read: a mode that reads its input sees its end at once.
+        process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60'000)) << arguments.join(' ').toStdString();
         return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };

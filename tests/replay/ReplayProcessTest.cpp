@@ -1,4 +1,5 @@
 #include "ReplayFixture.h"
+#include "../../bench/timeline/RealisticDay.h"
 
 #include "core/Json.h"
 
@@ -156,6 +157,53 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ReplayBadInput,
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         return name.toStdString();
     });
+
+// The heavy realistic day (8,000 events): the report and its errors, byte for byte as the
+// replay gave them before its process was made cheaper (SHA-256 of standard output and
+// standard error together). A change of the generator changes these on purpose; nothing
+// else may.
+TEST_F(ReplayTest, AHeavyDaysReportIsByteForByteWhatItWas)
+{
+    makeDatabase(path(), BenchDay::realisticDay(8000));
+    const Snapshot before = snapshot(path());
+    const struct {
+        QStringList extra;
+        int exitCode;
+        const char* digest;
+    } cases[] = {
+        { {}, 0, "191b72354a3d8160497aea4b0fe5b85cb5c7c1e76e08e1a9406892f62003ab4e" },
+        { { "--granularity", "finer" }, 0, "ad54a02ea577af55789ee854451b8441b1f3569d98120e064535ee8df5a5c4ed" },
+        { { "--granularity", "balanced" }, 0, "1dec6748e188f80739fadcd54cf4c55a0a6658c9fc6719f44873ae43e122c845" },
+        // A plan printed after the whole report, and a refusal after it.
+        { { "--repair-gap", "09:00", "10:00", "--granularity", "finer" }, 0,
+            "216b9514758d1420ac34160a3ecbc15e89b6233dac224d7ee2a2a319478ba462" },
+        { { "--repair-gap", "02:30", "02:40" }, 1, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra.join(' ').toStdString());
+        const Result result = run(QStringList { "--dogfood-replay", "2025-03-06", "--db", path() } + c.extra);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        const QByteArray digest
+            = QCryptographicHash::hash((result.out + result.err).toUtf8(), QCryptographicHash::Sha256).toHex();
+        if (c.digest) {
+            EXPECT_EQ(digest, QByteArray(c.digest));
+        } else {
+            EXPECT_EQ(result.err,
+                failed + QStringLiteral("The current generator has no semantic draft covering the requested gap.\n"));
+        }
+    }
+    EXPECT_EQ(snapshot(path()), before);
+}
+
+// With the hook's switch first the hook takes the arguments, as it did when this executable
+// ran it itself: it answers and the replay never runs.
+TEST_F(ReplayTest, TheHookSwitchFirstBelongsToTheHook)
+{
+    makeDatabase(path(), morning());
+    const Result result = run({ "--pallamo-codex-hook", "--dogfood-replay", day, "--db", path() });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, QStringLiteral("{}\n"));
+}
 
 TEST_F(ReplayTest, AMissingFileIsNotCreated)
 {

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
@@ -86,6 +87,16 @@ QString minutesText(double seconds)
 {
     return QString::asprintf("%.1f", seconds / 60.0);
 }
+
+// What a run builds for its report, kept together so that it can be handed over whole.
+struct BuiltDay {
+    std::vector<CapturedActivityEvent> events;
+    std::optional<LocalRuleEventLabelRecognizer> recognizer;
+    std::vector<TimeBlockCorrectionSignal> correctionSignals;
+    std::vector<Theme> themes;
+    TimeBlockDraftGenerator::ReplayedDay replayed;
+    std::vector<TimeBlock> visible;
+};
 
 } // namespace
 
@@ -237,6 +248,57 @@ void appendNumber(std::string& text, std::int64_t value)
     text.append(digits, end);
 }
 
+// Json::uuidText's text (ASCII), appended without a string of its own.
+void appendUuid(std::string& text, const QUuid& id)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char buffer[36];
+    char* out = buffer;
+    const auto hex = [&](std::uint64_t value, int bytes) {
+        for (int shift = bytes * 8 - 4; shift >= 0; shift -= 4)
+            *out++ = digits[(value >> shift) & 0x0F];
+    };
+    hex(id.data1, 4);
+    *out++ = '-';
+    hex(id.data2, 2);
+    *out++ = '-';
+    hex(id.data3, 2);
+    *out++ = '-';
+    hex((std::uint64_t(id.data4[0]) << 8) | id.data4[1], 2);
+    *out++ = '-';
+    for (int i = 2; i < 8; ++i)
+        hex(id.data4[i], 1);
+    text.append(buffer, sizeof buffer);
+}
+
+// The text's UTF-8 bytes, appended; ASCII (every built-in rule's identifier) without a
+// conversion of its own.
+void appendUtf8(std::string& text, const QString& value)
+{
+    const QChar* characters = value.constData();
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (characters[i].unicode() >= 0x80) {
+            const QByteArray bytes = value.toUtf8();
+            text.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return;
+        }
+    }
+    const size_t at = text.size();
+    text.resize(at + static_cast<size_t>(size));
+    char* out = text.data() + at;
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = static_cast<char>(characters[i].unicode());
+}
+
+void printUtf8Line(const Environment& environment, std::string_view line)
+{
+    if (environment.printUtf8Line)
+        environment.printUtf8Line(line);
+    else
+        environment.printLine(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
 void printRecognitionRuleDiagnostics(
     const std::vector<EventLabelRecognitionReplayRow>& rows, const Environment& environment)
 {
@@ -248,48 +310,49 @@ void printRecognitionRuleDiagnostics(
     environment.printLine(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
     // Rows come in time order, so many share the minute of the row before. Each row's lines
-    // start alike, everything after the rule is ASCII and gathered apart, and the buffers
-    // serve every line: a day prints thousands of them.
+    // start alike, and every line is written as UTF-8 bytes into one buffer: a day prints
+    // thousands of them. Only the rule's identifier can hold more than ASCII.
     qint64 lastMinute = std::numeric_limits<qint64>::min();
-    QString start;
-    QString line;
-    std::string tail;
+    QByteArray start;
+    std::string line;
     for (const auto& row : rows) {
         const qint64 minute = row.effectiveStartAt.toMSecsSinceEpoch() / 60'000;
         if (row.ruleDiagnostics.empty())
             continue;
         if (minute != lastMinute || row.effectiveStartAt.toMSecsSinceEpoch() < 0) {
-            start = timeText(row.effectiveStartAt, environment.calendar);
+            start = timeText(row.effectiveStartAt, environment.calendar).toUtf8();
             lastMinute = minute;
         }
-        line.resize(0);
-        line.append(start).append(QLatin1Char(' ')).append(Json::uuidText(row.eventID)).append(QLatin1Char(' '));
-        const qsizetype prefix = line.size();
+        line.assign(start.constData(), static_cast<size_t>(start.size()));
+        line.push_back(' ');
+        appendUuid(line, row.eventID);
+        line.push_back(' ');
+        const size_t prefix = line.size();
         for (const auto& diagnostic : row.ruleDiagnostics) {
-            tail.assign(1, ' ');
-            appendName(tail, diagnostic.decision);
-            tail.push_back(' ');
+            line.resize(prefix);
+            appendUtf8(line, diagnostic.ruleID);
+            line.push_back(' ');
+            appendName(line, diagnostic.decision);
+            line.push_back(' ');
             if (diagnostic.reason)
-                appendName(tail, *diagnostic.reason);
+                appendName(line, *diagnostic.reason);
             else
-                tail.push_back('-');
-            tail.push_back(' ');
+                line.push_back('-');
+            line.push_back(' ');
             for (size_t k = 0; k < diagnostic.matchedEvidence.size(); ++k) {
                 if (k > 0)
-                    tail.push_back(',');
-                appendName(tail, diagnostic.matchedEvidence[k]);
+                    line.push_back(',');
+                appendName(line, diagnostic.matchedEvidence[k]);
             }
-            tail.push_back(' ');
-            appendName(tail, diagnostic.specificity);
-            tail.push_back(' ');
-            appendName(tail, diagnostic.source);
-            tail.push_back(' ');
-            appendNumber(tail, diagnostic.supportCount);
-            tail.push_back(' ');
-            appendNumber(tail, diagnostic.catalogVersion);
-            line.resize(prefix);
-            line.append(diagnostic.ruleID).append(QLatin1StringView(tail.data(), static_cast<qsizetype>(tail.size())));
-            environment.printLine(line);
+            line.push_back(' ');
+            appendName(line, diagnostic.specificity);
+            line.push_back(' ');
+            appendName(line, diagnostic.source);
+            line.push_back(' ');
+            appendNumber(line, diagnostic.supportCount);
+            line.push_back(' ');
+            appendNumber(line, diagnostic.catalogVersion);
+            printUtf8Line(environment, line);
         }
     }
 }
@@ -333,13 +396,23 @@ void run(const Options& options, const Environment& environment)
         throw std::runtime_error("Database does not exist: " + path.toStdString());
     if (!S_ISREG(status.st_mode))
         throw std::runtime_error("the database " + path.toStdString() + " is not a regular file");
+    const auto built = std::make_shared<BuiltDay>();
+    const auto handOver = qScopeGuard([&] {
+        if (!environment.keepUntilExit)
+            return;
+        try {
+            environment.keepUntilExit(built);
+        } catch (...) {
+            // Not kept: freed here as without a keeper.
+        }
+    });
     // One read of each kind: nothing is worth keeping for a later call.
     SQLiteRepositoryEnvironment once;
     once.reusesWork = false;
     SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
     // The events first: a file of another program fails here, before anything is printed.
-    const std::vector<CapturedActivityEvent> events = store.loadActivityEvents(*dayStart, dayEnd);
+    const std::vector<CapturedActivityEvent>& events = built->events = store.loadActivityEvents(*dayStart, dayEnd);
     std::vector<EventLabelRecognitionRule> rules;
     try {
         rules = store.loadRecognitionRules();
@@ -350,21 +423,23 @@ void run(const Options& options, const Environment& environment)
     }
     if (rules.empty())
         rules = EventLabelRecognitionRuleCatalog::rules();
-    const LocalRuleEventLabelRecognizer recognizer(std::move(rules));
+    const LocalRuleEventLabelRecognizer& recognizer = built->recognizer.emplace(std::move(rules));
 
     const QDateTime signalsSince = calendar.addingDays(-14, *dayStart);
-    const std::vector<TimeBlockCorrectionSignal> correctionSignals
+    const std::vector<TimeBlockCorrectionSignal>& correctionSignals = built->correctionSignals
         = store.loadCorrectionSignals(signalsSince.isValid() ? signalsSince : *dayStart, 100);
     const QDateTime replayNow = calendar.isSameDay(*dayStart, environment.now) ? environment.now : dayEnd.addSecs(-1);
-    const std::vector<Theme> themes = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
+    const std::vector<Theme>& themes = built->themes
+        = DefaultTodayData::emptyToday(*dayStart, calendar, DefaultTodayData::themes()).themes;
 
-    // One recognition serves the report (which prints no boundary rows) and the draft.
-    std::vector<RecognizedEvent> recognized
-        = TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, replayNow, calendar);
-    const RecognitionReplay replay
-        = TimeBlockDraftGenerator::recognitionReplayLeavingEvents(recognized, themes, options.granularity, idleGapThreshold, false);
-    const auto draft = TimeBlockDraftGenerator::makeFromRecognized(std::move(recognized), themes, correctionSignals,
-        {}, options.granularity, idleGapThreshold, replayNow, calendar);
+    // One recognition serves the report (which prints no boundary rows) and the draft; neither
+    // reads the captured metadata.
+    const TimeBlockDraftGenerator::ReplayedDay& replayed = built->replayed = TimeBlockDraftGenerator::replayAndDraft(
+        TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, replayNow, calendar,
+            RecognitionDiagnostics::kept, TimeBlockDraftGenerator::CapturedMetadata::left),
+        themes, correctionSignals, options.granularity, idleGapThreshold, replayNow, calendar);
+    const RecognitionReplay& replay = replayed.replay;
+    const std::optional<GeneratedTodayFlowDraft>& draft = replayed.draft;
 
     const QString profileText = Json::enumName(options.granularity);
     environment.printLine(QStringLiteral("Time Block Dogfood Replay"));
@@ -379,7 +454,7 @@ void run(const Options& options, const Environment& environment)
 
     // A past day's open away stretch is the night or a day away, which no one is asked about.
     const bool pastDay = !calendar.isSameDay(*dayStart, environment.now);
-    std::vector<TimeBlock> visible;
+    std::vector<TimeBlock>& visible = built->visible;
     for (const TimeBlock& block : draft->blocks) {
         if (block.isVisibleInZedeRivi() && !(pastDay && HistoricalZedeRiviDayBoundary::isOpenAwayBlock(block)))
             visible.push_back(block);

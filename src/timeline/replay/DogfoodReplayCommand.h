@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 // The developer replay of the block generator on one stored day ("--dogfood-replay"):
 // prints what the current generator drafts and, on request, fills one uncovered stretch.
@@ -65,6 +67,12 @@ struct Environment {
     std::function<QString()> defaultDatabasePath;
     std::function<void(const QString&)> printLine; // standard output, one line
     std::function<void(const QString&)> printWarning; // standard error, one line
+    // Standard output, one line given as its UTF-8 bytes; unset, such lines go to printLine.
+    std::function<void(std::string_view)> printUtf8Line;
+    // Where a run leaves the day it built (events, rows, draft) when it ends, however it
+    // ends; a process that exits right after gives that memory back whole instead of
+    // freeing it piece by piece. Unset, the run frees it before it returns.
+    std::function<void(std::shared_ptr<void>)> keepUntilExit;
 };
 
 // `arguments` excludes the program name; throws CommandError. The calendar's zone tells

@@ -2,6 +2,7 @@
 
 #include "timeline/BoundaryReplay.h"
 #include "timeline/LabelDistribution.h"
+#include "timeline/TimeBlockDraftGenerator.h"
 #include "timeline/TimeBlockDraftRecognition.h"
 #include "timeline/TimeBlockDraftSegmentation.h"
 
@@ -37,11 +38,11 @@ void cutRows(RecognitionReplay& replay, const std::vector<ClassifiedEvent>& clas
     TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows)
 {
     const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
-    ActiveEventRunProjection runs = activeEventRunProjection(classified, policy, idleGapThreshold);
     if (!includeBoundaryRows) {
-        replay.gapRows = std::move(runs.gapRows);
+        replay.gapRows = gapReplayRows(classified, policy, idleGapThreshold);
         return;
     }
+    ActiveEventRunProjection runs = activeEventRunProjection(classified, policy, idleGapThreshold);
     for (const auto& run : runs.runs) {
         auto rows = boundaryReplay(run, policy);
         replay.boundaryRows.insert(replay.boundaryRows.end(), rows.begin(), rows.end());
@@ -84,6 +85,28 @@ RecognitionReplay recognitionReplayLeavingEvents(std::vector<RecognizedEvent>& r
     bool includeBoundaryRows)
 {
     return replayOf(recognized, themes, granularity, idleGapThreshold, includeBoundaryRows);
+}
+
+ReplayedDay replayAndDraft(std::vector<RecognizedEvent> recognized, const std::vector<Theme>& themes,
+    const std::vector<TimeBlockCorrectionSignal>& correctionSignals, TimeBlockGranularityProfile granularity,
+    double idleGapThreshold, const QDateTime& now, const Calendar& calendar, const IdentifierSource& newIdentifier)
+{
+    ReplayedDay day;
+    const DisplayCorrectionProjection corrections = DisplayCorrectionProjection::make(correctionSignals);
+    if (!(corrections == DisplayCorrectionProjection::make({}))) {
+        day.replay = recognitionReplayLeavingEvents(recognized, themes, granularity, idleGapThreshold, false);
+        day.draft = makeFromRecognized(std::move(recognized), themes, correctionSignals, {}, granularity,
+            idleGapThreshold, now, calendar, newIdentifier);
+        return day;
+    }
+    // Without a correction the draft classifies the events as the rows do: once serves both.
+    day.replay.recognitionRows = recognitionRows(recognized);
+    std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
+    day.replay.gapRows
+        = gapReplayRows(classified, TimeBlockSegmentationPolicy::of(granularity), idleGapThreshold);
+    day.draft = makeFromClassified(
+        std::move(classified), themes, {}, granularity, idleGapThreshold, now, calendar, newIdentifier);
+    return day;
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -6,11 +6,13 @@
 #include "core/recognition/EventLabelBoundaryReplayRow.h"
 #include "core/recognition/EventLabelRecognitionReplayRow.h"
 #include "timeline/EventLabelRecognizing.h"
+#include "timeline/TimeBlockDraftGenerator.h"
 #include "timeline/TimeBlockDraftRecognition.h"
 #include "timeline/TimeBlockGranularityProfile.h"
 
 #include <QDateTime>
 
+#include <optional>
 #include <vector>
 
 // What the drafting front end made of a day, row by row, for the developer replay.
@@ -37,5 +39,17 @@ RecognitionReplay recognitionReplay(std::vector<RecognizedEvent> recognized, con
 RecognitionReplay recognitionReplayLeavingEvents(std::vector<RecognizedEvent>& recognized,
     const std::vector<Theme>& themes, TimeBlockGranularityProfile granularity, double idleGapThreshold,
     bool includeBoundaryRows = true);
+
+// What the developer replay prints from: the rows of `recognitionReplayLeavingEvents` (no
+// boundary rows) and the draft `makeFromRecognized` makes of the events it leaves, with no
+// manual focus session.
+struct ReplayedDay {
+    RecognitionReplay replay;
+    std::optional<GeneratedTodayFlowDraft> draft;
+};
+ReplayedDay replayAndDraft(std::vector<RecognizedEvent> recognized, const std::vector<Theme>& themes,
+    const std::vector<TimeBlockCorrectionSignal>& correctionSignals, TimeBlockGranularityProfile granularity,
+    double idleGapThreshold, const QDateTime& now, const Calendar& calendar,
+    const IdentifierSource& newIdentifier = randomIdentifier);
 
 } // namespace TimeBlockDraftGenerator

@@ -38,7 +38,7 @@ TEST(DogfoodReplayReport, OneRuleLinePerDiagnosticInRowOrder)
     matched.supportCount = 3;
     matched.catalogVersion = 2;
     EventLabelRecognitionRuleDiagnostic bare;
-    bare.ruleID = QStringLiteral("personal.1");
+    bare.ruleID = QStringLiteral("personal.写作·1"); // a rule of the user's own may name more than ASCII
     bare.decision = EventLabelRecognitionRuleDecision::suppressed;
     bare.reason = EventLabelRecognitionRuleSuppressionReason::broadContainerAppOrBundle;
     bare.source = EventLabelRecognitionRuleSource::personalMemory;
@@ -62,8 +62,8 @@ TEST(DogfoodReplayReport, OneRuleLinePerDiagnosticInRowOrder)
         (QStringList { "", "Recognition rule diagnostics: 3",
             "event_start event_id rule decision reason evidence specificity source support catalog",
             "09:05 " + a + " system.app.vscode.coding contributed - app,bundle bundle systemDefault 3 2",
-            "09:05 " + a + " personal.1 suppressed broadContainerAppOrBundle  unresolved personalMemory 0 1",
-            "09:05 " + b + " personal.1 suppressed broadContainerAppOrBundle  unresolved personalMemory 0 1" }));
+            "09:05 " + a + " personal.写作·1 suppressed broadContainerAppOrBundle  unresolved personalMemory 0 1",
+            "09:05 " + b + " personal.写作·1 suppressed broadContainerAppOrBundle  unresolved personalMemory 0 1" }));
 }
 
 TEST(DogfoodReplayReport, RepairPlan)

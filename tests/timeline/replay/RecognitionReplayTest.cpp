@@ -80,4 +80,69 @@ TEST(RecognitionReplayTest, LeavingTheEventsGivesTheSameRowsAndTheSameDraft)
     }
 }
 
+TimeBlockCorrectionSignal correction(TimeBlockCorrectionKind kind, const QString& before, const QString& after)
+{
+    TimeBlockCorrectionSignal signal;
+    signal.kind = kind;
+    signal.beforeValue = before;
+    signal.afterValue = after;
+    return signal;
+}
+
+// The replay's rows and draft made together (sharing the classification where no rename
+// applies) are what the rows and the draft made apart give, corrections or not.
+TEST(RecognitionReplayTest, RowsAndDraftTogetherEqualThemApart)
+{
+    const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules());
+    const auto& themes = DefaultTodayData::themes();
+    const Calendar calendar(QStringLiteral("Asia/Shanghai"));
+    const QDateTime now = at(12, 0);
+    const auto recognized
+        = TimeBlockDraftGenerator::recognizeEvents(day(), themes, recognizer, std::nullopt, now, calendar);
+    const auto apart = [&](const std::vector<TimeBlockCorrectionSignal>& signals, TimeBlockGranularityProfile profile) {
+        std::vector<RecognizedEvent> events = recognized;
+        TimeBlockDraftGenerator::ReplayedDay day;
+        day.replay = TimeBlockDraftGenerator::recognitionReplayLeavingEvents(events, themes, profile, 300, false);
+        Fixture::CountingIdentifiers ids;
+        day.draft = TimeBlockDraftGenerator::makeFromRecognized(
+            std::move(events), themes, signals, {}, profile, 300, now, calendar, std::ref(ids));
+        return day;
+    };
+    const auto plainDraft = apart({}, TimeBlockGranularityProfile::balanced).draft;
+    ASSERT_TRUE(plainDraft && !plainDraft->blocks.empty());
+    const QString title = plainDraft->blocks.front().title;
+
+    const struct {
+        const char* name;
+        std::vector<TimeBlockCorrectionSignal> signals;
+    } cases[] = {
+        { "none", {} },
+        { "a rename of a drafted title", { correction(TimeBlockCorrectionKind::rename, title, QStringLiteral("改过的")) } },
+        { "a rename of no drafted title", { correction(TimeBlockCorrectionKind::rename, QStringLiteral("无此标题"), QStringLiteral("别的")) } },
+        { "a confirmation", { correction(TimeBlockCorrectionKind::confirm, title, title) } },
+    };
+    for (const auto& c : cases) {
+        for (const auto profile : { TimeBlockGranularityProfile::finer, TimeBlockGranularityProfile::balanced,
+                 TimeBlockGranularityProfile::moreContinuous }) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << static_cast<int>(profile));
+            const TimeBlockDraftGenerator::ReplayedDay expected = apart(c.signals, profile);
+            Fixture::CountingIdentifiers ids;
+            const TimeBlockDraftGenerator::ReplayedDay together = TimeBlockDraftGenerator::replayAndDraft(
+                recognized, themes, c.signals, profile, 300, now, calendar, std::ref(ids));
+            EXPECT_EQ(together.replay.recognitionRows, expected.replay.recognitionRows);
+            EXPECT_EQ(together.replay.gapRows, expected.replay.gapRows);
+            EXPECT_TRUE(together.replay.boundaryRows.empty());
+            EXPECT_EQ(together.draft, expected.draft);
+            // The gap rows are those of the replay that also cuts the boundary rows.
+            EXPECT_EQ(together.replay.gapRows,
+                TimeBlockDraftGenerator::recognitionReplay(recognized, themes, profile, 300, true).gapRows);
+        }
+    }
+    // The rename reaches the draft, so the case above compares a corrected draft.
+    const auto renamed = apart({ correction(TimeBlockCorrectionKind::rename, title, QStringLiteral("改过的")) },
+        TimeBlockGranularityProfile::balanced).draft;
+    ASSERT_TRUE(renamed);
+    EXPECT_NE(renamed->blocks, plainDraft->blocks);
+}
+
 } // namespace
