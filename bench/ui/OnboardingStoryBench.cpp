@@ -1,5 +1,6 @@
 #include "BenchApplication.h"
 
+#include "platform/linux/ProcessMemory.h"
 #include "ui/onboarding/OnboardingMovieView.h"
 #include "ui/onboarding/OnboardingResources.h"
 #include "ui/onboarding/OnboardingStoryView.h"
@@ -39,7 +40,8 @@ void waitUntilOpened(OnboardingMovieView* movie)
 }
 
 // Thirty stage switches of the first-run story, each movie opened and playing: the time per
-// switch, and how far resident memory rises above the story's first showing.
+// switch; how far resident memory rises above the story's first showing and above the process
+// before the story was made; and what stays of it once the story is gone.
 void BM_StoryThirtyStageSwitches(benchmark::State& state)
 {
     ensureBenchApplication();
@@ -47,25 +49,40 @@ void BM_StoryThirtyStageSwitches(benchmark::State& state)
         state.SkipWithError("no packaged movies beside the benchmark");
         return;
     }
+    ProcessMemory::returnFreedMemory();
+    const double atStart = residentMB();
     double grown = 0;
+    double aboveStart = 0;
     double atStory = 0;
+    double afterStory = 0;
     for (auto _ : state) {
-        OnboardingStoryStage stage = OnboardingStoryStage::timeHappens;
-        OnboardingStoryView story(stage, [] {}, [] {});
-        story.resize(1180, 760);
-        story.show();
-        waitUntilOpened(story.movie());
-        atStory = residentMB();
-        double highest = atStory;
-        for (int i = 1; i <= 30; ++i) {
-            story.select(OnboardingStoryStage(i % 3));
+        {
+            OnboardingStoryStage stage = OnboardingStoryStage::timeHappens;
+            OnboardingStoryView story(stage, [] {}, [] {});
+            story.resize(1180, 760);
+            story.show();
             waitUntilOpened(story.movie());
-            highest = std::max(highest, residentMB());
+            atStory = residentMB();
+            double highest = atStory;
+            for (int i = 1; i <= 30; ++i) {
+                story.select(OnboardingStoryStage(i % 3));
+                waitUntilOpened(story.movie());
+                highest = std::max(highest, residentMB());
+            }
+            grown = std::max(grown, highest - atStory);
+            aboveStart = std::max(aboveStart, highest - atStart);
         }
-        grown = std::max(grown, highest - atStory);
+        // As at the flow's end: the story's deferred deletions run, then freed memory goes back.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ProcessMemory::returnFreedMemory();
+        afterStory = residentMB();
     }
+    state.counters["rss_at_start_mb"] = atStart;
     state.counters["rss_at_story_mb"] = atStory;
     state.counters["rss_growth_mb"] = grown;
+    state.counters["rss_above_start_mb"] = aboveStart;
+    state.counters["rss_kept_after_story_mb"] = afterStory - atStart;
 }
 BENCHMARK(BM_StoryThirtyStageSwitches)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "ui/onboarding/OnboardingMovieView.h"
 #include "ui/controls/FocusRing.h"
 
+#include "platform/linux/MovieDecoding.h"
 #include "platform/linux/ProcessMemory.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/icons/AppIcons.h"
@@ -85,7 +86,9 @@ OnboardingMovieView::OnboardingMovieView(OnboardingStoryStage stage, std::option
     connect(m_replay, &QAbstractButton::clicked, this, &OnboardingMovieView::replay);
 
     // No audio output is attached: the movies play muted. One player and one video output
-    // serve every stage: a switch changes only the source.
+    // serve every stage: a switch changes only the source. Its decoder's threads are bounded
+    // before the first pipeline is built.
+    MovieDecoding::limitDecoderThreads();
     m_player = new QMediaPlayer(this);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::LoadedMedia && m_returnsFreedMemory) {
@@ -123,8 +126,13 @@ OnboardingMovieView::OnboardingMovieView(OnboardingStoryStage stage, std::option
 
 OnboardingMovieView::~OnboardingMovieView()
 {
-    if (m_player)
-        m_player->stop();
+    // The player and its pipeline go first, while the movie's allocator settings still hold.
+    if (!m_player)
+        return;
+    m_player->disconnect(this);
+    m_player->stop();
+    delete m_player;
+    m_player = nullptr;
 }
 
 void OnboardingMovieView::load(std::optional<QString> movieFile)
@@ -192,7 +200,7 @@ void OnboardingMovieView::play()
 
 void OnboardingMovieView::pause()
 {
-    if (!m_unplayable)
+    if (!m_unplayable && m_player)
         m_player->pause();
     m_playing = false;
     refreshControls();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/onboarding/OnboardingModel.h"
+#include "platform/linux/ProcessMemory.h"
 
 #include <QWidget>
 
@@ -50,6 +51,8 @@ private:
     void refreshControls();
 
     OnboardingStoryStage m_stage;
+    // Made before the player and kept until it is gone (the destructor deletes the player).
+    ProcessMemory::MoviePlaybackMemory m_playbackMemory;
     QMediaPlayer* m_player = nullptr;
     QVideoWidget* m_video = nullptr;
     QLabel* m_fallback = nullptr;
