@@ -134,6 +134,25 @@ TEST_F(HarnessTest, TheSessionHasItsOwnFoldersAndNothingOfTheOuterDisplay)
     EXPECT_FALSE(QFileInfo::exists(root));
 }
 
+// Under a sanitizer build the programs a test starts must halt on a report as the test does.
+TEST_F(HarnessTest, SanitizerOptionsReachTheSessionsPrograms)
+{
+    const QByteArray outer = qgetenv("UBSAN_OPTIONS");
+    const bool wasSet = qEnvironmentVariableIsSet("UBSAN_OPTIONS");
+    qputenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1");
+    const TestProcesses::Spec spec
+        = shell(QStringLiteral("echo \"ubsan:$UBSAN_OPTIONS\""), *session, QStringLiteral("options.log"));
+    if (wasSet)
+        qputenv("UBSAN_OPTIONS", outer);
+    else
+        qunsetenv("UBSAN_OPTIONS");
+
+    const qint64 pid = processes.start(spec, session->root());
+    ASSERT_GT(pid, 0) << processes.lastError().toStdString();
+    ASSERT_TRUE(TestSession::waitFor([&] { return !processes.isRunning(pid); }, 10000));
+    EXPECT_EQ(processes.logOf(pid), QStringLiteral("ubsan:halt_on_error=1:print_stacktrace=1\n"));
+}
+
 TEST_F(HarnessTest, ThePrivateBusesAnswerAndAreApart)
 {
     ASSERT_TRUE(session->startSessionBus()) << session->lastError().toStdString();

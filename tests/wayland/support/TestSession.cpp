@@ -75,6 +75,11 @@ QProcessEnvironment TestSession::environment() const
     environment.insert(QStringLiteral("PATH"), path.isEmpty() ? QString::fromLatin1(defaultPath) : path);
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("TZ"), qEnvironmentVariable("TZ", QStringLiteral("UTC")));
+    // A sanitizer build's programs report and stop as the test itself does.
+    for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" }) {
+        if (qEnvironmentVariableIsSet(name))
+            environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
     if (!m_sessionBusAddress.isEmpty())
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionBusAddress);
     if (!m_systemBusAddress.isEmpty())
