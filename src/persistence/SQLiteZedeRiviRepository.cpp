@@ -58,6 +58,9 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
         m_database->countWritesNaming(QStringLiteral("activity_events"));
         m_database->countWritesNaming(QStringLiteral("time_blocks"));
         m_database->countWritesNaming(QStringLiteral("focus_sessions"));
+        m_database->countWritesNaming(QStringLiteral("profiles"));
+        m_database->countWritesNaming(QStringLiteral("projects"));
+        m_database->countWritesNaming(QStringLiteral("labels"));
         if (!m_environment.reusesWork)
             m_database->setStatementCacheCapacity(0);
         applySchema();
@@ -116,6 +119,14 @@ void SQLiteZedeRiviRepository::upsertProfile()
                                        " ON CONFLICT(id) DO UPDATE SET timezone = excluded.timezone,"
                                        " updated_at = excluded.updated_at WHERE timezone IS NOT excluded.timezone"),
         { profileId, QStringLiteral("Local Profile"), calendar().timeZoneId(), moment, moment });
+}
+
+SQLiteZedeRiviRepository::EnsuredDefaults SQLiteZedeRiviRepository::defaultsAsNow(
+    std::int64_t dataVersion, const std::vector<Theme>& themes) const
+{
+    return { dataVersion, m_database->writesNaming(QStringLiteral("profiles")),
+        m_database->writesNaming(QStringLiteral("projects")), m_database->writesNaming(QStringLiteral("labels")),
+        calendar().timeZoneId(), themes };
 }
 
 void SQLiteZedeRiviRepository::refuseIfReadOnly(const QString& message) const

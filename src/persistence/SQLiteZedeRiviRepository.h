@@ -380,6 +380,31 @@ private:
     std::shared_ptr<StoredDayBlockRows> m_storedDayRows;
     std::shared_ptr<WrittenInferredFocusSessions> m_lastInferredFocusWrite;
     std::shared_ptr<LoadedFocusSessions> m_lastFocusLoad; // kept only when reusing work
+    // A read of a small table, kept while nothing can have changed it: no commit of another
+    // connection since (`dataVersion`) and no statement of this one naming the table. Reads
+    // made inside a transaction are not kept: a rollback would undo what they saw.
+    template <typename Value>
+    struct KeptRead {
+        std::int64_t dataVersion = 0;
+        std::uint64_t writes = 0;
+        Value value;
+    };
+    std::optional<KeptRead<std::map<QUuid, Theme>>> m_keptProjects;
+    std::optional<KeptRead<std::vector<DirectionLabel>>> m_keptLabels; // legacy labels included
+    // What the last committed generated save's upserts of the profile, the projects and the
+    // system labels left as given; while nothing can have changed those rows since and the
+    // save asks for the same, they are not run again.
+    struct EnsuredDefaults {
+        std::int64_t dataVersion = 0;
+        std::uint64_t profileWrites = 0;
+        std::uint64_t projectWrites = 0;
+        std::uint64_t labelWrites = 0;
+        QString timeZone;
+        std::vector<Theme> themes;
+        friend bool operator==(const EnsuredDefaults&, const EnsuredDefaults&) = default;
+    };
+    std::optional<EnsuredDefaults> m_ensuredDefaults;
+    EnsuredDefaults defaultsAsNow(std::int64_t dataVersion, const std::vector<Theme>& themes) const;
     bool m_isReadOnly = false;
     QString m_filePath;
     Environment m_environment;
