@@ -489,9 +489,9 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
             written.clear();
             ensuring.reset();
             const std::int64_t version = m_database->dataVersion();
+            upsertProfile();
             EnsuredDefaults asked = defaultsAsNow(version, state.themes);
             if (!m_environment.reusesWork || !ensured || *ensured != asked) {
-                upsertProfile();
                 upsertProjects(state.themes);
                 upsertSystemLabels();
                 asked = defaultsAsNow(version, state.themes);
