@@ -62,9 +62,11 @@ void BlockMetadataDigests::Pass::finish()
             }
         }
     };
-    const unsigned threads = std::clamp<unsigned>(
-        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), m_unknown.size() / textsPerThread), 1,
-        maximumThreads);
+    // The core count is read from the system each time it is asked: only when threads may help.
+    const size_t wanted = m_unknown.size() / textsPerThread;
+    const unsigned threads = wanted < 2 ? 1u
+        : std::clamp<unsigned>(std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), wanted), 1,
+            maximumThreads);
     if (threads <= 1) {
         decodeRange(0, m_unknown.size());
     } else {

@@ -373,6 +373,7 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body, SQLiteD
         return;
     }
     // Roll back; an error of the rollback itself never replaces the one that caused it.
+    ++m_rollbacks;
     sqlite3_stmt* rollback = nullptr;
     if (sqlite3_prepare_v2(m_handle, "ROLLBACK", -1, &rollback, nullptr) == SQLITE_OK && rollback) {
         const int result = sqlite3_step(rollback);

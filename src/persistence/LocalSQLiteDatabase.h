@@ -96,6 +96,9 @@ public:
     }
     // Changes when another connection commits (not when this one does).
     std::int64_t dataVersion();
+    // The transactions of this connection that were rolled back: what was written inside
+    // one is gone again.
+    std::uint64_t rollbacks() const { return m_rollbacks; }
 
     // Called with the table's name for every row this connection inserts, updates or deletes
     // (sqlite3's update hook); an empty function stops it. For measuring what a path writes.
@@ -148,6 +151,7 @@ private:
     bool m_restoresFullSynchronous = false;
     qsizetype m_statementCacheCapacity = statementCacheCapacity;
     std::vector<std::pair<QString, std::uint64_t>> m_watchedTables;
+    std::uint64_t m_rollbacks = 0;
     void countWrite(const QString& sql)
     {
         for (auto& watched : m_watchedTables) {

@@ -58,6 +58,9 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
         m_database->countWritesNaming(QStringLiteral("activity_events"));
         m_database->countWritesNaming(QStringLiteral("time_blocks"));
         m_database->countWritesNaming(QStringLiteral("focus_sessions"));
+        m_database->countWritesNaming(QStringLiteral("profiles"));
+        m_database->countWritesNaming(QStringLiteral("projects"));
+        m_database->countWritesNaming(QStringLiteral("labels"));
         if (!m_environment.reusesWork)
             m_database->setStatementCacheCapacity(0);
         applySchema();
@@ -110,12 +113,29 @@ SQLiteZedeRiviRepository::~SQLiteZedeRiviRepository() = default;
 
 void SQLiteZedeRiviRepository::upsertProfile()
 {
+    const QString zone = calendar().timeZoneId();
+    const auto asNow = [&] {
+        return EnsuredProfile { m_database->dataVersion(), m_database->writesNaming(QStringLiteral("profiles")),
+            m_database->rollbacks(), zone };
+    };
+    if (m_environment.reusesWork && m_ensuredProfile && *m_ensuredProfile == asNow())
+        return;
+    m_ensuredProfile.reset();
     const QString moment = nowText();
     m_database->execute(QStringLiteral("INSERT INTO profiles (id, display_name, timezone, created_at, updated_at)"
                                        " VALUES (?, ?, ?, ?, ?)"
                                        " ON CONFLICT(id) DO UPDATE SET timezone = excluded.timezone,"
                                        " updated_at = excluded.updated_at WHERE timezone IS NOT excluded.timezone"),
-        { profileId, QStringLiteral("Local Profile"), calendar().timeZoneId(), moment, moment });
+        { profileId, QStringLiteral("Local Profile"), zone, moment, moment });
+    if (m_environment.reusesWork)
+        m_ensuredProfile = asNow();
+}
+
+SQLiteZedeRiviRepository::EnsuredDefaults SQLiteZedeRiviRepository::defaultsAsNow(
+    std::int64_t dataVersion, const std::vector<Theme>& themes) const
+{
+    return { dataVersion, m_database->writesNaming(QStringLiteral("projects")),
+        m_database->writesNaming(QStringLiteral("labels")), themes };
 }
 
 void SQLiteZedeRiviRepository::refuseIfReadOnly(const QString& message) const

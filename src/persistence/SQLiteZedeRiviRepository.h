@@ -380,6 +380,41 @@ private:
     std::shared_ptr<StoredDayBlockRows> m_storedDayRows;
     std::shared_ptr<WrittenInferredFocusSessions> m_lastInferredFocusWrite;
     std::shared_ptr<LoadedFocusSessions> m_lastFocusLoad; // kept only when reusing work
+    // A read of a small table, kept while nothing can have changed it: no commit of another
+    // connection since (`dataVersion`) and no statement of this one naming the table. Reads
+    // made inside a transaction are not kept: a rollback would undo what they saw.
+    template <typename Value>
+    struct KeptRead {
+        std::int64_t dataVersion = 0;
+        std::uint64_t writes = 0;
+        Value value;
+    };
+    std::optional<KeptRead<std::map<QUuid, Theme>>> m_keptProjects;
+    std::optional<KeptRead<std::vector<DirectionLabel>>> m_keptLabels; // legacy labels included
+    // What the last committed generated save's upserts of the projects and the system labels
+    // left as given; while nothing can have changed those rows since and the save asks for
+    // the same, they are not run again.
+    struct EnsuredDefaults {
+        std::int64_t dataVersion = 0;
+        std::uint64_t projectWrites = 0;
+        std::uint64_t labelWrites = 0;
+        std::vector<Theme> themes;
+        friend bool operator==(const EnsuredDefaults&, const EnsuredDefaults&) = default;
+    };
+    // The profile row as the last upsert of this connection left it; while no other
+    // connection committed, no statement of this one named the table and no transaction
+    // was rolled back since, an upsert of the same zone is not run again (nearly every write
+    // upserts the profile first).
+    struct EnsuredProfile {
+        std::int64_t dataVersion = 0;
+        std::uint64_t writes = 0;
+        std::uint64_t rollbacks = 0;
+        QString timeZone;
+        friend bool operator==(const EnsuredProfile&, const EnsuredProfile&) = default;
+    };
+    std::optional<EnsuredProfile> m_ensuredProfile;
+    std::optional<EnsuredDefaults> m_ensuredDefaults;
+    EnsuredDefaults defaultsAsNow(std::int64_t dataVersion, const std::vector<Theme>& themes) const;
     bool m_isReadOnly = false;
     QString m_filePath;
     Environment m_environment;

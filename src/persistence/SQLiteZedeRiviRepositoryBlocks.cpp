@@ -85,6 +85,14 @@ PersistedBlockMetadata SQLiteZedeRiviRepository::decodeMetadata(const QByteArray
 
 std::map<QUuid, Theme> SQLiteZedeRiviRepository::loadProjects()
 {
+    std::int64_t version = 0;
+    if (m_environment.reusesWork) {
+        version = m_database->dataVersion();
+        if (m_keptProjects && m_keptProjects->dataVersion == version
+            && m_keptProjects->writes == m_database->writesNaming(QStringLiteral("projects")))
+            return m_keptProjects->value;
+    }
+    m_keptProjects.reset();
     std::map<QUuid, Theme> projects;
     m_database->query(QStringLiteral("SELECT id, name, color_token, is_archived FROM projects WHERE profile_id = ?"),
         { profileId }, [&](const SQLiteRow& row) {
@@ -97,6 +105,8 @@ std::map<QUuid, Theme> SQLiteZedeRiviRepository::loadProjects()
                 Json::enumFromName<ThemeColorToken>(*color).value_or(ThemeColorToken::unconfirmed),
                 row.integer(3) == 1 };
         });
+    if (m_environment.reusesWork && !m_database->isInTransaction())
+        m_keptProjects = { version, m_database->writesNaming(QStringLiteral("projects")), projects };
     return projects;
 }
 
@@ -471,13 +481,22 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
     // The rows this save writes by identifier, for the kept load of the day.
     std::vector<QUuid> written;
     const std::uint64_t writesBefore = m_database->writesNaming(QStringLiteral("time_blocks"));
+    // Taken out first too: a rolled back transaction undoes the upserts.
+    const std::optional<EnsuredDefaults> ensured = std::exchange(m_ensuredDefaults, std::nullopt);
+    std::optional<EnsuredDefaults> ensuring;
     m_database->transaction(
         [&] {
             written.clear();
+            ensuring.reset();
             const std::int64_t version = m_database->dataVersion();
             upsertProfile();
-            upsertProjects(state.themes);
-            upsertSystemLabels();
+            EnsuredDefaults asked = defaultsAsNow(version, state.themes);
+            if (!m_environment.reusesWork || !ensured || *ensured != asked) {
+                upsertProjects(state.themes);
+                upsertSystemLabels();
+                asked = defaultsAsNow(version, state.themes);
+            }
+            ensuring = std::move(asked);
             const bool known = m_environment.reusesWork && previous && previous->dataVersion == version
                 && previous->writes == m_database->writesNaming(QStringLiteral("time_blocks"))
                 && previous->dayStart == stored(day.start) && previous->dayEnd == stored(day.end);
@@ -522,6 +541,8 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
             rows->writes = m_database->writesNaming(QStringLiteral("time_blocks"));
         },
         SQLiteDurability::derived);
+    if (m_environment.reusesWork)
+        m_ensuredDefaults = std::move(ensuring);
     if (m_environment.reusesWork && !whole) {
         m_storedDayRows = std::move(rows);
         // A whole write deletes the day's rows by range: the next load reads the day whole.

@@ -418,6 +418,86 @@ TEST_F(ReusedWorkTest, GeneratedSavesSeeWritesMadeBetweenThem)
     }
 }
 
+// Every column of every row of a table, in identifier order.
+QStringList rowsOf(LocalSQLiteDatabase& db, const QString& table)
+{
+    QStringList rows;
+    db.query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table), {}, [&](const SQLiteRow& row) {
+        QStringList columns;
+        for (int c = 0; c < row.columnCount(); ++c)
+            columns << row.text(c).value_or(QStringLiteral("<null>"));
+        rows << columns.join(QLatin1Char('|'));
+    });
+    return rows;
+}
+
+// The profile, project and label rows a generated save leaves, and the project and label
+// names the day's blocks are read with, follow every change to them however it was made,
+// as they do where every save rewrites them and every load reads them.
+TEST_F(ReusedWorkTest, GeneratedSavesAndDayLoadsFollowEveryChangeToProfileProjectsAndLabels)
+{
+    const auto both = sideBySide();
+    const QUuid codingLabel = *stableDirectionLabelID(TimeBlockLabel::coding);
+    auto draft = dayOf({});
+    TimeBlock labelled = block(1, 0, 30, draft.themes.front());
+    labelled.customLabel = TimeBlockCustomLabel { codingLabel, QStringLiteral("as drafted") };
+    draft.blocks = { labelled, block(2, 30, 20) };
+    const auto directionsNamed = [&](const QString& name) {
+        DirectionViewState directions;
+        directions.labels
+            = { DirectionLabel { codingLabel, name, "", false, true, true, TimeBlockLabel::coding } };
+        return directions;
+    };
+    const QString projectID = Json::uuidText(draft.themes.front().id);
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+    };
+    const std::vector<Step> steps {
+        { "nothing written", [](auto&, auto&) {} },
+        { "the direction labels saved here",
+            [&](auto& r, auto&) { r.saveDirectionState(directionsNamed(QStringLiteral("named here"))); } },
+        { "a label renamed by another connection",
+            [&](auto&, auto& db) {
+                db.execute(
+                    "UPDATE labels SET name = 'elsewhere' WHERE id = ?", { Json::uuidText(codingLabel) });
+            } },
+        { "a system label renamed by another connection",
+            [](auto&, auto& db) { db.execute("UPDATE labels SET name = 'x' WHERE id LIKE 'system-%'"); } },
+        { "the profile's zone changed by another connection",
+            [](auto&, auto& db) { db.execute("UPDATE profiles SET timezone = 'UTC'"); } },
+        { "the calendar's zone changed", [&](auto&, auto&) { zone = QStringLiteral("Europe/Berlin"); } },
+        { "the project renamed in the draft", [&](auto&, auto&) { draft.themes.front().name = "renamed"; } },
+        { "the project renamed by another connection",
+            [&](auto&, auto& db) {
+                db.execute("UPDATE projects SET name = 'elsewhere' WHERE id = ?", { projectID });
+            } },
+        { "the project renamed here",
+            [&](auto& r, auto&) {
+                r.setProjectName(QStringLiteral("named here"), draft.themes.front().id);
+            } },
+        { "the project archived by another connection",
+            [&](auto&, auto& db) {
+                db.execute("UPDATE projects SET is_archived = 1 WHERE id = ?", { projectID });
+            } },
+        { "nothing written again", [](auto&, auto&) {} },
+    };
+    for (const Step& step : steps) {
+        step.write(*both->changedOnly, *both->changedOnlyRaw);
+        step.write(*both->rewriting, *both->rewritingRaw);
+        clock = clock.addSecs(61);
+        both->changedOnly->saveGeneratedDraft(draft);
+        both->rewriting->saveGeneratedDraft(draft);
+        for (const QString table :
+            { QStringLiteral("profiles"), QStringLiteral("projects"), QStringLiteral("labels") })
+            EXPECT_EQ(rowsOf(*both->changedOnlyRaw, table), rowsOf(*both->rewritingRaw, table))
+                << step.name << ": " << table.toStdString();
+        EXPECT_EQ(both->changedOnly->loadTimeBlocks(rangeFrom, rangeTo),
+            both->rewriting->loadTimeBlocks(rangeFrom, rangeTo))
+            << step.name;
+    }
+}
+
 // An unchanged set of inferred focus sessions is not written again; a changed one, or one
 // another connection touched, is.
 TEST_F(ReusedWorkTest, InferredFocusSessionsAreWrittenOnlyWhenTheyWouldChange)

@@ -636,14 +636,14 @@ void FocusStore::refreshFocusTimeline(bool persistInferred, const std::vector<Fo
         }
     }
     m_context.reportStorageSuccess(timelineOperation);
-    auto flow = dayFlow();
-    flow.focusSessions = std::move(timeline);
-    m_day.setFlow(flow);
-    if (flow.selectedFocusSessionId) {
-        const QUuid selected = *flow.selectedFocusSessionId;
-        const bool present = std::any_of(flow.focusSessions.begin(), flow.focusSessions.end(),
-            [&](const FocusTimelineSession& s) { return s.id() == selected; });
+    m_day.setFocusSessions(std::move(timeline));
+    if (const auto selectedID = dayFlow().selectedFocusSessionId) {
+        const QUuid selected = *selectedID;
+        const auto& shown = dayFlow().focusSessions;
+        const bool present = std::any_of(
+            shown.begin(), shown.end(), [&](const FocusTimelineSession& s) { return s.id() == selected; });
         if (!present) {
+            auto flow = dayFlow();
             flow.selectedFocusSessionId.reset();
             m_day.setFlow(std::move(flow));
         }

@@ -58,6 +58,8 @@ public:
     struct Day {
         std::function<const TodayZedeRiviViewState&()> flow;
         std::function<void(TodayZedeRiviViewState)> setFlow;
+        // The shown day with these focus sessions and nothing else changed (no copy of the day).
+        std::function<void(std::vector<FocusTimelineSession>)> setFocusSessions;
         std::function<const std::vector<CapturedActivityEvent>&()> capturedActivityEvents;
         std::function<const std::vector<DirectionLabel>&()> labels;
         std::function<bool()> isTrackingPaused;

@@ -16,6 +16,9 @@ void AppStore::constructFocus()
     FocusStore::Day day;
     day.flow = [this]() -> const TodayZedeRiviViewState& { return m_timeline->todayFlow(); };
     day.setFlow = [this](TodayZedeRiviViewState flow) { m_timeline->setTodayFlow(std::move(flow)); };
+    day.setFocusSessions = [this](std::vector<FocusTimelineSession> sessions) {
+        m_timeline->setTodayFocusSessions(std::move(sessions));
+    };
     day.capturedActivityEvents = [this]() -> const std::vector<CapturedActivityEvent>& { return m_timeline->capturedActivityEvents(); };
     day.labels = [this]() -> const std::vector<DirectionLabel>& { return m_projects->direction().labels; };
     day.isTrackingPaused = [this] { return m_timeline->isTrackingPaused(); };

@@ -70,6 +70,15 @@ void TimelineStore::setTodayFlow(TodayZedeRiviViewState value)
         m_hooks.scheduleProjectLearningPreparation();
 }
 
+void TimelineStore::setTodayFocusSessions(std::vector<FocusTimelineSession> sessions)
+{
+    m_todayFlow.focusSessions = std::move(sessions);
+    Q_EMIT todayFlowChanged();
+    // The blocks may have been published in place since the last whole publication.
+    if (isCurrentEvidenceDay(now(), calendar()))
+        setCurrentDayBlocks(m_todayFlow.date, m_todayFlow.blocks);
+}
+
 void TimelineStore::setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks)
 {
     if (date == m_currentDayDate && blocks == m_currentDayBlocks)

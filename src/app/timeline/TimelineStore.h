@@ -129,6 +129,8 @@ public:
     // --- setters: each notifies only on a change ---
     // Runs its observer after storing the value.
     void setTodayFlow(TodayZedeRiviViewState value);
+    // As setTodayFlow with the shown day whose focus sessions are these.
+    void setTodayFocusSessions(std::vector<FocusTimelineSession> sessions);
     void setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks);
     void setIsTrackingPaused(bool value) { storePublish(*this, m_isTrackingPaused, std::move(value), &TimelineStore::isTrackingPausedChanged); }
     void setTimeBlockGranularity(TimeBlockGranularityProfile value) { storePublish(*this, m_timeBlockGranularity, std::move(value), &TimelineStore::timeBlockGranularityChanged); }

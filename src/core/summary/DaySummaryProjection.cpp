@@ -130,9 +130,16 @@ std::vector<DaySummaryProjection::Item> evidenceItems(const std::vector<Activity
     // Time in this program or another time tracker is the user looking at their time, not
     // what they worked in: the recognizer leaves it unresolved, and it ranks nowhere here.
     ItemTable primary;
+    // A day's lane names the same few applications many times; each is looked up once (an
+    // absent identifier reads as an empty one there).
+    QHash<std::pair<QString, QString>, bool> timeAwareness;
     for (const ActivityEvent& event : activityEvents) {
         for (const ActivityEventApp& app : event.apps) {
-            if (!EventLabelAppCatalog::isTimeAwareness(app.name, app.bundleId))
+            const std::pair<QString, QString> key { app.name, app.bundleId.value_or(QString()) };
+            auto known = timeAwareness.constFind(key);
+            if (known == timeAwareness.cend())
+                known = timeAwareness.insert(key, EventLabelAppCatalog::isTimeAwareness(app.name, app.bundleId));
+            if (!*known)
                 add(primary, app.name, app.duration);
         }
     }
