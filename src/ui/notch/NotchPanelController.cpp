@@ -134,7 +134,11 @@ qint64 NotchPanelController::nowMs() const
 
 QPointF NotchPanelController::pointerLocation() const
 {
-    return m_environment.pointerLocation ? m_environment.pointerLocation() : QPointF(QCursor::pos());
+    if (m_environment.pointerLocation)
+        return m_environment.pointerLocation();
+    if (const std::optional<QPointF> at = m_environment.desktop->pointer())
+        return *at;
+    return QPointF(QCursor::pos());
 }
 
 QWidget* NotchPanelController::mainWindow() const

@@ -45,7 +45,7 @@ class NotchPanelController : public QObject {
     Q_OBJECT
 public:
     struct Environment {
-        std::function<QPointF()> pointerLocation; // none: QCursor::pos()
+        std::function<QPointF()> pointerLocation; // none: the desktop's reading, else QCursor::pos()
         std::unique_ptr<NotchPanelDesktop> desktop; // none: this session's
         std::function<QWidget*()> mainWindow; // none: the window titled "Pallamo"
         // Brings the main window forward; none: shows and raises mainWindow() itself.
