@@ -215,7 +215,9 @@ public:
             }
             return std::nullopt;
         }
-        const QPointF at(reply->root_x, reply->root_y);
+        // On another X screen of the display the root's coordinates say nothing: Qt knows.
+        const std::optional<QPointF> at
+            = reply->same_screen ? std::optional(QPointF(reply->root_x, reply->root_y)) : std::nullopt;
         std::free(reply);
         return at;
     }
