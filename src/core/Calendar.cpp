@@ -1,6 +1,8 @@
 #include "core/Calendar.h"
 
+#include <QElapsedTimer>
 #include <QTimeZone>
+#include <QtGlobal>
 
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
@@ -12,6 +14,8 @@
 #include <utility>
 
 namespace {
+
+constexpr qint64 zoneRereadMilliseconds = 1000;
 
 icu::UnicodeString toUnicode(const QString& text)
 {
@@ -67,10 +71,20 @@ Calendar::Calendar(const QString& timeZoneId)
 
 Calendar Calendar::current()
 {
-    const QString id = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     // Building the ICU calendar costs far more than the call that asks for it, many times a
-    // minute; the zone is read each time, the calendar built again only when it changed.
+    // minute; it is built again only when the zone changed. Reading the zone without TZ
+    // examines three files, and one refresh asks dozens of times: within a second and an
+    // unchanged TZ the last answer stands.
     thread_local std::optional<std::pair<QString, Calendar>> last;
+    thread_local QByteArray lastTZ;
+    thread_local QElapsedTimer sinceRead;
+    const QByteArray tz = qgetenv("TZ");
+    if (last && tz == lastTZ && tz.isNull() == lastTZ.isNull() && sinceRead.isValid()
+        && sinceRead.elapsed() < zoneRereadMilliseconds)
+        return last->second;
+    lastTZ = tz;
+    sinceRead.start();
+    const QString id = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     if (last && last->first == id)
         return last->second;
     Calendar calendar = [&] {

@@ -402,6 +402,21 @@ void LocalSQLiteDatabase::restoreSynchronousFull() noexcept
 
 std::int64_t LocalSQLiteDatabase::dataVersion() { return scalarInt(QStringLiteral("PRAGMA data_version")); }
 
+std::int64_t LocalSQLiteDatabase::cachedPageBytes() const
+{
+    int current = 0;
+    int highwater = 0;
+    if (!m_handle || sqlite3_db_status(m_handle, SQLITE_DBSTATUS_CACHE_USED, &current, &highwater, 0) != SQLITE_OK)
+        return 0;
+    return current;
+}
+
+void LocalSQLiteDatabase::releaseCachedPages() noexcept
+{
+    if (m_handle)
+        sqlite3_db_release_memory(m_handle);
+}
+
 std::int64_t LocalSQLiteDatabase::changes() const { return m_handle ? sqlite3_changes64(m_handle) : 0; }
 
 void LocalSQLiteDatabase::backup(const QString& destinationPath)

@@ -110,6 +110,11 @@ public:
     // How many prepared statements the connection keeps.
     qsizetype cachedStatementCount() const { return m_statements.size(); }
 
+    // The bytes the connection's page cache holds now, and giving back every page no statement
+    // holds: a read after it finds the pages in the file again.
+    std::int64_t cachedPageBytes() const;
+    void releaseCachedPages() noexcept;
+
     // Ends the connection now; a writable one first moves its log into the main file and
     // empties it, so the file alone holds every row. Later calls fail as closed; a second
     // close does nothing.

@@ -110,6 +110,13 @@ public:
     // Closes the connection at quit (see LocalSQLiteDatabase::close); every later call fails.
     void close() noexcept;
     const QString& filePath() const { return m_filePath; }
+    // The connection's page cache (see LocalSQLiteDatabase::releaseCachedPages).
+    std::int64_t cachedPageBytes() const { return m_database ? m_database->cachedPageBytes() : 0; }
+    void releaseCachedPages() noexcept
+    {
+        if (m_database)
+            m_database->releaseCachedPages();
+    }
     // Every row this connection writes, by table (see LocalSQLiteDatabase::observeRowWrites).
     void observeRowWrites(LocalSQLiteDatabase::RowWriteObserver observer)
     {

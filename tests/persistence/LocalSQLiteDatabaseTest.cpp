@@ -460,3 +460,26 @@ TEST_F(LocalSQLiteDatabaseTest, DerivedTransactionsRelaxSynchronousOnlyWhileThey
 }
 
 } // namespace
+
+// Giving back the page cache keeps every row: a whole-table read after it reads the same
+// rows from the file, and the cache holds what that read brought back.
+TEST_F(LocalSQLiteDatabaseTest, ReleasedPagesAreReadAgainFromTheFile)
+{
+    auto db = openWithTable();
+    const QString name = QString(2000, QLatin1Char('x'));
+    db->transaction([&] {
+        db->execute("DELETE FROM items", {});
+        for (int id = 0; id < 500; ++id)
+            db->execute("INSERT INTO items (id, name, score) VALUES (?, ?, ?)", { id, name, id * 0.5 });
+    });
+    const auto sum = [&] { return db->scalarInt("SELECT sum(length(name)) + sum(id) FROM items"); };
+    const std::int64_t expected = 500 * 2000 + 499 * 500 / 2;
+    ASSERT_EQ(sum(), expected);
+    const std::int64_t full = db->cachedPageBytes();
+    ASSERT_GT(full, 500 * 2000);
+
+    db->releaseCachedPages();
+    EXPECT_LT(db->cachedPageBytes(), full / 10);
+    EXPECT_EQ(sum(), expected);
+    EXPECT_GT(db->cachedPageBytes(), 500 * 2000);
+}

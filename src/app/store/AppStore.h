@@ -129,6 +129,10 @@ public:
     // At quit, after the open activity is written: the database file alone then holds
     // every row (a backup or sync of it is complete).
     void closeStorage();
+    // The window closed and nothing on screen reads what start-up and the sections read: the
+    // pages of whole-table reads (a year of blocks) and the memory freed since go back to the
+    // system. The minute's refresh reads its day from the file again and keeps only that.
+    void releaseIdleMemory();
     ActionFeedbackRepository* actionFeedbackRepository() const override { return m_actionFeedbackRepository; }
     DayPlanRepository* dayPlanRepository() const override { return m_dayPlanRepository; }
     ThoughtsRepository* thoughtsRepository() const override { return m_thoughtsRepository; }

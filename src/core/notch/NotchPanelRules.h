@@ -43,6 +43,19 @@ int hoverEntryDelayMs(double seconds);
 inline constexpr int hoverExitDelayMs = 160;
 inline constexpr int pointerIntervalMs = 40;
 
+// Where the desktop reports no raw motion the pointer is polled: at the motion pace while it
+// moves, four times a second once it has rested for a second, twice a second once it has
+// rested for ten; every read costs a round trip to the X server all day. `restingPolls`: polls
+// in a row that found the pointer where it was.
+inline constexpr int restingPointerPollIntervalMs(int restingPolls)
+{
+    constexpr int firstSecond = 1000 / pointerIntervalMs;
+    constexpr int nextNineSeconds = 9000 / 250;
+    if (restingPolls < firstSecond)
+        return pointerIntervalMs;
+    return restingPolls < firstSecond + nextNineSeconds ? 250 : 500;
+}
+
 } // namespace NotchPanelRules
 
 // The delayed hover entry and exit, on a clock the caller passes in milliseconds.

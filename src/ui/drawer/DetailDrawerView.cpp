@@ -216,6 +216,8 @@ void DetailDrawerView::followRootTab()
 
 void DetailDrawerView::refresh()
 {
+    if (m_closedWindow.defer(*this))
+        return;
     const bool detail = isShowingDetail();
     const DayPlanContextSource displayed = displayedRootSource();
     m_context->setTitle(detail ? std::nullopt : std::optional<QString>(railTitle()));
@@ -223,6 +225,13 @@ void DetailDrawerView::refresh()
         P::showsRoundedDaySummary(detail, displayed) ? std::optional<qreal>(AppRadius::large) : std::nullopt);
     m_context->setSelectedSource(GlobalRightContextPolicy::sourceName(displayed));
     rebuildContent();
+}
+
+void DetailDrawerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_closedWindow.takePending())
+        refresh();
 }
 
 void DetailDrawerView::rebuildContent()

@@ -7,6 +7,7 @@
 #include "core/planning/DayPlanDestination.h"
 #include "ui/drawer/DaySummaryPanel.h"
 #include "ui/drawer/DetailDrawerPresentation.h"
+#include "ui/shell/ClosedWindowDeferral.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -91,6 +92,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -131,6 +133,7 @@ private:
     QWidget* m_thoughtsPanel = nullptr;
     QWidget* m_contextPanel = nullptr;
     std::optional<DayPlanContextSource> m_contextPanelSource;
+    ClosedWindowDeferral m_closedWindow;
     QWidget* m_backlogPanel = nullptr;
 
     QWidget* m_scrim = nullptr;

@@ -134,7 +134,11 @@ qint64 NotchPanelController::nowMs() const
 
 QPointF NotchPanelController::pointerLocation() const
 {
-    return m_environment.pointerLocation ? m_environment.pointerLocation() : QPointF(QCursor::pos());
+    if (m_environment.pointerLocation)
+        return m_environment.pointerLocation();
+    if (const std::optional<QPointF> at = m_environment.desktop->pointer())
+        return *at;
+    return QPointF(QCursor::pos());
 }
 
 QWidget* NotchPanelController::mainWindow() const
@@ -488,19 +492,20 @@ void NotchPanelController::startEventMonitoring()
         // pointer that stayed where it was is no motion (changes of the panel itself are
         // followed where they happen); where the desktop reports motion, the poll then
         // sleeps until the next one instead of waking 25 times a second all day, and where
-        // it does not, a pointer at rest for a second is read four times a second.
+        // it does not, a pointer at rest is read less often the longer it rests.
         m_polledPointer.reset();
         m_restingPolls = 0;
         m_pointerPoll = std::make_unique<QTimer>();
         QObject::connect(m_pointerPoll.get(), &QTimer::timeout, this, [this] {
-            constexpr int restingPollsBeforeSlowing = 1000 / NotchPanelRules::pointerIntervalMs;
-            constexpr int restingPollIntervalMs = 250;
             const QPointF point = pointerLocation();
             if (m_polledPointer == point) {
-                if (m_desktopReportsMotion)
+                if (m_desktopReportsMotion) {
                     m_pointerPoll->stop();
-                else if (++m_restingPolls == restingPollsBeforeSlowing)
-                    m_pointerPoll->setInterval(restingPollIntervalMs);
+                } else {
+                    const int interval = NotchPanelRules::restingPointerPollIntervalMs(++m_restingPolls);
+                    if (m_pointerPoll->interval() != interval)
+                        m_pointerPoll->setInterval(interval);
+                }
                 return;
             }
             m_restingPolls = 0;

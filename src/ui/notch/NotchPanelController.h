@@ -45,7 +45,7 @@ class NotchPanelController : public QObject {
     Q_OBJECT
 public:
     struct Environment {
-        std::function<QPointF()> pointerLocation; // none: QCursor::pos()
+        std::function<QPointF()> pointerLocation; // none: the desktop's reading, else QCursor::pos()
         std::unique_ptr<NotchPanelDesktop> desktop; // none: this session's
         std::function<QWidget*()> mainWindow; // none: the window titled "Pallamo"
         // Brings the main window forward; none: shows and raises mainWindow() itself.
@@ -82,6 +82,11 @@ public:
     const NotchSurfaceState& currentSurfaceState() const { return m_currentSurfaceState; }
     NotchPresentationMode currentPresentation() const { return m_currentPresentation; }
     bool isExpandedSurfaceInteractive() const { return m_isExpandedSurfaceInteractive; }
+    // The pace of the pointer poll; none while it sleeps or does not run.
+    std::optional<int> pointerPollIntervalMs() const
+    {
+        return m_pointerPoll && m_pointerPoll->isActive() ? std::optional(m_pointerPoll->interval()) : std::nullopt;
+    }
     // Whether the panel holds the keyboard, lent by a click into it.
     bool holdsKeyboard() const { return m_holdsKeyboard; }
     double currentHeaderInteractionHeight() const { return m_currentHeaderHeight; }

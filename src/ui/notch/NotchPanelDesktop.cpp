@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -76,6 +77,8 @@ public:
         delete m_notifier;
         if (m_events)
             xcb_disconnect(m_events);
+        if (m_pointerQueries)
+            xcb_disconnect(m_pointerQueries);
     }
 
     bool isOrdinaryWindow() const override { return false; }
@@ -177,6 +180,46 @@ public:
         xcb_input_xi_select_events(m_events, m_root, 1, &mask.head);
         xcb_flush(m_events);
         m_pointerSelected = false;
+    }
+
+    // Where no raw motion arrives the pointer is read a few times a second all day. Qt's own
+    // read wakes its event thread for every answer; a connection that selects no events
+    // answers on this thread alone. Qt scales its coordinates on a scaled screen: there
+    // Qt is asked.
+    std::optional<QPointF> pointer() override
+    {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            if (screen->devicePixelRatio() != 1.0)
+                return std::nullopt;
+        }
+        if (!m_pointerQueries) {
+            if (m_pointerQueriesFailed)
+                return std::nullopt;
+            m_pointerQueries = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(m_pointerQueries)) {
+                xcb_disconnect(m_pointerQueries);
+                m_pointerQueries = nullptr;
+                m_pointerQueriesFailed = true;
+                return std::nullopt;
+            }
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_pointerQueries)).data->root;
+        xcb_query_pointer_reply_t* reply
+            = xcb_query_pointer_reply(m_pointerQueries, xcb_query_pointer(m_pointerQueries, root), nullptr);
+        if (!reply) {
+            // A server that went away: Qt reports what it knows from now on.
+            if (xcb_connection_has_error(m_pointerQueries)) {
+                xcb_disconnect(m_pointerQueries);
+                m_pointerQueries = nullptr;
+                m_pointerQueriesFailed = true;
+            }
+            return std::nullopt;
+        }
+        // On another X screen of the display the root's coordinates say nothing: Qt knows.
+        const std::optional<QPointF> at
+            = reply->same_screen ? std::optional(QPointF(reply->root_x, reply->root_y)) : std::nullopt;
+        std::free(reply);
+        return at;
     }
 
     void startWorkspace(std::function<void()> changed) override
@@ -289,6 +332,8 @@ private:
 
     xcb_connection_t* m_qt = nullptr;
     xcb_connection_t* m_events = nullptr;
+    xcb_connection_t* m_pointerQueries = nullptr; // made at the first read
+    bool m_pointerQueriesFailed = false;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     xcb_atom_t m_currentDesktop = XCB_ATOM_NONE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QRect>
 #include <QRectF>
 #include <QRegion>
@@ -31,6 +32,9 @@ public:
     // Pointer motion anywhere on the screen; false when the desktop cannot report it.
     virtual bool startPointer(std::function<void()> moved) = 0;
     virtual void stopPointer() = 0;
+    // Where the pointer is now, in the coordinates Qt gives; none where the desktop cannot
+    // say more cheaply than Qt (the caller then asks Qt).
+    virtual std::optional<QPointF> pointer() { return std::nullopt; }
     // The active window or the current desktop changed.
     virtual void startWorkspace(std::function<void()> changed) = 0;
     virtual void stopWorkspace() = 0;

@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QHideEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStackedLayout>
@@ -177,6 +178,14 @@ void MainWindow::showEvent(QShowEvent* event)
         if (m_onActivation)
             m_onActivation(true);
     }
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window is hidden by the window system (a spontaneous event).
+    if (!event->spontaneous() && m_onClosed)
+        m_onClosed();
 }
 
 void MainWindow::changeEvent(QEvent* event)

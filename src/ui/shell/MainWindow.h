@@ -47,6 +47,8 @@ public:
     // The smallest size of the route on screen (placement keeps to it).
     void setRouteMinimum(const QSize& minimum);
     void setActivationHandler(ActivationHandler handler) { m_onActivation = std::move(handler); }
+    // Called each time the window is closed (hidden, not minimised).
+    void setClosedHandler(std::function<void()> handler) { m_onClosed = std::move(handler); }
     // Shows the window (again), raised and active; a launcher's activation token lets the
     // compositor or window manager give it the focus.
     void bringForward(const QString& activationToken = {});
@@ -59,6 +61,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     MainWindowPlacement::Placement placement(const QRect& available) const;
@@ -69,6 +72,7 @@ private:
     QSize m_routeMinimum { minimumWidth, minimumHeight };
     QStackedLayout* m_stack = nullptr;
     ActivationHandler m_onActivation;
+    std::function<void()> m_onClosed;
     bool m_hasHandledInitialActivation = false;
     QScreen* m_placedOn = nullptr;
     std::optional<QRect> m_placedWithin;

@@ -212,6 +212,7 @@ void PallamoApp::start()
     }
     m_window->shell()->sidebar()->setAccountConfigured(m_account->isConfigured());
     m_window->setActivationHandler([this](bool initial) { morningActivation(initial); });
+    m_window->setClosedHandler([this] { m_store.releaseIdleMemory(); });
     if (!m_store.userDefaults().boolValue(QString::fromLatin1(OnboardingModel::completedKey)).value_or(false))
         startOnboarding();
 

@@ -138,6 +138,8 @@ NativeTimelineCallbacks TodayScreen::makeCallbacks()
 
 void TodayScreen::refresh()
 {
+    if (m_closedWindow.defer(*this))
+        return;
     const TodayZedeRiviViewState& flow = m_store->todayFlow();
     const Calendar calendar = m_store->calendar();
     const QDateTime timelineNow = m_store->timelineNow();
@@ -161,6 +163,13 @@ void TodayScreen::refresh()
     applySheetRules(flow);
     m_timeline->update(m_snapshot, m_initialFocusDate, makeCallbacks());
     updateBottomRow();
+}
+
+void TodayScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_closedWindow.takePending())
+        refresh();
 }
 
 void TodayScreen::applySheetRules(const TodayZedeRiviViewState& flow)

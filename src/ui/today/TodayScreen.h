@@ -5,6 +5,7 @@
 #include "ui/today/NativeTimelineSnapshot.h"
 #include "ui/today/PendingReviewInbox.h"
 #include "ui/today/TodayScreenStore.h"
+#include "ui/shell/ClosedWindowDeferral.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -42,6 +43,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,6 +62,7 @@ private:
     QPointer<TimelinePendingReviewInbox> m_inbox;
     QPointer<TimelinePendingReviewCompletion> m_completion;
     QPointer<ActivityEventDetailModal> m_sheet;
+    ClosedWindowDeferral m_closedWindow;
     NativeTimelineSnapshot m_snapshot;
     QDateTime m_initialFocusDate;
     std::optional<QDateTime> m_previousDate;

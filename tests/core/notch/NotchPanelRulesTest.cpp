@@ -128,6 +128,19 @@ TEST(NotchPanelRulesTest, DelaysAndThrottle)
     EXPECT_TRUE(throttle.admit(1050));
 }
 
+// The poll of a resting pointer: the motion pace for a second, then 0.25 s until it has
+// rested for ten seconds, then 0.5 s for as long as it rests.
+TEST(NotchPanelRulesTest, ARestingPointerIsPolledLessOften)
+{
+    struct Case {
+        int restingPolls;
+        int intervalMs;
+    };
+    for (const Case& c : { Case { 0, 40 }, Case { 24, 40 }, Case { 25, 250 }, Case { 60, 250 }, Case { 61, 500 },
+             Case { 1'000'000, 500 } })
+        EXPECT_EQ(restingPointerPollIntervalMs(c.restingPolls), c.intervalMs) << c.restingPolls;
+}
+
 TEST(MenuBarStatusProjectionTest, FocusWinsOverBreakAndBreakOverPause)
 {
     struct Case {

@@ -212,3 +212,23 @@ TEST_F(DetailDrawerViewTest, HostedBlockDetailIsKeptWhenOnlyTheBlockValueChanges
 }
 
 } // namespace
+
+// A drawer in a closed window builds no detail while the selection changes; shown again, it
+// shows what is selected then.
+TEST_F(DetailDrawerViewTest, ClosedWindowCatchesUpWhenShownAgain)
+{
+    DetailDrawerView drawer(*store);
+    drawer.resize(360, 700);
+    drawer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&drawer));
+    const TimeBlock block = addBlock(0);
+    drawer.close();
+    select(block.id);
+    EXPECT_EQ(drawer.contentWidget()->findChild<TimeBlockDetailView*>(), nullptr);
+
+    drawer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&drawer));
+    ASSERT_NE(drawer.contentWidget(), nullptr);
+    EXPECT_NE(drawer.contentWidget()->findChild<TimeBlockDetailView*>(), nullptr);
+    EXPECT_TRUE(drawer.railTitle().isEmpty());
+}

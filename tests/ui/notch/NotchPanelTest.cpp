@@ -43,6 +43,8 @@ struct NotchFixture : ShellStoreFixture {
     std::vector<QUrl> opened;
     bool openSucceeds = true;
     QPointF pointer { -100, -100 };
+    // The pointer is also polled, as where the desktop reports no raw motion.
+    bool pollsPointer = false;
     std::unique_ptr<NotchPanelController> controller;
     int mainWindowActivations = 0;
     // What brings the main window forward; none: the controller's own.
@@ -95,7 +97,7 @@ struct NotchFixture : ShellStoreFixture {
         e.viewOptions = viewOptions();
         if (realTime)
             e.viewOptions.timers = nullptr;
-        e.pollsPointer = false;
+        e.pollsPointer = pollsPointer;
         controller = std::make_unique<NotchPanelController>(*store, std::move(e));
         controller->show();
         settle();
@@ -867,4 +869,23 @@ TEST(NotchTodayTest, ADayCapturedAcrossThreeWithTheUserAwayAtItsEnd)
     f.store = std::make_unique<AppStore>(e);
     panel = &f.start();
     expectThePastDayQuiet("after a restart");
+}
+
+// Where the desktop reports no raw motion, the poll of a pointer at rest slows down to twice a
+// second; the pointer moved to the top centre brings back the motion pace and the hover.
+TEST(NotchPanelControllerTest, ARestingPointerIsPolledSlowlyAndAMovedOneExpandsThePanel)
+{
+    NotchFixture f;
+    f.pollsPointer = true;
+    f.pointer = QPointF(300, 600);
+    NotchPanelController& controller = f.start(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.pointerPollIntervalMs() == 500; }, 60000))
+        << controller.pointerPollIntervalMs().value_or(-1);
+    EXPECT_EQ(controller.view()->presentation(), NotchPresentationMode::compact);
+
+    f.pointer = QPointF(756, 5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller.pointerPollIntervalMs() == NotchPanelRules::pointerIntervalMs; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return controller.view()->presentation() == NotchPresentationMode::hoverExpanded; }, 30000));
 }

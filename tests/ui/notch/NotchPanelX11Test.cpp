@@ -9,12 +9,14 @@
 #include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 #include "ui/notch/NotchPanelController.h"
+#include "ui/notch/NotchPanelDesktop.h"
 #include "ui/notch/NotchSurfaceWidget.h"
 
 #include "support/X11DisplayTurn.h"
 #include "support/X11Probe.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -175,4 +177,22 @@ TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnP
     controller.close();
     wm.terminate();
     wm.waitForFinished(30000);
+}
+
+// The desktop's own pointer reading, which the panel polls where no raw motion arrives, is
+// where Qt puts the pointer, at the screen's corners as in its middle.
+TEST(NotchPanelX11Test, TheDesktopReadsThePointerWhereQtDoes)
+{
+    const X11DisplayTurn turn;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool" }))
+        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb) and xdotool";
+    const std::unique_ptr<NotchPanelDesktop> desktop = NotchPanelDesktop::forThisSession();
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    for (const QPoint at : { area.topLeft() + QPoint(5, 7), area.center(), area.bottomRight() - QPoint(3, 2) }) {
+        xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+        ASSERT_TRUE(pumpUntil([&] { return QCursor::pos() == at; })) << at.x() << "," << at.y();
+        const std::optional<QPointF> read = desktop->pointer();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, QPointF(at));
+    }
 }

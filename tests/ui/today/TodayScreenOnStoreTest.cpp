@@ -113,3 +113,21 @@ TEST_F(TodayScreenOnStore, ClickSelectsDragCreatesAndEdgeDragResizesInTheStore)
     ASSERT_TRUE(storedBlock(uuid(1)));
     EXPECT_EQ(storedBlock(uuid(1))->endAt, at(9, 28));
 }
+
+// The screen of a closed window rebuilds nothing while the day changes; shown again, it
+// draws the day as it is then.
+TEST_F(TodayScreenOnStore, ClosedWindowCatchesUpWhenShownAgain)
+{
+    ASSERT_TRUE(document().blockLayer(uuid(2)));
+    screen->close();
+    TodayZedeRiviViewState flow = store->timeline().todayFlow();
+    std::erase_if(flow.blocks, [](const TimeBlock& b) { return b.id == uuid(2); });
+    store->timeline().setTodayFlow(flow);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(document().blockLayer(uuid(2)));
+
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    EXPECT_FALSE(document().blockLayer(uuid(2)));
+    EXPECT_TRUE(document().blockLayer(uuid(1)));
+}
