@@ -134,7 +134,13 @@ public:
     BacklogRepository* backlogRepository() const override { return m_backlogRepository; }
     ProjectCatalogRepository* projectCatalogRepository() const override { return m_projectCatalogRepository; }
     PreferenceStore& userDefaults() const override;
-    void setPersistenceState(PersistenceState value) { storePublish(*this, m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
+    void setPersistenceState(PersistenceState value)
+    {
+        if (!value.isActive())
+            ++m_storageFailures;
+        storePublish(*this, m_persistenceState, std::move(value), &AppStore::persistenceStateChanged);
+    }
+    std::uint64_t storageFailureCount() const override { return m_storageFailures; }
     // A failure stays published until the operation it belongs to succeeds again (or is
     // retried successfully); a success of another operation leaves it.
     void reportStorageSuccess(const QString& operation) override;
@@ -231,6 +237,7 @@ private:
     std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
     std::weak_ptr<class BrowserTabCache> m_browserTabs;
     PersistenceState m_persistenceState {};
+    std::uint64_t m_storageFailures = 0;
 
     std::unique_ptr<ProjectLearningStore> m_projectLearning;
     std::unique_ptr<InsightsStore> m_insights;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class ActionFeedbackRepository;
@@ -41,4 +42,6 @@ public:
     virtual const PersistenceState& persistenceState() const = 0;
     virtual void reportStorageSuccess(const QString& operation) = 0;
     virtual void reportStorageFailure(const QString& operation, PersistenceState state) = 0;
+    // How many failures have been published so far, to tell whether one came after a moment.
+    virtual std::uint64_t storageFailureCount() const = 0;
 };
