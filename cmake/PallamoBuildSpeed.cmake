@@ -16,6 +16,17 @@ if(PALLAMO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   endif()
 endif()
 
+# Qt's test library puts the build and source folders of every test target into its compile
+# definitions (for QFINDTESTDATA, which the tests do not use), so no test source could hit the
+# cache from another clone folder. The tests find their files through TestBuildPaths.h instead.
+if(TARGET Qt6::Test)
+  get_target_property(_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  if(_test_definitions)
+    list(FILTER _test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_test_definitions}")
+  endif()
+endif()
+
 # lld links the large test programs several times faster than the default linker.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld PALLAMO_HAS_LLD)

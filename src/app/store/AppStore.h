@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct DetachedAutomaticSplitAvailabilityRequest;
 class DailyCloseStore;
@@ -228,7 +230,9 @@ private:
     BacklogRepository* m_backlogRepository = nullptr;
     ProjectCatalogRepository* m_projectCatalogRepository = nullptr;
     std::unique_ptr<DayPlanStore> m_dayPlan;
-    std::optional<QString> m_persistenceFailureOperation;
+    // Failures still waiting for a success of their own operation, oldest first; the newest is
+    // the one published.
+    std::vector<std::pair<QString, PersistenceState>> m_storageFailures;
     std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};

@@ -12,18 +12,22 @@
 
 void AppStore::reportStorageSuccess(const QString& operation)
 {
-    if (m_persistenceState.isActive() || m_persistenceFailureOperation != operation)
+    const auto found = std::find_if(m_storageFailures.begin(), m_storageFailures.end(),
+        [&](const auto& failure) { return failure.first == operation; });
+    if (found == m_storageFailures.end())
         return;
-    m_persistenceFailureOperation.reset();
-    setPersistenceState(PersistenceState::active());
+    m_storageFailures.erase(found);
+    // A failure of another operation still waits for its own success and stays published.
+    setPersistenceState(m_storageFailures.empty() ? PersistenceState::active() : m_storageFailures.back().second);
 }
 
 void AppStore::reportStorageFailure(const QString& operation, PersistenceState state)
 {
     // Storage that never opened stays unavailable with its own message.
-    if (m_persistenceFailureOperation == QLatin1String("open"))
+    if (!m_storageFailures.empty() && m_storageFailures.front().first == QLatin1String("open"))
         return;
-    m_persistenceFailureOperation = operation;
+    std::erase_if(m_storageFailures, [&](const auto& failure) { return failure.first == operation; });
+    m_storageFailures.emplace_back(operation, state);
     setPersistenceState(std::move(state));
 }
 
@@ -41,11 +45,7 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
             m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(m_timeline->todayFlow().date, cal)));
     } catch (...) {
         // What was loaded stays; a later success of this load clears the failure.
-        const QString message = AppStoreErrors::describeCurrent();
-        if (m_persistenceFailureOperation != QLatin1String("open")) {
-            m_persistenceFailureOperation = operation;
-            setPersistenceState(PersistenceState::unavailable(message));
-        }
+        reportStorageFailure(operation, PersistenceState::unavailable(AppStoreErrors::describeCurrent()));
         return false;
     }
     reportStorageSuccess(operation);

@@ -267,11 +267,15 @@ bool WeekPlanStore::retryWeekPlanPersistence(const QDateTime& at, const Calendar
     return false;
 }
 
-bool WeekPlanStore::setWeeklyFeedback(WeeklyFeedbackField field, const QString& text, const QDateTime& at)
+const WeeklyFeedbackJudgment& WeekPlanStore::shownWeeklyFeedback() const
 {
     const auto& pending = m_weekPlanPending.judgment;
-    WeeklyFeedbackJudgment judgment
-        = pending && pending->localWeekStartKey == m_weekPlanWeekKey ? *pending : m_weeklyFeedback;
+    return pending && pending->localWeekStartKey == m_weekPlanWeekKey ? *pending : m_weeklyFeedback;
+}
+
+bool WeekPlanStore::setWeeklyFeedback(WeeklyFeedbackField field, const QString& text, const QDateTime& at)
+{
+    WeeklyFeedbackJudgment judgment = shownWeeklyFeedback();
     judgment.setText(field, text);
     judgment.updatedAt = at;
     return persistWeeklyFeedback(judgment);
@@ -286,14 +290,19 @@ bool WeekPlanStore::persistWeeklyFeedback(const WeeklyFeedbackJudgment& judgment
         stored = m_context.weekPlanRepository()->saveWeeklyFeedbackJudgment(judgment);
     } catch (...) {
         const QString message = AppStoreErrors::describeCurrent();
+        const bool pendingChanged = m_weekPlanPending.judgment != judgment;
         m_weekPlanPending.judgment = judgment;
         setWeekPlanPersistenceIssue(WeekPlanPersistenceIssue {
             WeekPlanPersistenceIssue::Operation::saveJudgment, judgment.localWeekStartKey, std::nullopt, message });
         m_context.reportStorageFailure(weekPlanTag, PersistenceState::saveFailed(message));
+        // The published judgment stays; views that show what waits follow this.
+        if (pendingChanged)
+            Q_EMIT pendingWeeklyFeedbackChanged();
         return false;
     }
-    setWeeklyFeedback(std::move(stored));
+    // Dropped before the publication, so what the shown judgment reads then is the stored one.
     m_weekPlanPending.judgment.reset();
+    setWeeklyFeedback(std::move(stored));
     setWeekPlanPersistenceIssue(std::nullopt);
     m_context.reportStorageSuccess(weekPlanTag);
     return true;
@@ -398,9 +407,7 @@ bool WeekPlanStore::adoptWeeklyFeedbackReportCandidate(const QString& candidate,
         return false;
     // Like every save, from the shown week's judgment that waits for its write, so a text
     // whose save failed is kept under the suggestion.
-    const auto& pending = m_weekPlanPending.judgment;
-    const WeeklyFeedbackJudgment& base
-        = pending && pending->localWeekStartKey == m_weekPlanWeekKey ? *pending : m_weeklyFeedback;
+    const WeeklyFeedbackJudgment& base = shownWeeklyFeedback();
     std::optional<QString> current;
     switch (field) {
     case WeeklyFeedbackField::keptJudgment:

@@ -13,6 +13,8 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 constexpr int textTop = 2;
@@ -35,13 +37,16 @@ int WeeklyFeedbackEditorLayout::height(const QString& text, int width)
 
 namespace {
 
-// The height an empty paragraph adds after a text in the measuring document.
+// The height an empty paragraph adds after a text in the measuring document; measured again
+// when the body font changes with the application's.
 double trailingLineHeight()
 {
-    static const double height = [] {
-        const auto measure = [](const QString& text) {
+    static std::optional<std::pair<QFont, double>> measured;
+    const QFont font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
+    if (!measured || measured->first != font) {
+        const auto measure = [&font](const QString& text) {
             QTextDocument document;
-            document.setDefaultFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
+            document.setDefaultFont(font);
             document.setDocumentMargin(0);
             document.setTextWidth(1000);
             document.setPlainText(text);
@@ -50,9 +55,9 @@ double trailingLineHeight()
             cursor.setBlockFormat(ReflectionWritingStyle::paragraphFormat());
             return document.size().height();
         };
-        return measure(QStringLiteral("x\n")) - measure(QStringLiteral("x"));
-    }();
-    return height;
+        measured.emplace(font, measure(QStringLiteral("x\n")) - measure(QStringLiteral("x")));
+    }
+    return measured->second;
 }
 
 } // namespace

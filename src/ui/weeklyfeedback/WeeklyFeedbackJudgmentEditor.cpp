@@ -149,7 +149,7 @@ WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(WeekPlanStore& store,
         editor->setObjectName(QStringLiteral("weekly-feedback-field-%1").arg(static_cast<int>(field)));
         boxLayout->addWidget(editor, 0, Qt::AlignLeft | Qt::AlignTop);
         m_fields[index(field)] = editor;
-        m_drafts[index(field)] = storedText(m_store.weeklyFeedback(), field);
+        m_drafts[index(field)] = storedText(m_store.shownWeeklyFeedback(), field);
         editor->setBoundText(m_drafts[index(field)]);
         connect(editor, &DailyReviewWritingTextEdit::textEdited, this,
             [this, field](const QString& text) { draftEdited(field, text); });
@@ -163,6 +163,8 @@ WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(WeekPlanStore& store,
     DrawerPainting::setScrollContent(m_scroll, content);
 
     connect(&m_store, &WeekPlanStore::weeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::storeJudgmentChanged);
+    // A text whose save failed (an adopted suggestion too) shows as it waits, so writing on keeps it.
+    connect(&m_store, &WeekPlanStore::pendingWeeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::storeJudgmentChanged);
     connect(&m_store, &WeekPlanStore::previousWeeklyFeedbackChanged, this, &WeeklyFeedbackJudgmentEditor::refreshPrevious);
     connect(&m_store, &WeekPlanStore::weekPlanWeekKeyChanged, this, [this] {
         QPointer<WeeklyFeedbackJudgmentEditor> self(this);
@@ -214,8 +216,9 @@ void WeeklyFeedbackJudgmentEditor::draftEdited(WeeklyFeedbackField field, const 
 
 void WeeklyFeedbackJudgmentEditor::handOver(WeeklyFeedbackField field)
 {
-    // The store publishes a saved judgment during the call, and nothing when the saved text is
-    // the one it holds (a trailing blank typed); either way the mark ends with the call.
+    // The store publishes a saved judgment, or the one that waits after a failed save, during
+    // the call, and nothing when the text is the one it holds (a trailing blank typed); either
+    // way the mark ends with the call.
     m_locallyEdited = field;
     m_store.setWeeklyFeedback(field, m_drafts[index(field)], m_store.context().now());
     m_locallyEdited.reset();
@@ -233,7 +236,7 @@ void WeeklyFeedbackJudgmentEditor::syncDrafts(std::optional<WeeklyFeedbackField>
     for (const auto field : allFields) {
         if (preserving == field)
             continue;
-        const QString text = storedText(m_store.weeklyFeedback(), field);
+        const QString text = storedText(m_store.shownWeeklyFeedback(), field);
         if (m_drafts[index(field)] == text)
             continue;
         m_drafts[index(field)] = text;

@@ -4,6 +4,10 @@
 #include "app/focus/FocusStore.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "app/dayplan/DayPlanStore.h"
+#include "app/weekplan/WeekPlanStore.h"
+#include "core/planning/ActionFeedbackRepository.h"
+#include "core/planning/WeekPlanRepository.h"
 
 #include <stdexcept>
 
@@ -37,6 +41,7 @@ public:
     }
 
     bool calendarFails = false;
+    QUuid todo;
 };
 
 struct TagCase {
@@ -122,6 +127,100 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
             calendarFails = false;
         c.operation(*this, *store);
         EXPECT_EQ(store->persistenceState(), PersistenceState::active());
+    }
+}
+
+// A write of one kind that waits unsaved keeps storage reported as failing while writes of
+// another kind come and go: the week plan's success, or its own failure and retry, never
+// reports storage healthy over it. Its own retry does, and every write is in the file.
+struct WaitingWrite {
+    const char* tag;
+    const char* table;
+    std::function<void(StoreFailureTagsTest&, AppStore&)> write;
+    // Checks the write in a repository over the file.
+    std::function<void(SQLiteZedeRiviRepository&)> stored;
+};
+
+TEST_F(StoreFailureTagsTest, AWaitingWriteOfOneKindOutlastsTheWeekPlansSuccess)
+{
+    const QString today = QStringLiteral("2026-03-05");
+    const std::vector<WaitingWrite> cases {
+        { "todo", "action_todos",
+            [](StoreFailureTagsTest& t, AppStore& s) {
+                s.dayPlan().setActionTodoState(t.todo, ActionTodoState::completed, t.clock, Calendar(QStringLiteral("UTC")));
+            },
+            [this](SQLiteZedeRiviRepository& r) {
+                const auto todos = r.loadActionTodos();
+                const auto found = std::find_if(todos.begin(), todos.end(), [&](const ActionTodo& x) { return x.id == todo; });
+                ASSERT_NE(found, todos.end());
+                EXPECT_EQ(found->state, ActionTodoState::completed);
+            } },
+        { "close draft", "daily_review_drafts",
+            [today](StoreFailureTagsTest& t, AppStore& s) {
+                if (!s.dailyClose().dailyHandoffDraft()) {
+                    DailyCloseDraft draft;
+                    draft.reviewID = QUuid::fromString(QStringLiteral("{2f0c5d8e-0000-4000-8000-00000000000c}"));
+                    draft.localDateKey = today;
+                    draft.firstOpenedAt = t.clock;
+                    draft.signalText = QStringLiteral("下午写完第二章");
+                    s.dailyClose().setDailyHandoffRoute(DailyHandoffRoute::composing);
+                    s.dailyClose().setDailyHandoffDraft(draft);
+                } else {
+                    s.dailyClose().persistDailyReviewDraft(t.clock);
+                }
+            },
+            [today](SQLiteZedeRiviRepository& r) {
+                const auto draft = r.loadDailyReviewDraft(today);
+                ASSERT_TRUE(draft);
+                EXPECT_EQ(draft->signalText, QStringLiteral("下午写完第二章"));
+            } },
+    };
+    for (const WaitingWrite& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const auto goals = [](const AppStore& s) {
+            QStringList texts;
+            for (const auto& context : s.weekPlan().weekPlanContexts())
+                texts << context.goalText.value_or(QString());
+            return texts;
+        };
+        PersistenceState waiting;
+        {
+            auto store = makeFailableStore();
+            const QUuid project = *store->timeline().addProject(QString::fromLatin1(c.tag), ThemeColorToken::focus);
+            ASSERT_TRUE(store->weekPlan().createWeekPlanGoal(QStringLiteral("写完第二章"), project, std::nullopt, std::nullopt, clock));
+            const auto created = store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), project, clock);
+            ASSERT_TRUE(created);
+            todo = *created;
+            ASSERT_EQ(store->persistenceState(), PersistenceState::active());
+
+            rawSQL(QStringLiteral("ALTER TABLE %1 RENAME TO hidden_table;").arg(QLatin1String(c.table)));
+            c.write(*this, *store);
+            waiting = store->persistenceState();
+            ASSERT_TRUE(waiting.isSaveFailed());
+
+            EXPECT_TRUE(store->weekPlan().updateWeekPlanContext(project, QStringLiteral("写完第三章"), std::nullopt, std::nullopt, clock));
+            EXPECT_EQ(store->persistenceState(), waiting);
+
+            // The week plan's own failure shows while it lasts; its retry brings back the other.
+            rawSQL(QStringLiteral("ALTER TABLE project_weekly_contexts RENAME TO hidden_contexts;"));
+            EXPECT_FALSE(store->weekPlan().updateWeekPlanContext(project, QStringLiteral("交稿"), std::nullopt, std::nullopt, clock));
+            EXPECT_TRUE(store->persistenceState().isSaveFailed());
+            EXPECT_NE(store->persistenceState(), waiting);
+            rawSQL(QStringLiteral("ALTER TABLE hidden_contexts RENAME TO project_weekly_contexts;"));
+            EXPECT_TRUE(store->weekPlan().retryWeekPlanPersistence(clock, Calendar(QStringLiteral("UTC"))));
+            EXPECT_EQ(goals(*store), QStringList { QStringLiteral("交稿") });
+            EXPECT_EQ(store->persistenceState(), waiting);
+
+            rawSQL(QStringLiteral("ALTER TABLE hidden_table RENAME TO %1;").arg(QLatin1String(c.table)));
+            c.write(*this, *store);
+            EXPECT_EQ(store->persistenceState(), PersistenceState::active());
+        }
+        SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+        c.stored(repository);
+        const auto contexts = repository.loadProjectWeeklyContexts(QStringLiteral("2026-03-02"));
+        ASSERT_EQ(contexts.size(), 1U);
+        EXPECT_EQ(contexts.front().goalText, QStringLiteral("交稿"));
+        rawSQL(QStringLiteral("DELETE FROM action_todos; DELETE FROM daily_review_drafts; DELETE FROM project_weekly_contexts;"));
     }
 }
 

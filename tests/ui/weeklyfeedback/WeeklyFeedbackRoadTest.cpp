@@ -4,11 +4,13 @@
 #include "ui/TypingSupport.h"
 
 #include "app/shell/IvraHosting.h"
+#include "persistence/LocalSQLiteDatabase.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/SidebarView.h"
+#include "ui/weekplan/WeekPlanView.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackGrowingTextEdit.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
@@ -131,6 +133,85 @@ TEST(WeeklyFeedbackRoadTest, FromTheFeedbackOfAPastWeekToPlanningTheWeekAfterIt)
     const auto stored = f.store->weekPlanRepository()->loadWeeklyFeedbackJudgment(QStringLiteral("2026-02-16"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->nextAdjustment, QStringLiteral("上午先写作\n\n上午先写作"));
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+// Through the shell, the real store and its database file: a typed text whose save is refused,
+// then "放入下周调整" on the report's suggestion while the write still fails. The field shows
+// both, text typed after them joins them, and the banner's retry writes it all once the file
+// takes writes again.
+TEST(WeeklyFeedbackRoadTest, AdoptingASuggestionAfterAFailedSaveKeepsTheTypedText)
+{
+    ReducedMotion::setOverride(true);
+    WeeklyReportService service;
+    service.replies[QStringLiteral("changes")] = { 200, WeeklyReportService::overall("更集中", "写作占了一半"), 0 };
+    service.replies[QStringLiteral("understanding")] = { 200, WeeklyReportService::insights({ { "上午", "上午最稳" } }), 0 };
+    service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "上午先写作", "" } }), 0 };
+    WeeklyFeedbackFixture f([&service] { return service.client(); });
+    const QUuid writing = f.addProject(QStringLiteral("写作"), ThemeColorToken::research);
+    f.addBlock(f.at(-10, 9), 120, writing); // Monday 23 February
+    RecordingIvra ivra;
+    AppShellView shell(*f.store, ShellPages::standard(), &ivra);
+    shell.resize(1280, 860);
+    shell.show();
+    turn();
+    QTest::mouseClick(shell.sidebar()->rowButton(ShellSection::weeklyFeedback), Qt::LeftButton);
+    turn();
+    const QString week = QStringLiteral("2026-02-23");
+    ASSERT_EQ(f.store->weekPlan().weekPlanWeekKey(), week);
+    auto* weekPage = shell.findChild<WeekPlanView*>();
+    auto* page = shell.findChild<WeeklyFeedbackView*>();
+    ASSERT_TRUE(weekPage && page);
+    shell.invokeWeeklyFeedback();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& states = f.store->weekPlan().weeklyFeedbackComponentStates();
+        return f.store->weekPlan().weeklyFeedbackReportPhase() == ReportPhase::ready && states.size() == 3
+            && std::all_of(states.begin(), states.end(), [](const auto& s) { return s.second.phase == ReportComponentPhase::ready; });
+    }, 20000));
+    turn();
+    ASSERT_TRUE(page->aiReport());
+
+    const QString path = f.folder.filePath(QStringLiteral("pallamo.sqlite"));
+    const auto sql = [&](const QString& script) {
+        LocalSQLiteDatabase database(path, SQLiteOpenMode::readWrite, nullptr);
+        database.executeBatch(script);
+    };
+    sql(QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON weekly_feedback_judgments BEGIN SELECT RAISE(ABORT,"
+                       " 'disk is full'); END;"
+                       "CREATE TRIGGER refuse_update BEFORE UPDATE ON weekly_feedback_judgments BEGIN SELECT RAISE(ABORT,"
+                       " 'disk is full'); END;"));
+    auto* field = page->judgmentEditor()->field(WeeklyFeedbackField::nextAdjustment);
+    field->setFocus();
+    typeText(field, QStringLiteral("少开会"));
+    turn();
+    EXPECT_TRUE(weekPage->banner()->isVisibleTo(weekPage));
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().nextAdjustment);
+
+    auto* adopt = page->aiReport()->findChild<QAbstractButton*>(QStringLiteral("weekly-feedback-adopt-0"));
+    ASSERT_TRUE(adopt);
+    QTest::mouseClick(adopt, Qt::LeftButton);
+    turn();
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("少开会\n\n上午先写作"));
+    // Writing on after it, the write still refused, keeps the suggestion too.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    typeText(field, QStringLiteral("。"));
+    turn();
+    const QString both = QStringLiteral("少开会\n\n上午先写作。");
+    EXPECT_EQ(field->toPlainText(), both);
+    EXPECT_TRUE(weekPage->banner()->isVisibleTo(weekPage));
+    EXPECT_FALSE(f.store->weekPlan().weeklyFeedback().nextAdjustment);
+
+    sql(QStringLiteral("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;"));
+    weekPage->retryButton()->click();
+    turn();
+    EXPECT_FALSE(weekPage->banner()->isVisibleTo(weekPage));
+    EXPECT_EQ(field->toPlainText(), both);
+    EXPECT_EQ(f.store->weekPlan().weeklyFeedback().nextAdjustment, both);
+    SQLiteZedeRiviRepository file(path);
+    const auto stored = file.loadWeeklyFeedbackJudgment(week);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->nextAdjustment, both);
     ReducedMotion::setOverride(std::nullopt);
 }
 

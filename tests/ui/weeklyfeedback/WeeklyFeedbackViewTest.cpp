@@ -455,6 +455,24 @@ TEST_F(WeeklyFeedbackEditorTest, FieldsGrowWithTheirTextAndMeasureAsTheyShow)
         EXPECT_EQ(shown, text + QLatin1Char('x'));
         EXPECT_EQ(field->height(), WeeklyFeedbackEditorLayout::height(shown, 332)) << shown.size();
     }
+    // A field made after the application font changed (the body font follows it) measures with
+    // the font it shows, not the one of the first field measured.
+    const QFont original = QApplication::font();
+    for (const char* family : { "DejaVu Sans", "Noto Sans CJK SC" }) {
+        QFont changed { QString::fromLatin1(family) };
+        changed.setPixelSize(13);
+        QApplication::setFont(changed);
+        WeeklyFeedbackJudgmentEditor later(f.store->weekPlan());
+        later.resize(400, 800);
+        later.show();
+        auto* laterField = later.field(WeeklyFeedbackField::nextAdjustment);
+        laterField->setFocus();
+        QTest::keyClick(laterField, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(laterField, Qt::Key_X);
+        const QString shown = later.draft(WeeklyFeedbackField::nextAdjustment);
+        EXPECT_EQ(laterField->height(), WeeklyFeedbackEditorLayout::height(shown, 332)) << family;
+    }
+    QApplication::setFont(original);
 }
 
 // Every line a judgment field draws, an empty one, a wrapped one and the last one too, is at
