@@ -115,18 +115,20 @@ bool ProjectsStore::reloadProjectCatalog()
     finishProjectCatalogLoad();
     if (!m_context.projectCatalogRepository())
         return false;
-    return publishCatalogLoad([this] { return m_context.projectCatalogRepository()->loadProjectCatalog(); }, true);
+    return publishCatalogLoad([this] { return m_context.projectCatalogRepository()->loadProjectCatalog(); });
 }
 
 bool ProjectsStore::publishCatalogLoad(
-    const std::function<std::vector<ProjectCatalogRecord>()>& load, bool reportsFailure)
+    const std::function<std::vector<ProjectCatalogRecord>()>& load, std::optional<std::uint64_t> reportedAt)
 {
     try {
         setProjectCatalog(load());
     } catch (...) {
-        if (reportsFailure)
-            m_context.reportStorageFailure(
-                projectCatalogTag, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        PersistenceState failure = PersistenceState::saveFailed(AppStoreErrors::describeCurrent());
+        if (reportedAt)
+            m_context.reportStorageFailureAt(*reportedAt, projectCatalogTag, std::move(failure));
+        else
+            m_context.reportStorageFailure(projectCatalogTag, std::move(failure));
         return false;
     }
     m_context.reportStorageSuccess(projectCatalogTag);
@@ -151,7 +153,7 @@ void ProjectsStore::startProjectCatalogLoad()
         reloadProjectCatalog();
         return;
     }
-    m_failuresBeforeCatalogLoad = m_context.storageFailureCount();
+    m_catalogLoadMark = m_context.storageReportMark();
     m_catalogLoad = std::make_unique<BackgroundLoad<CatalogLoad>>([snapshot] {
         CatalogLoad load { snapshot->loadProjectCatalog(), snapshot };
         // Its reader ends with the load: while it reads, another connection's closing
@@ -176,8 +178,7 @@ void ProjectsStore::finishProjectCatalogLoad()
         return;
     // Taken out first: publishing notifies, and a reader it reaches finds nothing pending.
     const std::unique_ptr<BackgroundLoad<CatalogLoad>> load = std::move(m_catalogLoad);
-    // Had it failed at its place, a failure reported after that place would have replaced it.
-    const bool reportsFailure = m_context.storageFailureCount() == m_failuresBeforeCatalogLoad;
+    // Its failure ranks where a load in place would have put it.
     publishCatalogLoad(
         [&] {
             CatalogLoad landed = load->take();
@@ -185,7 +186,7 @@ void ProjectsStore::finishProjectCatalogLoad()
                 repository->adoptMetadataDigests(*landed.source);
             return std::move(landed.records);
         },
-        reportsFailure);
+        m_catalogLoadMark);
 }
 
 bool ProjectsStore::reloadProjectDetail(

@@ -119,9 +119,10 @@ private:
         std::vector<ProjectCatalogRecord> records;
         std::shared_ptr<SQLiteZedeRiviRepository> source; // the snapshot it was read from
     };
-    // Publishes the outcome of a catalog load as `reloadProjectCatalog` does; a failure only
-    // when `reportsFailure`.
-    bool publishCatalogLoad(const std::function<std::vector<ProjectCatalogRecord>()>& load, bool reportsFailure);
+    // Publishes the outcome of a catalog load as `reloadProjectCatalog` does; a failure as of
+    // `reportedAt` when given (see StoreContext::reportStorageFailureAt).
+    bool publishCatalogLoad(const std::function<std::vector<ProjectCatalogRecord>()>& load,
+        std::optional<std::uint64_t> reportedAt = std::nullopt);
     std::optional<size_t> directionIndex(const QUuid& directionID) const;
     // Sets one switch of a selectable label, even to the value it has, and saves; false
     // when no such label exists.
@@ -139,7 +140,7 @@ private:
     DirectionViewState m_direction {};
     std::vector<ProjectCatalogRecord> m_projectCatalog {};
     std::unique_ptr<BackgroundLoad<CatalogLoad>> m_catalogLoad;
-    std::uint64_t m_failuresBeforeCatalogLoad = 0;
+    std::uint64_t m_catalogLoadMark = 0; // its place among the storage reports
     std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
     std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};
 };

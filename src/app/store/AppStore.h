@@ -136,17 +136,13 @@ public:
     BacklogRepository* backlogRepository() const override { return m_backlogRepository; }
     ProjectCatalogRepository* projectCatalogRepository() const override { return m_projectCatalogRepository; }
     PreferenceStore& userDefaults() const override;
-    void setPersistenceState(PersistenceState value)
-    {
-        if (!value.isActive())
-            ++m_storageFailures;
-        storePublish(*this, m_persistenceState, std::move(value), &AppStore::persistenceStateChanged);
-    }
-    std::uint64_t storageFailureCount() const override { return m_storageFailures; }
+    void setPersistenceState(PersistenceState value) { storePublish(*this, m_persistenceState, std::move(value), &AppStore::persistenceStateChanged); }
     // A failure stays published until the operation it belongs to succeeds again (or is
     // retried successfully); a success of another operation leaves it.
     void reportStorageSuccess(const QString& operation) override;
     void reportStorageFailure(const QString& operation, PersistenceState state) override;
+    std::uint64_t storageReportMark() const override { return m_storageReports; }
+    void reportStorageFailureAt(std::uint64_t mark, const QString& operation, PersistenceState state) override;
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
 
@@ -232,7 +228,13 @@ private:
     std::unique_ptr<DayPlanStore> m_dayPlan;
     // Failures still waiting for a success of their own operation, oldest first; the newest is
     // the one published.
-    std::vector<std::pair<QString, PersistenceState>> m_storageFailures;
+    struct StorageFailure {
+        QString operation;
+        PersistenceState state;
+        std::uint64_t report = 0; // its number in the order of reports
+    };
+    std::vector<StorageFailure> m_storageFailures;
+    std::uint64_t m_storageReports = 0;
     std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};
@@ -241,7 +243,6 @@ private:
     std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
     std::weak_ptr<class BrowserTabCache> m_browserTabs;
     PersistenceState m_persistenceState {};
-    std::uint64_t m_storageFailures = 0;
 
     std::unique_ptr<ProjectLearningStore> m_projectLearning;
     std::unique_ptr<InsightsStore> m_insights;

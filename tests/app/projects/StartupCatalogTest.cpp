@@ -150,8 +150,9 @@ TEST_F(StartupCatalog, AFailingLoadPublishesItsErrorAsALoadInPlaceDoes)
     EXPECT_EQ(store->persistenceState().message, message);
 }
 
-// A failure published later in the start-up replaced the catalog's when the catalog loaded in
-// place: so it does when the catalog lands after it.
+// A failure reported later in the start-up is published over the catalog's when the catalog
+// loads in place, and the catalog's shows once that one clears: so it goes when the catalog
+// lands after it.
 TEST_F(StartupCatalog, ALaterStartupFailureStaysTheOnePublished)
 {
     {
@@ -173,7 +174,17 @@ TEST_F(StartupCatalog, ALaterStartupFailureStaysTheOnePublished)
     EXPECT_TRUE(store->persistenceState().isSaveFailed());
     EXPECT_EQ(store->persistenceState().message, eventsFailure);
     EXPECT_TRUE(store->projects().projectCatalog().empty());
-    // The catalog's failure is still its own to report when it is loaded again.
+
+    // Once today's events read again, the catalog's failure is the one left waiting.
+    {
+        LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
+        db.execute(QStringLiteral("UPDATE activity_events SET ended_at = ? WHERE id = ?"),
+            { StoredTimestamp::format(Review::at(8, 30)), Json::uuidText(Review::id(QStringLiteral("unreadable event"))) });
+    }
+    store->timeline().reloadCapturedActivityEvents(clock);
+    ASSERT_TRUE(store->persistenceState().isSaveFailed());
+    const QString catalogFailure = store->persistenceState().message;
+    EXPECT_NE(catalogFailure, eventsFailure);
     EXPECT_FALSE(store->projects().reloadProjectCatalog());
-    EXPECT_NE(store->persistenceState().message, eventsFailure);
+    EXPECT_EQ(store->persistenceState().message, catalogFailure);
 }
