@@ -169,7 +169,8 @@ YearFile& yearFile()
     return file;
 }
 
-void startUp(benchmark::State& state, bool cold)
+// `untilCatalog`: also until the project catalog, which lands after the start-up, is there.
+void startUp(benchmark::State& state, bool cold, bool untilCatalog = false)
 {
     YearFile& file = yearFile();
     std::size_t blocks = 0;
@@ -181,6 +182,8 @@ void startUp(benchmark::State& state, bool cold)
         }
         auto store = std::make_unique<AppStore>(file.storeEnvironment());
         blocks = store->timeline().todayFlow().blocks.size();
+        if (untilCatalog)
+            store->projects().finishProjectCatalogLoad();
         state.PauseTiming();
         if (!store->persistenceState().isActive())
             state.SkipWithError("storage did not open");
@@ -197,6 +200,12 @@ static void BM_StoreStartupCold(benchmark::State& state)
     startUp(state, true);
 }
 BENCHMARK(BM_StoreStartupCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+static void BM_StoreStartupColdUntilCatalog(benchmark::State& state)
+{
+    startUp(state, true, true);
+}
+BENCHMARK(BM_StoreStartupColdUntilCatalog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 static void BM_StoreStartupWarm(benchmark::State& state)
 {

@@ -115,3 +115,13 @@ const BlockMetadataDigest& BlockMetadataDigests::Pass::operator[](size_t row) co
         std::rethrow_exception(m_failures[entry.failure - 1]);
     return *entry.digest;
 }
+
+void BlockMetadataDigests::adopt(BlockMetadataDigests&& other)
+{
+    for (auto& [key, entry] : other.m_known) {
+        auto [it, inserted] = m_known.try_emplace(key, Entry { std::move(entry.digest) });
+        if (inserted)
+            it->second.lastPass = m_passes;
+    }
+    other.m_known.clear();
+}

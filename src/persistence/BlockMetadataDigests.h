@@ -69,6 +69,10 @@ public:
     // saw are remembered, so the memory follows the table.
     Pass pass(bool complete) { return Pass(*this, complete); }
 
+    // Adds what `other` remembers and this does not, as seen by the latest pass here. Call
+    // with no pass of either open.
+    void adopt(BlockMetadataDigests&& other);
+
 private:
     struct Key {
         std::uint64_t first = 0;

@@ -196,6 +196,14 @@ public:
 
     // --- project catalog (SQLiteZedeRiviRepositoryProjects.cpp) ---
     std::vector<ProjectCatalogRecord> loadProjectCatalog() override;
+    // A read-only repository on this file, with this environment, whose reads see the file as
+    // it is now: later commits of any connection stay out of them. For a load run on another
+    // thread that must give what it would have given here and now. Throws PersistenceError
+    // where no second connection can open (a file that does not exist, a closed repository).
+    std::unique_ptr<SQLiteZedeRiviRepository> openReadSnapshot() const;
+    // Takes the metadata digests `other` decoded, so later loads here do not decode them again.
+    // Call between loads, on the thread that uses this repository, with `other` idle.
+    void adoptMetadataDigests(SQLiteZedeRiviRepository& other);
     ProjectDetailSnapshot loadProjectDetail(const QUuid& projectID, const QDateTime& now, const Calendar& calendar) override;
     void setProjectStatus(ProjectLifecycleStatus status, const QUuid& projectID) override;
     void setProjectColor(ThemeColorToken colorToken, const QUuid& projectID) override;

@@ -104,6 +104,29 @@ std::vector<ProjectCatalogRecord> SQLiteZedeRiviRepository::loadProjectCatalog()
     return records;
 }
 
+std::unique_ptr<SQLiteZedeRiviRepository> SQLiteZedeRiviRepository::openReadSnapshot() const
+{
+    if (!m_database || !m_database->isOpen())
+        throw PersistenceError::sqlite(QStringLiteral("SQLite database is closed."));
+    auto snapshot = std::make_unique<SQLiteZedeRiviRepository>(ReadOnly { m_filePath }, m_environment);
+    // A deferred read transaction takes the log's state at its first read and keeps it until
+    // the connection ends; the write-ahead log lets writers go on meanwhile.
+    snapshot->m_database->executeBatch(QStringLiteral("BEGIN DEFERRED;"));
+    snapshot->m_database->scalarInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    return snapshot;
+}
+
+void SQLiteZedeRiviRepository::adoptMetadataDigests(SQLiteZedeRiviRepository& other)
+{
+    if (!other.m_metadataDigests || other.m_metadataDigests == m_metadataDigests)
+        return;
+    if (!m_metadataDigests)
+        m_metadataDigests = std::move(other.m_metadataDigests);
+    else
+        m_metadataDigests->adopt(std::move(*other.m_metadataDigests));
+    other.m_metadataDigests.reset();
+}
+
 ProjectDetailSnapshot SQLiteZedeRiviRepository::loadProjectDetail(
     const QUuid& projectID, const QDateTime& now, const Calendar& calendar)
 {

@@ -112,6 +112,39 @@ TEST_F(ProjectCatalogStorageTest, CatalogFailsWholeOnUnreadableMetadataOrActivit
     EXPECT_THROW(repository->loadProjectCatalog(), Json::DecodingError);
 }
 
+// A catalog read on another connection from a snapshot gives what this connection gave
+// when the snapshot was taken, whatever is written after; what it decoded serves this
+// connection later without hiding a text that no longer decodes.
+TEST_F(ProjectCatalogStorageTest, SnapshotCatalogIsTheFileAsItWasWhenTakenAndItsDigestsServeLaterLoads)
+{
+    const QDateTime t = QDateTime(QDate(2025, 3, 1), QTime(2, 0), Qt::UTC);
+    insertBlock({ .id = uuid('B', 1), .project = p, .start = t, .end = hoursAfter(t, 1), .secondary = q, .fraction = 0.3 });
+    const auto before = repository->loadProjectCatalog();
+    auto snapshot = repository->openReadSnapshot();
+    ASSERT_TRUE(snapshot->isReadOnly());
+
+    // Written after the snapshot, through the repository's connection and another one.
+    insertBlock({ .id = uuid('B', 2), .project = r, .start = hoursAfter(t, 4), .end = hoursAfter(t, 5),
+        .secondary = p, .fraction = 0.5 });
+    repository->setProjectName(QStringLiteral("P renamed"), p);
+    const auto after = repository->loadProjectCatalog();
+    ASSERT_NE(after, before);
+
+    EXPECT_EQ(snapshot->loadProjectCatalog(), before);
+
+    repository->adoptMetadataDigests(*snapshot);
+    EXPECT_EQ(repository->loadProjectCatalog(), after);
+    db->execute("UPDATE time_blocks SET metadata_json = '{\"evidence\": [' WHERE id = ?", { text(uuid('B', 1)) });
+    EXPECT_THROW(repository->loadProjectCatalog(), Json::DecodingError);
+}
+
+TEST_F(ProjectCatalogStorageTest, NoSnapshotOfAClosedRepository)
+{
+    repository->close();
+    const auto error = expectPersistenceError([&] { repository->openReadSnapshot(); });
+    EXPECT_EQ(error.kind(), PersistenceError::Kind::sqlite);
+}
+
 // --- detail ---------------------------------------------------------------------------
 
 struct ShareCase {

@@ -2,6 +2,7 @@
 
 #include "app/store/AppStoreErrors.h"
 #include "app/store/AppStoreLogging.h"
+#include "app/store/BackgroundLoad.h"
 #include "app/store/StoreContext.h"
 #include "core/MockDirectionData.h"
 #include "persistence/PersistenceError.h"
@@ -17,6 +18,7 @@ const QString projectStatusTag = QStringLiteral("project.status");
 const QString projectColorTag = QStringLiteral("project.color");
 const QString projectNameTag = QStringLiteral("project.name");
 const QString projectDeleteTag = QStringLiteral("project.delete");
+const QString projectCatalogTag = QStringLiteral("projectCatalog");
 
 const ProjectCatalogRecord* findRecord(const std::vector<ProjectCatalogRecord>& catalog, const QUuid& id)
 {
@@ -64,6 +66,23 @@ ProjectsStore::ProjectsStore(StoreContext& context, Hooks hooks, QObject* parent
 {
 }
 
+// A load still running ends before the store goes.
+ProjectsStore::~ProjectsStore() = default;
+
+const std::vector<ProjectCatalogRecord>& ProjectsStore::projectCatalog() const
+{
+    // Reading may publish: the store itself is never const, only this view of it.
+    const_cast<ProjectsStore*>(this)->finishProjectCatalogLoad();
+    return m_projectCatalog;
+}
+
+void ProjectsStore::setProjectCatalog(std::vector<ProjectCatalogRecord> value)
+{
+    // A load that lands later must not put an older catalog over this one.
+    finishProjectCatalogLoad();
+    storePublish(*this, m_projectCatalog, std::move(value), &ProjectsStore::projectCatalogChanged);
+}
+
 DirectionViewState ProjectsStore::loadDirectionForProjects()
 {
     DirectionViewState defaults = MockDirectionData::make();
@@ -93,17 +112,81 @@ bool ProjectsStore::persistDirection()
 
 bool ProjectsStore::reloadProjectCatalog()
 {
-    static const QString operation = QStringLiteral("projectCatalog");
+    finishProjectCatalogLoad();
     if (!m_context.projectCatalogRepository())
         return false;
+    return publishCatalogLoad([this] { return m_context.projectCatalogRepository()->loadProjectCatalog(); });
+}
+
+bool ProjectsStore::publishCatalogLoad(
+    const std::function<std::vector<ProjectCatalogRecord>()>& load, std::optional<std::uint64_t> reportedAt)
+{
     try {
-        setProjectCatalog(m_context.projectCatalogRepository()->loadProjectCatalog());
+        setProjectCatalog(load());
     } catch (...) {
-        m_context.reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+        PersistenceState failure = PersistenceState::saveFailed(AppStoreErrors::describeCurrent());
+        if (reportedAt)
+            m_context.reportStorageFailureAt(*reportedAt, projectCatalogTag, std::move(failure));
+        else
+            m_context.reportStorageFailure(projectCatalogTag, std::move(failure));
         return false;
     }
-    m_context.reportStorageSuccess(operation);
+    m_context.reportStorageSuccess(projectCatalogTag);
     return true;
+}
+
+void ProjectsStore::startProjectCatalogLoad()
+{
+    finishProjectCatalogLoad();
+    const auto& repository = m_context.repository();
+    ProjectCatalogRepository* const catalog = m_context.projectCatalogRepository();
+    if (!catalog || !repository || catalog != repository.get()) {
+        reloadProjectCatalog();
+        return;
+    }
+    std::shared_ptr<SQLiteZedeRiviRepository> snapshot;
+    try {
+        snapshot = repository->openReadSnapshot();
+    } catch (...) {
+        // No second connection to this file: the load runs here, as it always could.
+        qCWarning(lcAppStore, "project catalog loads on the main thread: no snapshot connection");
+        reloadProjectCatalog();
+        return;
+    }
+    m_catalogLoadMark = m_context.storageReportMark();
+    m_catalogLoad = std::make_unique<BackgroundLoad<CatalogLoad>>([snapshot] {
+        CatalogLoad load { snapshot->loadProjectCatalog(), snapshot };
+        // Its reader ends with the load: while it reads, another connection's closing
+        // checkpoint waits for it.
+        snapshot->close();
+        return load;
+    });
+}
+
+void ProjectsStore::releaseProjectCatalogLoad()
+{
+    if (!m_catalogLoad)
+        return;
+    // The store waits for the thread before it goes, so `this` outlives the call.
+    m_catalogLoad->release(
+        [this] { QMetaObject::invokeMethod(this, [this] { finishProjectCatalogLoad(); }, Qt::QueuedConnection); });
+}
+
+void ProjectsStore::finishProjectCatalogLoad()
+{
+    if (!m_catalogLoad)
+        return;
+    // Taken out first: publishing notifies, and a reader it reaches finds nothing pending.
+    const std::unique_ptr<BackgroundLoad<CatalogLoad>> load = std::move(m_catalogLoad);
+    // Its failure ranks where a load in place would have put it.
+    publishCatalogLoad(
+        [&] {
+            CatalogLoad landed = load->take();
+            if (const auto& repository = m_context.repository(); repository && landed.source)
+                repository->adoptMetadataDigests(*landed.source);
+            return std::move(landed.records);
+        },
+        m_catalogLoadMark);
 }
 
 bool ProjectsStore::reloadProjectDetail(
@@ -135,7 +218,7 @@ bool ProjectsStore::setProjectStatus(const QUuid& projectID, ProjectLifecycleSta
 {
     if (!m_context.projectCatalogRepository() || !m_context.repository())
         return false;
-    const ProjectCatalogRecord* record = findRecord(m_projectCatalog, projectID);
+    const ProjectCatalogRecord* record = findRecord(projectCatalog(), projectID);
     if (!record || record->status == status)
         return false;
     DirectionViewState direction;
@@ -162,7 +245,7 @@ bool ProjectsStore::setProjectColor(const QUuid& projectID, ThemeColorToken colo
 {
     if (!m_context.projectCatalogRepository() || !m_context.repository())
         return false;
-    const ProjectCatalogRecord* record = findRecord(m_projectCatalog, projectID);
+    const ProjectCatalogRecord* record = findRecord(projectCatalog(), projectID);
     if (!record || record->colorToken == color)
         return false;
     try {
@@ -185,7 +268,7 @@ bool ProjectsStore::setProjectName(const QUuid& projectID, const QString& rawNam
     const QString name = rawName.trimmed();
     if (!m_context.projectCatalogRepository() || !m_context.repository() || name.isEmpty())
         return false;
-    const ProjectCatalogRecord* record = findRecord(m_projectCatalog, projectID);
+    const ProjectCatalogRecord* record = findRecord(projectCatalog(), projectID);
     if (!record || record->name == name)
         return false;
     try {
@@ -206,7 +289,7 @@ bool ProjectsStore::deleteProject(const QUuid& projectID)
 {
     if (!m_context.projectCatalogRepository())
         return false;
-    if (!findRecord(m_projectCatalog, projectID))
+    if (!findRecord(projectCatalog(), projectID))
         return false;
     try {
         if (const auto& repository = m_context.repository(); repository && repository->isReadOnly())
@@ -227,7 +310,7 @@ bool ProjectsStore::deleteProject(const QUuid& projectID)
     }
     setDirection(std::move(direction));
 
-    auto catalog = m_projectCatalog;
+    auto catalog = projectCatalog();
     eraseWhere(catalog, [&](const ProjectCatalogRecord& r) { return r.id == projectID; });
     setProjectCatalog(std::move(catalog));
     auto details = m_projectDetails;

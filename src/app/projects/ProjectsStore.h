@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QObject>
+
 #include <QString>
 #include <QUuid>
 
@@ -17,11 +18,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Calendar;
+class SQLiteZedeRiviRepository;
 class StoreContext;
+template <typename T>
+class BackgroundLoad;
 
 // Projects and directions: the direction state, the project catalog and the details the
 // project page opened. Each operation writes first; only a write that succeeded publishes,
@@ -48,15 +53,17 @@ public:
     };
 
     ProjectsStore(StoreContext& context, Hooks hooks, QObject* parent = nullptr);
+    ~ProjectsStore() override;
 
     // --- published state ---
     const DirectionViewState& direction() const { return m_direction; }
-    const std::vector<ProjectCatalogRecord>& projectCatalog() const { return m_projectCatalog; }
+    // Waits for a catalog load still on its way and publishes it first.
+    const std::vector<ProjectCatalogRecord>& projectCatalog() const;
     const std::map<QUuid, ProjectDetailSnapshot>& projectDetails() const { return m_projectDetails; }
     const std::optional<ProjectDetailLoadIssue>& projectDetailIssue() const { return m_projectDetailIssue; }
 
     void setDirection(DirectionViewState value) { storePublish(*this, m_direction, std::move(value), &ProjectsStore::directionChanged); }
-    void setProjectCatalog(std::vector<ProjectCatalogRecord> value) { storePublish(*this, m_projectCatalog, std::move(value), &ProjectsStore::projectCatalogChanged); }
+    void setProjectCatalog(std::vector<ProjectCatalogRecord> value);
     void setProjectDetails(std::map<QUuid, ProjectDetailSnapshot> value) { storePublish(*this, m_projectDetails, std::move(value), &ProjectsStore::projectDetailsChanged); }
     void setProjectDetailIssue(std::optional<ProjectDetailLoadIssue> value) { storePublish(*this, m_projectDetailIssue, std::move(value), &ProjectsStore::projectDetailIssueChanged); }
     // The start-up load's direction state, stored without a notification.
@@ -85,6 +92,15 @@ public:
     // (false also without storage).
     bool persistDirection();
     bool reloadProjectCatalog();
+    // The start-up's catalog load: what `reloadProjectCatalog` gives now, read from a snapshot
+    // of the file taken here, but run on a thread of its own from
+    // `releaseProjectCatalogLoad` on. Its result, or its failure, is published when it lands
+    // or when anything reads the catalog before that, whichever comes first. Without a second
+    // connection it is `reloadProjectCatalog`.
+    void startProjectCatalogLoad();
+    void releaseProjectCatalogLoad();
+    // Publishes a catalog load still on its way, waiting for it; nothing when there is none.
+    void finishProjectCatalogLoad();
     // `now` absent: the time flow's own now.
     bool reloadProjectDetail(const QUuid& projectID, const std::optional<QDateTime>& now, const Calendar& calendar);
     bool setProjectStatus(const QUuid& projectID, ProjectLifecycleStatus status);
@@ -99,6 +115,14 @@ Q_SIGNALS:
     void projectDetailIssueChanged();
 
 private:
+    struct CatalogLoad {
+        std::vector<ProjectCatalogRecord> records;
+        std::shared_ptr<SQLiteZedeRiviRepository> source; // the snapshot it was read from
+    };
+    // Publishes the outcome of a catalog load as `reloadProjectCatalog` does; a failure as of
+    // `reportedAt` when given (see StoreContext::reportStorageFailureAt).
+    bool publishCatalogLoad(const std::function<std::vector<ProjectCatalogRecord>()>& load,
+        std::optional<std::uint64_t> reportedAt = std::nullopt);
     std::optional<size_t> directionIndex(const QUuid& directionID) const;
     // Sets one switch of a selectable label, even to the value it has, and saves; false
     // when no such label exists.
@@ -115,6 +139,8 @@ private:
     Hooks m_hooks;
     DirectionViewState m_direction {};
     std::vector<ProjectCatalogRecord> m_projectCatalog {};
+    std::unique_ptr<BackgroundLoad<CatalogLoad>> m_catalogLoad;
+    std::uint64_t m_catalogLoadMark = 0; // its place among the storage reports
     std::map<QUuid, ProjectDetailSnapshot> m_projectDetails {};
     std::optional<ProjectDetailLoadIssue> m_projectDetailIssue {};
 };

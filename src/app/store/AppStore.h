@@ -145,6 +145,8 @@ public:
     // retried successfully); a success of another operation leaves it.
     void reportStorageSuccess(const QString& operation) override;
     void reportStorageFailure(const QString& operation, PersistenceState state) override;
+    std::uint64_t storageReportMark() const override { return m_storageReports; }
+    void reportStorageFailureAt(std::uint64_t mark, const QString& operation, PersistenceState state) override;
     // Loads todos, recurrences and today's daily review; false when a read failed.
     bool reloadTodosAndReview(const Calendar& calendar);
 
@@ -230,7 +232,13 @@ private:
     std::unique_ptr<DayPlanStore> m_dayPlan;
     // Failures still waiting for a success of their own operation, oldest first; the newest is
     // the one published.
-    std::vector<std::pair<QString, PersistenceState>> m_storageFailures;
+    struct StorageFailure {
+        QString operation;
+        PersistenceState state;
+        std::uint64_t report = 0; // its number in the order of reports
+    };
+    std::vector<StorageFailure> m_storageFailures;
+    std::uint64_t m_storageReports = 0;
     std::unique_ptr<WeekPlanStore> m_weekPlan;
 
     ShellSection m_selectedSection {};

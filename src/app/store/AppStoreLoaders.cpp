@@ -13,22 +13,34 @@
 void AppStore::reportStorageSuccess(const QString& operation)
 {
     const auto found = std::find_if(m_storageFailures.begin(), m_storageFailures.end(),
-        [&](const auto& failure) { return failure.first == operation; });
+        [&](const auto& failure) { return failure.operation == operation; });
     if (found == m_storageFailures.end())
         return;
     m_storageFailures.erase(found);
     // A failure of another operation still waits for its own success and stays published.
-    setPersistenceState(m_storageFailures.empty() ? PersistenceState::active() : m_storageFailures.back().second);
+    setPersistenceState(m_storageFailures.empty() ? PersistenceState::active() : m_storageFailures.back().state);
 }
 
 void AppStore::reportStorageFailure(const QString& operation, PersistenceState state)
 {
     // Storage that never opened stays unavailable with its own message.
-    if (!m_storageFailures.empty() && m_storageFailures.front().first == QLatin1String("open"))
+    if (!m_storageFailures.empty() && m_storageFailures.front().operation == QLatin1String("open"))
         return;
-    std::erase_if(m_storageFailures, [&](const auto& failure) { return failure.first == operation; });
-    m_storageFailures.emplace_back(operation, state);
+    std::erase_if(m_storageFailures, [&](const auto& failure) { return failure.operation == operation; });
+    m_storageFailures.push_back({ operation, state, ++m_storageReports });
     setPersistenceState(std::move(state));
+}
+
+void AppStore::reportStorageFailureAt(std::uint64_t mark, const QString& operation, PersistenceState state)
+{
+    if (!m_storageFailures.empty() && m_storageFailures.front().operation == QLatin1String("open"))
+        return;
+    std::erase_if(m_storageFailures, [&](const auto& failure) { return failure.operation == operation; });
+    // Below every failure reported after the mark: the newest of those stays published.
+    const auto later = std::find_if(m_storageFailures.begin(), m_storageFailures.end(),
+        [&](const auto& failure) { return failure.report > mark; });
+    m_storageFailures.insert(later, { operation, std::move(state), mark });
+    setPersistenceState(m_storageFailures.back().state);
 }
 
 // --- todos, reviews, plans ---

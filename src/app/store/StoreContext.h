@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class ActionFeedbackRepository;
@@ -41,4 +42,9 @@ public:
     virtual const PersistenceState& persistenceState() const = 0;
     virtual void reportStorageSuccess(const QString& operation) = 0;
     virtual void reportStorageFailure(const QString& operation, PersistenceState state) = 0;
+    // Where the order of failure reports stands now, for an outcome that arrives after its place.
+    virtual std::uint64_t storageReportMark() const = 0;
+    // A failure as if reported at `mark`: a failure reported since then that still waits for
+    // its own success stays the one published.
+    virtual void reportStorageFailureAt(std::uint64_t mark, const QString& operation, PersistenceState state) = 0;
 };
