@@ -12,6 +12,7 @@
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/SidebarView.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,19 +71,28 @@ QString describe(QWidget* w)
 QStringList stopsWithoutRing(QWidget* window, QWidget* start)
 {
     QStringList missing;
-    ShellKeyboard::tabRound(start, [&](QWidget* stop) {
-        if (isTextInput(stop) || !stop->isVisible())
+    ShellKeyboard::tabRound(start, [&](QWidget* reached) {
+        if (isTextInput(reached) || !reached->isVisible())
             return;
+        // A page may build its rows again while the round runs: a stop it removed is not compared.
+        const QPointer<QWidget> stop = reached;
         QApplication::processEvents();
+        // Only stops inside the window are pictured (a popup's lie in a window of their own).
+        if (!stop || !window->isAncestorOf(stop))
+            return;
         const QRect around = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
         if (around.isEmpty())
             return;
         const QImage focused = picture(window, around);
         stop->clearFocus();
         QApplication::processEvents();
+        if (!stop)
+            return;
         const QImage unfocused = picture(window, around);
         stop->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
+        if (!stop)
+            return;
         const int lit = ringPixels(unfocused, focused);
         if (lit < std::min(stop->width(), stop->height())) {
             missing << describe(stop);
@@ -130,6 +142,12 @@ TEST_F(FocusRingTest, EveryTabStopOfEverySectionShowsTheRing)
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return shell.pageSection() == section && shell.currentPage() && (!previous || previous == shell.currentPage());
         }));
+        // A companion bubble may still be on its way in: its pictures are compared once it stands.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto animations = shell.findChildren<QAbstractAnimation*>();
+            return std::none_of(animations.begin(), animations.end(),
+                [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+        }, 10000));
         if (qEnvironmentVariableIsSet("RING_DEBUG"))
             shell.grab().save(QStringLiteral("/tmp/shell-%1.png").arg(int(section)));
         EXPECT_EQ(stopsWithoutRing(&shell, shell.sidebar()).join(QLatin1Char('\n')).toStdString(), "");
